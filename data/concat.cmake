@@ -1,0 +1,6 @@
+file(WRITE ${OUT}.tmp "")
+foreach(part ${PARTS})
+    file(READ ${part} text)
+    file(APPEND ${OUT}.tmp "${text}\n")
+endforeach()
+file(RENAME ${OUT}.tmp ${OUT})

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The business database as it ships: every table with its indexes and seed rows, kept as
+// "schema.sql" in the program folder.
+class ShippedSchema {
+public:
+    // The schema script of the program folder.
+    static QString scriptPath();
+
+    // Splits an SQL script into statements at semicolons outside quotes and comments.
+    static QStringList splitStatements(const QString& script);
+
+    // Runs the whole schema script on db (whose database must be selected) and adds the
+    // super-user with a salted hash of the given password when it has no account yet.
+    // On failure returns false and says which statement failed in error.
+    static bool create(QSqlDatabase db, const QString& superUserPassword, QString* error = nullptr);
+
+    // The name of the built-in super-user account.
+    static QString superUserName();
+};

@@ -1,0 +1,68 @@
+#!/bin/bash
+# Starts or stops the private MariaDB server that the database tests share.
+# Usage: testserver.sh start|stop DIR
+# The server listens on 127.0.0.1 on a free port written to DIR/port; root has no password.
+set -euo pipefail
+cmd=$1
+dir=$2
+
+find_tool() {
+    for d in /usr/sbin /usr/bin /usr/local/sbin /usr/local/bin; do
+        [ -x "$d/$1" ] && { echo "$d/$1"; return 0; }
+    done
+    command -v "$1"
+}
+
+stop_server() {
+    [ -f "$dir/mariadbd.pid" ] || return 0
+    local pid
+    pid=$(cat "$dir/mariadbd.pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -TERM "$pid" 2>/dev/null || true
+        for _ in $(seq 1 300); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    rm -f "$dir/mariadbd.pid"
+}
+
+case "$cmd" in
+start)
+    stop_server
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    userarg=()
+    [ "$(id -u)" -eq 0 ] && userarg=(--user=root)
+    "$(find_tool mariadb-install-db)" --no-defaults --datadir="$dir/data" "${userarg[@]}" \
+        --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null \
+        || shuf -i 20000-60000 -n 1)
+    "$(find_tool mariadbd)" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" \
+        --bind-address=127.0.0.1 --socket="$dir/mysqld.sock" --pid-file="$dir/mariadbd.pid" \
+        --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+        --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
+        --log-error="$dir/error.log" >/dev/null 2>&1 &
+    for _ in $(seq 1 300); do
+        if "$(find_tool mariadb-admin)" --no-defaults --protocol=socket --socket="$dir/mysqld.sock" -uroot ping \
+            >/dev/null 2>&1; then
+            echo "$port" >"$dir/port"
+            echo "test server up on port $port"
+            exit 0
+        fi
+        sleep 0.1
+    done
+    echo "test server did not start" >&2
+    cat "$dir/error.log" >&2 || true
+    exit 1
+    ;;
+stop)
+    stop_server
+    rm -rf "$dir/data"
+    ;;
+*)
+    echo "usage: $0 start|stop DIR" >&2
+    exit 2
+    ;;
+esac
