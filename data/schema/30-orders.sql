@@ -1,0 +1,44 @@
+-- Orders, the copies of deleted orders and the additional costs of orders.
+
+-- The order list reads columns by position (the release mark is column 14):
+-- keep the column order. `order_description` stands after `process_status`.
+CREATE TABLE IF NOT EXISTS `order` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `code` varchar(64) DEFAULT NULL,
+    `customer` varchar(64) DEFAULT NULL,
+    `order_content` text DEFAULT NULL,
+    `money_sum` double DEFAULT NULL,
+    `money_get` double DEFAULT NULL,
+    `pay_status` double DEFAULT NULL,
+    `process_status` double DEFAULT NULL,
+    `order_description` text DEFAULT NULL,
+    `order_date` date DEFAULT NULL,
+    `due_date` date DEFAULT NULL,
+    `priority` double DEFAULT NULL,
+    `note` text DEFAULT NULL,
+    `user` varchar(255) DEFAULT NULL,
+    `print` varchar(64) DEFAULT NULL,
+    `money_cut` double DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_order_code` (`code`),
+    KEY `idx_order_customer` (`customer`),
+    KEY `idx_order_order_date` (`order_date`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Full copies of deleted order rows, ids included; same layout as `order`
+-- so that rows copy over with SELECT *.
+CREATE TABLE IF NOT EXISTS `order_delete` LIKE `order`;
+
+-- Charges of an order not tied to any order line.
+CREATE TABLE IF NOT EXISTS `ext_cost` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `order_id` int(11) DEFAULT NULL,
+    `name` varchar(64) DEFAULT NULL,
+    `price` double DEFAULT NULL,
+    `quantity` double DEFAULT NULL,
+    `unit` varchar(32) DEFAULT NULL,
+    `money` double DEFAULT NULL,
+    `reason` text DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_ext_cost_order_id` (`order_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
