@@ -1,0 +1,163 @@
+-- Warehouse: stock items, warehouses, stock documents, colours, leftover pieces and stock checks.
+-- Item identity (name, spec, colour) is 64 characters wide in every table that copies it,
+-- so that a copy never cuts what the item master holds.
+
+CREATE TABLE IF NOT EXISTS `inventory` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `name` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT NULL,
+    `color` varchar(64) DEFAULT NULL,
+    `length` double DEFAULT NULL,
+    `trash` double DEFAULT NULL,
+    `weight_rate` double DEFAULT NULL,
+    `product` varchar(64) DEFAULT NULL,
+    `use_rate` double DEFAULT NULL,
+    `quantity` double DEFAULT NULL,
+    `waring_quantity` double DEFAULT NULL,
+    `price_in` double DEFAULT NULL,
+    `price_out` double DEFAULT NULL,
+    `money` double DEFAULT NULL,
+    `unit` varchar(32) DEFAULT NULL,
+    `note` text,
+    `handler` varchar(64) DEFAULT NULL,
+    `manufacturer` varchar(64) DEFAULT NULL,
+    `code` varchar(64) DEFAULT NULL,
+    -- the whole content of the chosen image file, which easily passes the 64 KB of a plain blob
+    `picture` mediumblob,
+    `position_code` varchar(64) DEFAULT NULL,
+    `warehouse` varchar(64) DEFAULT NULL,
+    `category` varchar(64) DEFAULT NULL,
+    `barcode` varchar(64) DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_inventory_item` (`name`, `spec`, `color`),
+    KEY `idx_inventory_warehouse` (`warehouse`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS `warehouse` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `name` varchar(64) DEFAULT NULL,
+    `keeper` varchar(64) DEFAULT NULL,
+    `address` varchar(255) DEFAULT NULL,
+    `note` text,
+    PRIMARY KEY (`id`),
+    KEY `idx_warehouse_name` (`name`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The profile warehouse: automatic stock-out by pieces and cutting plans work on its items.
+INSERT IGNORE INTO `warehouse` (`id`, `name`, `keeper`, `address`, `note`) VALUES (1, '型材', '', '', '');
+
+CREATE TABLE IF NOT EXISTS `stock_out_item` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `stock_out_id` int(11) DEFAULT NULL,
+    `inventory_id` int(11) DEFAULT NULL,
+    `name` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT NULL,
+    `color` varchar(64) DEFAULT NULL,
+    `length` double DEFAULT NULL,
+    `quantity` double DEFAULT NULL,
+    `unit` varchar(32) DEFAULT NULL,
+    `price` double DEFAULT NULL,
+    `money` double DEFAULT NULL,
+    -- text, not varchar(32): the leftover note of a bar line lists every remainder and runs longer
+    `note` text,
+    `out_item_id` int(11) DEFAULT NULL,
+    `inventory_type` int(11) DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_stock_out_item_doc` (`stock_out_id`),
+    KEY `idx_stock_out_item_out_item` (`out_item_id`),
+    KEY `idx_stock_out_item_inventory` (`inventory_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS `stock_out` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `code` varchar(64) DEFAULT NULL,
+    `out_date` date DEFAULT NULL,
+    `money` double DEFAULT NULL,
+    `handler` varchar(64) DEFAULT NULL,
+    `out_type` varchar(32) DEFAULT NULL,
+    `note` text,
+    `order_code` varchar(64) DEFAULT NULL,
+    `product` varchar(64) DEFAULT NULL,
+    `order_id` int(11) DEFAULT NULL,
+    `order_item_id` int(11) DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_stock_out_date` (`out_date`),
+    KEY `idx_stock_out_order` (`order_id`),
+    KEY `idx_stock_out_order_item` (`order_item_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS `stock_in_item` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `stock_in_id` int(11) DEFAULT NULL,
+    `inventory_id` int(11) DEFAULT NULL,
+    `name` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT NULL,
+    `color` varchar(64) DEFAULT NULL,
+    `length` double DEFAULT NULL,
+    `quantity` double DEFAULT NULL,
+    `unit` varchar(32) DEFAULT NULL,
+    `price` double DEFAULT NULL,
+    `money` double DEFAULT NULL,
+    `note` varchar(32) DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_stock_in_item_doc` (`stock_in_id`),
+    KEY `idx_stock_in_item_inventory` (`inventory_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS `stock_in` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `code` varchar(64) DEFAULT NULL,
+    `handler` varchar(64) DEFAULT NULL,
+    `money` double DEFAULT NULL,
+    `in_date` date DEFAULT NULL,
+    `note` text,
+    PRIMARY KEY (`id`),
+    KEY `idx_stock_in_date` (`in_date`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS `color` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `color` varchar(64) DEFAULT NULL,
+    PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS `inventory_left` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `inventory_id` int(11) DEFAULT NULL,
+    -- name, spec, colour and unit are copied from the stock item: as wide as there, not varchar(20)
+    `name` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT NULL,
+    `color` varchar(64) DEFAULT NULL,
+    `unit` varchar(32) DEFAULT NULL,
+    `length` double DEFAULT NULL,
+    `length_left` double DEFAULT NULL,
+    `left_date` date DEFAULT NULL,
+    `trash` double DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_inventory_left_inventory` (`inventory_id`),
+    KEY `idx_inventory_left_item` (`name`, `spec`, `color`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS `inventory_check` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `inventory_id` int(11) DEFAULT NULL,
+    `check_code` varchar(32) DEFAULT NULL,
+    `item_name` varchar(64) DEFAULT NULL,
+    `item_spec` varchar(64) DEFAULT NULL,
+    `item_color` varchar(64) DEFAULT NULL,
+    `last_date` date DEFAULT NULL,
+    `this_date` date DEFAULT NULL,
+    `last_quantity` double DEFAULT NULL,
+    `stock_in` double DEFAULT NULL,
+    `stock_out` double DEFAULT NULL,
+    `virtual_quantity` double DEFAULT NULL,
+    `actual_quantity` double DEFAULT NULL,
+    `difference` double DEFAULT NULL,
+    `use_rate` double DEFAULT NULL,
+    `difference_reason` text,
+    `note` text,
+    `handler` varchar(64) DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_inventory_check_inventory` (`inventory_id`),
+    KEY `idx_inventory_check_date` (`this_date`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
