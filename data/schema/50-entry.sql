@@ -16,8 +16,8 @@ CREATE TABLE IF NOT EXISTS `order_item` (
   `cost` double DEFAULT NULL,
   `back` int(11) DEFAULT NULL,
   `back_reason` text,
-  -- copied from the order: an order code is the company code, the date and a serial
-  `order_code` varchar(40) DEFAULT NULL,
+  -- copied from the order's code, so as wide as that
+  `order_code` varchar(64) DEFAULT NULL,
   -- copied from the order's customer name, so as wide as that
   `customer` varchar(64) DEFAULT NULL,
   -- copied from the door's colour
@@ -42,9 +42,10 @@ CREATE TABLE IF NOT EXISTS `out_item` (
   -- holds the whole cutting plan (leftover pieces and whole bars) when stock
   -- is taken by pieces; a short varchar would cut the plan
   `note` text,
-  `color` varchar(32) DEFAULT NULL,
-  `spec` varchar(20) DEFAULT NULL,
-  `item_name` varchar(20) DEFAULT NULL,
+  -- colour, spec and item name name a stock item: as wide as in `inventory`
+  `color` varchar(64) DEFAULT NULL,
+  `spec` varchar(64) DEFAULT NULL,
+  `item_name` varchar(64) DEFAULT NULL,
   `stock_flag` int(11) DEFAULT NULL,
   PRIMARY KEY (`id`),
   KEY `order_item_id` (`order_item_id`)
