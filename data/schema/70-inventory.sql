@@ -1,6 +1,7 @@
 -- Warehouse: stock items, warehouses, stock documents, colours, leftover pieces and stock checks.
 -- Item identity (name, spec, colour) is 64 characters wide in every table that copies it,
--- so that a copy never cuts what the item master holds.
+-- so that a copy never cuts what the item master holds. Handlers hold a login name, as wide
+-- as `user`.`username`.
 
 CREATE TABLE IF NOT EXISTS `inventory` (
     `id` int(11) NOT NULL AUTO_INCREMENT,
@@ -19,7 +20,7 @@ CREATE TABLE IF NOT EXISTS `inventory` (
     `money` double DEFAULT NULL,
     `unit` varchar(32) DEFAULT NULL,
     `note` text,
-    `handler` varchar(64) DEFAULT NULL,
+    `handler` varchar(255) DEFAULT NULL,
     `manufacturer` varchar(64) DEFAULT NULL,
     `code` varchar(64) DEFAULT NULL,
     -- the whole content of the chosen image file, which easily passes the 64 KB of a plain blob
@@ -73,7 +74,7 @@ CREATE TABLE IF NOT EXISTS `stock_out` (
     `code` varchar(64) DEFAULT NULL,
     `out_date` date DEFAULT NULL,
     `money` double DEFAULT NULL,
-    `handler` varchar(64) DEFAULT NULL,
+    `handler` varchar(255) DEFAULT NULL,
     `out_type` varchar(32) DEFAULT NULL,
     `note` text,
     `order_code` varchar(64) DEFAULT NULL,
@@ -107,7 +108,7 @@ CREATE TABLE IF NOT EXISTS `stock_in_item` (
 CREATE TABLE IF NOT EXISTS `stock_in` (
     `id` int(11) NOT NULL AUTO_INCREMENT,
     `code` varchar(64) DEFAULT NULL,
-    `handler` varchar(64) DEFAULT NULL,
+    `handler` varchar(255) DEFAULT NULL,
     `money` double DEFAULT NULL,
     `in_date` date DEFAULT NULL,
     `note` text,
@@ -156,7 +157,7 @@ CREATE TABLE IF NOT EXISTS `inventory_check` (
     `use_rate` double DEFAULT NULL,
     `difference_reason` text,
     `note` text,
-    `handler` varchar(64) DEFAULT NULL,
+    `handler` varchar(255) DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_inventory_check_inventory` (`inventory_id`),
     KEY `idx_inventory_check_date` (`this_date`)

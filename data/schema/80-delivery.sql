@@ -33,7 +33,7 @@ CREATE TABLE IF NOT EXISTS `delivery` (
     `delivery_date` date DEFAULT NULL,
     `delivery_company` varchar(128) DEFAULT NULL,
     `delivery_tel` varchar(64) DEFAULT NULL,
-    `handler` varchar(64) DEFAULT NULL,
+    `handler` varchar(255) DEFAULT NULL,
     `note` text,
     PRIMARY KEY (`id`),
     KEY `idx_delivery_order` (`order_id`),
