@@ -100,9 +100,10 @@ CREATE TABLE IF NOT EXISTS `delivery_company` (
     KEY `idx_delivery_company_name` (`name`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Units of measure offered by the item, step and sale editors.
+-- Units of measure offered by the item, step and sale editors; no wider than
+-- the unit columns of those tables, so that every unit offered fits.
 CREATE TABLE IF NOT EXISTS `unit` (
     `id` int(11) NOT NULL AUTO_INCREMENT,
-    `unit` varchar(32) DEFAULT NULL,
+    `unit` varchar(20) DEFAULT NULL,
     PRIMARY KEY (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
