@@ -1,12 +1,13 @@
 -- Tables of the workshop screen program: the current page, its captions and its parameters.
 -- product, style and size take an order item's name, code and spec: 128 wide, not 20,
--- so that a long product name does not lose its row on the screen.
+-- so that a long product name does not lose its row on the screen; order_code and customer are as
+-- wide as in the order.
 
 CREATE TABLE IF NOT EXISTS `screen` (
     `id` int(11) NOT NULL AUTO_INCREMENT,
     `order_item_id` int(11) DEFAULT NULL,
-    `order_code` varchar(20) DEFAULT NULL,
-    `customer` varchar(32) DEFAULT NULL,
+    `order_code` varchar(64) DEFAULT NULL,
+    `customer` varchar(64) DEFAULT NULL,
     `product` varchar(128) DEFAULT NULL,
     `style` varchar(128) DEFAULT NULL,
     `size` varchar(128) DEFAULT NULL,
@@ -28,8 +29,8 @@ CREATE TABLE IF NOT EXISTS `screen` (
 CREATE TABLE IF NOT EXISTS `screen_label` (
     `id` int(11) NOT NULL AUTO_INCREMENT,
     `order_item_id` int(11) DEFAULT NULL,
-    `order_code` varchar(20) DEFAULT NULL,
-    `customer` varchar(32) DEFAULT NULL,
+    `order_code` varchar(64) DEFAULT NULL,
+    `customer` varchar(64) DEFAULT NULL,
     `product` varchar(128) DEFAULT NULL,
     `style` varchar(128) DEFAULT NULL,
     `size` varchar(128) DEFAULT NULL,
