@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The look of the whole application, chosen per user: "arthur" (the program's own style),
+// "tradition", "simple", or any key of the style factory, and a font size for the main window.
+
+// Maps the font names that the forms' style sheets use onto installed Chinese faces; call once
+// after the application object exists.
+void installFontSubstitutions();
+
+void setStyleByName(const QString& name);
+void saveStyleName(const QString& name);
+void useSimpleStyle();
+void useTraditionStyle();
+void useArthurStyle();
+void saveFontSize(int size);
+void resetFontSize();
+QString styleName();
+// Applies the stored font size to target (when not null) and returns it; 9 when none is stored.
+int applyFontSize(QWidget* target);
+QStringList availableStyles();
+// Applies the stored look at start; the named looks store their name again.
+void applySavedStyle();

@@ -1,0 +1,307 @@
+#include "excelhelper.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+namespace {
+
+const QString spreadsheetNs = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ExcelHelper", text);
+}
+
+bool isNumber(const QString& text)
+{
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (ok)
+        return std::isfinite(d);
+    const float f = text.toFloat(&ok);
+    if (ok)
+        return std::isfinite(f);
+    text.toLongLong(&ok, 10);
+    return ok;
+}
+
+// Characters that XML 1.0 cannot carry at all; a cell holding one would make the file unreadable.
+QString xmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD) {
+            if (u != 0xFFFE && u != 0xFFFF)
+                out.append(c);
+        }
+    }
+    return out;
+}
+
+void writeCell(QXmlStreamWriter& xml, const QString& text)
+{
+    xml.writeStartElement(QStringLiteral("Cell"));
+    xml.writeStartElement(QStringLiteral("Data"));
+    xml.writeAttribute(QStringLiteral("ss:Type"), isNumber(text) ? QStringLiteral("Number") : QStringLiteral("String"));
+    xml.writeCharacters(xmlSafe(text));
+    xml.writeEndElement();
+    xml.writeEndElement();
+}
+
+QList<int> visibleColumns(QTableView* view, const QAbstractItemModel* model)
+{
+    QList<int> columns;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!view->isColumnHidden(c))
+            columns << c;
+    }
+    return columns;
+}
+
+void fetchAll(QAbstractItemModel* model)
+{
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+}
+
+struct ParsedTable {
+    QList<QStringList> rows; // one text per cell, an empty text for a cell left empty
+};
+
+// Reads every Table of the workbook; rows are not yet placed anywhere.
+void readWorkbook(QXmlStreamReader& xml, QList<ParsedTable>& tables, bool firstRowIsHeader)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("Worksheet")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            if (xml.name() != QLatin1String("Table")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            ParsedTable table;
+            bool first = true;
+            while (xml.readNextStartElement()) {
+                if (xml.name() != QLatin1String("Row")) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                const bool header = first && firstRowIsHeader;
+                first = false;
+                QStringList cells;
+                while (xml.readNextStartElement()) {
+                    if (xml.name() != QLatin1String("Cell")) {
+                        xml.skipCurrentElement();
+                        continue;
+                    }
+                    QString text;
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == QLatin1String("Data"))
+                            text = xml.readElementText();
+                        else
+                            xml.skipCurrentElement();
+                    }
+                    cells << text;
+                }
+                if (!header)
+                    table.rows << cells;
+            }
+            tables << table;
+        }
+    }
+}
+
+} // namespace
+
+bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool withHeader)
+{
+    QAbstractItemModel* model = view->model();
+    QFile file(fileName);
+    if (!model || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+        return false;
+    }
+    fetchAll(model);
+    const QList<int> columns = visibleColumns(view, model);
+
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(4);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Workbook"));
+    xml.writeAttribute(QStringLiteral("xmlns"), spreadsheetNs);
+    xml.writeAttribute(QStringLiteral("xmlns:ss"), spreadsheetNs);
+    xml.writeStartElement(QStringLiteral("Worksheet"));
+    xml.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("Sheet1"));
+    xml.writeStartElement(QStringLiteral("Table"));
+
+    if (withHeader) {
+        xml.writeStartElement(QStringLiteral("Row"));
+        for (int c : columns)
+            writeCell(xml, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        xml.writeEndElement();
+    }
+
+    auto writeRow = [&](int row) {
+        xml.writeStartElement(QStringLiteral("Row"));
+        for (int c : columns) {
+            const QString text = model->data(model->index(row, c), Qt::DisplayRole).toString();
+            writeCell(xml, text.isEmpty() ? QStringLiteral(" ") : text);
+        }
+        xml.writeEndElement();
+    };
+    const QModelIndexList selected
+        = view->selectionModel() ? view->selectionModel()->selectedRows(0) : QModelIndexList();
+    if (!selected.isEmpty()) {
+        qDebug("modelIndexList.count() > 0");
+        for (const QModelIndex& index : selected)
+            writeRow(index.row());
+    } else {
+        qDebug("modelIndexList.count() < 0");
+        const int rows = model->rowCount();
+        for (int r = 0; r < rows; ++r)
+            writeRow(r);
+    }
+    xml.writeEndDocument();
+    file.close();
+    if (xml.hasError() || file.error() != QFileDevice::NoError) {
+        qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool ExcelHelper::importView(
+    QTableView* view, const QString& fileName, bool firstRowIsHeader, QString* message, int* imported)
+{
+    auto fail = [&](const QString& text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    if (imported)
+        *imported = 0;
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return fail(tr("没有可导入的表格"));
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning("Error: Cannot read file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+        return fail(tr("无法读取文件 %1").arg(fileName));
+    }
+    QXmlStreamReader xml(&file);
+    QList<ParsedTable> tables;
+    if (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Workbook"))
+            readWorkbook(xml, tables, firstRowIsHeader);
+        else
+            xml.raiseError(tr("Not a Workbook file"));
+    }
+    file.close();
+    if (xml.hasError()) {
+        qWarning("Error: Failed to parse file %s: %s", qPrintable(fileName), qPrintable(xml.errorString()));
+        if (xml.error() == QXmlStreamReader::CustomError || xml.lineNumber() <= 1)
+            return fail(tr("文件不是Excel XML表格文件(*.xls)，没有导入任何数据"));
+        return fail(
+            tr("文件不完整或格式有误(第%1行: %2)，没有导入任何数据").arg(xml.lineNumber()).arg(xml.errorString()));
+    }
+    if (file.error() != QFileDevice::NoError) {
+        qWarning("Error: Cannot read file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+        return fail(tr("无法读取文件 %1").arg(fileName));
+    }
+
+    fetchAll(model);
+    const QList<int> columns = visibleColumns(view, model);
+    int total = 0;
+    for (const ParsedTable& table : std::as_const(tables)) {
+        for (const QStringList& cells : table.rows) {
+            if (cells.size() > columns.size())
+                return fail(
+                    tr("文件中有%1列，表格只有%2列可以导入，没有导入任何数据").arg(cells.size()).arg(columns.size()));
+        }
+        total += table.rows.size();
+    }
+
+    // Rows are held back until all of them are in place, whatever the model's own strategy.
+    auto* sqlTable = qobject_cast<QSqlTableModel*>(model);
+    const QSqlTableModel::EditStrategy strategy = sqlTable ? sqlTable->editStrategy() : QSqlTableModel::OnManualSubmit;
+    if (sqlTable && strategy != QSqlTableModel::OnManualSubmit)
+        sqlTable->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    struct StrategyRestore {
+        QSqlTableModel* table;
+        QSqlTableModel::EditStrategy strategy;
+        ~StrategyRestore()
+        {
+            if (table && table->editStrategy() != strategy)
+                table->setEditStrategy(strategy);
+        }
+    } restore { sqlTable, strategy };
+
+    // Every table of the file starts at the end of the model as it was before the import.
+    const int insertAt = model->rowCount();
+    for (const ParsedTable& parsed : std::as_const(tables)) {
+        if (parsed.rows.isEmpty())
+            continue;
+        if (!model->insertRows(insertAt, parsed.rows.size())) {
+            if (sqlTable)
+                sqlTable->revertAll();
+            return fail(tr("表格不能添加行，没有导入任何数据"));
+        }
+        for (int i = 0; i < parsed.rows.size(); ++i) {
+            const QStringList& cells = parsed.rows.at(i);
+            for (int k = 0; k < cells.size(); ++k) {
+                // The writer puts a blank into every empty cell; it stands for no value.
+                if (cells.at(k).trimmed().isEmpty())
+                    continue;
+                model->setData(model->index(insertAt + i, columns.at(k)), cells.at(k), Qt::EditRole);
+            }
+        }
+    }
+
+    QSqlTableModel* table = sqlTable;
+    if (!table) {
+        if (imported)
+            *imported = total;
+        return true;
+    }
+    QSqlDatabase db = table->database();
+    const bool transaction = db.transaction();
+    if (table->submitAll() && (!transaction || db.commit())) {
+        if (imported)
+            *imported = total;
+        return true;
+    }
+    const QString error = table->lastError().isValid() ? table->lastError().text() : db.lastError().text();
+    qWarning("Error: rows of %s refused: %s", qPrintable(fileName), qPrintable(error));
+    int stored = 0;
+    if (transaction) {
+        db.rollback();
+    } else {
+        // Without a transaction the rows before the refused one stay; they are no longer pending.
+        for (int r = insertAt; r < insertAt + total && r < table->rowCount(); ++r) {
+            if (!table->isDirty(table->index(r, 0)))
+                ++stored;
+        }
+    }
+    table->revertAll();
+    if (!transaction)
+        table->select();
+    if (imported)
+        *imported = stored;
+    return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行").arg(error).arg(stored).arg(total));
+}

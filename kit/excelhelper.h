@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+
+// Writes a table view to an XML Spreadsheet 2003 file (".xls") and reads such a file back into a
+// view's model.
+class ExcelHelper {
+public:
+    ExcelHelper() = default;
+
+    // Writes the view's visible columns: the selected full rows, or every row when none is
+    // selected; withHeader adds the captions as the first row.
+    static bool exportView(QTableView* view, const QString& fileName, bool withHeader);
+
+    // Appends the file's rows to the view's model, one cell to each visible column, and submits
+    // them. A file that cannot be read completely, or whose rows have more cells than the view has
+    // visible columns, changes nothing. An SQL table model takes all rows or none. On failure
+    // message (when given) receives a text for the user; imported (when given) receives the
+    // number of rows stored.
+    static bool importView(QTableView* view, const QString& fileName, bool firstRowIsHeader, QString* message = nullptr,
+        int* imported = nullptr);
+};

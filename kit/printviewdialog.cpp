@@ -1,0 +1,93 @@
+#include "printviewdialog.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTextCursor>
+#include <QTextTable>
+
+PrintViewDialog::PrintViewDialog(QSqlQueryModel* model, QWidget* parent)
+    : QDialog(parent)
+    , model(model)
+{
+    setupUi(this);
+    connect(pushButtonPrint, &QPushButton::clicked, this, &PrintViewDialog::printToPaper);
+    connect(pushButtonPreview, &QPushButton::clicked, this, &PrintViewDialog::printPreview);
+    connect(radioButtonPic, &QRadioButton::toggled, this, &PrintViewDialog::showPrintContent);
+    connect(radioButtonSize, &QRadioButton::toggled, this, &PrintViewDialog::showPrintContent);
+    connect(spinBox, &QSpinBox::valueChanged, this, &PrintViewDialog::showPrintContent);
+    showPrintContent();
+}
+
+void PrintViewDialog::showPrintContent()
+{
+    textEditPrint->clear();
+    if (!model)
+        return;
+    while (model->canFetchMore())
+        model->fetchMore();
+    const int n = model->rowCount();
+    QTextCursor cursor(textEditPrint->document());
+    QTextCharFormat format = cursor.charFormat();
+    format.setFontPointSize(spinBox->value());
+
+    auto field = [this](int row, const char* name) {
+        const QSqlRecord record = model->record(row);
+        const int i = record.indexOf(QLatin1String(name));
+        return i < 0 ? QString() : record.value(i).toString();
+    };
+    auto buildTable = [&](const QList<const char*>& fields, const QList<qreal>& widths) {
+        QTextTableFormat tableFormat;
+        QList<QTextLength> constraints;
+        for (qreal w : widths)
+            constraints << QTextLength(QTextLength::PercentageLength, w);
+        tableFormat.setColumnWidthConstraints(constraints);
+        tableFormat.setCellPadding(0);
+        tableFormat.setCellSpacing(0);
+        tableFormat.setBorder(1);
+        const int perRecord = fields.size();
+        QTextTable* table = cursor.insertTable(n / 2 + 1, perRecord * 2, tableFormat);
+        for (int i = 0; i < n; i += 2) {
+            const int r = i / 2;
+            for (int record = 0; record < 2 && i + record < n; ++record) {
+                for (int k = 0; k < perRecord; ++k) {
+                    QTextCursor cell = table->cellAt(r, record * perRecord + k).firstCursorPosition();
+                    cell.insertText(field(i + record, fields.at(k)), format);
+                }
+            }
+        }
+        cursor.movePosition(QTextCursor::End);
+    };
+
+    if (radioButtonSize->isChecked())
+        buildTable({ "name", "size", "note" }, { 20, 20, 10, 20, 20, 10 });
+    if (radioButtonPic->isChecked())
+        buildTable({ "name", "size", "picid", "note" }, { 15, 15, 10, 10, 15, 15, 10, 10 });
+}
+
+void PrintViewDialog::printToPaper()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print Document"));
+    if (textEditPrint->textCursor().hasSelection())
+        dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    textEditPrint->print(&printer);
+}
+
+void PrintViewDialog::printPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &PrintViewDialog::paintPreview);
+    preview.exec();
+}
+
+void PrintViewDialog::paintPreview(QPrinter* printer)
+{
+    textEditPrint->document()->print(printer);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QPoint>
+
+class QAction;
+
+// The horizontal header of XTableView: its context menu hides the column under the mouse, shows
+// every hidden column again and, where the view allows it, renames the column's caption.
+class XHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit XHeaderView(QWidget* parent = nullptr);
+
+    void setRenamable(bool on) { renamable = on; }
+    bool isRenamable() const { return renamable; }
+    // The position, in header coordinates, at which the menu entries act.
+    void setMenuPoint(const QPoint& point) { menuPoint = point; }
+
+signals:
+    void columnStateChanged();
+
+public slots:
+    void rename();
+    void hideCol();
+    void showHide();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int sectionAtMenuPoint() const;
+
+    QAction* renameAction;
+    QAction* hideAction;
+    QAction* showAction;
+    QPoint menuPoint;
+    bool renamable = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTableView>
+
+class QAction;
+class XHeaderView;
+
+// The table view of every list: print preview, spreadsheet export, remembered hidden columns and
+// a refresh that keeps the scroll position.
+class XTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit XTableView(QWidget* parent = nullptr);
+
+    void setHeaderRenamable(bool on);
+    XHeaderView* xHeader() const { return header; }
+    QAction* printAction() const { return printAct; }
+    QAction* exportAction() const { return exportAct; }
+
+    // Re-applies the hidden columns stored under the view's object name.
+    void setModel(QAbstractItemModel* model) override;
+
+signals:
+    void filterDone();
+    void refreshed();
+
+public slots:
+    void print();
+    void remberColumnState();
+    virtual void refresh();
+    void toExcel();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void restoreColumnState();
+
+    XHeaderView* header;
+    QAction* printAct;
+    QAction* exportAct;
+};
