@@ -1,0 +1,33 @@
+#include "customercategoryform.h"
+
+#include "customercategorymodel.h"
+
+CustomerCategoryForm::CustomerCategoryForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbSave, &QPushButton::clicked, this, &CustomerCategoryForm::save);
+    lDiscut->hide();
+    leDiscount->hide();
+    lNote->hide();
+    teNote->hide();
+}
+
+void CustomerCategoryForm::load(int id)
+{
+    m_id = id;
+    const CustomerCategoryModel r(id);
+    leName->setText(r.name);
+    leDiscount->setText(QString::number(r.discount, 'g', 6));
+    teNote->setPlainText(r.note);
+}
+
+void CustomerCategoryForm::save()
+{
+    CustomerCategoryModel r(m_id);
+    r.name = leName->text();
+    r.discount = leDiscount->text().toDouble();
+    r.note = teNote->toPlainText();
+    if (r.save())
+        accept();
+}

@@ -1,0 +1,199 @@
+#include "customerview.h"
+
+#include "customerfilter.h"
+#include "customerfiltertext.h"
+#include "customerform.h"
+#include "customerimporter.h"
+#include "customermodel.h"
+#include "excelhelper.h"
+#include "localsetting.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+
+CustomerView::CustomerView(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new CustomerModel(this))
+{
+    setModel(m_model);
+    m_model->select();
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    createActions();
+    hideColumn(0);
+    emit filterDone();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void CustomerView::createActions()
+{
+    actFilter = new QAction(tr("筛选"), this);
+    connect(actFilter, &QAction::triggered, this, &CustomerView::showFilterPanel);
+    actImport = new QAction(tr("导入"), this);
+    connect(actImport, &QAction::triggered, this, &CustomerView::importData);
+    actExport = new QAction(tr("导出"), this);
+    connect(actExport, &QAction::triggered, this, &CustomerView::exportData);
+}
+
+void CustomerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu;
+    menu.addAction(actFilter);
+    menu.addAction(actImport);
+    menu.addAction(actExport);
+    menu.exec(event->globalPos());
+}
+
+void CustomerView::hideEvent(QHideEvent* event)
+{
+    if (filterPanel)
+        filterPanel->hide();
+    QTableView::hideEvent(event);
+}
+
+void CustomerView::refresh()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    m_model->select();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
+void CustomerView::add(const QString& name)
+{
+    CustomerForm form(this);
+    form.setName(name);
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void CustomerView::edit()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择一个客户"));
+        return;
+    }
+    CustomerForm form(this);
+    form.load(m_model->index(current.row(), 0).data().toInt());
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void CustomerView::del()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    if (rows.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择一个客户"));
+        return;
+    }
+    if (!XQuestionDlg(tr("您确定要删除这%1个客户吗?").arg(rows.count()), this).ask())
+        return;
+    for (const QModelIndex& index : rows) {
+        const int id = index.data().toInt();
+        const CustomerModel customer(id);
+        if (!CustomerModel::remove(id))
+            QMessageBox::information(this, QString(), tr("Delete %1 failed").arg(customer.code), QMessageBox::Ok);
+    }
+    refresh();
+}
+
+void CustomerView::showAll()
+{
+    searchByKeywords(QString());
+}
+
+void CustomerView::showFilterPanel()
+{
+    if (!filterPanel) {
+        filterPanel = new CustomerFilter(this);
+        filterPanel->setFloating(true);
+        connect(filterPanel, &CustomerFilter::needFilter, this, &CustomerView::doFilter);
+    }
+    filterPanel->show();
+    filterPanel->setFocus(Qt::OtherFocusReason);
+    filterPanel->setFloating(true);
+    filterPanel->activateWindow();
+}
+
+void CustomerView::showAdvancedFilter()
+{
+    showFilterPanel();
+    filterPanel->showMoreOptions();
+}
+
+void CustomerView::doFilter(const QString& filter)
+{
+    m_model->setFilter(filter);
+    m_model->select();
+    emit filterDone();
+}
+
+void CustomerView::searchByKeywords(const QString& keyword)
+{
+    m_model->setFilter(CustomerFilterText::contains(
+        { QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("telephone"), QStringLiteral("address"),
+            QStringLiteral("linkman"), QStringLiteral("phone"), QStringLiteral("fax"), QStringLiteral("region") },
+        keyword));
+    m_model->select();
+}
+
+QStringList CustomerView::searchNames(const QString& keyword)
+{
+    searchByKeywords(keyword);
+    QStringList names;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString name = m_model->index(row, 1).data().toString();
+        if (name.isEmpty())
+            break;
+        names << name;
+    }
+    return names;
+}
+
+QStringList CustomerView::listedNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString name = m_model->index(row, 1).data().toString();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+void CustomerView::exportData()
+{
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("导出客户名单"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ExcelHelper helper;
+    const bool ok = helper.exportView(this, fileName, true);
+    QApplication::restoreOverrideCursor();
+    QMessageBox::information(this, tr("提示"), ok ? tr("导出客户数据成功") : tr("导出客户数据失败"), QMessageBox::Ok);
+    LocalSetting::setLastLocation(fileName);
+}
+
+void CustomerView::importData()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("导入客户数据"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CustomerImporter::Result result = CustomerImporter::importFile(fileName);
+    QApplication::restoreOverrideCursor();
+    XInfoDlg::information(this, tr("提示"), CustomerImporter::report(result));
+    if (result.ok)
+        refresh();
+    LocalSetting::setLastLocation(fileName);
+}

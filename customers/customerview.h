@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QTableView>
+
+class CustomerFilter;
+class CustomerModel;
+class QAction;
+
+// The table of all customers, searched by keyword or filtered by the filter dock, with the
+// customer commands: add, edit, delete, spreadsheet export and import.
+class CustomerView : public QTableView {
+    Q_OBJECT
+public:
+    explicit CustomerView(QWidget* parent = nullptr);
+
+    // Opens the filter dock in its category mode.
+    void showAdvancedFilter();
+    // Applies the keyword search and returns the names listed, up to the first empty one.
+    QStringList searchNames(const QString& keyword);
+    // The names of all listed rows, empty names left out.
+    QStringList listedNames() const;
+    // Reads the list again, keeping the scroll position and the filter.
+    void refresh();
+    CustomerFilter* filterPanel = nullptr;
+    QAction* actFilter;
+    QAction* actExport;
+    QAction* actImport;
+
+signals:
+    void filterDone();
+
+public slots:
+    void del();
+    void edit();
+    void showAll();
+    void add(const QString& name);
+    void showFilterPanel();
+    void doFilter(const QString& filter);
+    void searchByKeywords(const QString& keyword);
+    void importData();
+    void exportData();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void createActions();
+
+    CustomerModel* m_model;
+};

@@ -1,0 +1,35 @@
+#include "deliverycompayform.h"
+
+#include "deliverycompanymodel.h"
+
+DeliveryCompayForm::DeliveryCompayForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbSave, &QPushButton::clicked, this, &DeliveryCompayForm::save);
+}
+
+void DeliveryCompayForm::load(int id)
+{
+    m_id = id;
+    const DeliveryCompanyModel r(id);
+    leName->setText(r.name);
+    leTel->setText(r.telephone);
+    leFax->setText(r.fax);
+    lePerson->setText(r.person);
+    leAddress->setText(r.address);
+    teNote->setPlainText(r.note);
+}
+
+void DeliveryCompayForm::save()
+{
+    DeliveryCompanyModel r(m_id);
+    r.name = leName->text();
+    r.telephone = leTel->text();
+    r.fax = leFax->text();
+    r.person = lePerson->text();
+    r.address = leAddress->text();
+    r.note = teNote->toPlainText();
+    if (r.save())
+        accept();
+}

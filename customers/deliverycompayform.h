@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui_deliverycompayform.h"
+
+#include <QDialog>
+
+// A delivery company, added or changed; accepted only once the row is stored.
+class DeliveryCompayForm : public QDialog, public Ui::DeliveryCompayForm {
+    Q_OBJECT
+public:
+    explicit DeliveryCompayForm(QWidget* parent = nullptr);
+
+    void load(int id);
+
+public slots:
+    void save();
+
+private:
+    int m_id = -1;
+};

@@ -1,0 +1,104 @@
+#include "manufacturerform.h"
+
+#include "bankcardmodel.h"
+#include "manufacturermodel.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPixmap>
+
+ManufacturerForm::ManufacturerForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cards = new BankCardModel(this);
+    view->setModel(m_cards);
+    m_cards->select();
+    view->hideColumn(0);
+    view->hideColumn(4);
+    load(ManufacturerModel::getCurrentName());
+    connect(pbOk, &QPushButton::clicked, this, &ManufacturerForm::save);
+    connect(tbAdd, &QToolButton::clicked, this, &ManufacturerForm::addBankCard);
+    connect(tbDel, &QToolButton::clicked, this, &ManufacturerForm::delBankCard);
+    connect(tbBrowse, &QToolButton::clicked, this, &ManufacturerForm::browseLogo);
+    connect(tbClear, &QToolButton::clicked, this, &ManufacturerForm::clearLogo);
+}
+
+void ManufacturerForm::load(const QString& name)
+{
+    const ManufacturerModel company(name);
+    leName->setText(company.name);
+    leTel->setText(company.tel);
+    leFax->setText(company.fax);
+    leWebsite->setText(company.website);
+    leEmail->setText(company.email);
+    leCode->setText(company.code);
+    leAddress->setText(company.address);
+    m_logo = company.logo_data;
+    showLogo();
+}
+
+void ManufacturerForm::showLogo()
+{
+    QPixmap picture;
+    if (!m_logo.isEmpty() && picture.loadFromData(m_logo))
+        lLogo->setPixmap(picture);
+    else
+        lLogo->clear();
+}
+
+void ManufacturerForm::save()
+{
+    ManufacturerModel company(ManufacturerModel::getCurrentName());
+    company.name = leName->text();
+    company.tel = leTel->text();
+    company.fax = leFax->text();
+    company.website = leWebsite->text();
+    company.email = leEmail->text();
+    company.code = leCode->text();
+    company.address = leAddress->text();
+    company.logo_data = m_logo;
+    m_cards->submitAll();
+    if (company.save())
+        accept();
+}
+
+void ManufacturerForm::browseLogo()
+{
+    const QString fileName
+        = QFileDialog::getOpenFileName(this, tr("选择Logo文件"), QStringLiteral("./"), tr("Logo (*.png *.jpg)"));
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_logo = file.readAll();
+    showLogo();
+}
+
+void ManufacturerForm::clearLogo()
+{
+    m_logo.clear();
+    lLogo->clear();
+}
+
+void ManufacturerForm::addBankCard()
+{
+    BankCardModel card(-1);
+    card.manufacturer = ManufacturerModel::getCurrentName();
+    card.save();
+    m_cards->select();
+}
+
+void ManufacturerForm::delBankCard()
+{
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid()) {
+        QMessageBox::information(this, tr("提示"), tr("请选择"), QMessageBox::Ok);
+        return;
+    }
+    if (BankCardModel::remove(m_cards->index(current.row(), 0).data().toInt()))
+        m_cards->select();
+}

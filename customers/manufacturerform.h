@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui_manufacturerform.h"
+
+#include <QByteArray>
+#include <QDialog>
+
+class BankCardModel;
+
+// The firm's own company profile: its texts, logo and bank cards. Always edits the current
+// company; the first accepted save creates it.
+class ManufacturerForm : public QDialog, public Ui::ManufacturerForm {
+    Q_OBJECT
+public:
+    explicit ManufacturerForm(QWidget* parent = nullptr);
+
+    void load(const QString& name);
+
+private slots:
+    void browseLogo();
+    void clearLogo();
+    void addBankCard();
+    void delBankCard();
+    void save();
+
+private:
+    void showLogo();
+
+    QByteArray m_logo;
+    BankCardModel* m_cards;
+};

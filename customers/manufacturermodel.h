@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlTableModel>
+#include <QString>
+
+// Table `manufacturer`: the firm's own company profile. The current company is the first row.
+class ManufacturerModel : public QSqlTableModel {
+public:
+    explicit ManufacturerModel(QObject* parent);
+    explicit ManufacturerModel(int id);
+    explicit ManufacturerModel(const QString& name);
+    ~ManufacturerModel() override;
+
+    void load(int id);
+    bool save();
+    static bool remove(int id);
+    bool remove();
+
+    // The name in the first row of the table.
+    static QString getNames();
+    static QString getCurrentName();
+    static void setCurrentName(const QString& name);
+    static QString getCurrentCode();
+
+    QString name;
+    QString tel;
+    QString fax;
+    QString address;
+    QString website;
+    QString logo;
+    QByteArray logo_data;
+    QString email;
+    QString code;
+    int id = -1;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The few statement shapes every record model of this module runs on the default connection.
+// Values are always bound; only ids (integers) are formatted into statement texts.
+class RecordSql {
+public:
+    enum Result {
+        Done,
+        // the UPDATE ran but its row is gone (deleted elsewhere)
+        RowMissing,
+        Failed,
+    };
+
+    // Runs a prepared statement with the values bound in order; the first row's values go to row.
+    // False when the statement fails or yields no row.
+    static bool loadRow(const QString& sql, const QVariantList& values, QVariantList* row);
+    // INSERT when *id < 0 (then *id takes the new row's id), else UPDATE of that id.
+    // An UPDATE that matches no row of table is reported as RowMissing.
+    static Result write(const QString& table, const QString& insertSql, const QString& updateSql, int* id,
+        const QVariantList& values, QString* nativeError = nullptr);
+    static bool exec(const QString& sql, const QVariantList& values = QVariantList());
+    // First column of every row, in the order the database sends them.
+    static QStringList column(const QString& sql);
+
+    static bool rowExists(const QString& table, int id);
+};

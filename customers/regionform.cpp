@@ -1,0 +1,31 @@
+#include "regionform.h"
+
+#include "regionmodel.h"
+
+RegionForm::RegionForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbSave, &QPushButton::clicked, this, &RegionForm::save);
+    lSalesman->hide();
+    leSalesman->hide();
+}
+
+void RegionForm::load(int id)
+{
+    m_id = id;
+    const RegionModel r(id);
+    leName->setText(r.name);
+    leSalesman->setText(r.salesman);
+    teNote->setPlainText(r.note);
+}
+
+void RegionForm::save()
+{
+    RegionModel r(m_id);
+    r.name = leName->text();
+    r.salesman = leSalesman->text();
+    r.note = teNote->toPlainText();
+    if (r.save())
+        accept();
+}

@@ -1,0 +1,43 @@
+#include "salesmanform.h"
+
+#include "regionmodel.h"
+#include "salesmanmodel.h"
+
+SalesmanForm::SalesmanForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbSave, &QPushButton::clicked, this, &SalesmanForm::save);
+    lRegion->hide();
+    cbRegion->hide();
+    lDepartment->hide();
+    leDepartment->hide();
+    cbRegion->addItems(RegionModel::getNames());
+    cbRegion->setCurrentIndex(-1);
+    cbRegion->clearEditText();
+}
+
+void SalesmanForm::load(int id)
+{
+    m_id = id;
+    const SalesmanModel r(id);
+    leName->setText(r.name);
+    leDepartment->setText(r.department);
+    cbRegion->setCurrentIndex(cbRegion->findText(r.region));
+    teNote->setPlainText(r.note);
+}
+
+void SalesmanForm::save()
+{
+    if (leName->text().isEmpty()) {
+        leName->setFocus();
+        return;
+    }
+    SalesmanModel r(m_id);
+    r.name = leName->text();
+    r.department = leDepartment->text();
+    r.region = cbRegion->currentText();
+    r.note = teNote->toPlainText();
+    if (r.save())
+        accept();
+}

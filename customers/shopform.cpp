@@ -1,0 +1,29 @@
+#include "shopform.h"
+
+#include "shopmodel.h"
+
+ShopForm::ShopForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbSave, &QPushButton::clicked, this, &ShopForm::save);
+}
+
+void ShopForm::load(int id)
+{
+    m_id = id;
+    const ShopModel r(id);
+    leName->setText(r.name);
+    leAddress->setText(r.address);
+    teNote->setPlainText(r.note);
+}
+
+void ShopForm::save()
+{
+    ShopModel r(m_id);
+    r.name = leName->text();
+    r.address = leAddress->text();
+    r.note = teNote->toPlainText();
+    if (r.save())
+        accept();
+}
