@@ -1,0 +1,435 @@
+#include "dbserverprocess.h"
+
+#include "dbconfig.h"
+#include "localsetting.h"
+#include "programdir.h"
+#include "shippedschema.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+const char* const kLanAccessKey = "server_lan_access";
+const char* const kSuperUserPasswordKey = "superuser_initial_password";
+
+void dieWithParent()
+{
+    // The server stops in an orderly way when the program that started it dies.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+QStringList userArgs()
+{
+    // mariadbd refuses to run as root unless told to.
+    return ::geteuid() == 0 ? QStringList { QStringLiteral("--user=root") } : QStringList();
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+// Whether pid is a database server working on the given folder.
+bool isOurServer(qint64 pid, const QString& folder)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString cmd = QString::fromLocal8Bit(f.readAll().replace('\0', ' '));
+    return (cmd.contains(QLatin1String("mariadbd")) || cmd.contains(QLatin1String("mysqld")))
+        && cmd.contains(folder + QLatin1Char('/'));
+}
+
+bool waitForExit(qint64 pid, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (processAlive(pid)) {
+        // A zombie left for its parent to reap no longer holds the data folder.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray s = stat.readAll();
+            const int close = s.lastIndexOf(')');
+            if (close > 0 && s.mid(close + 2, 1) == "Z")
+                return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Stops the server whose pid file lies in folder, when it is still running there.
+void stopServerOf(const QString& folder, const QString& pidFile)
+{
+    QFile f(pidFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const qint64 pid = f.readAll().trimmed().toLongLong();
+    f.close();
+    if (!processAlive(pid) || !isOurServer(pid, folder))
+        return;
+    ::kill(pid, SIGTERM);
+    if (!waitForExit(pid, 60000)) {
+        qWarning("database server %lld did not stop, killing it", pid);
+        ::kill(pid, SIGKILL);
+        waitForExit(pid, 5000);
+    }
+}
+
+bool socketAccepts(const QString& path)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    const bool ok = socket.waitForConnected(200);
+    socket.abort();
+    return ok;
+}
+
+QString randomPassword()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString out;
+    for (int i = 0; i < 24; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    return out;
+}
+
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return re.match(name).hasMatch();
+}
+
+// Connection settings that point at this workstation's server, for a machine that has none.
+void fillLocalDefaults(DbConfig& config)
+{
+    if (config.ip.isEmpty()) {
+        config.ip = QStringLiteral("127.0.0.1");
+        if (config.serverName.isEmpty())
+            config.serverName = QStringLiteral("本机");
+    }
+    if (config.port <= 0)
+        config.port = config.setupPort();
+    if (config.database.isEmpty())
+        config.database = QStringLiteral("quarn");
+    if (config.dbdriver.isEmpty())
+        config.dbdriver = QStringLiteral("QMYSQL");
+    if (config.dbuser.isEmpty())
+        config.dbuser = QStringLiteral("quarn");
+    if (config.dbpwd.isEmpty())
+        config.dbpwd = randomPassword();
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    qWarning("server spare copy: %s", qPrintable(text));
+    return false;
+}
+
+bool runSql(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
+{
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (ok)
+        return true;
+    return fail(error, q.lastError().text());
+}
+
+bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, QString* error)
+{
+    const QString name = QStringLiteral("quarn_spare_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setUserName(QStringLiteral("root"));
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+        if (!db.open()) {
+            QSqlDatabase::removeDatabase(name);
+            return fail(error, db.lastError().text());
+        }
+        QSqlQuery q(db);
+        // Names go into the statements as identifiers, so only plain ones are taken.
+        ok = runSql(q,
+                 QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                     .arg(config.database),
+                 {}, error)
+            && runSql(q, QStringLiteral("USE `%1`").arg(config.database), {}, error);
+        if (ok) {
+            QString message;
+            const QString superPassword
+                = LocalSetting::value(QLatin1String(kSuperUserPasswordKey), QStringLiteral("tramb")).toString();
+            ok = ShippedSchema::create(db, superPassword, &message);
+            if (!ok)
+                fail(error, message);
+        }
+        if (ok && withAccount && config.dbuser != QLatin1String("root")) {
+            for (const char* host : { "localhost", "127.0.0.1", "%" }) {
+                const QString account = QStringLiteral("'%1'@'%2'").arg(config.dbuser, QLatin1String(host));
+                ok = runSql(q, QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY ?").arg(account),
+                         { config.dbpwd }, error)
+                    && runSql(q, QStringLiteral("ALTER USER %1 IDENTIFIED BY ?").arg(account), { config.dbpwd }, error)
+                    && runSql(q, QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1").arg(account), {}, error);
+                if (!ok)
+                    break;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+}
+
+DbServerProcess::DbServerProcess()
+    : m_process(new QProcess)
+{
+}
+
+DbServerProcess::~DbServerProcess()
+{
+    stop();
+    delete m_process;
+}
+
+QString DbServerProcess::serverFolder()
+{
+    return programDir() + QStringLiteral("/server");
+}
+QString DbServerProcess::socketPath()
+{
+    return serverFolder() + QStringLiteral("/mysqld.sock");
+}
+QString DbServerProcess::pidFilePath()
+{
+    return serverFolder() + QStringLiteral("/mysqld.pid");
+}
+
+QString DbServerProcess::findTool(const QString& name)
+{
+    for (const char* dir : { "/usr/sbin", "/usr/bin", "/usr/local/sbin", "/usr/local/bin" }) {
+        const QString path = QLatin1String(dir) + QLatin1Char('/') + name;
+        if (QFileInfo(path).isExecutable())
+            return path;
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+bool DbServerProcess::lanAccess()
+{
+    return LocalSetting::value(QLatin1String(kLanAccessKey), false).toBool();
+}
+
+void DbServerProcess::setLanAccess(bool on)
+{
+    LocalSetting::setValue(QLatin1String(kLanAccessKey), on);
+}
+
+void DbServerProcess::restoreServerFolder()
+{
+    const QString dir = programDir();
+    if (QFileInfo::exists(dir + QStringLiteral("/server")))
+        return;
+    if (!QFileInfo::exists(dir + QStringLiteral("/server_b")) && !prepareSpareFolder())
+        return;
+    if (!QDir().rename(dir + QStringLiteral("/server_b"), dir + QStringLiteral("/server")))
+        qWarning("rename failed");
+}
+
+void DbServerProcess::writeMyIni()
+{
+    QFile tpl(programDir() + QStringLiteral("/myconf.dll"));
+    if (!tpl.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QString text = QString::fromLocal8Bit(tpl.readAll());
+    tpl.close();
+    text.replace(QLatin1String("$app"), programDir(), Qt::CaseInsensitive);
+    QFile ini(serverFolder() + QStringLiteral("/my.ini"));
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    ini.write(text.toLocal8Bit());
+}
+
+int DbServerProcess::listenPort(int requested)
+{
+    return requested < 3306 ? 3306 : requested;
+}
+
+void DbServerProcess::stopLeftover()
+{
+    stopServerOf(serverFolder(), pidFilePath());
+}
+
+void DbServerProcess::start(int port)
+{
+    writeMyIni();
+    stop();
+    stopLeftover();
+    m_port = listenPort(port);
+    QStringList args { QStringLiteral("--defaults-file=") + serverFolder() + QStringLiteral("/my.ini") };
+    args << userArgs() << QStringLiteral("--port=%1").arg(m_port)
+         << QStringLiteral("--bind-address=") + QLatin1String(lanAccess() ? "0.0.0.0" : "127.0.0.1")
+         << QStringLiteral("--socket=") + socketPath() << QStringLiteral("--pid-file=") + pidFilePath();
+    m_process->setProgram(findTool(QStringLiteral("mariadbd")));
+    m_process->setArguments(args);
+    m_process->setWorkingDirectory(QFileInfo::exists(serverFolder()) ? serverFolder() : programDir());
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    m_process->setChildProcessModifier(dieWithParent);
+    m_process->start(QIODevice::ReadWrite);
+    m_process->waitForStarted(1000);
+}
+
+void DbServerProcess::stop()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(60000)) {
+        qWarning("database server did not stop, killing it");
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+bool DbServerProcess::isRunning() const
+{
+    return m_process->state() != QProcess::NotRunning;
+}
+
+bool DbServerProcess::waitForReady(int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    const QString socket = socketPath();
+    while (true) {
+        if (m_process->state() == QProcess::NotRunning)
+            return false;
+        if (socketAccepts(socket))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        m_process->waitForFinished(20);
+    }
+}
+
+QString DbServerProcess::pickLanAddress(const QList<QHostAddress>& addresses)
+{
+    QString found;
+    for (const QHostAddress& a : addresses) {
+        const QString text = a.toString();
+        if (text.contains(QLatin1String("192.168")))
+            found = text;
+    }
+    return found;
+}
+
+QString DbServerProcess::lanAddress()
+{
+    return pickLanAddress(QNetworkInterface::allAddresses());
+}
+
+bool DbServerProcess::prepareSpareFolder(QString* error)
+{
+    const QString dir = programDir();
+    const QString spare = dir + QStringLiteral("/server_b");
+    const QString tmp = dir + QStringLiteral("/server_b.tmp");
+
+    DbConfig config;
+    const bool loaded = config.load();
+    // Settings that name another workstation's server stay as they are; the local copy then
+    // only gets the business database.
+    const bool local = !loaded || config.ip.isEmpty() || config.isLocal();
+    if (!local)
+        config = DbConfig();
+    const DbConfig before = config;
+    fillLocalDefaults(config);
+    if (!isPlainName(config.database) || !isPlainName(config.dbuser))
+        return fail(
+            error, QStringLiteral("database or account name is not plain: %1 %2").arg(config.database, config.dbuser));
+    if (local
+        && (!loaded || before.ip != config.ip || before.port != config.port || before.database != config.database
+            || before.dbuser != config.dbuser || before.dbpwd != config.dbpwd || before.dbdriver != config.dbdriver
+            || before.serverName != config.serverName)) {
+        if (!config.save())
+            return fail(error, QStringLiteral("cannot write the connection settings"));
+    }
+
+    // A half-made copy from an interrupted first start is thrown away.
+    stopServerOf(tmp, tmp + QStringLiteral("/mysqld.pid"));
+    QDir(tmp).removeRecursively();
+    if (!QDir().mkpath(tmp + QStringLiteral("/data")))
+        return fail(error, QStringLiteral("cannot create ") + tmp);
+
+    QProcess install;
+    install.setProgram(findTool(QStringLiteral("mariadb-install-db")));
+    install.setArguments(QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + tmp + "/data" }
+        + userArgs()
+        + QStringList { QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
+            QStringLiteral("--skip-name-resolve") });
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start();
+    if (!install.waitForFinished(180000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+        return fail(error, QStringLiteral("mariadb-install-db failed: ") + QString::fromLocal8Bit(install.readAll()));
+
+    const QString socket = tmp + QStringLiteral("/mysqld.sock");
+    QProcess server;
+    server.setProgram(findTool(QStringLiteral("mariadbd")));
+    server.setArguments(QStringList { QStringLiteral("--no-defaults") } + userArgs()
+        + QStringList { QStringLiteral("--datadir=") + tmp + "/data", QStringLiteral("--socket=") + socket,
+            QStringLiteral("--pid-file=") + tmp + "/mysqld.pid", QStringLiteral("--skip-networking"),
+            QStringLiteral("--log-error=") + tmp + "/error.log", QStringLiteral("--character-set-server=utf8mb4"),
+            QStringLiteral("--collation-server=utf8mb4_unicode_ci") });
+    server.setStandardInputFile(QProcess::nullDevice());
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.setChildProcessModifier(dieWithParent);
+    server.start();
+    if (!server.waitForStarted(10000))
+        return fail(error, QStringLiteral("mariadbd did not start: ") + server.errorString());
+    QDeadlineTimer ready(60000);
+    while (!socketAccepts(socket) && server.state() != QProcess::NotRunning && !ready.hasExpired())
+        server.waitForFinished(20);
+    bool ok = server.state() != QProcess::NotRunning && socketAccepts(socket);
+    if (!ok)
+        fail(error, QStringLiteral("the new server did not come up"));
+    else
+        ok = fillSpare(socket, config, local, error);
+    server.terminate();
+    if (!server.waitForFinished(60000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+    if (!ok)
+        return false;
+    QFile::remove(socket);
+    if (!QDir().rename(tmp, spare))
+        return fail(error, QStringLiteral("cannot rename ") + tmp);
+    return true;
+}

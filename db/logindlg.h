@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui_logindlg.h"
+
+#include <QDialog>
+
+class AccountCheck;
+class DbConfig;
+class DbServerProcess;
+class QStyle;
+
+// The first window of the program: logs a user in. It owns the workstation's database server,
+// which it starts when built and stops when destroyed at the very end of the program.
+class LoginDlg : public QDialog, private Ui::LoginDlg {
+    Q_OBJECT
+public:
+    explicit LoginDlg(QWidget* parent = nullptr);
+    ~LoginDlg() override;
+
+    // How accounts are checked; the program sets it before building the dialog.
+    static void setAccountCheck(AccountCheck* check);
+
+    // Whether text is the demonstration account (per-user setting "sample_account", by default "vesk").
+    static bool isSampleAccount(const QString& text);
+    void showDefaultLoginTip();
+
+    DbServerProcess* server() const { return m_server; }
+    DbConfig* config() const { return m_config; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void login();
+    void option();
+    void getSupport();
+    void downloadLatest();
+    void selectRecentOptions();
+    void clearRecentOptions();
+    void checkValidInput();
+
+private:
+    void loadLoginOptions();
+    void buildRecentOptionsMenu();
+    void showChosenServer();
+    void rememberLogin();
+    void rememberUser();
+    void rememberPassword();
+    void changeListenPort();
+    void openSitePage(const QString& path);
+
+    DbConfig* m_config;
+    DbServerProcess* m_server;
+    QString m_chosenName;
+    QStyle* m_classicStyle;
+};

@@ -1,0 +1,56 @@
+#include "newdatabasedlg.h"
+
+#include "dbconfig.h"
+#include "xinfodlg.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+NewDatabaseDlg::NewDatabaseDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbOk, &QPushButton::clicked, this, &NewDatabaseDlg::doOk);
+}
+
+NewDatabaseDlg::~NewDatabaseDlg() = default;
+
+bool NewDatabaseDlg::isPlainName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return re.match(name).hasMatch();
+}
+
+void NewDatabaseDlg::doOk()
+{
+    const QString name = leDbPre->text() + leDbName->text();
+    bool ok = false;
+    // The name becomes an identifier of the statement, so only plain names are taken.
+    if (isPlainName(name)) {
+        DbConfig config;
+        config.load();
+        // A connection of its own, so that the program's default connection stays as it is.
+        const QString connectionName = QStringLiteral("quarn_new_database");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(config.dbdriver, connectionName);
+            db.setPort(config.port);
+            db.setHostName(config.ip);
+            db.setUserName(config.dbuser);
+            db.setPassword(config.dbpwd);
+            if (db.open()) {
+                QSqlQuery q(db);
+                ok = q.exec(
+                    QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                        .arg(name));
+                if (!ok)
+                    qWarning("new database: %s", qPrintable(q.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    if (!ok)
+        XInfoDlg::information(this, tr("Error"), tr("New database error"));
+}

@@ -1,0 +1,34 @@
+#include "privilegenames.h"
+
+#include "programdir.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+QStringList allPrivilegeNames()
+{
+    QFile file(programDir() + QStringLiteral("/priv.dll"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QByteArray data = file.readAll();
+    // A byte-order mark names the encoding; otherwise the workstation's own.
+    const auto bom = QStringConverter::encodingForData(data);
+    QStringDecoder decoder = bom ? QStringDecoder(*bom) : QStringDecoder(QStringDecoder::System);
+    const QString text = decoder(data);
+    return text.split(QLatin1Char('\n'));
+}
+
+PrivilegeNames::PrivilegeNames()
+    : m_names(allPrivilegeNames())
+{
+}
+
+void PrivilegeNames::reload()
+{
+    m_names = allPrivilegeNames();
+}
+
+bool PrivilegeNames::contains(const QString& name) const
+{
+    return m_names.contains(name);
+}

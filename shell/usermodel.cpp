@@ -1,0 +1,186 @@
+#include "usermodel.h"
+
+#include "passwordhash.h"
+#include "rolemodel.h"
+#include "shippedschema.h"
+
+#include <QMessageBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+UserModel::UserModel(QObject* parent)
+    : QSqlTableModel(parent)
+{
+    setTable(QStringLiteral("user"));
+    setHeaderData(1, Qt::Horizontal, tr("用户名"));
+    setHeaderData(4, Qt::Horizontal, tr("角色"));
+}
+
+UserModel::UserModel(int rowId)
+    : QSqlTableModel(nullptr)
+    , id(rowId)
+{
+    if (rowId < 0)
+        return;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT `username`, `password`, `pri`, `role` FROM `user` WHERE `id` = ?"));
+    q.addBindValue(rowId);
+    if (q.exec() && q.next()) {
+        username = q.value(0).toString();
+        password = q.value(1).toString();
+        pri = q.value(2).toInt();
+        role = q.value(3).toString();
+    }
+}
+
+UserModel::UserModel(const QString& name)
+    : QSqlTableModel(nullptr)
+{
+    loadByName(name);
+}
+
+UserModel::~UserModel() = default;
+
+void UserModel::clearAccount()
+{
+    username.clear();
+    password.clear();
+    pri = -1;
+    role.clear();
+    id = -1;
+    privileges.clear();
+}
+
+void UserModel::loadByName(const QString& name)
+{
+    clearAccount();
+    username = name;
+    QSqlQuery q;
+    // Names may repeat; the oldest account of a name is the one that logs in.
+    q.prepare(QStringLiteral(
+        "SELECT `id`, `password`, `pri`, `role` FROM `user` WHERE `username` = ? ORDER BY `id` LIMIT 1"));
+    q.addBindValue(name);
+    if (!q.exec()) {
+        qWarning("account lookup failed: %s", qPrintable(q.lastError().text()));
+        return;
+    }
+    if (q.next()) {
+        id = q.value(0).toInt();
+        password = q.value(1).toString();
+        pri = q.value(2).toInt();
+        role = q.value(3).toString();
+    }
+}
+
+bool UserModel::checkPassword(const QString& typed)
+{
+    if (id < 0)
+        return false;
+    if (PasswordHash::isHash(password))
+        return PasswordHash::verify(password, typed);
+    if (password != typed)
+        return false;
+    const QString hashed = PasswordHash::hash(typed);
+    if (!hashed.isEmpty()) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE `user` SET `password` = ? WHERE `id` = ?"));
+        q.addBindValue(hashed);
+        q.addBindValue(id);
+        if (q.exec())
+            password = hashed;
+        else
+            qWarning("cannot hash an older password: %s", qPrintable(q.lastError().text()));
+    }
+    return true;
+}
+
+void UserModel::setPlainPassword(const QString& plain)
+{
+    password = PasswordHash::hash(plain);
+}
+
+bool UserModel::save()
+{
+    QSqlQuery q;
+    if (id < 0)
+        q.prepare(QStringLiteral("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, ?, ?, ?)"));
+    else
+        q.prepare(
+            QStringLiteral("UPDATE `user` SET `username` = ?, `password` = ?, `pri` = ?, `role` = ? WHERE `id` = ?"));
+    q.addBindValue(username);
+    q.addBindValue(password);
+    q.addBindValue(pri);
+    q.addBindValue(role);
+    if (id >= 0)
+        q.addBindValue(id);
+    if (!q.exec()) {
+        qWarning("cannot save account: %s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    if (id < 0)
+        id = q.lastInsertId().toInt();
+    return true;
+}
+
+bool UserModel::remove()
+{
+    return remove(id);
+}
+
+bool UserModel::remove(int rowId)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM `user` WHERE `id` = ?"));
+    q.addBindValue(rowId);
+    return q.exec();
+}
+
+QString UserModel::superUserName()
+{
+    return ShippedSchema::superUserName();
+}
+
+bool UserModel::isSuperUser() const
+{
+    return username == superUserName();
+}
+
+void UserModel::loadPrivileges()
+{
+    // An account without a role holds nothing: the role of the empty name is nobody's.
+    if (role.isEmpty()) {
+        privileges.clear();
+        return;
+    }
+    RoleModel r(role);
+    privileges = r.privileges();
+}
+
+bool UserModel::hasPrivilege(const QString& name)
+{
+    if (isSuperUser())
+        return true;
+    if (privileges.isEmpty())
+        loadPrivileges();
+    return privileges.contains(name);
+}
+
+bool UserModel::checkPrivilege(QWidget* parent, const QString& name, const QString& text)
+{
+    if (hasPrivilege(name))
+        return true;
+    QMessageBox::information(parent, tr("提示"), text, QMessageBox::Ok);
+    return false;
+}
+
+UserModel* UserModel::currentUser()
+{
+    static UserModel* user = new UserModel(-1);
+    return user;
+}
+
+UserModel* currentUser()
+{
+    return UserModel::currentUser();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSqlTableModel>
+#include <QStringList>
+
+class QWidget;
+
+// Accounts of table `user`: the list model of the user list, and a single account record.
+// The password column holds a salted hash.
+class UserModel : public QSqlTableModel {
+    Q_OBJECT
+public:
+    // The list model of every account.
+    explicit UserModel(QObject* parent);
+    // The account with that row id (empty when there is none).
+    explicit UserModel(int id);
+    // The account of that user name (id -1 when there is none).
+    explicit UserModel(const QString& name);
+    ~UserModel() override;
+
+    // Forgets the loaded account: id -1, empty texts, no privileges.
+    void clearAccount();
+    // Forgets the loaded account, then loads the first account of that name.
+    void loadByName(const QString& name);
+    // Whether typed is the account's password. An account whose password is still stored in
+    // clear text (an older database) is accepted when it matches, and its password is hashed.
+    bool checkPassword(const QString& typed);
+    // Sets the password to be stored (as a salted hash) by the next save.
+    void setPlainPassword(const QString& plain);
+    bool save();
+    bool remove();
+    static bool remove(int id);
+
+    bool isSuperUser() const;
+    void loadPrivileges();
+    // Whether the account may take the action of that privilege name.
+    bool hasPrivilege(const QString& name);
+    // As hasPrivilege; tells the user when the action is refused.
+    bool checkPrivilege(QWidget* parent, const QString& name, const QString& text);
+
+    // The logged-in account, one record for the whole process.
+    static UserModel* currentUser();
+    // The built-in super-user, who holds every privilege and can't be deleted.
+    static QString superUserName();
+
+    QString username;
+    QString password;
+    int pri = -1;
+    QString role;
+    int id = -1;
+    QStringList privileges;
+};
+
+UserModel* currentUser();
