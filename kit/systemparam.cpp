@@ -1,0 +1,498 @@
+#include "systemparam.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+bool textToBool(const QString& text)
+{
+    return !(
+        text.isEmpty() || text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+}
+
+QString boolToDigit(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+const char* const kMakerSite = "www.vantrel.cn";
+}
+
+QVariant SystemParam::getValue(const QString& name)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT pvalue FROM parameter WHERE pname = ? "));
+    q.addBindValue(name);
+    if (q.exec() && q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+QVariant SystemParam::getValue(const char* name)
+{
+    return getValue(QString::fromUtf8(name));
+}
+
+void SystemParam::setValue(const QString& name, const QString& value)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT pvalue FROM parameter WHERE pname = ? "));
+    q.addBindValue(name);
+    const bool exists = q.exec() && q.next();
+    q.finish();
+    if (exists)
+        q.prepare(QStringLiteral("UPDATE parameter SET pvalue= ? WHERE pname = ? "));
+    else
+        q.prepare(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES(? ,?) "));
+    q.addBindValue(value);
+    q.addBindValue(name);
+    if (!q.exec())
+        qWarning("parameter %s not written: %s", qPrintable(name), qPrintable(q.lastError().text()));
+}
+
+void SystemParam::setValue(const char* name, const QString& value)
+{
+    setValue(QString::fromUtf8(name), value);
+}
+
+bool SystemParam::getBool(const QString& name, bool defaultValue)
+{
+    const QVariant v = getValue(name);
+    return v.isValid() ? textToBool(v.toString()) : defaultValue;
+}
+
+int SystemParam::getInt(const QString& name, int defaultValue)
+{
+    const QVariant v = getValue(name);
+    return v.isValid() ? v.toString().toInt() : defaultValue;
+}
+
+double SystemParam::getDouble(const QString& name, double defaultValue)
+{
+    const QVariant v = getValue(name);
+    return v.isValid() ? v.toString().toDouble() : defaultValue;
+}
+
+QString SystemParam::getString(const QString& name, const QString& defaultValue)
+{
+    const QVariant v = getValue(name);
+    return v.isValid() ? v.toString() : defaultValue;
+}
+
+void SystemParam::setBool(const QString& name, bool value)
+{
+    setValue(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void SystemParam::setInt(const QString& name, int value)
+{
+    setValue(name, QString::number(value));
+}
+
+void SystemParam::setDouble(const QString& name, double value)
+{
+    setValue(name, QString::number(value, 'g', 6));
+}
+
+void SystemParam::setString(const QString& name, const QString& value)
+{
+    setValue(name, value);
+}
+
+QColor SystemParam::getColor(const QString& name)
+{
+    const QVariant v = getValue(name);
+    if (!v.isValid())
+        return QColor(Qt::white);
+    return QColor::fromString(v.toString());
+}
+
+void SystemParam::setColor(const QString& name, const QColor& color)
+{
+    setValue(name, color.name(QColor::HexRgb));
+}
+
+// Precisions fall back to their default only when the key has no row: a NULL value reads 0.
+int SystemParam::getAreaPrecision()
+{
+    return getInt(QStringLiteral("area_precision"), 2);
+}
+void SystemParam::setAreaPrecision(int decimals)
+{
+    setInt(QStringLiteral("area_precision"), decimals);
+}
+int SystemParam::getMoneyPrecision()
+{
+    return getInt(QStringLiteral("money_precision"), 2);
+}
+void SystemParam::setMoneyPrecision(int decimals)
+{
+    setInt(QStringLiteral("money_precision"), decimals);
+}
+int SystemParam::getLengthPrecision()
+{
+    return getInt(QStringLiteral("length_precision"), 2);
+}
+void SystemParam::setLengthPrecision(int decimals)
+{
+    setInt(QStringLiteral("length_precision"), decimals);
+}
+
+double SystemParam::getMinAreaLimit()
+{
+    return getDouble(QStringLiteral("min_area_limit"), 0.0);
+}
+void SystemParam::setMinAreaLimit(double area)
+{
+    setDouble(QStringLiteral("min_area_limit"), area);
+}
+
+bool SystemParam::is4To5()
+{
+    return getBool(QStringLiteral("is4To5"), false);
+}
+void SystemParam::set4To5(bool on)
+{
+    setBool(QStringLiteral("is4To5"), on);
+}
+
+bool SystemParam::isAutoStockByMeter()
+{
+    // A NULL value counts as absent here.
+    const QVariant v = getValue("auto_stock_by_meter");
+    return v.isNull() ? true : textToBool(v.toString());
+}
+void SystemParam::setAutoStockByMeter(bool on)
+{
+    setBool(QStringLiteral("auto_stock_by_meter"), on);
+}
+
+bool SystemParam::isAutoInventoryStockOut()
+{
+    return getBool(QStringLiteral("is_auto_inventory_stock_out"), false);
+}
+void SystemParam::setAutoInventoryStockOut(bool on)
+{
+    setBool(QStringLiteral("is_auto_inventory_stock_out"), on);
+}
+
+int SystemParam::getDueDayCount()
+{
+    const int days = getInt(QStringLiteral("due_day_count"), 7);
+    return days <= 0 ? 7 : days;
+}
+void SystemParam::setDueDayCount(int days)
+{
+    setInt(QStringLiteral("due_day_count"), days);
+}
+
+int SystemParam::getLeftForInstallLen()
+{
+    const int mm = getInt(QStringLiteral("left_for_install_len"), 3);
+    return mm <= 0 ? 3 : mm;
+}
+void SystemParam::setLeftForInstallLen(int mm)
+{
+    setInt(QStringLiteral("left_for_install_len"), mm);
+}
+
+bool SystemParam::isOutputBorderTagOn()
+{
+    return getBool(QStringLiteral("is_output_border_tag_on"), false);
+}
+void SystemParam::setOutputBorderTagOn(bool on)
+{
+    setBool(QStringLiteral("is_output_border_tag_on"), on);
+}
+
+QPair<int, int> SystemParam::getOpenWayPicSize()
+{
+    const int w = getInt(QStringLiteral("open_way_pic_w"), 0);
+    const int h = getInt(QStringLiteral("open_way_pic_h"), 0);
+    return qMakePair(w, h);
+}
+void SystemParam::setOpenWayPicSize(int width, int height)
+{
+    setInt(QStringLiteral("open_way_pic_w"), width);
+    setInt(QStringLiteral("open_way_pic_h"), height);
+}
+
+int SystemParam::getDesignPicHtmlWidth()
+{
+    return getInt(QStringLiteral("g_design_pic_html_width"), 0);
+}
+void SystemParam::setDesignPicHtmlWidth(int width)
+{
+    setInt(QStringLiteral("g_design_pic_html_width"), width);
+}
+int SystemParam::getDesignPicHtmlHeight()
+{
+    return getInt(QStringLiteral("g_design_pic_html_height"), 0);
+}
+void SystemParam::setDesignPicHtmlHeight(int height)
+{
+    setInt(QStringLiteral("g_design_pic_html_height"), height);
+}
+int SystemParam::getOrderConfirmPicColumn()
+{
+    return getInt(QStringLiteral("order_confirm_pic_column"), 0);
+}
+void SystemParam::setOrderConfirmPicColumn(int columns)
+{
+    setInt(QStringLiteral("order_confirm_pic_column"), columns);
+}
+QString SystemParam::getOrderConfirmNote()
+{
+    return getString(QStringLiteral("order_confirm_note"), QString());
+}
+void SystemParam::setOrderConfirmNote(const QString& note)
+{
+    setString(QStringLiteral("order_confirm_note"), note);
+}
+
+bool SystemParam::isWorkFormHorByColor()
+{
+    const QVariant v = getValue("work_form_hor_by_color");
+    return v.isNull() ? true : textToBool(v.toString());
+}
+void SystemParam::setWorkFormHorByColor(bool on)
+{
+    setBool(QStringLiteral("work_form_hor_by_color"), on);
+}
+
+bool SystemParam::isWork4colAutoHide()
+{
+    return getBool(QStringLiteral("work_4col_auto_hide"), false);
+}
+void SystemParam::setWork4colAutoHide(bool on)
+{
+    setBool(QStringLiteral("work_4col_auto_hide"), on);
+}
+
+int SystemParam::getWorkForm4colRow()
+{
+    const int rows = getInt(QStringLiteral("work_form_4col_row"), 16);
+    return rows == 0 ? 16 : rows;
+}
+void SystemParam::setWorkForm4colRow(int rows)
+{
+    setInt(QStringLiteral("work_form_4col_row"), rows);
+}
+
+bool SystemParam::isMarkOn()
+{
+    return getBool(QStringLiteral("mark_on"), false);
+}
+void SystemParam::setMarkOn(bool on)
+{
+    setBool(QStringLiteral("mark_on"), on);
+}
+bool SystemParam::isWorkFormAddup()
+{
+    return getBool(QStringLiteral("work_form_addup"), false);
+}
+void SystemParam::setWorkFormAddup(bool on)
+{
+    setBool(QStringLiteral("work_form_addup"), on);
+}
+bool SystemParam::isWorkFormVer()
+{
+    return getBool(QStringLiteral("work_form_ver"), true);
+}
+void SystemParam::setWorkFormVer(bool on)
+{
+    setBool(QStringLiteral("work_form_ver"), on);
+}
+bool SystemParam::isWorkFormHor()
+{
+    return getBool(QStringLiteral("work_form_hor"), false);
+}
+void SystemParam::setWorkFormHor(bool on)
+{
+    setBool(QStringLiteral("work_form_hor"), on);
+}
+bool SystemParam::isWorkFormAutoGroup()
+{
+    return getBool(QStringLiteral("work_form_auto_group"), false);
+}
+void SystemParam::setWorkFormAutoGroup(bool on)
+{
+    setBool(QStringLiteral("work_form_auto_group"), on);
+}
+bool SystemParam::isWorkFormSimple()
+{
+    return getBool(QStringLiteral("is_work_form_simple"), false);
+}
+void SystemParam::setWorkFormSimple(bool on)
+{
+    setBool(QStringLiteral("is_work_form_simple"), on);
+}
+bool SystemParam::isWorkFormShowAddress()
+{
+    return getBool(QStringLiteral("work_form_show_address"), false);
+}
+void SystemParam::setWorkFormShowAddress(bool on)
+{
+    setBool(QStringLiteral("work_form_show_address"), on);
+}
+bool SystemParam::isWorkFormPageBreak()
+{
+    return getBool(QStringLiteral("work_form_page_break"), false);
+}
+void SystemParam::setWorkFormPageBreak(bool on)
+{
+    setBool(QStringLiteral("work_form_page_break"), on);
+}
+double SystemParam::getPrintZoomFactor()
+{
+    return getDouble(QStringLiteral("print_zoom_factor"), 0.0);
+}
+void SystemParam::setPrintZoomFactor(double factor)
+{
+    setDouble(QStringLiteral("print_zoom_factor"), factor);
+}
+
+int SystemParam::getPrintDesignColumn()
+{
+    return getInt(QStringLiteral("print_design_column"), 4);
+}
+bool SystemParam::isDoubleClickToPrint()
+{
+    return getBool(QStringLiteral("double_click_to_print"), false);
+}
+void SystemParam::setDoubleClickToPrint(bool on)
+{
+    setValue("double_click_to_print", boolToDigit(on));
+}
+bool SystemParam::isExtCostAutoNote()
+{
+    return getBool(QStringLiteral("ext_cost_auto_note"), false);
+}
+void SystemParam::setExtCostAutoNote(bool on)
+{
+    setValue("ext_cost_auto_note", boolToDigit(on));
+}
+bool SystemParam::isDoorDefault()
+{
+    return getBool(QStringLiteral("door_default"), false);
+}
+void SystemParam::setDoorDefault(bool on)
+{
+    setValue("door_default", boolToDigit(on));
+}
+bool SystemParam::isGetMoneyByGate()
+{
+    return getBool(QStringLiteral("get_money_by_gate"), false);
+}
+void SystemParam::setGetMoneyByGate(bool on)
+{
+    setValue("get_money_by_gate", boolToDigit(on));
+}
+double SystemParam::getGateTrackSpace()
+{
+    return getDouble(QStringLiteral("gate_track_space"), 0.0);
+}
+void SystemParam::setGateTrackSpace(double value)
+{
+    setDouble(QStringLiteral("gate_track_space"), value);
+}
+double SystemParam::getGateUpDownSpace()
+{
+    return getDouble(QStringLiteral("gate_up_down_space"), 0.0);
+}
+void SystemParam::setGateUpDownSpace(double value)
+{
+    setDouble(QStringLiteral("gate_up_down_space"), value);
+}
+double SystemParam::getGateLeftRightSpace()
+{
+    return getDouble(QStringLiteral("gate_left_right_space"), 0.0);
+}
+void SystemParam::setGateLeftRightSpace(double value)
+{
+    setDouble(QStringLiteral("gate_left_right_space"), value);
+}
+double SystemParam::getGateOverlapWidth()
+{
+    return getDouble(QStringLiteral("gate_overlap_width"), 0.0);
+}
+void SystemParam::setGateOverlapWidth(double value)
+{
+    setDouble(QStringLiteral("gate_overlap_width"), value);
+}
+int SystemParam::getLastOrderNum()
+{
+    return getInt(QStringLiteral("last_order_num"), 0);
+}
+void SystemParam::setLastOrderNum(int number)
+{
+    setInt(QStringLiteral("last_order_num"), number);
+}
+int SystemParam::getPrintWorkFormTimes()
+{
+    return getInt(QStringLiteral("print_work_form_times"), 0);
+}
+double SystemParam::getZoomStep()
+{
+    return getDouble(QStringLiteral("zoom_step"), 0.0);
+}
+void SystemParam::setZoomStep(double step)
+{
+    setDouble(QStringLiteral("zoom_step"), step);
+}
+double SystemParam::getProductMinArea()
+{
+    return getDouble(QStringLiteral("product_min_area"), 0.0);
+}
+void SystemParam::setProductMinArea(double area)
+{
+    setDouble(QStringLiteral("product_min_area"), area);
+}
+double SystemParam::getPackagePrice()
+{
+    return getDouble(QStringLiteral("package_price"), 0.0);
+}
+void SystemParam::setPackagePrice(double price)
+{
+    setDouble(QStringLiteral("package_price"), price);
+}
+
+QString SystemParam::appTitle()
+{
+    return QCoreApplication::translate("SystemParam", "quarn门窗管理系统") + QStringLiteral(" 2.6.0  --")
+        + QLatin1String(kMakerSite);
+}
+
+int SystemParam::nextTempId()
+{
+    // One statement steps the counter and leaves the new value in LAST_INSERT_ID of this
+    // connection, so workstations asking at the same moment are served one after the other.
+    // Rows are stepped in id order and the value of the last one is returned, so even two rows
+    // of the name (two first writes at once) yield a strictly rising series.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QSqlQuery q;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        q.prepare(QStringLiteral("UPDATE parameter SET pvalue = LAST_INSERT_ID(GREATEST("
+                                 "IF(pvalue REGEXP '^-?[0-9]+$', CAST(pvalue AS SIGNED), 0) + 1, ?)) "
+                                 "WHERE pname = ? ORDER BY id"));
+        q.addBindValue(now);
+        q.addBindValue(QStringLiteral("last_temp_id"));
+        if (!q.exec())
+            break;
+        if (q.numRowsAffected() > 0) {
+            if (q.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) && q.next())
+                return int(-q.value(0).toLongLong());
+            break;
+        }
+        // No row yet: make one just below this second and step it like any other.
+        q.prepare(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES(? ,?) "));
+        q.addBindValue(QString::number(now - 1));
+        q.addBindValue(QStringLiteral("last_temp_id"));
+        if (!q.exec())
+            break;
+    }
+    qWarning("temporary id not reserved: %s", qPrintable(q.lastError().text()));
+    return int(-now);
+}

@@ -1,0 +1,36 @@
+#include "xerrordlg.h"
+#include "ui_xerrordlg.h"
+
+XErrorDlg::XErrorDlg(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::XErrorDlg)
+{
+    ui->setupUi(this);
+    connect(ui->pbYes, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->pbNo, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+XErrorDlg::~XErrorDlg()
+{
+    delete ui;
+}
+
+void XErrorDlg::setText(const QString& text)
+{
+    ui->lQuestion->setText(text);
+}
+
+void XErrorDlg::setDetail(const QString& detail)
+{
+    ui->teInfo->setPlainText(detail);
+}
+
+bool XErrorDlg::ask()
+{
+    return exec() == QDialog::Accepted;
+}
+
+bool XErrorDlg::declined()
+{
+    return exec() == QDialog::Rejected;
+}

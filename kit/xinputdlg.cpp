@@ -1,0 +1,55 @@
+#include "xinputdlg.h"
+#include "ui_xinputdlg.h"
+
+#include <QIntValidator>
+
+XInputDlg::XInputDlg(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::XInputDlg)
+{
+    setUp();
+}
+
+XInputDlg::XInputDlg(const QString& title, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::XInputDlg)
+{
+    setUp();
+    setWindowTitle(title);
+}
+
+XInputDlg::~XInputDlg()
+{
+    delete ui;
+}
+
+void XInputDlg::setUp()
+{
+    ui->setupUi(this);
+    connect(ui->leValue, &QLineEdit::returnPressed, this, &QDialog::accept);
+    connect(ui->pbOk, &QToolButton::clicked, this, &QDialog::accept);
+}
+
+void XInputDlg::setLabelText(const QString& text)
+{
+    ui->lInfo->setText(text);
+    resize(sizeHint());
+}
+
+void XInputDlg::setText(const QString& text)
+{
+    ui->leValue->setText(text);
+    ui->leValue->selectAll();
+    if (!ui->leValue->validator())
+        ui->leValue->setValidator(new QIntValidator(this));
+}
+
+void XInputDlg::setValue(int value)
+{
+    setText(QString::number(value));
+}
+
+QString XInputDlg::text() const
+{
+    return ui->leValue->text();
+}
