@@ -1,0 +1,7 @@
+#include "serverstuffdlg.h"
+
+ServerStuffDlg::ServerStuffDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+}

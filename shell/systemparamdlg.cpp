@@ -1,0 +1,196 @@
+#include "systemparamdlg.h"
+
+#include "appstyle.h"
+#include "dbconnection.h"
+#include "dbsqlrepairdlg.h"
+#include "dbupgrade.h"
+#include "globalparam.h"
+#include "localsetting.h"
+#include "systemparam.h"
+#include "xinfodlg.h"
+
+#include <QApplication>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QMainWindow>
+
+SystemParamDlg::SystemParamDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    // Filling the controls first stores nothing.
+    loadValues();
+    createConnections();
+    leMinArea->setValidator(new QDoubleValidator(this));
+    mainWindow = qobject_cast<QMainWindow*>(parent);
+    lMinArea->hide();
+    leMinArea->hide();
+    lMinAreaUnit->hide();
+    rbHost->hide();
+    rbClient->hide();
+}
+
+void SystemParamDlg::loadValues()
+{
+    cbAreaPrecision->setCurrentIndex(SystemParam::getAreaPrecision());
+    cbMoneyPrecision->setCurrentIndex(SystemParam::getMoneyPrecision());
+    cbLengthPrecision->setCurrentIndex(SystemParam::getLengthPrecision());
+    leMinArea->setText(QString::number(SystemParam::getMinAreaLimit(), 'g', 6));
+    leLeftForInstall->setText(QString::number(SystemParam::getLeftForInstallLen()));
+    leDueDayCount->setText(QString::number(SystemParam::getDueDayCount()));
+    cbAutoStockOut->setChecked(SystemParam::isAutoInventoryStockOut());
+    cbInventoryWarningShow->setChecked(!LocalSetting::isInventoryWarning());
+    cbGuessQuantityOn->setChecked(LocalSetting::isGuessQuantityOn());
+    LocalSetting::restoreChecked(rbLight);
+    LocalSetting::restoreChecked(rbSimple);
+    LocalSetting::restoreChecked(rbTradition);
+    LocalSetting::restoreChecked(rbOther);
+    cbStyle->clear();
+    cbStyle->addItems(availableStyles());
+    cbStyle->setCurrentIndex(cbStyle->findText(styleName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    cbFontSize->setCurrentIndex(cbFontSize->findText(QString::number(applyFontSize(nullptr))));
+    if (SystemParam::is4To5())
+        rb4To5->setChecked(true);
+    else
+        rb4No5->setChecked(true);
+    if (SystemParam::isAutoStockByMeter())
+        rbByMeter->setChecked(true);
+    cbReport->setChecked(LocalSetting::value(QStringLiteral("report_system")).toBool());
+}
+
+void SystemParamDlg::createConnections()
+{
+    using CurrentIndexChanged = void (QComboBox::*)(int);
+    const auto indexChanged = static_cast<CurrentIndexChanged>(&QComboBox::currentIndexChanged);
+    connect(cbMoneyPrecision, indexChanged, this, &SystemParamDlg::setMoneyPrecision);
+    connect(cbAreaPrecision, indexChanged, this, &SystemParamDlg::setAreaPrecision);
+    connect(cbLengthPrecision, indexChanged, this, &SystemParamDlg::setLengthPrecision);
+    connect(tbRepairDatabase, &QToolButton::clicked, this, &SystemParamDlg::repairDatabase);
+    connect(leMinArea, &QLineEdit::textChanged, this, &SystemParamDlg::saveMinAreaLimit);
+    connect(pbSave, &QPushButton::clicked, this, &SystemParamDlg::save);
+    connect(cbGuessQuantityOn, &QCheckBox::clicked, this, &SystemParamDlg::showGuessQuantityOnTip);
+    connect(rbLight, &QRadioButton::clicked, this, &SystemParamDlg::changeStyle);
+    connect(rbSimple, &QRadioButton::clicked, this, &SystemParamDlg::changeStyle);
+    connect(rbTradition, &QRadioButton::clicked, this, &SystemParamDlg::changeStyle);
+    connect(rbOther, &QRadioButton::clicked, cbStyle, &QComboBox::setEnabled);
+    connect(cbStyle, &QComboBox::textActivated, this, &SystemParamDlg::changeStyle);
+    connect(cbFontSize, indexChanged, this, &SystemParamDlg::changeFontSize);
+    connect(tbDefaultSize, &QToolButton::clicked, this, &SystemParamDlg::defaultFontSize);
+    connect(rbByMeter, &QRadioButton::clicked, this, &SystemParamDlg::setAutoStockMethod);
+    connect(rbByOne, &QRadioButton::clicked, this, &SystemParamDlg::setAutoStockMethod);
+    connect(cbReport, &QCheckBox::clicked, this, &SystemParamDlg::setReport);
+}
+
+void SystemParamDlg::setAreaPrecision(int index)
+{
+    g_area_precision = index;
+    SystemParam::setAreaPrecision(index);
+}
+
+void SystemParamDlg::setMoneyPrecision(int index)
+{
+    g_money_precision = index;
+    SystemParam::setMoneyPrecision(index);
+}
+
+void SystemParamDlg::setLengthPrecision(int index)
+{
+    g_length_precision = index;
+    SystemParam::setLengthPrecision(index);
+}
+
+void SystemParamDlg::saveMinAreaLimit()
+{
+    SystemParam::setMinAreaLimit(leMinArea->text().toDouble());
+}
+
+void SystemParamDlg::setAutoStockMethod()
+{
+    g_auto_stock_by_meter = rbByMeter->isChecked();
+    SystemParam::setAutoStockByMeter(g_auto_stock_by_meter);
+}
+
+void SystemParamDlg::setReport()
+{
+    LocalSetting::setValue(
+        QStringLiteral("report_system"), cbReport->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void SystemParamDlg::changeStyle()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (rbLight->isChecked())
+        useArthurStyle();
+    if (rbSimple->isChecked())
+        useSimpleStyle();
+    if (rbTradition->isChecked())
+        useTraditionStyle();
+    if (rbOther->isChecked())
+        setStyleByName(cbStyle->currentText());
+    QApplication::restoreOverrideCursor();
+}
+
+void SystemParamDlg::changeFontSize()
+{
+    const int size = cbFontSize->currentText().toInt();
+    if (!mainWindow)
+        return;
+    saveFontSize(size);
+    applyFontSize(mainWindow);
+}
+
+void SystemParamDlg::defaultFontSize()
+{
+    resetFontSize();
+    XInfoDlg::information(this, tr("提示"), tr("已经还原为默认字体,请重启本软件"));
+}
+
+void SystemParamDlg::showGuessQuantityOnTip()
+{
+    if (cbGuessQuantityOn->isChecked())
+        XInfoDlg::information(
+            this, tr("提示"), tr("系统会更具材料的利用率来估计实际库存,若没有正确\n设置利用率,请不要开启此功能"));
+}
+
+void SystemParamDlg::save()
+{
+    SystemParam::setDueDayCount(leDueDayCount->text().toInt());
+    SystemParam::setLeftForInstallLen(leLeftForInstall->text().toInt());
+    LocalSetting::setInventoryWarning(!cbInventoryWarningShow->isChecked());
+    SystemParam::setAutoInventoryStockOut(cbAutoStockOut->isChecked());
+    LocalSetting::setGuessQuantityOn(cbGuessQuantityOn->isChecked());
+    SystemParam::set4To5(rb4To5->isChecked());
+    LocalSetting::saveChecked(rbLight);
+    LocalSetting::saveChecked(rbSimple);
+    LocalSetting::saveChecked(rbTradition);
+    LocalSetting::saveChecked(rbOther);
+    reloadGlobalParameters();
+    accept();
+}
+
+void SystemParamDlg::repairDatabase()
+{
+    XInfoDlg::information(this, tr("提示"),
+        tr("修复前请确保其他机器没有在使用本软件！若修复无效，\n请联系Vantrel技术支持 ")
+            + QStringLiteral("www.vantrel.cn"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    upgradeDatabaseSchema();
+    repairProductData(this);
+    repairStepItems(this);
+    optimizeLists(this);
+    repairInventoryData(this);
+    migrateStepMeasures(this);
+    const bool repaired = DbConnection::repairTables();
+    QApplication::restoreOverrideCursor();
+    if (repaired)
+        XInfoDlg::information(this, tr("提示"), tr("修复成功!"));
+}
+
+void SystemParamDlg::keyPressEvent(QKeyEvent* event)
+{
+    // F11 opens the raw parameter editor once the formula wizards provide it.
+    if (event->key() == Qt::Key_F12) {
+        DbSqlRepairDlg dlg(this);
+        dlg.exec();
+    }
+}

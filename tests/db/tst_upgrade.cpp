@@ -1,0 +1,358 @@
+#include "dbupgrade.h"
+#include "globalparam.h"
+#include "localsetting.h"
+#include "testsupport.h"
+
+#include <QProgressDialog>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+bool exec(const QString& statement)
+{
+    QSqlQuery q;
+    if (q.exec(statement))
+        return true;
+    qWarning("%s: %s", qPrintable(statement.left(80)), qPrintable(q.lastError().text()));
+    return false;
+}
+
+QVariant scalar(const QString& statement)
+{
+    QSqlQuery q;
+    if (!q.exec(statement) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+void use(const QString& database)
+{
+    QVERIFY(exec(QStringLiteral("USE `%1`").arg(database)));
+}
+
+// Columns (in order, with their types), engines and indexes of every table of a database.
+QStringList snapshot(const QString& database)
+{
+    QStringList out;
+    QSqlQuery q;
+    q.prepare("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT "
+              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, ORDINAL_POSITION");
+    q.addBindValue(database);
+    q.exec();
+    while (q.next())
+        out << QStringList { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+            q.value(4).toString(), q.value(5).toString() }
+                   .join('|');
+    q.prepare("SELECT TABLE_NAME, ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME");
+    q.addBindValue(database);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString() + "|engine|" + q.value(1).toString();
+    q.prepare("SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME FROM information_schema.STATISTICS "
+              "WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX");
+    q.addBindValue(database);
+    q.exec();
+    while (q.next())
+        out << QStringList { q.value(0).toString(), "key", q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString() }
+                   .join('|');
+    return out;
+}
+
+// table -> [column name, column type] in order
+QMap<QString, QList<QPair<QString, QString>>> columns(const QString& database)
+{
+    QMap<QString, QList<QPair<QString, QString>>> out;
+    QSqlQuery q;
+    q.prepare("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? "
+              "ORDER BY TABLE_NAME, ORDINAL_POSITION");
+    q.addBindValue(database);
+    q.exec();
+    while (q.next())
+        out[q.value(0).toString()] << qMakePair(q.value(1).toString(), q.value(2).toString());
+    return out;
+}
+
+// A database as the program found it before the upgrade list existed: the base columns only,
+// some tables missing, the old engine and character set, and two tables from an earlier run.
+const char* const oldSchema[] = {
+    "CREATE TABLE `parameter` (`id` int(11) NOT NULL AUTO_INCREMENT, `pname` varchar(128), `pvalue` text, "
+    "PRIMARY KEY (`id`)) ENGINE=MyISAM DEFAULT CHARSET=utf8",
+    "CREATE TABLE `user` (`id` int(11) NOT NULL AUTO_INCREMENT, `username` varchar(255), `password` varchar(255), "
+    "`pri` int(11), `role` varchar(32), PRIMARY KEY (`id`)) ENGINE=MyISAM DEFAULT CHARSET=utf8",
+    "CREATE TABLE `step_define` (`id` int(11) NOT NULL AUTO_INCREMENT, `step_name` varchar(32), `measure` varchar(32), "
+    "`unit` varchar(20), `price` float, `default_worker` varchar(32), `due_day` int(11), PRIMARY KEY (`id`)) "
+    "ENGINE=MyISAM DEFAULT CHARSET=utf8",
+    "CREATE TABLE `door_ext` (`id` int(11) NOT NULL auto_increment, `door_id` int(11) default NULL, `drop_height` "
+    "double default NULL, `open_way` varchar(64) default NULL, `pic_data` blob, PRIMARY KEY (`id`)) ENGINE=MyISAM "
+    "AUTO_INCREMENT=12 DEFAULT CHARSET=utf8",
+    "CREATE TABLE `order_item` (`id` int(11) NOT NULL AUTO_INCREMENT, `order_id` int(11), `name` varchar(64), `code` "
+    "varchar(64), `spec` varchar(64), `description` text, `quantity` double, `unit` varchar(20), `price` double, "
+    "`money` double, `cost` double, `back` int(11), `back_reason` text, PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `order_item_label` (`id` int(11) NOT NULL AUTO_INCREMENT, `order_id` varchar(64), `name` "
+    "varchar(64), `code` varchar(64), `spec` varchar(64), `description` varchar(64), `quantity` varchar(64), `unit` "
+    "varchar(64), `price` varchar(64), `money` varchar(64), `cost` varchar(64), `back` varchar(64), `back_reason` "
+    "varchar(64), PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `customer` (`id` int(11) NOT NULL AUTO_INCREMENT, `name` varchar(64), `code` varchar(64), "
+    "`telephone` varchar(64), `fax` varchar(20), `address` varchar(255), `salesman` varchar(64), `region` "
+    "varchar(64), `category` varchar(64), `shop` varchar(64), `delivery` varchar(128), `linkman` varchar(64), "
+    "`phone` varchar(64), `email` varchar(128), `qq` varchar(32), `website` varchar(255), `discount` double, `note` "
+    "text, PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `step_item` (`id` int(11) NOT NULL AUTO_INCREMENT, `order_item_id` int(11), `name` varchar(32), "
+    "`worker` varchar(32), `start_time` datetime, `end_time` datetime, `quantity` double, `unit` varchar(20), `price` "
+    "double, `money` double, `measure` varchar(32), `order_code` varchar(64), `item_code` text, `note` text, "
+    "`finish_flag` int(11), PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `step_item_label` (`id` int(11) NOT NULL AUTO_INCREMENT, `order_item_id` varchar(64), `name` "
+    "varchar(64), `worker` varchar(64), `start_time` varchar(64), `end_time` varchar(64), `quantity` varchar(64), "
+    "`unit` varchar(64), `price` varchar(64), `money` varchar(64), `measure` varchar(64), `order_code` varchar(64), "
+    "`item_code` varchar(64), `note` varchar(64), `finish_flag` varchar(64), PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `inventory` (`id` int(11) NOT NULL AUTO_INCREMENT, `name` varchar(64), `spec` varchar(64), `color` "
+    "varchar(64), `product` varchar(64), `use_rate` double, `quantity` double, `waring_quantity` double, `price_in` "
+    "double, `price_out` double, `money` double, `unit` varchar(32), `note` text, `handler` varchar(255), "
+    "`manufacturer` varchar(64), `code` varchar(64), `picture` mediumblob, `position_code` varchar(64), `warehouse` "
+    "varchar(64), `category` varchar(64), `barcode` varchar(64), PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE IF NOT EXISTS `sale_item` (  `id` int(11) NOT NULL auto_increment,  `sale_id` int(11) default NULL, "
+    " `name` varchar(32) default NULL,  `spec` varchar(32) default NULL,  `color` varchar(20) default NULL,  `length` "
+    "varchar(20) default NULL,  `count` double default NULL,  `weight` double default NULL,  `price` double default "
+    "NULL,  `unit` varchar(32) default NULL,  `money` double default NULL,  `note` text,  `discount` double default "
+    "NULL,  PRIMARY KEY  (`id`)  ) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `stock_out` (`id` int(11) NOT NULL AUTO_INCREMENT, `code` varchar(64), `out_date` date, `money` "
+    "double, `handler` varchar(255), `out_type` varchar(32), `note` text, `order_code` varchar(64), `product` "
+    "varchar(64), PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `stock_out_item` (`id` int(11) NOT NULL AUTO_INCREMENT, `stock_out_id` int(11), `inventory_id` "
+    "int(11), `name` varchar(64), `spec` varchar(64), `color` varchar(64), `quantity` double, `unit` varchar(32), "
+    "`price` double, `money` double, PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `stock_in_item` (`id` int(11) NOT NULL AUTO_INCREMENT, `stock_in_id` int(11), `inventory_id` "
+    "int(11), `name` varchar(64), `spec` varchar(64), `color` varchar(64), `quantity` double, `unit` varchar(32), "
+    "`price` double, `money` double, PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `order` (`id` int(11) NOT NULL AUTO_INCREMENT, `code` varchar(64), `customer` varchar(64), "
+    "`order_content` text, `money_sum` double, `money_get` double, `pay_status` double, `process_status` double, "
+    "`order_date` date, `due_date` date, `priority` double, `note` text, `user` varchar(255), `print` varchar(64), "
+    "`money_cut` double, PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE IF NOT EXISTS out_item_label (  `id` int(11) NOT NULL auto_increment,  `order_item_id` int(11) NOT "
+    "NULL,  `name` varchar(32) default NULL,  `size` varchar(64) default NULL,  `area` double default NULL,  `count` "
+    "int(20) default NULL,  `total` double default NULL,  `note` varchar(32) default NULL,  `color` varchar(32) "
+    "default NULL,  `spec` varchar(20) default NULL,  `item_name` varchar(20) default NULL ,  `stock_flag` int(11) "
+    "default NULL,  PRIMARY KEY  (`id`)  ) DEFAULT CHARSET=utf8",
+};
+
+// The tables the upgrade adds whole, and those whose added columns it brings in.
+const QStringList createdTables { "pic_list", "make_log", "sale", "inventory_left", "report", "privilege", "role" };
+const QStringList alteredTables { "door_ext", "order_item", "order_item_label", "step_item", "step_item_label",
+    "inventory", "sale_item", "stock_out", "stock_out_item", "stock_in_item", "order" };
+
+} // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+private:
+    QString oldDatabase;
+
+    QString makeOldDatabase(const QString& suffix, const QStringList& skip = {})
+    {
+        const QString name = TestDb::createEmptyDatabase(suffix);
+        if (name.isEmpty())
+            return name;
+        exec(QStringLiteral("USE `%1`").arg(name));
+        for (const char* statement : oldSchema) {
+            const QString s = QString::fromUtf8(statement);
+            bool skipped = false;
+            for (const QString& t : skip)
+                skipped = skipped || s.contains("`" + t + "` (");
+            if (!skipped && !exec(s))
+                return QString();
+        }
+        return name;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { use(TestDb::database()); }
+
+    void currentSchemaNeedsNothing()
+    {
+        QVERIFY(exec("INSERT INTO `out_item_label` (`order_item_id`, `name`) VALUES (7, '边框')"));
+        const QStringList before = snapshot(TestDb::database());
+        LocalSetting::setUpgradeDatabaseVersion(0);
+
+        QVERIFY(upgradeDatabaseSchema());
+
+        QCOMPARE(snapshot(TestDb::database()), before);
+        QCOMPARE(scalar("SELECT `name` FROM `out_item_label` WHERE `order_item_id` = 7").toString(), QString("边框"));
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+        QCOMPARE(LocalSetting::getUpgradeDatabaseVersion(), CurrentSchemaVersion);
+    }
+
+    void olderSchemaIsBroughtToCurrent()
+    {
+        oldDatabase = makeOldDatabase("old");
+        QVERIFY(!oldDatabase.isEmpty());
+        QVERIFY(exec("INSERT INTO `parameter` (`pname`, `pvalue`) VALUES ('money_precision', '3')"));
+        QVERIFY(exec("INSERT INTO `order` (`id`, `code`, `customer`, `money_sum`) VALUES (5, 'A-5', '张三', 100)"));
+        QVERIFY(exec("INSERT INTO `sale_item` (`name`, `length`) VALUES ('型材', '1200.5')"));
+        QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `pic_data`) VALUES (3, 'abc')"));
+        QVERIFY(exec("INSERT INTO `out_item_label` (`order_item_id`, `name`) VALUES (9, '边框')"));
+        QVERIFY(exec("INSERT INTO `customer` (`name`, `fax`) VALUES ('李四', '0571-1234')"));
+        LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
+        QCOMPARE(databaseSchemaVersion(), 0);
+
+        // The database, not this user's settings, decides.
+        upgradeDatabaseIfOld();
+
+        const auto shipped = columns(TestDb::database());
+        const auto upgraded = columns(oldDatabase);
+        for (const QString& t : createdTables)
+            QCOMPARE(upgraded.value(t), shipped.value(t));
+        for (const QString& t : alteredTables) {
+            QStringList have, want;
+            for (const auto& c : upgraded.value(t))
+                have << c.first;
+            for (const auto& c : shipped.value(t))
+                want << c.first;
+            QVERIFY2(have == want, qPrintable(t + ": " + have.join(',')));
+        }
+        const QStringList added { "door_ext.suit_count", "door_ext.color", "door_ext.pic_data", "order_item.order_code",
+            "order_item.customer", "order_item.color", "order_item.last_print_type", "step_item.size",
+            "step_item.status", "inventory.trash", "inventory.weight_rate", "sale_item.length",
+            "stock_out.order_item_id", "stock_out_item.note", "stock_out_item.inventory_type",
+            "order.order_description", "customer.fax", "step_define.price" };
+        for (const QString& tc : added) {
+            const QString t = tc.section('.', 0, 0), c = tc.section('.', 1);
+            auto typeOf = [&](const QList<QPair<QString, QString>>& cols) {
+                for (const auto& col : cols)
+                    if (col.first == c)
+                        return col.second;
+                return QString();
+            };
+            QCOMPARE(typeOf(upgraded.value(t)), typeOf(shipped.value(t)));
+        }
+        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                                "ENGINE <> 'InnoDB'")
+                            .arg(oldDatabase))
+                     .toInt(),
+            0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                        "TABLE_NAME = 'stock_out' AND INDEX_NAME = 'idx_stock_out_order'")
+                     .toInt(),
+            1);
+
+        // Shared data survives.
+        QCOMPARE(scalar("SELECT `customer` FROM `order` WHERE `id` = 5").toString(), QString("张三"));
+        QCOMPARE(scalar("SELECT `length` FROM `sale_item`").toDouble(), 1200.5);
+        QCOMPARE(scalar("SELECT `pic_data` FROM `door_ext` WHERE `door_id` = 3").toByteArray(), QByteArray("abc"));
+        QCOMPARE(scalar("SELECT `name` FROM `out_item_label` WHERE `order_item_id` = 9").toString(), QString("边框"));
+        QCOMPARE(scalar("SELECT `fax` FROM `customer`").toString(), QString("0571-1234"));
+        QCOMPARE(scalar("SELECT `pvalue` FROM `parameter` WHERE `pname` = 'money_precision'").toString(), QString("3"));
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+    }
+
+    void secondRunChangesNothing()
+    {
+        QVERIFY(!oldDatabase.isEmpty());
+        use(oldDatabase);
+        const QStringList after = snapshot(oldDatabase);
+
+        // A recorded version stops the start-up run, whatever this user's settings say.
+        LocalSetting::setUpgradeDatabaseVersion(0);
+        QVERIFY(exec("ALTER TABLE `order` DROP `order_description`"));
+        upgradeDatabaseIfOld();
+        QVERIFY(!scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                        "TABLE_NAME = 'order' AND COLUMN_NAME = 'order_description'")
+                     .toBool());
+
+        // The repair runs the list regardless; twice gives the same schema.
+        QVERIFY(upgradeDatabaseSchema());
+        QCOMPARE(snapshot(oldDatabase), after);
+        QVERIFY(upgradeDatabaseSchema());
+        QCOMPARE(snapshot(oldDatabase), after);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `parameter` WHERE `pname` = 'upgrade_database_v'").toInt(), 1);
+    }
+
+    void missingAnchorRecordsNoVersion()
+    {
+        const QString name = makeOldDatabase("noanchor", { "step_item" });
+        QVERIFY(!name.isEmpty());
+        QVERIFY(exec("CREATE TABLE `step_item` (`id` int(11) NOT NULL AUTO_INCREMENT, `order_item_id` int(11), "
+                     "`order_code` varchar(64), `note` text, PRIMARY KEY (`id`))"));
+        LocalSetting::setUpgradeDatabaseVersion(0);
+
+        QVERIFY(!upgradeDatabaseSchema());
+
+        QCOMPARE(databaseSchemaVersion(), 0);
+        QCOMPARE(LocalSetting::getUpgradeDatabaseVersion(), 0);
+        // The other steps still ran.
+        QVERIFY(scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "TABLE_NAME = 'step_item' AND COLUMN_NAME = 'customer'")
+                    .toBool());
+        QVERIFY(scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "TABLE_NAME = 'make_log'")
+                    .toBool());
+    }
+
+    void repairPasses()
+    {
+        QVERIFY(exec("INSERT INTO `order` (`id`, `code`, `customer`) VALUES (101, 'Q-101', '王五')"));
+        QVERIFY(exec("INSERT INTO `order_item` (`id`, `order_id`, `name`) VALUES (201, 101, '平开门'), "
+                     "(202, 101, '推拉门'), (203, 999, '孤儿')"));
+        QVERIFY(exec("INSERT INTO `door` (`id`, `order_item_id`) VALUES (301, 201)"));
+        QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `color`) VALUES (301, '白色')"));
+        QVERIFY(exec("INSERT INTO `step_item` (`order_item_id`, `name`) VALUES (201, '下料'), (202, '组装')"));
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `name`) VALUES (201, '边框'), (203, '孤儿料')"));
+        QVERIFY(exec("INSERT INTO `inventory` (`id`, `name`, `length`, `trash`, `quantity`, `price_out`) "
+                     "VALUES (401, '型材', 5.98765, 0.1234, 3, 2.5), (402, '玻璃', NULL, NULL, 2, 4)"));
+        QVERIFY(exec("INSERT INTO `step_define` (`id`, `step_name`, `measure`) VALUES (501, 'a', '计件'), "
+                     "(502, 'b', '计面积'), (503, 'c', '计玻璃面积'), (504, 'd', '按门扇数'), (505, 'e', '其他')"));
+        g_length_precision = 2;
+
+        QWidget parent;
+        repairProductData(&parent);
+        QCOMPARE(scalar("SELECT CONCAT(`order_code`, '/', `customer`, '/', `color`) FROM `order_item` WHERE `id` = 201")
+                     .toString(),
+            QString("Q-101/王五/白色"));
+        QCOMPARE(scalar("SELECT CONCAT(`order_code`, '/', `customer`, '/', `color`) FROM `order_item` WHERE `id` = 202")
+                     .toString(),
+            QString("Q-101/王五/"));
+        // Saving a line without door data gives it empty door rows, as the line's record does.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `door` d JOIN `door_ext` e ON e.`door_id` = d.`id` "
+                        "WHERE d.`order_item_id` = 202")
+                     .toInt(),
+            1);
+        QVERIFY(scalar("SELECT `order_code` FROM `order_item` WHERE `id` = 203").isNull());
+
+        repairStepItems(&parent);
+        QCOMPARE(
+            scalar("SELECT CONCAT(`customer`, '/', `color`) FROM `step_item` WHERE `order_item_id` = 201").toString(),
+            QString("王五/白色"));
+        QCOMPARE(
+            scalar("SELECT CONCAT(`customer`, '/', `color`) FROM `step_item` WHERE `order_item_id` = 202").toString(),
+            QString("王五/"));
+
+        optimizeLists(&parent);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item` WHERE `id` = 203").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = 203").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = 201").toInt(), 1);
+
+        repairInventoryData(&parent);
+        QCOMPARE(scalar("SELECT `length` FROM `inventory` WHERE `id` = 401").toDouble(), 5.99);
+        QCOMPARE(scalar("SELECT `trash` FROM `inventory` WHERE `id` = 401").toDouble(), 0.12);
+        QCOMPARE(scalar("SELECT `money` FROM `inventory` WHERE `id` = 401").toDouble(), 7.5);
+        QVERIFY(scalar("SELECT `length` FROM `inventory` WHERE `id` = 402").isNull());
+        QCOMPARE(scalar("SELECT `money` FROM `inventory` WHERE `id` = 402").toDouble(), 8.0);
+
+        migrateStepMeasures(&parent);
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(`measure` ORDER BY `id`) FROM `step_define` WHERE `id` >= 501").toString(),
+            QString("按门扇数,按门洞面积,按单层玻璃面积,按门扇数,其他"));
+        // Every progress dialog is gone when its pass ends.
+        QVERIFY(parent.findChildren<QProgressDialog*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"
