@@ -36,7 +36,7 @@ start)
     userarg=()
     [ "$(id -u)" -eq 0 ] && userarg=(--user=root)
     "$(find_tool mariadb-install-db)" --no-defaults --datadir="$dir/data" "${userarg[@]}" \
-        --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1
+        --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force >"$dir/install.log" 2>&1
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null \
         || shuf -i 20000-60000 -n 1)
     "$(find_tool mariadbd)" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" \
