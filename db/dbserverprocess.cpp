@@ -132,10 +132,10 @@ void fillLocalDefaults(DbConfig& config)
         config.database = QStringLiteral("quarn");
     if (config.dbdriver.isEmpty())
         config.dbdriver = QStringLiteral("QMYSQL");
-    if (config.dbuser.isEmpty())
+    if (config.dbuser.isEmpty()) {
         config.dbuser = QStringLiteral("quarn");
-    if (config.dbpwd.isEmpty())
         config.dbpwd = randomPassword();
+    }
 }
 
 bool fail(QString* error, const QString& text)
@@ -286,18 +286,24 @@ void DbServerProcess::stopLeftover()
     stopServerOf(serverFolder(), pidFilePath());
 }
 
+QStringList DbServerProcess::serverArguments(int port)
+{
+    // The defaults file must come first, or the system's own configuration is read as well.
+    QStringList args { QStringLiteral("--defaults-file=") + serverFolder() + QStringLiteral("/my.ini") };
+    args << userArgs() << QStringLiteral("--port=%1").arg(listenPort(port))
+         << QStringLiteral("--bind-address=") + QLatin1String(lanAccess() ? "0.0.0.0" : "127.0.0.1")
+         << QStringLiteral("--socket=") + socketPath() << QStringLiteral("--pid-file=") + pidFilePath();
+    return args;
+}
+
 void DbServerProcess::start(int port)
 {
     writeMyIni();
     stop();
     stopLeftover();
     m_port = listenPort(port);
-    QStringList args { QStringLiteral("--defaults-file=") + serverFolder() + QStringLiteral("/my.ini") };
-    args << userArgs() << QStringLiteral("--port=%1").arg(m_port)
-         << QStringLiteral("--bind-address=") + QLatin1String(lanAccess() ? "0.0.0.0" : "127.0.0.1")
-         << QStringLiteral("--socket=") + socketPath() << QStringLiteral("--pid-file=") + pidFilePath();
     m_process->setProgram(findTool(QStringLiteral("mariadbd")));
-    m_process->setArguments(args);
+    m_process->setArguments(serverArguments(m_port));
     m_process->setWorkingDirectory(QFileInfo::exists(serverFolder()) ? serverFolder() : programDir());
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setStandardOutputFile(QProcess::nullDevice());

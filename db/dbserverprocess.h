@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QProcess;
 
@@ -31,6 +32,8 @@ public:
     // The port the server was last started with.
     int port() const { return m_port; }
 
+    // The command-line arguments of mariadbd for a start on that port.
+    static QStringList serverArguments(int port);
     // The port the server is started on for the requested one.
     static int listenPort(int requested);
     // This workstation's address on the local network, or an empty text.

@@ -1,0 +1,282 @@
+#include "dbconfig.h"
+#include "dbserverprocess.h"
+#include "passwordhash.h"
+#include "programdir.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+qint64 serverPid()
+{
+    return readFile(DbServerProcess::pidFilePath()).trimmed().toLongLong();
+}
+
+// A process that ended but was not reaped (its parent is gone) counts as ended.
+bool alive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid, 0) != 0)
+        return false;
+    const QString stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return !stat.mid(stat.lastIndexOf(')') + 2, 1).startsWith('Z');
+}
+
+// Opens a connection with the settings of the connection settings file.
+QSqlDatabase openFromSettings(const QString& name)
+{
+    DbConfig config;
+    config.load();
+    QSqlDatabase db = QSqlDatabase::addDatabase(config.dbdriver, name);
+    db.setHostName(config.ip);
+    db.setPort(config.port);
+    db.setUserName(config.dbuser);
+    db.setPassword(config.dbpwd);
+    db.setDatabaseName(config.database);
+    db.open();
+    return db;
+}
+}
+
+class TstDbServer : public QObject {
+    Q_OBJECT
+private slots:
+    void listenPort_data();
+    void listenPort();
+    void lanAddress();
+    void folderRestore_data();
+    void folderRestore();
+    void myIniFromTemplate();
+    void missingTemplateKeepsMyIni();
+    void firstStartRestartAndCrash();
+    void leftoverServerIsStopped();
+};
+
+void TstDbServer::listenPort_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("used");
+    QTest::newRow("zero") << 0 << 3306;
+    QTest::newRow("negative") << -7 << 3306;
+    QTest::newRow("3305") << 3305 << 3306;
+    QTest::newRow("3306") << 3306 << 3306;
+    QTest::newRow("3307") << 3307 << 3307;
+}
+
+void TstDbServer::listenPort()
+{
+    QFETCH(int, requested);
+    QFETCH(int, used);
+    QCOMPARE(DbServerProcess::listenPort(requested), used);
+    QVERIFY(DbServerProcess::serverArguments(requested).contains(QStringLiteral("--port=%1").arg(used)));
+}
+
+void TstDbServer::lanAddress()
+{
+    const QList<QHostAddress> three { QHostAddress(QStringLiteral("10.0.0.5")),
+        QHostAddress(QStringLiteral("192.168.1.20")), QHostAddress(QStringLiteral("192.168.56.1")) };
+    QCOMPARE(DbServerProcess::pickLanAddress(three), QStringLiteral("192.168.56.1"));
+    QCOMPARE(DbServerProcess::pickLanAddress({ QHostAddress(QStringLiteral("10.0.0.5")), QHostAddress::LocalHost }),
+        QString());
+}
+
+void TstDbServer::folderRestore_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("spare");
+    QTest::newRow("spare only") << false << true;
+    QTest::newRow("both") << true << true;
+    QTest::newRow("server only") << true << false;
+}
+
+void TstDbServer::folderRestore()
+{
+    QFETCH(bool, server);
+    QFETCH(bool, spare);
+    const QString dir = TestSupport::makeProgramDir();
+    QVERIFY(!dir.isEmpty());
+    if (server)
+        QVERIFY(QDir().mkpath(dir + "/server/old"));
+    if (spare)
+        QVERIFY(QDir().mkpath(dir + "/server_b/spare"));
+    DbServerProcess process;
+    process.restoreServerFolder();
+    QVERIFY(QFileInfo::exists(dir + "/server"));
+    // The spare copy becomes the server folder only when there is none; an existing one is kept as it is.
+    QCOMPARE(QFileInfo::exists(dir + "/server/spare"), !server);
+    QCOMPARE(QFileInfo::exists(dir + "/server/old"), server);
+    QCOMPARE(QFileInfo::exists(dir + "/server_b"), server && spare);
+    process.restoreServerFolder();
+    QCOMPARE(QFileInfo::exists(dir + "/server_b"), server && spare);
+}
+
+void TstDbServer::myIniFromTemplate()
+{
+    const QString dir = TestSupport::makeProgramDir();
+    QVERIFY(QDir().mkpath(dir + "/server"));
+    writeFile(dir + "/myconf.dll", "[mysqld]\ndatadir=$APP/server/data\nlog-error=$app/server/e.log\nport=1\n");
+    DbServerProcess process;
+    process.writeMyIni();
+    QCOMPARE(readFile(dir + "/server/my.ini"),
+        QStringLiteral("[mysqld]\ndatadir=%1/server/data\nlog-error=%1/server/e.log\nport=1\n").arg(programDir()));
+}
+
+void TstDbServer::missingTemplateKeepsMyIni()
+{
+    const QString dir = TestSupport::makeProgramDir();
+    QVERIFY(QDir().mkpath(dir + "/server"));
+    QFile::remove(dir + "/myconf.dll");
+    writeFile(dir + "/server/my.ini", "[mysqld]\nold=1\n");
+    DbServerProcess process;
+    process.writeMyIni();
+    QCOMPARE(readFile(dir + "/server/my.ini"), QStringLiteral("[mysqld]\nold=1\n"));
+}
+
+void TstDbServer::firstStartRestartAndCrash()
+{
+    const QString dir = TestSupport::makeProgramDir();
+    QVERIFY(QFileInfo::exists(dir + "/myconf.dll"));
+    QVERIFY(!QFileInfo::exists(dir + "/server.cfg.dll"));
+    const int port = freePort();
+    {
+        // Only the listen port is chosen here; everything else comes from the first start.
+        DbConfig config;
+        config.setupPort = port;
+        QVERIFY(config.save());
+    }
+
+    // First start on a machine that has nothing: the spare copy is made and becomes the server folder.
+    DbServerProcess process;
+    process.restoreServerFolder();
+    QVERIFY(QFileInfo::exists(dir + "/server/data/mysql"));
+    QVERIFY(!QFileInfo::exists(dir + "/server_b"));
+    QVERIFY(!QFileInfo::exists(dir + "/server_b.tmp"));
+
+    DbConfig config;
+    QVERIFY(config.load());
+    QCOMPARE(config.ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(config.port, port);
+    QCOMPARE(config.database, QStringLiteral("quarn"));
+    QCOMPARE(config.dbuser, QStringLiteral("quarn"));
+    QVERIFY(config.dbpwd.size() >= 16);
+    QVERIFY(!readFile(dir + "/server.cfg.dll").isEmpty());
+
+    process.start(config.setupPort());
+    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY(readFile(dir + "/server/my.ini").contains(dir + "/server/data"));
+    {
+        QSqlDatabase db = openFromSettings("first");
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT `password` FROM `user` WHERE `username` = 'tramb'"));
+        QVERIFY(q.next());
+        QVERIFY(PasswordHash::verify(q.value(0).toString(), "tramb"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'quarn'"));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).toInt() > 20);
+        QVERIFY(q.exec("CREATE TABLE keep_me (id int) ENGINE=InnoDB"));
+        QVERIFY(q.exec("INSERT INTO keep_me VALUES (42)"));
+        // The server answers on the loopback address only.
+        QVERIFY(q.exec("SELECT @@bind_address"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("127.0.0.1"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("first");
+
+    // An orderly stop and a restart keep the data.
+    const qint64 firstPid = serverPid();
+    process.stop();
+    QVERIFY(!process.isRunning());
+    QVERIFY(!alive(firstPid));
+    process.restoreServerFolder();
+    process.start(config.setupPort());
+    QVERIFY(process.waitForReady(30000));
+    {
+        QSqlDatabase db = openFromSettings("second");
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT id FROM keep_me"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 42);
+        QVERIFY(q.exec("INSERT INTO keep_me VALUES (43)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("second");
+
+    // A server that dies hard is followed by a clean start with the committed data.
+    const qint64 pid = serverPid();
+    QVERIFY(alive(pid));
+    ::kill(pid, SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(!process.isRunning(), 10000);
+    process.start(config.setupPort());
+    QVERIFY2(process.waitForReady(60000), qPrintable(readFile(dir + "/server/error.log")));
+    {
+        QSqlDatabase db = openFromSettings("third");
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM keep_me"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("third");
+    process.stop();
+}
+
+void TstDbServer::leftoverServerIsStopped()
+{
+    const QString dir = TestSupport::makeProgramDir();
+    const int port = freePort();
+    {
+        DbConfig config;
+        config.setupPort = port;
+        QVERIFY(config.save());
+    }
+    DbServerProcess process;
+    process.restoreServerFolder();
+    process.writeMyIni();
+    // A server that a crashed run left behind on our data folder.
+    qint64 leftover = 0;
+    QVERIFY(QProcess::startDetached(
+        DbServerProcess::findTool("mariadbd"), DbServerProcess::serverArguments(port), dir + "/server", &leftover));
+    QTRY_VERIFY_WITH_TIMEOUT(serverPid() == leftover, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(DbServerProcess::socketPath()), 30000);
+
+    process.start(port);
+    QVERIFY(!alive(leftover));
+    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY(serverPid() != leftover);
+    process.stop();
+}
+
+QTEST_GUILESS_MAIN(TstDbServer)
+#include "tst_dbserver.moc"
