@@ -42,7 +42,7 @@ int main(int argc, char** argv)
             return fail(db.lastError().text());
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("CREATE TABLE pinyinTable2 (pinyin TEXT NOT NULL, hanzi TEXT NOT NULL, "
-                                   "rank INTEGER NOT NULL)")))
+                                   "rank INTEGER)")))
             return fail(q.lastError().text());
         db.transaction();
         q.prepare(QStringLiteral("INSERT INTO pinyinTable2 (pinyin, hanzi, rank) VALUES (?, ?, ?)"));

@@ -1,0 +1,189 @@
+#include "testsupport.h"
+#include "xerrordlg.h"
+#include "xinfodlg.h"
+#include "xinputdlg.h"
+#include "xquestiondlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+// Runs fn on the dialog that is modal once the event loop turns.
+void onModal(std::function<void(QWidget*)> fn)
+{
+    QTimer::singleShot(50, qApp, [fn]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        fn(modal);
+    });
+}
+}
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void informationShowsTitleAndText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("usual title") << QStringLiteral("提示");
+        QTest::newRow("empty title stays empty") << QString();
+    }
+    void informationShowsTitleAndText()
+    {
+        QFETCH(QString, title);
+        DialogAnswer::press(QStringLiteral("确定"));
+        XInfoDlg::information(nullptr, title, QStringLiteral("保存成功"));
+        QCOMPARE(DialogAnswer::lastTitle(), title);
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("保存成功")));
+
+        DialogAnswer::press(QStringLiteral("确定"));
+        XInfoDlg::message(QStringLiteral("备份失败"), nullptr, title);
+        QCOMPARE(DialogAnswer::lastTitle(), title);
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("备份失败")));
+    }
+
+    void notShowAgainOnlyWhenOfferedAndTicked()
+    {
+        XInfoDlg plain;
+        QVERIFY(plain.findChild<QCheckBox*>(QStringLiteral("cbNotShow"))->isHidden());
+        QVERIFY(!plain.notShowAgain());
+
+        XInfoDlg offered;
+        offered.enableNotShowAgain();
+        onModal([](QWidget* modal) {
+            auto* box = modal->findChild<QCheckBox*>(QStringLiteral("cbNotShow"));
+            QVERIFY(box->isVisible());
+            QCOMPARE(box->text(), QStringLiteral("不在显示"));
+            box->click();
+            modal->findChild<QPushButton*>(QStringLiteral("pbOk"))->click();
+        });
+        QCOMPARE(offered.exec(), int(QDialog::Accepted));
+        QVERIFY(offered.notShowAgain());
+    }
+
+    void questionAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes button") << QStringLiteral("是(Y)") << true;
+        QTest::newRow("no button") << QStringLiteral("否(N)") << false;
+        QTest::newRow("window closed") << QStringLiteral("close") << false;
+        QTest::newRow("escape") << QStringLiteral("escape") << false;
+    }
+    void questionAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        auto answer = [how]() {
+            if (how == QLatin1String("close"))
+                onModal([](QWidget* modal) { modal->close(); });
+            else if (how == QLatin1String("escape"))
+                onModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+            else
+                DialogAnswer::press(how);
+        };
+        XQuestionDlg asked(QStringLiteral("确定要删除吗？"));
+        answer();
+        QCOMPARE(asked.ask(), yes);
+        XQuestionDlg declined(QStringLiteral("确定要删除吗？"));
+        answer();
+        QCOMPARE(declined.declined(), !yes);
+    }
+
+    void questionTexts()
+    {
+        XQuestionDlg plain;
+        auto* box = plain.findChild<QTextEdit*>(QStringLiteral("teInfo"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("您确定吗？"));
+        QVERIFY(box->isReadOnly());
+        QCOMPARE(plain.windowTitle(), QStringLiteral("询问"));
+        plain.setText(QStringLiteral("<b>删除</b> 订单"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("<b>删除</b> 订单"));
+
+        XQuestionDlg withText(QStringLiteral("是否退出?"));
+        box = withText.findChild<QTextEdit*>(QStringLiteral("teInfo"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("是否退出?"));
+        QVERIFY(!box->isReadOnly());
+    }
+
+    void errorDialogShowsDetailAndAsks_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << QStringLiteral("是") << true;
+        QTest::newRow("no") << QStringLiteral("否") << false;
+    }
+    void errorDialogShowsDetailAndAsks()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, yes);
+        XErrorDlg dlg;
+        dlg.setDetail(QStringLiteral("line 3: <field> unknown"));
+        dlg.setText(QStringLiteral("报表模板错误，是否编辑模板，修改错误"));
+        QCOMPARE(dlg.findChild<QPlainTextEdit*>(QStringLiteral("teInfo"))->toPlainText(),
+            QStringLiteral("line 3: <field> unknown"));
+        DialogAnswer::press(button);
+        QCOMPARE(dlg.ask(), yes);
+        QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("出错啦"));
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("报表模板错误")));
+    }
+
+    void inputTakesIntegersOnly()
+    {
+        XInputDlg dlg(QStringLiteral("端口"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("端口"));
+        auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("leValue"));
+        QVERIFY(!edit->validator());
+        dlg.setText(QStringLiteral("12"));
+        QCOMPARE(edit->text(), QStringLiteral("12"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("12"));
+        QVERIFY(edit->validator());
+        QTest::keyClicks(edit, QStringLiteral("x3"));
+        QCOMPARE(dlg.text(), QStringLiteral("3"));
+        dlg.setValue(-3306);
+        QCOMPARE(dlg.text(), QStringLiteral("-3306"));
+    }
+
+    void enterAcceptsOnlyAnInteger()
+    {
+        XInputDlg dlg;
+        dlg.setLabelText(QStringLiteral("请输入端口"));
+        dlg.setText(QString());
+        bool stillOpenAfterEnter = false;
+        onModal([&stillOpenAfterEnter](QWidget* modal) {
+            auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("leValue"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            stillOpenAfterEnter = modal->isVisible();
+            QTest::keyClicks(edit, QStringLiteral("3307"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QVERIFY(stillOpenAfterEnter);
+        QCOMPARE(dlg.text(), QStringLiteral("3307"));
+    }
+
+    void okButtonAcceptsWhateverIsThere()
+    {
+        XInputDlg dlg;
+        dlg.setText(QStringLiteral("-"));
+        DialogAnswer::press(QStringLiteral("确定"));
+        QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QCOMPARE(dlg.text(), QStringLiteral("-"));
+
+        XInputDlg escaped;
+        onModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QCOMPARE(escaped.exec(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,330 @@
+#include "systemparam.h"
+#include "testsupport.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+void store(const QString& name, const QVariant& value)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO parameter (pname, pvalue) VALUES (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(value);
+    QVERIFY(q.exec());
+}
+
+QStringList storedValues(const QString& name)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT pvalue FROM parameter WHERE pname = ? ORDER BY id"));
+    q.addBindValue(name);
+    q.exec();
+    QStringList values;
+    while (q.next())
+        values << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+    return values;
+}
+
+using Getter = std::function<QVariant()>;
+const QList<QPair<const char*, Getter>>& getters()
+{
+    static const QList<QPair<const char*, Getter>> list {
+        { "area_precision", [] { return QVariant(SystemParam::getAreaPrecision()); } },
+        { "money_precision", [] { return QVariant(SystemParam::getMoneyPrecision()); } },
+        { "length_precision", [] { return QVariant(SystemParam::getLengthPrecision()); } },
+        { "min_area_limit", [] { return QVariant(SystemParam::getMinAreaLimit()); } },
+        { "is4To5", [] { return QVariant(SystemParam::is4To5()); } },
+        { "auto_stock_by_meter", [] { return QVariant(SystemParam::isAutoStockByMeter()); } },
+        { "is_auto_inventory_stock_out", [] { return QVariant(SystemParam::isAutoInventoryStockOut()); } },
+        { "due_day_count", [] { return QVariant(SystemParam::getDueDayCount()); } },
+        { "left_for_install_len", [] { return QVariant(SystemParam::getLeftForInstallLen()); } },
+        { "is_output_border_tag_on", [] { return QVariant(SystemParam::isOutputBorderTagOn()); } },
+        { "open_way_pic_w", [] { return QVariant(SystemParam::getOpenWayPicSize().first); } },
+        { "open_way_pic_h", [] { return QVariant(SystemParam::getOpenWayPicSize().second); } },
+        { "g_design_pic_html_width", [] { return QVariant(SystemParam::getDesignPicHtmlWidth()); } },
+        { "g_design_pic_html_height", [] { return QVariant(SystemParam::getDesignPicHtmlHeight()); } },
+        { "order_confirm_pic_column", [] { return QVariant(SystemParam::getOrderConfirmPicColumn()); } },
+        { "order_confirm_note", [] { return QVariant(SystemParam::getOrderConfirmNote()); } },
+        { "work_form_hor_by_color", [] { return QVariant(SystemParam::isWorkFormHorByColor()); } },
+        { "work_4col_auto_hide", [] { return QVariant(SystemParam::isWork4colAutoHide()); } },
+        { "work_form_4col_row", [] { return QVariant(SystemParam::getWorkForm4colRow()); } },
+        { "mark_on", [] { return QVariant(SystemParam::isMarkOn()); } },
+        { "work_form_addup", [] { return QVariant(SystemParam::isWorkFormAddup()); } },
+        { "work_form_ver", [] { return QVariant(SystemParam::isWorkFormVer()); } },
+        { "work_form_hor", [] { return QVariant(SystemParam::isWorkFormHor()); } },
+        { "work_form_auto_group", [] { return QVariant(SystemParam::isWorkFormAutoGroup()); } },
+        { "is_work_form_simple", [] { return QVariant(SystemParam::isWorkFormSimple()); } },
+        { "work_form_show_address", [] { return QVariant(SystemParam::isWorkFormShowAddress()); } },
+        { "work_form_page_break", [] { return QVariant(SystemParam::isWorkFormPageBreak()); } },
+        { "print_zoom_factor", [] { return QVariant(SystemParam::getPrintZoomFactor()); } },
+        { "print_design_column", [] { return QVariant(SystemParam::getPrintDesignColumn()); } },
+        { "get_money_by_gate", [] { return QVariant(SystemParam::isGetMoneyByGate()); } },
+    };
+    return list;
+}
+
+Getter getterOf(const QString& key)
+{
+    for (const auto& g : getters())
+        if (key == QLatin1String(g.first))
+            return g.second;
+    return {};
+}
+}
+
+class TestSystemParam : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init() { QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM parameter"))); }
+
+    void absentKeysGiveTheirDefaults()
+    {
+        const QMap<QString, QVariant> expected {
+            { "area_precision", 2 },
+            { "money_precision", 2 },
+            { "length_precision", 2 },
+            { "min_area_limit", 0.0 },
+            { "is4To5", false },
+            { "auto_stock_by_meter", true },
+            { "is_auto_inventory_stock_out", false },
+            { "due_day_count", 7 },
+            { "left_for_install_len", 3 },
+            { "is_output_border_tag_on", false },
+            { "open_way_pic_w", 0 },
+            { "open_way_pic_h", 0 },
+            { "g_design_pic_html_width", 0 },
+            { "g_design_pic_html_height", 0 },
+            { "order_confirm_pic_column", 0 },
+            { "order_confirm_note", QString() },
+            { "work_form_hor_by_color", true },
+            { "work_4col_auto_hide", false },
+            { "work_form_4col_row", 16 },
+            { "mark_on", false },
+            { "work_form_addup", false },
+            { "work_form_ver", true },
+            { "work_form_hor", false },
+            { "work_form_auto_group", false },
+            { "is_work_form_simple", false },
+            { "work_form_show_address", false },
+            { "work_form_page_break", false },
+            { "print_zoom_factor", 0.0 },
+            { "print_design_column", 4 },
+            { "get_money_by_gate", false },
+        };
+        for (const auto& g : getters()) {
+            const QVariant got = g.second();
+            QVERIFY2(got == expected.value(QLatin1String(g.first)),
+                qPrintable(QStringLiteral("%1 gave %2").arg(g.first, got.toString())));
+        }
+        QCOMPARE(SystemParam::getColor(QStringLiteral("订单确认单")), QColor(Qt::white));
+        QVERIFY(!SystemParam::getValue("nothing").isValid());
+        QCOMPARE(SystemParam::getString(QStringLiteral("nothing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    }
+
+    void storedValuesFollowTheReadRules_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant null = QVariant(QMetaType::fromType<QString>());
+        QTest::newRow("due days 0") << "due_day_count" << QVariant("0") << QVariant(7);
+        QTest::newRow("due days -3") << "due_day_count" << QVariant("-3") << QVariant(7);
+        QTest::newRow("due days 10") << "due_day_count" << QVariant("10") << QVariant(10);
+        QTest::newRow("install gap 0") << "left_for_install_len" << QVariant("0") << QVariant(3);
+        QTest::newRow("install gap 5") << "left_for_install_len" << QVariant("5") << QVariant(5);
+        QTest::newRow("4col rows 0") << "work_form_4col_row" << QVariant("0") << QVariant(16);
+        QTest::newRow("4col rows -1") << "work_form_4col_row" << QVariant("-1") << QVariant(-1);
+        QTest::newRow("area precision NULL") << "area_precision" << null << QVariant(0);
+        QTest::newRow("money precision 3") << "money_precision" << QVariant("3") << QVariant(3);
+        QTest::newRow("precision not a number") << "length_precision" << QVariant("two") << QVariant(0);
+        QTest::newRow("stock by meter NULL") << "auto_stock_by_meter" << null << QVariant(true);
+        QTest::newRow("stock by meter false") << "auto_stock_by_meter" << QVariant("false") << QVariant(false);
+        QTest::newRow("hor by colour NULL") << "work_form_hor_by_color" << null << QVariant(true);
+        QTest::newRow("hor by colour 0") << "work_form_hor_by_color" << QVariant("0") << QVariant(false);
+        QTest::newRow("ver NULL") << "work_form_ver" << null << QVariant(false);
+        QTest::newRow("bool TRUE") << "mark_on" << QVariant("TRUE") << QVariant(true);
+        QTest::newRow("bool False") << "mark_on" << QVariant("False") << QVariant(false);
+        QTest::newRow("bool 0") << "mark_on" << QVariant("0") << QVariant(false);
+        QTest::newRow("bool no") << "mark_on" << QVariant("no") << QVariant(true);
+        QTest::newRow("bool empty") << "is4To5" << QVariant("") << QVariant(false);
+        QTest::newRow("bool digit 1") << "get_money_by_gate" << QVariant("1") << QVariant(true);
+        QTest::newRow("double") << "min_area_limit" << QVariant("0.35") << QVariant(0.35);
+        QTest::newRow("double not a number") << "print_zoom_factor" << QVariant("x1") << QVariant(0.0);
+        QTest::newRow("text NULL") << "order_confirm_note" << null << QVariant(QString());
+        QTest::newRow("text") << "order_confirm_note" << QVariant("请核对尺寸'颜色") << QVariant("请核对尺寸'颜色");
+    }
+    void storedValuesFollowTheReadRules()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, expected);
+        store(key, stored);
+        QCOMPARE(getterOf(key)(), expected);
+    }
+
+    void writesTextForms_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("large double") << "print_zoom_factor"
+                                      << "1.23457e+06";
+        QTest::newRow("min area") << "min_area_limit"
+                                  << "0.35";
+        QTest::newRow("bool") << "mark_on"
+                              << "true";
+        QTest::newRow("digit bool") << "get_money_by_gate"
+                                    << "1";
+        QTest::newRow("int") << "due_day_count"
+                             << "-4";
+        QTest::newRow("colour") << "生产单"
+                                << "#ff0000";
+    }
+    void writesTextForms()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        SystemParam::setPrintZoomFactor(1234567.0);
+        SystemParam::setMinAreaLimit(0.35);
+        SystemParam::setMarkOn(true);
+        SystemParam::setGetMoneyByGate(true);
+        SystemParam::setDueDayCount(-4);
+        SystemParam::setColor(QStringLiteral("生产单"), QColor(255, 0, 0));
+        QCOMPARE(storedValues(key), QStringList { text });
+    }
+
+    void coloursReadAnyColourName()
+    {
+        store(QStringLiteral("送货单"), QStringLiteral("red"));
+        store(QStringLiteral("报价单"), QStringLiteral("abc"));
+        store(QStringLiteral("对账单"), QStringLiteral("#00ff00"));
+        QCOMPARE(SystemParam::getColor(QStringLiteral("送货单")), QColor(Qt::red));
+        QVERIFY(!SystemParam::getColor(QStringLiteral("报价单")).isValid());
+        QCOMPARE(SystemParam::getColor(QStringLiteral("对账单")), QColor(Qt::green));
+    }
+
+    void writesUpdateEveryRowOfTheName()
+    {
+        SystemParam::setInt(QStringLiteral("last_order_num"), 1);
+        SystemParam::setInt(QStringLiteral("last_order_num"), 2);
+        QCOMPARE(storedValues(QStringLiteral("last_order_num")), QStringList { "2" });
+
+        store(QStringLiteral("zoom_step"), QStringLiteral("1"));
+        store(QStringLiteral("zoom_step"), QStringLiteral("2"));
+        SystemParam::setZoomStep(0.5);
+        QCOMPARE(storedValues(QStringLiteral("zoom_step")), (QStringList { "0.5", "0.5" }));
+    }
+
+    void quotesInKeysAndValuesAreData()
+    {
+        const QString key = QStringLiteral("客户's 'note");
+        const QString value = QStringLiteral("a'); DELETE FROM parameter; -- \\");
+        SystemParam::setString(key, value);
+        QCOMPARE(SystemParam::getString(key, QString()), value);
+        QCOMPARE(SystemParam::getValue(key).toString(), value);
+        QCOMPARE(storedValues(key).size(), 1);
+    }
+
+    void titleNamesTheVersion() { QVERIFY(SystemParam::appTitle().contains(QStringLiteral(" 2.6.0  --"))); }
+
+    void tempIdsNeverRepeat()
+    {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        QList<int> ids;
+        for (int i = 0; i < 5; ++i)
+            ids << SystemParam::nextTempId();
+        for (int i = 0; i < ids.size(); ++i) {
+            QVERIFY(ids.at(i) <= -before);
+            if (i > 0)
+                QVERIFY2(ids.at(i) < ids.at(i - 1), "each id lies below the one before");
+        }
+        QCOMPARE(storedValues(QStringLiteral("last_temp_id")), QStringList { QString::number(-ids.last()) });
+    }
+
+    void tempIdsStepPastAStoredValueAhead()
+    {
+        const qint64 ahead = QDateTime::currentSecsSinceEpoch() + 1000;
+        store(QStringLiteral("last_temp_id"), QString::number(ahead));
+        QCOMPARE(SystemParam::nextTempId(), int(-(ahead + 1)));
+        QCOMPARE(SystemParam::nextTempId(), int(-(ahead + 2)));
+    }
+
+    void tempIdsStartOverATextThatIsNoNumber()
+    {
+        store(QStringLiteral("last_temp_id"), QStringLiteral("garbage"));
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const int id = SystemParam::nextTempId();
+        QVERIFY(-id >= before && -id <= QDateTime::currentSecsSinceEpoch());
+        QCOMPARE(storedValues(QStringLiteral("last_temp_id")), QStringList { QString::number(-id) });
+    }
+
+    // Two workstations, each its own process and connection, draw ids at the same moment.
+    void tempIdsAreUniqueAcrossWorkstations()
+    {
+        QList<QProcess*> workers;
+        for (int i = 0; i < 3; ++i) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QUARN_TEMPID_WORKER"), TestDb::database());
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            workers << p;
+        }
+        QSet<int> seen;
+        int total = 0;
+        for (QProcess* p : workers) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+            for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                ++total;
+                seen.insert(line.toInt());
+            }
+        }
+        QCOMPARE(total, 3 * 40);
+        QCOMPARE(seen.size(), total);
+    }
+};
+
+// Worker mode of tempIdsAreUniqueAcrossWorkstations: draw ids on a connection of its own.
+static int drawTempIds(const QString& database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(TestDb::port());
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(database);
+    if (!db.open())
+        return 1;
+    QTextStream out(stdout);
+    for (int i = 0; i < 40; ++i)
+        out << SystemParam::nextTempId() << '\n';
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString worker = qEnvironmentVariable("QUARN_TEMPID_WORKER");
+    if (!worker.isEmpty())
+        return drawTempIds(worker);
+    TestSystemParam test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_systemparam.moc"
