@@ -34,7 +34,11 @@ CustomerImporter::Result CustomerImporter::importFile(const QString& fileName)
         return result;
     }
     for (int row = 0; row < staging.rowCount(); ++row) {
-        auto text = [&](int column) { return staging.index(row, column).data().toString(); };
+        // the spreadsheet writer puts one blank into an empty cell
+        auto text = [&](int column) {
+            const QString t = staging.index(row, column).data().toString();
+            return t == QLatin1String(" ") ? QString() : t;
+        };
         CustomerModel c(-1);
         c.name = text(1);
         if (c.name.trimmed().isEmpty()) {

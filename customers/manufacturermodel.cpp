@@ -102,7 +102,9 @@ bool ManufacturerModel::remove()
 
 QString ManufacturerModel::getNames()
 {
-    const QStringList names = RecordSql::column(QStringLiteral("SELECT `name` FROM `manufacturer` "));
+    // In storing order: the name index would otherwise hand out the alphabetically first company.
+    const QStringList names
+        = RecordSql::column(QStringLiteral("SELECT `name` FROM `manufacturer` ORDER BY `id` LIMIT 1"));
     return names.isEmpty() ? QString() : names.first();
 }
 

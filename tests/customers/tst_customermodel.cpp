@@ -17,9 +17,8 @@ private:
         return q.next() ? q.value(0).toInt() : -1;
     }
 
-    static CustomerModel filled(const QString& name)
+    static void fill(CustomerModel& c, const QString& name)
     {
-        CustomerModel c(-1);
         c.name = name;
         c.code = "zs";
         c.telephone = "0571-1234";
@@ -37,7 +36,6 @@ private:
         c.website = "http://x.cn";
         c.discount = 0.85;
         c.note = "备注\n第二行";
-        return c;
     }
 
 private slots:
@@ -60,7 +58,8 @@ private slots:
     void saveLoadByIdAndName()
     {
         QFETCH(QString, name);
-        CustomerModel c = filled(name);
+        CustomerModel c(-1);
+        fill(c, name);
         QVERIFY(c.save());
         QVERIFY(c.id > 0);
 
@@ -108,7 +107,8 @@ private slots:
 
     void secondSaveUpdatesSameRow()
     {
-        CustomerModel c = filled("甲");
+        CustomerModel c(-1);
+        fill(c, "甲");
         QVERIFY(c.save());
         const int id = c.id;
         c.fax = "999";
@@ -130,14 +130,17 @@ private slots:
 
     void duplicateNameRefused()
     {
-        CustomerModel a = filled("张三");
+        CustomerModel a(-1);
+        fill(a, "张三");
         QVERIFY(a.save());
-        CustomerModel b = filled("张三");
+        CustomerModel b(-1);
+        fill(b, "张三");
         QVERIFY(!b.save());
         QCOMPARE(b.saveError(), CustomerModel::DuplicateName);
         QCOMPARE(b.id, -1);
         // renaming another customer onto the name is refused too
-        CustomerModel c = filled("李四");
+        CustomerModel c(-1);
+        fill(c, "李四");
         QVERIFY(c.save());
         c.name = "张三";
         QVERIFY(!c.save());
@@ -147,7 +150,8 @@ private slots:
 
     void saveOfDeletedRowFails()
     {
-        CustomerModel c = filled("丙");
+        CustomerModel c(-1);
+        fill(c, "丙");
         QVERIFY(c.save());
         CustomerModel stale(c.id);
         QVERIFY(CustomerModel::remove(c.id));
@@ -169,7 +173,8 @@ private slots:
 
     void nameAndFaxByOrderId()
     {
-        CustomerModel c = filled("丁");
+        CustomerModel c(-1);
+        fill(c, "丁");
         QVERIFY(c.save());
         QSqlQuery q;
         QVERIFY(q.prepare("INSERT INTO `order` (customer) VALUES (?)"));
@@ -208,8 +213,7 @@ private slots:
     {
         QFETCH(QString, keyword);
         QFETCH(QStringList, expected);
-        for (const QString& n :
-            { "100%", "100x", "a_b", "axb", "O'Neil", "back\\slash", "wow!%", "张三门窗", "李四" }) {
+        for (const QString n : { "100%", "100x", "a_b", "axb", "O'Neil", "back\\slash", "wow!%", "张三门窗", "李四" }) {
             CustomerModel c(-1);
             c.name = n;
             QVERIFY(c.save());
@@ -226,13 +230,13 @@ private slots:
 
     void equalsFilter()
     {
-        for (const QString& cat : { "it's", "a\\b", "金牌", "金牌2" }) {
+        for (const QString cat : { "it's", "a\\b", "金牌", "金牌2" }) {
             CustomerModel c(-1);
             c.name = "c-" + cat;
             c.category = cat;
             QVERIFY(c.save());
         }
-        for (const QString& cat : { "it's", "a\\b", "金牌" }) {
+        for (const QString cat : { "it's", "a\\b", "金牌" }) {
             CustomerModel list(this);
             list.setFilter(CustomerFilterText::equals("category", cat));
             QVERIFY2(list.select(), qPrintable(list.filter()));

@@ -1,0 +1,284 @@
+#include "customercategorymodel.h"
+#include "customerform.h"
+#include "customermodel.h"
+#include "deliverycompanydlg.h"
+#include "deliverycompanymodel.h"
+#include "programdir.h"
+#include "regionmodel.h"
+#include "salesmandlg.h"
+#include "salesmanmodel.h"
+#include "shopmodel.h"
+#include "testsupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+#include <functional>
+
+namespace {
+// Runs f on the next modal dialog, once it is shown.
+void onNextModal(const std::function<void(QWidget*)>& f)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, f]() {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            f(modal);
+        }
+    });
+    timer->start(20);
+}
+
+void doubleClickRow(QAbstractItemView* view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 1);
+    view->setCurrentIndex(index);
+    emit view->doubleClicked(index);
+}
+}
+
+// The customer edit form: code proposal from the pinyin dictionary, saving new and stored
+// customers with their failures, and the master list pickers beside the choices.
+class TestCustomerForm : public QObject {
+    Q_OBJECT
+
+private:
+    static int count()
+    {
+        QSqlQuery q("SELECT COUNT(*) FROM customer");
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    template <typename Model> static void addNames(const QStringList& names)
+    {
+        for (const QString& n : names) {
+            Model m(-1);
+            m.name = n;
+            QVERIFY(m.save());
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        const QString dir = TestSupport::makeProgramDir();
+        QVERIFY(!dir.isEmpty());
+        // A small dictionary of known readings, several of them for one character.
+        QFile::remove(dir + "/pinyin.dat");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+            db.setDatabaseName(dir + "/pinyin.dat");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE pinyinTable2 (pinyin TEXT, hanzi TEXT, num INTEGER)"));
+            const QList<QPair<QString, QString>> rows { { "mén", "门" }, { "chuāng", "窗" }, { "cháng", "长" },
+                { "zhǎng", "长" }, { "háng", "行" }, { "xíng", "行" }, { "ài", "爱" } };
+            for (const auto& [reading, hanzi] : rows) {
+                QVERIFY(q.prepare("INSERT INTO pinyinTable2 VALUES (?, ?, 0)"));
+                q.addBindValue(reading);
+                q.addBindValue(hanzi);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("fixture");
+
+        addNames<RegionModel>({ "华东", "华北" });
+        addNames<SalesmanModel>({ "李四", "王五" });
+        addNames<CustomerCategoryModel>({ "金牌", "银牌" });
+        addNames<ShopModel>({ "一店", "二店" });
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init() { QSqlQuery("DELETE FROM customer"); }
+
+    void codeProposal_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("two characters") << "门窗"
+                                        << "mc";
+        QTest::newRow("blanks around") << "  门窗 "
+                                       << "mc";
+        QTest::newRow("several readings take the first") << "长行"
+                                                         << "ch";
+        QTest::newRow("latin letters add nothing") << "A门B窗1"
+                                                   << "mc";
+        QTest::newRow("tone mark on the first letter") << "爱"
+                                                       << "a";
+        QTest::newRow("unknown character") << "门𠮷"
+                                           << "m";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+    }
+    void codeProposal()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        CustomerForm form;
+        form.leCode->setText("hand made");
+        form.setName(name);
+        QCOMPARE(form.leCode->text(), code);
+    }
+
+    void newCustomerTakesFirstListNames()
+    {
+        CustomerForm form;
+        form.setName("张三门窗");
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        const CustomerModel c(QString("张三门窗"));
+        QVERIFY(c.id > 0);
+        QCOMPARE(c.region, QString("华东"));
+        QCOMPARE(c.salesman, QString("李四"));
+        QCOMPARE(c.category, QString("金牌"));
+        QCOMPARE(c.shop, QString("一店"));
+        QCOMPARE(c.code, QString("mc"));
+        QCOMPARE(c.discount, 0.0);
+    }
+
+    void emptyNameIsMarked()
+    {
+        CustomerForm form;
+        form.pbSave->click();
+        QCOMPARE(form.leName->styleSheet(), QString("background-color: rgb(255, 176, 178);"));
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(count(), 0);
+        // blanks only count as a name
+        form.leName->setText("  ");
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(count(), 1);
+    }
+
+    void loadShowsStoredValues()
+    {
+        CustomerModel c(-1);
+        c.name = "门窗";
+        c.code = "own";
+        c.region = "华北";
+        c.salesman = "离职的人";
+        c.discount = 0.85;
+        c.note = "n";
+        QVERIFY(c.save());
+        CustomerForm form;
+        form.load(c.id);
+        QCOMPARE(form.leName->text(), QString("门窗"));
+        QCOMPARE(form.leCode->text(), QString("own"));
+        QCOMPARE(form.cbRegion->currentText(), QString("华北"));
+        QCOMPARE(form.cbSalesman->currentText(), QString());
+        QCOMPARE(form.leDiscount->text(), QString("0.85"));
+        QCOMPARE(form.teNote->toPlainText(), QString("n"));
+
+        form.leDiscount->setText("abc");
+        form.leTel->setText("138");
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        const CustomerModel saved(c.id);
+        QCOMPARE(saved.telephone, QString("138"));
+        QCOMPARE(saved.discount, 0.0);
+        QCOMPARE(saved.salesman, QString());
+        QCOMPARE(count(), 1);
+    }
+
+    void resetKeepsTheRow()
+    {
+        CustomerModel c(-1);
+        c.name = "旧名";
+        c.region = "华东";
+        QVERIFY(c.save());
+        CustomerForm form;
+        form.load(c.id);
+        form.reset();
+        QCOMPARE(form.cbRegion->count(), 0);
+        QVERIFY(form.leCode->text().isEmpty());
+        form.leName->setText("新名");
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(count(), 1);
+        QCOMPARE(CustomerModel(c.id).name, QString("新名"));
+        QCOMPARE(CustomerModel(c.id).region, QString());
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("duplicate name") << false << "保存失败!改用户已经存在";
+        QTest::newRow("deleted elsewhere") << true << "保存失败!该客户已被删除";
+    }
+    void saveFailures()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(QString, message);
+        CustomerModel a(-1);
+        a.name = "O'Neil";
+        QVERIFY(a.save());
+        CustomerModel b(-1);
+        b.name = "B";
+        QVERIFY(b.save());
+
+        CustomerForm form;
+        if (deleted) {
+            form.load(b.id);
+            QVERIFY(CustomerModel::remove(b.id));
+            form.leTel->setText("1");
+        } else {
+            form.setName("O'Neil");
+        }
+        DialogAnswer::press("确定");
+        form.pbSave->click();
+        QCOMPARE(DialogAnswer::lastText(), message);
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(count(), deleted ? 1 : 2);
+    }
+
+    void pickSalesmanFromList()
+    {
+        CustomerForm form;
+        onNextModal([](QWidget* modal) {
+            auto* dlg = qobject_cast<SalesmanDlg*>(modal);
+            QVERIFY(dlg);
+            // a salesman added in the dialog, then picked
+            SalesmanModel s(-1);
+            s.name = "新来的";
+            QVERIFY(s.save());
+            dlg->view->refresh();
+            doubleClickRow(dlg->view, dlg->view->model()->rowCount() - 1);
+        });
+        form.manageSalesman();
+        QCOMPARE(form.cbSalesman->currentText(), QString("新来的"));
+        QCOMPARE(form.cbSalesman->count(), 3);
+
+        // closing the dialog changes nothing
+        onNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        form.manageSalesman();
+        QCOMPARE(form.cbSalesman->currentText(), QString("新来的"));
+        QSqlQuery("DELETE FROM salesman WHERE name = '新来的'");
+    }
+
+    void pickDeliveryCompany()
+    {
+        DeliveryCompanyModel d(-1);
+        d.name = "顺丰";
+        d.telephone = "95338";
+        d.fax = "f";
+        d.note = "次日";
+        QVERIFY(d.save());
+        CustomerForm form;
+        form.leDelivery->setText("typed");
+        onNextModal([](QWidget* modal) {
+            auto* dlg = qobject_cast<DeliveryCompanyDlg*>(modal);
+            QVERIFY(dlg);
+            doubleClickRow(dlg->view, 0);
+        });
+        form.browseDelivery();
+        QCOMPARE(form.leDelivery->text(), QString("顺丰"));
+    }
+};
+
+QTEST_MAIN(TestCustomerForm)
+#include "tst_customerform.moc"

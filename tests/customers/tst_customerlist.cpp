@@ -1,0 +1,338 @@
+#include "customercategorymodel.h"
+#include "customerdlg.h"
+#include "customerfilter.h"
+#include "customerimporter.h"
+#include "customermodel.h"
+#include "customerprivilege.h"
+#include "customerview.h"
+#include "excelhelper.h"
+#include "regionmodel.h"
+#include "salesmanmodel.h"
+#include "shopmodel.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+// Answers the next question dialog with the button of that text, keeping the question asked.
+void answerQuestion(const QString& button, QString* question)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [=]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto* text = modal->findChild<QTextEdit*>())
+            *question = text->toPlainText();
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == button)
+                b->click();
+    });
+    timer->start(20);
+}
+}
+
+// The customer list: keyword search, the filter dock's conditions, deleting, the picker
+// dialog with its privileges, and spreadsheet export and import.
+class TestCustomerList : public QObject {
+    Q_OBJECT
+
+private:
+    static int count()
+    {
+        QSqlQuery q("SELECT COUNT(*) FROM customer");
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    static int addCustomer(const QString& name, const QString& category = QString(), double discount = 0)
+    {
+        CustomerModel c(-1);
+        c.name = name;
+        c.category = category;
+        c.discount = discount;
+        c.telephone = "0571-" + name;
+        return c.save() ? c.id : -1;
+    }
+
+    static QStringList names(CustomerView& view)
+    {
+        QStringList out = view.listedNames();
+        out.sort();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        for (const QString n : { "金牌", "银'牌" }) {
+            CustomerCategoryModel c(-1);
+            c.name = n;
+            QVERIFY(c.save());
+        }
+        RegionModel r(-1);
+        r.name = "华东";
+        QVERIFY(r.save());
+        SalesmanModel s(-1);
+        s.name = "李四";
+        QVERIFY(s.save());
+        ShopModel shop(-1);
+        shop.name = "一店";
+        QVERIFY(shop.save());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        QSqlQuery("DELETE FROM customer");
+        CustomerPrivilege::setCheck([](const QString&) { return true; });
+    }
+
+    void keywordSearch_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all") << "" << QStringList { "100%门窗", "O'Neil", "a\\b", "张三" };
+        QTest::newRow("percent") << "%" << QStringList { "100%门窗" };
+        QTest::newRow("quote") << "O'N" << QStringList { "O'Neil" };
+        QTest::newRow("backslash") << "\\" << QStringList { "a\\b" };
+        QTest::newRow("telephone") << "0571-张" << QStringList { "张三" };
+        QTest::newRow("chinese") << "门窗" << QStringList { "100%门窗" };
+    }
+    void keywordSearch()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, expected);
+        for (const QString n : { "100%门窗", "O'Neil", "a\\b", "张三" })
+            QVERIFY(addCustomer(n) > 0);
+        CustomerView view;
+        view.searchByKeywords(keyword);
+        QCOMPARE(names(view), expected);
+        QStringList found = view.searchNames(keyword);
+        found.sort();
+        QCOMPARE(found, expected);
+        view.showAll();
+        QCOMPARE(view.listedNames().size(), 4);
+    }
+
+    void filterDockKeywordMode()
+    {
+        CustomerFilter dock;
+        QSignalSpy spy(&dock, &CustomerFilter::needFilter);
+        dock.leKeywords->setText("");
+        emit dock.leKeywords->returnPressed();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.takeFirst().at(0).toString(), QString());
+
+        dock.leKeywords->setText("it's 100%_\\");
+        dock.tbFilter->click();
+        const QString text = spy.takeFirst().at(0).toString();
+        QCOMPARE(text, dock.filterText());
+        QVERIFY(text.startsWith("name LIKE '%it''s 100!%!_\\\\%' ESCAPE '!'"));
+        for (const char* column : { "code", "address", "linkman", "phone", "fax", "region" })
+            QVERIFY2(text.contains(QString(" OR %1 LIKE ").arg(column)), column);
+        QVERIFY(!text.contains("telephone"));
+    }
+
+    void filterDockCategoryMode()
+    {
+        addCustomer("甲", "金牌");
+        addCustomer("乙", "银'牌");
+        addCustomer("丙", "");
+        CustomerView view;
+        view.showAdvancedFilter();
+        CustomerFilter* dock = view.filterPanel;
+        QVERIFY(dock);
+        QVERIFY(dock->cbMore->isChecked());
+        QVERIFY(!dock->leKeywords->isEnabled());
+        QVERIFY(dock->isFloating());
+        QCOMPARE(dock->cbCategory->count(), 2);
+        QSignalSpy done(&view, &CustomerView::filterDone);
+
+        dock->cbCategory->setCurrentIndex(1);
+        QCOMPARE(dock->filterText(), QString("`category` = '银''牌'"));
+        QCOMPARE(view.listedNames(), QStringList { "乙" });
+        QCOMPARE(done.count(), 1);
+        dock->cbCategory->setCurrentIndex(0);
+        QCOMPARE(dock->filterText(), QString("`category` = '金牌'"));
+        QCOMPARE(view.listedNames(), QStringList { "甲" });
+
+        // choosing another field refills its list and filters on its first name
+        dock->rbRegion->click();
+        QVERIFY(dock->cbRegion->isEnabled());
+        QVERIFY(!dock->cbCategory->isEnabled());
+        QCOMPARE(dock->filterText(), QString("`region` = '华东'"));
+        QVERIFY(view.listedNames().isEmpty());
+
+        view.showAll();
+        QCOMPARE(view.listedNames().size(), 3);
+    }
+
+    void deleteSelected()
+    {
+        const int a = addCustomer("甲");
+        addCustomer("乙");
+        addCustomer("丙");
+        CustomerView view;
+        DialogAnswer::press("确定");
+        view.del();
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择一个客户"));
+        view.selectRow(0);
+        view.selectionModel()->select(
+            view.model()->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QString question;
+        answerQuestion("否(N)", &question);
+        view.del();
+        QCOMPARE(question, QString("您确定要删除这2个客户吗?"));
+        QCOMPARE(count(), 3);
+        DialogAnswer::press("是(Y)");
+        view.del();
+        QCOMPARE(count(), 1);
+        QCOMPARE(view.listedNames(), QStringList { "乙" });
+        QCOMPARE(CustomerModel(a).name, QString());
+    }
+
+    void pickerPicksCurrentRow()
+    {
+        addCustomer("甲", QString(), 0.85);
+        addCustomer("乙", QString(), 5);
+        CustomerDlg dlg;
+        QCOMPARE(dlg.getCurrentName(), QString());
+        QCOMPARE(dlg.getCurrentDiscount(), 0.0);
+        dlg.setSelectMode();
+        QSignalSpy picked(&dlg, &CustomerDlg::selected);
+        const QModelIndex second = dlg.view->model()->index(1, 3);
+        dlg.view->selectRow(0);
+        dlg.view->setCurrentIndex(second);
+        emit dlg.view->doubleClicked(second);
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.at(0).at(0).toString(), QString("乙"));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.getCurrentDiscount(), 5.0);
+
+        dlg.view->setCurrentIndex(dlg.view->model()->index(0, 1));
+        QCOMPARE(QString::number(dlg.getCurrentDiscount(), 'g', 6), QString("0.85"));
+        dlg.tbOk->click();
+        QCOMPARE(picked.count(), 1);
+    }
+
+    void pickerKeywordsAndShowAll()
+    {
+        addCustomer("张三");
+        addCustomer("李四");
+        CustomerDlg dlg;
+        dlg.setKeywords("张");
+        QCOMPARE(dlg.view->listedNames(), QStringList { "张三" });
+        dlg.tbShowAll->click();
+        QVERIFY(dlg.leKeywords->text().isEmpty());
+        QCOMPARE(dlg.view->listedNames().size(), 2);
+    }
+
+    void pickerPrivileges_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::newRow("none") << QStringList {};
+        QTest::newRow("search only") << QStringList { "客户->搜索" };
+        QTest::newRow("all") << QStringList { "客户->添加", "客户->删除", "客户->编辑", "客户->高级筛选", "客户->搜索",
+            "客户->导入", "客户->导出" };
+    }
+    void pickerPrivileges()
+    {
+        QFETCH(QStringList, granted);
+        CustomerPrivilege::setCheck([granted](const QString& name) { return granted.contains(name); });
+        CustomerDlg dlg;
+        QCOMPARE(dlg.tbAdd->isEnabled(), granted.contains("客户->添加"));
+        QCOMPARE(dlg.tbDel->isEnabled(), granted.contains("客户->删除"));
+        QCOMPARE(dlg.tbEdit->isEnabled(), granted.contains("客户->编辑"));
+        QCOMPARE(dlg.tbAdvanceFilter->isEnabled(), granted.contains("客户->高级筛选"));
+        QCOMPARE(dlg.view->actFilter->isEnabled(), granted.contains("客户->高级筛选"));
+        QCOMPARE(dlg.leKeywords->isEnabled(), granted.contains("客户->搜索"));
+        QCOMPARE(dlg.tbShowAll->isEnabled(), granted.contains("客户->搜索"));
+        QCOMPARE(dlg.view->actImport->isEnabled(), granted.contains("客户->导入"));
+        QCOMPARE(dlg.view->actExport->isEnabled(), granted.contains("客户->导出"));
+
+        // browsing: a double-click edits only with the edit privilege
+        addCustomer("甲");
+        dlg.view->refresh();
+        const QModelIndex row = dlg.view->model()->index(0, 1);
+        dlg.view->setCurrentIndex(row);
+        bool formOpened = false;
+        QTimer::singleShot(300, [&formOpened]() {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                formOpened = modal->objectName() == "CustomerForm";
+                modal->reject();
+            }
+        });
+        emit dlg.view->doubleClicked(row);
+        QTest::qWait(400);
+        QCOMPARE(formOpened, granted.contains("客户->编辑"));
+    }
+
+    void noCheckInstalledRefusesAll()
+    {
+        CustomerPrivilege::setCheck(nullptr);
+        CustomerDlg dlg;
+        QVERIFY(!dlg.tbAdd->isEnabled());
+        QVERIFY(!dlg.leKeywords->isEnabled());
+    }
+
+    void exportThenImport()
+    {
+        addCustomer("O'Neil 门窗", "金牌", 0.85);
+        addCustomer("100% 张三");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("customers.xls");
+        {
+            CustomerView view;
+            QVERIFY(ExcelHelper::exportView(&view, file, true));
+        }
+        // the same names again are refused; new names go in with every column
+        QSqlQuery("UPDATE customer SET name = CONCAT(name, '-old') WHERE name = '100% 张三'");
+        const CustomerImporter::Result result = CustomerImporter::importFile(file);
+        QVERIFY(result.ok);
+        QCOMPARE(result.stored, 1);
+        QCOMPARE(result.duplicates, QStringList { "O'Neil 门窗" });
+        QCOMPARE(count(), 3);
+        const CustomerModel imported(QString("100% 张三"));
+        QVERIFY(imported.id > 0);
+        QCOMPARE(imported.telephone, QString("0571-100% 张三"));
+        QVERIFY(CustomerImporter::report(result).contains("O'Neil 门窗"));
+        QVERIFY(CustomerImporter::report(result).startsWith("导入客户数据成功"));
+    }
+
+    void badFileWritesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a workbook") << QByteArray("<?xml version=\"1.0\"?><Other/>");
+        QTest::newRow("broken after a row")
+            << QByteArray("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                          "<Worksheet><Table><Row><Cell><Data>名称</Data></Cell></Row>"
+                          "<Row><Cell><Data>新客户</Data></Cell></Row><Row><Cell><Data>坏");
+        QTest::newRow("missing") << QByteArray();
+    }
+    void badFileWritesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("bad.xls");
+        if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const CustomerImporter::Result result = CustomerImporter::importFile(file);
+        QVERIFY(!result.ok);
+        QCOMPARE(count(), 0);
+        QCOMPARE(CustomerImporter::report(result), QString("导入客户数据失败"));
+    }
+};
+
+QTEST_MAIN(TestCustomerList)
+#include "tst_customerlist.moc"
