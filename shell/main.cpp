@@ -1,0 +1,37 @@
+#include "appstyle.h"
+#include "logindlg.h"
+#include "programdir.h"
+#include "useraccountcheck.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    applySavedStyle();
+
+    // Texts are UTF-8 throughout; the toolkit's and the report kit's translations lie beside the program.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(programDir() + QStringLiteral("/qt_zh_CN.qm")))
+        app.installTranslator(&qtTranslator);
+    QTranslator reportTranslator;
+    if (reportTranslator.load(programDir() + QStringLiteral("/ncreport_zh.qm")))
+        app.installTranslator(&reportTranslator);
+
+    // The upgrade launcher runs on by itself, when it is installed.
+    const QString launcher = programDir() + QStringLiteral("/zelvane");
+    if (QFileInfo(launcher).isExecutable())
+        QProcess::startDetached(launcher, QStringList());
+
+    // The login dialog owns the database server: it is made first and destroyed last.
+    LoginDlg::setAccountCheck(UserAccountCheck::instance());
+    LoginDlg login;
+    login.move(400, 150);
+    if (login.exec() != QDialog::Accepted)
+        return -1;
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "roleform.h"
+
+#include "rolemodel.h"
+#include "xinfodlg.h"
+
+RoleForm::RoleForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbOk, &QPushButton::clicked, this, &RoleForm::save);
+    connect(pbClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+RoleForm::~RoleForm() = default;
+
+void RoleForm::loadRole(int id)
+{
+    RoleModel role(id);
+    m_roleId = id;
+    leRole->setText(role.role);
+    leNote->setText(role.note);
+}
+
+void RoleForm::loadRoleByName(const QString& name)
+{
+    loadRole(RoleModel::idByName(name));
+}
+
+void RoleForm::save()
+{
+    RoleModel role(m_roleId);
+    // A stored role keeps its privilege names: saving writes the set back as it is.
+    if (m_roleId >= 0)
+        role.privileges();
+    role.role = leRole->text();
+    role.note = leNote->text();
+    if (role.role.isEmpty()) {
+        leRole->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
+        leRole->setFocus();
+        return;
+    }
+    leRole->setStyleSheet(QString());
+    if (role.save())
+        accept();
+    else
+        XInfoDlg::information(this, tr("提示"), tr("保存出错"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui_roleform.h"
+
+#include <QDialog>
+
+// A role's name and note.
+class RoleForm : public QDialog, public Ui::RoleForm {
+    Q_OBJECT
+public:
+    explicit RoleForm(QWidget* parent = nullptr);
+    ~RoleForm() override;
+
+    void loadRole(int id);
+    void loadRoleByName(const QString& name);
+    int roleId() const { return m_roleId; }
+
+public slots:
+    void save();
+
+private:
+    int m_roleId = -1;
+};

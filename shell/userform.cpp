@@ -1,0 +1,86 @@
+#include "userform.h"
+
+#include "roledlg.h"
+#include "rolemodel.h"
+#include "usermodel.h"
+
+#include <QMessageBox>
+
+UserForm::UserForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    cbRoles->addItems(RoleModel::names());
+    lPasswordPre->hide();
+    lePasswordPre->hide();
+    connect(pbOk, &QPushButton::clicked, this, &UserForm::save);
+    connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tbRole, &QToolButton::clicked, this, &UserForm::roleSetting);
+}
+
+UserForm::~UserForm() = default;
+
+void UserForm::loadUser(int id)
+{
+    leUsername->setEnabled(false);
+    lPasswordPre->show();
+    lePasswordPre->show();
+    m_userId = id;
+    UserModel user(id);
+    leUsername->setText(user.username);
+    cbRoles->setCurrentIndex(cbRoles->findText(user.role, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (user.hasPrivilege(QStringLiteral("用户管理"))) {
+        lPri->show();
+        cbRoles->show();
+        cbRoles->setEnabled(true);
+        tbRole->setEnabled(true);
+    } else {
+        tbRole->setEnabled(false);
+        if (user.hasPrivilege(QStringLiteral("特殊权限"))) {
+            lPri->hide();
+            cbRoles->hide();
+            resize(minimumSizeHint());
+        }
+    }
+    setWindowTitle(tr("修改密码"));
+}
+
+void UserForm::setPasswordMode(int id)
+{
+    loadUser(id);
+    cbRoles->setEnabled(false);
+    setWindowTitle(tr("修改密码"));
+}
+
+void UserForm::save()
+{
+    UserModel user(m_userId);
+    if (m_userId >= 0 && !user.checkPassword(lePasswordPre->text())) {
+        QMessageBox::information(this, tr("提示"), tr("原始密码不匹配！"), QMessageBox::Ok);
+        return;
+    }
+    if (lePassword->text() != lePassword2->text()) {
+        QMessageBox::information(this, tr("提示"), tr("密码不一致！"), QMessageBox::Ok);
+        return;
+    }
+    user.username = leUsername->text();
+    user.setPlainPassword(lePassword->text());
+    user.pri = cbRoles->currentIndex();
+    user.role = cbRoles->currentIndex() < 0 ? QString() : cbRoles->currentText();
+    if (user.password.isEmpty() || !user.save()) {
+        QMessageBox::information(this, tr("错误"), tr("添加用户失败！"), QMessageBox::Ok);
+        return;
+    }
+    QMessageBox::information(this, tr("成功"), tr("保存成功！"), QMessageBox::Ok);
+    accept();
+}
+
+void UserForm::roleSetting()
+{
+    {
+        RoleDlg dlg(this);
+        dlg.exec();
+    }
+    cbRoles->clear();
+    cbRoles->addItems(RoleModel::names());
+}

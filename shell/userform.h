@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui_userform.h"
+
+#include <QDialog>
+
+// Adds an account, or changes an account's password and role.
+class UserForm : public QDialog, public Ui::UserForm {
+    Q_OBJECT
+public:
+    explicit UserForm(QWidget* parent = nullptr);
+    ~UserForm() override;
+
+    // Changes the password of that account (the current one must be typed).
+    void loadUser(int id);
+    // As loadUser, with the role locked: every user may change his own password.
+    void setPasswordMode(int id);
+    int userId() const { return m_userId; }
+
+private slots:
+    void save();
+    void roleSetting();
+
+private:
+    int m_userId = -1;
+};
