@@ -63,6 +63,8 @@ private slots:
                                                      << "zhongguoxing";
         QTest::newRow("quote drops out") << "王'二"
                                          << "wanger";
+        // Characters beyond the basic plane are one character of two code units.
+        QTest::newRow("extension B") << QStringLiteral("门\U00020000窗") << QStringLiteral("menhechuang");
     }
     void wholeTexts()
     {
@@ -117,6 +119,8 @@ private slots:
         QVERIFY(!db->add(QStringLiteral("yi"), QStringLiteral("1")));
         QVERIFY(!db->add(QStringLiteral("yi"), QStringLiteral(",")));
         QVERIFY(!db->add(QStringLiteral("yi"), QStringLiteral("门窗")));
+        QVERIFY(db->add(QStringLiteral("kǎo"), QStringLiteral("\U00020001")));
+        QVERIFY(db->readingsOf(QStringLiteral("\U00020001")).contains(QStringLiteral("kao")));
 
         QVERIFY(db->add(QStringLiteral("quarn"), QStringLiteral("门")));
         QCOMPARE(db->readingsOf(QStringLiteral("门")), (QStringList { "men", "quarn" }));
