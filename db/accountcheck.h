@@ -10,6 +10,8 @@ public:
     // Makes the account of that name the logged-in one when the password is its password.
     // Whatever came before, nobody is logged in when this returns false.
     virtual bool login(const QString& name, const QString& password) = 0;
+    // Leaves nobody logged in.
+    virtual void logout() = 0;
     // Makes the logged-in account a record of that name that holds no account and no privilege.
     virtual void loginWithoutAccount(const QString& name) = 0;
 };

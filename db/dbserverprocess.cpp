@@ -5,6 +5,7 @@
 #include "programdir.h"
 #include "shippedschema.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -76,15 +77,46 @@ bool waitForExit(qint64 pid, int timeoutMs)
     return true;
 }
 
-// Stops the server whose pid file lies in folder, when it is still running there.
-void stopServerOf(const QString& folder, const QString& pidFile)
+qint64 parentOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+QString exeOf(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+}
+
+// The live server that the pid file in folder names, or 0.
+qint64 serverOf(const QString& folder, const QString& pidFile)
 {
     QFile f(pidFile);
     if (!f.open(QIODevice::ReadOnly))
-        return;
+        return 0;
     const qint64 pid = f.readAll().trimmed().toLongLong();
-    f.close();
-    if (!processAlive(pid) || !isOurServer(pid, folder))
+    return processAlive(pid) && isOurServer(pid, folder) ? pid : 0;
+}
+
+// Whether a running program (this one, or another copy of it) owns the server; otherwise it
+// is left over from a run that ended without stopping it.
+bool ownedByRunningProgram(qint64 pid)
+{
+    const qint64 parent = parentOf(pid);
+    if (parent == QCoreApplication::applicationPid())
+        return true;
+    return parent > 1 && processAlive(parent) && exeOf(parent) == exeOf(QCoreApplication::applicationPid());
+}
+
+// Stops the server whose pid file lies in folder, when it is still running there.
+void stopServerOf(const QString& folder, const QString& pidFile)
+{
+    const qint64 pid = serverOf(folder, pidFile);
+    if (pid == 0)
         return;
     ::kill(pid, SIGTERM);
     if (!waitForExit(pid, 60000)) {
@@ -300,8 +332,15 @@ void DbServerProcess::start(int port)
 {
     writeMyIni();
     stop();
-    stopLeftover();
     m_port = listenPort(port);
+    // Another copy of the program in this folder already runs the server; it is shared, not replaced.
+    m_shared = serverOf(serverFolder(), pidFilePath());
+    if (m_shared != 0 && ownedByRunningProgram(m_shared)) {
+        qWarning("database server already run by process %lld", parentOf(m_shared));
+        return;
+    }
+    m_shared = 0;
+    stopLeftover();
     m_process->setProgram(findTool(QStringLiteral("mariadbd")));
     m_process->setArguments(serverArguments(m_port));
     m_process->setWorkingDirectory(QFileInfo::exists(serverFolder()) ? serverFolder() : programDir());
@@ -335,7 +374,7 @@ bool DbServerProcess::waitForReady(int timeoutMs) const
     QDeadlineTimer deadline(timeoutMs);
     const QString socket = socketPath();
     while (true) {
-        if (m_process->state() == QProcess::NotRunning)
+        if (m_process->state() == QProcess::NotRunning && !(m_shared != 0 && processAlive(m_shared)))
             return false;
         if (socketAccepts(socket))
             return true;

@@ -22,7 +22,8 @@ public:
     // Writes "server/my.ini" from "myconf.dll", every "$app" (any case) replaced by the program folder.
     void writeMyIni();
     // Writes the configuration and starts the server on the port (at least 3306); does not wait
-    // for it to accept connections. A server left running on our data folder is stopped first.
+    // for it to accept connections. A server left running on our data folder by an ended run is
+    // stopped first; one that another running copy of the program owns is shared instead.
     void start(int port);
     // Stops the server in an orderly way and waits for its process to end.
     void stop();
@@ -62,4 +63,6 @@ private:
 
     QProcess* m_process;
     int m_port = 0;
+    // The server of another running copy of the program in this folder, when it runs it.
+    qint64 m_shared = 0;
 };

@@ -205,6 +205,9 @@ void LoginDlg::login()
 {
     const QString name = leUserName->text();
     const QString password = lePassWord->text();
+    // Whatever came before, an attempt that is refused leaves nobody logged in.
+    if (g_accountCheck)
+        g_accountCheck->logout();
     if (name.isEmpty() || password.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), tr("用户名或密码错误"));
         showDefaultLoginTip();

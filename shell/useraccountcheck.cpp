@@ -19,6 +19,11 @@ void UserAccountCheck::loginWithoutAccount(const QString& name)
     user->username = name;
 }
 
+void UserAccountCheck::logout()
+{
+    UserModel::currentUser()->clearAccount();
+}
+
 UserAccountCheck* UserAccountCheck::instance()
 {
     static UserAccountCheck check;

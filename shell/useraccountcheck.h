@@ -7,6 +7,7 @@ class UserAccountCheck : public AccountCheck {
 public:
     bool login(const QString& name, const QString& password) override;
     void loginWithoutAccount(const QString& name) override;
+    void logout() override;
 
     // The checker the program hands to its login dialog.
     static UserAccountCheck* instance();

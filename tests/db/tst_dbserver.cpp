@@ -78,6 +78,7 @@ private slots:
     void missingTemplateKeepsMyIni();
     void firstStartRestartAndCrash();
     void leftoverServerIsStopped();
+    void runningCopyIsShared();
 };
 
 void TstDbServer::listenPort_data()
@@ -276,6 +277,35 @@ void TstDbServer::leftoverServerIsStopped()
     QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
     QVERIFY(serverPid() != leftover);
     process.stop();
+}
+
+void TstDbServer::runningCopyIsShared()
+{
+    TestSupport::makeProgramDir();
+    const int port = freePort();
+    {
+        DbConfig config;
+        config.setupPort = port;
+        QVERIFY(config.save());
+    }
+    DbServerProcess first;
+    first.restoreServerFolder();
+    first.start(port);
+    QVERIFY(first.waitForReady(30000));
+    const qint64 pid = serverPid();
+    {
+        // A second copy of the program in the same folder uses the running server.
+        DbServerProcess second;
+        second.restoreServerFolder();
+        second.start(port);
+        QVERIFY(!second.isRunning());
+        QVERIFY(second.waitForReady(5000));
+        QCOMPARE(serverPid(), pid);
+    }
+    QVERIFY(alive(pid));
+    QVERIFY(first.waitForReady(5000));
+    first.stop();
+    QVERIFY(!alive(pid));
 }
 
 QTEST_GUILESS_MAIN(TstDbServer)

@@ -1,0 +1,417 @@
+#include "dbconfig.h"
+#include "dbserverprocess.h"
+#include "localsetting.h"
+#include "logindlg.h"
+#include "passwordhash.h"
+#include "programdir.h"
+#include "rolemodel.h"
+#include "testsupport.h"
+#include "useraccountcheck.h"
+#include "usermodel.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no widget %s", name);
+    return c;
+}
+
+void writeSettings(int setupPort, int port = TestDb::port())
+{
+    DbConfig config;
+    config.ip = QStringLiteral("127.0.0.1");
+    config.port = port;
+    config.database = TestDb::database();
+    config.dbuser = TestDb::user();
+    config.dbpwd = TestDb::password();
+    config.dbdriver = QStringLiteral("QMYSQL");
+    config.serverName = QStringLiteral("测试");
+    config.setupPort = setupPort;
+    QVERIFY(config.save());
+}
+
+// Runs fn on the next modal dialog, once it is shown.
+void onNextModal(std::function<void(QWidget*)> fn)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn]() {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            fn(modal);
+        }
+    });
+    timer->start(20);
+}
+
+bool alive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid, 0) != 0)
+        return false;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = f.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+}
+
+class TstLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void showsSettingsAndStartsServer();
+    void attempts_data();
+    void attempts();
+    void olderClearTextPasswordLogsInOnce();
+    void sampleAccount_data();
+    void sampleAccount();
+    void unreachableDatabase();
+    void remembersEntries();
+    void defaultLoginTip();
+    void escapeDoesNotClose();
+    void listenPortKey();
+    void recentConnections();
+    void destructorStopsServer();
+
+private:
+    void attempt(const QString& name, const QString& password);
+
+    std::unique_ptr<LoginDlg> m_dlg;
+    int m_setupPort = 0;
+};
+
+void TstLogin::initTestCase()
+{
+    QString error;
+    QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+    m_setupPort = freePort();
+    writeSettings(m_setupPort);
+    LoginDlg::setAccountCheck(UserAccountCheck::instance());
+    m_dlg = std::make_unique<LoginDlg>();
+    QVERIFY(m_dlg->server()->waitForReady(30000));
+}
+
+void TstLogin::cleanupTestCase()
+{
+    m_dlg.reset();
+    TestDb::tearDown();
+}
+
+void TstLogin::init()
+{
+    LocalSetting::setValue(QStringLiteral("login_tip_not_show"), true);
+    LocalSetting::setValue(QStringLiteral("sample_account"), QStringLiteral("vesk"));
+    m_dlg->setResult(0);
+}
+
+void TstLogin::attempt(const QString& name, const QString& password)
+{
+    m_dlg->setResult(0);
+    child<QLineEdit>(m_dlg.get(), "leUserName")->setText(name);
+    child<QLineEdit>(m_dlg.get(), "lePassWord")->setText(password);
+    child<QPushButton>(m_dlg.get(), "pbLogin")->click();
+}
+
+void TstLogin::showsSettingsAndStartsServer()
+{
+    QCOMPARE(child<QLabel>(m_dlg.get(), "lDb")->text(), TestDb::database());
+    QCOMPARE(child<QLabel>(m_dlg.get(), "lServerName")->text(), QStringLiteral("测试"));
+    QCOMPARE(child<QLabel>(m_dlg.get(), "lServerIp")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(child<QLabel>(m_dlg.get(), "lPort")->text(), QString::number(TestDb::port()));
+    QVERIFY(m_dlg->windowTitle().endsWith(QStringLiteral(" --V2.6.0  ")));
+    // The workstation's own server came up on the set-up port from a spare copy made at this first start.
+    QCOMPARE(m_dlg->server()->port(), m_setupPort);
+    QVERIFY(QFileInfo::exists(programDir() + "/server/data"));
+    QVERIFY(!QFileInfo::exists(programDir() + "/server_b"));
+}
+
+void TstLogin::attempts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("superUser");
+    QTest::newRow("super-user") << "tramb"
+                                << "tramb" << QString() << true;
+    QTest::newRow("name in other case") << "TRAMB"
+                                        << "tramb" << QString() << false;
+    QTest::newRow("empty name") << ""
+                                << "tramb"
+                                << "提示" << false;
+    QTest::newRow("empty password") << "tramb"
+                                    << ""
+                                    << "提示" << false;
+    QTest::newRow("wrong password") << "tramb"
+                                    << "Tramb"
+                                    << "登录错误" << false;
+    QTest::newRow("unknown user") << "nobody"
+                                  << "tramb"
+                                  << "登录错误" << false;
+    QTest::newRow("injection in name") << "x' OR '1'='1"
+                                       << "x' OR '1'='1"
+                                       << "登录错误" << false;
+    QTest::newRow("injection in password") << "tramb"
+                                           << "' OR ''='"
+                                           << "登录错误" << false;
+    QTest::newRow("comment in name") << "tramb'-- "
+                                     << "tramb"
+                                     << "登录错误" << false;
+    QTest::newRow("stored hash as password") << "tramb"
+                                             << "$hash"
+                                             << "登录错误" << false;
+}
+
+void TstLogin::attempts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, title);
+    QFETCH(bool, superUser);
+    if (password == "$hash")
+        password = UserModel(QStringLiteral("tramb")).password;
+    // Whatever came before, a refused attempt leaves nobody logged in.
+    attempt("tramb", "tramb");
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QVERIFY(currentUser()->isSuperUser());
+
+    if (!title.isEmpty())
+        DialogAnswer::press(QStringLiteral("确定"));
+    attempt(name, password);
+    QCOMPARE(m_dlg->result(), int(title.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+    if (!title.isEmpty()) {
+        QCOMPARE(DialogAnswer::lastTitle(), title);
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("用户名或密码错误"));
+        if (title == QLatin1String("登录错误")) {
+            QCOMPARE(currentUser()->id, -1);
+            QVERIFY(currentUser()->username.isEmpty());
+        }
+    } else {
+        QVERIFY(currentUser()->id > 0);
+    }
+    QCOMPARE(currentUser()->isSuperUser(), superUser);
+    QCOMPARE(currentUser()->hasPrivilege(QStringLiteral("用户管理")), superUser);
+}
+
+void TstLogin::olderClearTextPasswordLogsInOnce()
+{
+    QSqlQuery q;
+    QVERIFY(q.exec("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES ('legacy', 'plain', -1, '')"));
+    attempt("legacy", "plain");
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QVERIFY(PasswordHash::isHash(UserModel(QStringLiteral("legacy")).password));
+    attempt("legacy", "plain");
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QSqlQuery cleanup;
+    QVERIFY(cleanup.exec("DELETE FROM `user` WHERE `username` = 'legacy'"));
+}
+
+void TstLogin::sampleAccount_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("default") << QStringLiteral("vesk") << true;
+    QTest::newRow("switched off") << QString() << false;
+    QTest::newRow("never the super-user") << QStringLiteral("tramb") << false;
+}
+
+void TstLogin::sampleAccount()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, accepted);
+    LocalSetting::setValue(QStringLiteral("sample_account"), setting);
+    // An account of the demonstration name with privileges of its own: the demonstration login gets none of them.
+    RoleModel role(-1);
+    role.role = QStringLiteral("演示");
+    role.setPrivileges({ QStringLiteral("用户管理") });
+    QVERIFY(role.save());
+    UserModel account(-1);
+    account.username = QStringLiteral("vesk");
+    account.setPlainPassword(QStringLiteral("other"));
+    account.role = QStringLiteral("演示");
+    QVERIFY(account.save());
+    const QString name = setting.isEmpty() ? QStringLiteral("vesk") : setting;
+    if (name == QLatin1String("tramb"))
+        QVERIFY(UserModel(QStringLiteral("tramb")).id > 0);
+
+    DialogAnswer::press(QStringLiteral("确定"));
+    attempt(name, name == QLatin1String("tramb") ? QStringLiteral("tramb!") : name);
+    QCOMPARE(m_dlg->result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    if (accepted) {
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("你正在使用一个演示账登录"));
+        QCOMPARE(currentUser()->username, name);
+        QCOMPARE(currentUser()->id, -1);
+    } else {
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("用户名或密码错误"));
+    }
+    QVERIFY(!currentUser()->isSuperUser());
+    QVERIFY(!currentUser()->hasPrivilege(QStringLiteral("用户管理")));
+    QVERIFY(UserModel::remove(account.id));
+    QVERIFY(RoleModel::remove(role.id));
+}
+
+void TstLogin::unreachableDatabase()
+{
+    writeSettings(m_setupPort, freePort());
+    DialogAnswer::press(QStringLiteral("确定"));
+    attempt("tramb", "tramb");
+    QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("数据库错误"));
+    writeSettings(m_setupPort);
+    attempt("tramb", "tramb");
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+}
+
+void TstLogin::remembersEntries()
+{
+    child<QCheckBox>(m_dlg.get(), "cbRemeberUsername")->setChecked(true);
+    child<QCheckBox>(m_dlg.get(), "cbRememberPassword")->setChecked(true);
+    attempt("tramb", "tramb");
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QCOMPARE(LocalSetting::getUser(), QStringLiteral("tramb"));
+    // Without a keyring the password is not remembered, and the settings never hold it.
+    QSettings settings(QStringLiteral("korvel"), QStringLiteral("quarn"));
+    for (const QString& key : settings.allKeys())
+        QVERIFY2(
+            settings.value(key).toString() != QLatin1String("tramb") || key == QLatin1String("user"), qPrintable(key));
+    {
+        LoginDlg next;
+        QCOMPARE(child<QLineEdit>(&next, "leUserName")->text(), QStringLiteral("tramb"));
+        QVERIFY(child<QCheckBox>(&next, "cbRemeberUsername")->isChecked());
+        QCOMPARE(child<QLineEdit>(&next, "lePassWord")->text(), LocalSetting::getPassword());
+    }
+    QVERIFY(m_dlg->server()->waitForReady(30000));
+    child<QCheckBox>(m_dlg.get(), "cbRemeberUsername")->setChecked(false);
+    attempt("tramb", "tramb");
+    QCOMPARE(LocalSetting::getUser(), QString());
+    // A refused attempt remembers nothing.
+    child<QCheckBox>(m_dlg.get(), "cbRemeberUsername")->setChecked(true);
+    DialogAnswer::press(QStringLiteral("确定"));
+    attempt("tramb", "wrong");
+    QCOMPARE(LocalSetting::getUser(), QString());
+}
+
+void TstLogin::defaultLoginTip()
+{
+    LocalSetting::setValue(QStringLiteral("login_tip_not_show"), false);
+    bool shown = false;
+    onNextModal([&shown](QWidget* tip) {
+        shown = tip->findChild<QLabel*>("lInfo")->text().contains(QStringLiteral("tramb"));
+        tip->findChild<QCheckBox*>("cbNotShow")->setChecked(true);
+        qobject_cast<QDialog*>(tip)->accept();
+    });
+    m_dlg->showDefaultLoginTip();
+    QVERIFY(shown);
+    QVERIFY(LocalSetting::value(QStringLiteral("login_tip_not_show")).toBool());
+    // Now nothing is shown: this returns without a dialog to answer.
+    m_dlg->showDefaultLoginTip();
+}
+
+void TstLogin::escapeDoesNotClose()
+{
+    LoginDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    dlg.close();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QVERIFY(m_dlg->server()->waitForReady(30000));
+}
+
+void TstLogin::listenPortKey()
+{
+    const int newPort = freePort();
+    QString shownValue;
+    onNextModal([&](QWidget* input) {
+        auto* edit = input->findChild<QLineEdit*>("leValue");
+        shownValue = edit->text();
+        edit->setText(QString::number(newPort));
+        input->findChild<QAbstractButton*>("pbOk")->click();
+    });
+    QTest::keyClick(m_dlg.get(), Qt::Key_F11);
+    QCOMPARE(shownValue, QString::number(m_setupPort));
+    QCOMPARE(m_dlg->server()->port(), newPort);
+    QVERIFY(m_dlg->server()->waitForReady(30000));
+    DbConfig config;
+    QVERIFY(config.load());
+    QCOMPARE(int(config.setupPort), newPort);
+    m_setupPort = newPort;
+    writeSettings(m_setupPort);
+}
+
+void TstLogin::recentConnections()
+{
+    LocalSetting::setLoginHistory({});
+    {
+        LoginDlg dlg;
+        QVERIFY(!child<QPushButton>(&dlg, "pbHistory")->isEnabled());
+    }
+    QVERIFY(m_dlg->server()->waitForReady(30000));
+    LocalSetting::addLoginHistory(QStringLiteral("分店"),
+        { QStringLiteral("10.9.8.7"), QStringLiteral("branch"), QStringLiteral("u"), QString(),
+            QStringLiteral("QMYSQL") });
+    LoginDlg dlg;
+    auto* history = child<QPushButton>(&dlg, "pbHistory");
+    QVERIFY(history->isEnabled());
+    const QList<QAction*> actions = history->menu()->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("分店"));
+    QCOMPARE(actions.at(2)->objectName(), QStringLiteral("__xt_action_clear_menu_"));
+    actions.at(0)->trigger();
+    QCOMPARE(child<QLabel>(&dlg, "lServerName")->text(), QStringLiteral("10.9.8.7"));
+    QCOMPARE(dlg.config()->database, QStringLiteral("branch"));
+    // The choice changes the dialog's record only.
+    DbConfig file;
+    QVERIFY(file.load());
+    QCOMPARE(file.ip, QStringLiteral("127.0.0.1"));
+    history->menu()->actions().at(2)->trigger();
+    QVERIFY(!history->isEnabled());
+    QVERIFY(LocalSetting::getLoginHistory().isEmpty());
+    QVERIFY(LocalSetting::getStringList(QStringLiteral("分店")).isEmpty());
+}
+
+void TstLogin::destructorStopsServer()
+{
+    QFile pidFile(DbServerProcess::pidFilePath());
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    QVERIFY(alive(pid));
+    m_dlg.reset();
+    QVERIFY(!alive(pid));
+    m_dlg = std::make_unique<LoginDlg>();
+}
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
