@@ -467,29 +467,32 @@ QString SystemParam::appTitle()
 
 int SystemParam::nextTempId()
 {
-    // One statement steps the counter and leaves the new value in LAST_INSERT_ID of this
-    // connection, so workstations asking at the same moment are served one after the other.
-    // Rows are stepped in id order and the value of the last one is returned, so even two rows
-    // of the name (two first writes at once) yield a strictly rising series.
+    // One statement steps the counter, so workstations asking at the same moment are served one
+    // after the other. Rows of the name (two first writes at once leave two) are stepped in id
+    // order, each at least one above the row before, and the last one's value is the id: it
+    // lies above every value stored before, hence above every id issued before.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString name = QStringLiteral("last_temp_id");
     QSqlQuery q;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        q.prepare(QStringLiteral("UPDATE parameter SET pvalue = LAST_INSERT_ID(GREATEST("
-                                 "IF(pvalue REGEXP '^-?[0-9]+$', CAST(pvalue AS SIGNED), 0) + 1, ?)) "
-                                 "WHERE pname = ? ORDER BY id"));
+        if (!q.exec(QStringLiteral("SET @quarn_temp_id = 0")))
+            break;
+        q.prepare(QStringLiteral("UPDATE parameter SET pvalue = (@quarn_temp_id := GREATEST("
+                                 "IF(pvalue REGEXP '^-?[0-9]+$', CAST(pvalue AS SIGNED), 0) + 1, ?, "
+                                 "@quarn_temp_id + 1)) WHERE pname = ? ORDER BY id"));
         q.addBindValue(now);
-        q.addBindValue(QStringLiteral("last_temp_id"));
+        q.addBindValue(name);
         if (!q.exec())
             break;
         if (q.numRowsAffected() > 0) {
-            if (q.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) && q.next())
+            if (q.exec(QStringLiteral("SELECT @quarn_temp_id")) && q.next())
                 return int(-q.value(0).toLongLong());
             break;
         }
-        // No row yet: make one just below this second and step it like any other.
+        // No row yet: make one below this second and step it like any other.
         q.prepare(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES(? ,?) "));
         q.addBindValue(QString::number(now - 1));
-        q.addBindValue(QStringLiteral("last_temp_id"));
+        q.addBindValue(name);
         if (!q.exec())
             break;
     }
