@@ -2,7 +2,7 @@
 -- master lists that classify customers. Views read these columns by position:
 -- keep the column order.
 
--- Customers are found by name everywhere; names are not unique.
+-- Customers are found by name everywhere, so the database refuses a second customer of the same name.
 CREATE TABLE IF NOT EXISTS `customer` (
     `id` int(11) NOT NULL AUTO_INCREMENT,
     `name` varchar(64) DEFAULT NULL,
@@ -23,7 +23,7 @@ CREATE TABLE IF NOT EXISTS `customer` (
     `discount` double DEFAULT NULL,
     `note` text DEFAULT NULL,
     PRIMARY KEY (`id`),
-    KEY `idx_customer_name` (`name`)
+    UNIQUE KEY `uq_customer_name` (`name`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- The firm's own company; its code opens every order and sale code.
