@@ -231,6 +231,16 @@ bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, 
                 if (!ok)
                     break;
             }
+            // The program has its own account now; the database's root, which has no password,
+            // is kept for the machine's own administrator on the local socket only.
+            if (ok) {
+                ok = runSql(q,
+                         QStringLiteral(
+                             "DELETE FROM mysql.global_priv WHERE `User` = 'root' AND `Host` <> 'localhost'"),
+                         {}, error)
+                    && runSql(q, QStringLiteral("FLUSH PRIVILEGES"), {}, error)
+                    && runSql(q, QStringLiteral("ALTER USER 'root'@'localhost' IDENTIFIED VIA unix_socket"), {}, error);
+            }
         }
         db.close();
     }

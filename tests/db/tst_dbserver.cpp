@@ -212,6 +212,15 @@ void TstDbServer::firstStartRestartAndCrash()
         db.close();
     }
     QSqlDatabase::removeDatabase("first");
+    {
+        // The database's root is not reachable over the network without a password.
+        QSqlDatabase root = QSqlDatabase::addDatabase("QMYSQL", "root");
+        root.setHostName("127.0.0.1");
+        root.setPort(port);
+        root.setUserName("root");
+        QVERIFY(!root.open());
+    }
+    QSqlDatabase::removeDatabase("root");
 
     // An orderly stop and a restart keep the data.
     const qint64 firstPid = serverPid();
