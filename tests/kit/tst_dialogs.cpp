@@ -51,6 +51,16 @@ private slots:
         QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("备份失败")));
     }
 
+    void picturesAreCompiledIn()
+    {
+        XInfoDlg info;
+        QVERIFY(!info.findChild<QLabel*>(QStringLiteral("label"))->pixmap().isNull());
+        XQuestionDlg question;
+        QVERIFY(!question.findChild<QLabel*>(QStringLiteral("label"))->pixmap().isNull());
+        XInputDlg input;
+        QVERIFY(!input.findChild<QToolButton*>(QStringLiteral("pbOk"))->icon().isNull());
+    }
+
     void notShowAgainOnlyWhenOfferedAndTicked()
     {
         XInfoDlg plain;
