@@ -32,7 +32,7 @@ case "$cmd" in
 start)
     stop_server
     rm -rf "$dir"
-    mkdir -p "$dir"
+    mkdir -p "$dir/tmp"
     userarg=()
     [ "$(id -u)" -eq 0 ] && userarg=(--user=root)
     "$(find_tool mariadb-install-db)" --no-defaults --datadir="$dir/data" "${userarg[@]}" \
@@ -40,7 +40,7 @@ start)
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null \
         || shuf -i 20000-60000 -n 1)
     "$(find_tool mariadbd)" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" \
-        --bind-address=127.0.0.1 --socket="$dir/mysqld.sock" --pid-file="$dir/mariadbd.pid" \
+        --bind-address=127.0.0.1 --socket="$dir/mysqld.sock" --pid-file="$dir/mariadbd.pid" --tmpdir="$dir/tmp" \
         --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
         --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
         --log-error="$dir/error.log" >/dev/null 2>&1 &
