@@ -1,5 +1,7 @@
 #include "printviewdialog.h"
 
+#include "ui_printviewdialog.h"
+
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -10,28 +12,34 @@
 
 PrintViewDialog::PrintViewDialog(QSqlQueryModel* model, QWidget* parent)
     : QDialog(parent)
+    , ui(new Ui::PrintViewDialog)
     , model(model)
 {
-    setupUi(this);
-    connect(pushButtonPrint, &QPushButton::clicked, this, &PrintViewDialog::printToPaper);
-    connect(pushButtonPreview, &QPushButton::clicked, this, &PrintViewDialog::printPreview);
-    connect(radioButtonPic, &QRadioButton::toggled, this, &PrintViewDialog::showPrintContent);
-    connect(radioButtonSize, &QRadioButton::toggled, this, &PrintViewDialog::showPrintContent);
-    connect(spinBox, &QSpinBox::valueChanged, this, &PrintViewDialog::showPrintContent);
+    ui->setupUi(this);
+    connect(ui->pushButtonPrint, &QPushButton::clicked, this, &PrintViewDialog::printToPaper);
+    connect(ui->pushButtonPreview, &QPushButton::clicked, this, &PrintViewDialog::printPreview);
+    connect(ui->radioButtonPic, &QRadioButton::toggled, this, &PrintViewDialog::showPrintContent);
+    connect(ui->radioButtonSize, &QRadioButton::toggled, this, &PrintViewDialog::showPrintContent);
+    connect(ui->spinBox, &QSpinBox::valueChanged, this, &PrintViewDialog::showPrintContent);
     showPrintContent();
+}
+
+PrintViewDialog::~PrintViewDialog()
+{
+    delete ui;
 }
 
 void PrintViewDialog::showPrintContent()
 {
-    textEditPrint->clear();
+    ui->textEditPrint->clear();
     if (!model)
         return;
     while (model->canFetchMore())
         model->fetchMore();
     const int n = model->rowCount();
-    QTextCursor cursor(textEditPrint->document());
+    QTextCursor cursor(ui->textEditPrint->document());
     QTextCharFormat format = cursor.charFormat();
-    format.setFontPointSize(spinBox->value());
+    format.setFontPointSize(ui->spinBox->value());
 
     auto field = [this](int row, const char* name) {
         const QSqlRecord record = model->record(row);
@@ -61,9 +69,9 @@ void PrintViewDialog::showPrintContent()
         cursor.movePosition(QTextCursor::End);
     };
 
-    if (radioButtonSize->isChecked())
+    if (ui->radioButtonSize->isChecked())
         buildTable({ "name", "size", "note" }, { 20, 20, 10, 20, 20, 10 });
-    if (radioButtonPic->isChecked())
+    if (ui->radioButtonPic->isChecked())
         buildTable({ "name", "size", "picid", "note" }, { 15, 15, 10, 10, 15, 15, 10, 10 });
 }
 
@@ -72,11 +80,11 @@ void PrintViewDialog::printToPaper()
     QPrinter printer(QPrinter::ScreenResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Document"));
-    if (textEditPrint->textCursor().hasSelection())
+    if (ui->textEditPrint->textCursor().hasSelection())
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    textEditPrint->print(&printer);
+    ui->textEditPrint->print(&printer);
 }
 
 void PrintViewDialog::printPreview()
@@ -89,5 +97,5 @@ void PrintViewDialog::printPreview()
 
 void PrintViewDialog::paintPreview(QPrinter* printer)
 {
-    textEditPrint->document()->print(printer);
+    ui->textEditPrint->document()->print(printer);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "ui_printviewdialog.h"
-
 #include <QDialog>
+
+namespace Ui {
+class PrintViewDialog;
+}
 
 class QPrinter;
 class QSqlQueryModel;
@@ -10,10 +12,11 @@ class QSqlQueryModel;
 // Lays the rows of a query model out as an editable, printable document: one bordered table with
 // two records side by side in each row, showing name, size and note, and the picture id in the
 // picture mode.
-class PrintViewDialog : public QDialog, public Ui::PrintViewDialog {
+class PrintViewDialog : public QDialog {
     Q_OBJECT
 public:
     explicit PrintViewDialog(QSqlQueryModel* model, QWidget* parent = nullptr);
+    ~PrintViewDialog() override;
 
 public slots:
     void printToPaper();
@@ -23,5 +26,6 @@ public slots:
 private:
     void paintPreview(QPrinter* printer);
 
+    Ui::PrintViewDialog* ui;
     QSqlQueryModel* model;
 };

@@ -1,5 +1,7 @@
 #include "tdpreviewdialog.h"
 
+#include "ui_tdpreviewdialog.h"
+
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -87,7 +89,10 @@ TDPreviewDialog::TDPreviewDialog(QTableView* view, QPrinter* printer, QWidget* p
     setupPages();
 }
 
-TDPreviewDialog::~TDPreviewDialog() = default;
+TDPreviewDialog::~TDPreviewDialog()
+{
+    delete ui;
+}
 
 void TDPreviewDialog::setHeaderText(const QString& text)
 {
@@ -201,27 +206,27 @@ void TDPreviewDialog::renderPage(QPainter* painter, int page)
 
 void TDPreviewDialog::updatePageControls()
 {
-    ui.pageSpinBox->setPrefix(QString::number(pageCount) + QStringLiteral(" / "));
-    ui.pageSpinBox->setMaximum(pageCount);
-    ui.horizontalSlider->setMaximum(pageCount);
+    ui->pageSpinBox->setPrefix(QString::number(pageCount) + QStringLiteral(" / "));
+    ui->pageSpinBox->setMaximum(pageCount);
+    ui->horizontalSlider->setMaximum(pageCount);
 }
 
 int TDPreviewDialog::exec()
 {
-    if (!formBuilt) {
-        ui.setupUi(this);
-        formBuilt = true;
-        connect(ui.horizontalSlider, &QSlider::valueChanged, ui.pageSpinBox, &QSpinBox::setValue);
-        connect(ui.prevToolButton, &QToolButton::clicked, ui.pageSpinBox, &QSpinBox::stepDown);
-        connect(ui.nextToolButton, &QToolButton::clicked, ui.pageSpinBox, &QSpinBox::stepUp);
-        connect(ui.tpPrint, &QToolButton::clicked, this, &TDPreviewDialog::doPrint);
-        connect(ui.setupToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_setupToolButton_clicked);
-        connect(ui.zoomInToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_zoomInToolButton_clicked);
-        connect(ui.zoomOutToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_zoomOutToolButton_clicked);
-        connect(ui.pageSpinBox, &QSpinBox::valueChanged, this, &TDPreviewDialog::on_pageSpinBox_valueChanged);
-        ui.graphicsView->setScene(&scene);
+    if (!ui) {
+        ui = new Ui::TDPreviewDialog;
+        ui->setupUi(this);
+        connect(ui->horizontalSlider, &QSlider::valueChanged, ui->pageSpinBox, &QSpinBox::setValue);
+        connect(ui->prevToolButton, &QToolButton::clicked, ui->pageSpinBox, &QSpinBox::stepDown);
+        connect(ui->nextToolButton, &QToolButton::clicked, ui->pageSpinBox, &QSpinBox::stepUp);
+        connect(ui->tpPrint, &QToolButton::clicked, this, &TDPreviewDialog::doPrint);
+        connect(ui->setupToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_setupToolButton_clicked);
+        connect(ui->zoomInToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_zoomInToolButton_clicked);
+        connect(ui->zoomOutToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_zoomOutToolButton_clicked);
+        connect(ui->pageSpinBox, &QSpinBox::valueChanged, this, &TDPreviewDialog::on_pageSpinBox_valueChanged);
+        ui->graphicsView->setScene(&scene);
     }
-    ui.graphicsView->ensureVisible(QRectF(0, 0, 10, 10), 50, 50);
+    ui->graphicsView->ensureVisible(QRectF(0, 0, 10, 10), 50, 50);
     updatePageControls();
     on_pageSpinBox_valueChanged(1);
     return QDialog::exec();
@@ -229,12 +234,12 @@ int TDPreviewDialog::exec()
 
 void TDPreviewDialog::on_zoomInToolButton_clicked()
 {
-    ui.graphicsView->scale(1.5, 1.5);
+    ui->graphicsView->scale(1.5, 1.5);
 }
 
 void TDPreviewDialog::on_zoomOutToolButton_clicked()
 {
-    ui.graphicsView->scale(2.0 / 3.0, 2.0 / 3.0);
+    ui->graphicsView->scale(2.0 / 3.0, 2.0 / 3.0);
 }
 
 void TDPreviewDialog::on_pageSpinBox_valueChanged(int value)

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ui_tdpreviewdialog.h"
-
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QTextLength>
 #include <QVector>
+
+namespace Ui {
+class TDPreviewDialog;
+}
 
 class QAbstractItemModel;
 class QPrinter;
@@ -56,7 +58,7 @@ private:
     int logicalColumnAt(int visual) const;
     QString cellText(int row, int column) const;
 
-    Ui::TDPreviewDialog ui;
+    Ui::TDPreviewDialog* ui = nullptr;
     QTableView* tableView;
     QPrinter* printer;
     int gridMode = NoGrid;
@@ -83,5 +85,4 @@ private:
     QFontMetrics captionMetrics;
     QFontMetrics cellMetrics;
     QString printedAt;
-    bool formBuilt = false;
 };

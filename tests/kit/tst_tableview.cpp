@@ -1,0 +1,337 @@
+#include "localsetting.h"
+#include "testsupport.h"
+#include "xheaderview.h"
+#include "xsqltabelmodel.h"
+#include "xtableview.h"
+
+#include "modalscript.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include "tdpreviewdialog.h"
+
+namespace {
+
+bool exec(const QString& sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+const QString columnsKey = QStringLiteral("orderView/table/colums");
+
+// Opens the header's context menu at x; the script's queued handlers answer it and what follows.
+void headerMenu(XTableView& view, int x)
+{
+    QHeaderView* header = view.horizontalHeader();
+    const QPoint pos(x, header->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, header->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(header->viewport(), &event);
+}
+
+ModalScript::Handler trigger(const QString& text, QStringList* entries = nullptr)
+{
+    return [text, entries](QWidget* w) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        QVERIFY(menu);
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (entries)
+                *entries << a->text();
+            if (a->text() == text)
+                chosen = a;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    };
+}
+
+int sectionX(XTableView& view, int section)
+{
+    return view.horizontalHeader()->sectionViewportPosition(section)
+        + view.horizontalHeader()->sectionSize(section) / 2;
+}
+
+} // namespace
+
+class TestTableView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE item (id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(32), "
+                                    "name VARCHAR(64), width INT, height INT, note VARCHAR(64))")));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE item_label (id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(64), "
+                                    "name VARCHAR(64), width VARCHAR(64), height VARCHAR(64), note VARCHAR(64))")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO item_label (code, name, width, height, note) "
+                                    "VALUES ('编号', '名称', '宽', '高', '备注')")));
+        QStringList values;
+        for (int i = 1; i <= 3000; ++i)
+            values << QStringLiteral("('C%1', '门%1', %1, %2, NULL)").arg(i).arg(i * 2);
+        QVERIFY(exec(QStringLiteral("INSERT INTO item (code, name, width, height, note) VALUES ") + values.join(',')));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init() { LocalSetting::setValue(columnsKey, QString()); }
+
+    void headerMenuEntries_data()
+    {
+        QTest::addColumn<bool>("renamable");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("plain") << false << QStringList { QStringLiteral("隐藏列"), QStringLiteral("显示隐藏") };
+        QTest::newRow("renamable") << true
+                                   << QStringList { QStringLiteral("重命名"), QStringLiteral("隐藏列"),
+                                          QStringLiteral("显示隐藏") };
+    }
+    void headerMenuEntries()
+    {
+        QFETCH(bool, renamable);
+        QFETCH(QStringList, entries);
+        XTableView view;
+        QSqlTableModel model;
+        model.setTable(QStringLiteral("item"));
+        model.select();
+        view.setModel(&model);
+        view.setHeaderRenamable(renamable);
+        view.show();
+        ModalScript script;
+        QStringList seen;
+        script.then(trigger(QString(), &seen));
+        headerMenu(view, sectionX(view, 1));
+        QTRY_VERIFY(script.done());
+        QCOMPARE(seen, entries);
+    }
+
+    void hiddenColumnsSurviveRestart()
+    {
+        {
+            XTableView view;
+            view.setObjectName(QStringLiteral("orderView"));
+            XSqlTabelModel model;
+            model.setTable(QStringLiteral("item"));
+            model.select();
+            view.setModel(&model);
+            view.resize(800, 400);
+            view.show();
+            ModalScript script;
+            script.then(trigger(QStringLiteral("隐藏列")));
+            headerMenu(view, sectionX(view, 2));
+            QTRY_VERIFY(script.done());
+            QVERIFY(view.isColumnHidden(2));
+            QCOMPARE(LocalSetting::value(columnsKey).toString(), QStringLiteral("2:"));
+            script.then(trigger(QStringLiteral("隐藏列")));
+            headerMenu(view, sectionX(view, 4));
+            QTRY_VERIFY(script.done());
+            QCOMPARE(LocalSetting::value(columnsKey).toString(), QStringLiteral("2:4:"));
+            // A menu over the empty area right of the last section hides nothing, still stores.
+            LocalSetting::setValue(columnsKey, QStringLiteral("stale"));
+            script.then(trigger(QStringLiteral("隐藏列")));
+            headerMenu(view, view.horizontalHeader()->length() + 20);
+            QTRY_VERIFY(script.done());
+            QCOMPARE(LocalSetting::value(columnsKey).toString(), QStringLiteral("2:4:"));
+            // Refreshing keeps them hidden.
+            view.refresh();
+            QVERIFY(view.isColumnHidden(2));
+            QVERIFY(view.isColumnHidden(4));
+        }
+        // A new view of the same name, as after a restart, hides them again once it has its model.
+        XTableView again;
+        again.setObjectName(QStringLiteral("orderView"));
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("item"));
+        model.select();
+        again.setModel(&model);
+        QVERIFY(again.isColumnHidden(2));
+        QVERIFY(again.isColumnHidden(4));
+        QVERIFY(!again.isColumnHidden(3));
+        again.show();
+        ModalScript script;
+        script.then(trigger(QStringLiteral("显示隐藏")));
+        headerMenu(again, sectionX(again, 1));
+        QTRY_VERIFY(script.done());
+        QVERIFY(!again.isColumnHidden(2));
+        QCOMPARE(LocalSetting::value(columnsKey).toString(), QString());
+
+        // A designer form names its view after setting nothing yet; the name decides.
+        LocalSetting::setValue(QStringLiteral("view/table/colums"), QStringLiteral("1:"));
+        XTableView formView;
+        formView.setModel(&model);
+        QVERIFY(!formView.isColumnHidden(1));
+        formView.setObjectName(QStringLiteral("view"));
+        QVERIFY(formView.isColumnHidden(1));
+    }
+
+    void renameFromHeader()
+    {
+        XTableView view;
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("item"));
+        model.select();
+        view.setModel(&model);
+        view.setHeaderRenamable(true);
+        view.show();
+        ModalScript script;
+        script.then(trigger(QStringLiteral("重命名")));
+        script.then([](QWidget* w) {
+            auto* input = qobject_cast<QInputDialog*>(w);
+            QVERIFY(input);
+            QCOMPARE(input->textValue(), QStringLiteral("备注"));
+            input->setTextValue(QStringLiteral("说明 \"a\\b\" '门'"));
+            input->accept();
+        });
+        headerMenu(view, sectionX(view, 5));
+        QTRY_VERIFY2(script.done(), qPrintable(script.seenClasses.join(',')));
+        QTRY_COMPARE(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("说明 \"a\\b\" '门'"));
+        QSqlQuery q(QStringLiteral("SELECT code, name, note FROM item_label"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("编号"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("名称"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("说明 \"a\\b\" '门'"));
+        QCOMPARE(script.unexpected(), 0);
+    }
+
+    void renameNeedsCaptionedModel()
+    {
+        XTableView view;
+        QSqlTableModel model;
+        model.setTable(QStringLiteral("item"));
+        model.select();
+        view.setModel(&model);
+        view.setHeaderRenamable(true);
+        view.show();
+        ModalScript script;
+        script.then(trigger(QStringLiteral("重命名")));
+        headerMenu(view, sectionX(view, 1));
+        QTRY_VERIFY(script.done());
+        QTest::qWait(100);
+        QCOMPARE(script.unexpected(), 0);
+        QCOMPARE(script.seenClasses, QStringList { QStringLiteral("QMenu") });
+    }
+
+    void refreshKeepsScrollPosition()
+    {
+        XTableView view;
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("item"));
+        model.setSort(0, Qt::AscendingOrder);
+        model.select();
+        view.setModel(&model);
+        view.resize(600, 300);
+        view.show();
+        while (model.canFetchMore())
+            model.fetchMore();
+        view.verticalScrollBar()->setValue(1500);
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+        const int x = view.horizontalScrollBar()->value();
+        const int top = view.rowAt(0);
+        QVERIFY(top > 1000);
+        QSignalSpy refreshed(&view, &XTableView::refreshed);
+        QVERIFY(exec(QStringLiteral("UPDATE item SET note = '改' WHERE id = %1").arg(top + 1)));
+        view.refresh();
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(view.verticalScrollBar()->value(), 1500);
+        QCOMPARE(view.horizontalScrollBar()->value(), x);
+        QCOMPARE(view.rowAt(0), top);
+        QCOMPARE(model.data(model.index(top, 5)).toString(), QStringLiteral("改"));
+    }
+
+    void refreshOfOtherModels()
+    {
+        XTableView view;
+        QStandardItemModel model(500, 3);
+        view.setModel(&model);
+        view.resize(300, 200);
+        view.show();
+        view.verticalScrollBar()->setValue(200);
+        QSignalSpy refreshed(&view, &XTableView::refreshed);
+        view.refresh();
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(view.verticalScrollBar()->value(), 200);
+    }
+
+    void exportAsksForAFile_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("chosen") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void exportAsksForAFile()
+    {
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("列表.xls"));
+        LocalSetting::setValue(QStringLiteral("last_location"), QString());
+        XTableView view;
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("item"));
+        model.select();
+        view.setModel(&model);
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("导出到Excel"));
+            if (cancel) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QString message;
+        if (!cancel) {
+            script.then([&](QWidget* w) {
+                message = w->findChild<QLabel*>(QStringLiteral("lInfo"))->text();
+                w->close();
+            });
+        }
+        view.toExcel();
+        QVERIFY(script.done());
+        QCOMPARE(script.unexpected(), 0);
+        QCOMPARE(QFile::exists(path), !cancel);
+        QCOMPARE(message, cancel ? QString() : QStringLiteral("导出数据成功"));
+        QCOMPARE(LocalSetting::getLastLocation(), cancel ? QString() : QDir(dir.path()).absolutePath());
+    }
+
+    void printOpensThePreview()
+    {
+        XTableView view;
+        view.setWindowTitle(QStringLiteral("订单列表"));
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("item"));
+        model.select();
+        view.setModel(&model);
+        ModalScript script;
+        int pages = 0;
+        script.then([&](QWidget* w) {
+            auto* preview = qobject_cast<TDPreviewDialog*>(w);
+            QVERIFY(preview);
+            pages = preview->pages();
+            w->close();
+        });
+        view.print();
+        QVERIFY(script.done());
+        // 3000 rows at 35 a page (A4) or 32 (Letter).
+        QVERIFY2(pages == 86 || pages == 94, qPrintable(QString::number(pages)));
+    }
+};
+
+QTEST_MAIN(TestTableView)
+#include "tst_tableview.moc"
