@@ -50,6 +50,12 @@ QString xmlSafe(const QString& text)
     return out;
 }
 
+// What the view shows: a NULL from the database is an empty cell, not the "0" of its type.
+QString displayText(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
 void writeCell(QXmlStreamWriter& xml, const QString& text)
 {
     xml.writeStartElement(QStringLiteral("Cell"));
@@ -152,14 +158,14 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
     if (withHeader) {
         xml.writeStartElement(QStringLiteral("Row"));
         for (int c : columns)
-            writeCell(xml, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            writeCell(xml, displayText(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)));
         xml.writeEndElement();
     }
 
     auto writeRow = [&](int row) {
         xml.writeStartElement(QStringLiteral("Row"));
         for (int c : columns) {
-            const QString text = model->data(model->index(row, c), Qt::DisplayRole).toString();
+            const QString text = displayText(model->data(model->index(row, c), Qt::DisplayRole));
             writeCell(xml, text.isEmpty() ? QStringLiteral(" ") : text);
         }
         xml.writeEndElement();
@@ -298,9 +304,9 @@ bool ExcelHelper::importView(
                 ++stored;
         }
     }
+    // Rows already sent are no longer pending and survive a revert; the table shows what is stored.
     table->revertAll();
-    if (!transaction)
-        table->select();
+    table->select();
     if (imported)
         *imported = stored;
     return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行").arg(error).arg(stored).arg(total));

@@ -127,7 +127,9 @@ int TDPreviewDialog::logicalColumnAt(int visual) const
 
 QString TDPreviewDialog::cellText(int row, int column) const
 {
-    return model->data(model->index(row, column), Qt::DisplayRole).toString();
+    // A NULL from the database prints empty, as the view shows it, not as the "0" of its type.
+    const QVariant value = model->data(model->index(row, column), Qt::DisplayRole);
+    return value.isNull() ? QString() : value.toString();
 }
 
 void TDPreviewDialog::paintPage(int page)

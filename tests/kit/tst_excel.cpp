@@ -1,0 +1,380 @@
+#include "excelhelper.h"
+#include "testsupport.h"
+#include "xsqltabelmodel.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+bool exec(const QString& sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+const QString columns = QStringLiteral("(id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), qty INT, "
+                                       "price DECIMAL(10,2), note TEXT, code VARCHAR(16) UNIQUE)");
+
+// Every row of a table as one text, NULL shown as ~.
+QStringList dump(const QString& table, bool withId)
+{
+    QStringList rows;
+    QSqlQuery q(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table));
+    while (q.next()) {
+        QStringList cells;
+        for (int c = withId ? 0 : 1; c < q.record().count(); ++c)
+            cells << (q.isNull(c) ? QStringLiteral("~") : q.value(c).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+int count(const QString& table)
+{
+    QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+struct Cell {
+    QString type;
+    QString text;
+};
+
+// The Data elements of the file, row by row; fails the test when the file is not well-formed.
+QList<QList<Cell>> readCells(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    QList<QList<Cell>> rows;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
+            rows.append(QList<Cell>());
+        if (xml.isStartElement() && xml.name() == QLatin1String("Data"))
+            rows.last().append({ xml.attributes().value(QStringLiteral("ss:Type")).toString(), xml.readElementText() });
+    }
+    if (xml.hasError())
+        qWarning("%s", qPrintable(xml.errorString()));
+    return xml.hasError() ? QList<QList<Cell>>() : rows;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray workbook(const QByteArray& rows)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+           "<Worksheet ss:Name=\"Sheet1\"><Table>\n"
+           "<Row><Cell><Data ss:Type=\"String\">名称</Data></Cell></Row>\n"
+        + rows + "</Table></Worksheet></Workbook>\n";
+}
+
+} // namespace
+
+class TestExcel : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE goods ") + columns));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE goods_label (id VARCHAR(16), name VARCHAR(16), qty VARCHAR(16), "
+                                    "price VARCHAR(16), note VARCHAR(16), code VARCHAR(16))")));
+        QVERIFY(
+            exec(QStringLiteral("INSERT INTO goods_label VALUES ('编号', '名称', '数量', '单价', '备注', '代码')")));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE copy ") + columns));
+        QSqlQuery q;
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO goods (name, qty, price, note, code) VALUES (?, ?, ?, ?, ?)")));
+        const QList<QVariantList> rows {
+            { QStringLiteral("推拉窗"), 12, QStringLiteral("3.50"), QStringLiteral("<b>粗体</b> & \"引号\" 'x'"),
+                QStringLiteral("A1") },
+            { QStringLiteral("平开门"), QVariant(), QVariant(), QVariant(), QStringLiteral("A2") },
+            { QStringLiteral("1e3"), -7, QStringLiteral("0.00"), QStringLiteral("行一\n行二"), QStringLiteral("A3") },
+            { QStringLiteral("a]]>b <!-- c -->"), 0, QStringLiteral("1234567.89"), QStringLiteral("\\ 反斜杠 \\\\"),
+                QStringLiteral("A4") },
+        };
+        for (const QVariantList& row : rows) {
+            for (const QVariant& v : row)
+                q.addBindValue(v);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init() { QVERIFY(exec(QStringLiteral("DELETE FROM copy"))); }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<bool>("hideId");
+        QTest::newRow("all columns") << false;
+        QTest::newRow("id hidden in both views") << true;
+    }
+    void roundTrip()
+    {
+        QFETCH(bool, hideId);
+        const QString path = dir.filePath(QStringLiteral("货品.xls"));
+        XSqlTabelModel source;
+        source.setTable(QStringLiteral("goods"));
+        source.select();
+        QTableView sourceView;
+        sourceView.setModel(&source);
+        sourceView.setColumnHidden(0, hideId);
+        QVERIFY(ExcelHelper::exportView(&sourceView, path, true));
+
+        const QList<QList<Cell>> cells = readCells(path);
+        QCOMPARE(cells.size(), 5);
+        QCOMPARE(cells.at(0).at(0).text, hideId ? QStringLiteral("名称") : QStringLiteral("编号"));
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(bytes.contains("<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                               "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"));
+        QVERIFY(bytes.contains("<Worksheet ss:Name=\"Sheet1\">"));
+        // Chinese stays as UTF-8 text; markup is escaped.
+        QVERIFY(bytes.contains(QStringLiteral("推拉窗").toUtf8()));
+        QVERIFY(bytes.contains("&lt;b&gt;"));
+        QVERIFY(bytes.contains("&amp;"));
+
+        XSqlTabelModel target;
+        target.setTable(QStringLiteral("copy"));
+        target.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        target.select();
+        QTableView targetView;
+        targetView.setModel(&target);
+        targetView.setColumnHidden(0, hideId);
+        QString message;
+        int imported = -1;
+        QVERIFY2(ExcelHelper::importView(&targetView, path, true, &message, &imported), qPrintable(message));
+        QCOMPARE(imported, 4);
+        QCOMPARE(dump(QStringLiteral("copy"), !hideId), dump(QStringLiteral("goods"), !hideId));
+    }
+
+    void cellTypes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("integer") << "12"
+                                 << "Number"
+                                 << "12";
+        QTest::newRow("decimal") << "3.5"
+                                 << "Number"
+                                 << "3.5";
+        QTest::newRow("exponent") << "1e3"
+                                  << "Number"
+                                  << "1e3";
+        QTest::newRow("thousands") << "1,000"
+                                   << "String"
+                                   << "1,000";
+        QTest::newRow("trailing letters") << "12abc"
+                                          << "String"
+                                          << "12abc";
+        QTest::newRow("empty") << ""
+                               << "String"
+                               << " ";
+        QTest::newRow("not finite") << "inf"
+                                    << "String"
+                                    << "inf";
+        QTest::newRow("control character") << QStringLiteral("a\x01"
+                                                             "b")
+                                           << "String"
+                                           << "ab";
+    }
+    void cellTypes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, type);
+        QFETCH(QString, written);
+        QStandardItemModel model(1, 1);
+        model.setHeaderData(0, Qt::Horizontal, QStringLiteral("2024"));
+        model.setData(model.index(0, 0), text);
+        QTableView view;
+        view.setModel(&model);
+        const QString path = dir.filePath(QStringLiteral("types.xls"));
+        QVERIFY(ExcelHelper::exportView(&view, path, true));
+        const QList<QList<Cell>> cells = readCells(path);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.at(0).at(0).type, QStringLiteral("Number"));
+        QCOMPARE(cells.at(1).at(0).type, type);
+        QCOMPARE(cells.at(1).at(0).text, written);
+    }
+
+    void selectedRowsOnly()
+    {
+        QSqlTableModel model;
+        model.setTable(QStringLiteral("goods"));
+        model.setSort(0, Qt::AscendingOrder);
+        model.select();
+        QTableView view;
+        view.setModel(&model);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.selectionModel()->select(model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QString path = dir.filePath(QStringLiteral("selected.xls"));
+        QVERIFY(ExcelHelper::exportView(&view, path, false));
+        const QList<QList<Cell>> cells = readCells(path);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.at(0).at(5).text, QStringLiteral("A4"));
+        QCOMPARE(cells.at(1).at(5).text, QStringLiteral("A2"));
+    }
+
+    void unwritablePath()
+    {
+        QVERIFY(!ExcelHelper::exportView(new QTableView, dir.filePath("no/such/dir/x.xls"), true));
+    }
+
+    void badFilesWriteNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><Book><Row/></Book>")
+                                    << QStringLiteral("不是Excel XML表格");
+        QTest::newRow("plain text") << QByteArray("名称,数量\n门,1\n") << QStringLiteral("不是Excel XML表格");
+        QTest::newRow("binary") << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\0\0\0", 11)
+                                << QStringLiteral("不是Excel XML表格");
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("不是Excel XML表格");
+        QTest::newRow("truncated") << workbook("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell></Row>\n").left(300)
+                                   << QStringLiteral("不完整");
+        QTest::newRow("rich text data") << workbook(
+            "<Row><Cell><Data ss:Type=\"String\"><B>门</B></Data></Cell></Row>\n")
+                                        << QStringLiteral("不完整");
+        QTest::newRow("too many columns")
+            << workbook("<Row><Cell><Data>1</Data></Cell><Cell><Data>门</Data></Cell><Cell><Data>2</Data></Cell>"
+                        "<Cell><Data>3</Data></Cell><Cell><Data>x</Data></Cell><Cell><Data>B1</Data></Cell>"
+                        "<Cell><Data>extra</Data></Cell></Row>\n")
+            << QStringLiteral("表格只有6列");
+    }
+    void badFilesWriteNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        const QString path = dir.filePath(QStringLiteral("bad.xls"));
+        writeFile(path, content);
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("copy"));
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        model.select();
+        QTableView view;
+        view.setModel(&model);
+        QString message;
+        int imported = -1;
+        QVERIFY(!ExcelHelper::importView(&view, path, true, &message, &imported));
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QCOMPARE(imported, 0);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.isDirty());
+        QCOMPARE(count(QStringLiteral("copy")), 0);
+    }
+
+    void missingFile()
+    {
+        QTableView view;
+        QStandardItemModel model;
+        view.setModel(&model);
+        QString message;
+        QVERIFY(!ExcelHelper::importView(&view, dir.filePath("absent.xls"), true, &message));
+        QVERIFY(!message.isEmpty());
+    }
+
+    void refusedRowsAreReported_data()
+    {
+        QTest::addColumn<QSqlTableModel::EditStrategy>("strategy");
+        QTest::newRow("manual submit") << QSqlTableModel::OnManualSubmit;
+        QTest::newRow("row change") << QSqlTableModel::OnRowChange;
+    }
+    void refusedRowsAreReported()
+    {
+        QFETCH(QSqlTableModel::EditStrategy, strategy);
+        // The third row repeats a unique code.
+        const QString path = dir.filePath(QStringLiteral("dup.xls"));
+        writeFile(path,
+            workbook("<Row><Cell ss:Index=\"2\"><Data>门</Data></Cell><Cell><Data>1</Data></Cell></Row>\n"
+                     "<Row><Cell><Data>窗</Data></Cell><Cell><Data>2</Data></Cell></Row>\n"
+                     "<Row><Cell><Data>门</Data></Cell><Cell><Data>3</Data></Cell></Row>\n")
+                .replace("<Data>1</Data></Cell>",
+                    "<Data>1</Data></Cell><Cell><Data> </Data></Cell>"
+                    "<Cell><Data> </Data></Cell><Cell><Data>K1</Data></Cell>")
+                .replace("<Data>2</Data></Cell>",
+                    "<Data>2</Data></Cell><Cell><Data> </Data></Cell>"
+                    "<Cell><Data> </Data></Cell><Cell><Data>K2</Data></Cell>")
+                .replace("<Data>3</Data></Cell>",
+                    "<Data>3</Data></Cell><Cell><Data> </Data></Cell>"
+                    "<Cell><Data> </Data></Cell><Cell><Data>K1</Data></Cell>"));
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("copy"));
+        model.setEditStrategy(strategy);
+        model.select();
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnHidden(0, true);
+        QString message;
+        int imported = -1;
+        QVERIFY(!ExcelHelper::importView(&view, path, true, &message, &imported));
+        QCOMPARE(imported, 0);
+        QVERIFY2(message.contains(QStringLiteral("导入了0行，共3行")), qPrintable(message));
+        QCOMPARE(count(QStringLiteral("copy")), 0);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.editStrategy(), strategy);
+
+        // Without the duplicate the same view takes all rows, blanks becoming no value.
+        QByteArray fixed;
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            fixed = f.readAll();
+        }
+        const int last = fixed.lastIndexOf("K1");
+        fixed.replace(last, 2, "K3");
+        writeFile(path, fixed);
+        QVERIFY2(ExcelHelper::importView(&view, path, true, &message, &imported), qPrintable(message));
+        QCOMPARE(imported, 3);
+        QCOMPARE(dump(QStringLiteral("copy"), false),
+            (QStringList {
+                QStringLiteral("门|1|~|~|K1"), QStringLiteral("窗|2|~|~|K2"), QStringLiteral("门|3|~|~|K3") }));
+    }
+
+    void twoTablesEachFromTheStart()
+    {
+        const QString path = dir.filePath(QStringLiteral("two.xls"));
+        writeFile(path,
+            "<Workbook><Worksheet><Table><Row><Cell><Data>h</Data></Cell></Row>"
+            "<Row><Cell><Data>a</Data></Cell></Row></Table>"
+            "<Table><Row><Cell><Data>h</Data></Cell></Row><Row><Cell><Data>b</Data></Cell></Row></Table>"
+            "</Worksheet></Workbook>");
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), QStringLiteral("old"));
+        QTableView view;
+        view.setModel(&model);
+        QVERIFY(ExcelHelper::importView(&view, path, true));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("b"));
+        QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("a"));
+    }
+};
+
+QTEST_MAIN(TestExcel)
+#include "tst_excel.moc"
