@@ -1,0 +1,436 @@
+#include "mainwindow.h"
+
+#include "aboutdlg.h"
+#include "assistant.h"
+#include "customerdlg.h"
+#include "dbconnection.h"
+#include "dbupgrade.h"
+#include "globalparam.h"
+#include "localsetting.h"
+#include "manufacturerform.h"
+#include "manufacturermodel.h"
+#include "programdir.h"
+#include "serverstuffdlg.h"
+#include "statisticpanel.h"
+#include "systemparam.h"
+#include "systemparamdlg.h"
+#include "userdlg.h"
+#include "userform.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+#include "xsplashscreen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProcess>
+#include <QToolBar>
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    upgradeDatabaseIfOld();
+
+    splash = new XSplashScreen;
+    splash->show();
+    splash->setProgress(10, tr("正在初始化界面"));
+
+    setupUi(this);
+
+    splash->setProgress(20, tr("正在加载订单数据"));
+    // The order list is the central widget; the body stays empty until the orders are part of the program.
+    orderView = new QWidget(this);
+    orderView->setObjectName(QStringLiteral("orderView"));
+    setCentralWidget(orderView);
+
+    splash->setProgress(30, tr("加载信息面板"));
+    createDocks();
+
+    splash->setProgress(55, tr("初始化工具栏..."));
+    createToolBars();
+
+    splash->setProgress(70, tr("初始化统计模块..."));
+
+    splash->setProgress(80, tr("初始化操作界面..."));
+    createConnections();
+    reloadGlobalParameters();
+
+    splash->setProgress(88, tr("加载界面布局..."));
+    restoreLayout();
+
+    splash->setProgress(100, tr("初始化完毕"));
+
+    today();
+    actionEdit->setVisible(false);
+    setTitle();
+    actionUpgrade->setVisible(false);
+    actionReport->setVisible(false);
+    applyPrivileges();
+}
+
+MainWindow::~MainWindow()
+{
+    delete splash;
+    if (screenProcess) {
+        screenProcess->kill();
+        screenProcess->waitForFinished(3000);
+        delete screenProcess;
+    }
+}
+
+QDockWidget* MainWindow::emptyDock(const char* objectName, const char* title)
+{
+    auto* dock = new QDockWidget(QCoreApplication::translate(objectName, title), this);
+    dock->setObjectName(QLatin1String(objectName));
+    dock->setWidget(new QWidget(dock));
+    return dock;
+}
+
+void MainWindow::createDocks()
+{
+    splash->setProgress(31, tr("初始化简要统计"));
+    statisticPanel = new StatisticPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, statisticPanel);
+
+    splash->setProgress(35, tr("初始化客户信息面板..."));
+    customerPanel = emptyDock("CustomerPanel", "客户信息");
+    addDockWidget(Qt::RightDockWidgetArea, customerPanel);
+    tabifyDockWidget(statisticPanel, customerPanel);
+
+    splash->setProgress(40, tr("初始化产品信息面板..."));
+    orderItemPanel = emptyDock("OrderItemPanel", "产品列表");
+    addDockWidget(Qt::BottomDockWidgetArea, orderItemPanel);
+
+    splash->setProgress(45, tr("初始化加工进度信息面板..."));
+    stepItemPanel = emptyDock("StepItemPanel", "加工环节 ");
+    addDockWidget(Qt::BottomDockWidgetArea, stepItemPanel);
+
+    splash->setProgress(50, tr("初始化货运登记面板..."));
+    deliveryPanel = emptyDock("DeliveryPanel", "货运信息");
+    addDockWidget(Qt::RightDockWidgetArea, deliveryPanel);
+    tabifyDockWidget(customerPanel, deliveryPanel);
+
+    splash->setProgress(55, tr("初始化材料列表信息..."));
+    outItemPanel = emptyDock("OutItemPanel", "材料列表");
+    addDockWidget(Qt::BottomDockWidgetArea, outItemPanel);
+    tabifyDockWidget(stepItemPanel, outItemPanel);
+    outItemPanel->hide();
+
+    splash->setProgress(60, tr("初始化图片显示模块..."));
+    orderItemPicPanel = emptyDock("OrderItemPicPanel", "产品图片");
+    addDockWidget(Qt::RightDockWidgetArea, orderItemPicPanel);
+    tabifyDockWidget(deliveryPanel, orderItemPicPanel);
+
+    for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), customerPanel, orderItemPanel, deliveryPanel,
+             stepItemPanel, outItemPanel, orderItemPicPanel })
+        menuView->addAction(dock->toggleViewAction());
+
+    LocalSetting::restorePos(customerPanel);
+    LocalSetting::restoreSize(customerPanel);
+}
+
+void MainWindow::createToolBars()
+{
+    QToolBar* manage = addToolBar(tr("管理"));
+    manage->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    manage->addAction(actionPrint);
+    manage->addAction(actionCustomer);
+    manage->addAction(actionDesign);
+    manage->addSeparator();
+    manage->addAction(actionInventory);
+    manage->addAction(actionStatistic);
+
+    QToolBar* navigation = addToolBar(tr("订单导航"));
+    dateEdit = new QDateEdit(QDate::currentDate());
+    dateEdit->setCalendarPopup(true);
+    refreshAction = new QAction(QIcon(QStringLiteral(":/image/reload.png")), tr("刷新(&R)"), this);
+    navigation->addAction(actionPrev);
+    navigation->addWidget(dateEdit);
+    navigation->addAction(actionNext);
+    navigation->addAction(actionToday);
+    navigation->addAction(refreshAction);
+
+    QToolBar* orders = addToolBar(tr("订单操作"));
+    orders->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    orders->addAction(actionAdd);
+    orders->addAction(actionDel);
+    orders->addAction(actionEdit);
+    orders->addAction(actionFind);
+
+    QToolBar* sales = addToolBar(tr("型材销售"));
+    sales->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    sales->addAction(actionSale);
+}
+
+void MainWindow::createConnections()
+{
+    connect(actionPrev, &QAction::triggered, this, &MainWindow::prevDay);
+    connect(actionNext, &QAction::triggered, this, &MainWindow::nextDay);
+    connect(actionToday, &QAction::triggered, this, &MainWindow::today);
+    connect(actionCustomer, &QAction::triggered, this, &MainWindow::manageCustomer);
+    connect(actionUser, &QAction::triggered, this, &MainWindow::manageUser);
+    connect(actionSystem, &QAction::triggered, this, &MainWindow::systemConfig);
+    connect(actionCompany, &QAction::triggered, this, &MainWindow::company);
+    connect(actionUndoLayout, &QAction::triggered, this, &MainWindow::undoLayout);
+    connect(actionAbout, &QAction::triggered, this, &MainWindow::about);
+    connect(actionManual, &QAction::triggered, this, &MainWindow::manual);
+    connect(aBackup, &QAction::triggered, this, &MainWindow::backup);
+    connect(aRecover, &QAction::triggered, this, &MainWindow::recover);
+    connect(actionServer, &QAction::triggered, this, &MainWindow::serverStuff);
+    connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
+    actionServer->setVisible(false);
+
+    // The order list, the order entry, production, stock, statistics, sales and design windows
+    // these commands open are not part of the program yet.
+    unavailable = { actionAdd, actionDel, actionEdit, actionFind, actionPrint, actionExcel, refreshAction, actionDesign,
+        actionStatistic, actionInventory, actionInventoryParam, actionStepDefine, actionMakeLog, actionWorker,
+        actionSale, actionPay };
+    menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
+}
+
+void MainWindow::applyPrivileges()
+{
+    struct Grant {
+        const char* name;
+        QList<QObject*> targets;
+    };
+    const QList<Grant> grants {
+        { "工具栏->添加订单", { actionAdd } },
+        { "工具栏->删除订单", { actionDel } },
+        { "工具栏->搜索订单", { actionFind } },
+        { "工具栏->型材销售", { actionSale } },
+        { "工具栏->浏览订单", { actionPrev, actionNext, actionToday, dateEdit } },
+        { "管理->客户", { actionCustomer } },
+        { "管理->公式", { actionDesign } },
+        { "管理->统计", { actionStatistic } },
+        { "管理->用户", { actionUser } },
+        { "管理->仓库", { actionInventory } },
+        { "管理->工作分配", { actionMakeLog } },
+        { "管理->员工", { actionWorker } },
+        { "系统->系统参数", { actionSystem } },
+        { "系统->公司信息", { actionCompany } },
+        { "系统->加工环节定义", { actionStepDefine } },
+        { "系统->库存参数设置", { actionInventoryParam } },
+        { "文件->还原", { aRecover } },
+        { "文件->备份", { aBackup } },
+        { "文件->打印", { actionPrint } },
+        { "文件->导出Excel", { actionExcel } },
+    };
+    UserModel* user = UserModel::currentUser();
+    for (const Grant& grant : grants) {
+        const bool allowed = user->hasPrivilege(tr(grant.name));
+        for (QObject* target : grant.targets) {
+            if (auto* action = qobject_cast<QAction*>(target))
+                action->setEnabled(allowed && !unavailable.contains(action));
+            else if (auto* widget = qobject_cast<QWidget*>(target))
+                widget->setEnabled(allowed);
+        }
+    }
+    for (QAction* action : std::as_const(unavailable))
+        action->setEnabled(false);
+}
+
+void MainWindow::setTitle()
+{
+    setWindowTitle(
+        SystemParam::appTitle() + QStringLiteral(" (") + ManufacturerModel::getCurrentName() + QLatin1Char(')'));
+}
+
+QString MainWindow::layoutPath()
+{
+    return programDir() + QStringLiteral("/layout.dll");
+}
+
+void MainWindow::saveLayout()
+{
+    if (layoutReset)
+        return;
+    QFile file(layoutPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QMessageBox::warning(
+            this, tr("Error"), tr("Failed to open %1\n%2").arg(file.fileName(), file.errorString()), QMessageBox::Ok);
+        return;
+    }
+    const QByteArray geometry = saveGeometry();
+    const QByteArray state = saveState(0);
+    // The first byte holds the length of the geometry block, so the block can't pass 255 bytes.
+    const bool written = geometry.size() <= 255 && file.putChar(char(uchar(geometry.size())))
+        && file.write(geometry) == geometry.size() && file.write(state) == state.size();
+    if (!written)
+        QMessageBox::warning(
+            this, tr("Error"), tr("Error writing to %1\n%2").arg(file.fileName(), file.errorString()), QMessageBox::Ok);
+}
+
+void MainWindow::restoreLayout()
+{
+    QFile file(layoutPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    char size = 0;
+    if (!file.getChar(&size))
+        return;
+    const int n = uchar(size);
+    const QByteArray geometry = file.read(n);
+    if (geometry.size() < n)
+        return;
+    const QByteArray state = file.readAll();
+    if (state.isEmpty())
+        return;
+    if (!restoreGeometry(geometry))
+        return;
+    restoreState(state, 0);
+}
+
+void MainWindow::undoLayout()
+{
+    QFile::remove(layoutPath());
+    layoutReset = true;
+    XQuestionDlg question(tr("还原默认界面成功,是否从新启动应用程序?"));
+    if (question.ask())
+        close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    XQuestionDlg question(tr("确定要退出吗?"), this);
+    if (question.ask()) {
+        saveLayout();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    splash->hide();
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F11)
+        showScreen();
+    else
+        QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::today()
+{
+    dateEdit->setDate(QDate::currentDate());
+}
+
+void MainWindow::prevDay()
+{
+    dateEdit->setDate(dateEdit->date().addDays(-1));
+}
+
+void MainWindow::nextDay()
+{
+    dateEdit->setDate(dateEdit->date().addDays(1));
+}
+
+void MainWindow::manageCustomer()
+{
+    CustomerDlg dlg(this);
+    dlg.exec();
+}
+
+void MainWindow::systemConfig()
+{
+    SystemParamDlg dlg(this);
+    dlg.exec();
+}
+
+void MainWindow::about()
+{
+    AboutDlg dlg(this);
+    dlg.exec();
+}
+
+void MainWindow::serverStuff()
+{
+    ServerStuffDlg dlg(this);
+    dlg.exec();
+}
+
+void MainWindow::manual()
+{
+    Assistant::instance()->showPage(QStringLiteral("index.html"));
+}
+
+void MainWindow::company()
+{
+    ManufacturerForm form(this);
+    if (form.exec() == QDialog::Accepted)
+        setTitle();
+}
+
+void MainWindow::manageUser()
+{
+    UserModel* user = UserModel::currentUser();
+    if (user->hasPrivilege(tr("用户管理"))) {
+        UserDlg dlg(this);
+        dlg.exec();
+    } else {
+        UserForm form(this);
+        form.setPasswordMode(user->id);
+        form.exec();
+    }
+}
+
+void MainWindow::backup()
+{
+    const QString defaultName
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm")) + QStringLiteral(".bkz");
+    const QString file = QFileDialog::getSaveFileName(
+        this, tr("数据文件"), defaultName, tr("数据文件 (*.bkz)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DbConnection connection;
+    const bool ok = connection.backup(file);
+    QApplication::restoreOverrideCursor();
+    XInfoDlg::information(this, tr("提示"), ok ? tr("备份成功") : tr("备份失败"));
+}
+
+void MainWindow::recover()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("选择还原点"), QStringLiteral("."), tr("数据文件 (*.bkz)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty())
+        return;
+    // A restore replaces everything entered since the backup.
+    XQuestionDlg question(
+        tr("还原将用备份文件中的数据替换当前的全部数据，备份之后录入的数据将会丢失。确定要还原吗?"), this);
+    if (!question.ask())
+        return;
+    DbConnection connection;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = connection.recover(file);
+    QApplication::restoreOverrideCursor();
+    XInfoDlg::information(this, tr("提示"), ok ? tr("还原成功") : tr("还原失败"));
+}
+
+QString MainWindow::screenProgram()
+{
+    return programDir() + QStringLiteral("/quarnScreen");
+}
+
+void MainWindow::showScreen()
+{
+    if (!screenProcess)
+        screenProcess = new QProcess(this);
+    // One screen program per window: a start is refused while the last one runs.
+    if (screenProcess->state() != QProcess::NotRunning)
+        return;
+    screenProcess->start(screenProgram(), QStringList(), QIODevice::ReadWrite);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui_mainwindow.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class QDateEdit;
+class QDockWidget;
+class QProcess;
+class StatisticPanel;
+class XSplashScreen;
+
+// The one main window of the program: the order list in the middle, the docks around it, the tool
+// bars and menus, the saved layout and the privileges of the logged-in user.
+class MainWindow : public QMainWindow, public Ui::MainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Applies the layout file when it holds a usable layout.
+    void restoreLayout();
+    // Writes the layout file unless the default layout was asked for in this run.
+    void saveLayout();
+    // The layout file "layout.dll" of the program folder.
+    static QString layoutPath();
+
+    QWidget* orderView = nullptr;
+    QDateEdit* dateEdit = nullptr;
+    StatisticPanel* statisticPanel = nullptr;
+    QDockWidget* customerPanel = nullptr;
+    QDockWidget* orderItemPanel = nullptr;
+    QDockWidget* stepItemPanel = nullptr;
+    QDockWidget* deliveryPanel = nullptr;
+    QDockWidget* outItemPanel = nullptr;
+    QDockWidget* orderItemPicPanel = nullptr;
+    XSplashScreen* splash = nullptr;
+    QAction* refreshAction = nullptr;
+    QProcess* screenProcess = nullptr;
+    bool layoutReset = false;
+
+public slots:
+    void today();
+    void prevDay();
+    void nextDay();
+    void manageCustomer();
+    void systemConfig();
+    void about();
+    void manual();
+    void company();
+    void manageUser();
+    void backup();
+    void recover();
+    void showScreen();
+    void undoLayout();
+    void serverStuff();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createDocks();
+    void createToolBars();
+    void createConnections();
+    void applyPrivileges();
+    void setTitle();
+    QDockWidget* emptyDock(const char* objectName, const char* title);
+    static QString screenProgram();
+
+    // Commands whose windows are not part of the program yet: disabled whatever the privileges say.
+    QList<QAction*> unavailable;
+};

@@ -1,0 +1,317 @@
+#include "dbconfig.h"
+#include "dbupgrade.h"
+#include "mainwindow.h"
+#include "programdir.h"
+#include "statisticpanel.h"
+#include "testsupport.h"
+#include "usermodel.h"
+#include "xsplashscreen.h"
+
+#include <QDateEdit>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+bool exec(const QString& statement)
+{
+    QSqlQuery q;
+    return q.exec(statement);
+}
+
+// Answers the next file dialog with a path, or cancels it when the path is empty.
+void answerFileDialog(const QString& path)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path]() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setDirectory(QFileInfo(path).absolutePath());
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(QFileInfo(path).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    timer->start(20);
+}
+
+// Records the progress the splash screen shows from the moment it appears.
+class SplashWatch : public QObject {
+public:
+    QList<int> values;
+    int versionWhenShown = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* splash = qobject_cast<XSplashScreen*>(watched);
+        if (splash && event->type() == QEvent::Show && versionWhenShown < 0) {
+            versionWhenShown = databaseSchemaVersion();
+            connect(splash->progressBar, &QProgressBar::valueChanged, this, [this](int v) { values << v; });
+        }
+        return false;
+    }
+};
+
+void loginAs(const QString& name)
+{
+    UserModel::currentUser()->loadByName(name);
+}
+
+// An account whose role holds exactly these privilege names.
+void makeAccount(const QString& name, const QStringList& privileges)
+{
+    QSqlQuery q;
+    q.prepare("INSERT INTO `role` (`role`, `note`) VALUES (?, '')");
+    q.addBindValue(name + "_role");
+    QVERIFY(q.exec());
+    const int roleId = q.lastInsertId().toInt();
+    for (const QString& p : privileges) {
+        q.prepare("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, ?)");
+        q.addBindValue(roleId);
+        q.addBindValue(p);
+        QVERIFY(q.exec());
+    }
+    q.prepare("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, '', 0, ?)");
+    q.addBindValue(name);
+    q.addBindValue(name + "_role");
+    QVERIFY(q.exec());
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        QVERIFY(exec("INSERT INTO `manufacturer` (`name`) VALUES ('华美门窗')"));
+        loginAs("tramb");
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void startUpUpgradesFirstThenBuildsInOrder()
+    {
+        QVERIFY(exec("DELETE FROM `parameter` WHERE `pname` = 'upgrade_database_v'"));
+        QCOMPARE(databaseSchemaVersion(), 0);
+        SplashWatch watch;
+        qApp->installEventFilter(&watch);
+        auto window = std::make_unique<MainWindow>();
+        qApp->removeEventFilter(&watch);
+
+        QCOMPARE(watch.versionWhenShown, CurrentSchemaVersion);
+        const QList<int> expected { 10, 20, 30, 31, 35, 40, 45, 50, 55, 60, 55, 70, 80, 88, 100 };
+        QCOMPARE(watch.values, expected);
+        QVERIFY(window->splash->isVisible());
+
+        QVERIFY(window->windowTitle().endsWith(" (华美门窗)"));
+        QCOMPARE(window->dateEdit->date(), QDate::currentDate());
+        for (QAction* hidden :
+            { window->actionEdit, window->actionUpgrade, window->actionReport, window->actionServer })
+            QVERIFY(!hidden->isVisible());
+        QCOMPARE(window->QMainWindow::centralWidget(), window->orderView);
+
+        window->showMaximized();
+        QVERIFY(!window->splash->isVisible());
+    }
+
+    void docksByObjectName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("statistic") << "StatisticPanel"
+                                   << "简要统计" << int(Qt::RightDockWidgetArea) << false;
+        QTest::newRow("customer") << "CustomerPanel"
+                                  << "客户信息" << int(Qt::RightDockWidgetArea) << false;
+        QTest::newRow("order items") << "OrderItemPanel"
+                                     << "产品列表" << int(Qt::BottomDockWidgetArea) << false;
+        QTest::newRow("delivery") << "DeliveryPanel"
+                                  << "货运信息" << int(Qt::RightDockWidgetArea) << false;
+        QTest::newRow("steps") << "StepItemPanel"
+                               << "加工环节 " << int(Qt::BottomDockWidgetArea) << false;
+        QTest::newRow("cutting list") << "OutItemPanel"
+                                      << "材料列表" << int(Qt::BottomDockWidgetArea) << true;
+        QTest::newRow("pictures") << "OrderItemPicPanel"
+                                  << "产品图片" << int(Qt::RightDockWidgetArea) << false;
+    }
+    void docksByObjectName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(int, area);
+        QFETCH(bool, hidden);
+        QFile::remove(MainWindow::layoutPath());
+        MainWindow window;
+        window.show();
+        auto* dock = window.findChild<QDockWidget*>(name);
+        QVERIFY(dock);
+        QCOMPARE(dock->windowTitle(), title);
+        QCOMPARE(int(window.dockWidgetArea(dock)), area);
+        QCOMPARE(dock->isHidden(), hidden);
+        QVERIFY(window.menuView->actions().contains(dock->toggleViewAction()));
+    }
+
+    void viewMenuOrderAndTabs()
+    {
+        MainWindow window;
+        QStringList titles;
+        for (QAction* a : window.menuView->actions())
+            titles << a->text();
+        QCOMPARE(titles,
+            QStringList({ "简要统计", "客户信息", "产品列表", "货运信息", "加工环节 ", "材料列表", "产品图片" }));
+        QVERIFY(window.tabifiedDockWidgets(window.statisticPanel).contains(window.customerPanel));
+        QVERIFY(window.tabifiedDockWidgets(window.stepItemPanel).contains(window.outItemPanel));
+        QVERIFY(window.tabifiedDockWidgets(window.deliveryPanel).contains(window.orderItemPicPanel));
+    }
+
+    void privileges_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList all { "actionPrev", "actionNext", "actionToday", "dateEdit", "actionCustomer", "actionUser",
+            "actionSystem", "actionCompany", "aRecover", "aBackup" };
+        QTest::newRow("super-user") << "tramb" << QStringList() << all;
+        QTest::newRow("some") << "clerk"
+                              << QStringList { "文件->备份", "管理->客户", "工具栏->浏览订单", "工具栏->添加订单",
+                                     "管理->仓库" }
+                              << QStringList { "actionPrev", "actionNext", "actionToday", "dateEdit", "actionCustomer",
+                                     "aBackup" };
+        QTest::newRow("restore only") << "keeper" << QStringList { "文件->还原", "系统->公司信息" }
+                                      << QStringList { "aRecover", "actionCompany" };
+        QTest::newRow("none") << "guest" << QStringList() << QStringList();
+    }
+    void privileges()
+    {
+        QFETCH(QString, account);
+        QFETCH(QStringList, granted);
+        QFETCH(QStringList, enabled);
+        if (account != "tramb")
+            makeAccount(account, granted);
+        loginAs(account);
+        MainWindow window;
+        const QStringList governed { "actionPrev", "actionNext", "actionToday", "actionCustomer", "actionUser",
+            "actionSystem", "actionCompany", "aRecover", "aBackup" };
+        for (const QString& name : governed) {
+            auto* action = window.findChild<QAction*>(name);
+            QVERIFY2(action, qPrintable(name));
+            QVERIFY2(action->isEnabled() == enabled.contains(name), qPrintable(name));
+        }
+        QCOMPARE(window.dateEdit->isEnabled(), enabled.contains("dateEdit"));
+        // Commands without a privilege name stay enabled; commands whose windows are not built are off for all.
+        for (QAction* free : { window.actionUndoLayout, window.actionManual, window.actionAbout })
+            QVERIFY(free->isEnabled());
+        for (QAction* missing : { window.actionAdd, window.actionInventory, window.actionDesign, window.refreshAction })
+            QVERIFY(!missing->isEnabled());
+        loginAs("tramb");
+    }
+
+    void userWithoutManagementChangesOwnPassword()
+    {
+        makeAccount("worker1", { "管理->用户" });
+        loginAs("worker1");
+        MainWindow window;
+        QVERIFY(window.actionUser->isEnabled());
+        DialogAnswer::press("取消(C)");
+        window.actionUser->trigger();
+        QCOMPARE(DialogAnswer::lastTitle(), QString("修改密码"));
+        loginAs("tramb");
+    }
+
+    void dateNavigation()
+    {
+        MainWindow window;
+        window.actionPrev->trigger();
+        QCOMPARE(window.dateEdit->date(), QDate::currentDate().addDays(-1));
+        window.actionNext->trigger();
+        window.actionNext->trigger();
+        QCOMPARE(window.dateEdit->date(), QDate::currentDate().addDays(1));
+        window.actionToday->trigger();
+        QCOMPARE(window.dateEdit->date(), QDate::currentDate());
+    }
+
+    void backupAndRestoreFromTheMenu()
+    {
+        DbConfig config;
+        config.ip = TestDb::host();
+        config.port = TestDb::port();
+        config.database = TestDb::database();
+        config.dbuser = TestDb::user();
+        config.dbpwd = TestDb::password();
+        QVERIFY(config.save());
+        QVERIFY(exec("INSERT INTO `customer` (`name`) VALUES ('备份客户')"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("2011-03-04-09-05.bkz");
+        MainWindow window;
+
+        answerFileDialog(file);
+        DialogAnswer::press("确定", 60000);
+        window.aBackup->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("备份成功"));
+        QVERIFY(QFileInfo(file).size() > 0);
+
+        QVERIFY(exec("DELETE FROM `customer` WHERE `name` = '备份客户'"));
+
+        // Declining the question restores nothing.
+        answerFileDialog(file);
+        DialogAnswer::press("否(N)");
+        window.aRecover->trigger();
+        QSqlQuery count;
+        QVERIFY(count.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '备份客户'") && count.next());
+        QCOMPARE(count.value(0).toInt(), 0);
+
+        answerFileDialog(file);
+        DialogAnswer::press("是(Y)");
+        DialogAnswer::press("确定", 60000);
+        window.aRecover->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("还原成功"));
+        QVERIFY(count.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '备份客户'") && count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+
+        // A file that is no backup is reported as a failure.
+        const QString junk = dir.filePath("junk.bkz");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not SQL;\n");
+        f.close();
+        answerFileDialog(junk);
+        DialogAnswer::press("是(Y)");
+        DialogAnswer::press("确定", 60000);
+        window.aRecover->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("还原失败"));
+    }
+
+    void cancelledFileDialogsDoNothing()
+    {
+        MainWindow window;
+        const QDir before(programDir());
+        const QStringList files = before.entryList(QDir::Files);
+        answerFileDialog(QString());
+        window.aBackup->trigger();
+        answerFileDialog(QString());
+        window.aRecover->trigger();
+        QCOMPARE(QDir(programDir()).entryList(QDir::Files), files);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
