@@ -107,9 +107,10 @@ void TDPreviewDialog::setGridMode(Grids mode)
 void TDPreviewDialog::setupPages()
 {
     rowHeight = cellFont.pointSize() + rowSpacing;
-    const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
-    const double w = paper.width() / printer->logicalDpiX() * unitsPerInch;
-    const double h = paper.height() / printer->logicalDpiY() * unitsPerInch;
+    // Millimetres are exact for every metric paper; inches come rounded to two places.
+    const QRectF paper = printer->paperRect(QPrinter::Millimeter);
+    const double w = paper.width() / 25.4 * unitsPerInch;
+    const double h = paper.height() / 25.4 * unitsPerInch;
     scene.setSceneRect(0, 0, w, h);
     rowsPerPage = int((h - topMargin - bottomMargin - headerHeight - footerHeight) / rowHeight) - 3;
     const int rows = model ? model->rowCount() : 0;

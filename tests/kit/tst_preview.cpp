@@ -1,0 +1,418 @@
+#include "printviewdialog.h"
+#include "tdpreviewdialog.h"
+#include "testsupport.h"
+#include "xsqltabelmodel.h"
+
+#include "modalscript.h"
+
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTextTable>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+bool exec(const QString& sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QList<QGraphicsTextItem*> texts(QGraphicsScene* scene)
+{
+    QList<QGraphicsTextItem*> list;
+    for (QGraphicsItem* item : scene->items()) {
+        if (auto* t = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+            list << t;
+    }
+    return list;
+}
+
+QGraphicsTextItem* findText(QGraphicsScene* scene, const QString& text)
+{
+    for (QGraphicsTextItem* t : texts(scene)) {
+        if (t->toPlainText() == text)
+            return t;
+    }
+    return nullptr;
+}
+
+QList<QGraphicsRectItem*> rects(QGraphicsScene* scene)
+{
+    QList<QGraphicsRectItem*> list;
+    for (QGraphicsItem* item : scene->items()) {
+        if (auto* r = qgraphicsitem_cast<QGraphicsRectItem*>(item))
+            list << r;
+    }
+    return list;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A view over the first rows of the sheet table, with its captions.
+struct SheetView {
+    XSqlTabelModel model;
+    QTableView view;
+    explicit SheetView(int rows)
+    {
+        model.setTable(QStringLiteral("sheet"));
+        model.setFilter(QStringLiteral("id <= %1").arg(rows));
+        model.setSort(0, Qt::AscendingOrder);
+        model.select();
+        view.setModel(&model);
+        view.setWindowTitle(QStringLiteral("门窗清单"));
+        view.resize(900, 400);
+    }
+};
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE sheet (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(32), "
+                                    "width INT, height INT)")));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE sheet_label (id VARCHAR(16), name VARCHAR(16), width VARCHAR(16), "
+                                    "height VARCHAR(16))")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO sheet_label VALUES ('序号', '名称', '宽度', '高度')")));
+        QStringList values;
+        for (int i = 1; i <= 300; ++i)
+            values << QStringLiteral("('窗%1', %2, %3)").arg(i).arg(600 + i).arg(i % 7 ? QString::number(900) : "NULL");
+        QVERIFY(exec(QStringLiteral("INSERT INTO sheet (name, width, height) VALUES ") + values.join(',')));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE pieces (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(32), "
+                                    "size VARCHAR(32), note VARCHAR(32), picid INT)")));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void chinesePaperAndRowsPerPage()
+    {
+        SheetView sheet(1);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+        QVERIFY(printer.fullPage());
+        QCOMPARE(preview.rowsOnPage(), 35);
+        QCOMPARE(qRound(preview.pageScene()->sceneRect().width() * 10), 8268);
+    }
+
+    void pageCount_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("no rows") << 0 << 0;
+        QTest::newRow("one page full") << 35 << 1;
+        QTest::newRow("one more row") << 36 << 2;
+        QTest::newRow("past the first fetch") << 300 << 9;
+    }
+    void pageCount()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        SheetView sheet(rows);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        QCOMPARE(preview.pages(), pages);
+    }
+
+    void pageLayout()
+    {
+        SheetView sheet(36);
+        sheet.view.setColumnWidth(1, 300);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        preview.setHeaderText(QStringLiteral("门窗清单"));
+        preview.setGridMode(TDPreviewDialog::NormalGrid);
+        QGraphicsScene* scene = preview.pageScene();
+        const double h = scene->sceneRect().height();
+
+        preview.paintPage(1);
+        QGraphicsTextItem* caption = findText(scene, QStringLiteral("名称"));
+        QVERIFY(caption);
+        QCOMPARE(caption->pos().y(), 102.0);
+        QCOMPARE(caption->pos().x(), 15.0 + sheet.view.columnWidth(0));
+        QGraphicsTextItem* last = findText(scene, QStringLiteral("窗35"));
+        QVERIFY(last);
+        QCOMPARE(last->pos().y(), 1045.0);
+        QVERIFY(!findText(scene, QStringLiteral("窗36")));
+        // NULL heights print empty, not 0.
+        QVERIFY(!findText(scene, QStringLiteral("0")));
+        bool boxFound = false;
+        for (QGraphicsRectItem* r : rects(scene))
+            boxFound = boxFound || (r->rect().top() == 1050.0 && r->rect().height() == 27.0);
+        QVERIFY(boxFound);
+        QVERIFY(findText(scene, QStringLiteral("页: 2 / 1")));
+        QGraphicsTextItem* title = findText(scene, QStringLiteral("门窗清单"));
+        QVERIFY(title);
+        QVERIFY(qAbs(title->pos().x() + title->boundingRect().width() / 2 - scene->sceneRect().width() / 2) < 20);
+        bool footerRule = false;
+        for (QGraphicsItem* item : scene->items()) {
+            if (auto* line = qgraphicsitem_cast<QGraphicsLineItem*>(item))
+                footerRule = footerRule || qAbs(line->line().y1() - (h - 70)) < 0.01;
+        }
+        QVERIFY(footerRule);
+
+        preview.paintPage(2);
+        QGraphicsTextItem* only = findText(scene, QStringLiteral("窗36"));
+        QVERIFY(only);
+        QCOMPARE(only->pos().y(), 127.0);
+        QVERIFY(findText(scene, QStringLiteral("名称")));
+        QVERIFY(findText(scene, QStringLiteral("页: 2 / 2")));
+    }
+
+    void gridModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("no grid") << int(TDPreviewDialog::NoGrid) << 0;
+        QTest::newRow("grid") << int(TDPreviewDialog::NormalGrid) << 16;
+        QTest::newRow("alternate colour") << int(TDPreviewDialog::AlternateColor) << 2;
+        QTest::newRow("alternate with grid") << int(TDPreviewDialog::AlternateWithGrid) << 18;
+    }
+    void gridModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, boxes);
+        SheetView sheet(4);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        preview.setGridMode(TDPreviewDialog::Grids(mode));
+        preview.paintPage(1);
+        QCOMPARE(rects(preview.pageScene()).size(), boxes);
+    }
+
+    void columnsInViewOrder()
+    {
+        QStandardItemModel model(1, 10);
+        for (int c = 0; c < 10; ++c) {
+            model.setHeaderData(c, Qt::Horizontal, QStringLiteral("列%1").arg(c));
+            model.setData(model.index(0, c), QStringLiteral("值%1").arg(c));
+        }
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnHidden(2, true);
+        view.horizontalHeader()->moveSection(5, 0);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&view, &printer);
+        preview.paintPage(1);
+        QGraphicsScene* scene = preview.pageScene();
+        QCOMPARE(findText(scene, QStringLiteral("值5"))->pos().x(), 15.0);
+        QVERIFY(!findText(scene, QStringLiteral("值2")));
+        QVERIFY(!findText(scene, QStringLiteral("列2")));
+        // Every column holds what the model holds, the ninth and tenth included.
+        QVERIFY(findText(scene, QStringLiteral("值8")));
+        QVERIFY(findText(scene, QStringLiteral("值9")));
+    }
+
+    void pdfExport_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("no rows") << 0 << 1;
+        QTest::newRow("two pages") << 36 << 2;
+        QTest::newRow("nine pages") << 300 << 9;
+    }
+    void pdfExport()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        SheetView sheet(rows);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        preview.setHeaderText(QStringLiteral("门窗清单"));
+        preview.setGridMode(TDPreviewDialog::NormalGrid);
+        const QString path = dir.filePath(QStringLiteral("清单%1.pdf").arg(rows));
+        QVERIFY(preview.writePdf(path));
+        QVERIFY(QFileInfo(path).size() > 0);
+        const QString info = run(QStringLiteral("pdfinfo"), { path });
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))), qPrintable(info));
+        // Qt's PDF text layer maps a glyph that a radical shares with an ideograph to the radical's
+        // code point (高 comes out as the Kangxi radical); compatibility normalisation undoes most of it.
+        const QString text = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") })
+                                 .normalized(QString::NormalizationForm_KC);
+        for (const QString& expected : { QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("宽度"),
+                 QStringLiteral("高度"), QStringLiteral("窗清单") })
+            QVERIFY2(text.contains(expected), qPrintable(expected + QLatin1Char('\n') + text.left(400)));
+        if (rows > 0) {
+            QVERIFY(text.contains(QStringLiteral("窗%1").arg(rows)));
+            QVERIFY(text.contains(QStringLiteral(": %1 / %1").arg(pages)));
+        }
+    }
+
+    void previewControls()
+    {
+        SheetView sheet(36);
+        QPrinter printer(QPrinter::HighResolution);
+        auto* preview = new TDPreviewDialog(&sheet.view, &printer);
+        ModalScript script;
+        QString prefix;
+        int maximum = 0;
+        bool secondPage = false;
+        double scaleIn = 0, scaleBack = 0;
+        script.then([&](QWidget* w) {
+            auto* spin = w->findChild<QSpinBox*>(QStringLiteral("pageSpinBox"));
+            prefix = spin->prefix();
+            maximum = spin->maximum();
+            w->findChild<QToolButton*>(QStringLiteral("nextToolButton"))->click();
+            secondPage = findText(preview->pageScene(), QStringLiteral("窗36")) != nullptr;
+            auto* view = w->findChild<QGraphicsView*>(QStringLiteral("graphicsView"));
+            const double before = view->transform().m11();
+            auto* zoomIn = w->findChild<QToolButton*>(QStringLiteral("zoomInToolButton"));
+            zoomIn->click();
+            zoomIn->click();
+            zoomIn->click();
+            scaleIn = view->transform().m11() / before;
+            w->findChild<QToolButton*>(QStringLiteral("zoomOutToolButton"))->click();
+            scaleBack = view->transform().m11() / before;
+            // Printing goes through the printer dialog.
+            w->findChild<QToolButton*>(QStringLiteral("tpPrint"))->click();
+        });
+        bool printDialog = false;
+        script.then([&](QWidget* w) {
+            printDialog = qobject_cast<QPrintDialog*>(w) != nullptr;
+            w->close();
+            QTimer::singleShot(0, preview, &QDialog::reject);
+        });
+        preview->exec();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(prefix, QStringLiteral("2 / "));
+        QCOMPARE(maximum, 2);
+        QVERIFY(secondPage);
+        QVERIFY(qAbs(scaleIn - 3.375) < 1e-9);
+        QVERIFY(qAbs(scaleBack - 2.25) < 1e-9);
+        QVERIFY(printDialog);
+        QCOMPARE(script.unexpected(), 0);
+        delete preview;
+    }
+
+    void emptyTablePreview()
+    {
+        SheetView sheet(0);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        ModalScript script;
+        QString prefix;
+        bool footer = false;
+        script.then([&](QWidget* w) {
+            prefix = w->findChild<QSpinBox*>(QStringLiteral("pageSpinBox"))->prefix();
+            footer = findText(preview.pageScene(), QStringLiteral("页: 0 / 1")) != nullptr;
+            w->close();
+        });
+        preview.exec();
+        QCOMPARE(prefix, QStringLiteral("0 / "));
+        QVERIFY(footer);
+    }
+
+    void printDocument_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("sizeMode");
+        QTest::addColumn<int>("tableRows");
+        QTest::addColumn<int>("tableColumns");
+        QTest::newRow("five sizes") << 5 << true << 3 << 6;
+        QTest::newRow("four sizes") << 4 << true << 3 << 6;
+        QTest::newRow("none") << 0 << true << 1 << 6;
+        QTest::newRow("five pictures") << 5 << false << 3 << 8;
+    }
+    void printDocument()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, sizeMode);
+        QFETCH(int, tableRows);
+        QFETCH(int, tableColumns);
+        QVERIFY(exec(QStringLiteral("DELETE FROM pieces")));
+        for (int i = 1; i <= records; ++i)
+            QVERIFY(
+                exec(QStringLiteral("INSERT INTO pieces (name, size, note, picid) VALUES ('件%1', '%1x2', '注%1', %1)")
+                         .arg(i)));
+        QSqlQueryModel model;
+        model.setQuery(QStringLiteral("SELECT name, size, note, picid FROM pieces ORDER BY id"));
+        PrintViewDialog dialog(&model);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("打印报表"));
+        dialog
+            .findChild<QRadioButton*>(sizeMode ? QStringLiteral("radioButtonSize") : QStringLiteral("radioButtonPic"))
+            ->setChecked(true);
+        auto* edit = dialog.findChild<QTextEdit*>(QStringLiteral("textEditPrint"));
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : edit->document()->rootFrame()->childFrames()) {
+            if (!table)
+                table = qobject_cast<QTextTable*>(frame);
+        }
+        QVERIFY(table);
+        QCOMPARE(edit->document()->rootFrame()->childFrames().size(), 1);
+        QCOMPARE(table->rows(), tableRows);
+        QCOMPARE(table->columns(), tableColumns);
+        if (records == 5) {
+            const int per = tableColumns / 2;
+            QCOMPARE(table->cellAt(2, 0).firstCursorPosition().block().text(), QStringLiteral("件5"));
+            QCOMPARE(table->cellAt(2, per).firstCursorPosition().block().text(), QString());
+            QCOMPARE(table->cellAt(0, per).firstCursorPosition().block().text(), QStringLiteral("件2"));
+            if (!sizeMode)
+                QCOMPARE(table->cellAt(1, 2).firstCursorPosition().block().text(), QStringLiteral("3"));
+            QCOMPARE(table->cellAt(0, 0).firstCursorPosition().charFormat().fontPointSize(), 10.0);
+            dialog.findChild<QSpinBox*>(QStringLiteral("spinBox"))->setValue(20);
+            QTextTable* bigger = qobject_cast<QTextTable*>(edit->document()->rootFrame()->childFrames().first());
+            QTextCursor cell = bigger->cellAt(0, 0).firstCursorPosition();
+            cell.movePosition(QTextCursor::NextCharacter);
+            QCOMPARE(cell.charFormat().fontPointSize(), 20.0);
+        }
+    }
+
+    void printDocumentWithoutPictureIds()
+    {
+        QVERIFY(exec(QStringLiteral("DELETE FROM pieces")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO pieces (name, size, note) VALUES ('甲', '1x1', '无')")));
+        QSqlQueryModel model;
+        model.setQuery(QStringLiteral("SELECT name, size, note FROM pieces"));
+        PrintViewDialog dialog(&model);
+        auto* edit = dialog.findChild<QTextEdit*>(QStringLiteral("textEditPrint"));
+        auto* table = qobject_cast<QTextTable*>(edit->document()->rootFrame()->childFrames().first());
+        QCOMPARE(table->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("甲"));
+        QCOMPARE(table->cellAt(0, 2).firstCursorPosition().block().text(), QString());
+        QCOMPARE(table->cellAt(0, 3).firstCursorPosition().block().text(), QStringLiteral("无"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The paper follows the system locale: a Chinese workstation prints on A4.
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    QApplication app(argc, argv);
+    TestPreview test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preview.moc"
