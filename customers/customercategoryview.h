@@ -1,21 +1,10 @@
 #pragma once
 
-#include <QTableView>
-
-class CustomerCategoryModel;
+#include "masterlistview.h"
 
 // The customer categories (brands), listed with their edit form for adding and changing a row.
-class CustomerCategoryView : public QTableView {
+class CustomerCategoryView : public MasterListView {
     Q_OBJECT
 public:
     explicit CustomerCategoryView(QWidget* parent = nullptr);
-
-public slots:
-    void add();
-    void del();
-    void edit();
-    void refresh();
-
-private:
-    CustomerCategoryModel* m_model;
 };

@@ -52,14 +52,7 @@ ManufacturerModel::ManufacturerModel(const QString& name)
             { name }, &row))
         return;
     id = row.at(0).toInt();
-    tel = row.at(1).toString();
-    fax = row.at(2).toString();
-    address = row.at(3).toString();
-    website = row.at(4).toString();
-    logo = row.at(5).toString();
-    logo_data = row.at(6).toByteArray();
-    email = row.at(7).toString();
-    code = row.at(8).toString();
+    takeDetails(row);
 }
 
 ManufacturerModel::~ManufacturerModel() = default;
@@ -74,6 +67,11 @@ void ManufacturerModel::load(int id)
             {}, &row))
         return;
     name = row.at(0).toString();
+    takeDetails(row);
+}
+
+void ManufacturerModel::takeDetails(const QVariantList& row)
+{
     tel = row.at(1).toString();
     fax = row.at(2).toString();
     address = row.at(3).toString();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSqlTableModel>
 #include <QString>
+#include <QVariantList>
 
 // Table `manufacturer`: the firm's own company profile. The current company is the first row.
 class ManufacturerModel : public QSqlTableModel {
@@ -33,4 +34,9 @@ public:
     QString email;
     QString code;
     int id = -1;
+
+private:
+    // The fields after the first of a row read in column order tel, fax, address, website, logo,
+    // logo_data, email, code.
+    void takeDetails(const QVariantList& row);
 };

@@ -12,8 +12,5 @@ RegionDlg::RegionDlg(QWidget* parent)
 
 QString RegionDlg::getCurrentName() const
 {
-    const QModelIndex current = view->currentIndex();
-    if (!current.isValid())
-        return QString();
-    return view->model()->index(current.row(), 1).data().toString();
+    return view->currentField(1);
 }

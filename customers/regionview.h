@@ -1,21 +1,10 @@
 #pragma once
 
-#include <QTableView>
-
-class RegionModel;
+#include "masterlistview.h"
 
 // The regions, listed with their edit form for adding and changing a row.
-class RegionView : public QTableView {
+class RegionView : public MasterListView {
     Q_OBJECT
 public:
     explicit RegionView(QWidget* parent = nullptr);
-
-public slots:
-    void add();
-    void del();
-    void edit();
-    void refresh();
-
-private:
-    RegionModel* m_model;
 };

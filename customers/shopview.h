@@ -1,21 +1,10 @@
 #pragma once
 
-#include <QTableView>
-
-class ShopModel;
+#include "masterlistview.h"
 
 // The shops, listed with their edit form for adding and changing a row.
-class ShopView : public QTableView {
+class ShopView : public MasterListView {
     Q_OBJECT
 public:
     explicit ShopView(QWidget* parent = nullptr);
-
-public slots:
-    void add();
-    void del();
-    void edit();
-    void refresh();
-
-private:
-    ShopModel* m_model;
 };

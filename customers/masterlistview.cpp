@@ -1,0 +1,92 @@
+#include "masterlistview.h"
+
+#include "customerfiltertext.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSqlTableModel>
+
+MasterListView::MasterListView(QWidget* parent)
+    : QTableView(parent)
+{
+}
+
+void MasterListView::setUp(QSqlTableModel* model, RemoveFn remove, FormFn form, const Notices& notices)
+{
+    m_model = model;
+    m_remove = remove;
+    m_form = form;
+    m_notices = notices;
+    setModel(m_model);
+    m_model->select();
+    hideColumn(0);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+QString MasterListView::currentField(int column) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return QString();
+    return model()->index(current.row(), column).data().toString();
+}
+
+void MasterListView::add()
+{
+    if (m_form(this, -1))
+        refresh();
+}
+
+void MasterListView::edit()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        if (!m_notices.noCurrent.isEmpty())
+            tell(tr("提示"), m_notices.noCurrent);
+        return;
+    }
+    if (m_form(this, m_model->index(current.row(), 0).data().toInt()))
+        refresh();
+}
+
+void MasterListView::del()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    if (rows.isEmpty()) {
+        tell(tr("提示"), m_notices.noSelection);
+        return;
+    }
+    if (XQuestionDlg(tr("您确定要删除这%1行吗").arg(rows.count()), this).declined())
+        return;
+    for (const QModelIndex& index : rows) {
+        if (!m_remove(index.data().toInt()))
+            tell(tr("删除"), m_notices.deleteFailed);
+    }
+    refresh();
+}
+
+void MasterListView::refresh()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    m_model->select();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
+void MasterListView::setNameKeyword(const QString& keyword)
+{
+    m_model->setFilter(
+        keyword.isEmpty() ? QString() : CustomerFilterText::contains({ QStringLiteral("name") }, keyword));
+    refresh();
+}
+
+void MasterListView::tell(const QString& title, const QString& text)
+{
+    if (m_notices.infoDlg)
+        XInfoDlg::information(this, title, text);
+    else
+        QMessageBox::information(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
