@@ -1,0 +1,255 @@
+#include "globalparam.h"
+#include "localsetting.h"
+#include "systemparam.h"
+#include "systemparamdlg.h"
+#include "testsupport.h"
+
+#include <QMainWindow>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QString stored(const QString& key)
+{
+    QSqlQuery q;
+    q.prepare("SELECT `pvalue` FROM `parameter` WHERE `pname` = ? ORDER BY `id` LIMIT 1");
+    q.addBindValue(key);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// Closes whatever modal dialog is up after the given time and says whether there was one.
+class ModalWatch : public QObject {
+public:
+    explicit ModalWatch(int ms)
+    {
+        QTimer::singleShot(ms, this, [this]() {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                modal->reject();
+            }
+        });
+    }
+    bool seen = false;
+};
+
+} // namespace
+
+class TestSysParam : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        reloadGlobalParameters();
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void precisionsApplyAtOnce_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("money") << "cbMoneyPrecision"
+                               << "money_precision" << int(MoneyPrecision);
+        QTest::newRow("area") << "cbAreaPrecision"
+                              << "area_precision" << int(AreaPrecision);
+        QTest::newRow("length") << "cbLengthPrecision"
+                                << "length_precision" << int(LengthPrecision);
+    }
+    void precisionsApplyAtOnce()
+    {
+        QFETCH(QString, combo);
+        QFETCH(QString, key);
+        QFETCH(int, kind);
+        {
+            SystemParamDlg dlg;
+            auto* box = dlg.findChild<QComboBox*>(combo);
+            QVERIFY(box);
+            box->setCurrentIndex(3);
+            // Rounding follows before anything is saved.
+            QCOMPARE(roundByPrecision(1.23456, kind), 1.235);
+            dlg.reject();
+        }
+        QCOMPARE(stored(key), QString("3"));
+        SystemParamDlg again;
+        QCOMPARE(again.findChild<QComboBox*>(combo)->currentIndex(), 3);
+    }
+
+    void minimumAreaOnEveryTextChange()
+    {
+        SystemParamDlg dlg;
+        QVERIFY(dlg.leMinArea->isHidden());
+        dlg.leMinArea->setText("1.5");
+        QCOMPARE(SystemParam::getMinAreaLimit(), 1.5);
+        dlg.leMinArea->setText("abc");
+        QCOMPARE(SystemParam::getMinAreaLimit(), 0.0);
+    }
+
+    void stockOutMethodAndReportAtOnce()
+    {
+        SystemParamDlg dlg;
+        dlg.rbByMeter->click();
+        QVERIFY(SystemParam::isAutoStockByMeter());
+        QVERIFY(g_auto_stock_by_meter);
+        dlg.rbByOne->click();
+        QVERIFY(!SystemParam::isAutoStockByMeter());
+        QVERIFY(!g_auto_stock_by_meter);
+        const bool before = dlg.cbReport->isChecked();
+        dlg.cbReport->click();
+        QCOMPARE(LocalSetting::value("report_system").toString(), before ? QString("false") : QString("true"));
+        dlg.cbReport->click();
+        QCOMPARE(LocalSetting::value("report_system").toString(), before ? QString("true") : QString("false"));
+    }
+
+    void saveStoresTheRest_data()
+    {
+        QTest::addColumn<QString>("dueDays");
+        QTest::addColumn<int>("storedDueDays");
+        QTest::addColumn<int>("readDueDays");
+        QTest::newRow("number") << "10" << 10 << 10;
+        QTest::newRow("no number") << "abc" << 0 << 7;
+    }
+    void saveStoresTheRest()
+    {
+        QFETCH(QString, dueDays);
+        QFETCH(int, storedDueDays);
+        QFETCH(int, readDueDays);
+        SystemParamDlg dlg;
+        dlg.leDueDayCount->setText(dueDays);
+        dlg.leLeftForInstall->setText("5");
+        dlg.cbInventoryWarningShow->setChecked(true);
+        dlg.cbAutoStockOut->setChecked(false);
+        dlg.cbGuessQuantityOn->setChecked(true);
+        dlg.rb4No5->setChecked(true);
+        dlg.rbTradition->setChecked(true);
+        g_is4To5 = true;
+        dlg.pbSave->click();
+
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(stored("due_day_count"), QString::number(storedDueDays));
+        QCOMPARE(SystemParam::getDueDayCount(), readDueDays);
+        QCOMPARE(SystemParam::getLeftForInstallLen(), 5);
+        QVERIFY(!LocalSetting::isInventoryWarning());
+        QVERIFY(!SystemParam::isAutoInventoryStockOut());
+        QVERIFY(LocalSetting::isGuessQuantityOn());
+        QVERIFY(!SystemParam::is4To5());
+        QVERIFY(!g_is4To5);
+        QVERIFY(!g_auto_inventory_stock_out);
+
+        SystemParamDlg again;
+        QVERIFY(again.rbTradition->isChecked());
+        QVERIFY(again.rb4No5->isChecked());
+        QVERIFY(again.cbInventoryWarningShow->isChecked());
+    }
+
+    void closingWithoutSaveDropsTheRest()
+    {
+        const int before = SystemParam::getDueDayCount();
+        SystemParamDlg dlg;
+        dlg.leDueDayCount->setText("33");
+        dlg.cbAutoStockOut->setChecked(!dlg.cbAutoStockOut->isChecked());
+        const bool autoStockOut = SystemParam::isAutoInventoryStockOut();
+        dlg.close();
+        QCOMPARE(SystemParam::getDueDayCount(), before);
+        QCOMPARE(SystemParam::isAutoInventoryStockOut(), autoStockOut);
+    }
+
+    void loadsInventoryWarningInverted()
+    {
+        LocalSetting::setInventoryWarning(true);
+        SystemParamDlg dlg;
+        QVERIFY(!dlg.cbInventoryWarningShow->isChecked());
+    }
+
+    void fontSize_data()
+    {
+        QTest::addColumn<QVariant>("storedSize");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none stored") << QVariant() << "9";
+        QTest::newRow("twelve") << QVariant(12) << "12";
+        QTest::newRow("after reset") << QVariant(-1) << "";
+    }
+    void fontSize()
+    {
+        QFETCH(QVariant, storedSize);
+        QFETCH(QString, shown);
+        LocalSetting::setValue("style_font_size", storedSize);
+        SystemParamDlg dlg;
+        QCOMPARE(dlg.cbFontSize->currentText(), shown);
+    }
+
+    void fontSizeAppliesToTheMainWindow()
+    {
+        QMainWindow window;
+        SystemParamDlg dlg(&window);
+        dlg.cbFontSize->setCurrentIndex(dlg.cbFontSize->findText("14"));
+        QCOMPARE(LocalSetting::value("style_font_size").toInt(), 14);
+        QVERIFY(window.styleSheet().contains("14pt"));
+
+        // Only the main window's font is changed.
+        QWidget other;
+        SystemParamDlg orphan(&other);
+        orphan.cbFontSize->setCurrentIndex(orphan.cbFontSize->findText("11"));
+        QCOMPARE(LocalSetting::value("style_font_size").toInt(), 14);
+
+        DialogAnswer::press("确定");
+        dlg.tbDefaultSize->click();
+        QCOMPARE(LocalSetting::value("style_font_size").toInt(), -1);
+        QVERIFY(DialogAnswer::lastText().contains("请重启本软件"));
+    }
+
+    void guessQuantityTipOnlyWhenTicked()
+    {
+        SystemParamDlg dlg;
+        dlg.cbGuessQuantityOn->setChecked(false);
+        {
+            ModalWatch watch(300);
+            dlg.cbGuessQuantityOn->click();
+            QVERIFY(watch.seen);
+        }
+        ModalWatch watch(300);
+        dlg.cbGuessQuantityOn->click();
+        QTest::qWait(400);
+        QVERIFY(!watch.seen);
+    }
+
+    void otherStyleOnlyEnablesTheList()
+    {
+        SystemParamDlg dlg;
+        QVERIFY(!dlg.cbStyle->isEnabled());
+        dlg.rbOther->click();
+        QVERIFY(dlg.cbStyle->isEnabled());
+    }
+
+    void functionKeys()
+    {
+        SystemParamDlg dlg;
+        dlg.show();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(dlg.isVisible());
+        DialogAnswer::press("关闭");
+        QTest::keyClick(&dlg, Qt::Key_F12);
+        QVERIFY(DialogAnswer::lastTitle().startsWith("后台数据修复工具"));
+    }
+
+    void repairRunsUpgradePassesAndTableRepair()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO `order_item` (`order_id`, `name`) VALUES (98765, '孤儿')"));
+        QVERIFY(q.exec("INSERT INTO `step_define` (`step_name`, `measure`) VALUES ('下料', '计件')"));
+        SystemParamDlg dlg;
+        DialogAnswer::press("确定");
+        DialogAnswer::press("确定", 60000);
+        dlg.tbRepairDatabase->click();
+        QVERIFY(DialogAnswer::lastText().contains("修复成功!"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = 98765") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec("SELECT `measure` FROM `step_define` WHERE `step_name` = '下料'") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("按门扇数"));
+    }
+};
+
+QTEST_MAIN(TestSysParam)
+#include "tst_sysparam.moc"
