@@ -1,0 +1,120 @@
+#include "aboutdlg.h"
+#include "assistant.h"
+#include "programdir.h"
+#include "serverstuffdlg.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestHelpViewer : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+
+    // A stand-in viewer that logs each start and copies its standard input to a file.
+    QString fakeViewer()
+    {
+        const QString script = dir.filePath("viewer.sh");
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(QString("#!/bin/sh\necho \"$@\" >> '%1'\nexec cat >> '%2'\n")
+                    .arg(dir.filePath("starts"), dir.filePath("commands"))
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return script;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(!TestSupport::makeProgramDir().isEmpty()); }
+
+    void collectionIsStagedBesideTheProgram()
+    {
+        QVERIFY(QFile::exists(programDir() + "/doc/manual.qhc"));
+        QVERIFY(QFile::exists(programDir() + "/doc/manual.qch"));
+    }
+
+    void twoPagesOneViewer()
+    {
+        const QString viewer = fakeViewer();
+        QVERIFY(!viewer.isEmpty());
+        Assistant::setProgram(viewer);
+        Assistant* assistant = Assistant::instance();
+        assistant->showPage("index.html");
+        assistant->showPage("backup.html");
+        QVERIFY(assistant->process->waitForBytesWritten(3000));
+        const QByteArray expected = "SetSource qthelp://com.korvel.quarn/doc/index.html" + QByteArray(1, '\0')
+            + "\nSetSource qthelp://com.korvel.quarn/doc/backup.html" + QByteArray(1, '\0') + "\n";
+        QTRY_COMPARE(read(dir.filePath("commands")), expected);
+        const QList<QByteArray> starts = read(dir.filePath("starts")).trimmed().split('\n');
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts.first(),
+            QByteArray("-collectionFile ") + (programDir() + "/doc/manual.qhc").toUtf8() + " -enableRemoteControl");
+
+        // A viewer the user closed is started again.
+        assistant->process->kill();
+        QVERIFY(assistant->process->waitForFinished(3000));
+        assistant->showPage("index.html");
+        QTRY_COMPARE(read(dir.filePath("starts")).trimmed().split('\n').size(), 2);
+        assistant->process->kill();
+        assistant->process->waitForFinished(3000);
+    }
+
+    void missingViewerIsReported()
+    {
+        Assistant::setProgram(dir.filePath("no-such-viewer"));
+        DialogAnswer::press("OK");
+        QVERIFY(!Assistant::instance()->startAssistant());
+        QVERIFY(DialogAnswer::lastText().contains("无法启动Vantrel文档助手"));
+    }
+
+    void realViewerOpensTheCollection()
+    {
+        Assistant::setProgram(QString());
+        if (!QFile::exists(Assistant::program()))
+            QSKIP("Qt Assistant is not installed");
+        Assistant* assistant = Assistant::instance();
+        assistant->showPage("index.html");
+        QVERIFY(assistant->process->state() == QProcess::Running);
+        // It keeps running with the collection, so it found it.
+        QTest::qWait(1500);
+        QCOMPARE(assistant->process->state(), QProcess::Running);
+        assistant->process->terminate();
+        assistant->process->waitForFinished(3000);
+    }
+
+    void aboutBox()
+    {
+        AboutDlg about;
+        QCOMPARE(about.lVersion->text(), QString("2.6.0"));
+        QCOMPARE(about.lBuildTime->text(), QString("2011-3-4"));
+        QCOMPARE(about.label_2->text(), QString("版本号"));
+        QCOMPARE(about.label_5->text(), QString("编译时间"));
+        about.show();
+        about.pushButton->click();
+        QVERIFY(!about.isVisible());
+    }
+
+    void serverOptionsButtonsDoNothing()
+    {
+        ServerStuffDlg dlg;
+        dlg.show();
+        dlg.pbOk->click();
+        dlg.pbCancel->click();
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.windowTitle(), QString("服务器设置"));
+    }
+};
+
+QTEST_MAIN(TestHelpViewer)
+#include "tst_helpviewer.moc"

@@ -1,0 +1,76 @@
+#include "statisticpanel.h"
+#include "testsupport.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+bool exec(const QString& statement)
+{
+    QSqlQuery q;
+    return q.exec(statement);
+}
+
+QStringList readOuts(StatisticPanel& panel)
+{
+    return { panel.leMoneySum->text(), panel.leMoneyGet->text(), panel.leMoneyLeft->text(), panel.leDoorSuit->text(),
+        panel.leDoorCount->text(), panel.leArea->text() };
+}
+
+} // namespace
+
+class TestStatisticPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(exec("INSERT INTO `order` (`id`, `money_sum`, `money_get`) VALUES (1, 1000, 250), (2, 1234567, 0), "
+                     "(3, 100, 300), (4, 10, 0)"));
+        // Order 4: one line with two doors, each with extra data; one line without extra data.
+        QVERIFY(exec("INSERT INTO `order_item` (`id`, `order_id`, `quantity`) VALUES (41, 4, 2.5), (42, 4, 7)"));
+        QVERIFY(exec("INSERT INTO `door` (`id`, `order_item_id`, `count`) VALUES (401, 41, 2), (402, 41, 3), "
+                     "(403, 42, 5)"));
+        QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `suit_count`) VALUES (401, 1), (402, 1)"));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void joinIds()
+    {
+        QCOMPARE(StatisticPanel::joinIds({}), QString());
+        QCOMPARE(StatisticPanel::joinIds({ 3, 1, 20 }), QString("3,1,20"));
+    }
+
+    void sums_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no orders") << QList<int>() << QStringList { "0", "0", "0", "0", "0", "0" };
+        QTest::newRow("paid in part") << QList<int> { 1 } << QStringList { "1000", "250", "750", "0", "0", "0" };
+        QTest::newRow("large total") << QList<int> { 2 }
+                                     << QStringList { "1.23457e+06", "0", "1.23457e+06", "0", "0", "0" };
+        QTest::newRow("overpaid") << QList<int> { 3 } << QStringList { "100", "300", "-200", "0", "0", "0" };
+        QTest::newRow("doors") << QList<int> { 4 } << QStringList { "10", "0", "10", "2", "5", "5" };
+        QTest::newRow("together") << QList<int> { 1, 4 } << QStringList { "1010", "250", "760", "2", "5", "5" };
+    }
+    void sums()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(QStringList, shown);
+        StatisticPanel panel;
+        panel.showStatistic(ids);
+        QCOMPARE(readOuts(panel), shown);
+    }
+
+    void formIsTheDockOfTheLayout()
+    {
+        StatisticPanel panel;
+        QCOMPARE(panel.objectName(), QString("StatisticPanel"));
+        QCOMPARE(panel.windowTitle(), QString("简要统计"));
+    }
+};
+
+QTEST_MAIN(TestStatisticPanel)
+#include "tst_statisticpanel.moc"
