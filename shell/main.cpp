@@ -1,11 +1,10 @@
 #include "appstyle.h"
 #include "logindlg.h"
+#include "mainwindow.h"
 #include "programdir.h"
 #include "useraccountcheck.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTranslator>
 
 int main(int argc, char** argv)
@@ -22,16 +21,20 @@ int main(int argc, char** argv)
     if (reportTranslator.load(programDir() + QStringLiteral("/ncreport_zh.qm")))
         app.installTranslator(&reportTranslator);
 
-    // The upgrade launcher runs on by itself, when it is installed.
-    const QString launcher = programDir() + QStringLiteral("/zelvane");
-    if (QFileInfo(launcher).isExecutable())
-        QProcess::startDetached(launcher, QStringList());
-
     // The login dialog owns the database server: it is made first and destroyed last.
     LoginDlg::setAccountCheck(UserAccountCheck::instance());
     LoginDlg login;
     login.move(400, 150);
     if (login.exec() != QDialog::Accepted)
         return -1;
-    return 0;
+
+    // The main window goes before the login dialog, whose destructor stops the database server.
+    int code = 0;
+    {
+        MainWindow window;
+        applyFontSize(&window);
+        window.showMaximized();
+        code = app.exec();
+    }
+    return code;
 }
