@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -246,6 +247,29 @@ private slots:
         QCOMPARE(window.dateEdit->date(), QDate::currentDate().addDays(1));
         window.actionToday->trigger();
         QCOMPARE(window.dateEdit->date(), QDate::currentDate());
+    }
+
+    void companyFormRenamesTheTitleOnlyWhenAccepted()
+    {
+        MainWindow window;
+        const QString before = window.windowTitle();
+        DialogAnswer::press("取消");
+        window.actionCompany->trigger();
+        QCOMPARE(window.windowTitle(), before);
+
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, timer, [timer]() {
+            QWidget* form = QApplication::activeModalWidget();
+            if (!form || form->objectName() != "ManufacturerForm")
+                return;
+            timer->stop();
+            timer->deleteLater();
+            form->findChild<QLineEdit*>("leName")->setText("新华美门窗");
+            form->findChild<QPushButton*>("pbOk")->click();
+        });
+        timer->start(20);
+        window.actionCompany->trigger();
+        QVERIFY(window.windowTitle().endsWith(" (新华美门窗)"));
     }
 
     void backupAndRestoreFromTheMenu()
