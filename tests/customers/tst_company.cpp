@@ -1,4 +1,5 @@
 #include "bankcardmodel.h"
+#include "customerstest.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
 #include "testsupport.h"
@@ -7,18 +8,14 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace CustomersTest;
+
 // The firm's company profile with its logo, its bank cards and their HTML table, and the
 // company form that edits them.
 class TestCompany : public QObject {
     Q_OBJECT
 
 private:
-    static int count(const QString& table)
-    {
-        QSqlQuery q(QString("SELECT COUNT(*) FROM `%1`").arg(table));
-        return q.next() ? q.value(0).toInt() : -1;
-    }
-
     static QByteArray pngLogo()
     {
         QImage image(40, 20, QImage::Format_RGB32);
@@ -85,7 +82,7 @@ private slots:
 
         company.tel = "0572";
         QVERIFY(company.save());
-        QCOMPARE(count("manufacturer"), 1);
+        QCOMPARE(rowCount("manufacturer"), 1);
         ManufacturerModel stale(company.id);
         QVERIFY(ManufacturerModel::remove(company.id));
         stale.tel = "x";
@@ -126,7 +123,7 @@ private slots:
         QCOMPARE(BankCardModel(card.id).card_user, QString("张三"));
         QVERIFY(BankCardModel::remove(card.id));
         QVERIFY(!loaded.save());
-        QCOMPARE(count("bank_card"), 1);
+        QCOMPARE(rowCount("bank_card"), 1);
     }
 
     void formCreatesThenEditsCurrentCompany()
@@ -140,7 +137,7 @@ private slots:
             form.pbOk->click();
             QCOMPARE(form.result(), int(QDialog::Accepted));
         }
-        QCOMPARE(count("manufacturer"), 1);
+        QCOMPARE(rowCount("manufacturer"), 1);
         QCOMPARE(ManufacturerModel::getCurrentCode(), QString("XG"));
 
         // a stored logo survives an OK without changes, and goes with Clear then OK
@@ -163,7 +160,7 @@ private slots:
             form.pbOk->click();
         }
         QVERIFY(ManufacturerModel(company.id).logo_data.isEmpty());
-        QCOMPARE(count("manufacturer"), 1);
+        QCOMPARE(rowCount("manufacturer"), 1);
     }
 
     void formCards()
@@ -188,10 +185,10 @@ private slots:
         DialogAnswer::press("OK");
         again.tbDel->click();
         QCOMPARE(DialogAnswer::lastText(), QString("请选择"));
-        QCOMPARE(count("bank_card"), 1);
+        QCOMPARE(rowCount("bank_card"), 1);
         again.view->setCurrentIndex(again.view->model()->index(0, 1));
         again.tbDel->click();
-        QCOMPARE(count("bank_card"), 0);
+        QCOMPARE(rowCount("bank_card"), 0);
         QCOMPARE(again.view->model()->rowCount(), 0);
     }
 };

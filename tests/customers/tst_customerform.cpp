@@ -1,6 +1,7 @@
 #include "customercategorymodel.h"
 #include "customerform.h"
 #include "customermodel.h"
+#include "customerstest.h"
 #include "deliverycompanydlg.h"
 #include "deliverycompanymodel.h"
 #include "programdir.h"
@@ -14,23 +15,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
 #include <functional>
 
-namespace {
-// Runs f on the next modal dialog, once it is shown.
-void onNextModal(const std::function<void(QWidget*)>& f)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f]() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            f(modal);
-        }
-    });
-    timer->start(20);
-}
+using namespace CustomersTest;
 
+namespace {
 void doubleClickRow(QAbstractItemView* view, int row)
 {
     const QModelIndex index = view->model()->index(row, 1);
@@ -45,12 +35,6 @@ class TestCustomerForm : public QObject {
     Q_OBJECT
 
 private:
-    static int count()
-    {
-        QSqlQuery q("SELECT COUNT(*) FROM customer");
-        return q.next() ? q.value(0).toInt() : -1;
-    }
-
     template <typename Model> static void addNames(const QStringList& names)
     {
         for (const QString& n : names) {
@@ -146,12 +130,12 @@ private slots:
         form.pbSave->click();
         QCOMPARE(form.leName->styleSheet(), QString("background-color: rgb(255, 176, 178);"));
         QVERIFY(form.result() != QDialog::Accepted);
-        QCOMPARE(count(), 0);
+        QCOMPARE(rowCount("customer"), 0);
         // blanks only count as a name
         form.leName->setText("  ");
         form.pbSave->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(count(), 1);
+        QCOMPARE(rowCount("customer"), 1);
     }
 
     void loadShowsStoredValues()
@@ -181,7 +165,7 @@ private slots:
         QCOMPARE(saved.telephone, QString("138"));
         QCOMPARE(saved.discount, 0.0);
         QCOMPARE(saved.salesman, QString());
-        QCOMPARE(count(), 1);
+        QCOMPARE(rowCount("customer"), 1);
     }
 
     void resetKeepsTheRow()
@@ -198,7 +182,7 @@ private slots:
         form.leName->setText("新名");
         form.pbSave->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(count(), 1);
+        QCOMPARE(rowCount("customer"), 1);
         QCOMPARE(CustomerModel(c.id).name, QString("新名"));
         QCOMPARE(CustomerModel(c.id).region, QString());
     }
@@ -233,7 +217,7 @@ private slots:
         form.pbSave->click();
         QCOMPARE(DialogAnswer::lastText(), message);
         QVERIFY(form.result() != QDialog::Accepted);
-        QCOMPARE(count(), deleted ? 1 : 2);
+        QCOMPARE(rowCount("customer"), deleted ? 1 : 2);
     }
 
     void pickSalesmanFromList()

@@ -4,6 +4,7 @@
 #include "customerimporter.h"
 #include "customermodel.h"
 #include "customerprivilege.h"
+#include "customerstest.h"
 #include "customerview.h"
 #include "excelhelper.h"
 #include "regionmodel.h"
@@ -15,29 +16,9 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QtTest>
 
-namespace {
-// Answers the next question dialog with the button of that text, keeping the question asked.
-void answerQuestion(const QString& button, QString* question)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [=]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (auto* text = modal->findChild<QTextEdit*>())
-            *question = text->toPlainText();
-        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-            if (b->text().remove('&') == button)
-                b->click();
-    });
-    timer->start(20);
-}
-}
+using namespace CustomersTest;
 
 // The customer list: keyword search, the filter dock's conditions, deleting, the picker
 // dialog with its privileges, and spreadsheet export and import.
@@ -45,12 +26,6 @@ class TestCustomerList : public QObject {
     Q_OBJECT
 
 private:
-    static int count()
-    {
-        QSqlQuery q("SELECT COUNT(*) FROM customer");
-        return q.next() ? q.value(0).toInt() : -1;
-    }
-
     static int addCustomer(const QString& name, const QString& category = QString(), double discount = 0)
     {
         CustomerModel c(-1);
@@ -191,10 +166,10 @@ private slots:
         answerQuestion("否(N)", &question);
         view.del();
         QCOMPARE(question, QString("您确定要删除这2个客户吗?"));
-        QCOMPARE(count(), 3);
+        QCOMPARE(rowCount("customer"), 3);
         DialogAnswer::press("是(Y)");
         view.del();
-        QCOMPARE(count(), 1);
+        QCOMPARE(rowCount("customer"), 1);
         QCOMPARE(view.listedNames(), QStringList { "乙" });
         QCOMPARE(CustomerModel(a).name, QString());
     }
@@ -299,7 +274,7 @@ private slots:
         QVERIFY(result.ok);
         QCOMPARE(result.stored, 1);
         QCOMPARE(result.duplicates, QStringList { "O'Neil 门窗" });
-        QCOMPARE(count(), 3);
+        QCOMPARE(rowCount("customer"), 3);
         const CustomerModel imported(QString("100% 张三"));
         QVERIFY(imported.id > 0);
         QCOMPARE(imported.telephone, QString("0571-100% 张三"));
@@ -329,7 +304,7 @@ private slots:
         }
         const CustomerImporter::Result result = CustomerImporter::importFile(file);
         QVERIFY(!result.ok);
-        QCOMPARE(count(), 0);
+        QCOMPARE(rowCount("customer"), 0);
         QCOMPARE(CustomerImporter::report(result), QString("导入客户数据失败"));
     }
 };

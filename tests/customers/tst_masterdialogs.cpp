@@ -3,12 +3,15 @@
 #include "customercategorymodel.h"
 #include "customercategoryview.h"
 #include "customermodel.h"
+#include "customerstest.h"
 #include "deliverycompanydlg.h"
 #include "deliverycompanymodel.h"
+#include "deliverycompanyview.h"
 #include "deliverycompayform.h"
 #include "regiondlg.h"
 #include "regionform.h"
 #include "regionmodel.h"
+#include "regionview.h"
 #include "salesmandlg.h"
 #include "salesmanform.h"
 #include "salesmanmodel.h"
@@ -19,41 +22,16 @@
 #include "testsupport.h"
 
 #include <QSqlQuery>
-#include <QTextEdit>
 #include <QtTest>
+#include <memory>
 
-namespace {
-// Answers the next question dialog with the button of that text, keeping the question asked.
-void answerQuestion(const QString& button, QString* question)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [=]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (auto* text = modal->findChild<QTextEdit*>())
-            *question = text->toPlainText();
-        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-            if (b->text().remove('&') == button)
-                b->click();
-    });
-    timer->start(20);
-}
-}
+using namespace CustomersTest;
 
 // The master list forms, views and dialogs: adding, changing, deleting and picking entries.
 class TestMasterDialogs : public QObject {
     Q_OBJECT
 
 private:
-    static int count(const QString& table)
-    {
-        QSqlQuery q(QString("SELECT COUNT(*) FROM `%1`").arg(table));
-        return q.next() ? q.value(0).toInt() : -1;
-    }
-
     template <typename Model> static QList<int> addNames(const QStringList& names)
     {
         QList<int> ids;
@@ -95,7 +73,7 @@ private slots:
         QVERIFY(form.cbRegion->isHidden() && form.leDepartment->isHidden());
         form.pbSave->click();
         QVERIFY(form.result() != QDialog::Accepted);
-        QCOMPARE(count("salesman"), 0);
+        QCOMPARE(rowCount("salesman"), 0);
         form.leName->setText("李四");
         form.teNote->setPlainText("note");
         form.pbSave->click();
@@ -152,7 +130,7 @@ private slots:
         form.leName->setText("华西");
         form.pbSave->click();
         QVERIFY(form.result() != QDialog::Accepted);
-        QCOMPARE(count("region"), 0);
+        QCOMPARE(rowCount("region"), 0);
     }
 
     void deliveryCompanyForm()
@@ -198,7 +176,7 @@ private slots:
         answerQuestion("否(N)", &question);
         view.del();
         QCOMPARE(question, QString("您确定要删除这2行吗"));
-        QCOMPARE(count("shop"), 3);
+        QCOMPARE(rowCount("shop"), 3);
 
         selectRows(&view, { 0, 1 });
         DialogAnswer::press("是(Y)");
@@ -208,15 +186,72 @@ private slots:
         QCOMPARE(CustomerModel(c.id).shop, QString("二店"));
     }
 
+    void editWithoutCurrentRow_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("noCurrent");
+        QTest::addColumn<QString>("noSelection");
+        QTest::newRow("regions") << "region"
+                                 << "OK"
+                                 << ""
+                                 << "请现在要删除的行";
+        QTest::newRow("salesmen") << "salesman"
+                                  << "OK"
+                                  << ""
+                                  << "请现在要删除的行";
+        QTest::newRow("shops") << "shop"
+                               << "OK"
+                               << "请选择一个客户."
+                               << "请现在要删除的行";
+        QTest::newRow("delivery companies") << "delivery"
+                                            << "OK"
+                                            << ""
+                                            << "请现在要删除的行";
+        QTest::newRow("categories") << "category"
+                                    << "确定"
+                                    << "请选择一个客户"
+                                    << "请选择要删除的行";
+    }
     void editWithoutCurrentRow()
     {
-        CustomerCategoryView categories;
-        DialogAnswer::press("确定");
-        categories.edit();
-        QCOMPARE(DialogAnswer::lastText(), QString("请选择一个客户"));
-        DialogAnswer::press("确定");
-        categories.del();
-        QCOMPARE(DialogAnswer::lastText(), QString("请选择要删除的行"));
+        QFETCH(QString, view);
+        QFETCH(QString, button);
+        QFETCH(QString, noCurrent);
+        QFETCH(QString, noSelection);
+        std::unique_ptr<MasterListView> list;
+        if (view == "region")
+            list = std::make_unique<RegionView>();
+        else if (view == "salesman")
+            list = std::make_unique<SalesmanView>();
+        else if (view == "shop")
+            list = std::make_unique<ShopView>();
+        else if (view == "delivery")
+            list = std::make_unique<DeliveryCompanyView>();
+        else
+            list = std::make_unique<CustomerCategoryView>();
+
+        if (noCurrent.isEmpty()) {
+            // Some lists say nothing: a dialog shown anyway is closed and counted.
+            bool shown = false;
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, &watch, [&]() {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    shown = true;
+                    modal->close();
+                }
+            });
+            watch.start(20);
+            list->edit();
+            QVERIFY(!shown);
+        } else {
+            DialogAnswer::press(button);
+            list->edit();
+            QCOMPARE(DialogAnswer::lastText(), noCurrent);
+        }
+        DialogAnswer::press(button);
+        list->del();
+        QCOMPARE(DialogAnswer::lastText(), noSelection);
     }
 
     void pickByDoubleClick()

@@ -1,4 +1,5 @@
 #include "customercategorymodel.h"
+#include "customerstest.h"
 #include "deliverycompanymodel.h"
 #include "regionmodel.h"
 #include "salesmanmodel.h"
@@ -9,17 +10,13 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace CustomersTest;
+
 // The six master lists as records and list models.
 class TestMasterRecords : public QObject {
     Q_OBJECT
 
 private:
-    static int count(const QString& table)
-    {
-        QSqlQuery q(QString("SELECT COUNT(*) FROM `%1`").arg(table));
-        return q.next() ? q.value(0).toInt() : -1;
-    }
-
     // Insert, update, update of a vanished row, delete and list names, the same for every list.
     template <typename Model> void lifecycle(const QString& table, QString Model::*field)
     {
@@ -35,20 +32,20 @@ private:
         QVERIFY(a.save());
         QCOMPARE(a.id, id);
         QVERIFY(a.save()); // nothing changed: still stored
-        QCOMPARE(count(table), 1);
+        QCOMPARE(rowCount(table), 1);
         QCOMPARE(Model(id).*field, QString("第二"));
 
         a.setNew();
         QVERIFY(a.save());
         QVERIFY(a.id != id);
-        QCOMPARE(count(table), 2);
+        QCOMPARE(rowCount(table), 2);
 
         Model stale(id);
         QVERIFY(Model::remove(id));
         QVERIFY(Model::remove(id)); // a vanished row deletes without error
         stale.*field = "again";
         QVERIFY(!stale.save());
-        QCOMPARE(count(table), 1);
+        QCOMPARE(rowCount(table), 1);
 
         Model missing(987654);
         QCOMPARE(missing.id, 987654);
