@@ -23,6 +23,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <functional>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -112,27 +113,47 @@ bool ownedByRunningProgram(qint64 pid)
     return parent > 1 && processAlive(parent) && exeOf(parent) == exeOf(QCoreApplication::applicationPid());
 }
 
-// Stops the server whose pid file lies in folder, when it is still running there.
-void stopServerOf(const QString& folder, const QString& pidFile)
-{
-    const qint64 pid = serverOf(folder, pidFile);
-    if (pid == 0)
-        return;
-    ::kill(pid, SIGTERM);
-    if (!waitForExit(pid, 60000)) {
-        qWarning("database server %lld did not stop, killing it", pid);
-        ::kill(pid, SIGKILL);
-        waitForExit(pid, 5000);
-    }
-}
-
+// Whether the server on the socket serves connections: it greets a new one. The socket takes
+// connections as soon as it exists, before the server is ready to answer them.
 bool socketAccepts(const QString& path)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
-    const bool ok = socket.waitForConnected(200);
+    const bool ok = socket.waitForConnected(200) && socket.waitForReadyRead(1000);
     socket.abort();
     return ok;
+}
+
+// A server that is asked to stop while it is still starting up can hang for good, so a stop
+// waits until the server serves connections. One that never gets there is killed.
+bool waitUntilServing(const QString& socket, const std::function<bool()>& alive, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (alive()) {
+        if (socketAccepts(socket))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// Stops the server whose pid file lies in folder, when it is still running there.
+void stopServerOf(const QString& folder, const QString& pidFile, const QString& socket)
+{
+    const qint64 pid = serverOf(folder, pidFile);
+    if (pid == 0)
+        return;
+    if (waitUntilServing(
+            socket, [pid] { return processAlive(pid); }, 10000)) {
+        ::kill(pid, SIGTERM);
+        if (waitForExit(pid, 30000))
+            return;
+    }
+    qWarning("database server %lld did not stop, killing it", pid);
+    ::kill(pid, SIGKILL);
+    waitForExit(pid, 5000);
 }
 
 QString randomPassword()
@@ -158,6 +179,9 @@ void fillLocalDefaults(DbConfig& config)
         if (config.serverName.isEmpty())
             config.serverName = QStringLiteral("本机");
     }
+    // Not 3306: a machine may already run its own MariaDB service there.
+    if (int(config.setupPort) < 3306)
+        config.setupPort = 3355;
     if (config.port <= 0)
         config.port = config.setupPort();
     if (config.database.isEmpty())
@@ -325,7 +349,7 @@ int DbServerProcess::listenPort(int requested)
 
 void DbServerProcess::stopLeftover()
 {
-    stopServerOf(serverFolder(), pidFilePath());
+    stopServerOf(serverFolder(), pidFilePath(), socketPath());
 }
 
 QStringList DbServerProcess::serverArguments(int port)
@@ -366,8 +390,19 @@ void DbServerProcess::stop()
 {
     if (m_process->state() == QProcess::NotRunning)
         return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(60000)) {
+    const bool serving = waitUntilServing(
+        socketPath(),
+        [this] {
+            m_process->waitForFinished(0);
+            return m_process->state() != QProcess::NotRunning;
+        },
+        10000);
+    if (serving) {
+        m_process->terminate();
+        if (m_process->waitForFinished(30000))
+            return;
+    }
+    if (m_process->state() != QProcess::NotRunning) {
         qWarning("database server did not stop, killing it");
         m_process->kill();
         m_process->waitForFinished(5000);
@@ -429,15 +464,16 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
         return fail(
             error, QStringLiteral("database or account name is not plain: %1 %2").arg(config.database, config.dbuser));
     if (local
-        && (!loaded || before.ip != config.ip || before.port != config.port || before.database != config.database
-            || before.dbuser != config.dbuser || before.dbpwd != config.dbpwd || before.dbdriver != config.dbdriver
+        && (!loaded || int(before.setupPort) != int(config.setupPort) || before.ip != config.ip
+            || before.port != config.port || before.database != config.database || before.dbuser != config.dbuser
+            || before.dbpwd != config.dbpwd || before.dbdriver != config.dbdriver
             || before.serverName != config.serverName)) {
         if (!config.save())
             return fail(error, QStringLiteral("cannot write the connection settings"));
     }
 
     // A half-made copy from an interrupted first start is thrown away.
-    stopServerOf(tmp, tmp + QStringLiteral("/mysqld.pid"));
+    stopServerOf(tmp, tmp + QStringLiteral("/mysqld.pid"), tmp + QStringLiteral("/mysqld.sock"));
     QDir(tmp).removeRecursively();
     if (!QDir().mkpath(tmp + QStringLiteral("/data")))
         return fail(error, QStringLiteral("cannot create ") + tmp);

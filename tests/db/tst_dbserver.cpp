@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -79,6 +80,7 @@ private slots:
     void firstStartRestartAndCrash();
     void leftoverServerIsStopped();
     void runningCopyIsShared();
+    void stopRightAfterStart();
 };
 
 void TstDbServer::listenPort_data()
@@ -315,6 +317,31 @@ void TstDbServer::runningCopyIsShared()
     QVERIFY(first.waitForReady(5000));
     first.stop();
     QVERIFY(!alive(pid));
+}
+
+void TstDbServer::stopRightAfterStart()
+{
+    TestSupport::makeProgramDir();
+    const int port = freePort();
+    {
+        DbConfig config;
+        config.setupPort = port;
+        QVERIFY(config.save());
+    }
+    DbServerProcess process;
+    process.restoreServerFolder();
+    // A server asked to stop while it is still starting must neither hang the program nor stay behind.
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        process.start(port);
+        process.stop();
+        QVERIFY(!process.isRunning());
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    }
+    process.start(port);
+    QVERIFY(process.waitForReady(30000));
+    process.stop();
 }
 
 QTEST_GUILESS_MAIN(TstDbServer)
