@@ -82,10 +82,12 @@ bool LoginDlg::isSampleAccount(const QString& text)
 
 void LoginDlg::loadLoginOptions()
 {
-    if (!m_config->load())
+    if (!m_config->load()) {
         lInfo->setText(tr("需要设置登录选项"));
-    else
+        lInfo->show();
+    } else {
         lInfo->clear();
+    }
     buildRecentOptionsMenu();
     const QString user = LocalSetting::getUser();
     leUserName->setText(user);

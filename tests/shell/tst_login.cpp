@@ -101,6 +101,7 @@ private slots:
     void escapeDoesNotClose();
     void listenPortKey();
     void recentConnections();
+    void lanAccessRestartsServer();
     void destructorStopsServer();
 
 private:
@@ -400,6 +401,47 @@ void TstLogin::recentConnections()
     QVERIFY(!history->isEnabled());
     QVERIFY(LocalSetting::getLoginHistory().isEmpty());
     QVERIFY(LocalSetting::getStringList(QStringLiteral("分店")).isEmpty());
+}
+
+namespace {
+QString bindAddress(int port)
+{
+    QString address;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "local");
+        db.setHostName("127.0.0.1");
+        db.setPort(port);
+        db.setUserName("root");
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT @@bind_address") && q.next())
+                address = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("local");
+    return address;
+}
+}
+
+void TstLogin::lanAccessRestartsServer()
+{
+    // Settings that name this workstation's own server.
+    writeSettings(m_setupPort, m_setupPort);
+    QCOMPARE(bindAddress(m_setupPort), QStringLiteral("127.0.0.1"));
+    for (bool lan : { true, false }) {
+        onNextModal([lan](QWidget* options) {
+            QCOMPARE(options->windowTitle(), QStringLiteral("登录选项设置"));
+            options->findChild<QCheckBox*>("cbLanServer")->setChecked(lan);
+            DialogAnswer::press(QStringLiteral("确定"));
+            options->findChild<QPushButton*>("pbSave")->click();
+        });
+        child<QPushButton>(m_dlg.get(), "pbOption")->click();
+        QCOMPARE(DbServerProcess::lanAccess(), lan);
+        QVERIFY(m_dlg->server()->waitForReady(30000));
+        QCOMPARE(bindAddress(m_setupPort), lan ? QStringLiteral("0.0.0.0") : QStringLiteral("127.0.0.1"));
+    }
+    writeSettings(m_setupPort);
 }
 
 void TstLogin::destructorStopsServer()
