@@ -275,6 +275,41 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM `parameter` WHERE `pname` = 'upgrade_database_v'").toInt(), 1);
     }
 
+    void earlierRunIsWidenedNeverCut()
+    {
+        const QString name = makeOldDatabase("earlier");
+        QVERIFY(!name.isEmpty());
+        // Columns as an earlier version of the list left them: narrower types than today's.
+        QVERIFY(exec("ALTER TABLE `order_item` ADD `order_code` VARCHAR(20) NULL, ADD `customer` VARCHAR(20) NULL, "
+                     "ADD `color` VARCHAR(20) NULL"));
+        QVERIFY(exec("ALTER TABLE `step_item` ADD `customer` VARCHAR(64) NULL AFTER `order_code`, ADD `item_name` "
+                     "VARCHAR(64) NULL AFTER `customer`, ADD `size` VARCHAR(64) NULL AFTER `item_code`"));
+        QVERIFY(exec("ALTER TABLE `customer` MODIFY `fax` VARCHAR(80) NULL"));
+        QVERIFY(exec("INSERT INTO `order_item` (`order_code`, `customer`) VALUES ('DD-0001', '张三')"));
+        QVERIFY(exec("INSERT INTO `step_item` (`size`) VALUES ('1200*2100')"));
+        QVERIFY(exec(
+            "INSERT INTO `customer` (`name`, `fax`) VALUES ('李四', '0571-12345678 转 8001 (白天), 0571-87654321')"));
+
+        QVERIFY(upgradeDatabaseSchema());
+
+        auto typeOf = [](const QString& table, const QString& column) {
+            QSqlQuery q;
+            q.prepare("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                      "TABLE_NAME = ? AND COLUMN_NAME = ?");
+            q.addBindValue(table);
+            q.addBindValue(column);
+            return q.exec() && q.next() ? q.value(0).toString() : QString();
+        };
+        QCOMPARE(typeOf("order_item", "order_code"), QString("varchar(64)"));
+        QCOMPARE(typeOf("step_item", "size"), QString("text"));
+        QCOMPARE(typeOf("customer", "fax"), QString("varchar(80)"));
+        QCOMPARE(scalar("SELECT CONCAT(`order_code`, '/', `customer`) FROM `order_item`").toString(),
+            QString("DD-0001/张三"));
+        QCOMPARE(scalar("SELECT `size` FROM `step_item`").toString(), QString("1200*2100"));
+        QCOMPARE(
+            scalar("SELECT `fax` FROM `customer`").toString(), QString("0571-12345678 转 8001 (白天), 0571-87654321"));
+    }
+
     void missingAnchorRecordsNoVersion()
     {
         const QString name = makeOldDatabase("noanchor", { "step_item" });
