@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 namespace {
 
 bool exec(const QString& statement)
@@ -270,6 +272,38 @@ private slots:
         timer->start(20);
         window.actionCompany->trigger();
         QVERIFY(window.windowTitle().endsWith(" (新华美门窗)"));
+    }
+
+    void screenProgramRunsOnce()
+    {
+        const QString screen = programDir() + "/quarnScreen";
+        {
+            MainWindow without;
+            QVERIFY(!without.menuScreen->menuAction()->isEnabled());
+        }
+        const QString log = programDir() + "/screen.log";
+        QFile f(screen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString("#!/bin/sh\necho started >> '%1'\nexec sleep 30\n").arg(log).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qint64 pid = 0;
+        {
+            MainWindow window;
+            QVERIFY(window.menuScreen->menuAction()->isEnabled());
+            window.showScreen();
+            QVERIFY(window.screenProcess->waitForStarted(5000));
+            pid = window.screenProcess->processId();
+            QTest::keyClick(&window, Qt::Key_F11);
+            QCOMPARE(window.screenProcess->processId(), pid);
+            QTRY_VERIFY(QFile::exists(log));
+        }
+        // Destroying the window stops the screen program.
+        QVERIFY(::kill(pid_t(pid), 0) != 0);
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        QCOMPARE(logFile.readAll(), QByteArray("started\n"));
+        QFile::remove(screen);
     }
 
     void backupAndRestoreFromTheMenu()
