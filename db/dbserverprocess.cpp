@@ -483,7 +483,9 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
     install.setArguments(QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + tmp + "/data" }
         + userArgs()
         + QStringList { QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
-            QStringLiteral("--skip-name-resolve") });
+            QStringLiteral("--skip-name-resolve"),
+            // A workstation whose own host name does not resolve must still get its database.
+            QStringLiteral("--force") });
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start();
     if (!install.waitForFinished(180000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
