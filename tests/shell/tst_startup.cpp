@@ -1,0 +1,129 @@
+#include "dbconfig.h"
+#include "dbserverprocess.h"
+#include "dbupgrade.h"
+#include "localsetting.h"
+#include "logindlg.h"
+#include "mainwindow.h"
+#include "programdir.h"
+#include "testsupport.h"
+#include "useraccountcheck.h"
+#include "xsplashscreen.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+bool alive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = f.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+qint64 serverPid()
+{
+    QFile f(DbServerProcess::pidFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+// Logs in through the next modal dialog, or closes it without a login when name is empty.
+void loginLater(const QString& name, const QString& password)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [=]() {
+        auto* login = qobject_cast<LoginDlg*>(QApplication::activeModalWidget());
+        if (!login)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (name.isEmpty()) {
+            login->close();
+            return;
+        }
+        login->findChild<QLineEdit*>("leUserName")->setText(name);
+        login->findChild<QLineEdit*>("lePassWord")->setText(password);
+        login->findChild<QPushButton*>("pbLogin")->click();
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+// The program's start-up road: login dialog first, then the main window, and the database server
+// stopped last, by the login dialog.
+class TestStartUp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        DbConfig config;
+        config.ip = TestDb::host();
+        config.port = TestDb::port();
+        config.database = TestDb::database();
+        config.dbuser = TestDb::user();
+        config.dbpwd = TestDb::password();
+        config.setupPort = probe.serverPort();
+        probe.close();
+        QVERIFY(config.save());
+        LocalSetting::setValue("login_tip_not_show", true);
+        LoginDlg::setAccountCheck(UserAccountCheck::instance());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void closedLoginBuildsNoMainWindow()
+    {
+        LoginDlg login;
+        loginLater(QString(), QString());
+        QVERIFY(login.exec() != QDialog::Accepted);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<MainWindow*>(w));
+    }
+
+    void loginThenMainWindowThenServerStopsLast()
+    {
+        QVERIFY(QSqlQuery().exec("DELETE FROM `parameter` WHERE `pname` = 'upgrade_database_v'"));
+        QFile::remove(MainWindow::layoutPath());
+        qint64 pid = 0;
+        {
+            LoginDlg login;
+            login.move(400, 150);
+            loginLater("tramb", "tramb");
+            QCOMPARE(login.exec(), int(QDialog::Accepted));
+            pid = serverPid();
+            QVERIFY(alive(pid));
+            {
+                MainWindow window;
+                // The login opened the default connection that the window upgrades and reads.
+                QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+                window.showMaximized();
+                QVERIFY(window.isMaximized());
+                QVERIFY(!window.splash->isVisible());
+                DialogAnswer::press("是(Y)");
+                QTimer::singleShot(100, &window, &QWidget::close);
+                QCOMPARE(QApplication::exec(), 0);
+            }
+            // The confirmed exit saved the layout; the server outlives the main window.
+            QVERIFY(QFile::exists(MainWindow::layoutPath()));
+            QVERIFY(alive(pid));
+        }
+        QVERIFY(!alive(pid));
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
