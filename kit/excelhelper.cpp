@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QXmlStreamReader>
@@ -131,6 +135,88 @@ void readWorkbook(QXmlStreamReader& xml, QList<ParsedTable>& tables, bool firstR
     }
 }
 
+// The writer puts a blank into every empty cell; it stands for no value.
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// Stores the rows straight into the model's table, all or none: the model's own row cache counts
+// its pending rows on every access, which makes large imports through it take hours. A cell left
+// empty is not written, so its column takes the table's default.
+bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QList<int>& columns, int total,
+    const QString& fileName, QString* message, int* imported)
+{
+    auto fail = [&](const QString& text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    // Edits the user has pending go first, as the model's own submission would take them.
+    if (table->isDirty() && !table->submitAll())
+        return fail(tr("表格中未保存的修改不能保存(%1)，没有导入任何数据").arg(table->lastError().text()));
+
+    QSqlDatabase db = table->database();
+    QSqlDriver* driver = db.driver();
+    const QSqlRecord fields = table->record();
+    const QString tableName = driver->escapeIdentifier(table->tableName(), QSqlDriver::TableName);
+    const bool transaction = db.transaction();
+    QHash<QString, QSqlQuery> statements;
+    int stored = 0;
+    QString error;
+    for (const ParsedTable& parsed : tables) {
+        for (const QStringList& cells : parsed.rows) {
+            QStringList names;
+            QVariantList values;
+            for (int k = 0; k < cells.size(); ++k) {
+                if (isBlank(cells.at(k)) || columns.at(k) >= fields.count())
+                    continue;
+                names << driver->escapeIdentifier(fields.fieldName(columns.at(k)), QSqlDriver::FieldName);
+                values << cells.at(k);
+            }
+            const QString key = names.join(QLatin1Char(','));
+            auto it = statements.find(key);
+            if (it == statements.end()) {
+                QSqlQuery query(db);
+                const QString sql = names.isEmpty()
+                    ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(tableName)
+                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(tableName, key, QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                if (!query.prepare(sql)) {
+                    error = query.lastError().text();
+                    break;
+                }
+                it = statements.insert(key, query);
+            }
+            for (int i = 0; i < values.size(); ++i)
+                it->bindValue(i, values.at(i));
+            if (!it->exec()) {
+                error = it->lastError().text();
+                break;
+            }
+            ++stored;
+        }
+        if (!error.isEmpty())
+            break;
+    }
+    if (error.isEmpty() && transaction && !db.commit())
+        error = db.lastError().text();
+    if (!error.isEmpty()) {
+        qWarning("Error: rows of %s refused: %s", qPrintable(fileName), qPrintable(error));
+        if (transaction) {
+            db.rollback();
+            stored = 0;
+        }
+    }
+    statements.clear();
+    table->select();
+    if (imported)
+        *imported = stored;
+    if (!error.isEmpty())
+        return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行").arg(error).arg(stored).arg(total));
+    return true;
+}
+
 } // namespace
 
 bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool withHeader)
@@ -231,83 +317,37 @@ bool ExcelHelper::importView(
         return fail(tr("无法读取文件 %1").arg(fileName));
     }
 
-    fetchAll(model);
     const QList<int> columns = visibleColumns(view, model);
     int total = 0;
-    for (const ParsedTable& table : std::as_const(tables)) {
-        for (const QStringList& cells : table.rows) {
+    for (const ParsedTable& parsed : std::as_const(tables)) {
+        for (const QStringList& cells : parsed.rows) {
             if (cells.size() > columns.size())
                 return fail(
                     tr("文件中有%1列，表格只有%2列可以导入，没有导入任何数据").arg(cells.size()).arg(columns.size()));
         }
-        total += table.rows.size();
+        total += parsed.rows.size();
     }
 
-    // Rows are held back until all of them are in place, whatever the model's own strategy.
-    auto* sqlTable = qobject_cast<QSqlTableModel*>(model);
-    const QSqlTableModel::EditStrategy strategy = sqlTable ? sqlTable->editStrategy() : QSqlTableModel::OnManualSubmit;
-    if (sqlTable && strategy != QSqlTableModel::OnManualSubmit)
-        sqlTable->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    struct StrategyRestore {
-        QSqlTableModel* table;
-        QSqlTableModel::EditStrategy strategy;
-        ~StrategyRestore()
-        {
-            if (table && table->editStrategy() != strategy)
-                table->setEditStrategy(strategy);
-        }
-    } restore { sqlTable, strategy };
+    if (auto* table = qobject_cast<QSqlTableModel*>(model))
+        return storeRows(table, tables, columns, total, fileName, message, imported);
 
     // Every table of the file starts at the end of the model as it was before the import.
+    fetchAll(model);
     const int insertAt = model->rowCount();
     for (const ParsedTable& parsed : std::as_const(tables)) {
         if (parsed.rows.isEmpty())
             continue;
-        if (!model->insertRows(insertAt, parsed.rows.size())) {
-            if (sqlTable)
-                sqlTable->revertAll();
+        if (!model->insertRows(insertAt, parsed.rows.size()))
             return fail(tr("表格不能添加行，没有导入任何数据"));
-        }
         for (int i = 0; i < parsed.rows.size(); ++i) {
             const QStringList& cells = parsed.rows.at(i);
             for (int k = 0; k < cells.size(); ++k) {
-                // The writer puts a blank into every empty cell; it stands for no value.
-                if (cells.at(k).trimmed().isEmpty())
-                    continue;
-                model->setData(model->index(insertAt + i, columns.at(k)), cells.at(k), Qt::EditRole);
+                if (!isBlank(cells.at(k)))
+                    model->setData(model->index(insertAt + i, columns.at(k)), cells.at(k), Qt::EditRole);
             }
         }
     }
-
-    QSqlTableModel* table = sqlTable;
-    if (!table) {
-        if (imported)
-            *imported = total;
-        return true;
-    }
-    QSqlDatabase db = table->database();
-    const bool transaction = db.transaction();
-    if (table->submitAll() && (!transaction || db.commit())) {
-        if (imported)
-            *imported = total;
-        return true;
-    }
-    const QString error = table->lastError().isValid() ? table->lastError().text() : db.lastError().text();
-    qWarning("Error: rows of %s refused: %s", qPrintable(fileName), qPrintable(error));
-    int stored = 0;
-    if (transaction) {
-        db.rollback();
-    } else {
-        // Without a transaction the rows before the refused one stay; they are no longer pending.
-        for (int r = insertAt; r < insertAt + total && r < table->rowCount(); ++r) {
-            if (!table->isDirty(table->index(r, 0)))
-                ++stored;
-        }
-    }
-    // Rows already sent are no longer pending and survive a revert; the table shows what is stored.
-    table->revertAll();
-    table->select();
     if (imported)
-        *imported = stored;
-    return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行").arg(error).arg(stored).arg(total));
+        *imported = total;
+    return true;
 }

@@ -1,0 +1,185 @@
+// Times the table view on a table of 100,000 rows and 12 columns: spreadsheet export, re-import of
+// that file into an empty table, and a refresh while the view shows the middle of the table.
+// Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
+
+#include "excelhelper.h"
+#include "xsqltabelmodel.h"
+#include "xtableview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int rowCount = 100000;
+
+bool run(const QString& sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+const char* const tableColumns = "(id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(32), customer VARCHAR(64), "
+                                 "product VARCHAR(64), width INT, height INT, quantity INT, area DECIMAL(12,3), "
+                                 "price DECIMAL(12,2), amount DECIMAL(14,2), note TEXT, created DATE) "
+                                 "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+
+bool fill()
+{
+    for (int start = 0; start < rowCount; start += 2000) {
+        QStringList values;
+        for (int i = start; i < start + 2000; ++i) {
+            const int w = 600 + i % 1200;
+            const int h = 900 + i % 1500;
+            values << QStringLiteral("('DD%1', '客户%2', '推拉窗<%3> & \"型\"', %4, %5, %6, %7, %8, %9, %10, '%11')")
+                          .arg(i, 8, 10, QLatin1Char('0'))
+                          .arg(i % 977)
+                          .arg(i % 31)
+                          .arg(w)
+                          .arg(h)
+                          .arg(1 + i % 5)
+                          .arg(w * h / 1e6, 0, 'f', 3)
+                          .arg(i % 3 ? QStringLiteral("356.50") : QStringLiteral("NULL"))
+                          .arg(i % 3 ? QString::number(356.5 * (1 + i % 5), 'f', 2) : QStringLiteral("NULL"))
+                          .arg(i % 4 ? QStringLiteral("'备注 %1'").arg(i) : QStringLiteral("NULL"))
+                          .arg(QDate(2024, 1, 1).addDays(i % 700).toString(Qt::ISODate));
+        }
+        if (!run(QStringLiteral("INSERT INTO orders (code, customer, product, width, height, quantity, area, price, "
+                                "amount, note, created) VALUES ")
+                + values.join(QLatin1Char(','))))
+            return false;
+    }
+    return true;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+
+    QString serverDir = qEnvironmentVariable("QUARN_TESTSERVER");
+    bool ownServer = false;
+    if (serverDir.isEmpty()) {
+        serverDir = home.filePath(QStringLiteral("server"));
+        if (QProcess::execute(
+                QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("start"), serverDir })
+            != 0)
+            return 1;
+        ownServer = true;
+    }
+    QFile portFile(serverDir + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly))
+        return 1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(portFile.readAll().trimmed().toInt());
+        db.setUserName(QStringLiteral("root"));
+        if (!db.open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            return 1;
+        }
+        run(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench"));
+        run(QStringLiteral("CREATE DATABASE quarn_bench CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
+        db.close();
+        db.setDatabaseName(QStringLiteral("quarn_bench"));
+        if (!db.open())
+            return 1;
+    }
+    run(QStringLiteral("CREATE TABLE orders ") + QLatin1String(tableColumns));
+    run(QStringLiteral("CREATE TABLE orders_copy ") + QLatin1String(tableColumns));
+    run(QStringLiteral(
+        "CREATE TABLE orders_label (id VARCHAR(16), code VARCHAR(16), customer VARCHAR(16), "
+        "product VARCHAR(16), width VARCHAR(16), height VARCHAR(16), quantity VARCHAR(16), "
+        "area VARCHAR(16), price VARCHAR(16), amount VARCHAR(16), note VARCHAR(16), created VARCHAR(16))"));
+    run(QStringLiteral("INSERT INTO orders_label VALUES ('序号', '订单号', '客户', '产品', '宽', '高', '数量', "
+                       "'面积', '单价', '金额', '备注', '日期')"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!fill())
+        return 1;
+    std::printf("fill %d rows x 12 columns: %.2f s\n", rowCount, timer.elapsed() / 1000.0);
+
+    const QString file = home.filePath(QStringLiteral("orders.xls"));
+    {
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("orders"));
+        model.select();
+        XTableView view;
+        view.setModel(&model);
+        timer.restart();
+        const bool ok = ExcelHelper::exportView(&view, file, true);
+        std::printf("export %d rows: %.2f s (%s, %.1f MB)\n", rowCount, timer.elapsed() / 1000.0, ok ? "ok" : "FAILED",
+            QFileInfo(file).size() / 1e6);
+    }
+    {
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("orders_copy"));
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        model.select();
+        XTableView view;
+        view.setModel(&model);
+        QString message;
+        int imported = 0;
+        timer.restart();
+        const bool ok = ExcelHelper::importView(&view, file, true, &message, &imported);
+        std::printf(
+            "import %d rows: %.2f s (%s)\n", imported, timer.elapsed() / 1000.0, ok ? "ok" : qPrintable(message));
+        QSqlQuery same(QStringLiteral("SELECT COUNT(*) FROM orders a JOIN orders_copy b ON a.id = b.id AND "
+                                      "a.code = b.code AND a.customer = b.customer AND a.product = b.product AND "
+                                      "a.area = b.area AND a.amount <=> b.amount AND a.note <=> b.note AND "
+                                      "a.created = b.created"));
+        same.next();
+        std::printf("rows identical after the round trip: %d\n", same.value(0).toInt());
+    }
+    {
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("orders"));
+        model.select();
+        XTableView view;
+        view.setModel(&model);
+        view.resize(1200, 800);
+        view.show();
+        while (model.canFetchMore())
+            model.fetchMore();
+        view.verticalScrollBar()->setValue(rowCount / 2);
+        QApplication::processEvents();
+        QList<double> times;
+        for (int i = 0; i < 5; ++i) {
+            timer.restart();
+            view.refresh();
+            QApplication::processEvents();
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        std::printf("refresh at row %d of %d (median of 5): %.0f ms; first row shown afterwards: %d\n",
+            view.verticalScrollBar()->value(), rowCount, median(times), view.rowAt(0));
+    }
+    run(QStringLiteral("DROP DATABASE quarn_bench"));
+    if (ownServer)
+        QProcess::execute(
+            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("stop"), serverDir });
+    return 0;
+}
