@@ -1,8 +1,10 @@
 #include "appstyle.h"
+#include "customerprivilege.h"
 #include "logindlg.h"
 #include "mainwindow.h"
 #include "programdir.h"
 #include "useraccountcheck.h"
+#include "usermodel.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     login.move(400, 150);
     if (login.exec() != QDialog::Accepted)
         return -1;
+
+    // The customer windows ask the logged-in account through this test.
+    CustomerPrivilege::setCheck(
+        [](const QString& name) { return UserModel::currentUser()->hasPrivilege(name); });
 
     // The main window goes before the login dialog, whose destructor stops the database server.
     int code = 0;
