@@ -22,6 +22,16 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("SimSun"), chinese);
 }
 
+QFont withChineseFallback(QFont font)
+{
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    families << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("Noto Sans CJK SC");
+    font.setFamilies(families);
+    return font;
+}
+
 void setStyleByName(const QString& name)
 {
     if (QStyle* style = QStyleFactory::create(name))

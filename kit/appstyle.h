@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,10 @@ class QWidget;
 // Maps the font names that the forms' style sheets use onto installed Chinese faces; call once
 // after the application object exists.
 void installFontSubstitutions();
+
+// The font with the simplified-Chinese faces as fallback, for printouts and generated documents:
+// without it Han characters may take the first CJK face installed, often the Japanese one.
+QFont withChineseFallback(QFont font);
 
 void setStyleByName(const QString& name);
 void saveStyleName(const QString& name);

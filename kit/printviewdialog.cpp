@@ -2,6 +2,8 @@
 
 #include "ui_printviewdialog.h"
 
+#include "appstyle.h"
+
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -16,6 +18,7 @@ PrintViewDialog::PrintViewDialog(QSqlQueryModel* model, QWidget* parent)
     , model(model)
 {
     ui->setupUi(this);
+    ui->textEditPrint->document()->setDefaultFont(withChineseFallback(ui->textEditPrint->font()));
     connect(ui->pushButtonPrint, &QPushButton::clicked, this, &PrintViewDialog::printToPaper);
     connect(ui->pushButtonPreview, &QPushButton::clicked, this, &PrintViewDialog::printPreview);
     connect(ui->radioButtonPic, &QRadioButton::toggled, this, &PrintViewDialog::showPrintContent);

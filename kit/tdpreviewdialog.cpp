@@ -2,6 +2,8 @@
 
 #include "ui_tdpreviewdialog.h"
 
+#include "appstyle.h"
+
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,17 +18,6 @@
 #include <QTableView>
 
 namespace {
-
-// Han characters would otherwise take the first CJK face fontconfig offers, often the Japanese one.
-QFont withChineseFallback(QFont font)
-{
-    QStringList families = font.families();
-    if (families.isEmpty())
-        families << font.family();
-    families << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("Noto Sans CJK SC");
-    font.setFamilies(families);
-    return font;
-}
 
 QFont sizedFont(const QFont& base, int pointSize)
 {

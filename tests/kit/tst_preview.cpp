@@ -5,11 +5,13 @@
 
 #include "modalscript.h"
 
+#include <QFileDialog>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -270,6 +272,40 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("窗%1").arg(rows)));
             QVERIFY(text.contains(QStringLiteral(": %1 / %1").arg(pages)));
         }
+    }
+
+    void exportPdfAsksForAName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "list"
+                                   << "list.pdf";
+        QTest::newRow("other suffix") << "list.txt"
+                                      << "list.txt";
+    }
+    void exportPdfAsksForAName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir target;
+        SheetView sheet(3);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Export PDF"));
+            dialog->setDirectory(target.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        preview.exportPdf(target.path());
+        QVERIFY(script.done());
+        QFile file(target.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
     }
 
     void previewControls()
