@@ -158,7 +158,10 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
 
     QSqlDatabase db = table->database();
     QSqlDriver* driver = db.driver();
-    const QSqlRecord fields = table->record();
+    // The table's own columns: a relational model's record names its display columns instead.
+    QSqlRecord fields = db.record(table->tableName());
+    if (fields.isEmpty())
+        fields = table->record();
     const QString tableName = driver->escapeIdentifier(table->tableName(), QSqlDriver::TableName);
     const bool transaction = db.transaction();
     QHash<QString, QSqlQuery> statements;

@@ -357,6 +357,26 @@ private slots:
                 QStringLiteral("门|1|~|~|K1"), QStringLiteral("窗|2|~|~|K2"), QStringLiteral("门|3|~|~|K3") }));
     }
 
+    void pendingEditsAreKept()
+    {
+        const QString path = dir.filePath(QStringLiteral("one.xls"));
+        writeFile(path, workbook("<Row><Cell><Data>窗</Data></Cell><Cell><Data>5</Data></Cell></Row>\n"));
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("copy"));
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        model.select();
+        QVERIFY(model.insertRows(0, 1));
+        model.setData(model.index(0, 1), QStringLiteral("门"));
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnHidden(0, true);
+        QString message;
+        QVERIFY2(ExcelHelper::importView(&view, path, true, &message), qPrintable(message));
+        QCOMPARE(dump(QStringLiteral("copy"), false),
+            (QStringList { QStringLiteral("门|~|~|~|~"), QStringLiteral("窗|5|~|~|~") }));
+        QCOMPARE(model.rowCount(), 2);
+    }
+
     void twoTablesEachFromTheStart()
     {
         const QString path = dir.filePath(QStringLiteral("two.xls"));
