@@ -13,9 +13,6 @@ public:
     explicit XHeaderView(QWidget* parent = nullptr);
 
     void setRenamable(bool on) { renamable = on; }
-    bool isRenamable() const { return renamable; }
-    // The position, in header coordinates, at which the menu entries act.
-    void setMenuPoint(const QPoint& point) { menuPoint = point; }
 
 signals:
     void columnStateChanged();

@@ -13,7 +13,6 @@ public:
     explicit XTableView(QWidget* parent = nullptr);
 
     void setHeaderRenamable(bool on);
-    XHeaderView* xHeader() const { return header; }
     QAction* printAction() const { return printAct; }
     QAction* exportAction() const { return exportAct; }
 
