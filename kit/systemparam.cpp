@@ -390,37 +390,37 @@ void SystemParam::setGetMoneyByGate(bool on)
 {
     setValue("get_money_by_gate", boolToDigit(on));
 }
-double SystemParam::getGateTrackSpace()
+int SystemParam::getGateTrackSpace()
 {
-    return getDouble(QStringLiteral("gate_track_space"), 0.0);
+    return getInt(QStringLiteral("gate_track_space"), 0);
 }
-void SystemParam::setGateTrackSpace(double value)
+void SystemParam::setGateTrackSpace(int value)
 {
-    setDouble(QStringLiteral("gate_track_space"), value);
+    setInt(QStringLiteral("gate_track_space"), value);
 }
-double SystemParam::getGateUpDownSpace()
+int SystemParam::getGateUpDownSpace()
 {
-    return getDouble(QStringLiteral("gate_up_down_space"), 0.0);
+    return getInt(QStringLiteral("gate_up_down_space"), 0);
 }
-void SystemParam::setGateUpDownSpace(double value)
+void SystemParam::setGateUpDownSpace(int value)
 {
-    setDouble(QStringLiteral("gate_up_down_space"), value);
+    setInt(QStringLiteral("gate_up_down_space"), value);
 }
-double SystemParam::getGateLeftRightSpace()
+int SystemParam::getGateLeftRightSpace()
 {
-    return getDouble(QStringLiteral("gate_left_right_space"), 0.0);
+    return getInt(QStringLiteral("gate_left_right_space"), 0);
 }
-void SystemParam::setGateLeftRightSpace(double value)
+void SystemParam::setGateLeftRightSpace(int value)
 {
-    setDouble(QStringLiteral("gate_left_right_space"), value);
+    setInt(QStringLiteral("gate_left_right_space"), value);
 }
-double SystemParam::getGateOverlapWidth()
+int SystemParam::getGateOverlapWidth()
 {
-    return getDouble(QStringLiteral("gate_overlap_width"), 0.0);
+    return getInt(QStringLiteral("gate_overlap_width"), 0);
 }
-void SystemParam::setGateOverlapWidth(double value)
+void SystemParam::setGateOverlapWidth(int value)
 {
-    setDouble(QStringLiteral("gate_overlap_width"), value);
+    setInt(QStringLiteral("gate_overlap_width"), value);
 }
 int SystemParam::getLastOrderNum()
 {

@@ -66,6 +66,18 @@ const QList<QPair<const char*, Getter>>& getters()
         { "print_zoom_factor", [] { return QVariant(SystemParam::getPrintZoomFactor()); } },
         { "print_design_column", [] { return QVariant(SystemParam::getPrintDesignColumn()); } },
         { "get_money_by_gate", [] { return QVariant(SystemParam::isGetMoneyByGate()); } },
+        { "double_click_to_print", [] { return QVariant(SystemParam::isDoubleClickToPrint()); } },
+        { "ext_cost_auto_note", [] { return QVariant(SystemParam::isExtCostAutoNote()); } },
+        { "door_default", [] { return QVariant(SystemParam::isDoorDefault()); } },
+        { "gate_track_space", [] { return QVariant(SystemParam::getGateTrackSpace()); } },
+        { "gate_up_down_space", [] { return QVariant(SystemParam::getGateUpDownSpace()); } },
+        { "gate_left_right_space", [] { return QVariant(SystemParam::getGateLeftRightSpace()); } },
+        { "gate_overlap_width", [] { return QVariant(SystemParam::getGateOverlapWidth()); } },
+        { "last_order_num", [] { return QVariant(SystemParam::getLastOrderNum()); } },
+        { "print_work_form_times", [] { return QVariant(SystemParam::getPrintWorkFormTimes()); } },
+        { "zoom_step", [] { return QVariant(SystemParam::getZoomStep()); } },
+        { "product_min_area", [] { return QVariant(SystemParam::getProductMinArea()); } },
+        { "package_price", [] { return QVariant(SystemParam::getPackagePrice()); } },
     };
     return list;
 }
@@ -123,6 +135,18 @@ private slots:
             { "print_zoom_factor", 0.0 },
             { "print_design_column", 4 },
             { "get_money_by_gate", false },
+            { "double_click_to_print", false },
+            { "ext_cost_auto_note", false },
+            { "door_default", false },
+            { "gate_track_space", 0 },
+            { "gate_up_down_space", 0 },
+            { "gate_left_right_space", 0 },
+            { "gate_overlap_width", 0 },
+            { "last_order_num", 0 },
+            { "print_work_form_times", 0 },
+            { "zoom_step", 0.0 },
+            { "product_min_area", 0.0 },
+            { "package_price", 0.0 },
         };
         for (const auto& g : getters()) {
             const QVariant got = g.second();
@@ -162,6 +186,9 @@ private slots:
         QTest::newRow("bool empty") << "is4To5" << QVariant("") << QVariant(false);
         QTest::newRow("bool digit 1") << "get_money_by_gate" << QVariant("1") << QVariant(true);
         QTest::newRow("double") << "min_area_limit" << QVariant("0.35") << QVariant(0.35);
+        QTest::newRow("gate space int") << "gate_overlap_width" << QVariant("12") << QVariant(12);
+        QTest::newRow("gate space not an int") << "gate_track_space" << QVariant("12.5") << QVariant(0);
+        QTest::newRow("reserved double") << "package_price" << QVariant("12.5") << QVariant(12.5);
         QTest::newRow("double not a number") << "print_zoom_factor" << QVariant("x1") << QVariant(0.0);
         QTest::newRow("text NULL") << "order_confirm_note" << null << QVariant(QString());
         QTest::newRow("text") << "order_confirm_note" << QVariant("请核对尺寸'颜色") << QVariant("请核对尺寸'颜色");
@@ -189,6 +216,10 @@ private slots:
                                     << "1";
         QTest::newRow("int") << "due_day_count"
                              << "-4";
+        QTest::newRow("gate space") << "gate_up_down_space"
+                                    << "25";
+        QTest::newRow("digit bool off") << "door_default"
+                                        << "0";
         QTest::newRow("colour") << "生产单"
                                 << "#ff0000";
     }
@@ -202,6 +233,8 @@ private slots:
         SystemParam::setGetMoneyByGate(true);
         SystemParam::setDueDayCount(-4);
         SystemParam::setColor(QStringLiteral("生产单"), QColor(255, 0, 0));
+        SystemParam::setGateUpDownSpace(25);
+        SystemParam::setDoorDefault(false);
         QCOMPARE(storedValues(key), QStringList { text });
     }
 
