@@ -28,6 +28,11 @@ XTableView::XTableView(QWidget* parent)
     connect(header, &XHeaderView::columnStateChanged, this, &XTableView::remberColumnState);
     // Designer forms name the view after building it; the stored columns belong to the final name.
     connect(this, &QObject::objectNameChanged, this, &XTableView::restoreColumnState);
+    // A model given before its table is selected has no columns yet; hide them once they come.
+    connect(header, &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
+        if (oldCount == 0 && newCount > 0)
+            restoreColumnState();
+    });
 }
 
 void XTableView::setHeaderRenamable(bool on)
@@ -64,17 +69,7 @@ void XTableView::refresh()
     const int x = horizontalScrollBar()->value();
     const int y = verticalScrollBar()->value();
     if (auto* table = qobject_cast<QSqlTableModel*>(model())) {
-        // A reselect resets the header, which forgets its hidden sections.
-        QList<int> hidden;
-        for (int i = 0; i < header->count(); ++i) {
-            if (header->isSectionHidden(i))
-                hidden << i;
-        }
         table->select();
-        for (int section : std::as_const(hidden)) {
-            if (section < header->count())
-                header->hideSection(section);
-        }
         // The model fetches its rows in batches; bring in enough of them to scroll back.
         const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
         const int visibleRows = viewport()->height() / rowHeight + 1;

@@ -11,12 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QtTest>
+
+#include <cstdio>
 
 #include "tdpreviewdialog.h"
 
@@ -177,6 +180,49 @@ private slots:
         QVERIFY(formView.isColumnHidden(1));
     }
 
+    // A list that hands its model over before selecting its table gets the columns later.
+    void hiddenColumnsOfALaterSelect()
+    {
+        LocalSetting::setValue(columnsKey, QStringLiteral("1:3:"));
+        XTableView view;
+        view.setObjectName(QStringLiteral("orderView"));
+        XSqlTabelModel model;
+        view.setModel(&model);
+        model.setTable(QStringLiteral("item"));
+        model.select();
+        QCOMPARE(view.horizontalHeader()->count(), 6);
+        QVERIFY(view.isColumnHidden(1));
+        QVERIFY(!view.isColumnHidden(2));
+        QVERIFY(view.isColumnHidden(3));
+    }
+
+    // The stored list is read by the next run of the program, not only by this one.
+    void hiddenColumnsInANewProcess()
+    {
+        {
+            XTableView view;
+            view.setObjectName(QStringLiteral("orderView"));
+            QStandardItemModel model(1, 6);
+            view.setModel(&model);
+            view.show();
+            ModalScript script;
+            script.then(trigger(QStringLiteral("显示隐藏")));
+            headerMenu(view, sectionX(view, 0));
+            QTRY_VERIFY(script.done());
+            for (int column : { 1, 4 }) {
+                script.then(trigger(QStringLiteral("隐藏列")));
+                headerMenu(view, sectionX(view, column));
+                QTRY_VERIFY(script.done());
+            }
+        }
+        QProcess next;
+        next.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--hidden-columns-of"), QStringLiteral("orderView") });
+        QVERIFY(next.waitForFinished(30000));
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(next.readAllStandardOutput()).trimmed(), QStringLiteral("1,4"));
+    }
+
     void renameFromHeader()
     {
         XTableView view;
@@ -333,5 +379,25 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTableView)
+// With --hidden-columns-of NAME the program only builds a view of that name, as a list window of
+// the next program run would, and prints the columns it hides.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--hidden-columns-of") == 0) {
+        XTableView view;
+        view.setObjectName(QString::fromLocal8Bit(argv[2]));
+        QStandardItemModel model(1, 6);
+        view.setModel(&model);
+        QStringList hidden;
+        for (int c = 0; c < model.columnCount(); ++c) {
+            if (view.isColumnHidden(c))
+                hidden << QString::number(c);
+        }
+        std::printf("%s\n", qPrintable(hidden.join(QLatin1Char(','))));
+        return 0;
+    }
+    TestTableView test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_tableview.moc"
