@@ -166,6 +166,8 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     const bool transaction = db.transaction();
     QHash<QString, QSqlQuery> statements;
     int stored = 0;
+    // A refusal whose driver gives no text is still a refusal.
+    bool failed = false;
     QString error;
     for (const ParsedTable& parsed : tables) {
         for (const QStringList& cells : parsed.rows) {
@@ -186,6 +188,7 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(tableName, key, QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
                 if (!query.prepare(sql)) {
+                    failed = true;
                     error = query.lastError().text();
                     break;
                 }
@@ -194,17 +197,20 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
             for (int i = 0; i < values.size(); ++i)
                 it->bindValue(i, values.at(i));
             if (!it->exec()) {
+                failed = true;
                 error = it->lastError().text();
                 break;
             }
             ++stored;
         }
-        if (!error.isEmpty())
+        if (failed)
             break;
     }
-    if (error.isEmpty() && transaction && !db.commit())
+    if (!failed && transaction && !db.commit()) {
+        failed = true;
         error = db.lastError().text();
-    if (!error.isEmpty()) {
+    }
+    if (failed) {
         qWarning("Error: rows of %s refused: %s", qPrintable(fileName), qPrintable(error));
         if (transaction) {
             db.rollback();
@@ -215,7 +221,7 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     table->select();
     if (imported)
         *imported = stored;
-    if (!error.isEmpty())
+    if (failed)
         return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行").arg(error).arg(stored).arg(total));
     return true;
 }

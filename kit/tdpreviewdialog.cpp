@@ -275,9 +275,11 @@ void TDPreviewDialog::printPages()
         return;
 
     const bool collate = printer->collateCopies();
-    const int copies = qMax(1, printer->copyCount());
-    const int runs = collate ? 1 : copies;
-    const int copiesPerPage = collate ? copies : 1;
+    // A print system that makes the copies itself (CUPS) would repeat every copy drawn here.
+    const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
+    // Collated copies are whole sets one after the other; otherwise each page comes as often in a row.
+    const int runs = collate ? copies : 1;
+    const int copiesPerPage = collate ? 1 : copies;
     int from = printer->fromPage();
     int to = printer->toPage();
     if (from == 0 && to == 0) {

@@ -354,6 +354,65 @@ private slots:
         delete preview;
     }
 
+    // The print run through the print dialog, printing to a PDF file: page range, reverse order
+    // and copies decide which pages come out in which order.
+    void printRun_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("all") << 0 << 0 << false << 1 << false << QStringList { "1", "2", "3" };
+        QTest::newRow("2 to 3, last first") << 2 << 3 << true << 1 << false << QStringList { "3", "2" };
+        QTest::newRow("two copies of 2 to 3") << 2 << 3 << false << 2 << false << QStringList { "2", "2", "3", "3" };
+        QTest::newRow("two collated copies of 2 to 3")
+            << 2 << 3 << false << 2 << true << QStringList { "2", "3", "2", "3" };
+        QTest::newRow("two collated copies, last first")
+            << 2 << 3 << true << 2 << true << QStringList { "3", "2", "3", "2" };
+    }
+    void printRun()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, reverse);
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(QStringList, pages);
+        SheetView sheet(71);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        const QString path = dir.filePath(
+            QStringLiteral("run%1%2%3%4.pdf").arg(from).arg(to).arg(reverse).arg(copies) + QString::number(collate));
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QPrintDialog*>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Print Document"));
+            dialog->printer()->setOutputFileName(path);
+            dialog->printer()->setFromTo(from, to);
+            dialog->printer()->setPageOrder(reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+            dialog->printer()->setCopyCount(copies);
+            dialog->printer()->setCollateCopies(collate);
+            dialog->done(QDialog::Accepted);
+        });
+        preview.printPages();
+        QVERIFY(script.done());
+        const QString info = run(QStringLiteral("pdfinfo"), { path });
+        QVERIFY2(
+            info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages.size()))), qPrintable(info));
+        QStringList printed;
+        for (int p = 1; p <= pages.size(); ++p) {
+            const QString text = run(QStringLiteral("pdftotext"),
+                { QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p), path,
+                    QStringLiteral("-") });
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(": 3 / (\\d)")).match(text);
+            printed << (m.hasMatch() ? m.captured(1) : QStringLiteral("?"));
+        }
+        QCOMPARE(printed, pages);
+    }
+
     void emptyTablePreview()
     {
         SheetView sheet(0);
