@@ -30,8 +30,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QToolBar>
 
 MainWindow::MainWindow(QWidget* parent)
@@ -73,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent)
     setTitle();
     actionUpgrade->setVisible(false);
     actionReport->setVisible(false);
+    createTrayIcon();
     applyPrivileges();
 }
 
@@ -168,6 +171,23 @@ void MainWindow::createToolBars()
     QToolBar* sales = addToolBar(tr("型材销售"));
     sales->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     sales->addAction(actionSale);
+}
+
+void MainWindow::createTrayIcon()
+{
+    trayShowAction = new QAction(tr("显示(&S)"), this);
+    connect(trayShowAction, &QAction::triggered, this, [this]() {
+        showMaximized();
+        activateWindow();
+    });
+    trayQuitAction = new QAction(tr("退出(&X)"), this);
+    connect(trayQuitAction, &QAction::triggered, this, &QWidget::close);
+    trayMenu = new QMenu(this);
+    trayMenu->addAction(trayShowAction);
+    trayMenu->addAction(trayQuitAction);
+    trayMenu->addSeparator();
+    trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/image/app_icon.png")), this);
+    trayIcon->setContextMenu(trayMenu);
 }
 
 void MainWindow::createConnections()

@@ -7,7 +7,9 @@
 
 class QDateEdit;
 class QDockWidget;
+class QMenu;
 class QProcess;
+class QSystemTrayIcon;
 class StatisticPanel;
 class XSplashScreen;
 
@@ -38,6 +40,11 @@ public:
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
+    // Built with the window but not shown: the desktops the program runs on need no tray entry.
+    QSystemTrayIcon* trayIcon = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* trayShowAction = nullptr;
+    QAction* trayQuitAction = nullptr;
     bool layoutReset = false;
 
 public slots:
@@ -64,6 +71,7 @@ protected:
 private:
     void createDocks();
     void createToolBars();
+    void createTrayIcon();
     void createConnections();
     void applyPrivileges();
     void setTitle();

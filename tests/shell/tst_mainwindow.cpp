@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -132,6 +133,29 @@ private slots:
 
         window->showMaximized();
         QVERIFY(!window->splash->isVisible());
+    }
+
+    void trayMenuShowsAndQuits()
+    {
+        MainWindow window;
+        QVERIFY(window.trayIcon);
+        QVERIFY(!window.trayIcon->isVisible());
+        QCOMPARE(window.trayIcon->contextMenu(), window.trayMenu);
+        QStringList entries;
+        for (QAction* a : window.trayMenu->actions())
+            entries << (a->isSeparator() ? QString("-") : a->text());
+        QCOMPARE(entries, QStringList({ "显示(&S)", "退出(&X)", "-" }));
+
+        window.trayShowAction->trigger();
+        QVERIFY(window.isVisible());
+        // Quitting goes through the exit question.
+        DialogAnswer::press("否(N)");
+        window.trayQuitAction->trigger();
+        QVERIFY(window.isVisible());
+        DialogAnswer::press("是(Y)");
+        window.trayQuitAction->trigger();
+        QVERIFY(!window.isVisible());
+        QFile::remove(MainWindow::layoutPath());
     }
 
     void docksByObjectName_data()
@@ -355,6 +379,40 @@ private slots:
         DialogAnswer::press("确定", 60000);
         window.aRecover->trigger();
         QVERIFY(DialogAnswer::lastText().contains("还原失败"));
+    }
+
+    void failedBackupIsReported()
+    {
+        DbConfig config;
+        config.ip = TestDb::host();
+        config.port = TestDb::port();
+        config.database = TestDb::database();
+        config.dbuser = TestDb::user();
+        config.dbpwd = TestDb::password() + "-wrong";
+        QVERIFY(config.save());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("refused.bkz");
+        MainWindow window;
+
+        answerFileDialog(file);
+        DialogAnswer::press("确定", 60000);
+        window.aBackup->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("备份失败"));
+        QVERIFY(!QFile::exists(file));
+
+        const QString dump = dir.filePath("dump.bkz");
+        QFile f(dump);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SELECT 1;\n");
+        f.close();
+        answerFileDialog(dump);
+        DialogAnswer::press("是(Y)");
+        DialogAnswer::press("确定", 60000);
+        window.aRecover->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("还原失败"));
+
+        config.dbpwd = TestDb::password();
+        QVERIFY(config.save());
     }
 
     void cancelledFileDialogsDoNothing()

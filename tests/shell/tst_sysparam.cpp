@@ -1,3 +1,4 @@
+#include "appstyle.h"
 #include "globalparam.h"
 #include "localsetting.h"
 #include "systemparam.h"
@@ -137,6 +138,8 @@ private slots:
         QVERIFY(!SystemParam::is4To5());
         QVERIFY(!g_is4To5);
         QVERIFY(!g_auto_inventory_stock_out);
+        QCOMPARE(g_due_day_count, readDueDays);
+        QCOMPARE(g_left_for_install_len, 5);
 
         SystemParamDlg again;
         QVERIFY(again.rbTradition->isChecked());
@@ -213,6 +216,46 @@ private slots:
         dlg.cbGuessQuantityOn->click();
         QTest::qWait(400);
         QVERIFY(!watch.seen);
+    }
+
+    void lookButtonsStoreTheLookAtOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << "rbLight"
+                               << "arthur";
+        QTest::newRow("simple") << "rbSimple"
+                                << "simple";
+        QTest::newRow("tradition") << "rbTradition"
+                                   << "tradition";
+    }
+    void lookButtonsStoreTheLookAtOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, look);
+        LocalSetting::setValue("style_name", "none");
+        SystemParamDlg dlg;
+        dlg.findChild<QRadioButton*>(button)->click();
+        QCOMPARE(styleName(), look);
+        // Choosing a list entry while a look button is checked applies that look again.
+        dlg.cbStyle->setEnabled(true);
+        LocalSetting::setValue("style_name", "none");
+        emit dlg.cbStyle->textActivated(dlg.cbStyle->itemText(0));
+        QCOMPARE(styleName(), look);
+    }
+
+    void otherLookIsAppliedButNeverStored()
+    {
+        LocalSetting::setValue("style_name", "tradition");
+        SystemParamDlg dlg;
+        dlg.rbOther->click();
+        QCOMPARE(styleName(), QString("tradition"));
+        const int windows = dlg.cbStyle->findText("Windows", Qt::MatchFixedString);
+        QVERIFY(windows >= 0);
+        dlg.cbStyle->setCurrentIndex(windows);
+        emit dlg.cbStyle->textActivated(dlg.cbStyle->currentText());
+        QCOMPARE(QApplication::style()->name().toLower(), QString("windows"));
+        QCOMPARE(styleName(), QString("tradition"));
     }
 
     void otherStyleOnlyEnablesTheList()
