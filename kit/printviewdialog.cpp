@@ -4,12 +4,15 @@
 
 #include "appstyle.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextTable>
 
 PrintViewDialog::PrintViewDialog(QSqlQueryModel* model, QWidget* parent)
@@ -88,6 +91,56 @@ void PrintViewDialog::printToPaper()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ui->textEditPrint->print(&printer);
+}
+
+void PrintViewDialog::printToPdf() { }
+
+void PrintViewDialog::saveToFile() { }
+
+void PrintViewDialog::showSampleLetter()
+{
+    QTextCursor cursor(ui->textEditPrint->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+
+    QTextFrameFormat senderFormat;
+    senderFormat.setBorder(1);
+    senderFormat.setPadding(8);
+    senderFormat.setPosition(QTextFrameFormat::FloatLeft);
+    senderFormat.setWidth(QTextLength(QTextLength::PercentageLength, 40));
+    QTextCursor sender = cursor.insertFrame(senderFormat)->firstCursorPosition();
+    sender.insertText(tr("A company"), bold);
+    for (const QString& line : { tr("321 City Street"), tr("Industry Park"), tr("Some Country") }) {
+        sender.insertBlock();
+        sender.insertText(line, plain);
+    }
+
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(
+        tr("Date: %1").arg(QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"))), plain);
+    cursor.insertBlock();
+
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(1);
+    tableFormat.setCellPadding(4);
+    QTextTable* order = cursor.insertTable(1, 2, tableFormat);
+    order->cellAt(0, 0).firstCursorPosition().insertText(tr("Product"), bold);
+    order->cellAt(0, 1).firstCursorPosition().insertText(tr("Quantity"), bold);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+
+    QTextTable* choices = cursor.insertTable(2, 2, tableFormat);
+    choices->cellAt(0, 1).firstCursorPosition().insertText(
+        tr("I want to receive more information about your company's products and special offers."), plain);
+    choices->cellAt(1, 0).firstCursorPosition().insertText(tr("X"), bold);
+    choices->cellAt(1, 1).firstCursorPosition().insertText(
+        tr("I do not want to receive any promotional information from your company."), plain);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(tr("Sincerely,"), plain);
 }
 
 void PrintViewDialog::printPreview()

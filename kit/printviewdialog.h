@@ -18,8 +18,14 @@ public:
     explicit PrintViewDialog(QSqlQueryModel* model, QWidget* parent = nullptr);
     ~PrintViewDialog() override;
 
+    // Appends a fixed sample order letter to the document.
+    void showSampleLetter();
+
 public slots:
     void printToPaper();
+    // Kept for callers of the dialog's slots; they have no effect.
+    void printToPdf();
+    void saveToFile();
     void printPreview();
     void showPrintContent();
 

@@ -486,6 +486,25 @@ private slots:
         }
     }
 
+    // The sample letter goes after what the document holds; the table of records stays.
+    void sampleLetterIsAppended()
+    {
+        QVERIFY(exec(QStringLiteral("DELETE FROM pieces")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO pieces (name, size, note) VALUES ('甲', '1x1', '无')")));
+        QSqlQueryModel model;
+        model.setQuery(QStringLiteral("SELECT name, size, note FROM pieces"));
+        PrintViewDialog dialog(&model);
+        auto* edit = dialog.findChild<QTextEdit*>(QStringLiteral("textEditPrint"));
+        dialog.showSampleLetter();
+        const QString text = edit->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("甲")));
+        QVERIFY(text.indexOf(QStringLiteral("甲")) < text.indexOf(QStringLiteral("A company")));
+        QVERIFY(text.contains(QStringLiteral("Date: ")));
+        QVERIFY(text.trimmed().endsWith(QStringLiteral("Sincerely,")));
+        // The records' table, the sender frame, the order table and the choices.
+        QCOMPARE(edit->document()->rootFrame()->childFrames().size(), 4);
+    }
+
     void printDocumentWithoutPictureIds()
     {
         QVERIFY(exec(QStringLiteral("DELETE FROM pieces")));
