@@ -13,7 +13,9 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -174,6 +176,33 @@ private slots:
         QCOMPARE(CustomerModel(a).name, QString());
     }
 
+    void refreshKeepsScrollPosition()
+    {
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(addCustomer(QString("客户%1").arg(i, 3, 10, QChar('0'))) > 0);
+        QSqlDatabase::database().commit();
+        CustomerView view;
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.verticalScrollBar()->setValue(150);
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
+        const int h = view.horizontalScrollBar()->value();
+        QVERIFY(h > 0);
+        view.refresh();
+        QCOMPARE(view.verticalScrollBar()->value(), 150);
+        QCOMPARE(view.horizontalScrollBar()->value(), h);
+
+        // deleting rows above the view keeps the place too
+        view.selectionModel()->select(
+            view.model()->index(0, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        DialogAnswer::press("是(Y)");
+        view.del();
+        QCOMPARE(rowCount("customer"), 299);
+        QCOMPARE(view.verticalScrollBar()->value(), 150);
+    }
+
     void pickerPicksCurrentRow()
     {
         addCustomer("甲", QString(), 0.85);
@@ -280,6 +309,27 @@ private slots:
         QCOMPARE(imported.telephone, QString("0571-100% 张三"));
         QVERIFY(CustomerImporter::report(result).contains("O'Neil 门窗"));
         QVERIFY(CustomerImporter::report(result).startsWith("导入客户数据成功"));
+    }
+
+    void refusedRowWritesNothing()
+    {
+        // the second row's name does not fit the column: the database refuses it, and the
+        // first row, already offered, goes too
+        QTemporaryDir dir;
+        const QString file = dir.filePath("customers.xls");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                        "<Worksheet><Table><Row><Cell><Data>名称</Data></Cell></Row>"
+                        "<Row><Cell><Data>新客户</Data></Cell></Row>"
+                        "<Row><Cell><Data>%1</Data></Cell></Row></Table></Worksheet></Workbook>")
+                    .arg(QString(200, QChar(0x95e8)))
+                    .toUtf8());
+        f.close();
+        const CustomerImporter::Result result = CustomerImporter::importFile(file);
+        QVERIFY(!result.ok);
+        QCOMPARE(rowCount("customer"), 0);
+        QCOMPARE(CustomerImporter::report(result), QString("导入客户数据失败"));
     }
 
     void badFileWritesNothing_data()
