@@ -19,7 +19,7 @@ namespace {
 
 // One step of the upgrade. A table step creates the table as the shipped schema defines it when it
 // is missing; a column step adds a missing column, or widens an older type, to the shipped definition;
-// an index step adds a missing index of the shipped schema. Every table the steps name ends up InnoDB.
+// an index step adds a missing index of the shipped schema. Every table of the shipped schema ends up InnoDB.
 struct Step {
     enum Kind { Table, Column, Index };
     Kind kind;
@@ -285,12 +285,15 @@ bool runStep(const Step& step, const QHash<QString, ShippedTable>& shipped)
     return run(query, QStringLiteral("ALTER TABLE `%1` MODIFY `%2` %3").arg(table, name, columnDefinition));
 }
 
-bool convertToInnoDb()
+// Every table of the shipped schema that the database holds, not only those the steps touch: transactions
+// span tables of all subsystems, and a table left on an engine without them would silently opt out.
+bool convertToInnoDb(const QHash<QString, ShippedTable>& shipped)
 {
-    QStringList tables;
+    QStringList tables = shipped.keys();
     for (const Step& step : steps())
         if (!tables.contains(QLatin1String(step.table)))
             tables << QString::fromLatin1(step.table);
+    tables.sort();
     bool ok = true;
     for (const QString& table : std::as_const(tables)) {
         const QString engine = tableEngine(table);
@@ -420,7 +423,7 @@ bool upgradeDatabaseSchema()
     bool allSucceeded = true;
     for (const Step& step : steps())
         allSucceeded = runStep(step, shipped) && allSucceeded;
-    allSucceeded = convertToInnoDb() && allSucceeded;
+    allSucceeded = convertToInnoDb(shipped) && allSucceeded;
     if (allSucceeded && recordSchemaVersion(CurrentSchemaVersion)) {
         LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
         return true;

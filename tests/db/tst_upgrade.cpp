@@ -131,6 +131,8 @@ const char* const oldSchema[] = {
     "`order_content` text, `money_sum` double, `money_get` double, `pay_status` double, `process_status` double, "
     "`order_date` date, `due_date` date, `priority` double, `note` text, `user` varchar(255), `print` varchar(64), "
     "`money_cut` double, PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8",
+    "CREATE TABLE `door` (`id` int(11) NOT NULL AUTO_INCREMENT, `order_item_id` int(11), `width` int(11), `height` "
+    "int(11), `count` int(11), PRIMARY KEY (`id`)) ENGINE=MyISAM DEFAULT CHARSET=utf8",
     "CREATE TABLE IF NOT EXISTS out_item_label (  `id` int(11) NOT NULL auto_increment,  `order_item_id` int(11) NOT "
     "NULL,  `name` varchar(32) default NULL,  `size` varchar(64) default NULL,  `area` double default NULL,  `count` "
     "int(20) default NULL,  `total` double default NULL,  `note` varchar(32) default NULL,  `color` varchar(32) "
@@ -200,6 +202,7 @@ private slots:
         QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `pic_data`) VALUES (3, 'abc')"));
         QVERIFY(exec("INSERT INTO `out_item_label` (`order_item_id`, `name`) VALUES (9, '边框')"));
         QVERIFY(exec("INSERT INTO `customer` (`name`, `fax`) VALUES ('李四', '0571-1234')"));
+        QVERIFY(exec("INSERT INTO `door` (`order_item_id`, `width`, `count`) VALUES (201, 900, 2)"));
         LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
         QCOMPARE(databaseSchemaVersion(), 0);
 
@@ -249,6 +252,13 @@ private slots:
         QCOMPARE(scalar("SELECT `pic_data` FROM `door_ext` WHERE `door_id` = 3").toByteArray(), QByteArray("abc"));
         QCOMPARE(scalar("SELECT `name` FROM `out_item_label` WHERE `order_item_id` = 9").toString(), QString("边框"));
         QCOMPARE(scalar("SELECT `fax` FROM `customer`").toString(), QString("0571-1234"));
+        // A table the upgrade adds nothing to moves to InnoDB as well, with its rows.
+        QCOMPARE(scalar("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                        "TABLE_NAME = 'door'")
+                     .toString(),
+            QString("InnoDB"));
+        QCOMPARE(scalar("SELECT CONCAT(`width`, 'x', `count`) FROM `door` WHERE `order_item_id` = 201").toString(),
+            QString("900x2"));
         QCOMPARE(scalar("SELECT `pvalue` FROM `parameter` WHERE `pname` = 'money_precision'").toString(), QString("3"));
         QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
     }
