@@ -150,6 +150,9 @@ void stopServerOf(const QString& folder, const QString& pidFile, const QString& 
         ::kill(pid, SIGTERM);
         if (waitForExit(pid, 30000))
             return;
+    } else if (waitForExit(pid, 0)) {
+        // It ended on its own (it was already shutting down); its pid may belong to another process by now.
+        return;
     }
     qWarning("database server %lld did not stop, killing it", pid);
     ::kill(pid, SIGKILL);
@@ -375,6 +378,7 @@ void DbServerProcess::start(int port)
     }
     m_shared = 0;
     stopLeftover();
+    QDir().mkpath(serverFolder() + QStringLiteral("/tmp"));
     m_process->setProgram(findTool(QStringLiteral("mariadbd")));
     m_process->setArguments(serverArguments(m_port));
     m_process->setWorkingDirectory(QFileInfo::exists(serverFolder()) ? serverFolder() : programDir());
@@ -475,12 +479,15 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
     // A half-made copy from an interrupted first start is thrown away.
     stopServerOf(tmp, tmp + QStringLiteral("/mysqld.pid"), tmp + QStringLiteral("/mysqld.sock"));
     QDir(tmp).removeRecursively();
-    if (!QDir().mkpath(tmp + QStringLiteral("/data")))
+    // Each server keeps its temporary files in its own folder: a server that starts clears the
+    // temporary tables it finds in its temporary folder, including those of another running server.
+    if (!QDir().mkpath(tmp + QStringLiteral("/data")) || !QDir().mkpath(tmp + QStringLiteral("/tmp")))
         return fail(error, QStringLiteral("cannot create ") + tmp);
 
     QProcess install;
     install.setProgram(findTool(QStringLiteral("mariadb-install-db")));
-    install.setArguments(QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + tmp + "/data" }
+    install.setArguments(QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + tmp + "/data",
+                             QStringLiteral("--tmpdir=") + tmp + "/tmp" }
         + userArgs()
         + QStringList { QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
             QStringLiteral("--skip-name-resolve"),
@@ -495,9 +502,10 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
     QProcess server;
     server.setProgram(findTool(QStringLiteral("mariadbd")));
     server.setArguments(QStringList { QStringLiteral("--no-defaults") } + userArgs()
-        + QStringList { QStringLiteral("--datadir=") + tmp + "/data", QStringLiteral("--socket=") + socket,
-            QStringLiteral("--pid-file=") + tmp + "/mysqld.pid", QStringLiteral("--skip-networking"),
-            QStringLiteral("--log-error=") + tmp + "/error.log", QStringLiteral("--character-set-server=utf8mb4"),
+        + QStringList { QStringLiteral("--datadir=") + tmp + "/data", QStringLiteral("--tmpdir=") + tmp + "/tmp",
+            QStringLiteral("--socket=") + socket, QStringLiteral("--pid-file=") + tmp + "/mysqld.pid",
+            QStringLiteral("--skip-networking"), QStringLiteral("--log-error=") + tmp + "/error.log",
+            QStringLiteral("--character-set-server=utf8mb4"),
             QStringLiteral("--collation-server=utf8mb4_unicode_ci") });
     server.setStandardInputFile(QProcess::nullDevice());
     server.setStandardOutputFile(QProcess::nullDevice());

@@ -104,6 +104,8 @@ private slots:
             login.move(400, 150);
             loginLater("tramb", "tramb");
             QCOMPARE(login.exec(), int(QDialog::Accepted));
+            // The login used the shared database; the local server may still be starting.
+            QVERIFY(login.server()->waitForReady(30000));
             pid = serverPid();
             QVERIFY(alive(pid));
             {
