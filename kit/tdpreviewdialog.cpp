@@ -214,10 +214,6 @@ int TDPreviewDialog::exec()
         connect(ui->prevToolButton, &QToolButton::clicked, ui->pageSpinBox, &QSpinBox::stepDown);
         connect(ui->nextToolButton, &QToolButton::clicked, ui->pageSpinBox, &QSpinBox::stepUp);
         connect(ui->tpPrint, &QToolButton::clicked, this, &TDPreviewDialog::doPrint);
-        connect(ui->setupToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_setupToolButton_clicked);
-        connect(ui->zoomInToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_zoomInToolButton_clicked);
-        connect(ui->zoomOutToolButton, &QToolButton::clicked, this, &TDPreviewDialog::on_zoomOutToolButton_clicked);
-        connect(ui->pageSpinBox, &QSpinBox::valueChanged, this, &TDPreviewDialog::on_pageSpinBox_valueChanged);
         ui->graphicsView->setScene(&scene);
     }
     ui->graphicsView->ensureVisible(QRectF(0, 0, 10, 10), 50, 50);

@@ -42,18 +42,19 @@ public:
     int rowsOnPage() const { return rowsPerPage; }
     QGraphicsScene* pageScene() { return &scene; }
     // Replaces the scene's content with page (counted from 1).
-    void paintPage(int page);
+    virtual void paintPage(int page);
 
 private slots:
+    // Bound to the form's buttons and page box by their names.
+    virtual void on_setupToolButton_clicked();
+    virtual void on_zoomInToolButton_clicked();
+    virtual void on_zoomOutToolButton_clicked();
+    virtual void on_pageSpinBox_valueChanged(int value);
     void doPrint();
 
 private:
-    void on_setupToolButton_clicked();
-    void on_zoomInToolButton_clicked();
-    void on_zoomOutToolButton_clicked();
-    void on_pageSpinBox_valueChanged(int value);
-    void setupPages();
-    void updatePageControls();
+    virtual void setupPages();
+    virtual void updatePageControls();
     void renderPage(QPainter* painter, int page);
     int logicalColumnAt(int visual) const;
     QString cellText(int row, int column) const;
