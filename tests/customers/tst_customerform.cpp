@@ -189,15 +189,20 @@ private slots:
 
     void saveFailures_data()
     {
-        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("duplicate name") << false << "保存失败!改用户已经存在";
-        QTest::newRow("deleted elsewhere") << true << "保存失败!该客户已被删除";
+        QTest::newRow("duplicate name") << "duplicate"
+                                        << "保存失败!改用户已经存在";
+        QTest::newRow("deleted elsewhere") << "deleted"
+                                           << "保存失败!该客户已被删除";
+        QTest::newRow("refused by the database") << "too long"
+                                                 << "保存失败!数据库出错";
     }
     void saveFailures()
     {
-        QFETCH(bool, deleted);
+        QFETCH(QString, failure);
         QFETCH(QString, message);
+        const bool deleted = failure == "deleted";
         CustomerModel a(-1);
         a.name = "O'Neil";
         QVERIFY(a.save());
@@ -210,8 +215,11 @@ private slots:
             form.load(b.id);
             QVERIFY(CustomerModel::remove(b.id));
             form.leTel->setText("1");
-        } else {
+        } else if (failure == "duplicate") {
             form.setName("O'Neil");
+        } else {
+            // longer than the name column holds
+            form.setName(QString(200, QChar(0x95e8)));
         }
         DialogAnswer::press("确定");
         form.pbSave->click();

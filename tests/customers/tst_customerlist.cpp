@@ -152,6 +152,28 @@ private slots:
         QCOMPARE(view.listedNames().size(), 3);
     }
 
+    void filterDockHidesWithItsList()
+    {
+        CustomerDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.tbAdvanceFilter->click();
+        CustomerFilter* dock = dlg.view->filterPanel;
+        QVERIFY(dock);
+        QVERIFY(dock->isVisible());
+        QVERIFY(dock->gbCategory->isVisible());
+        dlg.hide();
+        QVERIFY(!dock->isVisible());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(!dock->isVisible());
+        // the same dock comes back as it was left
+        dlg.view->showFilterPanel();
+        QCOMPARE(dlg.view->filterPanel, dock);
+        QVERIFY(dock->isVisible());
+        QVERIFY(dock->cbMore->isChecked());
+    }
+
     void deleteSelected()
     {
         const int a = addCustomer("甲");
