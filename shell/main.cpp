@@ -31,8 +31,7 @@ int main(int argc, char** argv)
         return -1;
 
     // The customer windows ask the logged-in account through this test.
-    CustomerPrivilege::setCheck(
-        [](const QString& name) { return UserModel::currentUser()->hasPrivilege(name); });
+    CustomerPrivilege::setCheck([](const QString& name) { return UserModel::currentUser()->hasPrivilege(name); });
 
     // The main window goes before the login dialog, whose destructor stops the database server.
     int code = 0;
