@@ -244,7 +244,10 @@ private slots:
 
     void unwritablePath()
     {
-        QVERIFY(!ExcelHelper::exportView(new QTableView, dir.filePath("no/such/dir/x.xls"), true));
+        QStandardItemModel model(1, 1);
+        QTableView view;
+        view.setModel(&model);
+        QVERIFY(!ExcelHelper::exportView(&view, dir.filePath("no/such/dir/x.xls"), true));
     }
 
     void badFilesWriteNothing_data()

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -411,6 +412,46 @@ private slots:
             printed << (m.hasMatch() ? m.captured(1) : QStringLiteral("?"));
         }
         QCOMPARE(printed, pages);
+    }
+
+    // An accepted page set-up lays the pages out again for the new paper and shows page 1.
+    void pageSetupToLandscape()
+    {
+        SheetView sheet(71);
+        QPrinter printer(QPrinter::HighResolution);
+        auto* preview = new TDPreviewDialog(&sheet.view, &printer);
+        QCOMPARE(preview->pages(), 3);
+        ModalScript script;
+        QString prefix;
+        int maximum = 0;
+        int shownRows = 0;
+        script.then([&](QWidget* w) {
+            w->findChild<QToolButton*>(QStringLiteral("nextToolButton"))->click();
+            w->findChild<QToolButton*>(QStringLiteral("setupToolButton"))->click();
+            prefix = w->findChild<QSpinBox*>(QStringLiteral("pageSpinBox"))->prefix();
+            maximum = w->findChild<QSlider*>(QStringLiteral("horizontalSlider"))->maximum();
+            shownRows = 0;
+            for (int i = 1; i <= 71; ++i)
+                shownRows += findText(preview->pageScene(), QStringLiteral("窗%1").arg(i)) ? 1 : 0;
+            w->close();
+        });
+        script.then([&](QWidget* w) {
+            auto* landscape = w->findChild<QRadioButton*>(QStringLiteral("landscape"));
+            QVERIFY(landscape);
+            landscape->click();
+            static_cast<QDialog*>(w)->accept();
+        });
+        preview->exec();
+        QTRY_VERIFY(script.done());
+        QCOMPARE(script.unexpected(), 0);
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(preview->rowsOnPage(), 22);
+        QCOMPARE(preview->pages(), 4);
+        QCOMPARE(prefix, QStringLiteral("4 / "));
+        QCOMPARE(maximum, 4);
+        QVERIFY(findText(preview->pageScene(), QStringLiteral("页: 4 / 1")));
+        QCOMPARE(shownRows, 22);
+        delete preview;
     }
 
     void emptyTablePreview()
