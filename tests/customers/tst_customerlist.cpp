@@ -8,9 +8,11 @@
 #include "customerview.h"
 #include "excelhelper.h"
 #include "regionmodel.h"
+#include "rolemodel.h"
 #include "salesmanmodel.h"
 #include "shopmodel.h"
 #include "testsupport.h"
+#include "usermodel.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -299,6 +301,38 @@ private slots:
         emit dlg.view->doubleClicked(row);
         QTest::qWait(400);
         QCOMPARE(formOpened, granted.contains("客户->编辑"));
+    }
+
+    void pickerFollowsTheAccountsRole()
+    {
+        // the check as the program installs it after a login
+        CustomerPrivilege::setCheck([](const QString& name) { return UserModel::currentUser()->hasPrivilege(name); });
+        RoleModel role(-1);
+        role.role = "录入员";
+        role.setPrivileges({ "客户->搜索", "客户->编辑", "客户->导出" });
+        QVERIFY(role.save());
+        UserModel clerk(-1);
+        clerk.username = "clerk";
+        clerk.role = role.role;
+        clerk.setPlainPassword("secret");
+        QVERIFY(clerk.save());
+
+        UserModel::currentUser()->loadByName("clerk");
+        {
+            CustomerDlg dlg;
+            QVERIFY(dlg.leKeywords->isEnabled() && dlg.tbShowAll->isEnabled());
+            QVERIFY(dlg.tbEdit->isEnabled());
+            QVERIFY(dlg.view->actExport->isEnabled());
+            QVERIFY(!dlg.tbAdd->isEnabled() && !dlg.tbDel->isEnabled());
+            QVERIFY(!dlg.tbAdvanceFilter->isEnabled() && !dlg.view->actFilter->isEnabled());
+            QVERIFY(!dlg.view->actImport->isEnabled());
+        }
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        {
+            CustomerDlg dlg;
+            QVERIFY(dlg.tbAdd->isEnabled() && dlg.tbDel->isEnabled() && dlg.view->actImport->isEnabled());
+        }
+        UserModel::currentUser()->clearAccount();
     }
 
     void noCheckInstalledRefusesAll()
