@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,6 +81,7 @@ private slots:
     void missingTemplateKeepsMyIni();
     void firstStartRestartAndCrash();
     void leftoverServerIsStopped();
+    void leftoverShuttingDownIsWaitedFor();
     void runningCopyIsShared();
     void stopRightAfterStart();
 };
@@ -283,6 +286,39 @@ void TstDbServer::leftoverServerIsStopped()
     QTRY_VERIFY_WITH_TIMEOUT(serverPid() == leftover, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(DbServerProcess::socketPath()), 30000);
 
+    process.start(port);
+    QVERIFY(!alive(leftover));
+    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY(serverPid() != leftover);
+    process.stop();
+}
+
+void TstDbServer::leftoverShuttingDownIsWaitedFor()
+{
+    const QString dir = TestSupport::makeProgramDir();
+    const int port = freePort();
+    {
+        DbConfig config;
+        config.setupPort = port;
+        QVERIFY(config.save());
+    }
+    DbServerProcess process;
+    process.restoreServerFolder();
+    process.writeMyIni();
+    qint64 leftover = 0;
+    QVERIFY(QProcess::startDetached(
+        DbServerProcess::findTool("mariadbd"), DbServerProcess::serverArguments(port), dir + "/server", &leftover));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [] {
+            QLocalSocket socket;
+            socket.connectToServer(DbServerProcess::socketPath());
+            return socket.waitForConnected(200) && socket.waitForReadyRead(1000);
+        }(),
+        30000);
+    // The program that ran it has just died: the server got its signal and is shutting down
+    // when the next start comes. That start waits for it to end; nothing is killed.
+    ::kill(leftover, SIGTERM);
+    QTest::failOnWarning(QRegularExpression("did not stop"));
     process.start(port);
     QVERIFY(!alive(leftover));
     QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));

@@ -1,5 +1,6 @@
 #include "passwordhash.h"
 #include "privilegesettingdlg.h"
+#include "roledlg.h"
 #include "rolemodel.h"
 #include "testsupport.h"
 #include "userdlg.h"
@@ -81,6 +82,9 @@ private slots:
     void editModeFollowsEditedAccountsPrivileges();
     void privilegeManageForRoleLessAccountRefused();
     void privilegeManageOpensRoleOfAccount();
+    void noCurrentRow_data();
+    void noCurrentRow();
+    void roleListRefillsRoleBox();
 };
 
 void TstUsers::initTestCase()
@@ -407,6 +411,58 @@ void TstUsers::privilegeManageOpensRoleOfAccount()
     });
     dlg.pbPrivilege->click();
     QVERIFY(RoleModel::idByName("新岗位") > 0);
+}
+
+void TstUsers::noCurrentRow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("edit") << "pbEdit"
+                          << "修改用户"
+                          << "请选择你要修改的用户.";
+    QTest::newRow("delete") << "pbDel"
+                            << "删除用户"
+                            << "请选择你要删除的用户.";
+    QTest::newRow("privileges") << "pbPrivilege"
+                                << "提示"
+                                << "请选择要修改的角色";
+}
+
+void TstUsers::noCurrentRow()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    addUser("a", "pw", "店员");
+    UserDlg dlg;
+    QVERIFY(!dlg.view->currentIndex().isValid());
+    DialogAnswer::press("确定");
+    dlg.findChild<QPushButton*>(button)->click();
+    QCOMPARE(DialogAnswer::lastTitle(), title);
+    QCOMPARE(DialogAnswer::lastText(), text);
+    QCOMPARE(userCount(), 2);
+    QCOMPARE(RoleModel::idByName("店员"), -1);
+}
+
+void TstUsers::roleListRefillsRoleBox()
+{
+    addRole("店员", {});
+    addRole("会计", {});
+    UserForm form;
+    form.cbRoles->setCurrentIndex(1);
+    QVERIFY(form.tbRole->isEnabled());
+    // A role added while the role list is open is offered afterwards; the earlier choice is gone.
+    QTimer::singleShot(200, this, [] {
+        auto* roles = qobject_cast<RoleDlg*>(QApplication::activeModalWidget());
+        QVERIFY(roles);
+        addRole("仓管", {});
+        roles->pbClose->click();
+    });
+    form.tbRole->click();
+    QCOMPARE(form.cbRoles->count(), 3);
+    QCOMPARE(form.cbRoles->itemText(2), QStringLiteral("仓管"));
+    QCOMPARE(form.cbRoles->currentIndex(), 0);
 }
 
 QTEST_MAIN(TstUsers)
