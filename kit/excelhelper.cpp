@@ -65,7 +65,14 @@ void writeCell(QXmlStreamWriter& xml, const QString& text)
     xml.writeStartElement(QStringLiteral("Cell"));
     xml.writeStartElement(QStringLiteral("Data"));
     xml.writeAttribute(QStringLiteral("ss:Type"), isNumber(text) ? QStringLiteral("Number") : QStringLiteral("String"));
-    xml.writeCharacters(xmlSafe(text));
+    // A reader turns a carriage return written as it is into a line feed; as a character
+    // reference it comes back unchanged.
+    const QStringList pieces = xmlSafe(text).split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(pieces.at(i));
+    }
     xml.writeEndElement();
     xml.writeEndElement();
 }

@@ -114,7 +114,7 @@ private slots:
                 QStringLiteral("A1") },
             { QStringLiteral("平开门"), QVariant(), QVariant(), QVariant(), QStringLiteral("A2") },
             { QStringLiteral("1e3"), -7, QStringLiteral("0.00"), QStringLiteral("行一\n行二"), QStringLiteral("A3") },
-            { QStringLiteral("a]]>b <!-- c -->"), 0, QStringLiteral("1234567.89"), QStringLiteral("\\ 反斜杠 \\\\"),
+            { QStringLiteral("a]]>b <!-- c -->"), 0, QStringLiteral("1234567.89"), QStringLiteral("\\ 反斜杠\r\n\\\\"),
                 QStringLiteral("A4") },
         };
         for (const QVariantList& row : rows) {
