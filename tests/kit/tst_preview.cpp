@@ -546,6 +546,37 @@ private slots:
         QCOMPARE(edit->document()->rootFrame()->childFrames().size(), 4);
     }
 
+    void printDocumentSelection_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("text selected") << true;
+        QTest::newRow("nothing selected") << false;
+    }
+    void printDocumentSelection()
+    {
+        QFETCH(bool, selected);
+        QSqlQueryModel model;
+        model.setQuery(QStringLiteral("SELECT name, size, note, picid FROM pieces"));
+        PrintViewDialog dialog(&model);
+        auto* edit = dialog.findChild<QTextEdit*>(QStringLiteral("textEditPrint"));
+        if (selected)
+            edit->selectAll();
+        ModalScript script;
+        bool offered = !selected;
+        QString title;
+        script.then([&](QWidget* w) {
+            auto* print = qobject_cast<QPrintDialog*>(w);
+            QVERIFY(print);
+            title = print->windowTitle();
+            offered = print->testOption(QAbstractPrintDialog::PrintSelection);
+            print->reject();
+        });
+        dialog.printToPaper();
+        QVERIFY(script.done());
+        QCOMPARE(title, QStringLiteral("Print Document"));
+        QCOMPARE(offered, selected);
+    }
+
     void printDocumentWithoutPictureIds()
     {
         QVERIFY(exec(QStringLiteral("DELETE FROM pieces")));
