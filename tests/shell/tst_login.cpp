@@ -99,6 +99,8 @@ private slots:
     void remembersEntries();
     void defaultLoginTip();
     void escapeDoesNotClose();
+    void keypadEnter_data();
+    void keypadEnter();
     void listenPortKey();
     void recentConnections();
     void lanAccessRestartsServer();
@@ -348,6 +350,47 @@ void TstLogin::escapeDoesNotClose()
     dlg.close();
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QVERIFY(m_dlg->server()->waitForReady(30000));
+}
+
+void TstLogin::keypadEnter_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("attempts");
+    // In a field the field's Return action logs in, then the dialog's own key once more.
+    QTest::newRow("in the user name") << QStringLiteral("leUserName") << 2;
+    QTest::newRow("in the password") << QStringLiteral("lePassWord") << 2;
+    QTest::newRow("on the options button") << QStringLiteral("pbOption") << 1;
+}
+
+void TstLogin::keypadEnter()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, attempts);
+    LoginDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    child<QLineEdit>(&dlg, "leUserName")->setText(QStringLiteral("tramb"));
+    child<QLineEdit>(&dlg, "lePassWord")->setText(QStringLiteral("wrong"));
+    QWidget* target = dlg.findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    // Every refusal is answered; they are counted.
+    int refusals = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&refusals]() {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal && modal->findChild<QLabel*>("lInfo")
+            && modal->findChild<QLabel*>("lInfo")->text() == QStringLiteral("用户名或密码错误")) {
+            ++refusals;
+            modal->done(QDialog::Accepted);
+        }
+    });
+    answer.start(20);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    answer.stop();
+    QCOMPARE(refusals, attempts);
+    QVERIFY(dlg.isVisible());
     QVERIFY(m_dlg->server()->waitForReady(30000));
 }
 
