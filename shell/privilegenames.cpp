@@ -8,13 +8,16 @@
 QStringList allPrivilegeNames()
 {
     QFile file(programDir() + QStringLiteral("/priv.dll"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray data = file.readAll();
     // A byte-order mark names the encoding; otherwise the workstation's own.
     const auto bom = QStringConverter::encodingForData(data);
     QStringDecoder decoder = bom ? QStringDecoder(*bom) : QStringDecoder(QStringDecoder::System);
-    const QString text = decoder(data);
+    QString text = decoder(data);
+    // Line ends are read as in text mode, but after decoding: dropping carriage-return bytes
+    // before would tear the characters of a two-byte encoding apart.
+    text.remove(QLatin1Char('\r'));
     return text.split(QLatin1Char('\n'));
 }
 

@@ -119,6 +119,9 @@ void TstRoles::namesFile_data()
     QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF用户管理\n特殊权限")
                                      << QStringList { "用户管理", "特殊权限" };
     QTest::newRow("utf-16 with mark") << QByteArray("\xFF\xFE\x28\x75\x37\x62", 6) << QStringList { "用户" };
+    // "不" holds a carriage-return byte in UTF-16; the line end is a carriage return and a line feed.
+    QTest::newRow("utf-16 with line ends")
+        << QByteArray("\xFF\xFE\x0D\x4E\x3E\x00\x0D\x00\x0A\x00\x28\x75", 12) << QStringList { "不>", "用" };
 }
 
 void TstRoles::namesFile()
