@@ -151,6 +151,9 @@ void TDPreviewDialog::paintPage(int page)
     if (rowsPerPage > 0 && model) {
         const int rows = model->rowCount();
         const int d = int(rowHeight / 5);
+        // Hairlines: one device pixel at any printer resolution, where a pen of one scene unit
+        // would be a hundredth of an inch thick.
+        const QPen cellPen(Qt::black, 0);
         for (int r = 0; r < rowsPerPage; ++r) {
             const int m = (page - 1) * rowsPerPage + r;
             if (m < 0 || m >= rows)
@@ -164,7 +167,7 @@ void TDPreviewDialog::paintPage(int page)
                 const int width = int(columnWidths.at(c).rawValue());
                 addText(cellMetrics.elidedText(cellText(m, c), Qt::ElideRight, width - 8), cellFont, leftMargin + x, y);
                 if (gridMode == NormalGrid || gridMode == AlternateWithGrid)
-                    scene.addRect(leftMargin + x, y + d, width, rowHeight, QPen(), Qt::NoBrush);
+                    scene.addRect(leftMargin + x, y + d, width, rowHeight, cellPen, Qt::NoBrush);
                 x += width;
             }
             if ((gridMode == AlternateColor || gridMode == AlternateWithGrid) && r % 2 == 0) {

@@ -175,7 +175,9 @@ private slots:
         QVERIFY(!findText(scene, QStringLiteral("0")));
         bool boxFound = false;
         for (QGraphicsRectItem* r : rects(scene))
-            boxFound = boxFound || (r->rect().top() == 1050.0 && r->rect().height() == 27.0);
+            boxFound = boxFound
+                || (r->rect().top() == 1050.0 && r->rect().height() == 27.0 && r->pen().isCosmetic()
+                    && r->pen().widthF() == 0.0);
         QVERIFY(boxFound);
         QVERIFY(findText(scene, QStringLiteral("页: 2 / 1")));
         QGraphicsTextItem* title = findText(scene, QStringLiteral("门窗清单"));
