@@ -26,6 +26,7 @@ void UserForm::loadUser(int id)
     lPasswordPre->show();
     lePasswordPre->show();
     m_userId = id;
+    m_changeMode = true;
     UserModel user(id);
     leUsername->setText(user.username);
     cbRoles->setCurrentIndex(cbRoles->findText(user.role, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -55,7 +56,8 @@ void UserForm::setPasswordMode(int id)
 void UserForm::save()
 {
     UserModel user(m_userId);
-    if (m_userId >= 0 && !user.checkPassword(lePasswordPre->text())) {
+    // A logged-in record without an account (the demonstration login) has no password to change.
+    if (m_changeMode && !user.checkPassword(lePasswordPre->text())) {
         QMessageBox::information(this, tr("提示"), tr("原始密码不匹配！"), QMessageBox::Ok);
         return;
     }

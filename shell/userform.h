@@ -23,4 +23,6 @@ private slots:
 
 private:
     int m_userId = -1;
+    // Set by loadUser: the form changes the password of a stored account and never adds one.
+    bool m_changeMode = false;
 };

@@ -79,6 +79,7 @@ private slots:
     void addFormRejectsMismatch();
     void changePasswordNeedsCurrentOne_data();
     void changePasswordNeedsCurrentOne();
+    void passwordModeWithoutAccountAddsNothing();
     void editModeFollowsEditedAccountsPrivileges();
     void privilegeManageForRoleLessAccountRefused();
     void privilegeManageOpensRoleOfAccount();
@@ -356,6 +357,22 @@ void TstUsers::changePasswordNeedsCurrentOne()
     } else {
         QVERIFY(DialogAnswer::lastText().contains("原始密码不匹配！"));
     }
+}
+
+void TstUsers::passwordModeWithoutAccountAddsNothing()
+{
+    // The demonstration login's record has no row: its password form must not turn into an add form.
+    UserForm form;
+    form.setPasswordMode(-1);
+    QVERIFY(!form.leUsername->isEnabled());
+    form.lePasswordPre->setText(QString());
+    form.lePassword->setText("new");
+    form.lePassword2->setText("new");
+    DialogAnswer::press("OK");
+    form.pbOk->click();
+    QVERIFY(DialogAnswer::lastText().contains("原始密码不匹配！"));
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(userCount(), 1);
 }
 
 void TstUsers::editModeFollowsEditedAccountsPrivileges()
