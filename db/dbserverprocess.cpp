@@ -182,9 +182,11 @@ void fillLocalDefaults(DbConfig& config)
         if (config.serverName.isEmpty())
             config.serverName = QStringLiteral("本机");
     }
-    // Not 3306: a machine may already run its own MariaDB service there.
+    // Settings that already name a port for this workstation's server keep it: the server must
+    // listen where the connection goes. Otherwise not 3306: a machine may already run its own
+    // MariaDB service there.
     if (int(config.setupPort) < 3306)
-        config.setupPort = 3355;
+        config.setupPort = config.port >= 3306 ? config.port : 3355;
     if (config.port <= 0)
         config.port = config.setupPort();
     if (config.database.isEmpty())

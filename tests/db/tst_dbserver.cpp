@@ -80,6 +80,7 @@ private slots:
     void myIniFromTemplate();
     void missingTemplateKeepsMyIni();
     void firstStartRestartAndCrash();
+    void firstStartKeepsConnectionPort();
     void leftoverServerIsStopped();
     void leftoverShuttingDownIsWaitedFor();
     void runningCopyIsShared();
@@ -264,6 +265,37 @@ void TstDbServer::firstStartRestartAndCrash()
         db.close();
     }
     QSqlDatabase::removeDatabase("third");
+    process.stop();
+}
+
+void TstDbServer::firstStartKeepsConnectionPort()
+{
+    const QString dir = TestSupport::makeProgramDir();
+    const int port = freePort();
+    {
+        // Older settings of this workstation's server: a connection port, no listen port.
+        DbConfig config;
+        config.ip = QStringLiteral("127.0.0.1");
+        config.port = port;
+        config.database = QStringLiteral("quarn");
+        config.dbdriver = QStringLiteral("QMYSQL");
+        config.serverName = QStringLiteral("本机");
+        QVERIFY(config.save());
+    }
+    DbServerProcess process;
+    process.restoreServerFolder();
+    DbConfig config;
+    QVERIFY(config.load());
+    QCOMPARE(int(config.setupPort), port);
+    QCOMPARE(config.port, port);
+    process.start(config.setupPort());
+    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    {
+        QSqlDatabase db = openFromSettings("older");
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("older");
     process.stop();
 }
 
