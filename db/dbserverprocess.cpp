@@ -193,10 +193,11 @@ void fillLocalDefaults(DbConfig& config)
         config.database = QStringLiteral("quarn");
     if (config.dbdriver.isEmpty())
         config.dbdriver = QStringLiteral("QMYSQL");
-    if (config.dbuser.isEmpty()) {
+    if (config.dbuser.isEmpty())
         config.dbuser = QStringLiteral("quarn");
+    // The program's account may be reachable from the office network: never without a password.
+    if (config.dbpwd.isEmpty() && config.dbuser != QLatin1String("root"))
         config.dbpwd = randomPassword();
-    }
 }
 
 bool fail(QString* error, const QString& text)

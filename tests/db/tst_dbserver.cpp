@@ -80,6 +80,7 @@ private slots:
     void myIniFromTemplate();
     void missingTemplateKeepsMyIni();
     void firstStartRestartAndCrash();
+    void firstStartNeverLeavesTheAccountWithoutPassword();
     void firstStartKeepsConnectionPort();
     void leftoverServerIsStopped();
     void leftoverShuttingDownIsWaitedFor();
@@ -165,6 +166,39 @@ void TstDbServer::missingTemplateKeepsMyIni()
     DbServerProcess process;
     process.writeMyIni();
     QCOMPARE(readFile(dir + "/server/my.ini"), QStringLiteral("[mysqld]\nold=1\n"));
+}
+
+void TstDbServer::firstStartNeverLeavesTheAccountWithoutPassword()
+{
+    const QString dir = TestSupport::makeProgramDir();
+    QVERIFY(!dir.isEmpty());
+    {
+        DbConfig config;
+        config.setupPort = freePort();
+        config.dbuser = QStringLiteral("clerk");
+        QVERIFY(config.save());
+    }
+    DbServerProcess process;
+    process.restoreServerFolder();
+    QVERIFY(QFileInfo::exists(dir + "/server/data/mysql"));
+    DbConfig config;
+    QVERIFY(config.load());
+    QCOMPARE(config.dbuser, QStringLiteral("clerk"));
+    QVERIFY(config.dbpwd.size() >= 16);
+
+    process.start(config.setupPort());
+    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("clerk_check"));
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(config.setupPort());
+    db.setUserName(config.dbuser);
+    db.setPassword(config.dbpwd);
+    db.setDatabaseName(config.database);
+    QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("clerk_check"));
+    process.stop();
 }
 
 void TstDbServer::firstStartRestartAndCrash()
