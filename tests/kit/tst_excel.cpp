@@ -2,6 +2,8 @@
 #include "testsupport.h"
 #include "xsqltabelmodel.h"
 
+#include "kittest.h"
+
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,15 +16,7 @@
 
 namespace {
 
-bool exec(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+using KitTest::exec;
 
 const QString columns = QStringLiteral("(id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), qty INT, "
                                        "price DECIMAL(10,2), note TEXT, code VARCHAR(16) UNIQUE)");

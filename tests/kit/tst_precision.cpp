@@ -3,24 +3,19 @@
 #include "systemparam.h"
 #include "testsupport.h"
 
+#include "kittest.h"
+
 #include <QSqlQuery>
 #include <QtTest>
 
 namespace {
+using KitTest::storeParameter;
+
 void setPrecisions(int money, int area, int length)
 {
     g_money_precision = money;
     g_area_precision = area;
     g_length_precision = length;
-}
-
-void store(const QString& name, const QVariant& value)
-{
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO parameter (pname, pvalue) VALUES (?, ?)"));
-    q.addBindValue(name);
-    q.addBindValue(value);
-    QVERIFY(q.exec());
 }
 }
 
@@ -125,7 +120,7 @@ private slots:
         QFETCH(double, area);
         QFETCH(double, expected);
         if (!limit.isNull())
-            store(QStringLiteral("min_area_limit"), limit);
+            storeParameter(QStringLiteral("min_area_limit"), limit);
         QCOMPARE(applyMinAreaLimit(area), expected);
     }
 
@@ -165,7 +160,7 @@ private slots:
     void reloadCopiesStoredValues()
     {
         SystemParam::setMoneyPrecision(1);
-        store(QStringLiteral("area_precision"), QVariant(QMetaType::fromType<QString>()));
+        storeParameter(QStringLiteral("area_precision"), QVariant(QMetaType::fromType<QString>()));
         SystemParam::setLengthPrecision(3);
         SystemParam::set4To5(true);
         SystemParam::setAutoStockByMeter(false);

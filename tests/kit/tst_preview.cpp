@@ -3,6 +3,7 @@
 #include "testsupport.h"
 #include "xsqltabelmodel.h"
 
+#include "kittest.h"
 #include "modalscript.h"
 
 #include <QFileDialog>
@@ -31,15 +32,7 @@
 
 namespace {
 
-bool exec(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+using KitTest::exec;
 
 QList<QGraphicsTextItem*> texts(QGraphicsScene* scene)
 {

@@ -1,6 +1,8 @@
 #include "systemparam.h"
 #include "testsupport.h"
 
+#include "kittest.h"
+
 #include <QDateTime>
 #include <QProcess>
 #include <QSet>
@@ -11,14 +13,7 @@
 #include <functional>
 
 namespace {
-void store(const QString& name, const QVariant& value)
-{
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO parameter (pname, pvalue) VALUES (?, ?)"));
-    q.addBindValue(name);
-    q.addBindValue(value);
-    QVERIFY(q.exec());
-}
+using KitTest::storeParameter;
 
 QStringList storedValues(const QString& name)
 {
@@ -198,7 +193,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QVariant, stored);
         QFETCH(QVariant, expected);
-        store(key, stored);
+        storeParameter(key, stored);
         QCOMPARE(getterOf(key)(), expected);
     }
 
@@ -240,9 +235,9 @@ private slots:
 
     void coloursReadAnyColourName()
     {
-        store(QStringLiteral("送货单"), QStringLiteral("red"));
-        store(QStringLiteral("报价单"), QStringLiteral("abc"));
-        store(QStringLiteral("对账单"), QStringLiteral("#00ff00"));
+        storeParameter(QStringLiteral("送货单"), QStringLiteral("red"));
+        storeParameter(QStringLiteral("报价单"), QStringLiteral("abc"));
+        storeParameter(QStringLiteral("对账单"), QStringLiteral("#00ff00"));
         QCOMPARE(SystemParam::getColor(QStringLiteral("送货单")), QColor(Qt::red));
         QVERIFY(!SystemParam::getColor(QStringLiteral("报价单")).isValid());
         QCOMPARE(SystemParam::getColor(QStringLiteral("对账单")), QColor(Qt::green));
@@ -254,8 +249,8 @@ private slots:
         SystemParam::setInt(QStringLiteral("last_order_num"), 2);
         QCOMPARE(storedValues(QStringLiteral("last_order_num")), QStringList { "2" });
 
-        store(QStringLiteral("zoom_step"), QStringLiteral("1"));
-        store(QStringLiteral("zoom_step"), QStringLiteral("2"));
+        storeParameter(QStringLiteral("zoom_step"), QStringLiteral("1"));
+        storeParameter(QStringLiteral("zoom_step"), QStringLiteral("2"));
         SystemParam::setZoomStep(0.5);
         QCOMPARE(storedValues(QStringLiteral("zoom_step")), (QStringList { "0.5", "0.5" }));
     }
@@ -289,14 +284,14 @@ private slots:
     void tempIdsStepPastAStoredValueAhead()
     {
         const qint64 ahead = QDateTime::currentSecsSinceEpoch() + 1000;
-        store(QStringLiteral("last_temp_id"), QString::number(ahead));
+        storeParameter(QStringLiteral("last_temp_id"), QString::number(ahead));
         QCOMPARE(SystemParam::nextTempId(), int(-(ahead + 1)));
         QCOMPARE(SystemParam::nextTempId(), int(-(ahead + 2)));
     }
 
     void tempIdsStartOverATextThatIsNoNumber()
     {
-        store(QStringLiteral("last_temp_id"), QStringLiteral("garbage"));
+        storeParameter(QStringLiteral("last_temp_id"), QStringLiteral("garbage"));
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         const int id = SystemParam::nextTempId();
         QVERIFY(-id >= before && -id <= QDateTime::currentSecsSinceEpoch());

@@ -2,6 +2,7 @@
 #include "xlabel.h"
 #include "xsqltabelmodel.h"
 
+#include "kittest.h"
 #include "modalscript.h"
 
 #include <QInputDialog>
@@ -12,15 +13,7 @@
 
 namespace {
 
-bool exec(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+using KitTest::exec;
 
 QStringList captionRows()
 {

@@ -4,6 +4,7 @@
 #include "xsqltabelmodel.h"
 #include "xtableview.h"
 
+#include "kittest.h"
 #include "modalscript.h"
 
 #include <QFileDialog>
@@ -25,17 +26,17 @@
 
 namespace {
 
-bool exec(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+using KitTest::exec;
 
 const QString columnsKey = QStringLiteral("orderView/table/colums");
+
+// Fills the view with the item table through the model.
+template <typename Model> void showItems(XTableView& view, Model& model)
+{
+    model.setTable(QStringLiteral("item"));
+    model.select();
+    view.setModel(&model);
+}
 
 // Opens the header's context menu at x; the script's queued handlers answer it and what follows.
 void headerMenu(XTableView& view, int x)
@@ -108,9 +109,7 @@ private slots:
         QFETCH(QStringList, entries);
         XTableView view;
         QSqlTableModel model;
-        model.setTable(QStringLiteral("item"));
-        model.select();
-        view.setModel(&model);
+        showItems(view, model);
         view.setHeaderRenamable(renamable);
         view.show();
         ModalScript script;
@@ -127,9 +126,7 @@ private slots:
             XTableView view;
             view.setObjectName(QStringLiteral("orderView"));
             XSqlTabelModel model;
-            model.setTable(QStringLiteral("item"));
-            model.select();
-            view.setModel(&model);
+            showItems(view, model);
             view.resize(800, 400);
             view.show();
             ModalScript script;
@@ -157,9 +154,7 @@ private slots:
         XTableView again;
         again.setObjectName(QStringLiteral("orderView"));
         XSqlTabelModel model;
-        model.setTable(QStringLiteral("item"));
-        model.select();
-        again.setModel(&model);
+        showItems(again, model);
         QVERIFY(again.isColumnHidden(2));
         QVERIFY(again.isColumnHidden(4));
         QVERIFY(!again.isColumnHidden(3));
@@ -227,9 +222,7 @@ private slots:
     {
         XTableView view;
         XSqlTabelModel model;
-        model.setTable(QStringLiteral("item"));
-        model.select();
-        view.setModel(&model);
+        showItems(view, model);
         view.setHeaderRenamable(true);
         view.show();
         ModalScript script;
@@ -256,9 +249,7 @@ private slots:
     {
         XTableView view;
         QSqlTableModel model;
-        model.setTable(QStringLiteral("item"));
-        model.select();
-        view.setModel(&model);
+        showItems(view, model);
         view.setHeaderRenamable(true);
         view.show();
         ModalScript script;
@@ -325,9 +316,7 @@ private slots:
         LocalSetting::setValue(QStringLiteral("last_location"), QString());
         XTableView view;
         XSqlTabelModel model;
-        model.setTable(QStringLiteral("item"));
-        model.select();
-        view.setModel(&model);
+        showItems(view, model);
         ModalScript script;
         script.then([&](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -361,9 +350,7 @@ private slots:
         XTableView view;
         view.setWindowTitle(QStringLiteral("订单列表"));
         XSqlTabelModel model;
-        model.setTable(QStringLiteral("item"));
-        model.select();
-        view.setModel(&model);
+        showItems(view, model);
         ModalScript script;
         int pages = 0;
         script.then([&](QWidget* w) {
