@@ -9,6 +9,8 @@
 #include "useraccountcheck.h"
 #include "usermodel.h"
 
+#include "shelltest.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,9 @@
 #include <memory>
 
 namespace {
+using ShellTest::alive;
+using ShellTest::onNextModal;
+
 int freePort()
 {
     QTcpServer s;
@@ -55,31 +60,6 @@ void writeSettings(int setupPort, int port = TestDb::port())
     config.serverName = QStringLiteral("测试");
     config.setupPort = setupPort;
     QVERIFY(config.save());
-}
-
-// Runs fn on the next modal dialog, once it is shown.
-void onNextModal(std::function<void(QWidget*)> fn)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn]() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            fn(modal);
-        }
-    });
-    timer->start(20);
-}
-
-bool alive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(pid, 0) != 0)
-        return false;
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = f.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
 }
 }
 

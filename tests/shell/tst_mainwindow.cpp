@@ -7,6 +7,8 @@
 #include "usermodel.h"
 #include "xsplashscreen.h"
 
+#include "shelltest.h"
+
 #include <QDateEdit>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -24,22 +26,14 @@
 
 namespace {
 
-bool exec(const QString& statement)
-{
-    QSqlQuery q;
-    return q.exec(statement);
-}
+using ShellTest::exec;
+using ShellTest::onNextModal;
+using ShellTest::testDbConfig;
 
 // Answers the next file dialog with a path, or cancels it when the path is empty.
 void answerFileDialog(const QString& path)
 {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path]() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    onNextModal<QFileDialog>([path](QFileDialog* dialog) {
         if (path.isEmpty()) {
             dialog->reject();
         } else {
@@ -49,7 +43,24 @@ void answerFileDialog(const QString& path)
             static_cast<QDialog*>(dialog)->accept();
         }
     });
-    timer->start(20);
+}
+
+// Restores from a file through the menu, saying yes to the question and closing the message.
+void restoreFrom(MainWindow& window, const QString& path)
+{
+    answerFileDialog(path);
+    DialogAnswer::press("是(Y)");
+    DialogAnswer::press("确定", 60000);
+    window.aRecover->trigger();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(data);
+    return true;
 }
 
 // Records the progress the splash screen shows from the moment it appears.
@@ -283,17 +294,12 @@ private slots:
         window.actionCompany->trigger();
         QCOMPARE(window.windowTitle(), before);
 
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, timer, [timer]() {
-            QWidget* form = QApplication::activeModalWidget();
-            if (!form || form->objectName() != "ManufacturerForm")
-                return;
-            timer->stop();
-            timer->deleteLater();
-            form->findChild<QLineEdit*>("leName")->setText("新华美门窗");
-            form->findChild<QPushButton*>("pbOk")->click();
-        });
-        timer->start(20);
+        onNextModal(
+            [](QWidget* form) {
+                form->findChild<QLineEdit*>("leName")->setText("新华美门窗");
+                form->findChild<QPushButton*>("pbOk")->click();
+            },
+            "ManufacturerForm");
         window.actionCompany->trigger();
         QVERIFY(window.windowTitle().endsWith(" (新华美门窗)"));
     }
@@ -332,13 +338,7 @@ private slots:
 
     void backupAndRestoreFromTheMenu()
     {
-        DbConfig config;
-        config.ip = TestDb::host();
-        config.port = TestDb::port();
-        config.database = TestDb::database();
-        config.dbuser = TestDb::user();
-        config.dbpwd = TestDb::password();
-        QVERIFY(config.save());
+        QVERIFY(testDbConfig().save());
         QVERIFY(exec("INSERT INTO `customer` (`name`) VALUES ('备份客户')"));
         QTemporaryDir dir;
         const QString file = dir.filePath("2011-03-04-09-05.bkz");
@@ -360,34 +360,21 @@ private slots:
         QVERIFY(count.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '备份客户'") && count.next());
         QCOMPARE(count.value(0).toInt(), 0);
 
-        answerFileDialog(file);
-        DialogAnswer::press("是(Y)");
-        DialogAnswer::press("确定", 60000);
-        window.aRecover->trigger();
+        restoreFrom(window, file);
         QVERIFY(DialogAnswer::lastText().contains("还原成功"));
         QVERIFY(count.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '备份客户'") && count.next());
         QCOMPARE(count.value(0).toInt(), 1);
 
         // A file that is no backup is reported as a failure.
         const QString junk = dir.filePath("junk.bkz");
-        QFile f(junk);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("this is not SQL;\n");
-        f.close();
-        answerFileDialog(junk);
-        DialogAnswer::press("是(Y)");
-        DialogAnswer::press("确定", 60000);
-        window.aRecover->trigger();
+        QVERIFY(writeFile(junk, "this is not SQL;\n"));
+        restoreFrom(window, junk);
         QVERIFY(DialogAnswer::lastText().contains("还原失败"));
     }
 
     void failedBackupIsReported()
     {
-        DbConfig config;
-        config.ip = TestDb::host();
-        config.port = TestDb::port();
-        config.database = TestDb::database();
-        config.dbuser = TestDb::user();
+        DbConfig config = testDbConfig();
         config.dbpwd = TestDb::password() + "-wrong";
         QVERIFY(config.save());
         QTemporaryDir dir;
@@ -401,14 +388,8 @@ private slots:
         QVERIFY(!QFile::exists(file));
 
         const QString dump = dir.filePath("dump.bkz");
-        QFile f(dump);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("SELECT 1;\n");
-        f.close();
-        answerFileDialog(dump);
-        DialogAnswer::press("是(Y)");
-        DialogAnswer::press("确定", 60000);
-        window.aRecover->trigger();
+        QVERIFY(writeFile(dump, "SELECT 1;\n"));
+        restoreFrom(window, dump);
         QVERIFY(DialogAnswer::lastText().contains("还原失败"));
 
         config.dbpwd = TestDb::password();

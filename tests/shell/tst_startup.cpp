@@ -9,6 +9,8 @@
 #include "useraccountcheck.h"
 #include "xsplashscreen.h"
 
+#include "shelltest.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -19,16 +21,9 @@
 
 namespace {
 
-bool alive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = f.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
-}
+using ShellTest::alive;
+using ShellTest::onNextModal;
+using ShellTest::testDbConfig;
 
 qint64 serverPid()
 {
@@ -39,13 +34,7 @@ qint64 serverPid()
 // Logs in through the next modal dialog, or closes it without a login when name is empty.
 void loginLater(const QString& name, const QString& password)
 {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [=]() {
-        auto* login = qobject_cast<LoginDlg*>(QApplication::activeModalWidget());
-        if (!login)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    onNextModal<LoginDlg>([=](LoginDlg* login) {
         if (name.isEmpty()) {
             login->close();
             return;
@@ -54,7 +43,6 @@ void loginLater(const QString& name, const QString& password)
         login->findChild<QLineEdit*>("lePassWord")->setText(password);
         login->findChild<QPushButton*>("pbLogin")->click();
     });
-    timer->start(20);
 }
 
 } // namespace
@@ -71,12 +59,7 @@ private slots:
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        DbConfig config;
-        config.ip = TestDb::host();
-        config.port = TestDb::port();
-        config.database = TestDb::database();
-        config.dbuser = TestDb::user();
-        config.dbpwd = TestDb::password();
+        DbConfig config = testDbConfig();
         config.setupPort = probe.serverPort();
         probe.close();
         QVERIFY(config.save());

@@ -1,16 +1,14 @@
 #include "statisticpanel.h"
 #include "testsupport.h"
 
+#include "shelltest.h"
+
 #include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 
-bool exec(const QString& statement)
-{
-    QSqlQuery q;
-    return q.exec(statement);
-}
+using ShellTest::exec;
 
 QStringList readOuts(StatisticPanel& panel)
 {
