@@ -53,6 +53,21 @@ bool alive(qint64 pid)
     return !stat.mid(stat.lastIndexOf(')') + 2, 1).startsWith('Z');
 }
 
+// Settings that choose only the listen port of this workstation's server.
+bool saveListenPort(int port)
+{
+    DbConfig config;
+    config.setupPort = port;
+    return config.save();
+}
+
+// A server on the program folder's data that no DbServerProcess owns, as a crashed run leaves it.
+bool startServerDetached(const QString& dir, int port, qint64* pid)
+{
+    return QProcess::startDetached(
+        DbServerProcess::findTool("mariadbd"), DbServerProcess::serverArguments(port), dir + "/server", pid);
+}
+
 // Opens a connection with the settings of the connection settings file.
 QSqlDatabase openFromSettings(const QString& name)
 {
@@ -207,12 +222,8 @@ void TstDbServer::firstStartRestartAndCrash()
     QVERIFY(QFileInfo::exists(dir + "/myconf.dll"));
     QVERIFY(!QFileInfo::exists(dir + "/server.cfg.dll"));
     const int port = freePort();
-    {
-        // Only the listen port is chosen here; everything else comes from the first start.
-        DbConfig config;
-        config.setupPort = port;
-        QVERIFY(config.save());
-    }
+    // Only the listen port is chosen here; everything else comes from the first start.
+    QVERIFY(saveListenPort(port));
 
     // First start on a machine that has nothing: the spare copy is made and becomes the server folder.
     DbServerProcess process;
@@ -337,18 +348,13 @@ void TstDbServer::leftoverServerIsStopped()
 {
     const QString dir = TestSupport::makeProgramDir();
     const int port = freePort();
-    {
-        DbConfig config;
-        config.setupPort = port;
-        QVERIFY(config.save());
-    }
+    QVERIFY(saveListenPort(port));
     DbServerProcess process;
     process.restoreServerFolder();
     process.writeMyIni();
     // A server that a crashed run left behind on our data folder.
     qint64 leftover = 0;
-    QVERIFY(QProcess::startDetached(
-        DbServerProcess::findTool("mariadbd"), DbServerProcess::serverArguments(port), dir + "/server", &leftover));
+    QVERIFY(startServerDetached(dir, port, &leftover));
     QTRY_VERIFY_WITH_TIMEOUT(serverPid() == leftover, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(DbServerProcess::socketPath()), 30000);
 
@@ -363,17 +369,12 @@ void TstDbServer::leftoverShuttingDownIsWaitedFor()
 {
     const QString dir = TestSupport::makeProgramDir();
     const int port = freePort();
-    {
-        DbConfig config;
-        config.setupPort = port;
-        QVERIFY(config.save());
-    }
+    QVERIFY(saveListenPort(port));
     DbServerProcess process;
     process.restoreServerFolder();
     process.writeMyIni();
     qint64 leftover = 0;
-    QVERIFY(QProcess::startDetached(
-        DbServerProcess::findTool("mariadbd"), DbServerProcess::serverArguments(port), dir + "/server", &leftover));
+    QVERIFY(startServerDetached(dir, port, &leftover));
     QTRY_VERIFY_WITH_TIMEOUT(
         [] {
             QLocalSocket socket;
@@ -396,11 +397,7 @@ void TstDbServer::runningCopyIsShared()
 {
     TestSupport::makeProgramDir();
     const int port = freePort();
-    {
-        DbConfig config;
-        config.setupPort = port;
-        QVERIFY(config.save());
-    }
+    QVERIFY(saveListenPort(port));
     DbServerProcess first;
     first.restoreServerFolder();
     first.start(port);
@@ -425,11 +422,7 @@ void TstDbServer::stopRightAfterStart()
 {
     TestSupport::makeProgramDir();
     const int port = freePort();
-    {
-        DbConfig config;
-        config.setupPort = port;
-        QVERIFY(config.save());
-    }
+    QVERIFY(saveListenPort(port));
     DbServerProcess process;
     process.restoreServerFolder();
     // A server asked to stop while it is still starting must neither hang the program nor stay behind.
