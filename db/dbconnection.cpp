@@ -1,6 +1,7 @@
 #include "dbconnection.h"
 
 #include "dbconfig.h"
+#include "dbtools.h"
 #include "xinfodlg.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -25,14 +25,6 @@ void applySettings(QSqlDatabase& db, const DbConfig& config)
     db.setDatabaseName(config.database);
     db.setUserName(config.dbuser);
     db.setPassword(config.dbpwd);
-}
-
-QString findTool(const QString& name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    if (!found.isEmpty())
-        return found;
-    return QStandardPaths::findExecutable(name, { QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin") });
 }
 
 // A value of an option file, quoted so that any character stands for itself.
@@ -182,7 +174,7 @@ bool DbConnection::repairTables()
 
 bool DbConnection::backup(const QString& file)
 {
-    const QString tool = findTool(QStringLiteral("mariadb-dump"));
+    const QString tool = findDatabaseTool(QStringLiteral("mariadb-dump"));
     ClientOptions options(*m_config);
     if (tool.isEmpty() || !options.isValid()) {
         qWarning("backup not possible: %s", tool.isEmpty() ? "mariadb-dump not found" : "no option file");
@@ -211,7 +203,7 @@ bool DbConnection::backup(const QString& file)
 
 bool DbConnection::recover(const QString& file)
 {
-    const QString tool = findTool(QStringLiteral("mariadb"));
+    const QString tool = findDatabaseTool(QStringLiteral("mariadb"));
     ClientOptions options(*m_config);
     if (tool.isEmpty() || !options.isValid() || !QFileInfo(file).isReadable()) {
         qWarning("restore not possible: %s", qPrintable(tool.isEmpty() ? QStringLiteral("mariadb not found") : file));

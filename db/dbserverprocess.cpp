@@ -1,6 +1,7 @@
 #include "dbserverprocess.h"
 
 #include "dbconfig.h"
+#include "dbtools.h"
 #include "localsetting.h"
 #include "programdir.h"
 #include "shippedschema.h"
@@ -14,11 +15,9 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
 
@@ -168,12 +167,6 @@ QString randomPassword()
     return out;
 }
 
-bool isPlainName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    return re.match(name).hasMatch();
-}
-
 // Connection settings that point at this workstation's server, for a machine that has none.
 void fillLocalDefaults(DbConfig& config)
 {
@@ -303,16 +296,6 @@ QString DbServerProcess::pidFilePath()
     return serverFolder() + QStringLiteral("/mysqld.pid");
 }
 
-QString DbServerProcess::findTool(const QString& name)
-{
-    for (const char* dir : { "/usr/sbin", "/usr/bin", "/usr/local/sbin", "/usr/local/bin" }) {
-        const QString path = QLatin1String(dir) + QLatin1Char('/') + name;
-        if (QFileInfo(path).isExecutable())
-            return path;
-    }
-    return QStandardPaths::findExecutable(name);
-}
-
 bool DbServerProcess::lanAccess()
 {
     return LocalSetting::value(QLatin1String(kLanAccessKey), false).toBool();
@@ -382,7 +365,7 @@ void DbServerProcess::start(int port)
     m_shared = 0;
     stopLeftover();
     QDir().mkpath(serverFolder() + QStringLiteral("/tmp"));
-    m_process->setProgram(findTool(QStringLiteral("mariadbd")));
+    m_process->setProgram(findDatabaseTool(QStringLiteral("mariadbd")));
     m_process->setArguments(serverArguments(m_port));
     m_process->setWorkingDirectory(QFileInfo::exists(serverFolder()) ? serverFolder() : programDir());
     m_process->setStandardInputFile(QProcess::nullDevice());
@@ -467,7 +450,7 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
         config = DbConfig();
     const DbConfig before = config;
     fillLocalDefaults(config);
-    if (!isPlainName(config.database) || !isPlainName(config.dbuser))
+    if (!isPlainDatabaseName(config.database) || !isPlainDatabaseName(config.dbuser))
         return fail(
             error, QStringLiteral("database or account name is not plain: %1 %2").arg(config.database, config.dbuser));
     if (local
@@ -488,7 +471,7 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
         return fail(error, QStringLiteral("cannot create ") + tmp);
 
     QProcess install;
-    install.setProgram(findTool(QStringLiteral("mariadb-install-db")));
+    install.setProgram(findDatabaseTool(QStringLiteral("mariadb-install-db")));
     install.setArguments(QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + tmp + "/data",
                              QStringLiteral("--tmpdir=") + tmp + "/tmp" }
         + userArgs()
@@ -503,7 +486,7 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
 
     const QString socket = tmp + QStringLiteral("/mysqld.sock");
     QProcess server;
-    server.setProgram(findTool(QStringLiteral("mariadbd")));
+    server.setProgram(findDatabaseTool(QStringLiteral("mariadbd")));
     server.setArguments(QStringList { QStringLiteral("--no-defaults") } + userArgs()
         + QStringList { QStringLiteral("--datadir=") + tmp + "/data", QStringLiteral("--tmpdir=") + tmp + "/tmp",
             QStringLiteral("--socket=") + socket, QStringLiteral("--pid-file=") + tmp + "/mysqld.pid",

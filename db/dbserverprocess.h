@@ -51,8 +51,6 @@ public:
     static QString serverFolder();
     static QString socketPath();
     static QString pidFilePath();
-    // Debian's server programs live in sbin, which is not on a normal user's PATH.
-    static QString findTool(const QString& name);
     // Whether other workstations may reach this server (listens on every address, not only 127.0.0.1).
     static bool lanAccess();
     static void setLanAccess(bool on);

@@ -1,9 +1,9 @@
 #include "newdatabasedlg.h"
 
 #include "dbconfig.h"
+#include "dbtools.h"
 #include "xinfodlg.h"
 
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,18 +17,12 @@ NewDatabaseDlg::NewDatabaseDlg(QWidget* parent)
 
 NewDatabaseDlg::~NewDatabaseDlg() = default;
 
-bool NewDatabaseDlg::isPlainName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    return re.match(name).hasMatch();
-}
-
 void NewDatabaseDlg::doOk()
 {
     const QString name = leDbPre->text() + leDbName->text();
     bool ok = false;
     // The name becomes an identifier of the statement, so only plain names are taken.
-    if (isPlainName(name)) {
+    if (isPlainDatabaseName(name)) {
         DbConfig config;
         config.load();
         // A connection of its own, so that the program's default connection stays as it is.

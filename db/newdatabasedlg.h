@@ -11,9 +11,6 @@ public:
     explicit NewDatabaseDlg(QWidget* parent = nullptr);
     ~NewDatabaseDlg() override;
 
-    // Whether name can be a database name here: letters, digits and underscores only.
-    static bool isPlainName(const QString& name);
-
 private slots:
     void doOk();
 };

@@ -1,5 +1,6 @@
 #include "dbconfig.h"
 #include "dbserverprocess.h"
+#include "dbtools.h"
 #include "passwordhash.h"
 #include "programdir.h"
 #include "testsupport.h"
@@ -65,7 +66,7 @@ bool saveListenPort(int port)
 bool startServerDetached(const QString& dir, int port, qint64* pid)
 {
     return QProcess::startDetached(
-        DbServerProcess::findTool("mariadbd"), DbServerProcess::serverArguments(port), dir + "/server", pid);
+        findDatabaseTool("mariadbd"), DbServerProcess::serverArguments(port), dir + "/server", pid);
 }
 
 // Opens a connection with the settings of the connection settings file.
