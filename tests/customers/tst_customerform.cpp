@@ -231,7 +231,7 @@ private slots:
     void pickSalesmanFromList()
     {
         CustomerForm form;
-        onNextModal([](QWidget* modal) {
+        DialogAnswer::handleNext([](QWidget* modal) {
             auto* dlg = qobject_cast<SalesmanDlg*>(modal);
             QVERIFY(dlg);
             // a salesman added in the dialog, then picked
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(form.cbSalesman->count(), 3);
 
         // closing the dialog changes nothing
-        onNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        DialogAnswer::handleNext([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
         form.manageSalesman();
         QCOMPARE(form.cbSalesman->currentText(), QString("新来的"));
         QSqlQuery("DELETE FROM salesman WHERE name = '新来的'");
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(d.save());
         CustomerForm form;
         form.leDelivery->setText("typed");
-        onNextModal([](QWidget* modal) {
+        DialogAnswer::handleNext([](QWidget* modal) {
             auto* dlg = qobject_cast<DeliveryCompanyDlg*>(modal);
             QVERIFY(dlg);
             doubleClickRow(dlg->view, 0);

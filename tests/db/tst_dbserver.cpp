@@ -14,19 +14,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
 
 namespace {
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 QString readFile(const QString& path)
 {
     QFile f(path);
@@ -190,7 +182,7 @@ void TstDbServer::firstStartNeverLeavesTheAccountWithoutPassword()
     QVERIFY(!dir.isEmpty());
     {
         DbConfig config;
-        config.setupPort = freePort();
+        config.setupPort = TestSupport::freePort();
         config.dbuser = QStringLiteral("clerk");
         QVERIFY(config.save());
     }
@@ -222,7 +214,7 @@ void TstDbServer::firstStartRestartAndCrash()
     const QString dir = TestSupport::makeProgramDir();
     QVERIFY(QFileInfo::exists(dir + "/myconf.dll"));
     QVERIFY(!QFileInfo::exists(dir + "/server.cfg.dll"));
-    const int port = freePort();
+    const int port = TestSupport::freePort();
     // Only the listen port is chosen here; everything else comes from the first start.
     QVERIFY(saveListenPort(port));
 
@@ -317,7 +309,7 @@ void TstDbServer::firstStartRestartAndCrash()
 void TstDbServer::firstStartKeepsConnectionPort()
 {
     const QString dir = TestSupport::makeProgramDir();
-    const int port = freePort();
+    const int port = TestSupport::freePort();
     {
         // Older settings of this workstation's server: a connection port, no listen port.
         DbConfig config;
@@ -348,7 +340,7 @@ void TstDbServer::firstStartKeepsConnectionPort()
 void TstDbServer::leftoverServerIsStopped()
 {
     const QString dir = TestSupport::makeProgramDir();
-    const int port = freePort();
+    const int port = TestSupport::freePort();
     QVERIFY(saveListenPort(port));
     DbServerProcess process;
     process.restoreServerFolder();
@@ -369,7 +361,7 @@ void TstDbServer::leftoverServerIsStopped()
 void TstDbServer::leftoverShuttingDownIsWaitedFor()
 {
     const QString dir = TestSupport::makeProgramDir();
-    const int port = freePort();
+    const int port = TestSupport::freePort();
     QVERIFY(saveListenPort(port));
     DbServerProcess process;
     process.restoreServerFolder();
@@ -397,7 +389,7 @@ void TstDbServer::leftoverShuttingDownIsWaitedFor()
 void TstDbServer::runningCopyIsShared()
 {
     TestSupport::makeProgramDir();
-    const int port = freePort();
+    const int port = TestSupport::freePort();
     QVERIFY(saveListenPort(port));
     DbServerProcess first;
     first.restoreServerFolder();
@@ -422,7 +414,7 @@ void TstDbServer::runningCopyIsShared()
 void TstDbServer::stopRightAfterStart()
 {
     TestSupport::makeProgramDir();
-    const int port = freePort();
+    const int port = TestSupport::freePort();
     QVERIFY(saveListenPort(port));
     DbServerProcess process;
     process.restoreServerFolder();

@@ -5,10 +5,8 @@
 #include "dbconfig.h"
 #include "testsupport.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -43,22 +41,6 @@ inline bool alive(qint64 pid)
         return false;
     const QByteArray stat = f.readAll();
     return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-// Runs fn on the next modal dialog of type T once it is shown (and, when a name is given,
-// only on one with that object name).
-template <typename T = QWidget, typename Fn> void onNextModal(Fn fn, const QString& objectName = QString())
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn, objectName]() {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || (!objectName.isEmpty() && modal->objectName() != objectName))
-            return;
-        timer->stop();
-        timer->deleteLater();
-        fn(modal);
-    });
-    timer->start(20);
 }
 
 } // namespace ShellTest

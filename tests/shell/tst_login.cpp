@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -31,14 +30,6 @@
 
 namespace {
 using ShellTest::alive;
-using ShellTest::onNextModal;
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 template <typename T> T* child(QWidget* w, const char* name)
 {
@@ -98,7 +89,7 @@ void TstLogin::initTestCase()
     QString error;
     QVERIFY2(TestDb::setUp(&error), qPrintable(error));
     QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-    m_setupPort = freePort();
+    m_setupPort = TestSupport::freePort();
     writeSettings(m_setupPort);
     LoginDlg::setAccountCheck(UserAccountCheck::instance());
     m_dlg = std::make_unique<LoginDlg>();
@@ -265,7 +256,7 @@ void TstLogin::sampleAccount()
 
 void TstLogin::unreachableDatabase()
 {
-    writeSettings(m_setupPort, freePort());
+    writeSettings(m_setupPort, TestSupport::freePort());
     DialogAnswer::press(QStringLiteral("确定"));
     attempt("tramb", "tramb");
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
@@ -308,7 +299,7 @@ void TstLogin::defaultLoginTip()
 {
     LocalSetting::setValue(QStringLiteral("login_tip_not_show"), false);
     bool shown = false;
-    onNextModal([&shown](QWidget* tip) {
+    DialogAnswer::handleNext([&shown](QWidget* tip) {
         shown = tip->findChild<QLabel*>("lInfo")->text().contains(QStringLiteral("tramb"));
         tip->findChild<QCheckBox*>("cbNotShow")->setChecked(true);
         qobject_cast<QDialog*>(tip)->accept();
@@ -376,9 +367,9 @@ void TstLogin::keypadEnter()
 
 void TstLogin::listenPortKey()
 {
-    const int newPort = freePort();
+    const int newPort = TestSupport::freePort();
     QString shownValue;
-    onNextModal([&](QWidget* input) {
+    DialogAnswer::handleNext([&](QWidget* input) {
         auto* edit = input->findChild<QLineEdit*>("leValue");
         shownValue = edit->text();
         edit->setText(QString::number(newPort));
@@ -453,7 +444,7 @@ void TstLogin::lanAccessRestartsServer()
     writeSettings(m_setupPort, m_setupPort);
     QCOMPARE(bindAddress(m_setupPort), QStringLiteral("127.0.0.1"));
     for (bool lan : { true, false }) {
-        onNextModal([lan](QWidget* options) {
+        DialogAnswer::handleNext([lan](QWidget* options) {
             QCOMPARE(options->windowTitle(), QStringLiteral("登录选项设置"));
             options->findChild<QCheckBox*>("cbLanServer")->setChecked(lan);
             DialogAnswer::press(QStringLiteral("确定"));

@@ -27,13 +27,12 @@
 namespace {
 
 using ShellTest::exec;
-using ShellTest::onNextModal;
 using ShellTest::testDbConfig;
 
 // Answers the next file dialog with a path, or cancels it when the path is empty.
 void answerFileDialog(const QString& path)
 {
-    onNextModal<QFileDialog>([path](QFileDialog* dialog) {
+    DialogAnswer::handleNext<QFileDialog>([path](QFileDialog* dialog) {
         if (path.isEmpty()) {
             dialog->reject();
         } else {
@@ -294,7 +293,7 @@ private slots:
         window.actionCompany->trigger();
         QCOMPARE(window.windowTitle(), before);
 
-        onNextModal(
+        DialogAnswer::handleNext(
             [](QWidget* form) {
                 form->findChild<QLineEdit*>("leName")->setText("新华美门窗");
                 form->findChild<QPushButton*>("pbOk")->click();

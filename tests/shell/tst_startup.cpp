@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <signal.h>
@@ -22,7 +21,6 @@
 namespace {
 
 using ShellTest::alive;
-using ShellTest::onNextModal;
 using ShellTest::testDbConfig;
 
 qint64 serverPid()
@@ -34,7 +32,7 @@ qint64 serverPid()
 // Logs in through the next modal dialog, or closes it without a login when name is empty.
 void loginLater(const QString& name, const QString& password)
 {
-    onNextModal<LoginDlg>([=](LoginDlg* login) {
+    DialogAnswer::handleNext<LoginDlg>([=](LoginDlg* login) {
         if (name.isEmpty()) {
             login->close();
             return;
@@ -57,11 +55,9 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         DbConfig config = testDbConfig();
-        config.setupPort = probe.serverPort();
-        probe.close();
+        config.setupPort = TestSupport::freePort();
+        QVERIFY(int(config.setupPort) > 0);
         QVERIFY(config.save());
         LocalSetting::setValue("login_tip_not_show", true);
         LoginDlg::setAccountCheck(UserAccountCheck::instance());

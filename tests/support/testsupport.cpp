@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -29,7 +30,10 @@ std::unique_ptr<QTemporaryDir> g_programDir;
 QString g_lastTitle;
 QString g_lastText;
 
-QString serverDir() { return qEnvironmentVariable("QUARN_TESTSERVER"); }
+QString serverDir()
+{
+    return qEnvironmentVariable("QUARN_TESTSERVER");
+}
 
 QString adminConnection()
 {
@@ -45,10 +49,16 @@ QString adminConnection()
     return name;
 }
 
-QString stripMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
+QString stripMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
 }
 
-QString TestDb::host() { return QStringLiteral("127.0.0.1"); }
+QString TestDb::host()
+{
+    return QStringLiteral("127.0.0.1");
+}
 
 int TestDb::port()
 {
@@ -58,9 +68,18 @@ int TestDb::port()
     return f.readAll().trimmed().toInt();
 }
 
-QString TestDb::database() { return g_database; }
-QString TestDb::user() { return QStringLiteral("root"); }
-QString TestDb::password() { return QString(); }
+QString TestDb::database()
+{
+    return g_database;
+}
+QString TestDb::user()
+{
+    return QStringLiteral("root");
+}
+QString TestDb::password()
+{
+    return QString();
+}
 
 QString TestDb::createEmptyDatabase(const QString& suffix)
 {
@@ -151,6 +170,13 @@ QString TestSupport::makeProgramDir()
     return programDir();
 }
 
+int TestSupport::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 namespace {
 void answerLater(const QString& buttonText, bool useDefault, int timeoutMs)
 {
@@ -211,7 +237,19 @@ void answerLater(const QString& buttonText, bool useDefault, int timeoutMs)
 }
 }
 
-void DialogAnswer::press(const QString& buttonText, int timeoutMs) { answerLater(buttonText, false, timeoutMs); }
-void DialogAnswer::pressDefault(int timeoutMs) { answerLater(QString(), true, timeoutMs); }
-QString DialogAnswer::lastTitle() { return g_lastTitle; }
-QString DialogAnswer::lastText() { return g_lastText; }
+void DialogAnswer::press(const QString& buttonText, int timeoutMs)
+{
+    answerLater(buttonText, false, timeoutMs);
+}
+void DialogAnswer::pressDefault(int timeoutMs)
+{
+    answerLater(QString(), true, timeoutMs);
+}
+QString DialogAnswer::lastTitle()
+{
+    return g_lastTitle;
+}
+QString DialogAnswer::lastText()
+{
+    return g_lastText;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 // The private database of one test program on the test server started by the ctest fixture.
 class TestDb {
@@ -24,6 +27,8 @@ namespace TestSupport {
 // A temporary copy of the staged program folder; programDir() points at it afterwards.
 // Returns the folder, or an empty string when it could not be made.
 QString makeProgramDir();
+// A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
+int freePort();
 }
 
 // Answers modal dialogs so that a test never hangs on one.
@@ -36,4 +41,20 @@ void pressDefault(int timeoutMs = 5000);
 // The window title and the label texts of the last dialog answered.
 QString lastTitle();
 QString lastText();
+
+// Runs fn on the next modal dialog of type T once it is shown (and, when a name is given,
+// only on one with that object name).
+template <typename T = QWidget, typename Fn> void handleNext(Fn fn, const QString& objectName = QString())
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn, objectName]() {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal || (!objectName.isEmpty() && modal->objectName() != objectName))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        fn(modal);
+    });
+    timer->start(20);
+}
 }
