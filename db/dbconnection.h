@@ -2,10 +2,17 @@
 
 #include <QString>
 
+#include <functional>
+
 class DbConfig;
+class QSqlError;
+
+// How far a long job is, in percent.
+using ProgressReport = std::function<void(int percent)>;
 
 // Opens database connections from the connection settings; backs the database up and restores
-// it with the MariaDB dump tool and command-line client.
+// it with the MariaDB dump tool and command-line client. It shows nothing: what failed is in
+// errorTitle() and errorText() for the window to show.
 class DbConnection {
 public:
     // Reads the settings file afresh into a record of its own.
@@ -17,20 +24,42 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     // Registers and opens the connection (empty name: the default one). A name already
-    // registered returns true at once. Shows its own error messages.
+    // registered returns true at once.
     bool connect(const QString& name = QString());
-    // Whether the settings open a database; shows nothing.
+    // Whether the settings open a database.
     bool test();
     // Runs REPAIR TABLE on every table of the default connection.
     static bool repairTables();
-    // Dumps the settings' database into file; true when the dump succeeded.
-    bool backup(const QString& file);
-    // Feeds file to the command-line client; true when every statement of it ran.
-    bool recover(const QString& file);
+    // Dumps the settings' database into file; true when the dump is complete. A file of that
+    // name is replaced only by a complete dump. May run on any thread.
+    bool backup(const QString& file, const ProgressReport& progress = {});
+    // Replaces the settings' database by the one in the backup file. The file is checked to be a
+    // complete backup first, and its tables are loaded into a database of their own that takes the
+    // place of the old tables only when everything loaded: a failure leaves the old data as it was.
+    // May run on any thread.
+    bool recover(const QString& file, const ProgressReport& progress = {});
+
+    // Whether file is a complete backup of one database; otherwise says why in error.
+    static bool checkBackupFile(const QString& file, QString* error = nullptr);
+
+    // The title and the text (a Chinese sentence of what failed, then the driver's own words) of
+    // the last failure.
+    QString errorTitle() const { return m_errorTitle; }
+    QString errorText() const { return m_errorText; }
+    // The native error code of the last failed open ("1045" for a refused password).
+    QString nativeError() const { return m_nativeError; }
+
+    // A Chinese sentence saying why a connection with these settings failed.
+    static QString describeError(const QSqlError& error, const DbConfig& config);
 
     DbConfig* config() const { return m_config; }
 
 private:
+    bool fail(const QString& text, const QString& details = QString());
+
     DbConfig* m_config;
     bool m_ownsConfig;
+    QString m_errorTitle;
+    QString m_errorText;
+    QString m_nativeError;
 };

@@ -19,3 +19,21 @@ bool isPlainDatabaseName(const QString& name)
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     return re.match(name).hasMatch();
 }
+
+QStringList accountGrants(const QString& database)
+{
+    // Tables are made, altered and filled by the schema upgrade and by a restore; backups need
+    // LOCK TABLES and SHOW VIEW. Nothing reads or writes files on the server, stops it, or hands
+    // privileges on.
+    static const QString privileges = QStringLiteral(
+        "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, CREATE TEMPORARY TABLES, LOCK TABLES, "
+        "CREATE VIEW, SHOW VIEW, TRIGGER, REFERENCES");
+    // An underscore is a wildcard in a grant's database name: escaped, the names are exact.
+    QString escaped = database;
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    QStringList out;
+    for (const QString& target : { escaped, escaped + QStringLiteral("\\_restore"),
+             escaped + QStringLiteral("\\_previous"), QStringLiteral("tavek\\_%") })
+        out << QStringLiteral("GRANT %1 ON `%2`.* TO %3").arg(privileges, target, QStringLiteral("%1"));
+    return out;
+}

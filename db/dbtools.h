@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The MariaDB programs (server, install, dump, client) from the system's package. The server
 // tools lie in sbin, which is not on a user's PATH, so the usual folders are searched first.
@@ -9,3 +10,9 @@ QString findDatabaseTool(const QString& name);
 // Whether a database or account name is plain (letters, digits, underscores): such names are
 // written into statements as identifiers, so nothing else is taken.
 bool isPlainDatabaseName(const QString& name);
+
+// What the program's database account may do: work with the tables of the business database
+// (and of the databases a restore loads into and clears away, and those the new database dialog
+// makes), nothing on the server as a whole. Each entry is one GRANT statement for the account
+// written as %1 ('name'@'host').
+QStringList accountGrants(const QString& database);

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -327,26 +326,27 @@ bool recordSchemaVersion(int version)
 }
 
 // The standard progress dialog of the repair passes: never modal, never consulted for cancelling.
+// Reports a pass's progress in percent through the caller's callback, which may be empty.
 class PassProgress {
 public:
-    PassProgress(QWidget* parent, const QString& label)
-        : dialog(new QProgressDialog(parent))
+    PassProgress(const RepairProgress& report, const QString& label)
+        : m_report(report)
+        , m_label(label)
     {
-        dialog->setWindowTitle(QCoreApplication::translate("DbUpgrade", "请稍后..."));
-        dialog->setLabelText(label);
-        dialog->show();
+        set(0);
     }
-    ~PassProgress()
-    {
-        dialog->hide();
-        delete dialog;
-    }
-    PassProgress(const PassProgress&) = delete;
-    PassProgress& operator=(const PassProgress&) = delete;
-
     // After record i of n of the outer loop.
-    void step(int i, int n) { dialog->setValue(int(std::floor(100.0 / n * i + 0.5))); }
-    QProgressDialog* dialog;
+    void step(int i, int n) { set(int(std::floor(100.0 / n * i + 0.5))); }
+    void set(int percent)
+    {
+        if (m_report)
+            m_report(m_label, percent);
+    }
+    void setLabel(const QString& label) { m_label = label; }
+
+private:
+    RepairProgress m_report;
+    QString m_label;
 };
 
 QList<int> ids(const QString& statement)
@@ -437,10 +437,10 @@ void upgradeDatabaseIfOld()
         upgradeDatabaseSchema();
 }
 
-void repairProductData(QWidget* parent)
+void repairProductData(const RepairProgress& report)
 {
     const QList<int> orders = orderIds();
-    PassProgress progress(parent, QCoreApplication::translate("DbUpgrade", "正在修复产品数据..."));
+    PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复产品数据..."));
     for (int i = 0; i < orders.size(); ++i) {
         QSqlQuery order;
         order.prepare(QStringLiteral("SELECT `code`, `customer` FROM `order` WHERE `id` = ?"));
@@ -474,10 +474,10 @@ void repairProductData(QWidget* parent)
     }
 }
 
-void repairStepItems(QWidget* parent)
+void repairStepItems(const RepairProgress& report)
 {
     const QList<int> orders = orderIds();
-    PassProgress progress(parent, QCoreApplication::translate("DbUpgrade", "正在修复加工登记表..."));
+    PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复加工登记表..."));
     for (int i = 0; i < orders.size(); ++i) {
         for (int itemId : orderItemIds(orders.at(i))) {
             QSqlQuery item;
@@ -498,25 +498,25 @@ void repairStepItems(QWidget* parent)
     }
 }
 
-void optimizeLists(QWidget* parent)
+void optimizeLists(const RepairProgress& report)
 {
-    PassProgress progress(parent, QCoreApplication::translate("DbUpgrade", "正在优化产品列表..."));
+    PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在优化产品列表..."));
     QSqlQuery query;
     run(query,
         QStringLiteral("DELETE FROM `order_item` WHERE NOT EXISTS "
                        "(SELECT 1 FROM `order` WHERE `order`.`id` = `order_item`.`order_id`)"));
-    progress.dialog->setValue(50);
-    progress.dialog->setLabelText(QCoreApplication::translate("DbUpgrade", "正在优化材料列表"));
+    progress.setLabel(QCoreApplication::translate("DbUpgrade", "正在优化材料列表"));
+    progress.set(50);
     run(query,
         QStringLiteral("DELETE FROM `out_item` WHERE NOT EXISTS "
                        "(SELECT 1 FROM `order_item` WHERE `order_item`.`id` = `out_item`.`order_item_id`)"));
-    progress.dialog->setValue(90);
+    progress.set(90);
 }
 
-void repairInventoryData(QWidget* parent)
+void repairInventoryData(const RepairProgress& report)
 {
     const QList<int> items = ids(QStringLiteral("SELECT `id` FROM `inventory`"));
-    PassProgress progress(parent, QCoreApplication::translate("DbUpgrade", "正在修复仓库数据..."));
+    PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复仓库数据..."));
     auto rounded
         = [](const QVariant& v) { return v.isNull() ? v : QVariant(roundByPrecision(v.toDouble(), LengthPrecision)); };
     for (int i = 0; i < items.size(); ++i) {
@@ -540,7 +540,7 @@ void repairInventoryData(QWidget* parent)
     }
 }
 
-void migrateStepMeasures(QWidget*)
+void migrateStepMeasures(const RepairProgress&)
 {
     const QList<QPair<QString, QString>> renames {
         { QCoreApplication::translate("DbUpgrade", "计件"), QCoreApplication::translate("DbUpgrade", "按门扇数") },

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QWidget;
+#include <functional>
 
 // The schema version this program expects of the shared database.
 constexpr int CurrentSchemaVersion = 4;
@@ -22,14 +22,18 @@ bool upgradeDatabaseSchema();
 // Runs upgradeDatabaseSchema when the database records an older schema version than the current one.
 void upgradeDatabaseIfOld();
 
-// Repair passes over the shared data; each shows a progress dialog owned by parent.
+// Progress of a repair pass: what it does and how far it is, in percent. The window that runs the
+// passes shows it.
+using RepairProgress = std::function<void(const QString& label, int percent)>;
+
+// Repair passes over the shared data; each reports its progress through the callback, which may be empty.
 // Fills order code, customer and colour of every order item from its order and door data.
-void repairProductData(QWidget* parent);
+void repairProductData(const RepairProgress& report = {});
 // Copies customer and colour of every order item into its production steps.
-void repairStepItems(QWidget* parent);
+void repairStepItems(const RepairProgress& report = {});
 // Deletes order items whose order is gone, then cutting-list rows whose order item is gone.
-void optimizeLists(QWidget* parent);
+void optimizeLists(const RepairProgress& report = {});
 // Rounds length and trash of every stock item at the length precision.
-void repairInventoryData(QWidget* parent);
+void repairInventoryData(const RepairProgress& report = {});
 // Renames the old measure names of the step definitions.
-void migrateStepMeasures(QWidget* parent);
+void migrateStepMeasures(const RepairProgress& report = {});

@@ -205,6 +205,18 @@ void LoginDlg::checkValidInput()
 
 void LoginDlg::login()
 {
+    // A login waits for the server and the keyring; a second click meanwhile must not start another.
+    if (m_loggingIn)
+        return;
+    m_loggingIn = true;
+    pbLogin->setEnabled(false);
+    loginOnce();
+    m_loggingIn = false;
+    pbLogin->setEnabled(true);
+}
+
+void LoginDlg::loginOnce()
+{
     const QString name = leUserName->text();
     const QString password = lePassWord->text();
     // Whatever came before, an attempt that is refused leaves nobody logged in.
@@ -219,8 +231,10 @@ void LoginDlg::login()
     // The local server may still be starting; a login typed at once need not fail for that.
     if (connection.config()->isLocal() && connection.config()->port == m_server->port())
         m_server->waitForReady(15000);
-    if (!connection.connect())
+    if (!connection.connect()) {
+        XInfoDlg::information(this, connection.errorTitle(), connection.errorText());
         return;
+    }
     if (g_accountCheck && g_accountCheck->login(name, password)) {
         rememberLogin();
         accept();

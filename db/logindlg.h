@@ -42,6 +42,7 @@ private slots:
     void checkValidInput();
 
 private:
+    void loginOnce();
     void loadLoginOptions();
     void buildRecentOptionsMenu();
     void showChosenServer();
@@ -55,4 +56,5 @@ private:
     DbServerProcess* m_server;
     QString m_chosenName;
     QStyle* m_classicStyle;
+    bool m_loggingIn = false;
 };

@@ -118,7 +118,8 @@ void LoginOption::test()
     if (connection.test())
         XInfoDlg::information(this, tr("成功"), tr("测试数据库连接成功"));
     else
-        XInfoDlg::information(this, tr("失败"), tr("测试数据库连接失败，请检查信息是否正确"));
+        XInfoDlg::information(this, tr("失败"),
+            tr("测试数据库连接失败，请检查信息是否正确") + QLatin1Char('\n') + connection.errorText());
 }
 
 void LoginOption::save()

@@ -10,6 +10,7 @@
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
 #include "programdir.h"
+#include "progressjob.h"
 #include "serverstuffdlg.h"
 #include "statisticpanel.h"
 #include "systemparam.h"
@@ -415,11 +416,11 @@ void MainWindow::backup()
         this, tr("数据文件"), defaultName, tr("数据文件 (*.bkz)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     DbConnection connection;
-    const bool ok = connection.backup(file);
-    QApplication::restoreOverrideCursor();
-    XInfoDlg::information(this, tr("提示"), ok ? tr("备份成功") : tr("备份失败"));
+    const bool ok = runWithProgress(
+        this, tr("正在备份数据..."), [&](const ProgressReport& report) { return connection.backup(file, report); });
+    XInfoDlg::information(
+        this, tr("提示"), ok ? tr("备份成功") : tr("备份失败") + QLatin1Char('\n') + connection.errorText());
 }
 
 void MainWindow::recover()
@@ -434,10 +435,10 @@ void MainWindow::recover()
     if (!question.ask())
         return;
     DbConnection connection;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = connection.recover(file);
-    QApplication::restoreOverrideCursor();
-    XInfoDlg::information(this, tr("提示"), ok ? tr("还原成功") : tr("还原失败"));
+    const bool ok = runWithProgress(
+        this, tr("正在还原数据..."), [&](const ProgressReport& report) { return connection.recover(file, report); });
+    XInfoDlg::information(
+        this, tr("提示"), ok ? tr("还原成功") : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
 }
 
 QString MainWindow::screenProgram()

@@ -13,6 +13,7 @@
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QProgressDialog>
 
 SystemParamDlg::SystemParamDlg(QWidget* parent)
     : QDialog(parent)
@@ -175,11 +176,22 @@ void SystemParamDlg::repairDatabase()
             + QStringLiteral("www.vantrel.cn"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     upgradeDatabaseSchema();
-    repairProductData(this);
-    repairStepItems(this);
-    optimizeLists(this);
-    repairInventoryData(this);
-    migrateStepMeasures(this);
+    {
+        // The passes report their progress; this dialog shows it.
+        QProgressDialog progress(this);
+        progress.setWindowTitle(tr("请稍后..."));
+        progress.setCancelButton(nullptr);
+        progress.show();
+        const RepairProgress report = [&progress](const QString& label, int percent) {
+            progress.setLabelText(label);
+            progress.setValue(percent);
+        };
+        repairProductData(report);
+        repairStepItems(report);
+        optimizeLists(report);
+        repairInventoryData(report);
+        migrateStepMeasures(report);
+    }
     const bool repaired = DbConnection::repairTables();
     QApplication::restoreOverrideCursor();
     if (repaired)

@@ -1,16 +1,25 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
+#include "dbtools.h"
 #include "programdir.h"
+#include "progressjob.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 DbConfig testConfig(const QString& database)
@@ -63,6 +72,20 @@ QStringList rowsOf(QSqlDatabase db, const QString& table)
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// Databases a restore of name made for itself and left behind.
+QStringList leftoverDatabases(const QString& name)
+{
+    QStringList out;
+    QSqlQuery q(adminOn(name));
+    q.prepare(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME IN (?, ?)"));
+    q.addBindValue(name + QStringLiteral("_restore"));
+    q.addBindValue(name + QStringLiteral("_previous"));
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 void fillChineseTables(QSqlDatabase db)
@@ -129,46 +152,68 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("report_conn"));
     }
 
+    // A failure is returned, not shown: a Chinese sentence that says what failed, then the driver's words.
     void connectFailuresSayWhy_data()
     {
         QTest::addColumn<QString>("driver");
-        QTest::addColumn<int>("portShift");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("closedPort");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no driver") << "" << 0 << ""
+        QTest::newRow("no driver") << ""
+                                   << "root"
                                    << ""
+                                   << "" << false << ""
                                    << "加载数据库驱动失败.";
-        QTest::newRow("unknown driver") << "QNODRIVER" << 0 << ""
+        QTest::newRow("unknown driver") << "QNODRIVER"
+                                        << "root"
                                         << ""
+                                        << "" << false << ""
                                         << "加载数据库驱动失败.";
-        QTest::newRow("wrong password") << "QMYSQL" << 0 << "nicht"
-                                        << "数据库错误"
-                                        << "请联系Vantrel获取技术支持";
-        QTest::newRow("nobody listening") << "QMYSQL" << 1 << ""
-                                          << "数据库错误"
-                                          << "请联系Vantrel获取技术支持";
+        QTest::newRow("wrong password") << "QMYSQL"
+                                        << "nobody_here"
+                                        << "nicht"
+                                        << "" << false << "数据库错误"
+                                        << "数据库服务器拒绝了账号“nobody_here”的登录：用户名或密码不正确。";
+        QTest::newRow("nobody listening") << "QMYSQL"
+                                          << "root"
+                                          << ""
+                                          << "" << true << "数据库错误"
+                                          << "无法连接到数据库服务器 127.0.0.1 的端口 1：服务器没有运行";
+        QTest::newRow("no such database") << "QMYSQL"
+                                          << "root"
+                                          << ""
+                                          << "quarn_not_there" << false << "数据库错误"
+                                          << "数据库服务器上没有名为“quarn_not_there”的数据库。";
     }
     void connectFailuresSayWhy()
     {
         QFETCH(QString, driver);
-        QFETCH(int, portShift);
+        QFETCH(QString, user);
         QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(bool, closedPort);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        DbConfig c = testConfig(TestDb::database());
+        DbConfig c = testConfig(database.isEmpty() ? TestDb::database() : database);
         c.dbdriver = driver;
+        c.dbuser = user;
         c.dbpwd = password;
         // Nothing listens on port 1.
-        if (portShift)
+        if (closedPort)
             c.port = 1;
-        if (!password.isEmpty())
-            c.dbuser = QStringLiteral("nobody_here");
         DbConnection connection(&c);
-        DialogAnswer::press(QStringLiteral("确定"), 20000);
         QVERIFY(!connection.connect(QStringLiteral("failing_conn")));
-        QCOMPARE(DialogAnswer::lastTitle(), title);
-        QVERIFY2(DialogAnswer::lastText().contains(text), qPrintable(DialogAnswer::lastText()));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(connection.errorTitle(), title);
+        QVERIFY2(connection.errorText().startsWith(text), qPrintable(connection.errorText()));
+        if (driver == "QMYSQL")
+            QVERIFY2(connection.errorText().contains("详细信息："), qPrintable(connection.errorText()));
+        // Testing the same settings says the same.
+        QVERIFY(!connection.test());
+        QVERIFY2(connection.errorText().startsWith(text), qPrintable(connection.errorText()));
         // A failed connection is not left behind to be taken for an open one next time.
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("failing_conn")));
         QVERIFY(!QApplication::overrideCursor());
@@ -217,16 +262,93 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("备份 2026.sql"));
         DbConfig c = testConfig(name);
         DbConnection connection(&c);
-        QVERIFY(connection.backup(file));
+        QList<int> reports;
+        const ProgressReport report = [&reports](int percent) { reports << percent; };
+        QVERIFY2(connection.backup(file, report), qPrintable(connection.errorText()));
         QVERIFY(QFile(file).size() > 0);
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        QVERIFY(DbConnection::checkBackupFile(file));
+        QCOMPARE(reports.value(reports.size() - 1), 100);
+        QVERIFY(std::is_sorted(reports.begin(), reports.end()));
 
         QVERIFY(run(db, QStringLiteral("DELETE FROM customer WHERE id > 2")));
         QVERIFY(run(db, QStringLiteral("UPDATE customer SET name = 'changed'")));
         QVERIFY(run(db, QStringLiteral("DROP TABLE `order`")));
-        QVERIFY(connection.recover(file));
+        QVERIFY(run(db, QStringLiteral("CREATE TABLE added_since (id INT)")));
+        reports.clear();
+        QVERIFY2(connection.recover(file, report), qPrintable(connection.errorText()));
         QCOMPARE(rowsOf(db, QStringLiteral("customer")), customers);
         QCOMPARE(rowsOf(db, QStringLiteral("order")), orders);
+        // The database is the backup's, not a mixture: a table made since the backup is gone.
+        QVERIFY(!db.tables().contains(QStringLiteral("added_since")));
+        QCOMPARE(reports.value(reports.size() - 1), 100);
+        QVERIFY(std::is_sorted(reports.begin(), reports.end()));
+        QVERIFY(leftoverDatabases(name).isEmpty());
+
+        // A backup goes into the database the settings name, whatever database it was taken from.
+        const QString other = TestDb::createEmptyDatabase(QStringLiteral("other"));
+        DbConfig otherConfig = testConfig(other);
+        QVERIFY2(DbConnection(&otherConfig).recover(file), qPrintable(connection.errorText()));
+        QCOMPARE(rowsOf(adminOn(other), QStringLiteral("customer")), customers);
+    }
+
+    // A restore that can not finish leaves the database exactly as it was before.
+    void failedRestoreLeavesTheOldData_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("cut short") << "truncate"
+                                   << "备份文件不完整";
+        QTest::newRow("statement fails near the end") << "broken"
+                                                      << "备份文件没有能完整地读入";
+        QTest::newRow("no backup at all") << "junk"
+                                          << "不是数据库备份文件";
+        QTest::newRow("two databases") << "two"
+                                       << "不止一个数据库";
+    }
+    void failedRestoreLeavesTheOldData()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, why);
+        const QString name = TestDb::createEmptyDatabase(QStringLiteral("keep"));
+        QSqlDatabase db = adminOn(name);
+        fillChineseTables(db);
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.sql"));
+        DbConfig c = testConfig(name);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(good));
+        // What was entered since the backup must survive a restore that fails.
+        QVERIFY(run(db, QStringLiteral("INSERT INTO customer (name) VALUES ('备份之后')")));
+        QVERIFY(run(db, QStringLiteral("DELETE FROM `order` WHERE id = 1")));
+        const QStringList customers = rowsOf(db, QStringLiteral("customer"));
+        const QStringList orders = rowsOf(db, QStringLiteral("order"));
+
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray text = in.readAll();
+        const int end = int(text.indexOf("-- Dump completed"));
+        QVERIFY(end > 0);
+        if (damage == "truncate")
+            text = text.left(int(text.indexOf("INSERT INTO `order`")) + 30);
+        else if (damage == "broken")
+            text.insert(end, "THIS IS NO SQL;\n");
+        else if (damage == "junk")
+            text = "SELECT 1;\n-- Dump completed\n";
+        else
+            text.insert(end, "USE `mysql`;\n");
+        const QString file = dir.filePath(damage + QStringLiteral(".sql"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+
+        QVERIFY(!connection.recover(file));
+        QVERIFY2(connection.errorText().contains(why), qPrintable(connection.errorText()));
+        QVERIFY2(connection.errorText().contains("数据库保持原样"), qPrintable(connection.errorText()));
+        QCOMPARE(rowsOf(db, QStringLiteral("customer")), customers);
+        QCOMPARE(rowsOf(db, QStringLiteral("order")), orders);
+        QVERIFY(leftoverDatabases(name).isEmpty());
     }
 
     // The password travels in an option file, so any character in it must come through.
@@ -242,7 +364,9 @@ private slots:
         q.prepare(QStringLiteral("CREATE USER 'quarn_bk'@'%' IDENTIFIED BY ?"));
         q.addBindValue(password);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        QVERIFY(run(db, QStringLiteral("GRANT ALL ON `%1`.* TO 'quarn_bk'@'%'").arg(name)));
+        // The program's own account has exactly these privileges.
+        for (const QString& grant : accountGrants(name))
+            QVERIFY(run(db, grant.arg(QStringLiteral("'quarn_bk'@'%'"))));
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("account.sql"));
@@ -255,6 +379,38 @@ private slots:
         QVERIFY(connection.recover(file));
         QCOMPARE(rowsOf(db, QStringLiteral("t")), QStringList { "1|门窗" });
         run(db, QStringLiteral("DROP USER 'quarn_bk'@'%'"));
+    }
+
+    // Backup and restore run beside the window: it keeps answering and shows how far the job is.
+    void longJobsRunOffTheWindowThread()
+    {
+        QWidget window;
+        window.show();
+        std::atomic<bool> windowAnswered { false };
+        std::atomic<bool> dialogShown { false };
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            windowAnswered = true;
+            auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("progressJob"));
+            if (dialog && dialog->isVisible() && dialog->value() == 40)
+                dialogShown = true;
+        });
+        tick.start(10);
+        QThread* worker = nullptr;
+        const bool result
+            = runWithProgress(&window, QStringLiteral("正在还原数据..."), [&](const ProgressReport& report) {
+                  worker = QThread::currentThread();
+                  report(40);
+                  // Waits until the window's thread has run its timer and seen the reported value; a
+                  // window thread blocked by the job would never get there.
+                  QDeadlineTimer deadline(60000);
+                  while (!(windowAnswered && dialogShown) && !deadline.hasExpired())
+                      QThread::msleep(5);
+                  return windowAnswered && dialogShown;
+              });
+        QVERIFY(result);
+        QVERIFY(worker && worker != QThread::currentThread());
+        QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("progressJob")));
     }
 
     void failuresAreReportedAsFailures()

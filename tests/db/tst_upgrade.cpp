@@ -3,7 +3,7 @@
 #include "localsetting.h"
 #include "testsupport.h"
 
-#include <QProgressDialog>
+#include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -356,8 +356,11 @@ private slots:
                      "(502, 'b', '计面积'), (503, 'c', '计玻璃面积'), (504, 'd', '按门扇数'), (505, 'e', '其他')"));
         g_length_precision = 2;
 
-        QWidget parent;
-        repairProductData(&parent);
+        QStringList reports;
+        const RepairProgress report = [&reports](const QString& label, int percent) {
+            reports << QStringLiteral("%1 %2").arg(label).arg(percent);
+        };
+        repairProductData(report);
         QCOMPARE(scalar("SELECT CONCAT(`order_code`, '/', `customer`, '/', `color`) FROM `order_item` WHERE `id` = 201")
                      .toString(),
             QString("Q-101/王五/白色"));
@@ -371,7 +374,7 @@ private slots:
             1);
         QVERIFY(scalar("SELECT `order_code` FROM `order_item` WHERE `id` = 203").isNull());
 
-        repairStepItems(&parent);
+        repairStepItems(report);
         QCOMPARE(
             scalar("SELECT CONCAT(`customer`, '/', `color`) FROM `step_item` WHERE `order_item_id` = 201").toString(),
             QString("王五/白色"));
@@ -379,23 +382,25 @@ private slots:
             scalar("SELECT CONCAT(`customer`, '/', `color`) FROM `step_item` WHERE `order_item_id` = 202").toString(),
             QString("王五/"));
 
-        optimizeLists(&parent);
+        optimizeLists(report);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item` WHERE `id` = 203").toInt(), 0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = 203").toInt(), 0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = 201").toInt(), 1);
 
-        repairInventoryData(&parent);
+        repairInventoryData(report);
         QCOMPARE(scalar("SELECT `length` FROM `inventory` WHERE `id` = 401").toDouble(), 5.99);
         QCOMPARE(scalar("SELECT `trash` FROM `inventory` WHERE `id` = 401").toDouble(), 0.12);
         QCOMPARE(scalar("SELECT `money` FROM `inventory` WHERE `id` = 401").toDouble(), 7.5);
         QVERIFY(scalar("SELECT `length` FROM `inventory` WHERE `id` = 402").isNull());
         QCOMPARE(scalar("SELECT `money` FROM `inventory` WHERE `id` = 402").toDouble(), 8.0);
 
-        migrateStepMeasures(&parent);
+        migrateStepMeasures(report);
         QCOMPARE(scalar("SELECT GROUP_CONCAT(`measure` ORDER BY `id`) FROM `step_define` WHERE `id` >= 501").toString(),
             QString("按门扇数,按门洞面积,按单层玻璃面积,按门扇数,其他"));
-        // Every progress dialog is gone when its pass ends.
-        QVERIFY(parent.findChildren<QProgressDialog*>().isEmpty());
+        // The passes open no window; they report how far they are.
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        QVERIFY2(reports.contains("正在修复产品数据... 0"), qPrintable(reports.join(", ")));
+        QVERIFY2(reports.contains("正在优化材料列表 90"), qPrintable(reports.join(", ")));
     }
 };
 
