@@ -1,0 +1,383 @@
+#include "designbox.h"
+#include "formulaeditor.h"
+#include "formulawatchdog.h"
+#include "globalparam.h"
+#include "localsetting.h"
+#include "orderformscript.h"
+#include "scriptdebugdlg.h"
+#include "systemparam.h"
+#include "textedit.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QJSEngine>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+namespace {
+const char* const formulaPrivilege = "公式->修改公式";
+const char* const timeLimitKey = "formula_time_limit";
+// Distinct texts kept compiled per tile; an editor session produces a new one per run.
+constexpr int compiledLimit = 32;
+}
+
+DesignBox::DesignBox(QWidget* parent)
+    : QPushButton(parent)
+{
+    loaded = false;
+    setUp();
+    // The order entry form's tile follows the same privilege as the catalogue's.
+    modify = UserModel::currentUser()->hasPrivilege(QString::fromUtf8(formulaPrivilege));
+}
+
+DesignBox::DesignBox(int designId, QWidget* parent)
+    : QPushButton(parent)
+{
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    style()->setParent(this);
+    id = designId;
+    loaded = true;
+    setUp();
+    loadInfo(designId);
+    setFixedSize(180, 170);
+    modify = UserModel::currentUser()->hasPrivilege(QString::fromUtf8(formulaPrivilege));
+}
+
+DesignBox::~DesignBox() = default;
+
+void DesignBox::setUp()
+{
+    tagLabel = new QLabel(this);
+    priorityLabel = new QLabel(this);
+    titleLabel = new QLabel(this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(titleLabel);
+    bottom->addStretch(1);
+    bottom->addWidget(priorityLabel);
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(tagLabel);
+    layout->addStretch(1);
+    layout->addLayout(bottom);
+    setLayout(layout);
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QPushButton::clicked, this, &DesignBox::sendSelected);
+
+    textAction = new QAction(tr("标签(&T)"), this);
+    connect(textAction, &QAction::triggered, this, &DesignBox::editText);
+    scriptAction = new QAction(tr("公式(&S)"), this);
+    connect(scriptAction, &QAction::triggered, this, &DesignBox::editScript);
+    priorityAction = new QAction(tr("排序(&D)"), this);
+    connect(priorityAction, &QAction::triggered, this, &DesignBox::setPriority);
+    cloneAction = new QAction(tr("克隆(&C)"), this);
+    connect(cloneAction, &QAction::triggered, this, &DesignBox::sendClone);
+    refreshAction = new QAction(tr("刷新(&E)"), this);
+    connect(refreshAction, &QAction::triggered, this, &DesignBox::refreshIco);
+
+    setCheckable(true);
+    setAutoExclusive(true);
+    setStyleSheet(QStringLiteral("QPushButton:checked{border:2px groove red;border-radius:10px;padding:10px;}"));
+}
+
+QList<QAction*> DesignBox::menuActions() const
+{
+    return { textAction, scriptAction, priorityAction, cloneAction, refreshAction };
+}
+
+int DesignBox::timeLimitSeconds()
+{
+    const int seconds = LocalSetting::value(QString::fromLatin1(timeLimitKey), 10).toInt();
+    return seconds > 0 ? seconds : 10;
+}
+
+void DesignBox::setTimeLimitSeconds(int seconds)
+{
+    LocalSetting::setValue(QString::fromLatin1(timeLimitKey), seconds);
+}
+
+void DesignBox::loadInfo(int designId)
+{
+    id = designId;
+    row = std::make_unique<DesignRow>();
+    row->load(designId);
+    if (designId < 0)
+        return;
+    name = row->name;
+    if (editor) {
+        editor->setScript(row->script);
+        editor->setScriptExt(row->scriptExt);
+    }
+    setText(QString());
+    if (!g_icon_hidden) {
+        if (g_icon_cache) {
+            const QString path = row->picFilePath();
+            if (!QFile::exists(path) && !row->picture.isEmpty()) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+                    file.write(row->picture);
+            }
+            setIcon(QIcon(path));
+        } else {
+            QPixmap pixmap;
+            pixmap.loadFromData(row->picture);
+            setIcon(QIcon(pixmap));
+        }
+    }
+    setIconSize(QSize(g_icon_width, g_icon_height));
+    tagLabel->setText(row->tag);
+    priorityLabel->setText(QString::number(row->priority, 'g', 6));
+    titleLabel->setText(tr("%1(%2)").arg(row->group, row->name));
+    loaded = true;
+    emit readyToRun();
+}
+
+void DesignBox::sendSelected()
+{
+    emit focusedOn(id, name);
+}
+
+void DesignBox::refreshIco()
+{
+    if (row)
+        row->removePicFile();
+    loadInfo(id);
+}
+
+bool DesignBox::isGridBarDesign() const
+{
+    return row && row->group.contains(tr("格条"));
+}
+
+QString DesignBox::group() const
+{
+    return row ? row->group : QString();
+}
+
+void DesignBox::clear()
+{
+    tagLabel->clear();
+    priorityLabel->clear();
+    titleLabel->clear();
+    id = -1;
+    setIcon(QIcon());
+    loaded = false;
+}
+
+void DesignBox::hidePriority()
+{
+    priorityLabel->hide();
+    menuOn = false;
+}
+
+void DesignBox::mouseDoubleClickEvent(QMouseEvent*)
+{
+    emit selectedThis(id);
+}
+
+QString DesignBox::rawScript() const
+{
+    if (editor)
+        return editor->script() + editor->scriptExt();
+    return row ? row->script + row->scriptExt : QString();
+}
+
+QString DesignBox::composeScript()
+{
+    QString text = rawScript();
+    OrderFormScript::translate(text);
+    return text;
+}
+
+const DesignBox::Compiled& DesignBox::compiled(const QString& raw)
+{
+    auto it = compiledScripts.constFind(raw);
+    if (it != compiledScripts.constEnd())
+        return *it;
+    if (compiledScripts.size() >= compiledLimit)
+        compiledScripts.clear();
+    Compiled c;
+    c.script = raw;
+    OrderFormScript::translateText(c.script);
+    // "var" at the top of a formula declares a global that later runs read; only global code keeps
+    // that, so such a formula is evaluated as it stands on every run.
+    static const QRegularExpression declares(QStringLiteral("\\bvar\\b"));
+    if (!c.script.isEmpty() && !c.script.contains(declares)) {
+        // Opened on the formula's first line, so the engine's line numbers stay those of the script.
+        QJSValue fn = engine->evaluate(QStringLiteral("(function(){") + c.script + QStringLiteral("\n})"));
+        if (fn.isError())
+            c.syntaxError = fn;
+        else
+            c.function = fn;
+    }
+    return *compiledScripts.insert(raw, c);
+}
+
+QJSValue DesignBox::makeObject(QObject* script)
+{
+    if (makeSource == script && !makeValue.isUndefined())
+        return makeValue;
+    // A plain object of the script object's functions: a formula names them hundreds of times a run, and
+    // a method looked up on the wrapped object costs as much as the call itself.
+    QJSValue wrapped = engine->newQObject(script);
+    QJSValue object = engine->newObject();
+    const QMetaObject* meta = script->metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.access() != QMetaMethod::Public || method.methodType() == QMetaMethod::Signal)
+            continue;
+        const QString methodName = QString::fromLatin1(method.name());
+        if (!object.hasOwnProperty(methodName))
+            object.setProperty(methodName, wrapped.property(methodName));
+    }
+    engine->globalObject().property(QStringLiteral("Object")).property(QStringLiteral("freeze")).call({ object });
+    makeSource = script;
+    makeValue = object;
+    return object;
+}
+
+void DesignBox::runScript(QObject* script)
+{
+    if (!row || !script)
+        return;
+    if (!engine) {
+        engine = std::make_unique<QJSEngine>();
+        watchdog = std::make_unique<FormulaWatchdog>(engine.get());
+    }
+    QJSEngine::setObjectOwnership(script, QJSEngine::CppOwnership);
+    engine->globalObject().setProperty(QStringLiteral("make"), makeObject(script));
+
+    g_is4To5 = SystemParam::is4To5();
+    const Compiled c = compiled(rawScript());
+    if (c.script.isEmpty())
+        return;
+    if (c.syntaxError.isError()) {
+        reportError(c.syntaxError, QStringList(), false, c.script);
+        return;
+    }
+    QStringList stack;
+    QJSValue result;
+    watchdog->start(timeLimitSeconds() * 1000);
+    if (c.function.isCallable())
+        result = c.function.call();
+    else
+        result = engine->evaluate(c.script, QString(), 1, &stack);
+    watchdog->finish();
+    const bool thrown = c.function.isCallable() ? !result.isUndefined() : !stack.isEmpty();
+    if (thrown || watchdog->fired())
+        reportError(result, stack, watchdog->fired(), c.script);
+}
+
+void DesignBox::reportError(const QJSValue& error, const QStringList& stack, bool timedOut, const QString& script)
+{
+    QString message = error.toString();
+    if (timedOut)
+        message = tr("公式运行超过%1秒，已被中止").arg(timeLimitSeconds());
+    message += tr("\n行号:%1\n").arg(error.property(QStringLiteral("lineNumber")).toInt());
+    const QString trace = error.property(QStringLiteral("stack")).toString();
+    for (const QString& line : trace.isEmpty() ? stack : trace.split(QLatin1Char('\n')))
+        message += line;
+    ScriptDebugDlg dlg(this);
+    dlg.setMessage(message);
+    dlg.setScript(script);
+    dlg.exec();
+}
+
+void DesignBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!menuOn)
+        return;
+    QMenu menu(this);
+    menu.addAction(textAction);
+    menu.addAction(scriptAction);
+    menu.addAction(cloneAction);
+    menu.addAction(priorityAction);
+    menu.addAction(refreshAction);
+    scriptAction->setEnabled(loaded);
+    textAction->setEnabled(loaded && modify);
+    priorityAction->setEnabled(loaded && modify);
+    cloneAction->setEnabled(loaded && modify);
+    refreshAction->setEnabled(true);
+    menu.exec(event->globalPos());
+}
+
+void DesignBox::editText()
+{
+    if (!textEdit) {
+        textEdit = new TextEdit(this);
+        connect(textEdit, &TextEdit::sSave, this, &DesignBox::saveText);
+    }
+    textEdit->setHtml(row ? row->tag : QString());
+    textEdit->show();
+}
+
+void DesignBox::saveText()
+{
+    if (!row)
+        return;
+    row->tag = textEdit->toHtml();
+    row->saveTag();
+    tagLabel->setText(row->tag);
+}
+
+void DesignBox::setPriority()
+{
+    if (!row)
+        return;
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, tr("修改排序"), tr("序号"), QLineEdit::Normal, QString::number(row->priority, 'g', 6), &ok);
+    if (!ok || text.isEmpty())
+        return;
+    row->priority = text.toDouble();
+    if (!row->savePriority())
+        return;
+    priorityLabel->setText(text);
+    emit needRefresh();
+}
+
+void DesignBox::editScript()
+{
+    if (!row)
+        return;
+    if (!editor) {
+        editor = new FormulaEditor(this);
+        connect(editor, &FormulaEditor::saveScript, this, &DesignBox::saveScript);
+        connect(editor, &FormulaEditor::runScript, this, &DesignBox::readyToRun);
+        editor->allowEditing(UserModel::currentUser()->hasPrivilege(QString::fromUtf8(formulaPrivilege)));
+    }
+    editor->setScript(row->script);
+    editor->setScriptExt(row->scriptExt);
+    editor->setWindowTitle(row->name + tr("--公式编辑[*]"));
+    editor->show();
+}
+
+void DesignBox::saveScript()
+{
+    if (!row || !editor)
+        return;
+    if (!UserModel::currentUser()->hasPrivilege(QString::fromUtf8(formulaPrivilege))) {
+        XInfoDlg::information(this, tr("提示"), tr("权限不够"));
+        return;
+    }
+    row->script = editor->script();
+    row->scriptExt = editor->scriptExt();
+    if (!row->saveScripts())
+        XInfoDlg::information(
+            this, tr("提示"), tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师"));
+    editor->hide();
+}
+
+void DesignBox::sendClone()
+{
+    emit clone(id);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The fields of one row of table `design` that a design tile shows, runs and edits.
+struct DesignRow {
+    int id = -1;
+    QString name;
+    QString script;
+    QString scriptExt;
+    QByteArray picture;
+    QString tag;
+    double priority = 0;
+    QString group;
+
+    // Reads the row of that id; a missing row leaves the fields empty. False when none was read.
+    bool load(int designId);
+    // Each writes its own columns of the stored row; false when the statement failed or the row is gone.
+    bool saveScripts() const;
+    bool saveTag() const;
+    bool savePriority() const;
+
+    // The cached picture file of a design: <program folder>/design/pic/<id>.png.
+    static QString picFilePath(int designId);
+    QString picFilePath() const { return picFilePath(id); }
+    void removePicFile() const;
+};

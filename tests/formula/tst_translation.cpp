@@ -1,0 +1,106 @@
+#include "globalparam.h"
+#include "orderformscript.h"
+#include "systemparam.h"
+#include "testsupport.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// The formula text with the six prelude lines and the wrapper the translation puts around it.
+static QString wrapped(const QString& body)
+{
+    return QStringLiteral("with(make) { \n"
+                          "sys_c = getCount();\n"
+                          "sys_h = getHeight();\n"
+                          "sys_w = getWidth();\n"
+                          "sys_upWindow = getUpWindow(); \n"
+                          "sys_downWindow = getDownWindow(); \n"
+                          "sys_doorHeight = getDoorHeight();\n")
+        + body + QStringLiteral("\n}");
+}
+
+class TestTranslation : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void keywords_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("full-width punctuation") << "a（1，2）；b=“x”+‘y’÷2"
+                                                << "a(1,2);b=\"x\"+'y'/2";
+        QTest::newRow("condition with full-width parentheses") << "如果（门洞）{}"
+                                                               << "if(isDoorHole()){}";
+        QTest::newRow("door hole before door") << "如果是门洞{}如果是门{}"
+                                               << "if(isDoorHole()){}if(isDoor()) {}";
+        QTest::newRow("plain if and else") << "如果(h 大于 1){}否则{}"
+                                           << "if(h  >  1){}else{}";
+        QTest::newRow("not equal before equal") << "a不等于b;a等于b"
+                                                << "a != b;a == b";
+        QTest::newRow("greater then equal is two operators") << "a大于等于b"
+                                                             << "a >  == b";
+        QTest::newRow("special outputs before the general one")
+            << "输出配件;输出型材;输出玻璃;输出长方形;输出梯形;输出格条;输出"
+            << "PeiJian;XingCai;BoLi;ChangFangXing;TiXing;ShuChuGeTiao;addOutItem";
+        QTest::newRow("empty output is a whole statement") << "输出空白"
+                                                           << "addOutItem('','');";
+        QTest::newRow("inside strings and comments") << "ask('输入高?'); // 配件"
+                                                     << "ask('getHeight()?'); // PeiJian";
+        QTest::newRow("brackets become bold marks") << "ask('请选择[型材]规格')"
+                                                    << "ask('请选择<b>型材</b>规格')";
+        QTest::newRow("inputs carry their parentheses")
+            << "h=门洞高;w=门洞宽;c=门扇数;s=门套数;u=输入上亮"
+            << "h=getHeight();w=getWidth();c=getCount();s=getSuitCount();u=getUpWindow()";
+        QTest::newRow("grid bar values are variables") << "格条计算输入高= boligao;"
+                                                       << "sys_getiaojisuanshurugao= boligao;";
+        QTest::newRow("automatic names are statements") << "产品自动命名款式自动命名"
+                                                        << "setProductNameAuto();setProductCodeAuto();";
+        QTest::newRow("latin text and case untouched") << "If(x){ Var y = IF; }"
+                                                       << "If(x){ Var y = IF; }";
+    }
+    void keywords()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, script);
+        QString text = formula;
+        OrderFormScript::translate(text);
+        QCOMPARE(text, wrapped(script));
+    }
+
+    void emptyFormulaStaysEmptyAndStillRefreshesTheRoundingMode()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM parameter WHERE pname = 'is4To5'")));
+        SystemParam::set4To5(true);
+        g_is4To5 = false;
+        QString text;
+        OrderFormScript::translate(text);
+        QVERIFY(text.isEmpty());
+        QVERIFY(g_is4To5);
+        SystemParam::set4To5(false);
+        text = QStringLiteral("x = 1;");
+        OrderFormScript::translate(text);
+        QVERIFY(!g_is4To5);
+    }
+
+    void formulaLineNIsScriptLineNPlusSeven()
+    {
+        QString text = QStringLiteral("第一行\n如果是门洞{\n输出空白\n}\n最后");
+        const QStringList before = text.split(QLatin1Char('\n'));
+        OrderFormScript::translate(text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), before.size() + 8);
+        QCOMPARE(lines.at(0 + OrderFormScript::linesBeforeFormula), QStringLiteral("第一行"));
+        QCOMPARE(lines.at(4 + OrderFormScript::linesBeforeFormula), QStringLiteral("最后"));
+        QCOMPARE(lines.last(), QStringLiteral("}"));
+    }
+};
+
+QTEST_MAIN(TestTranslation)
+#include "tst_translation.moc"
