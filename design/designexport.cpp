@@ -1,0 +1,488 @@
+#include "designexport.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextCodec>
+
+namespace {
+
+const char* const kInsertHead = "INSERT INTO  `design` (`name`, `script`, `script_ext`, `picture`, `tag`, `priority`, "
+                                "`group`, `note`, `pic_filename`)  VALUES ( ";
+
+struct Token {
+    enum Kind { End, Word, Quoted, Hex, Number, Punct } kind = End;
+    QString text; // word (unquoted), string value, hex digits, number text or punctuation
+    int line = 1;
+};
+
+// A scanner over the export text that knows the few token shapes the format uses.
+class Scanner {
+public:
+    explicit Scanner(const QString& text)
+        : s(text)
+    {
+    }
+
+    // False with error set when the text can't be cut into tokens (an unclosed string, say).
+    bool next(Token* t)
+    {
+        skipSpace();
+        t->line = line;
+        t->text.clear();
+        if (pos >= s.size()) {
+            t->kind = Token::End;
+            return true;
+        }
+        const QChar c = s.at(pos);
+        if (c == QLatin1Char('\''))
+            return quoted(t);
+        if (c == QLatin1Char('`'))
+            return backquoted(t);
+        if (c == QLatin1Char('0') && pos + 1 < s.size() && (s.at(pos + 1) == QLatin1Char('x'))) {
+            pos += 2;
+            const int start = pos;
+            while (pos < s.size() && isHex(s.at(pos)))
+                ++pos;
+            t->kind = Token::Hex;
+            t->text = s.mid(start, pos - start);
+            if (t->text.isEmpty() || t->text.size() % 2 != 0 || (pos < s.size() && isWordChar(s.at(pos))))
+                return fail(QObject::tr("图片数据不完整"));
+            return true;
+        }
+        if (c.isDigit()
+            || ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.')) && pos + 1 < s.size()
+                && (s.at(pos + 1).isDigit() || s.at(pos + 1) == QLatin1Char('.'))))
+            return number(t);
+        if (isWordChar(c)) {
+            const int start = pos;
+            while (pos < s.size() && isWordChar(s.at(pos)))
+                ++pos;
+            t->kind = Token::Word;
+            t->text = s.mid(start, pos - start);
+            return true;
+        }
+        t->kind = Token::Punct;
+        t->text = QString(c);
+        ++pos;
+        return true;
+    }
+
+    QString error;
+    int line = 1;
+
+private:
+    static bool isHex(QChar c)
+    {
+        return c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    }
+    static bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+    bool fail(const QString& why)
+    {
+        error = why;
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (pos < s.size() && s.at(pos).isSpace()) {
+            if (s.at(pos) == QLatin1Char('\n'))
+                ++line;
+            ++pos;
+        }
+    }
+
+    bool number(Token* t)
+    {
+        const int start = pos;
+        if (s.at(pos) == QLatin1Char('-') || s.at(pos) == QLatin1Char('+'))
+            ++pos;
+        while (pos < s.size() && (s.at(pos).isDigit() || s.at(pos) == QLatin1Char('.')))
+            ++pos;
+        if (pos < s.size() && (s.at(pos) == QLatin1Char('e') || s.at(pos) == QLatin1Char('E'))) {
+            ++pos;
+            if (pos < s.size() && (s.at(pos) == QLatin1Char('-') || s.at(pos) == QLatin1Char('+')))
+                ++pos;
+            while (pos < s.size() && s.at(pos).isDigit())
+                ++pos;
+        }
+        t->kind = Token::Number;
+        t->text = s.mid(start, pos - start);
+        if (pos < s.size() && isWordChar(s.at(pos)))
+            return fail(QObject::tr("数值格式不正确"));
+        return true;
+    }
+
+    bool backquoted(Token* t)
+    {
+        const int close = s.indexOf(QLatin1Char('`'), pos + 1);
+        if (close < 0)
+            return fail(QObject::tr("文件不完整"));
+        t->kind = Token::Word;
+        t->text = s.mid(pos + 1, close - pos - 1);
+        line += t->text.count(QLatin1Char('\n'));
+        pos = close + 1;
+        return true;
+    }
+
+    // A string literal as the database reads it: backslash escapes and doubled quotes.
+    bool quoted(Token* t)
+    {
+        ++pos;
+        QString value;
+        while (pos < s.size()) {
+            const QChar c = s.at(pos);
+            if (c == QLatin1Char('\n'))
+                ++line;
+            if (c == QLatin1Char('\\')) {
+                if (pos + 1 >= s.size())
+                    break;
+                const QChar e = s.at(pos + 1);
+                switch (e.unicode()) {
+                case '0':
+                    value += QChar(0);
+                    break;
+                case 'n':
+                    value += QLatin1Char('\n');
+                    break;
+                case 'r':
+                    value += QLatin1Char('\r');
+                    break;
+                case 't':
+                    value += QLatin1Char('\t');
+                    break;
+                case 'b':
+                    value += QLatin1Char('\b');
+                    break;
+                case 'Z':
+                    value += QChar(0x1a);
+                    break;
+                case '%':
+                case '_':
+                    // The database keeps the backslash before these two.
+                    value += c;
+                    value += e;
+                    break;
+                default:
+                    if (e == QLatin1Char('\n'))
+                        ++line;
+                    value += e;
+                }
+                pos += 2;
+                continue;
+            }
+            if (c == QLatin1Char('\'')) {
+                if (pos + 1 < s.size() && s.at(pos + 1) == QLatin1Char('\'')) {
+                    value += c;
+                    pos += 2;
+                    continue;
+                }
+                ++pos;
+                t->kind = Token::Quoted;
+                t->text = value;
+                return true;
+            }
+            value += c;
+            ++pos;
+        }
+        return fail(QObject::tr("文件不完整：引号没有结束"));
+    }
+
+    const QString& s;
+    int pos = 0;
+};
+
+enum class Column { Name, Script, ScriptExt, Picture, Tag, Priority, Group, Note, PicFilename };
+
+bool columnOf(const QString& word, Column* column)
+{
+    static const QStringList names = DesignExport::columns();
+    const int i = names.indexOf(word.toLower());
+    if (i < 0)
+        return false;
+    *column = static_cast<Column>(i);
+    return true;
+}
+
+// Parses the statements one by one; each failure names the line it was found on.
+class Parser {
+public:
+    explicit Parser(const QString& text)
+        : scan(text)
+    {
+    }
+
+    bool run(QList<DesignExportRow>* rows)
+    {
+        if (!advance())
+            return false;
+        while (tok.kind != Token::End) {
+            DesignExportRow row;
+            if (!statement(&row))
+                return false;
+            rows->append(row);
+        }
+        if (rows->isEmpty())
+            return fail(QObject::tr("文件中没有加工样式"));
+        return true;
+    }
+
+    QString error;
+
+private:
+    bool advance()
+    {
+        if (!scan.next(&tok)) {
+            error = QObject::tr("第%1行: %2").arg(scan.line).arg(scan.error);
+            return false;
+        }
+        return true;
+    }
+
+    bool fail(const QString& why)
+    {
+        if (tok.kind == Token::End)
+            error = QObject::tr("文件不完整: %1").arg(why);
+        else
+            error = QObject::tr("第%1行: %2").arg(tok.line).arg(why);
+        return false;
+    }
+
+    bool isWord(const char* word) const
+    {
+        return tok.kind == Token::Word && tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isPunct(char c) const { return tok.kind == Token::Punct && tok.text == QLatin1Char(c); }
+
+    bool expectWord(const char* word)
+    {
+        if (!isWord(word))
+            return fail(QObject::tr("只能导入加工样式记录，此处应为 %1").arg(QLatin1String(word)));
+        return advance();
+    }
+    bool expectPunct(char c)
+    {
+        if (!isPunct(c))
+            return fail(QObject::tr("格式不正确，此处应为 %1").arg(QLatin1Char(c)));
+        return advance();
+    }
+
+    bool statement(DesignExportRow* row)
+    {
+        if (!expectWord("INSERT") || !expectWord("INTO"))
+            return false;
+        if (!isWord("design"))
+            return fail(QObject::tr("只能导入表 design 的记录"));
+        if (!advance() || !expectPunct('('))
+            return false;
+        QList<Column> cols;
+        for (;;) {
+            Column c;
+            if (tok.kind != Token::Word || !columnOf(tok.text, &c))
+                return fail(QObject::tr("未知的列 %1").arg(tok.text));
+            if (cols.contains(c))
+                return fail(QObject::tr("列 %1 重复").arg(tok.text));
+            cols.append(c);
+            if (!advance())
+                return false;
+            if (isPunct(')'))
+                break;
+            if (!expectPunct(','))
+                return false;
+        }
+        if (!advance() || !expectWord("VALUES") || !expectPunct('('))
+            return false;
+        for (int i = 0; i < cols.size(); ++i) {
+            if (i > 0 && !expectPunct(','))
+                return false;
+            if (!value(cols.at(i), row) || !advance())
+                return false;
+        }
+        if (!expectPunct(')'))
+            return false;
+        if (!isPunct(';'))
+            return fail(QObject::tr("语句没有以分号结束"));
+        return advance();
+    }
+
+    bool value(Column column, DesignExportRow* row)
+    {
+        const bool null = isWord("NULL");
+        if (column == Column::Priority) {
+            if (null) {
+                row->priority = 0;
+                return true;
+            }
+            bool ok = false;
+            const double v = tok.text.toDouble(&ok);
+            if (tok.kind != Token::Number || !ok)
+                return fail(QObject::tr("排序号应为数值"));
+            row->priority = v;
+            return true;
+        }
+        if (column == Column::Picture) {
+            if (null)
+                row->picture = QByteArray();
+            else if (tok.kind == Token::Hex)
+                row->picture = QByteArray::fromHex(tok.text.toLatin1());
+            else if (tok.kind == Token::Quoted && tok.text.isEmpty())
+                row->picture = QByteArray("");
+            else
+                return fail(QObject::tr("图片应为十六进制数据"));
+            return true;
+        }
+        if (!null && tok.kind != Token::Quoted)
+            return fail(QObject::tr("文本值应在引号之内"));
+        const QString text = null ? QString() : (tok.text.isNull() ? QString("") : tok.text);
+        switch (column) {
+        case Column::Name:
+            row->name = text;
+            break;
+        case Column::Script:
+            row->script = text;
+            break;
+        case Column::ScriptExt:
+            row->script_ext = text;
+            break;
+        case Column::Tag:
+            row->tag = text;
+            break;
+        case Column::Group:
+            row->group = text;
+            break;
+        case Column::Note:
+            row->note = text;
+            break;
+        case Column::PicFilename:
+            row->pic_filename = text;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    Scanner scan;
+    Token tok;
+};
+
+} // namespace
+
+const QStringList& DesignExport::columns()
+{
+    static const QStringList names { QStringLiteral("name"), QStringLiteral("script"), QStringLiteral("script_ext"),
+        QStringLiteral("picture"), QStringLiteral("tag"), QStringLiteral("priority"), QStringLiteral("group"),
+        QStringLiteral("note"), QStringLiteral("pic_filename") };
+    return names;
+}
+
+QString DesignExport::quote(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\'':
+            out += QLatin1String("\\'");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case 0x1a:
+            out += QLatin1String("\\Z");
+            break;
+        default:
+            out += c;
+        }
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+QString DesignExport::insertStatement(const DesignExportRow& row)
+{
+    const auto text = [](const QString& s) { return s.isNull() ? QStringLiteral("NULL") : quote(s); };
+    QString picture;
+    if (row.picture.isNull())
+        picture = QStringLiteral("NULL");
+    else if (row.picture.isEmpty())
+        picture = QStringLiteral("''");
+    else
+        picture = QLatin1String("0x") + QString::fromLatin1(row.picture.toHex());
+    const QStringList values { text(row.name), text(row.script), text(row.script_ext), picture, text(row.tag),
+        QString::number(row.priority, 'g', QLocale::FloatingPointShortest), QStringLiteral("'_group'"), text(row.note),
+        text(row.pic_filename) };
+    return QLatin1String(kInsertHead) + values.join(QLatin1String(" , ")) + QLatin1String(" ) ");
+}
+
+bool DesignExport::parse(const QString& text, QList<DesignExportRow>* rows, QString* error)
+{
+    QList<DesignExportRow> parsed;
+    Parser parser(text);
+    if (!parser.run(&parsed)) {
+        if (error)
+            *error = parser.error;
+        return false;
+    }
+    *rows = parsed;
+    return true;
+}
+
+QString DesignExport::decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xfeff)))
+            text.remove(0, 1);
+        return text;
+    }
+    QTextCodec* gb = QTextCodec::codecForName("GB18030");
+    return gb ? gb->toUnicode(bytes) : QString::fromLocal8Bit(bytes);
+}
+
+bool DesignExport::readFile(const QString& path, QString* text, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QObject::tr("无法读取文件 %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QObject::tr("无法读取文件 %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    *text = decode(bytes);
+    return true;
+}
+
+bool DesignExport::writeFile(const QString& path, const QString& text, QString* error)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QObject::tr("无法写入文件 %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,83 @@
+#include "designgrouptable.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+QString DesignGroupTable::toIndentedText()
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    // Rows come back in the order they were written, which is the tree's pre-order.
+    if (!q.exec(QStringLiteral("SELECT `row_num`,`column_num`, `parent_row`, `name`, `level` FROM `design_group` "
+                               "ORDER BY `id`")))
+        return QString();
+    QString text;
+    const QString tabs(3, QLatin1Char('\t'));
+    bool first = true;
+    int current = 0;
+    while (q.next()) {
+        const int rowNum = q.value(0).toInt();
+        const QString name = q.value(3).toString();
+        const int level = q.value(4).toInt();
+        if (first) {
+            if (rowNum <= 1)
+                continue;
+            text += name + tabs;
+            current = rowNum;
+            first = false;
+            continue;
+        }
+        if (rowNum > current) {
+            text += QLatin1Char('\n');
+            current = rowNum;
+        }
+        if (level > 1)
+            text += QString(4 * (level - 1), QLatin1Char(' '));
+        text += name + tabs;
+    }
+    return text;
+}
+
+QStringList DesignGroupTable::names()
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    QStringList result;
+    if (!q.exec(QStringLiteral("SELECT   `name`  FROM `design_group` ORDER BY `id`")))
+        return result;
+    while (q.next())
+        result << q.value(0).toString();
+    return result;
+}
+
+QString DesignGroupTable::firstName()
+{
+    for (const QString& name : names())
+        if (!name.isEmpty())
+            return name;
+    return QString();
+}
+
+bool DesignGroupTable::insertRow(int rowNum, int columnNum, int parentRow, const QString& name, int level)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO  `design_group` (`row_num`,  `column_num`,  `parent_row`,  `name`,  "
+                             "`level`) VALUES ( ? , ? , ? , ? , ? ) "));
+    q.addBindValue(rowNum);
+    q.addBindValue(columnNum);
+    q.addBindValue(parentRow);
+    q.addBindValue(name);
+    q.addBindValue(level);
+    if (!q.exec()) {
+        qWarning("design group row: %s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+bool DesignGroupTable::deleteAll()
+{
+    QSqlQuery q;
+    return q.exec(QStringLiteral("DELETE FROM `design_group` "));
+}
