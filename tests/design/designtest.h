@@ -4,9 +4,15 @@
 
 #include "testsupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QSqlQuery>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVariant>
 
 namespace DesignTest {
@@ -47,5 +53,42 @@ inline int addDesign(const QString& name, const QString& group, double priority,
         return -1;
     return q.lastInsertId().toInt();
 }
+
+// While it lives, answers every modal dialog that opens (by its button of that text, or by
+// rejecting it) and keeps the texts each one showed, so a test sees which dialogs came.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(const QString& button = QString())
+        : m_button(button)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { poll(); });
+        m_timer.start(10);
+    }
+    QStringList texts;
+
+private:
+    void poll()
+    {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        QStringList parts;
+        for (QLabel* l : dlg->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                parts << l->text();
+        for (QTextEdit* t : dlg->findChildren<QTextEdit*>())
+            parts << t->toPlainText();
+        texts << parts.join("\n");
+        if (!m_button.isEmpty())
+            for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == m_button) {
+                    b->click();
+                    return;
+                }
+        dlg->reject();
+    }
+    QString m_button;
+    QTimer m_timer;
+};
 
 }
