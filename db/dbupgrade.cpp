@@ -106,6 +106,7 @@ const QList<Step>& steps()
         table("privilege"),
         table("role"),
         table("parameter"),
+        column("order_item", "print_count"),
     };
     return list;
 }

@@ -24,6 +24,8 @@ CREATE TABLE IF NOT EXISTS `order_item` (
   `color` varchar(64) DEFAULT NULL,
   -- print name: a console form caption or a report template name
   `last_print_type` varchar(64) DEFAULT NULL,
+  -- consecutive print-outs under last_print_type; `back` is the rework mark only
+  `print_count` int(11) NOT NULL DEFAULT 0,
   PRIMARY KEY (`id`),
   KEY `order_id` (`order_id`),
   KEY `order_code` (`order_code`)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlTableModel>
+#include <QString>
+
+// Table `door_ext`: the extra door data of an order line, one row per door row: drop height, opening
+// way, opening-way picture, number of door casings and colour. Reached through the door record.
+class DoorExtModel : public QSqlTableModel {
+public:
+    explicit DoorExtModel(QObject* parent);
+    explicit DoorExtModel(int id = -1);
+    ~DoorExtModel() override;
+
+    void load(int id);
+    // INSERT when new, else UPDATE; false when the statement fails or the row is gone.
+    bool save();
+    bool remove();
+
+    static bool remove(int id);
+    // The first extra row of the door; -1 when there is none.
+    static int getIdByDoorId(int doorId);
+
+    int door_id = -1;
+    double drop_height = 0;
+    QString open_way;
+    QByteArray pic_data;
+    int suit_count = 1;
+    QString color;
+    int id = -1;
+};

@@ -1,0 +1,273 @@
+#include "doormodel.h"
+
+#include "doorextmodel.h"
+#include "globalparam.h"
+#include "processsql.h"
+#include "programdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#if __has_include("designmodel.h")
+#include "designmodel.h"
+#define QUARN_HAVE_DESIGN 1
+#endif
+
+namespace {
+const QString Columns = QStringLiteral("`order_item_id`, `width`, `height`, `count`, `type`, `pure`, `up_window`, "
+                                       "`down_window`, `door_height`, `product_name`, `design_id`, `product_size`");
+
+// The parts of a finished size "height*width*leaves"; a part that is no number counts 0.
+QList<qint64> sizeParts(const QString& productSize)
+{
+    QList<qint64> out;
+    for (const QString& part : productSize.split(QLatin1Char('*')))
+        out << part.toLongLong();
+    return out;
+}
+}
+
+DoorModel::DoorModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+{
+    setTable(QStringLiteral("door"));
+}
+
+DoorModel::DoorModel(int id)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    if (id >= 0)
+        load(id);
+}
+
+DoorModel::~DoorModel()
+{
+    delete ext;
+}
+
+void DoorModel::load(int id)
+{
+    this->id = id;
+    QVariantList row;
+    if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `door` WHERE `id` = ?").arg(Columns), { id }, &row)) {
+        int i = 0;
+        order_item_id = row.at(i++).toInt();
+        width = row.at(i++).toInt();
+        height = row.at(i++).toInt();
+        count = row.at(i++).toInt();
+        type = row.at(i++).toInt();
+        pure = row.at(i++).toInt();
+        up_window = row.at(i++).toInt();
+        down_window = row.at(i++).toInt();
+        door_height = row.at(i++).toInt();
+        product_name = row.at(i++).toString();
+        design_id = row.at(i++).toInt();
+        product_size = row.at(i++).toString();
+    }
+    loadExt();
+}
+
+bool DoorModel::save()
+{
+    const bool stored = ProcessSql::write(QStringLiteral("door"),
+        QStringLiteral("INSERT INTO `door` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
+        QStringLiteral("UPDATE `door` SET `order_item_id` = ?, `width` = ?, `height` = ?, `count` = ?, `type` = ?, "
+                       "`pure` = ?, `up_window` = ?, `down_window` = ?, `door_height` = ?, `product_name` = ?, "
+                       "`design_id` = ?, `product_size` = ? WHERE `id` = ?"),
+        &id,
+        { order_item_id, width, height, count, type, pure, up_window, down_window, door_height, product_name, design_id,
+            product_size });
+    // Extra data of a door that was never stored would belong to no door.
+    return stored && saveExt();
+}
+
+bool DoorModel::remove()
+{
+    return remove(id);
+}
+
+bool DoorModel::remove(int id)
+{
+    return ProcessSql::exec(QStringLiteral("DELETE FROM `door` WHERE `id` = ?"), { id });
+}
+
+int DoorModel::getIdByOrderItemId(int orderItemId)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `door` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1"),
+            { orderItemId }, &row))
+        return -1;
+    return row.at(0).toInt();
+}
+
+int DoorModel::getCountByOrderItemId(int orderItemId)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(
+            QStringLiteral("SELECT `count` FROM `door` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1"),
+            { orderItemId }, &row))
+        return -1;
+    return row.at(0).toInt();
+}
+
+DoorExtModel* DoorModel::doorExt()
+{
+    if (!ext)
+        ext = new DoorExtModel(-1);
+    return ext;
+}
+
+void DoorModel::loadExt()
+{
+    DoorExtModel* e = doorExt();
+    const int extId = id >= 0 ? DoorExtModel::getIdByDoorId(id) : -1;
+    if (extId >= 0) {
+        e->load(extId);
+    } else {
+        // No extra row for this door: start a new one, never keep the id of another door's row.
+        delete ext;
+        ext = new DoorExtModel(-1);
+    }
+}
+
+bool DoorModel::saveExt()
+{
+    doorExt()->door_id = id;
+    return doorExt()->save();
+}
+
+QString DoorModel::getColor()
+{
+    return doorExt()->color;
+}
+
+void DoorModel::setColor(const QString& color)
+{
+    doorExt()->color = color;
+}
+
+int DoorModel::getSuitCount()
+{
+    return doorExt()->suit_count > 0 ? doorExt()->suit_count : 1;
+}
+
+void DoorModel::setSuitCount(int count)
+{
+    doorExt()->suit_count = count > 0 ? count : 1;
+}
+
+int DoorModel::getDropHeight()
+{
+    return int(doorExt()->drop_height);
+}
+
+void DoorModel::setDropHeight(int height)
+{
+    doorExt()->drop_height = height;
+}
+
+QByteArray DoorModel::getPicData()
+{
+    return doorExt()->pic_data;
+}
+
+void DoorModel::setPicData(const QByteArray& data)
+{
+    doorExt()->pic_data = data;
+}
+
+QString DoorModel::getDesignPicPath() const
+{
+#ifdef QUARN_HAVE_DESIGN
+    return DesignModel::picFilePath(design_id);
+#else
+    return programDir() + QStringLiteral("/design/pic/%1.png").arg(design_id);
+#endif
+}
+
+QByteArray DoorModel::getDesignPicture() const
+{
+#ifdef QUARN_HAVE_DESIGN
+    return DesignModel::loadPicture(design_id);
+#else
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT `picture` FROM `design` WHERE `id` = ?"), { design_id }, &row))
+        return QByteArray();
+    return row.at(0).toByteArray();
+#endif
+}
+
+double DoorModel::getArea() const
+{
+    // In 64 bits: large sizes in millimetres overflow a 32-bit product.
+    qint64 product = qint64(width) * height;
+    if (type == 1)
+        product *= count;
+    return roundByPrecision(double(product) * 0.000001, AreaPrecision);
+}
+
+double DoorModel::getProductArea() const
+{
+    const QList<qint64> parts = sizeParts(product_size);
+    const qint64 product = parts.size() < 3 ? 0 : parts.at(0) * parts.at(1) * parts.at(2);
+    return applyMinAreaLimit(roundByPrecision(double(product) * 0.000001, AreaPrecision));
+}
+
+double DoorModel::getProductPerimeter() const
+{
+    const QList<qint64> parts = sizeParts(product_size);
+    if (parts.size() < 3)
+        return 0;
+    return roundByPrecision(double((parts.at(0) + parts.at(1)) * 2 * parts.at(2)) * 0.001, LengthPrecision);
+}
+
+QString DoorModel::getSizeText()
+{
+    const int suits = getSuitCount();
+    if (suits == 1)
+        return QStringLiteral("%1x%2(%3)").arg(height).arg(width).arg(count);
+    return QStringLiteral("%1x%2(%3*%4)").arg(height).arg(width).arg(count).arg(suits);
+}
+
+QString DoorModel::getOpenWayPicPath()
+{
+    const QString folder = programDir() + QStringLiteral("/design/way");
+    QDir().mkpath(folder);
+    const int extId = doorExt()->id;
+    if (extId <= 0)
+        return QString();
+    const QString path = folder + QStringLiteral("/%1.png").arg(extId);
+    if (!QFile::exists(path)) {
+        QImage image;
+        if (image.loadFromData(doorExt()->pic_data))
+            image.save(path, "PNG");
+    }
+    return path;
+}
+
+QString DoorModel::getPicHtml()
+{
+    const QString design = QStringLiteral("<img src=\"pic/%1.png\" width=\"%2\" height=\"%3\">")
+                               .arg(design_id)
+                               .arg(g_design_pic_html_w)
+                               .arg(g_design_pic_html_h);
+    const QString path = getOpenWayPicPath();
+    if (path.isEmpty())
+        return design;
+    const QByteArray& bytes = doorExt()->pic_data;
+    if (!bytes.isEmpty()) {
+        QFile file(path);
+        const bool same = file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+        file.close();
+        if (!same && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+    return design
+        + QStringLiteral("<hr /> <img src=\"way/%1.png\" width=\"%2\" height=\"%3\">")
+              .arg(doorExt()->id)
+              .arg(g_open_way_pic_w)
+              .arg(g_open_way_pic_h);
+}

@@ -1,0 +1,411 @@
+#include "orderitemmodel.h"
+
+#include "doorextmodel.h"
+#include "doormodel.h"
+#include "outitemmodel.h"
+#include "processsql.h"
+#include "stepitemmodel.h"
+#include "systemparam.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#if __has_include("stockoutmodel.h")
+#include "stockoutmodel.h"
+#define QUARN_HAVE_STOCK_OUT 1
+#endif
+
+namespace {
+const QString Columns = QStringLiteral("`order_id`, `name`, `code`, `spec`, `description`, `quantity`, `unit`, "
+                                       "`price`, `money`, `cost`, `back`, `back_reason`, `order_code`, `customer`, "
+                                       "`color`, `last_print_type`, `print_count`");
+
+// "?, ?, ..." for a bound IN list of n values.
+QString marks(int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("?");
+    return out.join(QStringLiteral(", "));
+}
+
+double sumOf(const QString& sql, const QVariantList& values)
+{
+    QVariantList row;
+    return ProcessSql::loadRow(sql, values, &row) ? row.at(0).toDouble() : 0;
+}
+}
+
+OrderItemModel::OrderItemModel(QObject* parent)
+    : XSqlTabelModel(parent)
+{
+    setTable(QStringLiteral("order_item"));
+    const struct {
+        const char* column;
+        const char* caption;
+    } captions[] = { { "spec", "规格尺寸" }, { "description", "加工描述" }, { "unit", "单位" }, { "price", "单价" },
+        { "money", "金额" }, { "cost", "成本" }, { "back", "返工" }, { "back_reason", "返工原因" },
+        { "order_code", "订单号" }, { "customer", "客户" }, { "color", "颜色" }, { "last_print_type", "最近打印" } };
+    // A caption a user renamed stays: only empty caption cells get the built-in caption.
+    const QString labelTable = labelTableName();
+    QSqlQuery q;
+    const bool haveLabels
+        = q.exec(QStringLiteral("SELECT * FROM `%1` ORDER BY `id` LIMIT 1").arg(labelTable)) && q.next();
+    for (const auto& c : captions) {
+        const int section = fieldIndex(QLatin1String(c.column));
+        if (section < 0)
+            continue;
+        if (haveLabels && !q.value(section).toString().isEmpty())
+            continue;
+        setHeaderData(section, Qt::Horizontal, QCoreApplication::translate("OrderItemModel", c.caption));
+    }
+}
+
+OrderItemModel::OrderItemModel(int id)
+    : XSqlTabelModel(nullptr)
+    , id(id)
+{
+    if (id >= 0)
+        load(id);
+}
+
+OrderItemModel::~OrderItemModel()
+{
+    deleteOutItems();
+    delete m_door;
+}
+
+bool OrderItemModel::select()
+{
+    printColors.clear();
+    return XSqlTabelModel::select();
+}
+
+QVariant OrderItemModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::BackgroundRole)
+        return XSqlTabelModel::data(index, role);
+    const QString printName = XSqlTabelModel::data(this->index(index.row(), 16)).toString();
+    auto known = printColors.constFind(printName);
+    if (known == printColors.constEnd()) {
+        const QColor c = SystemParam::getColor(printName);
+        known = printColors.insert(printName, c.isValid() ? c : QColor(Qt::white));
+    }
+    return *known;
+}
+
+void OrderItemModel::load(int id)
+{
+    this->id = id;
+    QVariantList row;
+    if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `order_item` WHERE `id` = ?").arg(Columns), { id }, &row)) {
+        int i = 0;
+        order_id = row.at(i++).toInt();
+        name = row.at(i++).toString();
+        code = row.at(i++).toString();
+        spec = row.at(i++).toString();
+        description = row.at(i++).toString();
+        quantity = row.at(i++).toDouble();
+        unit = row.at(i++).toString();
+        price = row.at(i++).toDouble();
+        money = row.at(i++).toDouble();
+        cost = row.at(i++).toDouble();
+        back = row.at(i++).toInt();
+        back_reason = row.at(i++).toString();
+        order_code = row.at(i++).toString();
+        customer = row.at(i++).toString();
+        color = row.at(i++).toString();
+        last_print_type = row.at(i++).toString();
+        print_count = row.at(i++).toInt();
+    }
+    door()->load(DoorModel::getIdByOrderItemId(id));
+    deleteOutItems();
+    loadOutItems();
+    workSteps = StepItemModel::getNamesByOrderItemId(id);
+}
+
+bool OrderItemModel::save()
+{
+    if (!ProcessSql::write(QStringLiteral("order_item"),
+            QStringLiteral("INSERT INTO `order_item` (%1) VALUES (%2)").arg(Columns, marks(17)),
+            QStringLiteral("UPDATE `order_item` SET `order_id` = ?, `name` = ?, `code` = ?, `spec` = ?, "
+                           "`description` = ?, `quantity` = ?, `unit` = ?, `price` = ?, `money` = ?, `cost` = ?, "
+                           "`back` = ?, `back_reason` = ?, `order_code` = ?, `customer` = ?, `color` = ?, "
+                           "`last_print_type` = ?, `print_count` = ? WHERE `id` = ?"),
+            &id,
+            { order_id, name, code, spec, description, quantity, unit, price, money, cost, back, back_reason,
+                order_code, customer, color, last_print_type, print_count }))
+        return false;
+    if (m_door) {
+        if (copyMark) {
+            m_door->id = -1;
+            m_door->doorExt()->id = -1;
+        }
+        m_door->order_item_id = id;
+        if (!m_door->save())
+            return false;
+    }
+    if (copyMark) {
+        for (OutItemModel* row : std::as_const(m_outItems)) {
+            row->order_item_id = id;
+            row->id = -1;
+            if (!row->save())
+                return false;
+        }
+        copyMark = false;
+    }
+    return true;
+}
+
+DoorModel* OrderItemModel::door()
+{
+    if (!m_door)
+        m_door = new DoorModel(-1);
+    return m_door;
+}
+
+void OrderItemModel::loadOutItems()
+{
+    for (int rowId : OutItemModel::getIdsByOrderItemId(id))
+        m_outItems << new OutItemModel(rowId);
+}
+
+void OrderItemModel::deleteOutItems()
+{
+    qDeleteAll(m_outItems);
+    m_outItems.clear();
+}
+
+QList<OutItemModel*> OrderItemModel::outItems()
+{
+    if (m_outItems.isEmpty())
+        loadOutItems();
+    return m_outItems;
+}
+
+bool OrderItemModel::clearOutItems()
+{
+    deleteOutItems();
+    return OutItemModel::removeByOrderItem(id);
+}
+
+bool OrderItemModel::addOutItem(OutItemModel* row)
+{
+    row->order_item_id = id;
+    m_outItems << row;
+    return row->save();
+}
+
+int OrderItemModel::addWorkSteps(const QStringList& names)
+{
+    for (const QString& n : names)
+        if (!n.isEmpty())
+            workSteps << n;
+    return int(workSteps.removeDuplicates());
+}
+
+void OrderItemModel::setMoney(double money)
+{
+    moneyFixed = true;
+    fixedMoney = money;
+}
+
+bool OrderItemModel::removeWithChildren()
+{
+    if (!StepItemModel::removeByOrderItemId(id))
+        return false;
+    int marker = -1;
+    for (int rowId : OutItemModel::getIdsByOrderItemId(id)) {
+        OutItemModel row(rowId);
+        if (marker < 0) {
+            marker = row.stock_flag;
+#ifdef QUARN_HAVE_STOCK_OUT
+            if (marker > 0 && !StockOutModel::remove(OutItemModel::stockOutIdOfLine(marker)))
+                return false;
+#endif
+        }
+        if (!row.remove())
+            return false;
+    }
+    const QVariantList key { id };
+    return ProcessSql::exec(QStringLiteral("DELETE e FROM `door_ext` e JOIN `door` d ON e.`door_id` = d.`id` "
+                                           "WHERE d.`order_item_id` = ?"),
+               key)
+        && ProcessSql::exec(QStringLiteral("DELETE FROM `door` WHERE `order_item_id` = ?"), key)
+        && deleteOutItemLabels(id) && remove(id);
+}
+
+int OrderItemModel::getDoorCount()
+{
+    return door()->count;
+}
+
+QString OrderItemModel::getProductSize()
+{
+    return door()->product_size;
+}
+
+QByteArray OrderItemModel::getPicData()
+{
+    return door()->getPicData();
+}
+
+QByteArray OrderItemModel::getDesignPicture()
+{
+    return door()->getDesignPicture();
+}
+
+QString OrderItemModel::getDesignPicPath()
+{
+    return door()->getDesignPicPath();
+}
+
+QString OrderItemModel::openWayPicPath()
+{
+    return door()->getOpenWayPicPath();
+}
+
+QString OrderItemModel::getPicHtml()
+{
+    return door()->getPicHtml();
+}
+
+StepSource OrderItemModel::stepSource()
+{
+    StepSource s;
+    s.orderItemId = id;
+    s.name = name;
+    s.code = code;
+    s.spec = spec;
+    s.quantity = quantity;
+    s.orderCode = order_code;
+    s.customer = customer;
+    s.color = color;
+    s.leaves = door()->count;
+    s.suits = door()->doorExt()->suit_count;
+    getOutItemTotalFor(s.glassArea, s.glassPanes);
+    s.glassList = getOutItemList();
+    s.glassSizeList = getOutItemSizeList();
+    s.boardArea = getOutItemTotal();
+    s.boardList = getOutItemList2();
+    s.boardSizeList = getOutItemSizeList2();
+    return s;
+}
+
+bool OrderItemModel::remove(int id)
+{
+    return ProcessSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { id });
+}
+
+bool OrderItemModel::removeByOrderId(int orderId)
+{
+    return ProcessSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { orderId });
+}
+
+bool OrderItemModel::deleteTemporary()
+{
+    return ProcessSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` < 0"));
+}
+
+bool OrderItemModel::deleteOrphans()
+{
+    return ProcessSql::exec(
+        QStringLiteral("DELETE FROM `order_item` WHERE `order_id` NOT IN (SELECT `id` FROM `order`)"));
+}
+
+QList<int> OrderItemModel::getIdsByOrderId(int orderId)
+{
+    QList<int> out;
+    for (const QVariant& v : ProcessSql::column(
+             QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { orderId }))
+        out << v.toInt();
+    return out;
+}
+
+QList<int> OrderItemModel::getIdsByOrders(const QList<int>& orderIds, bool byColor)
+{
+    QList<int> out;
+    if (orderIds.isEmpty())
+        return out;
+    QVariantList values;
+    for (int o : orderIds)
+        values << o;
+    const QString sql
+        = QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `door` d ON d.`order_item_id` = i.`id` "
+                         "JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` IN (%1) "
+                         "ORDER BY %2")
+              .arg(marks(int(values.size())), byColor ? QStringLiteral("e.`color`, i.`id`") : QStringLiteral("i.`id`"));
+    for (const QVariant& v : ProcessSql::column(sql, values))
+        out << v.toInt();
+    return out;
+}
+
+double OrderItemModel::getQuantitySum(int orderId)
+{
+    return sumOf(QStringLiteral("SELECT SUM(`quantity`) FROM `order_item` WHERE `order_id` = ?"), { orderId });
+}
+
+double OrderItemModel::getMoneySum(int orderId)
+{
+    return sumOf(QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` = ?"), { orderId });
+}
+
+double OrderItemModel::getMoneySumByOrders(const QStringList& orderIds)
+{
+    if (orderIds.isEmpty())
+        return 0;
+    QVariantList values;
+    for (const QString& o : orderIds)
+        values << o;
+    return sumOf(
+        QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` IN (%1)").arg(marks(int(values.size()))),
+        values);
+}
+
+int OrderItemModel::getDoorCountSum(int orderId)
+{
+    // The first door row of each line counts, as the line's own door does.
+    return int(
+        sumOf(QStringLiteral("SELECT SUM(d.`count`) FROM `door` d WHERE d.`count` >= 0 AND d.`id` IN "
+                             "(SELECT MIN(f.`id`) FROM `door` f JOIN `order_item` i ON f.`order_item_id` = i.`id` "
+                             "WHERE i.`order_id` = ? GROUP BY f.`order_item_id`)"),
+            { orderId }));
+}
+
+int OrderItemModel::getOrderIdByItemId(int itemId)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { itemId }, &row))
+        return -1;
+    return row.at(0).toInt();
+}
+
+QString OrderItemModel::getCustomerByItemId(int itemId)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT o.`customer` FROM `order` o JOIN `order_item` i ON "
+                                            "i.`order_id` = o.`id` WHERE i.`id` = ?"),
+            { itemId }, &row))
+        return QString();
+    return row.at(0).toString();
+}
+
+QString OrderItemModel::getOrderCodeByItemId(int itemId)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT o.`code` FROM `order` o JOIN `order_item` i ON "
+                                            "i.`order_id` = o.`id` WHERE i.`id` = ?"),
+            { itemId }, &row))
+        return QString();
+    return row.at(0).toString();
+}
+
+QStringList OrderItemModel::getPriceList()
+{
+    QStringList out;
+    for (const QVariant& v :
+        ProcessSql::column(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
+        out << QString::number(v.toDouble(), 'g', 6);
+    return out;
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "stepsource.h"
+#include "xsqltabelmodel.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DoorModel;
+class OutItemModel;
+
+// Table `order_item`: the lines of an order, each a product built from a design. The list model of the
+// line tables (coloured by the line's latest print) and, built from an id, a single line (id -1 or a
+// negative temporary id: not stored) that owns its door, its cutting-list rows and its step names.
+// A line's texts and HTML for print-outs and production steps are made here too; every user text in
+// the HTML is escaped.
+class OrderItemModel : public XSqlTabelModel {
+public:
+    explicit OrderItemModel(QObject* parent);
+    explicit OrderItemModel(int id = -1);
+    ~OrderItemModel() override;
+
+    // Background: the colour stored for the row's latest print name, white when none. Looked up once
+    // per print name after every select.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool select() override;
+
+    // Reads the row (fields keep their values when there is none), then the door, rows and step names.
+    void load(int id);
+    // Stores the line and its door (with the copy mark also its rows, as new rows) in one transaction.
+    // A failed INSERT leaves the id as it was; false when any part failed.
+    bool save();
+    DoorModel* door();
+    // The cutting-list rows; read from the database when the list is empty.
+    QList<OutItemModel*> outItems();
+    // Deletes the held rows and the line's stored rows.
+    bool clearOutItems();
+    // Stores the row under this line and takes it over; false when it could not be stored.
+    bool addOutItem(OutItemModel* row);
+    // Adds the non-empty names, then drops repeats (first stays); returns how many were dropped.
+    int addWorkSteps(const QStringList& names);
+    void setMoney(double money);
+    // Deletes the line with its steps, stock-out document, cutting-list rows, door data and piece labels,
+    // all or nothing.
+    bool removeWithChildren();
+
+    int getDoorCount();
+    QString getProductSize();
+    QByteArray getPicData();
+    QByteArray getDesignPicture();
+    QString getDesignPicPath();
+    QString openWayPicPath();
+    QString getPicHtml();
+
+    // What the production steps of this line are counted from.
+    StepSource stepSource();
+
+    static bool remove(int id);
+    static bool removeByOrderId(int orderId);
+    static bool deleteTemporary();
+    static bool deleteOrphans();
+    static QList<int> getIdsByOrderId(int orderId);
+    // Lines (with door data) of the orders, ordered by door colour or by id.
+    static QList<int> getIdsByOrders(const QList<int>& orderIds, bool byColor);
+    static double getQuantitySum(int orderId);
+    static double getMoneySum(int orderId);
+    static double getMoneySumByOrders(const QStringList& orderIds);
+    static int getDoorCountSum(int orderId);
+    static int getOrderIdByItemId(int itemId);
+    static QString getCustomerByItemId(int itemId);
+    static QString getOrderCodeByItemId(int itemId);
+    static QStringList getPriceList();
+
+    // HTML for print templates.
+    QString getOutItemTableHtml();
+    QString getOutItemTableHtml2();
+    QString getOutItemRowsHtml();
+    QString getOutItemRowsExtHtml();
+    void appendHtmlTables(QString& full, QString& twoColumn, QString& firstPart);
+    QString getDoorCellsHtml();
+    void getGlassLists(QStringList& names, QStringList& sizes, QStringList& totals, QStringList& colorsAndNotes);
+
+    // Texts and labels.
+    QString getPlainDescription() const;
+    QString getDescriptionHtml() const;
+    QString joinText() const;
+    static int getCountInParens(const QString& text);
+    static void getItemLabels(QString& nameLabel, QString& codeLabel, QString* quantityLabel = nullptr);
+    static QString getOrderHeaderHtml(int itemId);
+    QList<OutItemModel*> getNonGlassOutItems() const;
+    double getBoardTotal();
+    void getGlassTotals(double& total, int& count);
+    QString getGlassNotes();
+    QString getGlassSizes();
+    QString getBoardNotes();
+    QString getBoardSizes();
+    QString getGlassSizesHtml(QString* breaks = nullptr);
+    void ensureTableAttributes();
+    static bool createOutItemLabels(int itemId);
+    static bool deleteOutItemLabels(int itemId);
+    // Counts a print-out on each stored line: the count grows while the print name repeats and starts at 1
+    // under a new name. The rework mark is left alone.
+    static bool recordPrint(const QList<int>& itemIds, const QString& printName);
+
+    // Lists of the rows by kind, as production steps use them: glass rows' notes and "size*count", board
+    // rows' likewise, one line each; sums of total (and count) of those rows.
+    QString getOutItemList();
+    QString getOutItemList2();
+    QString getOutItemSizeList();
+    QString getOutItemSizeList2();
+    double getOutItemTotal();
+    void getOutItemTotalFor(double& area, int& count);
+
+    int order_id = -1;
+    QString name;
+    QString code;
+    QString spec;
+    QString description;
+    double quantity = 0;
+    QString unit;
+    double price = 0;
+    double money = 0;
+    double cost = 0;
+    // rework mark only: 1 when the line is rework
+    int back = 0;
+    QString back_reason;
+    QString order_code;
+    QString customer;
+    QString color;
+    QString last_print_type;
+    // consecutive print-outs under last_print_type
+    int print_count = 0;
+    int id = -1;
+
+    // names of the line's production steps, existing and asked for by the formula
+    QStringList workSteps;
+    // the next save stores door data and rows as new rows (a copied line)
+    bool copyMark = false;
+    bool moneyFixed = false;
+    double fixedMoney = 0;
+    // attributes of the table element of the HTML tables
+    QString tableAttributes;
+
+private:
+    void loadOutItems();
+    void deleteOutItems();
+    QList<OutItemModel*> rowsNamed(const QString& keyword);
+
+    DoorModel* m_door = nullptr;
+    QList<OutItemModel*> m_outItems;
+    mutable QHash<QString, QVariant> printColors;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlTableModel>
+#include <QString>
+#include <QStringList>
+
+// Table `out_item`: the cutting-list rows of an order line, one row per kind of piece the line's formula
+// produces. The list model of the cutting-list tables (rows whose material is a stock item are tinted)
+// and, built from an id, a single row (id -1: not stored) with its stock test.
+class OutItemModel : public QSqlTableModel {
+public:
+    explicit OutItemModel(QObject* parent);
+    explicit OutItemModel(int id = -1);
+    ~OutItemModel() override;
+
+    // Background: rgb(210, 230, 210) for rows whose colour, spec and item name name a stock item. The
+    // answer per material is looked up once after every select, never per painted cell.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QString orderByClause() const override;
+    bool select() override;
+
+    void load(int id);
+    // INSERT when new, else UPDATE; false when the statement fails or the row is gone.
+    bool save();
+    // Releases the row's stock, then deletes the row.
+    bool remove();
+    // Gives back the stock that stock-out lines of this row took; false when automatic stock-out is off.
+    bool releaseStock();
+    // True when the row's material is missing or short in stock; message then says which.
+    bool checkStock(QString& message) const;
+    // The size as printed: blanks removed, then "*count" when the count is positive.
+    QString getSizeText() const;
+
+    static bool remove(int id);
+    static QList<int> getIdsByOrderItemId(int orderItemId);
+    // Removes every row of the line through the record's remove; stops at the first failure.
+    static bool removeByOrderItem(int orderItemId);
+    static bool deleteTemporary();
+    static bool deleteOrphans();
+    static double sumTotal(const QStringList& orderItemIds);
+    // The stock-out document holding lines of these rows, found through the lines' out_item_id; -1 for none.
+    static int stockOutIdByLines(const QList<OutItemModel*>& rows);
+    // The stock-out document found through the rows' stock_flag; -1 for none.
+    static int stockOutIdByFlags(const QList<OutItemModel*>& rows);
+    // The stock-out document that holds a stock-out line; -1 for none.
+    static int stockOutIdOfLine(int stockOutItemId);
+
+    int order_item_id = -1;
+    QString name;
+    QString size;
+    double area = 0;
+    int count = 0;
+    double total = 0;
+    QString note;
+    QString color;
+    QString spec;
+    QString item_name;
+    int stock_flag = -1;
+    int id = -1;
+
+private:
+    mutable QHash<QString, bool> stockItemKnown;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlTableModel>
+#include <QString>
+
+class StepItemModel;
+
+// Table `make_log`: the work log, one row per assigned step, with copies of the step's order data and
+// amounts, the day of assignment, the day of finishing and a priority ordering the work of one day. The
+// list model of the work log view and, built from an id, a single row (id -1: not stored).
+class MakeLogModel : public QSqlTableModel {
+public:
+    explicit MakeLogModel(QObject* parent);
+    explicit MakeLogModel(int id = -1);
+    ~MakeLogModel() override;
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QString orderByClause() const override;
+
+    void load(int id);
+    // Loads the log row of the step; true when there is one.
+    bool loadByStepItemId(int stepItemId);
+    // INSERT when new (a new row without a positive priority takes its id as priority), else UPDATE.
+    bool save();
+    void initPriority();
+    bool remove();
+    void setNew();
+
+    static bool remove(int id);
+    static bool setWorker(const QString& worker, int stepItemId);
+    // Today's date, or NULL when un-finished, on every log row of the step.
+    static bool setFinishDate(int stepItemId, bool finished);
+    // Brings the step's log row, when it has one, in line with the saved step; days and priority stay.
+    static bool syncFromStepItem(const StepItemModel& stepItem);
+
+    QString step;
+    QString worker;
+    QString order_code;
+    QString customer;
+    QString product;
+    QString product_code;
+    QString color;
+    QString size;
+    double price = 0;
+    double quantity = 0;
+    double money = 0;
+    QDate assign_date;
+    QDate finish_date;
+    QString note;
+    QString fullname;
+    double priority = 0;
+    int step_item_id = 0;
+    int id = -1;
+
+private:
+    void fill(const QVariantList& row);
+};

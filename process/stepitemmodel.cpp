@@ -1,0 +1,325 @@
+#include "stepitemmodel.h"
+
+#include "globalparam.h"
+#include "makelogmodel.h"
+#include "processsql.h"
+#include "stepdefinemodel.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+const QString Unassigned = QStringLiteral("未分配");
+const QString Assigned = QStringLiteral("已分配");
+
+const QString Columns = QStringLiteral("`order_item_id`, `name`, `worker`, `start_time`, `end_time`, `quantity`, "
+                                       "`unit`, `price`, `money`, `measure`, `order_code`, `customer`, `item_name`, "
+                                       "`item_code`, `size`, `color`, `note`, `status`, `finish_flag`");
+}
+
+StepItemModel::StepItemModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+    , status(Unassigned)
+{
+    setTable(QStringLiteral("step_item"));
+    const struct {
+        const char* column;
+        const char* caption;
+    } captions[] = { { "name", "加工环节" }, { "worker", "作业员" }, { "start_time", "登记时间" },
+        { "end_time", "完成时间" }, { "quantity", "数量" }, { "unit", "单位" }, { "price", "单价(元)" },
+        { "money", "金额(元)" }, { "measure", "计量方法" }, { "order_code", "订单号" }, { "customer", "客户" },
+        { "item_name", "产品" }, { "item_code", "款式" }, { "note", "备注" }, { "size", "尺寸" }, { "color", "颜色" },
+        { "status", "状态" } };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.column)), Qt::Horizontal,
+            QCoreApplication::translate("StepItemModel", c.caption));
+}
+
+StepItemModel::StepItemModel(int id)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+    , status(Unassigned)
+{
+    if (id >= 0)
+        load(id);
+}
+
+StepItemModel::StepItemModel(int orderItemId, const QString& name)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+    , order_item_id(orderItemId)
+    , name(name)
+    , status(Unassigned)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT `id`, %1 FROM `step_item` WHERE `name` = ? AND "
+                                            "`order_item_id` = ? ORDER BY `id` LIMIT 1")
+                                 .arg(Columns),
+            { name, orderItemId }, &row))
+        return;
+    id = row.at(0).toInt();
+    fill(row, 1);
+    this->name = name;
+}
+
+void StepItemModel::fill(const QVariantList& row, int from)
+{
+    int i = from;
+    order_item_id = row.at(i++).toInt();
+    name = row.at(i++).toString();
+    worker = row.at(i++).toString();
+    start_time = row.at(i++).toDateTime();
+    end_time = row.at(i++).toDateTime();
+    quantity = row.at(i++).toDouble();
+    unit = row.at(i++).toString();
+    price = row.at(i++).toDouble();
+    money = row.at(i++).toDouble();
+    measure = row.at(i++).toString();
+    order_code = row.at(i++).toString();
+    customer = row.at(i++).toString();
+    item_name = row.at(i++).toString();
+    item_code = row.at(i++).toString();
+    size = row.at(i++).toString();
+    color = row.at(i++).toString();
+    note = row.at(i++).toString();
+    status = row.at(i++).toString();
+    finish_flag = row.at(i++).toInt();
+}
+
+QVariant StepItemModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::BackgroundRole)
+        return QSqlTableModel::data(index, role);
+    const QDateTime start = QSqlTableModel::data(this->index(index.row(), 4)).toDateTime();
+    const QDateTime end = QSqlTableModel::data(this->index(index.row(), 5)).toDateTime();
+    // An unset time counts as earlier than every set one.
+    const bool finished = end.isValid() && (!start.isValid() || start < end);
+    if (finished)
+        return QColor(210, 230, 210);
+    if (QSqlTableModel::data(this->index(index.row(), 18)).toString() == Assigned)
+        return QColor(220, 240, 80);
+    return QSqlTableModel::data(index, role);
+}
+
+QString StepItemModel::orderByClause() const
+{
+    return QStringLiteral("ORDER BY `id` ASC");
+}
+
+void StepItemModel::load(int id)
+{
+    this->id = id;
+    QVariantList row;
+    if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `step_item` WHERE `id` = ?").arg(Columns), { id }, &row))
+        fill(row, 0);
+}
+
+bool StepItemModel::save()
+{
+    const QVariantList values { order_item_id, name, worker, ProcessSql::dateTimeValue(start_time),
+        ProcessSql::dateTimeValue(end_time), quantity, unit, price, money, measure, order_code, customer, item_name,
+        item_code, size, color, note, status, finish_flag };
+    return ProcessSql::write(QStringLiteral("step_item"),
+        QStringLiteral("INSERT INTO `step_item` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(Columns),
+        QStringLiteral("UPDATE `step_item` SET `order_item_id` = ?, `name` = ?, `worker` = ?, `start_time` = ?, "
+                       "`end_time` = ?, `quantity` = ?, `unit` = ?, `price` = ?, `money` = ?, `measure` = ?, "
+                       "`order_code` = ?, `customer` = ?, `item_name` = ?, `item_code` = ?, `size` = ?, `color` = ?, "
+                       "`note` = ?, `status` = ?, `finish_flag` = ? WHERE `id` = ?"),
+        &id, values);
+}
+
+bool StepItemModel::remove()
+{
+    return remove(id);
+}
+
+void StepItemModel::setAssigned(bool assigned)
+{
+    status = assigned ? Assigned : Unassigned;
+}
+
+bool StepItemModel::isAssigned() const
+{
+    return status == Assigned;
+}
+
+bool StepItemModel::isSingleGlassArea() const
+{
+    return measure == QCoreApplication::translate("StepDefineModel", "按单层玻璃面积");
+}
+
+bool StepItemModel::remove(int id)
+{
+    return ProcessSql::exec(QStringLiteral("DELETE FROM `step_item` WHERE `id` = ?"), { id });
+}
+
+QList<int> StepItemModel::getIdsByOrderItemId(int orderItemId)
+{
+    QList<int> out;
+    for (const QVariant& v : ProcessSql::column(
+             QStringLiteral("SELECT `id` FROM `step_item` WHERE `order_item_id` = ? ORDER BY `id`"), { orderItemId }))
+        out << v.toInt();
+    return out;
+}
+
+QStringList StepItemModel::getNamesByOrderItemId(int orderItemId)
+{
+    QStringList out;
+    for (const QVariant& v : ProcessSql::column(
+             QStringLiteral("SELECT `name` FROM `step_item` WHERE `order_item_id` = ? ORDER BY `id`"), { orderItemId }))
+        out << v.toString();
+    return out;
+}
+
+bool StepItemModel::hasStepNamed(int orderItemId, const QString& name)
+{
+    QVariantList row;
+    return ProcessSql::loadRow(
+               QStringLiteral("SELECT `id` FROM `step_item` WHERE `order_item_id` = ? AND `name` = ? LIMIT 1"),
+               { orderItemId, name }, &row)
+        && row.at(0).toInt() > 0;
+}
+
+bool StepItemModel::hasSteps(int orderItemId)
+{
+    QVariantList row;
+    return ProcessSql::loadRow(
+               QStringLiteral("SELECT `id` FROM `step_item` WHERE `order_item_id` = ? LIMIT 1"), { orderItemId }, &row)
+        && row.at(0).toInt() > 0;
+}
+
+bool StepItemModel::isFinished(int id)
+{
+    QVariantList row;
+    return ProcessSql::loadRow(QStringLiteral("SELECT `finish_flag` FROM `step_item` WHERE `id` = ?"), { id }, &row)
+        && row.at(0).toInt() > 0;
+}
+
+bool StepItemModel::removeByOrderItemId(int orderItemId)
+{
+    return ProcessSql::exec(QStringLiteral("DELETE FROM `step_item` WHERE `order_item_id` = ?"), { orderItemId });
+}
+
+bool StepItemModel::setFinished(int id, bool finished)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ?"), { id }, &row))
+        return false;
+    const int orderItemId = row.at(0).toInt();
+    const QVariant endTime = ProcessSql::dateTimeValue(finished ? QDateTime::currentDateTime() : QDateTime());
+    return ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `end_time` = ?, `finish_flag` = ? WHERE `id` = ?"),
+               { endTime, finished ? 1 : -1, id })
+        && MakeLogModel::setFinishDate(id, finished) && updateOrderProcessStatus(orderItemId);
+}
+
+namespace {
+void timeRange(const char* column, QDateTime& first, QDateTime& last)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(
+            QStringLiteral("SELECT MIN(`%1`), MAX(`%1`) FROM `step_item`").arg(QLatin1String(column)), {}, &row))
+        return;
+    first = row.at(0).toDateTime();
+    last = row.at(1).toDateTime();
+}
+}
+
+void StepItemModel::getStartTimeRange(QDateTime& first, QDateTime& last)
+{
+    timeRange("start_time", first, last);
+}
+
+void StepItemModel::getEndTimeRange(QDateTime& first, QDateTime& last)
+{
+    timeRange("end_time", first, last);
+}
+
+bool StepItemModel::createSteps(const StepSource& item, QStringList names)
+{
+    if (names.isEmpty())
+        names = StepDefineModel::getNames();
+    const QStringList measures = StepDefineModel::getMeasures();
+    const QDateTime now = QDateTime::currentDateTime();
+    bool ok = true;
+    for (const QString& stepName : std::as_const(names)) {
+        const StepDefineModel def(stepName);
+        StepItemModel step(item.orderItemId, stepName);
+        const bool isNew = step.id < 0;
+        step.order_item_id = item.orderItemId;
+        step.name = stepName;
+        if (isNew) {
+            step.worker = def.default_worker;
+            step.start_time = now;
+        }
+        step.size = item.spec;
+        step.item_code = item.code;
+        const int measure = measures.indexOf(def.measure);
+        switch (measure) {
+        case 0: // door leaves
+            step.quantity = item.leaves;
+            break;
+        case 1: // door suits
+            step.quantity = item.suits;
+            break;
+        case 2: // door hole area: what the line was priced by
+            step.quantity = item.quantity;
+            break;
+        case 3: // single glass panes
+        case 4: // double glass panes: two panes make one
+        case 5: // single glass area
+        case 6: // double glass area
+            step.quantity = measure == 3 ? item.glassPanes
+                : measure == 4           ? item.glassPanes / 2
+                : measure == 5           ? item.glassArea
+                                         : item.glassArea * 0.5;
+            step.size = item.glassSizeList;
+            step.item_code = item.glassList;
+            break;
+        case 7: // board area
+            step.quantity = item.boardArea;
+            step.size = item.boardSizeList;
+            step.item_code = item.boardList;
+            break;
+        default:
+            step.note = QCoreApplication::translate("StepItemModel", "计件有误");
+            break;
+        }
+        step.price = def.price;
+        step.money = roundByPrecision(step.price * step.quantity, MoneyPrecision);
+        step.measure = def.measure;
+        step.customer = item.customer;
+        step.order_code = item.orderCode;
+        step.item_name = item.name;
+        step.color = item.color;
+        step.unit = def.unit;
+        if (!step.save()) {
+            ok = false;
+            continue;
+        }
+        ok = MakeLogModel::syncFromStepItem(step) && ok;
+    }
+    return ok;
+}
+
+bool StepItemModel::updateOrderInfo(int orderId)
+{
+    return ProcessSql::exec(QStringLiteral("UPDATE `step_item` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
+                                           "JOIN `order` o ON i.`order_id` = o.`id` "
+                                           "SET s.`order_code` = o.`code`, s.`customer` = o.`customer` "
+                                           "WHERE o.`id` = ?"),
+        { orderId });
+}
+
+bool StepItemModel::updateOrderProcessStatus(int orderItemId)
+{
+    // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it.
+    return ProcessSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT i.`order_id`, COUNT(*) AS steps, "
+                                           "SUM(s.`finish_flag` > 0) AS finished FROM `step_item` s "
+                                           "JOIN `order_item` i ON s.`order_item_id` = i.`id` "
+                                           "WHERE i.`order_id` = (SELECT `order_id` FROM `order_item` WHERE `id` = ?) "
+                                           "GROUP BY i.`order_id`) t ON o.`id` = t.`order_id` "
+                                           "SET o.`process_status` = (t.finished * 100 DIV t.steps) / 100"),
+        { orderItemId });
+}
