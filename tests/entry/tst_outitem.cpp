@@ -1,0 +1,179 @@
+#include "entrytest.h"
+#include "globalparam.h"
+#include "outitemmodel.h"
+#include "systemparam.h"
+#include "testsupport.h"
+
+#include <QColor>
+#include <QtTest>
+
+using namespace EntryTest;
+
+// Cutting-list rows: storage, the stock test, the size text and the tint of rows naming a stock item.
+class TestOutItem : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        for (const char* t : { "out_item", "inventory", "stock_out_item" })
+            QVERIFY(exec(QStringLiteral("DELETE FROM `%1`").arg(t)));
+        SystemParam::setAutoInventoryStockOut(true);
+        reloadGlobalParameters();
+    }
+
+    void roundTrip()
+    {
+        OutItemModel r(-1);
+        QCOMPARE(r.stock_flag, -1);
+        r.order_item_id = -9;
+        r.name = "边框'";
+        r.size = "600 * 800";
+        r.area = 0.48;
+        r.count = 2;
+        r.total = 1.2;
+        r.note = QString(300, QChar(u'余')); // a long cutting plan fits
+        r.color = "白";
+        r.spec = "60系列";
+        r.item_name = "型材";
+        QVERIFY(r.save());
+        QSqlQuery row(QString("SELECT * FROM `out_item` WHERE `id` = %1").arg(r.id));
+        QVERIFY(row.next());
+        const QVariantList expected { r.id, -9, "边框'", "600 * 800", 0.48, 2, 1.2, r.note, "白", "60系列", "型材",
+            -1 };
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(row.value(i).toString(), expected.at(i).toString());
+        const OutItemModel loaded(r.id);
+        QCOMPARE(loaded.note, r.note);
+        QCOMPARE(OutItemModel::getIdsByOrderItemId(-9), QList<int>({ r.id }));
+        QCOMPARE(OutItemModel::sumTotal({ "-9", "-8" }), 1.2);
+        QCOMPARE(OutItemModel::sumTotal({}), 0.0);
+        QVERIFY(OutItemModel::deleteTemporary());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item`").toInt(), 0);
+        r.total = 3;
+        QVERIFY(!r.save()); // the row is gone
+        QVERIFY(OutItemModel::removeByOrderItem(12345));
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blanks removed") << "600 * 800" << 2 << "600*800*2";
+        QTest::newRow("count alone") << "" << 3 << "3";
+        QTest::newRow("no count") << "1200" << 0 << "1200";
+        QTest::newRow("nothing") << "" << 0 << "";
+    }
+    void sizeText()
+    {
+        QFETCH(QString, size);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        OutItemModel r(-1);
+        r.size = size;
+        r.count = count;
+        QCOMPARE(r.getSizeText(), text);
+    }
+
+    void stockTest_data()
+    {
+        QTest::addColumn<QString>("itemName");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("lacking");
+        QTest::addColumn<QString>("message");
+        const QString rule = "\n必须颜色、规格、物料名称一一匹配";
+        QTest::newRow("enough") << "型材"
+                                << "60'系列"
+                                << "白" << 1000.0 << false << "";
+        QTest::newRow("short in metres") << "型材"
+                                         << "60'系列"
+                                         << "白" << 9000.0 << true
+                                         << "名称为【型材】规格为【60'系列】颜色为【白】 的库存不足" + rule;
+        QTest::newRow("missing") << "型材"
+                                 << "60'系列"
+                                 << "黑" << 1.0 << true
+                                 << "名称为【型材】规格为【60'系列】颜色为【黑】 的库存不存在" + rule;
+        QTest::newRow("no warning level") << "玻璃"
+                                          << "5mm"
+                                          << "" << 1.0 << true << "名称为【玻璃】规格为【5mm】 的库存不存在" + rule;
+        QTest::newRow("nothing named") << ""
+                                       << ""
+                                       << "" << 1.0 << false << "";
+    }
+    void stockTest()
+    {
+        QFETCH(QString, itemName);
+        QFETCH(QString, spec);
+        QFETCH(QString, color);
+        QFETCH(double, total);
+        QFETCH(bool, lacking);
+        QFETCH(QString, message);
+        QVERIFY(exec("INSERT INTO `inventory` (`name`, `spec`, `color`, `quantity`, `waring_quantity`, `unit`) VALUES "
+                     "('型材', '60''系列', '白', 10, 2, '米'), ('玻璃', '5mm', '', 100, -1, '平方')"));
+        OutItemModel r(-1);
+        r.item_name = itemName;
+        r.spec = spec;
+        r.color = color;
+        r.total = total;
+        QString text = "unchanged";
+        QCOMPARE(r.checkStock(text), lacking);
+        QCOMPARE(text, lacking ? message : QString("unchanged"));
+    }
+
+    void stockTestOff()
+    {
+        SystemParam::setAutoInventoryStockOut(false);
+        reloadGlobalParameters();
+        OutItemModel r(-1);
+        r.item_name = "不存在";
+        QString text;
+        QVERIFY(!r.checkStock(text));
+        QVERIFY(text.isEmpty());
+        QVERIFY(!r.releaseStock());
+    }
+
+    void stockOutDocuments()
+    {
+        const int line = insert("INSERT INTO `stock_out_item` (`stock_out_id`, `out_item_id`) VALUES (31, 500)");
+        QVERIFY(exec("INSERT INTO `stock_out_item` (`stock_out_id`, `out_item_id`) VALUES (32, 501)"));
+        OutItemModel a(-1), b(-1);
+        a.id = 499;
+        b.id = 501;
+        QCOMPARE(OutItemModel::stockOutIdByLines({ &a, &b }), 32);
+        QCOMPARE(OutItemModel::stockOutIdByLines({ &a }), -1);
+        QCOMPARE(OutItemModel::stockOutIdByFlags({ &a, &b }), -1);
+        b.stock_flag = line;
+        QCOMPARE(OutItemModel::stockOutIdByFlags({ &a, &b }), 31);
+        QCOMPARE(OutItemModel::stockOutIdByFlags({}), -1);
+    }
+
+    // Rows naming a stock item exactly are tinted; the answer follows the stock at the next select.
+    void rowTint()
+    {
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `color`, `spec`, `item_name`) VALUES "
+                     "(1, '白', '60', '型材'), (1, '白 ', '60', '型材'), (1, '黑', '60', '型材')"));
+        QVERIFY(exec("INSERT INTO `inventory` (`name`, `spec`, `color`) VALUES ('型材', '60', '白')"));
+        OutItemModel model(this);
+        QVERIFY(model.select());
+        QCOMPARE(model.rowCount(), 3);
+        const QColor green(210, 230, 210);
+        QCOMPARE(model.data(model.index(0, 2), Qt::BackgroundRole).value<QColor>(), green);
+        QVERIFY(model.data(model.index(2, 2), Qt::BackgroundRole).value<QColor>() != green);
+        QVERIFY(exec("INSERT INTO `inventory` (`name`, `spec`, `color`) VALUES ('型材', '60', '黑')"));
+        QVERIFY(model.select());
+        QCOMPARE(model.data(model.index(2, 5), Qt::BackgroundRole).value<QColor>(), green);
+        QCOMPARE(model.headerData(9, Qt::Horizontal).toString(), QString("规格/编号"));
+    }
+};
+
+QTEST_MAIN(TestOutItem)
+#include "tst_outitem.moc"
