@@ -58,7 +58,7 @@ private slots:
         QTest::newRow("order_delete") << "order_delete" << order;
         QTest::newRow("order_item") << "order_item"
                                     << "id,order_id,name,code,spec,description,quantity,unit,price,money,cost,back,"
-                                       "back_reason,order_code,customer,color,last_print_type";
+                                       "back_reason,order_code,customer,color,last_print_type,print_count";
         QTest::newRow("out_item") << "out_item"
                                   << "id,order_item_id,name,size,area,count,total,note,color,spec,item_name,"
                                      "stock_flag";
