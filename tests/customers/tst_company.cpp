@@ -1,5 +1,4 @@
 #include "bankcardmodel.h"
-#include "customerstest.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
 #include "testsupport.h"
@@ -8,7 +7,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-using namespace CustomersTest;
+using namespace TestSupport;
 
 // The firm's company profile with its logo, its bank cards and their HTML table, and the
 // company form that edits them.
@@ -28,6 +27,7 @@ private:
     }
 
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;

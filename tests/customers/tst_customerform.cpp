@@ -1,7 +1,6 @@
 #include "customercategorymodel.h"
 #include "customerform.h"
 #include "customermodel.h"
-#include "customerstest.h"
 #include "deliverycompanydlg.h"
 #include "deliverycompanymodel.h"
 #include "programdir.h"
@@ -18,7 +17,7 @@
 
 #include <functional>
 
-using namespace CustomersTest;
+using namespace TestSupport;
 
 namespace {
 void doubleClickRow(QAbstractItemView* view, int row)
@@ -45,6 +44,7 @@ private:
     }
 
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;

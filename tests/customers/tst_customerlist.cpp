@@ -4,7 +4,6 @@
 #include "customerimporter.h"
 #include "customermodel.h"
 #include "customerprivilege.h"
-#include "customerstest.h"
 #include "customerview.h"
 #include "excelhelper.h"
 #include "regionmodel.h"
@@ -22,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace CustomersTest;
+using namespace TestSupport;
 
 // The customer list: keyword search, the filter dock's conditions, deleting, the picker
 // dialog with its privileges, and spreadsheet export and import.
@@ -48,6 +47,7 @@ private:
     }
 
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;
@@ -188,10 +188,9 @@ private slots:
         view.selectRow(0);
         view.selectionModel()->select(
             view.model()->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QString question;
-        answerQuestion("否(N)", &question);
+        DialogAnswer::press("否(N)");
         view.del();
-        QCOMPARE(question, QString("您确定要删除这2个客户吗?"));
+        QCOMPARE(DialogAnswer::lastText(), QString("您确定要删除这2个客户吗?"));
         QCOMPARE(rowCount("customer"), 3);
         DialogAnswer::press("是(Y)");
         view.del();
@@ -291,16 +290,13 @@ private slots:
         dlg.view->refresh();
         const QModelIndex row = dlg.view->model()->index(0, 1);
         dlg.view->setCurrentIndex(row);
-        bool formOpened = false;
-        QTimer::singleShot(300, [&formOpened]() {
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                formOpened = modal->objectName() == "CustomerForm";
-                modal->reject();
-            }
-        });
+        // the form opens from the double-click itself; any other dialog fails the script
+        DialogScript dialogs;
+        if (granted.contains("客户->编辑"))
+            dialogs.then<QDialog>([](QDialog* form) { form->reject(); }, "CustomerForm");
         emit dlg.view->doubleClicked(row);
-        QTest::qWait(400);
-        QCOMPARE(formOpened, granted.contains("客户->编辑"));
+        QVERIFY(dialogs.finish());
+        QCOMPARE(dialogs.unexpected(), 0);
     }
 
     void pickerFollowsTheAccountsRole()

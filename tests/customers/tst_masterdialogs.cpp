@@ -3,7 +3,6 @@
 #include "customercategorymodel.h"
 #include "customercategoryview.h"
 #include "customermodel.h"
-#include "customerstest.h"
 #include "deliverycompanydlg.h"
 #include "deliverycompanymodel.h"
 #include "deliverycompanyview.h"
@@ -25,7 +24,7 @@
 #include <QtTest>
 #include <memory>
 
-using namespace CustomersTest;
+using namespace TestSupport;
 
 // The master list forms, views and dialogs: adding, changing, deleting and picking entries.
 class TestMasterDialogs : public QObject {
@@ -53,6 +52,7 @@ private:
     }
 
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;
@@ -172,10 +172,9 @@ private slots:
         QCOMPARE(DialogAnswer::lastText(), QString("请现在要删除的行"));
 
         selectRows(&view, { 0, 1 });
-        QString question;
-        answerQuestion("否(N)", &question);
+        DialogAnswer::press("否(N)");
         view.del();
-        QCOMPARE(question, QString("您确定要删除这2行吗"));
+        QCOMPARE(DialogAnswer::lastText(), QString("您确定要删除这2行吗"));
         QCOMPARE(rowCount("shop"), 3);
 
         selectRows(&view, { 0, 1 });

@@ -1,5 +1,4 @@
 #include "customercategorymodel.h"
-#include "customerstest.h"
 #include "deliverycompanymodel.h"
 #include "regionmodel.h"
 #include "salesmanmodel.h"
@@ -10,7 +9,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-using namespace CustomersTest;
+using namespace TestSupport;
 
 // The six master lists as records and list models.
 class TestMasterRecords : public QObject {

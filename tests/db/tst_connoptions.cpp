@@ -50,6 +50,7 @@ bool databaseExists(const QString& name)
 class TstConnOptions : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase();
     void cleanupTestCase();
     void init();

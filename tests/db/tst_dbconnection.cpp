@@ -115,6 +115,7 @@ void fillChineseTables(QSqlDatabase db)
 class TestDbConnection : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;

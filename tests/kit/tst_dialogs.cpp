@@ -16,21 +16,10 @@
 
 #include <functional>
 
-namespace {
-// Runs fn on the dialog that is modal once the event loop turns.
-void onModal(std::function<void(QWidget*)> fn)
-{
-    QTimer::singleShot(50, qApp, [fn]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        fn(modal);
-    });
-}
-}
-
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void informationShowsTitleAndText_data()
     {
         QTest::addColumn<QString>("title");
@@ -69,7 +58,7 @@ private slots:
 
         XInfoDlg offered;
         offered.enableNotShowAgain();
-        onModal([](QWidget* modal) {
+        DialogAnswer::handleNext([](QWidget* modal) {
             auto* box = modal->findChild<QCheckBox*>(QStringLiteral("cbNotShow"));
             QVERIFY(box->isVisible());
             QCOMPARE(box->text(), QStringLiteral("不在显示"));
@@ -95,9 +84,9 @@ private slots:
         QFETCH(bool, yes);
         auto answer = [how]() {
             if (how == QLatin1String("close"))
-                onModal([](QWidget* modal) { modal->close(); });
+                DialogAnswer::handleNext([](QWidget* modal) { modal->close(); });
             else if (how == QLatin1String("escape"))
-                onModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+                DialogAnswer::handleNext([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
             else
                 DialogAnswer::press(how);
         };
@@ -169,7 +158,7 @@ private slots:
         dlg.setLabelText(QStringLiteral("请输入端口"));
         dlg.setText(QString());
         bool stillOpenAfterEnter = false;
-        onModal([&stillOpenAfterEnter](QWidget* modal) {
+        DialogAnswer::handleNext([&stillOpenAfterEnter](QWidget* modal) {
             auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("leValue"));
             QTest::keyClick(edit, Qt::Key_Return);
             stillOpenAfterEnter = modal->isVisible();
@@ -190,7 +179,7 @@ private slots:
         QCOMPARE(dlg.text(), QStringLiteral("-"));
 
         XInputDlg escaped;
-        onModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        DialogAnswer::handleNext([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         QCOMPARE(escaped.exec(), int(QDialog::Rejected));
     }
 };

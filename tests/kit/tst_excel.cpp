@@ -2,7 +2,6 @@
 #include "testsupport.h"
 #include "xsqltabelmodel.h"
 
-#include "kittest.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -16,7 +15,7 @@
 
 namespace {
 
-using KitTest::exec;
+using TestSupport::exec;
 
 const QString columns = QStringLiteral("(id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), qty INT, "
                                        "price DECIMAL(10,2), note TEXT, code VARCHAR(16) UNIQUE)");

@@ -3,13 +3,12 @@
 #include "systemparam.h"
 #include "testsupport.h"
 
-#include "kittest.h"
 
 #include <QSqlQuery>
 #include <QtTest>
 
 namespace {
-using KitTest::storeParameter;
+using TestSupport::storeParameter;
 
 void setPrecisions(int money, int area, int length)
 {

@@ -3,8 +3,6 @@
 #include "testsupport.h"
 #include "xsqltabelmodel.h"
 
-#include "kittest.h"
-#include "modalscript.h"
 
 #include <QFileDialog>
 #include <QGraphicsLineItem>
@@ -32,7 +30,7 @@
 
 namespace {
 
-using KitTest::exec;
+using TestSupport::exec;
 
 QList<QGraphicsTextItem*> texts(QGraphicsScene* scene)
 {
@@ -287,7 +285,7 @@ private slots:
         SheetView sheet(3);
         QPrinter printer(QPrinter::HighResolution);
         TDPreviewDialog preview(&sheet.view, &printer);
-        ModalScript script;
+        DialogScript script;
         script.then([&](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             QVERIFY(dialog);
@@ -309,7 +307,7 @@ private slots:
         SheetView sheet(36);
         QPrinter printer(QPrinter::HighResolution);
         auto* preview = new TDPreviewDialog(&sheet.view, &printer);
-        ModalScript script;
+        DialogScript script;
         QString prefix;
         int maximum = 0;
         bool secondPage = false;
@@ -381,7 +379,7 @@ private slots:
         TDPreviewDialog preview(&sheet.view, &printer);
         const QString path = dir.filePath(
             QStringLiteral("run%1%2%3%4.pdf").arg(from).arg(to).arg(reverse).arg(copies) + QString::number(collate));
-        ModalScript script;
+        DialogScript script;
         script.then([&](QWidget* w) {
             auto* dialog = qobject_cast<QPrintDialog*>(w);
             QVERIFY(dialog);
@@ -416,7 +414,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         auto* preview = new TDPreviewDialog(&sheet.view, &printer);
         QCOMPARE(preview->pages(), 3);
-        ModalScript script;
+        DialogScript script;
         QString prefix;
         int maximum = 0;
         int shownRows = 0;
@@ -454,7 +452,7 @@ private slots:
         SheetView sheet(0);
         QPrinter printer(QPrinter::HighResolution);
         TDPreviewDialog preview(&sheet.view, &printer);
-        ModalScript script;
+        DialogScript script;
         QString prefix;
         bool footer = false;
         script.then([&](QWidget* w) {
@@ -556,7 +554,7 @@ private slots:
         auto* edit = dialog.findChild<QTextEdit*>(QStringLiteral("textEditPrint"));
         if (selected)
             edit->selectAll();
-        ModalScript script;
+        DialogScript script;
         bool offered = !selected;
         QString title;
         script.then([&](QWidget* w) {

@@ -1,7 +1,6 @@
 #include "systemparam.h"
 #include "testsupport.h"
 
-#include "kittest.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -13,7 +12,7 @@
 #include <functional>
 
 namespace {
-using KitTest::storeParameter;
+using TestSupport::storeParameter;
 
 QStringList storedValues(const QString& name)
 {

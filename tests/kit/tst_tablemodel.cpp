@@ -2,8 +2,6 @@
 #include "xlabel.h"
 #include "xsqltabelmodel.h"
 
-#include "kittest.h"
-#include "modalscript.h"
 
 #include <QInputDialog>
 #include <QSignalSpy>
@@ -13,7 +11,7 @@
 
 namespace {
 
-using KitTest::exec;
+using TestSupport::exec;
 
 QStringList captionRows()
 {
@@ -33,7 +31,7 @@ void resetCaptions(int rows)
         QVERIFY(exec(QStringLiteral("INSERT INTO part_label (name, note, qty) VALUES ('名称', '备注', '数量')")));
 }
 
-void answerInput(ModalScript& script, const QString& text)
+void answerInput(DialogScript& script, const QString& text)
 {
     script.then([text](QWidget* w) {
         auto* input = qobject_cast<QInputDialog*>(w);
@@ -184,7 +182,7 @@ private slots:
         label->setObjectName(QStringLiteral("lbCustomer"));
         QCOMPARE(label->text(), QStringLiteral("客户"));
 
-        ModalScript script;
+        DialogScript script;
         answerInput(script, QStringLiteral("客户名称 'A'"));
         label->reName();
         QCOMPARE(label->text(), QStringLiteral("客户名称 'A'"));

@@ -4,9 +4,6 @@
 #include "xsqltabelmodel.h"
 #include "xtableview.h"
 
-#include "kittest.h"
-#include "modalscript.h"
-
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -26,7 +23,7 @@
 
 namespace {
 
-using KitTest::exec;
+using TestSupport::exec;
 
 const QString columnsKey = QStringLiteral("orderView/table/colums");
 
@@ -47,7 +44,7 @@ void headerMenu(XTableView& view, int x)
     QApplication::sendEvent(header->viewport(), &event);
 }
 
-ModalScript::Handler trigger(const QString& text, QStringList* entries = nullptr)
+DialogScript::Handler trigger(const QString& text, QStringList* entries = nullptr)
 {
     return [text, entries](QWidget* w) {
         auto* menu = qobject_cast<QMenu*>(w);
@@ -112,7 +109,7 @@ private slots:
         showItems(view, model);
         view.setHeaderRenamable(renamable);
         view.show();
-        ModalScript script;
+        DialogScript script;
         QStringList seen;
         script.then(trigger(QString(), &seen));
         headerMenu(view, sectionX(view, 1));
@@ -129,7 +126,7 @@ private slots:
             showItems(view, model);
             view.resize(800, 400);
             view.show();
-            ModalScript script;
+            DialogScript script;
             script.then(trigger(QStringLiteral("隐藏列")));
             headerMenu(view, sectionX(view, 2));
             QTRY_VERIFY(script.done());
@@ -159,7 +156,7 @@ private slots:
         QVERIFY(again.isColumnHidden(4));
         QVERIFY(!again.isColumnHidden(3));
         again.show();
-        ModalScript script;
+        DialogScript script;
         script.then(trigger(QStringLiteral("显示隐藏")));
         headerMenu(again, sectionX(again, 1));
         QTRY_VERIFY(script.done());
@@ -200,7 +197,7 @@ private slots:
             QStandardItemModel model(1, 6);
             view.setModel(&model);
             view.show();
-            ModalScript script;
+            DialogScript script;
             script.then(trigger(QStringLiteral("显示隐藏")));
             headerMenu(view, sectionX(view, 0));
             QTRY_VERIFY(script.done());
@@ -225,7 +222,7 @@ private slots:
         showItems(view, model);
         view.setHeaderRenamable(true);
         view.show();
-        ModalScript script;
+        DialogScript script;
         script.then(trigger(QStringLiteral("重命名")));
         script.then([](QWidget* w) {
             auto* input = qobject_cast<QInputDialog*>(w);
@@ -235,7 +232,7 @@ private slots:
             input->accept();
         });
         headerMenu(view, sectionX(view, 5));
-        QTRY_VERIFY2(script.done(), qPrintable(script.seenClasses.join(',')));
+        QTRY_VERIFY2(script.done(), qPrintable(script.seenClasses().join(',')));
         QTRY_COMPARE(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("说明 \"a\\b\" '门'"));
         QSqlQuery q(QStringLiteral("SELECT code, name, note FROM item_label"));
         QVERIFY(q.next());
@@ -252,13 +249,12 @@ private slots:
         showItems(view, model);
         view.setHeaderRenamable(true);
         view.show();
-        ModalScript script;
+        DialogScript script;
         script.then(trigger(QStringLiteral("重命名")));
         headerMenu(view, sectionX(view, 1));
-        QTRY_VERIFY(script.done());
-        QTest::qWait(100);
+        QVERIFY(script.finish());
         QCOMPARE(script.unexpected(), 0);
-        QCOMPARE(script.seenClasses, QStringList { QStringLiteral("QMenu") });
+        QCOMPARE(script.seenClasses(), QStringList { QStringLiteral("QMenu") });
     }
 
     void refreshKeepsScrollPosition()
@@ -317,7 +313,7 @@ private slots:
         XTableView view;
         XSqlTabelModel model;
         showItems(view, model);
-        ModalScript script;
+        DialogScript script;
         script.then([&](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             QVERIFY(dialog);
@@ -351,7 +347,7 @@ private slots:
         view.setWindowTitle(QStringLiteral("订单列表"));
         XSqlTabelModel model;
         showItems(view, model);
-        ModalScript script;
+        DialogScript script;
         int pages = 0;
         script.then([&](QWidget* w) {
             auto* preview = qobject_cast<TDPreviewDialog*>(w);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +37,7 @@ private:
     }
 
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase() { QVERIFY(!TestSupport::makeProgramDir().isEmpty()); }
 
     void collectionIsStagedBesideTheProgram()
@@ -83,11 +85,14 @@ private slots:
         Assistant::setProgram(QString());
         if (!QFile::exists(Assistant::program()))
             QSKIP("Qt Assistant is not installed");
+        // The viewer copies a collection it could open into its data folder.
+        const QString cached
+            = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/QtProject/Assistant/manual.qhc";
+        QFile::remove(cached);
         Assistant* assistant = Assistant::instance();
         assistant->showPage("index.html");
         QVERIFY(assistant->process->state() == QProcess::Running);
-        // It keeps running with the collection, so it found it.
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(cached), 30000);
         QCOMPARE(assistant->process->state(), QProcess::Running);
         assistant->process->terminate();
         assistant->process->waitForFinished(3000);

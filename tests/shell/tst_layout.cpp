@@ -42,6 +42,7 @@ private:
     QByteArray state;
 
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;

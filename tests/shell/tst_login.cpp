@@ -9,7 +9,6 @@
 #include "useraccountcheck.h"
 #include "usermodel.h"
 
-#include "shelltest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,7 +28,7 @@
 #include <memory>
 
 namespace {
-using ShellTest::alive;
+using TestSupport::alive;
 
 template <typename T> T* child(QWidget* w, const char* name)
 {
@@ -57,6 +56,7 @@ void writeSettings(int setupPort, int port = TestDb::port())
 class TstLogin : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase();
     void cleanupTestCase();
     void init();

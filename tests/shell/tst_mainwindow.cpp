@@ -7,7 +7,6 @@
 #include "usermodel.h"
 #include "xsplashscreen.h"
 
-#include "shelltest.h"
 
 #include <QDateEdit>
 #include <QDockWidget>
@@ -26,8 +25,8 @@
 
 namespace {
 
-using ShellTest::exec;
-using ShellTest::testDbConfig;
+using TestSupport::exec;
+using TestSupport::testDbConfig;
 
 // Answers the next file dialog with a path, or cancels it when the path is empty.
 void answerFileDialog(const QString& path)
@@ -110,6 +109,7 @@ void makeAccount(const QString& name, const QStringList& privileges)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;

@@ -50,6 +50,7 @@ QStringList texts(QTreeWidget* list)
 class TstRoles : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase();
     void cleanupTestCase();
     void init();

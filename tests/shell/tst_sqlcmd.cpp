@@ -7,6 +7,7 @@
 class TestSqlCmd : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;

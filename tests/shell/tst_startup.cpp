@@ -9,7 +9,6 @@
 #include "useraccountcheck.h"
 #include "xsplashscreen.h"
 
-#include "shelltest.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +19,8 @@
 
 namespace {
 
-using ShellTest::alive;
-using ShellTest::testDbConfig;
+using TestSupport::alive;
+using TestSupport::testDbConfig;
 
 qint64 serverPid()
 {
@@ -50,6 +49,7 @@ void loginLater(const QString& name, const QString& password)
 class TestStartUp : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;
@@ -95,7 +95,7 @@ private slots:
                 QVERIFY(window.isMaximized());
                 QVERIFY(!window.splash->isVisible());
                 DialogAnswer::press("是(Y)");
-                QTimer::singleShot(100, &window, &QWidget::close);
+                QTimer::singleShot(0, &window, &QWidget::close);
                 QCOMPARE(QApplication::exec(), 0);
             }
             // The confirmed exit saved the layout; the server outlives the main window.

@@ -1,14 +1,13 @@
 #include "statisticpanel.h"
 #include "testsupport.h"
 
-#include "shelltest.h"
 
 #include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 
-using ShellTest::exec;
+using TestSupport::exec;
 
 QStringList readOuts(StatisticPanel& panel)
 {

@@ -19,26 +19,12 @@ QString stored(const QString& key)
     return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
-// Closes whatever modal dialog is up after the given time and says whether there was one.
-class ModalWatch : public QObject {
-public:
-    explicit ModalWatch(int ms)
-    {
-        QTimer::singleShot(ms, this, [this]() {
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                seen = true;
-                modal->reject();
-            }
-        });
-    }
-    bool seen = false;
-};
-
 } // namespace
 
 class TestSysParam : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase()
     {
         QString error;
@@ -208,14 +194,16 @@ private slots:
         SystemParamDlg dlg;
         dlg.cbGuessQuantityOn->setChecked(false);
         {
-            ModalWatch watch(300);
+            DialogScript dialogs;
+            dialogs.then([](QWidget* tip) { qobject_cast<QDialog*>(tip)->reject(); });
             dlg.cbGuessQuantityOn->click();
-            QVERIFY(watch.seen);
+            QVERIFY(dialogs.finish());
         }
-        ModalWatch watch(300);
+        // the tip comes from the click itself, so none has come when the click returns
+        DialogScript dialogs;
         dlg.cbGuessQuantityOn->click();
-        QTest::qWait(400);
-        QVERIFY(!watch.seen);
+        QVERIFY(dialogs.finish());
+        QCOMPARE(dialogs.seenClasses(), QStringList());
     }
 
     void lookButtonsStoreTheLookAtOnce_data()

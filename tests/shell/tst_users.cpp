@@ -60,6 +60,7 @@ void selectRow(UserView* view, const QString& name)
 class TstUsers : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -419,14 +420,14 @@ void TstUsers::privilegeManageOpensRoleOfAccount()
     UserDlg dlg;
     selectRow(dlg.view, "b");
     // The dialog of a role that does not exist yet creates it; closing it writes no privilege.
-    QTimer::singleShot(200, this, [] {
-        auto* priv = qobject_cast<PrivilegeSettingDlg*>(QApplication::activeModalWidget());
-        QVERIFY(priv);
+    DialogScript dialogs;
+    dialogs.then<PrivilegeSettingDlg>([](PrivilegeSettingDlg* priv) {
         QCOMPARE(priv->leRole->text(), QStringLiteral("新岗位"));
         QCOMPARE(priv->leUsers->text(), QStringLiteral("a  b  "));
         priv->pbClose->click();
     });
     dlg.pbPrivilege->click();
+    QVERIFY(dialogs.finish());
     QVERIFY(RoleModel::idByName("新岗位") > 0);
 }
 
@@ -470,13 +471,13 @@ void TstUsers::roleListRefillsRoleBox()
     form.cbRoles->setCurrentIndex(1);
     QVERIFY(form.tbRole->isEnabled());
     // A role added while the role list is open is offered afterwards; the earlier choice is gone.
-    QTimer::singleShot(200, this, [] {
-        auto* roles = qobject_cast<RoleDlg*>(QApplication::activeModalWidget());
-        QVERIFY(roles);
+    DialogScript dialogs;
+    dialogs.then<RoleDlg>([](RoleDlg* roles) {
         addRole("仓管", {});
         roles->pbClose->click();
     });
     form.tbRole->click();
+    QVERIFY(dialogs.finish());
     QCOMPARE(form.cbRoles->count(), 3);
     QCOMPARE(form.cbRoles->itemText(2), QStringLiteral("仓管"));
     QCOMPARE(form.cbRoles->currentIndex(), 0);

@@ -11,24 +11,29 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest>
 
 #include <memory>
+
+#include <csignal>
 
 namespace {
 QString g_database;
 QStringList g_extraDatabases;
 std::unique_ptr<QTemporaryDir> g_programDir;
-QString g_lastTitle;
-QString g_lastText;
 
 QString serverDir()
 {
@@ -52,6 +57,15 @@ QString adminConnection()
 QString stripMnemonic(QString text)
 {
     return text.remove(QLatin1Char('&'));
+}
+
+// The scripts alive, the one made last answers.
+QList<DialogScript*> g_scripts;
+
+QString currentTest()
+{
+    return QString::fromUtf8(QTest::currentTestFunction()) + QLatin1Char('/')
+        + QString::fromUtf8(QTest::currentDataTag());
 }
 }
 
@@ -177,79 +191,311 @@ int TestSupport::freePort()
     return probe.serverPort();
 }
 
-namespace {
-void answerLater(const QString& buttonText, bool useDefault, int timeoutMs)
+bool TestSupport::exec(const QString& sql)
 {
-    auto* timer = new QTimer(qApp);
-    auto elapsed = std::make_shared<int>(0);
-    const int step = 20;
-    QObject::connect(timer, &QTimer::timeout, timer, [=]() {
-        *elapsed += step;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal) {
-            g_lastTitle = modal->windowTitle();
-            QStringList texts;
-            for (QLabel* label : modal->findChildren<QLabel*>())
-                if (!label->text().isEmpty())
-                    texts << label->text();
-            g_lastText = texts.join(QLatin1Char('\n'));
-            QAbstractButton* chosen = nullptr;
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
-                if (!b->isVisible())
-                    continue;
-                if (!useDefault && stripMnemonic(b->text()) == buttonText) {
-                    chosen = b;
-                    break;
-                }
-                if (useDefault) {
-                    auto* pb = qobject_cast<QPushButton*>(b);
-                    if (pb && pb->isDefault())
-                        chosen = b;
-                }
-            }
-            if (chosen) {
-                timer->stop();
-                timer->deleteLater();
-                chosen->click();
-                return;
-            }
-            if (useDefault) {
-                if (auto* dlg = qobject_cast<QDialog*>(modal)) {
-                    timer->stop();
-                    timer->deleteLater();
-                    dlg->reject();
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+int TestSupport::rowCount(const QString& table)
+{
+    QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void TestSupport::storeParameter(const QString& name, const QVariant& value)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO parameter (pname, pvalue) VALUES (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(value);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+DbConfig TestSupport::testDbConfig()
+{
+    DbConfig config;
+    config.ip = TestDb::host();
+    config.port = TestDb::port();
+    config.database = TestDb::database();
+    config.dbuser = TestDb::user();
+    config.dbpwd = TestDb::password();
+    return config;
+}
+
+bool TestSupport::alive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = f.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+namespace {
+// Modal windows and popup menus wait for an answer; a progress dialog closes by itself.
+bool needsAnswer(QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    if (w->windowType() == Qt::Popup)
+        return qobject_cast<QMenu*>(w) != nullptr;
+    return w->isModal() && !qobject_cast<QProgressDialog*>(w);
+}
+
+void closeDialog(QWidget* w)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->reject();
+    else
+        w->close();
+}
+
+QString describe(QWidget* w)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+}
+}
+
+DialogScript::DialogScript(int timeoutMs)
+    : timeout(timeoutMs)
+{
+    g_scripts.append(this);
+    qApp->installEventFilter(this);
+}
+
+DialogScript::~DialogScript()
+{
+    g_scripts.removeAll(this);
+    if (!qApp)
+        return;
+    qApp->removeEventFilter(this);
+    const QStringList failures = report();
+    if (!failures.isEmpty())
+        QTest::qFail(qPrintable(failures.join(QStringLiteral("; "))), __FILE__, __LINE__);
+}
+
+DialogScript& DialogScript::press(const QString& buttonText)
+{
+    return then([this, buttonText](QWidget* w) {
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            for (QAction* a : menu->actions()) {
+                if (stripMnemonic(a->text()) == buttonText && a->isEnabled()) {
+                    menu->close();
+                    a->trigger();
                     return;
                 }
             }
+            problem(QStringLiteral("no entry \"%1\"").arg(buttonText), w);
+            return;
         }
-        if (*elapsed >= timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            // A modal that does not offer the button must not hang the test: close it.
-            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                qWarning("no button \"%s\" on dialog \"%s\"; rejecting it", qPrintable(buttonText),
-                    qPrintable(dlg->windowTitle()));
-                dlg->reject();
+        QStringList offered;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible())
+                continue;
+            if (stripMnemonic(b->text()) == buttonText) {
+                b->click();
+                return;
+            }
+            offered << b->text();
+        }
+        problem(QStringLiteral("no button \"%1\" (offered: %2)").arg(buttonText, offered.join(QLatin1Char(','))), w);
+    });
+}
+
+DialogScript& DialogScript::pressDefault()
+{
+    return then([](QWidget* w) {
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (b->isVisible() && b->isDefault()) {
+                b->click();
+                return;
             }
         }
+        closeDialog(w);
     });
-    timer->start(step);
 }
+
+DialogScript& DialogScript::then(Handler handler)
+{
+    return addStep(QString(), QString(), nullptr, std::move(handler));
+}
+
+DialogScript& DialogScript::addStep(
+    const QString& type, const QString& objectName, std::function<bool(QWidget*)> accepts, Handler run)
+{
+    steps.push_back(Step { type, objectName, std::move(accepts), std::move(run) });
+    return *this;
+}
+
+bool DialogScript::done() const
+{
+    return steps.empty() && running == 0;
+}
+
+bool DialogScript::finish()
+{
+    if (!QTest::qWaitFor([this] { return done(); }, timeout))
+        qWarning("expected dialogs still missing after %d ms", timeout);
+    const QStringList failures = report();
+    for (const QString& f : failures)
+        qWarning("%s", qPrintable(f));
+    return failures.isEmpty();
+}
+
+QStringList DialogScript::report() const
+{
+    QStringList failures = problems.mid(reported);
+    const_cast<DialogScript*>(this)->reported = problems.size();
+    if (!steps.empty()) {
+        failures << QStringLiteral("%1 expected dialog(s) never came (first: %2)")
+                        .arg(steps.size())
+                        .arg(steps.front().type.isEmpty() ? QStringLiteral("any dialog") : steps.front().type);
+        const_cast<DialogScript*>(this)->steps.clear();
+    }
+    return failures;
+}
+
+bool DialogScript::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType() || (event->type() != QEvent::Show && event->type() != QEvent::Hide))
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Hide) {
+        open.removeAll(w);
+        return false;
+    }
+    open.removeAll(nullptr);
+    if (event->spontaneous() || !needsAnswer(w) || open.contains(w))
+        return false;
+    open.append(w);
+    if (answering())
+        arrived(w);
+    return false;
+}
+
+bool DialogScript::answering() const
+{
+    if (g_scripts.isEmpty() || g_scripts.last() != this)
+        return false;
+    // The short form answers what its own test expects, and leaves other dialogs alone.
+    return owner.isEmpty() || (owner == currentTest() && !steps.empty());
+}
+
+void DialogScript::discard()
+{
+    steps.clear();
+    reported = problems.size();
+}
+
+void DialogScript::arrived(QWidget* w)
+{
+    seen << QString::fromLatin1(w->metaObject()->className());
+    if (steps.empty()) {
+        ++unexpectedCount;
+        problems << QStringLiteral("unexpected dialog %1").arg(describe(w));
+        QTimer::singleShot(0, w, [w] { closeDialog(w); });
+        return;
+    }
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    ++running;
+    // The step runs from the dialog's own event loop, once exec() or popup() has started it.
+    QPointer<DialogScript> self(this);
+    QPointer<QWidget> dialog(w);
+    QTimer::singleShot(0, w, [self, dialog, step] {
+        if (self && dialog)
+            self->runStep(dialog, step);
+        if (self)
+            --self->running;
+    });
+}
+
+void DialogScript::runStep(QWidget* w, const Step& step)
+{
+    title = w->windowTitle();
+    QStringList texts;
+    for (QLabel* label : w->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    for (QTextEdit* edit : w->findChildren<QTextEdit*>())
+        if (!edit->toPlainText().isEmpty())
+            texts << edit->toPlainText();
+    text = texts.join(QLatin1Char('\n'));
+    if (step.accepts && (!step.accepts(w) || (!step.objectName.isEmpty() && w->objectName() != step.objectName))) {
+        problem(QStringLiteral("expected %1 %2").arg(step.type, step.objectName), w);
+        return;
+    }
+    QPointer<QWidget> dialog(w);
+    step.run(w);
+    // A step that failed a check must not leave its dialog waiting for an answer.
+    if (dialog && dialog->isVisible() && QTest::currentTestFailed())
+        closeDialog(dialog);
+}
+
+void DialogScript::problem(const QString& what, QWidget* w)
+{
+    problems << QStringLiteral("%1 on dialog %2").arg(what, describe(w));
+    closeDialog(w);
+}
+
+namespace {
+QPointer<DialogScript> g_shortForm;
+}
+
+DialogScript& DialogAnswer::script(int timeoutMs)
+{
+    const QString test = currentTest();
+    if (g_shortForm && g_shortForm->owner != test) {
+        if (!g_shortForm->done())
+            qWarning("dialogs expected by %s were dropped unanswered", qPrintable(g_shortForm->owner));
+        // Its own test's cleanup() judged it; it must not fail the test running now.
+        g_shortForm->discard();
+        delete g_shortForm;
+    }
+    if (!g_shortForm) {
+        // Owned by the application, so that it goes before the application does.
+        g_shortForm = new DialogScript(timeoutMs);
+        g_shortForm->setParent(qApp);
+        g_shortForm->owner = test;
+    }
+    g_shortForm->timeout = qMax(g_shortForm->timeout, timeoutMs);
+    return *g_shortForm;
 }
 
 void DialogAnswer::press(const QString& buttonText, int timeoutMs)
 {
-    answerLater(buttonText, false, timeoutMs);
+    script(timeoutMs).press(buttonText);
 }
+
 void DialogAnswer::pressDefault(int timeoutMs)
 {
-    answerLater(QString(), true, timeoutMs);
+    script(timeoutMs).pressDefault();
 }
+
+bool DialogAnswer::settled()
+{
+    if (!g_shortForm || g_shortForm->owner != currentTest())
+        return true;
+    return g_shortForm->finish();
+}
+
 QString DialogAnswer::lastTitle()
 {
-    return g_lastTitle;
+    if (!settled())
+        QTest::qFail("an expected dialog never came or was answered wrongly", __FILE__, __LINE__);
+    return g_shortForm ? g_shortForm->lastTitle() : QString();
 }
+
 QString DialogAnswer::lastText()
 {
-    return g_lastText;
+    if (!settled())
+        QTest::qFail("an expected dialog never came or was answered wrongly", __FILE__, __LINE__);
+    return g_shortForm ? g_shortForm->lastText() : QString();
 }

@@ -1,9 +1,17 @@
 #pragma once
 
-#include <QApplication>
+#include "dbconfig.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
+
+#include <deque>
+#include <functional>
 
 // The private database of one test program on the test server started by the ctest fixture.
 class TestDb {
@@ -29,32 +37,143 @@ namespace TestSupport {
 QString makeProgramDir();
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
 int freePort();
+
+// Runs one statement on the default connection; a failure is logged with the statement.
+bool exec(const QString& sql);
+// The number of rows in that table; -1 when it cannot be counted.
+int rowCount(const QString& table);
+// Adds one row to the parameter table (fails the running test when it cannot).
+void storeParameter(const QString& name, const QVariant& value);
+// Connection settings for this test program's database.
+DbConfig testDbConfig();
+// Whether that process still runs; one that ended but was not reaped counts as ended.
+bool alive(qint64 pid);
 }
 
-// Answers modal dialogs so that a test never hangs on one.
+// ---- Modal dialogs and popup menus -------------------------------------------------------------
+//
+// How a window test answers the dialogs that a step opens:
+//
+//     DialogScript dialogs;                       // watches from here to the end of the scope
+//     dialogs.press("确定");                      // the first dialog: press its "确定" button
+//     dialogs.then<QFileDialog>([&](QFileDialog* d) { d->selectFile(path); d->accept(); });
+//     view.exportAll();                           // opens them (inside exec() or later, from the event loop)
+//     QVERIFY(dialogs.finish());                  // waits until each expected dialog came and was answered
+//     QCOMPARE(dialogs.lastText(), "导出成功");
+//
+// - Every modal window (not a progress dialog) and every popup menu that shows up takes the next step,
+//   in order. Each dialog object is tracked: a nested dialog takes the step after its parent's, and
+//   the parent is not taken for a new dialog when the nested one closes. A dialog hidden and shown
+//   again counts again.
+// - Strict: a dialog when no step is left, a dialog of another type than then<T> names, or a button
+//   press() cannot find is a failure, and that dialog is closed so that nothing hangs. finish() fails
+//   when an expected dialog has not come within the timeout; the destructor fails the test for anything
+//   finish() was not asked about.
+// - A step runs from the dialog's own event loop, so it may open further dialogs; a step that fails a
+//   QVERIFY leaves no dialog open.
+// - Never wait for an amount of time: wait for what is expected (finish(), QTRY_VERIFY(condition),
+//   QTest::qWaitFor). Only one script answers at a time: the one made last.
+//
+// Short form for steps in a row: DialogAnswer::press("确定") before the step that opens the dialog,
+// DialogAnswer::lastText() after it (waits for the dialog; fails the test when it never came). A test
+// class using the short form has `void cleanup() { QVERIFY(DialogAnswer::settled()); }`, and what one
+// test function (or data row) expected never answers another's dialogs.
+class DialogScript;
 namespace DialogAnswer {
-// The next modal dialog that appears within timeoutMs is answered by pressing the button whose
-// text (without mnemonic ampersands) equals buttonText. Returns at once.
-void press(const QString& buttonText, int timeoutMs = 5000);
-// The next modal dialog is closed by accepting its default button, or rejected when it has none.
-void pressDefault(int timeoutMs = 5000);
-// The window title and the label texts of the last dialog answered.
+DialogScript& script(int timeoutMs);
+bool settled();
+}
+
+class DialogScript : public QObject {
+public:
+    using Handler = std::function<void(QWidget*)>;
+
+    explicit DialogScript(int timeoutMs = 30000);
+    ~DialogScript() override;
+
+    // The next dialog: press the button (or choose the menu entry) of that text, ampersands aside.
+    DialogScript& press(const QString& buttonText);
+    // The next dialog: press its default button, or reject it when it has none.
+    DialogScript& pressDefault();
+    // The next dialog: run handler on it (it must close the dialog, or a later step must).
+    DialogScript& then(Handler handler);
+    // The next dialog must be a T (and, when given, have that object name); run fn on it.
+    template <typename T, typename Fn> DialogScript& then(Fn fn, const QString& objectName = QString())
+    {
+        return addStep(
+            QString::fromLatin1(T::staticMetaObject.className()), objectName,
+            [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; }, [fn](QWidget* w) { fn(static_cast<T*>(w)); });
+    }
+
+    // Every step has run.
+    bool done() const;
+    // Waits until every step has run (or the timeout); true when they all ran and nothing went wrong.
+    // What went wrong is logged.
+    bool finish();
+    // Dialogs that came when no step was left.
+    int unexpected() const { return unexpectedCount; }
+    // Class names of the dialogs seen, in order.
+    QStringList seenClasses() const { return seen; }
+    // Window title and texts (labels, then text boxes) of the last dialog a step ran on.
+    QString lastTitle() const { return title; }
+    QString lastText() const { return text; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend DialogScript& DialogAnswer::script(int);
+    friend bool DialogAnswer::settled();
+    bool answering() const;
+    // Forgets what is still expected and what went wrong, without failing anyone.
+    void discard();
+
+    struct Step {
+        QString type;
+        QString objectName;
+        std::function<bool(QWidget*)> accepts;
+        Handler run;
+    };
+    DialogScript& addStep(
+        const QString& type, const QString& objectName, std::function<bool(QWidget*)> accepts, Handler run);
+    void arrived(QWidget* w);
+    void runStep(QWidget* w, const Step& step);
+    void problem(const QString& what, QWidget* w);
+    QStringList report() const;
+
+    int timeout;
+    std::deque<Step> steps;
+    int running = 0;
+    int unexpectedCount = 0;
+    int reported = 0;
+    QList<QPointer<QWidget>> open;
+    QStringList seen;
+    QStringList problems;
+    QString title;
+    QString text;
+    // The test function and data row a short-form script belongs to; empty for a scoped one.
+    QString owner;
+};
+
+namespace DialogAnswer {
+// The next modal dialog is answered by pressing the button whose text (without ampersands) equals
+// buttonText; a dialog without it fails the test. Returns at once.
+void press(const QString& buttonText, int timeoutMs = 30000);
+// The next modal dialog is closed by its default button, or rejected when it has none.
+void pressDefault(int timeoutMs = 30000);
+// Runs fn on the next modal dialog, which must be a T (and, when given, have that object name).
+template <typename T = QWidget, typename Fn> void handleNext(Fn fn, const QString& objectName = QString());
+// Wait until the dialogs expected so far were answered (failing the test when one never came), then
+// give the window title / the texts of the last one.
 QString lastTitle();
 QString lastText();
+// Waits for the dialogs expected so far; false (with the reason logged) when one never came or
+// something went wrong. For the test class's cleanup().
+bool settled();
+// The script behind the short form, made for the running test function and data row.
+DialogScript& script(int timeoutMs);
 
-// Runs fn on the next modal dialog of type T once it is shown (and, when a name is given,
-// only on one with that object name).
-template <typename T = QWidget, typename Fn> void handleNext(Fn fn, const QString& objectName = QString())
+template <typename T, typename Fn> void handleNext(Fn fn, const QString& objectName)
 {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn, objectName]() {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || (!objectName.isEmpty() && modal->objectName() != objectName))
-            return;
-        timer->stop();
-        timer->deleteLater();
-        fn(modal);
-    });
-    timer->start(20);
+    script(30000).then<T>(fn, objectName);
 }
 }
