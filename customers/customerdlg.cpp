@@ -1,6 +1,6 @@
 #include "customerdlg.h"
 
-#include "customerprivilege.h"
+#include "usermodel.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -23,15 +23,15 @@ CustomerDlg::CustomerDlg(QWidget* parent)
 
 void CustomerDlg::applyPrivileges()
 {
-    tbAdd->setEnabled(CustomerPrivilege::has(tr("客户->添加")));
-    tbDel->setEnabled(CustomerPrivilege::has(tr("客户->删除")));
-    tbEdit->setEnabled(CustomerPrivilege::has(tr("客户->编辑")));
-    tbAdvanceFilter->setEnabled(CustomerPrivilege::has(tr("客户->高级筛选")));
-    leKeywords->setEnabled(CustomerPrivilege::has(tr("客户->搜索")));
-    tbShowAll->setEnabled(CustomerPrivilege::has(tr("客户->搜索")));
-    view->actFilter->setEnabled(CustomerPrivilege::has(tr("客户->高级筛选")));
-    view->actImport->setEnabled(CustomerPrivilege::has(tr("客户->导入")));
-    view->actExport->setEnabled(CustomerPrivilege::has(tr("客户->导出")));
+    tbAdd->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->添加")));
+    tbDel->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->删除")));
+    tbEdit->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->编辑")));
+    tbAdvanceFilter->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->高级筛选")));
+    leKeywords->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->搜索")));
+    tbShowAll->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->搜索")));
+    view->actFilter->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->高级筛选")));
+    view->actImport->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->导入")));
+    view->actExport->setEnabled(UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->导出")));
 }
 
 void CustomerDlg::setSelectMode()
@@ -80,7 +80,7 @@ void CustomerDlg::doubleClicked()
         accept();
         return;
     }
-    if (CustomerPrivilege::has(tr("客户->编辑")))
+    if (UserModel::currentUser()->hasPrivilege(QStringLiteral("客户->编辑")))
         view->edit();
 }
 

@@ -1,10 +1,10 @@
 #include "customerfilter.h"
 
 #include "customercategorymodel.h"
-#include "customerfiltertext.h"
 #include "regionmodel.h"
 #include "salesmanmodel.h"
 #include "shopmodel.h"
+#include "sqlfilter.h"
 
 CustomerFilter::CustomerFilter(QWidget* parent)
     : QDockWidget(parent)
@@ -76,19 +76,19 @@ QString CustomerFilter::filterText() const
 {
     if (cbMore->isChecked()) {
         if (rbCategory->isChecked())
-            return CustomerFilterText::equals(QStringLiteral("category"), cbCategory->currentText());
+            return SqlFilter::equals(QStringLiteral("category"), cbCategory->currentText());
         if (rbRegion->isChecked())
-            return CustomerFilterText::equals(QStringLiteral("region"), cbRegion->currentText());
+            return SqlFilter::equals(QStringLiteral("region"), cbRegion->currentText());
         if (rbSalesman->isChecked())
-            return CustomerFilterText::equals(QStringLiteral("salesman"), cbSalesman->currentText());
+            return SqlFilter::equals(QStringLiteral("salesman"), cbSalesman->currentText());
         if (rbShop->isChecked())
-            return CustomerFilterText::equals(QStringLiteral("shop"), cbShop->currentText());
+            return SqlFilter::equals(QStringLiteral("shop"), cbShop->currentText());
         return QString();
     }
     const QString keyword = leKeywords->text();
     if (keyword.isEmpty())
         return QString();
-    return CustomerFilterText::contains(
+    return SqlFilter::contains(
         { QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("address"), QStringLiteral("linkman"),
             QStringLiteral("phone"), QStringLiteral("fax"), QStringLiteral("region") },
         keyword);

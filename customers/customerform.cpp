@@ -62,10 +62,13 @@ void CustomerForm::setName(const QString& name)
     leName->setText(name);
 }
 
+CustomerForm::~CustomerForm() = default;
+
 void CustomerForm::load(int id)
 {
     this->id = id;
-    const CustomerModel c(id);
+    m_record = std::make_unique<CustomerModel>(id);
+    const CustomerModel& c = *m_record;
     leName->setText(c.name);
     leCode->setText(c.code);
     leTel->setText(c.telephone);
@@ -92,7 +95,9 @@ void CustomerForm::save()
         leName->setFocus();
         return;
     }
-    CustomerModel c(id);
+    if (!m_record || m_record->id != id)
+        m_record = std::make_unique<CustomerModel>(id);
+    CustomerModel& c = *m_record;
     c.name = leName->text();
     c.code = leCode->text();
     c.telephone = leTel->text();
@@ -115,11 +120,14 @@ void CustomerForm::save()
         return;
     }
     switch (c.saveError()) {
-    case CustomerModel::DuplicateName:
+    case Record::Duplicate:
         XInfoDlg::information(this, tr("提示"), tr("保存失败!改用户已经存在"));
         break;
-    case CustomerModel::RowMissing:
+    case Record::RowMissing:
         XInfoDlg::information(this, tr("提示"), tr("保存失败!该客户已被删除"));
+        break;
+    case Record::Conflict:
+        XInfoDlg::information(this, tr("提示"), c.saveErrorText());
         break;
     default:
         XInfoDlg::information(this, tr("提示"), tr("保存失败!数据库出错"));

@@ -3,6 +3,9 @@
 #include "ui_customerform.h"
 
 #include <QDialog>
+#include <memory>
+
+class CustomerModel;
 
 // One customer, new or stored, with its choices picked from the master lists and a mnemonic
 // code proposed from the name. Ends accepted only after the customer was stored.
@@ -10,6 +13,7 @@ class CustomerForm : public QDialog, public Ui::CustomerForm {
     Q_OBJECT
 public:
     explicit CustomerForm(QWidget* parent = nullptr);
+    ~CustomerForm() override;
 
     void setName(const QString& name);
     void load(int id);
@@ -29,4 +33,6 @@ private:
     void fillCombos();
 
     int id = -1;
+    // The customer as the form loaded it, so a save writes only what was changed here.
+    std::unique_ptr<CustomerModel> m_record;
 };

@@ -63,7 +63,7 @@ CustomerImporter::Result CustomerImporter::importFile(const QString& fileName)
         c.note = text(17);
         if (c.save()) {
             ++result.stored;
-        } else if (c.saveError() == CustomerModel::DuplicateName) {
+        } else if (c.saveError() == Record::Duplicate) {
             result.duplicates << c.name;
         } else {
             db.rollback();

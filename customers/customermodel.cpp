@@ -25,20 +25,6 @@ const char* const captions[][2] = {
     { "note", QT_TR_NOOP("备注") },
 };
 
-const QString byName = QStringLiteral(
-    "SELECT `id`, `code`, `telephone`, `fax`, `address`, `salesman`, `region`, `category`, `shop`, `delivery`, "
-    "`linkman`, `phone`, `email`, `qq`, `website`, `discount`, `note` FROM `customer` WHERE `name`= ? ");
-const QString byId = QStringLiteral(
-    "SELECT `name`, `code`, `telephone`, `fax`, `address`, `salesman`, `region`, `category`, `shop`, `delivery`, "
-    "`linkman`, `phone`, `email`, `qq`, `website`, `discount`, `note` FROM `customer` WHERE `id`=%1 ");
-const QString insertSql = QStringLiteral(
-    "INSERT INTO  `customer` (`name`, `code`, `telephone`, `fax`, `address`, `salesman`, `region`, `category`, "
-    "`shop`, `delivery`, `linkman`, `phone`, `email`, `qq`, `website`, `discount`, `note`)  VALUES ( ? , ? , ? , ? , "
-    "? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? ) ");
-const QString updateSql = QStringLiteral(
-    "UPDATE  `customer` SET `name` =?, `code` =?, `telephone` =?, `fax` =?, `address` =?, `salesman` =?, "
-    "`region` =?, `category` =?, `shop` =?, `delivery` =?, `linkman` =?, `phone` =?, `email` =?, `qq` =?, "
-    "`website` =?, `discount` =?, `note` =?  WHERE `id`=%1 ");
 }
 
 CustomerModel::CustomerModel(QObject* parent)
@@ -61,32 +47,27 @@ CustomerModel::CustomerModel(const QString& name)
     : QSqlTableModel(nullptr, QSqlDatabase::database())
     , name(name)
 {
-    QVariantList row;
-    if (!RecordSql::loadRow(byName, { name }, &row))
-        return;
-    id = row.at(0).toInt();
-    QString* fields[] = { &code, &telephone, &fax, &address, &salesman, &region, &category, &shop, &delivery, &linkman,
-        &phone, &email, &qq, &website };
-    for (int i = 0; i < 14; ++i)
-        *fields[i] = row.at(i + 1).toString();
-    discount = row.at(15).toDouble();
-    note = row.at(16).toString();
+    loadRecordWhere(QStringLiteral("`name` = ?"), { name });
 }
 
 CustomerModel::~CustomerModel() = default;
 
+QString CustomerModel::recordTable() const
+{
+    return QStringLiteral("customer");
+}
+
+void CustomerModel::describeColumns(RecordColumns& c)
+{
+    c("name", name)("code", code)("telephone", telephone)("fax", fax)("address", address)("salesman", salesman)(
+        "region", region)("category", category)("shop", shop)("delivery", delivery)("linkman", linkman)("phone", phone)(
+        "email", email)("qq", qq)("website", website)("discount", discount)("note", note);
+}
+
 void CustomerModel::load(int id)
 {
     this->id = id;
-    QVariantList row;
-    if (!RecordSql::loadRow(byId.arg(id), {}, &row))
-        return;
-    QString* fields[] = { &name, &code, &telephone, &fax, &address, &salesman, &region, &category, &shop, &delivery,
-        &linkman, &phone, &email, &qq, &website };
-    for (int i = 0; i < 15; ++i)
-        *fields[i] = row.at(i).toString();
-    discount = row.at(15).toDouble();
-    note = row.at(16).toString();
+    loadRecord(id);
 }
 
 bool CustomerModel::nameTakenByOther() const
@@ -98,32 +79,17 @@ bool CustomerModel::nameTakenByOther() const
 
 bool CustomerModel::save()
 {
-    m_saveError = NoError;
     // Customers are found by name everywhere, so a second customer of one name is refused.
     if (nameTakenByOther()) {
-        m_saveError = DuplicateName;
+        setSaveError(Duplicate);
         return false;
     }
-    const QVariantList values { name, code, telephone, fax, address, salesman, region, category, shop, delivery,
-        linkman, phone, email, qq, website, discount, note };
-    QString nativeError;
-    switch (RecordSql::write(QStringLiteral("customer"), insertSql, updateSql, &id, values, &nativeError)) {
-    case RecordSql::Done:
-        return true;
-    case RecordSql::RowMissing:
-        m_saveError = RowMissing;
-        return false;
-    case RecordSql::Failed:
-        // a unique key on the name, where the database has one
-        m_saveError = nativeError == QLatin1String("1062") ? DuplicateName : StatementFailed;
-        return false;
-    }
-    return false;
+    return saveRecord();
 }
 
 bool CustomerModel::remove(int id)
 {
-    return RecordSql::exec(QStringLiteral("DELETE FROM `customer`  WHERE `id`=%1").arg(id));
+    return Record::removeRow(QStringLiteral("customer"), id);
 }
 
 bool CustomerModel::remove()
@@ -133,7 +99,7 @@ bool CustomerModel::remove()
 
 void CustomerModel::setNew()
 {
-    id = -1;
+    forgetStoredRow();
 }
 
 void CustomerModel::getNameAndFaxByOrderId(QString& fax, QString& name, int orderId)

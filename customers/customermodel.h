@@ -1,21 +1,14 @@
 #pragma once
 
+#include "record.h"
+
 #include <QSqlTableModel>
 #include <QString>
 
 // Table `customer`: the list model of the customer views, and one customer as a record,
 // built from its id or from its name (the key other tables store).
-class CustomerModel : public QSqlTableModel {
+class CustomerModel : public QSqlTableModel, public Record {
 public:
-    enum SaveError {
-        NoError,
-        // another customer already has this name
-        DuplicateName,
-        // the row being updated no longer exists
-        RowMissing,
-        StatementFailed,
-    };
-
     explicit CustomerModel(QObject* parent);
     explicit CustomerModel(int id);
     explicit CustomerModel(const QString& name);
@@ -26,8 +19,6 @@ public:
     static bool remove(int id);
     bool remove();
     void setNew();
-    // Why the last save() failed.
-    SaveError saveError() const { return m_saveError; }
 
     // First the fax number, then the customer name of the order's customer.
     static void getNameAndFaxByOrderId(QString& fax, QString& name, int orderId);
@@ -52,8 +43,11 @@ public:
     QString note;
     int id = -1;
 
+protected:
+    QString recordTable() const override;
+    void describeColumns(RecordColumns& columns) override;
+    int& recordId() override { return id; }
+
 private:
     bool nameTakenByOther() const;
-
-    SaveError m_saveError = NoError;
 };

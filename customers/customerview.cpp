@@ -1,12 +1,12 @@
 #include "customerview.h"
 
 #include "customerfilter.h"
-#include "customerfiltertext.h"
 #include "customerform.h"
 #include "customerimporter.h"
 #include "customermodel.h"
 #include "excelhelper.h"
 #include "localsetting.h"
+#include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -138,7 +138,7 @@ void CustomerView::doFilter(const QString& filter)
 
 void CustomerView::searchByKeywords(const QString& keyword)
 {
-    m_model->setFilter(CustomerFilterText::contains(
+    m_model->setFilter(SqlFilter::contains(
         { QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("telephone"), QStringLiteral("address"),
             QStringLiteral("linkman"), QStringLiteral("phone"), QStringLiteral("fax"), QStringLiteral("region") },
         keyword));

@@ -1,6 +1,6 @@
 #include "masterlistview.h"
 
-#include "customerfiltertext.h"
+#include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -78,8 +78,7 @@ void MasterListView::refresh()
 
 void MasterListView::setNameKeyword(const QString& keyword)
 {
-    m_model->setFilter(
-        keyword.isEmpty() ? QString() : CustomerFilterText::contains({ QStringLiteral("name") }, keyword));
+    m_model->setFilter(keyword.isEmpty() ? QString() : SqlFilter::contains({ QStringLiteral("name") }, keyword));
     refresh();
 }
 

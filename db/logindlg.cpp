@@ -1,6 +1,5 @@
 #include "logindlg.h"
 
-#include "accountcheck.h"
 #include "connectionsecrets.h"
 #include "dbconfig.h"
 #include "dbconnection.h"
@@ -8,6 +7,7 @@
 #include "localsetting.h"
 #include "loginoption.h"
 #include "shippedschema.h"
+#include "usermodel.h"
 #include "xinfodlg.h"
 #include "xinputdlg.h"
 
@@ -20,16 +20,10 @@
 #include <QUrl>
 
 namespace {
-AccountCheck* g_accountCheck = nullptr;
 
 const char* const kSiteAddress = "https://www.quarn.example";
 const char* const kProductTitle = "quarn 门窗生产管理系统";
 const char* const kVersion = "2.6.0";
-}
-
-void LoginDlg::setAccountCheck(AccountCheck* check)
-{
-    g_accountCheck = check;
 }
 
 LoginDlg::LoginDlg(QWidget* parent)
@@ -220,8 +214,8 @@ void LoginDlg::loginOnce()
     const QString name = leUserName->text();
     const QString password = lePassWord->text();
     // Whatever came before, an attempt that is refused leaves nobody logged in.
-    if (g_accountCheck)
-        g_accountCheck->logout();
+    UserModel* user = UserModel::currentUser();
+    user->clearAccount();
     if (name.isEmpty() || password.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), tr("用户名或密码错误"));
         showDefaultLoginTip();
@@ -235,13 +229,13 @@ void LoginDlg::loginOnce()
         XInfoDlg::information(this, connection.errorTitle(), connection.errorText());
         return;
     }
-    if (g_accountCheck && g_accountCheck->login(name, password)) {
+    if (user->login(name, password)) {
         rememberLogin();
         accept();
         return;
     }
-    if (g_accountCheck && isSampleAccount(name) && isSampleAccount(password)) {
-        g_accountCheck->loginWithoutAccount(name);
+    if (isSampleAccount(name) && isSampleAccount(password)) {
+        user->loginWithoutAccount(name);
         XInfoDlg::information(this, tr("提示"), tr("你正在使用一个演示账登录"));
         accept();
         return;

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class AccountCheck;
 class DbConfig;
 class DbServerProcess;
 class QStyle;
@@ -16,9 +15,6 @@ class LoginDlg : public QDialog, private Ui::LoginDlg {
 public:
     explicit LoginDlg(QWidget* parent = nullptr);
     ~LoginDlg() override;
-
-    // How accounts are checked; the program sets it before building the dialog.
-    static void setAccountCheck(AccountCheck* check);
 
     // Whether text is the demonstration account (per-user setting "sample_account", by default "vesk").
     static bool isSampleAccount(const QString& text);

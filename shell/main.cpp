@@ -1,10 +1,7 @@
 #include "appstyle.h"
-#include "customerprivilege.h"
 #include "logindlg.h"
 #include "mainwindow.h"
 #include "programdir.h"
-#include "useraccountcheck.h"
-#include "usermodel.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -24,14 +21,10 @@ int main(int argc, char** argv)
         app.installTranslator(&reportTranslator);
 
     // The login dialog owns the database server: it is made first and destroyed last.
-    LoginDlg::setAccountCheck(UserAccountCheck::instance());
     LoginDlg login;
     login.move(400, 150);
     if (login.exec() != QDialog::Accepted)
         return -1;
-
-    // The customer windows ask the logged-in account through this test.
-    CustomerPrivilege::setCheck([](const QString& name) { return UserModel::currentUser()->hasPrivilege(name); });
 
     // The main window goes before the login dialog, whose destructor stops the database server.
     int code = 0;

@@ -247,7 +247,7 @@ void MainWindow::applyPrivileges()
     };
     UserModel* user = UserModel::currentUser();
     for (const Grant& grant : grants) {
-        const bool allowed = user->hasPrivilege(tr(grant.name));
+        const bool allowed = user->hasPrivilege(QString::fromUtf8(grant.name));
         for (QObject* target : grant.targets) {
             if (auto* action = qobject_cast<QAction*>(target))
                 action->setEnabled(allowed && !unavailable.contains(action));
@@ -398,7 +398,7 @@ void MainWindow::company()
 void MainWindow::manageUser()
 {
     UserModel* user = UserModel::currentUser();
-    if (user->hasPrivilege(tr("用户管理"))) {
+    if (user->hasPrivilege(QStringLiteral("用户管理"))) {
         UserDlg dlg(this);
         dlg.exec();
     } else {

@@ -13,7 +13,6 @@
 #include "dbserverprocess.h"
 #include "logindlg.h"
 #include "programdir.h"
-#include "useraccountcheck.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -45,7 +44,6 @@ int runChild(int argc, char** argv, const QString& dir)
     QTranslator qtTranslator;
     if (qtTranslator.load(programDir() + QStringLiteral("/qt_zh_CN.qm")))
         app.installTranslator(&qtTranslator);
-    LoginDlg::setAccountCheck(UserAccountCheck::instance());
     auto* login = new LoginDlg;
     login->move(400, 150);
     login->show();

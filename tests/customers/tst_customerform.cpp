@@ -228,6 +228,42 @@ private slots:
         QCOMPARE(rowCount("customer"), deleted ? 1 : 2);
     }
 
+    // Two workstations edit one customer in their forms at once.
+    void twoFormsOnOneCustomer()
+    {
+        CustomerModel c(-1);
+        c.name = "共用";
+        c.telephone = "111";
+        c.address = "旧地址";
+        QVERIFY(c.save());
+
+        CustomerForm a, b;
+        a.load(c.id);
+        b.load(c.id);
+        a.leTel->setText("222");
+        a.pbSave->click();
+        QCOMPARE(a.result(), int(QDialog::Accepted));
+        // b changed another field: both changes stay
+        b.leAddress->setText("新地址");
+        b.pbSave->click();
+        QCOMPARE(b.result(), int(QDialog::Accepted));
+        QCOMPARE(CustomerModel(c.id).telephone, QString("222"));
+        QCOMPARE(CustomerModel(c.id).address, QString("新地址"));
+
+        // both change the telephone: the later save tells its user the stored value and keeps it
+        CustomerForm d, e;
+        d.load(c.id);
+        e.load(c.id);
+        d.leTel->setText("333");
+        d.pbSave->click();
+        e.leTel->setText("444");
+        DialogAnswer::press("确定");
+        e.pbSave->click();
+        QVERIFY(DialogAnswer::lastText().contains("333"));
+        QVERIFY(e.result() != QDialog::Accepted);
+        QCOMPARE(CustomerModel(c.id).telephone, QString("333"));
+    }
+
     void pickSalesmanFromList()
     {
         CustomerForm form;

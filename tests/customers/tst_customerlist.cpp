@@ -3,7 +3,6 @@
 #include "customerfilter.h"
 #include "customerimporter.h"
 #include "customermodel.h"
-#include "customerprivilege.h"
 #include "customerview.h"
 #include "excelhelper.h"
 #include "regionmodel.h"
@@ -71,7 +70,7 @@ private slots:
     void init()
     {
         QSqlQuery("DELETE FROM customer");
-        CustomerPrivilege::setCheck([](const QString&) { return true; });
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
     }
 
     void keywordSearch_data()
@@ -273,7 +272,12 @@ private slots:
     void pickerPrivileges()
     {
         QFETCH(QStringList, granted);
-        CustomerPrivilege::setCheck([granted](const QString& name) { return granted.contains(name); });
+        // an account of its own whose role holds exactly the granted names
+        UserModel* user = UserModel::currentUser();
+        user->loginWithoutAccount("granted");
+        user->privileges = granted;
+        if (granted.isEmpty())
+            user->privileges = QStringList { "无关权限" };
         CustomerDlg dlg;
         QCOMPARE(dlg.tbAdd->isEnabled(), granted.contains("客户->添加"));
         QCOMPARE(dlg.tbDel->isEnabled(), granted.contains("客户->删除"));
@@ -301,8 +305,6 @@ private slots:
 
     void pickerFollowsTheAccountsRole()
     {
-        // the check as the program installs it after a login
-        CustomerPrivilege::setCheck([](const QString& name) { return UserModel::currentUser()->hasPrivilege(name); });
         RoleModel role(-1);
         role.role = "录入员";
         role.setPrivileges({ "客户->搜索", "客户->编辑", "客户->导出" });
@@ -331,9 +333,9 @@ private slots:
         UserModel::currentUser()->clearAccount();
     }
 
-    void noCheckInstalledRefusesAll()
+    void nobodyLoggedInRefusesAll()
     {
-        CustomerPrivilege::setCheck(nullptr);
+        UserModel::currentUser()->clearAccount();
         CustomerDlg dlg;
         QVERIFY(!dlg.tbAdd->isEnabled());
         QVERIFY(!dlg.leKeywords->isEnabled());

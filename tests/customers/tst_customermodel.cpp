@@ -1,5 +1,5 @@
-#include "customerfiltertext.h"
 #include "customermodel.h"
+#include "sqlfilter.h"
 #include "testsupport.h"
 
 #include <QSqlQuery>
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(CustomerModel(id).fax, QString("999"));
         // an unchanged row is still a successful save
         QVERIFY(c.save());
-        QCOMPARE(c.saveError(), CustomerModel::NoError);
+        QCOMPARE(c.saveError(), Record::NoError);
 
         c.setNew();
         c.name = "乙";
@@ -136,7 +136,7 @@ private slots:
         CustomerModel b(-1);
         fill(b, "张三");
         QVERIFY(!b.save());
-        QCOMPARE(b.saveError(), CustomerModel::DuplicateName);
+        QCOMPARE(b.saveError(), Record::Duplicate);
         QCOMPARE(b.id, -1);
         // renaming another customer onto the name is refused too
         CustomerModel c(-1);
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(c.save());
         c.name = "张三";
         QVERIFY(!c.save());
-        QCOMPARE(c.saveError(), CustomerModel::DuplicateName);
+        QCOMPARE(c.saveError(), Record::Duplicate);
         QCOMPARE(countRows(), 2);
     }
 
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(CustomerModel::remove(c.id));
         stale.note = "changed";
         QVERIFY(!stale.save());
-        QCOMPARE(stale.saveError(), CustomerModel::RowMissing);
+        QCOMPARE(stale.saveError(), Record::RowMissing);
         QCOMPARE(countRows(), 0);
     }
 
@@ -219,7 +219,7 @@ private slots:
             QVERIFY(c.save());
         }
         CustomerModel list(this);
-        list.setFilter(CustomerFilterText::contains({ "name", "code", "fax" }, keyword));
+        list.setFilter(SqlFilter::contains({ "name", "code", "fax" }, keyword));
         QVERIFY2(list.select(), qPrintable(list.filter()));
         QStringList names;
         for (int r = 0; r < list.rowCount(); ++r)
@@ -238,7 +238,7 @@ private slots:
         }
         for (const QString cat : { "it's", "a\\b", "金牌" }) {
             CustomerModel list(this);
-            list.setFilter(CustomerFilterText::equals("category", cat));
+            list.setFilter(SqlFilter::equals("category", cat));
             QVERIFY2(list.select(), qPrintable(list.filter()));
             QCOMPARE(list.rowCount(), 1);
             QCOMPARE(list.index(0, 8).data().toString(), cat);

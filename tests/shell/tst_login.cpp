@@ -6,7 +6,6 @@
 #include "programdir.h"
 #include "rolemodel.h"
 #include "testsupport.h"
-#include "useraccountcheck.h"
 #include "usermodel.h"
 
 
@@ -91,7 +90,6 @@ void TstLogin::initTestCase()
     QVERIFY(!TestSupport::makeProgramDir().isEmpty());
     m_setupPort = TestSupport::freePort();
     writeSettings(m_setupPort);
-    LoginDlg::setAccountCheck(UserAccountCheck::instance());
     m_dlg = std::make_unique<LoginDlg>();
     QVERIFY(m_dlg->server()->waitForReady(30000));
 }
@@ -138,8 +136,13 @@ void TstLogin::attempts_data()
     QTest::addColumn<bool>("superUser");
     QTest::newRow("super-user") << "tramb"
                                 << "tramb" << QString() << true;
+    // an account name matches exactly or not at all
     QTest::newRow("name in other case") << "TRAMB"
-                                        << "tramb" << QString() << false;
+                                        << "tramb"
+                                        << "登录错误" << false;
+    QTest::newRow("name with trailing blank") << "tramb "
+                                              << "tramb"
+                                              << "登录错误" << false;
     QTest::newRow("empty name") << ""
                                 << "tramb"
                                 << "提示" << false;

@@ -6,7 +6,6 @@
 #include "mainwindow.h"
 #include "programdir.h"
 #include "testsupport.h"
-#include "useraccountcheck.h"
 #include "xsplashscreen.h"
 
 
@@ -60,7 +59,6 @@ private slots:
         QVERIFY(int(config.setupPort) > 0);
         QVERIFY(config.save());
         LocalSetting::setValue("login_tip_not_show", true);
-        LoginDlg::setAccountCheck(UserAccountCheck::instance());
     }
     void cleanupTestCase() { TestDb::tearDown(); }
 

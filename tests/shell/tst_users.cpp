@@ -1,4 +1,5 @@
 #include "passwordhash.h"
+#include "privilegecheck.h"
 #include "privilegesettingdlg.h"
 #include "roledlg.h"
 #include "rolemodel.h"
@@ -68,7 +69,7 @@ private slots:
     void olderClearTextPasswordIsRehashed();
     void lookupTakesNamesAsValues_data();
     void lookupTakesNamesAsValues();
-    void lookupIgnoresCaseButSuperUserDoesNot();
+    void lookupIsExact();
     void privilegeTest();
     void roleLessAccountHoldsNothing();
     void checkPrivilegeTellsTheUser();
@@ -170,13 +171,17 @@ void TstUsers::lookupTakesNamesAsValues()
     QCOMPARE(userCount(), 3);
 }
 
-void TstUsers::lookupIgnoresCaseButSuperUserDoesNot()
+void TstUsers::lookupIsExact()
 {
-    UserModel upper(QStringLiteral("TRAMB"));
-    QVERIFY(upper.id > 0);
-    QCOMPARE(upper.username, QStringLiteral("TRAMB"));
-    QVERIFY(!upper.isSuperUser());
-    QVERIFY(!upper.hasPrivilege("用户管理"));
+    // The name column's collation ignores case and trailing blanks; the account lookup does not.
+    for (const QString& name : { QStringLiteral("TRAMB"), QStringLiteral("tramb "), QStringLiteral("Tramb") }) {
+        UserModel other(name);
+        QCOMPARE(other.id, -1);
+        QVERIFY(!other.isSuperUser());
+        QVERIFY(!other.hasPrivilege("用户管理"));
+        QVERIFY(!UserModel::currentUser()->login(name, "tramb"));
+        QVERIFY(UserModel::currentUser()->username.isEmpty());
+    }
     QVERIFY(UserModel(QStringLiteral("tramb")).isSuperUser());
     // A later account of the same name never shadows the first one.
     addUser("tramb", "other");
@@ -223,13 +228,17 @@ void TstUsers::roleLessAccountHoldsNothing()
 void TstUsers::checkPrivilegeTellsTheUser()
 {
     addRole("r", { "公式->修改公式" });
-    UserModel allowed(addUser("yes", "pw", "r"));
-    QVERIFY(allowed.checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
-    UserModel refused(addUser("no", "pw"));
-    DialogAnswer::press("OK");
-    QVERIFY(!refused.checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
+    addUser("yes", "pw", "r");
+    addUser("no", "pw");
+    UserModel* user = UserModel::currentUser();
+    QVERIFY(user->login("yes", "pw"));
+    QVERIFY(checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
+    QVERIFY(user->login("no", "pw"));
+    DialogAnswer::press("确定");
+    QVERIFY(!checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
     QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("提示"));
     QVERIFY(DialogAnswer::lastText().contains("权限不够"));
+    user->clearAccount();
 }
 
 void TstUsers::removeMissingIdSucceeds()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
-// The few statement shapes every record model of this module runs on the default connection.
-// Values are always bound; only ids (integers) are formatted into statement texts.
+// The few statement shapes that records and lists run on the default connection. Values are
+// always bound; only ids (integers) and identifiers from code are formatted into statement texts.
 class RecordSql {
 public:
     enum Result {
@@ -23,8 +25,13 @@ public:
     static Result write(const QString& table, const QString& insertSql, const QString& updateSql, int* id,
         const QVariantList& values, QString* nativeError = nullptr);
     static bool exec(const QString& sql, const QVariantList& values = QVariantList());
+    // The first column of the first row; invalid when the statement fails or yields no row.
+    static QVariant value(const QString& sql, const QVariantList& values = QVariantList());
     // First column of every row, in the order the database sends them.
-    static QStringList column(const QString& sql);
+    static QStringList column(const QString& sql, const QVariantList& values = QVariantList());
+    static QList<int> ids(const QString& sql, const QVariantList& values = QVariantList());
 
     static bool rowExists(const QString& table, int id);
+    // The driver's text of the last failed statement run through this class, for the "why" under a message.
+    static QString lastError();
 };

@@ -4,7 +4,6 @@
 #include "rolemodel.h"
 #include "shippedschema.h"
 
-#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -57,9 +56,11 @@ void UserModel::loadByName(const QString& name)
     clearAccount();
     username = name;
     QSqlQuery q;
-    // Names may repeat; the oldest account of a name is the one that logs in.
-    q.prepare(QStringLiteral(
-        "SELECT `id`, `password`, `pri`, `role` FROM `user` WHERE `username` = ? ORDER BY `id` LIMIT 1"));
+    // Names may repeat; the oldest account of a name is the one that logs in. The column's collation
+    // ignores case and trailing blanks, so the byte comparison makes the name match exactly or not at all.
+    q.prepare(QStringLiteral("SELECT `id`, `password`, `pri`, `role` FROM `user` WHERE `username` = ? "
+                             "AND CAST(`username` AS BINARY) = CAST(? AS BINARY) ORDER BY `id` LIMIT 1"));
+    q.addBindValue(name);
     q.addBindValue(name);
     if (!q.exec()) {
         qWarning("account lookup failed: %s", qPrintable(q.lastError().text()));
@@ -166,12 +167,19 @@ bool UserModel::hasPrivilege(const QString& name)
     return privileges.contains(name);
 }
 
-bool UserModel::checkPrivilege(QWidget* parent, const QString& name, const QString& text)
+bool UserModel::login(const QString& name, const QString& typed)
 {
-    if (hasPrivilege(name))
+    loadByName(name);
+    if (checkPassword(typed))
         return true;
-    QMessageBox::information(parent, tr("提示"), text, QMessageBox::Ok);
+    clearAccount();
     return false;
+}
+
+void UserModel::loginWithoutAccount(const QString& name)
+{
+    clearAccount();
+    username = name;
 }
 
 UserModel* UserModel::currentUser()

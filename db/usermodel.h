@@ -3,8 +3,6 @@
 #include <QSqlTableModel>
 #include <QStringList>
 
-class QWidget;
-
 // Accounts of table `user`: the list model of the user list, and a single account record.
 // The password column holds a salted hash.
 class UserModel : public QSqlTableModel {
@@ -20,7 +18,7 @@ public:
 
     // Forgets the loaded account: id -1, empty texts, no privileges.
     void clearAccount();
-    // Forgets the loaded account, then loads the first account of that name.
+    // Forgets the loaded account, then loads the first account of exactly that name.
     void loadByName(const QString& name);
     // Whether typed is the account's password. An account whose password is still stored in
     // clear text (an older database) is accepted when it matches, and its password is hashed.
@@ -35,8 +33,12 @@ public:
     void loadPrivileges();
     // Whether the account may take the action of that privilege name.
     bool hasPrivilege(const QString& name);
-    // As hasPrivilege; tells the user when the action is refused.
-    bool checkPrivilege(QWidget* parent, const QString& name, const QString& text);
+
+    // Makes the account of exactly that name (case and blanks count) the loaded one when the password is
+    // its password; otherwise nobody is loaded and false is returned.
+    bool login(const QString& name, const QString& password);
+    // A record of that name that holds no account and no privilege (the demonstration login).
+    void loginWithoutAccount(const QString& name);
 
     // The logged-in account, one record for the whole process.
     static UserModel* currentUser();

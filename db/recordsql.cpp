@@ -5,16 +5,20 @@
 #include <QSqlRecord>
 
 namespace {
+QString lastErrorText;
+
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     if (!q.prepare(sql)) {
-        qWarning("prepare failed: %s", qPrintable(q.lastError().text()));
+        lastErrorText = q.lastError().text();
+        qWarning("prepare failed: %s", qPrintable(lastErrorText));
         return false;
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        qWarning("statement failed: %s", qPrintable(q.lastError().text()));
+        lastErrorText = q.lastError().text();
+        qWarning("statement failed: %s", qPrintable(lastErrorText));
         return false;
     }
     return true;
@@ -44,7 +48,10 @@ RecordSql::Result RecordSql::write(const QString& table, const QString& insertSq
         return Failed;
     }
     if (isNew) {
-        *id = q.lastInsertId().toInt();
+        const QVariant newId = q.lastInsertId();
+        if (!newId.isValid())
+            return Failed;
+        *id = newId.toInt();
         return Done;
     }
     // MariaDB counts changed rows, not matched ones: an unchanged row also reports 0.
@@ -59,16 +66,35 @@ bool RecordSql::exec(const QString& sql, const QVariantList& values)
     return run(q, sql, values);
 }
 
-QStringList RecordSql::column(const QString& sql)
+QVariant RecordSql::value(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q;
+    if (!run(q, sql, values) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+QStringList RecordSql::column(const QString& sql, const QVariantList& values)
 {
     QStringList out;
     QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning("statement failed: %s", qPrintable(q.lastError().text()));
+    q.setForwardOnly(true);
+    if (!run(q, sql, values))
         return out;
-    }
     while (q.next())
         out << q.value(0).toString();
+    return out;
+}
+
+QList<int> RecordSql::ids(const QString& sql, const QVariantList& values)
+{
+    QList<int> out;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!run(q, sql, values))
+        return out;
+    while (q.next())
+        out << q.value(0).toInt();
     return out;
 }
 
@@ -76,4 +102,9 @@ bool RecordSql::rowExists(const QString& table, int id)
 {
     QSqlQuery q;
     return run(q, QStringLiteral("SELECT 1 FROM `%1` WHERE `id` = ?").arg(table), { id }) && q.next();
+}
+
+QString RecordSql::lastError()
+{
+    return lastErrorText;
 }

@@ -1,0 +1,245 @@
+#include "record.h"
+
+#include "recordsql.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QString quotedList(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& n : names)
+        quoted << QLatin1Char('`') + n + QLatin1Char('`');
+    return quoted.join(QLatin1String(", "));
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Record", text);
+}
+}
+
+QStringList RecordColumns::names() const
+{
+    QStringList out;
+    for (const Column& c : m_columns)
+        out << c.name;
+    return out;
+}
+
+QString Record::saveErrorText() const
+{
+    switch (m_saveError) {
+    case NoError:
+        return QString();
+    case NotStored:
+        return tr("这条记录还没有保存。");
+    case RowMissing:
+        return tr("保存失败:这条记录已被其他用户删除。");
+    case Duplicate:
+        return tr("保存失败:已有相同的记录。");
+    case Conflict: {
+        QStringList values;
+        for (const QVariant& v : m_conflictValues)
+            values << v.toString();
+        return tr("保存失败:其他用户刚修改了同一项内容。\n已保存的值:%1\n请重新打开这条记录后再修改。")
+            .arg(values.join(QLatin1String(", ")));
+    }
+    case DatabaseError:
+        return tr("保存失败:数据库出错。") + (m_errorText.isEmpty() ? QString() : QLatin1Char('\n') + m_errorText);
+    }
+    return QString();
+}
+
+bool Record::removeRow(const QString& table, int id)
+{
+    return RecordSql::exec(QStringLiteral("DELETE FROM `%1` WHERE `id` = ?").arg(table), { id });
+}
+
+bool Record::loadRecord(int id)
+{
+    RecordColumns columns;
+    describeColumns(columns);
+    const QString sql
+        = QStringLiteral("SELECT `id`, %1 FROM `%2` WHERE `id` = ?").arg(quotedList(columns.names()), recordTable());
+    return loadFrom(sql, { id }, true);
+}
+
+bool Record::loadRecordWhere(const QString& condition, const QVariantList& values)
+{
+    RecordColumns columns;
+    describeColumns(columns);
+    const QString sql = QStringLiteral("SELECT `id`, %1 FROM `%2` WHERE %3 LIMIT 1")
+                            .arg(quotedList(columns.names()), recordTable(), condition);
+    return loadFrom(sql, values, true);
+}
+
+bool Record::loadFrom(const QString& sql, const QVariantList& values, bool withId)
+{
+    QVariantList row;
+    if (!RecordSql::loadRow(sql, values, &row)) {
+        m_saveError = NotStored;
+        return false;
+    }
+    RecordColumns columns;
+    describeColumns(columns);
+    const int offset = withId ? 1 : 0;
+    if (withId)
+        recordId() = row.at(0).toInt();
+    const auto& cols = columns.columns();
+    for (int i = 0; i < cols.size(); ++i)
+        cols.at(i).set(row.at(i + offset));
+    takeSnapshot(columns, row.mid(offset));
+    m_saveError = NoError;
+    return true;
+}
+
+void Record::takeSnapshot(const RecordColumns& columns, const QVariantList& stored)
+{
+    m_fieldSnapshot.clear();
+    m_storedSnapshot.clear();
+    const auto& cols = columns.columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        m_fieldSnapshot << cols.at(i).get();
+        m_storedSnapshot << cols.at(i).normalize(stored.value(i));
+    }
+}
+
+bool Record::saveRecord()
+{
+    m_saveError = NoError;
+    m_errorText.clear();
+    m_conflictColumns.clear();
+    m_conflictValues.clear();
+    RecordColumns columns;
+    describeColumns(columns);
+    return recordId() < 0 ? insertRow(columns) : updateRow(columns);
+}
+
+bool Record::insertRow(const RecordColumns& columns)
+{
+    const QStringList names = columns.names();
+    QStringList marks;
+    QVariantList values;
+    for (const auto& c : columns.columns()) {
+        marks << QStringLiteral("?");
+        values << c.get();
+    }
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
+                  .arg(recordTable(), quotedList(names), marks.join(QLatin1String(", "))));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.lastInsertId().isValid()) {
+        m_saveError = q.lastError().nativeErrorCode() == QLatin1String("1062") ? Duplicate : DatabaseError;
+        m_errorText = q.lastError().text();
+        qWarning("insert into %s failed: %s", qPrintable(recordTable()), qPrintable(m_errorText));
+        return false;
+    }
+    recordId() = q.lastInsertId().toInt();
+    // What the database made of the values (rounded decimals, trimmed texts) is what a later save compares to.
+    QVariantList stored;
+    RecordSql::loadRow(QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedList(names), recordTable()),
+        { recordId() }, &stored);
+    takeSnapshot(columns, stored.size() == names.size() ? stored : values);
+    return true;
+}
+
+bool Record::updateRow(const RecordColumns& columns)
+{
+    const auto& cols = columns.columns();
+    const bool known = m_fieldSnapshot.size() == cols.size();
+    QList<int> changed;
+    for (int i = 0; i < cols.size(); ++i) {
+        // A record that was never loaded writes every field.
+        if (!known || cols.at(i).get() != m_fieldSnapshot.at(i))
+            changed << i;
+    }
+    const QStringList names = columns.names();
+    const QString table = recordTable();
+    const int id = recordId();
+
+    TransactionGuard guard;
+    QVariantList stored;
+    if (!RecordSql::loadRow(
+            QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ? FOR UPDATE").arg(quotedList(names), table), { id },
+            &stored)) {
+        m_saveError = RecordSql::rowExists(table, id) ? DatabaseError : RowMissing;
+        if (m_saveError == DatabaseError)
+            m_errorText = RecordSql::lastError();
+        return false;
+    }
+
+    QStringList sets;
+    QVariantList values;
+    QList<int> written;
+    for (int i : changed) {
+        const QVariant now = cols.at(i).normalize(stored.at(i));
+        const QVariant mine = cols.at(i).get();
+        if (known && now != m_storedSnapshot.at(i) && now != cols.at(i).normalize(mine)) {
+            m_conflictColumns << names.at(i);
+            m_conflictValues << now;
+            continue;
+        }
+        sets << QStringLiteral("`%1` = ?").arg(names.at(i));
+        values << mine;
+        written << i;
+    }
+    if (!m_conflictColumns.isEmpty()) {
+        m_saveError = Conflict;
+        return false;
+    }
+    if (!sets.isEmpty()) {
+        QSqlQuery q;
+        q.prepare(
+            QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = %3").arg(table, sets.join(QLatin1String(", "))).arg(id));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            m_saveError = q.lastError().nativeErrorCode() == QLatin1String("1062") ? Duplicate : DatabaseError;
+            m_errorText = q.lastError().text();
+            qWarning("update of %s failed: %s", qPrintable(table), qPrintable(m_errorText));
+            return false;
+        }
+        RecordSql::loadRow(
+            QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedList(names), table), { id }, &stored);
+    }
+    if (!guard.commit()) {
+        m_saveError = DatabaseError;
+        m_errorText = RecordSql::lastError();
+        return false;
+    }
+    if (!known) {
+        takeSnapshot(columns, stored);
+        return true;
+    }
+    // Only what this save wrote is now known; the other fields still stand for what this user last saw,
+    // so a later change of them is still checked against what another user may have stored meanwhile.
+    for (int i : std::as_const(written)) {
+        m_fieldSnapshot[i] = cols.at(i).get();
+        m_storedSnapshot[i] = cols.at(i).normalize(stored.at(i));
+    }
+    for (int i : std::as_const(changed))
+        m_fieldSnapshot[i] = cols.at(i).get();
+    return true;
+}
+
+bool Record::removeRecord()
+{
+    if (recordId() < 0) {
+        m_saveError = NotStored;
+        return false;
+    }
+    return removeRow(recordTable(), recordId());
+}
+
+void Record::forgetStoredRow()
+{
+    recordId() = -1;
+    m_fieldSnapshot.clear();
+    m_storedSnapshot.clear();
+}

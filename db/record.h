@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+// The columns of one table as a record binds them to its fields, listed once by the record:
+//     void describeColumns(RecordColumns& c) override { c("name", name)("discount", discount); }
+// The statements that load, insert and update the record are made from that list.
+class RecordColumns {
+public:
+    struct Column {
+        QString name;
+        std::function<QVariant()> get;
+        std::function<void(const QVariant&)> set;
+        // A value read from the database as the field would hold it, so stored and typed values compare.
+        std::function<QVariant(const QVariant&)> normalize;
+    };
+
+    template <class T> RecordColumns& operator()(const char* column, T& field)
+    {
+        m_columns.append({ QString::fromLatin1(column), [&field] { return toVariant(field); },
+            [&field](const QVariant& v) { field = fromVariant<T>(v); },
+            [](const QVariant& v) { return toVariant(fromVariant<T>(v)); } });
+        return *this;
+    }
+
+    const QVector<Column>& columns() const { return m_columns; }
+    QStringList names() const;
+
+private:
+    template <class T> static QVariant toVariant(const T& v) { return QVariant::fromValue(v); }
+    template <class T> static T fromVariant(const QVariant& v) { return v.isNull() ? T() : v.value<T>(); }
+
+    QVector<Column> m_columns;
+};
+
+// Dates and times that are not set are NULL in the database, never a zero date.
+template <> inline QVariant RecordColumns::toVariant(const QDate& v)
+{
+    return v.isValid() ? QVariant(v) : QVariant(QMetaType::fromType<QDate>());
+}
+template <> inline QVariant RecordColumns::toVariant(const QDateTime& v)
+{
+    return v.isValid() ? QVariant(v) : QVariant(QMetaType::fromType<QDateTime>());
+}
+template <> inline QVariant RecordColumns::toVariant(const QTime& v)
+{
+    return v.isValid() ? QVariant(v) : QVariant(QMetaType::fromType<QTime>());
+}
+template <> inline QVariant RecordColumns::toVariant(const QVariant& v)
+{
+    return v;
+}
+template <> inline QVariant RecordColumns::fromVariant(const QVariant& v)
+{
+    return v;
+}
+
+// A business table's row as fields of a record model. The record names its table and lists its
+// columns once; loading, inserting and updating are made from that list. An update writes only the
+// fields changed since the row was loaded (or last saved), and refuses to overwrite a field that
+// another connection changed in the meantime, so two users editing one row keep each other's work.
+class Record {
+public:
+    enum SaveError {
+        NoError,
+        // the record has no stored row (never saved, or the row to load does not exist)
+        NotStored,
+        // the row being updated was deleted elsewhere
+        RowMissing,
+        // a unique key of the table already holds the value
+        Duplicate,
+        // another connection changed a field this save also changed
+        Conflict,
+        DatabaseError,
+    };
+
+    virtual ~Record() = default;
+
+    SaveError saveError() const { return m_saveError; }
+    // A Chinese sentence that says what failed, with the database's own words where there are any.
+    QString saveErrorText() const;
+    // After a Conflict: the columns another connection changed, and the values it stored.
+    QStringList conflictColumns() const { return m_conflictColumns; }
+    QVariantList conflictValues() const { return m_conflictValues; }
+
+    // Deletes the row of that id from table; true when the statement ran.
+    static bool removeRow(const QString& table, int id);
+
+protected:
+    virtual QString recordTable() const = 0;
+    // Every column but `id`.
+    virtual void describeColumns(RecordColumns& columns) = 0;
+    virtual int& recordId() = 0;
+
+    // Loads the row of that id; false (fields untouched) when there is none.
+    bool loadRecord(int id);
+    // Loads the first row that meets the condition (with bound values).
+    bool loadRecordWhere(const QString& condition, const QVariantList& values);
+    // INSERT when the id is negative (the id then takes the new row's), else UPDATE of the changed fields.
+    bool saveRecord();
+    bool removeRecord();
+    // The record becomes new: the next save inserts a row (copying a stored record).
+    void forgetStoredRow();
+    void setSaveError(SaveError error) { m_saveError = error; }
+
+private:
+    bool loadFrom(const QString& sql, const QVariantList& values, bool withId);
+    bool insertRow(const RecordColumns& columns);
+    bool updateRow(const RecordColumns& columns);
+    void takeSnapshot(const RecordColumns& columns, const QVariantList& stored);
+
+    SaveError m_saveError = NoError;
+    QString m_errorText;
+    QStringList m_conflictColumns;
+    QVariantList m_conflictValues;
+    // The fields as loaded or last saved, and what the database held for them then.
+    QVariantList m_fieldSnapshot;
+    QVariantList m_storedSnapshot;
+};

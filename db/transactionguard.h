@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One transaction around several records saved as one. Guards nest per connection: the outermost
+// guard begins and commits; an inner guard joins its caller's transaction and never commits it.
+// A guard destroyed without commit() rolls the whole transaction back, also when it is an inner one
+// (its caller's commit() then fails), so a failure anywhere stores nothing.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(const QSqlDatabase& db = QSqlDatabase::database());
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    // Whether the transaction could be begun (or joined).
+    bool isActive() const { return m_active; }
+    // Outermost guard: COMMIT, false when it fails or an inner guard gave up. Inner guard: marks its
+    // part done and returns whether the transaction is still good.
+    bool commit();
+    // Gives up: the outermost guard rolls back now, an inner one dooms the transaction.
+    void rollback();
+    // Whether a guard on this connection is open (a record saving alone may then rely on it).
+    static bool inTransaction(const QSqlDatabase& db = QSqlDatabase::database());
+
+private:
+    QSqlDatabase m_db;
+    QString m_key;
+    bool m_outermost = false;
+    bool m_active = false;
+    bool m_done = false;
+};

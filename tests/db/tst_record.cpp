@@ -1,0 +1,285 @@
+#include "record.h"
+#include "recordsql.h"
+#include "sqlfilter.h"
+#include "testsupport.h"
+#include "transactionguard.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+// A record over a scratch table with a column of each kind the records use.
+class Sample : public Record {
+public:
+    explicit Sample(int id = -1)
+    {
+        if (id >= 0)
+            loadRecord(id);
+    }
+    bool save() { return saveRecord(); }
+    bool load(int rowId) { return loadRecord(rowId); }
+    bool loadByName(const QString& n) { return loadRecordWhere(QStringLiteral("`name` = ?"), { n }); }
+    bool remove() { return removeRecord(); }
+    void makeCopy() { forgetStoredRow(); }
+
+    int id = -1;
+    QString name;
+    QString phone;
+    double amount = 0;
+    int quantity = 0;
+    QDate day;
+    QByteArray picture;
+    bool flag = false;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("record_sample"); }
+    void describeColumns(RecordColumns& c) override
+    {
+        c("name", name)("phone", phone)("amount", amount)("quantity", quantity)("day", day)("picture", picture)(
+            "flag", flag);
+    }
+    int& recordId() override { return id; }
+};
+
+QVariant stored(int id, const char* column)
+{
+    return RecordSql::value(QStringLiteral("SELECT `%1` FROM `record_sample` WHERE `id` = ?").arg(column), { id });
+}
+}
+
+class TstRecord : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(RecordSql::exec("CREATE TABLE `record_sample` (`id` int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                "`name` varchar(64) UNIQUE, `phone` varchar(32), `amount` decimal(10,2), "
+                                "`quantity` int, `day` date, `picture` mediumblob, `flag` tinyint(1)) "
+                                "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("other"));
+        other.setHostName(TestDb::host());
+        other.setPort(TestDb::port());
+        other.setDatabaseName(TestDb::database());
+        other.setUserName(TestDb::user());
+        other.setPassword(TestDb::password());
+        QVERIFY(other.open());
+    }
+    void cleanupTestCase()
+    {
+        QSqlDatabase::database(QStringLiteral("other")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        TestDb::tearDown();
+    }
+    void init() { QVERIFY(RecordSql::exec("DELETE FROM `record_sample`")); }
+
+    void roundTrip()
+    {
+        Sample a;
+        a.name = QStringLiteral("甲'\\%_\"?");
+        a.phone = QStringLiteral("013800138000");
+        a.amount = 12.5;
+        a.quantity = 3;
+        a.day = QDate(2026, 12, 14);
+        a.picture = QByteArray("\x00\x01\xff\x00", 4);
+        a.flag = true;
+        QVERIFY(a.save());
+        QVERIFY(a.id > 0);
+        Sample b(a.id);
+        QCOMPARE(b.name, a.name);
+        QCOMPARE(b.phone, a.phone);
+        QCOMPARE(b.amount, 12.5);
+        QCOMPARE(b.quantity, 3);
+        QCOMPARE(b.day, a.day);
+        QCOMPARE(b.picture, a.picture);
+        QCOMPARE(b.flag, true);
+        Sample byName;
+        QVERIFY(byName.loadByName(a.name));
+        QCOMPARE(byName.id, a.id);
+        QVERIFY(!byName.loadByName(QStringLiteral("没有")));
+    }
+
+    void unsetDateIsNull()
+    {
+        Sample a;
+        a.name = QStringLiteral("无日期");
+        QVERIFY(a.save());
+        QVERIFY(stored(a.id, "day").isNull());
+        a.day = QDate(2027, 1, 1);
+        QVERIFY(a.save());
+        a.day = QDate();
+        QVERIFY(a.save());
+        QVERIFY(stored(a.id, "day").isNull());
+    }
+
+    // Two users edit one row: different fields both stay; the same field refuses the later save.
+    void concurrentEdits()
+    {
+        Sample seed;
+        seed.name = QStringLiteral("客户");
+        seed.phone = QStringLiteral("111");
+        seed.amount = 1;
+        QVERIFY(seed.save());
+
+        Sample a(seed.id), b(seed.id);
+        a.phone = QStringLiteral("222");
+        QVERIFY(a.save());
+        b.amount = 9.25;
+        QVERIFY2(b.save(), qPrintable(b.saveErrorText()));
+        QCOMPARE(stored(seed.id, "phone").toString(), QStringLiteral("222"));
+        QCOMPARE(stored(seed.id, "amount").toDouble(), 9.25);
+
+        Sample c(seed.id);
+        b.phone = QStringLiteral("333");
+        QVERIFY(!b.save());
+        QCOMPARE(b.saveError(), Record::Conflict);
+        QCOMPARE(b.conflictColumns(), QStringList { "phone" });
+        QCOMPARE(b.conflictValues().value(0).toString(), QStringLiteral("222"));
+        QVERIFY(b.saveErrorText().contains(QStringLiteral("222")));
+        QCOMPARE(stored(seed.id, "phone").toString(), QStringLiteral("222"));
+
+        // the same change made by both is no conflict
+        c.phone = QStringLiteral("222");
+        c.quantity = 5;
+        QVERIFY(c.save());
+        QCOMPARE(stored(seed.id, "quantity").toInt(), 5);
+
+        // a change through another connection counts like another user's
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("other")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE `record_sample` SET `quantity` = 7 WHERE `id` = %1").arg(seed.id)));
+        c.quantity = 6;
+        QVERIFY(!c.save());
+        QCOMPARE(c.saveError(), Record::Conflict);
+        QCOMPARE(stored(seed.id, "quantity").toInt(), 7);
+    }
+
+    // A value the database rounds is not taken for another user's change at the next save.
+    void roundedValueIsNoConflict()
+    {
+        Sample a;
+        a.name = QStringLiteral("舍入");
+        a.amount = 1.005;
+        QVERIFY(a.save());
+        a.amount = 2;
+        QVERIFY2(a.save(), qPrintable(a.saveErrorText()));
+        QCOMPARE(stored(a.id, "amount").toDouble(), 2.0);
+    }
+
+    void failures()
+    {
+        Sample a;
+        a.name = QStringLiteral("重名");
+        QVERIFY(a.save());
+        Sample dup;
+        dup.name = a.name;
+        QVERIFY(!dup.save());
+        QCOMPARE(dup.saveError(), Record::Duplicate);
+        QCOMPARE(dup.id, -1);
+
+        Sample gone(a.id);
+        QVERIFY(Record::removeRow("record_sample", a.id));
+        gone.phone = QStringLiteral("1");
+        QVERIFY(!gone.save());
+        QCOMPARE(gone.saveError(), Record::RowMissing);
+        QVERIFY(!gone.saveErrorText().isEmpty());
+
+        Sample never;
+        QVERIFY(!never.remove());
+        QCOMPARE(never.saveError(), Record::NotStored);
+        QVERIFY(!never.load(987654));
+        QCOMPARE(never.saveError(), Record::NotStored);
+    }
+
+    void copyInsertsANewRow()
+    {
+        Sample a;
+        a.name = QStringLiteral("原");
+        QVERIFY(a.save());
+        const int first = a.id;
+        a.makeCopy();
+        a.name = QStringLiteral("副本");
+        QVERIFY(a.save());
+        QVERIFY(a.id != first);
+        QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `record_sample`").toInt(), 2);
+    }
+
+    void nestedTransactions()
+    {
+        {
+            TransactionGuard outer;
+            QVERIFY(outer.isActive());
+            Sample a;
+            a.name = QStringLiteral("外");
+            QVERIFY(a.save());
+            {
+                TransactionGuard inner;
+                Sample b;
+                b.name = QStringLiteral("内");
+                QVERIFY(b.save());
+                // the inner part gives up: nothing of the whole is kept
+            }
+            QVERIFY(!outer.commit());
+        }
+        QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `record_sample`").toInt(), 0);
+        QVERIFY(!TransactionGuard::inTransaction());
+
+        {
+            TransactionGuard outer;
+            Sample a;
+            a.name = QStringLiteral("一");
+            QVERIFY(a.save());
+            {
+                TransactionGuard inner;
+                Sample b;
+                b.name = QStringLiteral("二");
+                QVERIFY(b.save());
+                QVERIFY(inner.commit());
+            }
+            // an inner commit stores nothing yet: another connection sees no row
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("other")));
+            QVERIFY(q.exec("SELECT COUNT(*) FROM `record_sample`") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            QVERIFY(outer.commit());
+        }
+        QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `record_sample`").toInt(), 2);
+    }
+
+    void filterTexts_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("quote") << "a'b" << QStringList { "a'b" };
+        QTest::newRow("backslash") << "a\\b" << QStringList { "a\\b" };
+        QTest::newRow("percent") << "50%" << QStringList { "50%" };
+        QTest::newRow("underscore") << "x_y" << QStringList { "x_y" };
+        QTest::newRow("escape char") << "!" << QStringList { "!" };
+        QTest::newRow("chinese") << "铝合金" << QStringList { "铝合金门" };
+        QTest::newRow("injection") << "' OR '1'='1" << QStringList {};
+    }
+    void filterTexts()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, expected);
+        for (const char* n : { "a'b", "a\\b", "50%", "500", "x_y", "xzy", "!", "铝合金门" }) {
+            Sample s;
+            s.name = QString::fromUtf8(n);
+            QVERIFY(s.save());
+        }
+        QStringList names = RecordSql::column(
+            "SELECT `name` FROM `record_sample` WHERE " + SqlFilter::contains({ "name" }, keyword) + " ORDER BY `id`");
+        QCOMPARE(names, expected);
+        names = RecordSql::column(
+            "SELECT `name` FROM `record_sample` WHERE " + SqlFilter::equals("name", keyword) + " ORDER BY `id`");
+        QCOMPARE(names, expected.contains(keyword) ? QStringList { keyword } : QStringList {});
+        QCOMPARE(RecordSql::column("SELECT `name` FROM `record_sample` WHERE " + SqlFilter::inList("name", {})),
+            QStringList {});
+        QCOMPARE(
+            RecordSql::column("SELECT `name` FROM `record_sample` WHERE " + SqlFilter::inList("name", { keyword })),
+            expected.contains(keyword) ? QStringList { keyword } : QStringList {});
+    }
+};
+
+QTEST_MAIN(TstRecord)
+#include "tst_record.moc"
