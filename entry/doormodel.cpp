@@ -4,6 +4,7 @@
 #include "globalparam.h"
 #include "processsql.h"
 #include "programdir.h"
+#include "transactionguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,9 @@ void DoorModel::load(int id)
 
 bool DoorModel::save()
 {
+    const int oldId = id;
+    const int oldExtId = doorExt()->id;
+    TransactionGuard guard;
     const bool stored = ProcessSql::write(QStringLiteral("door"),
         QStringLiteral("INSERT INTO `door` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
         QStringLiteral("UPDATE `door` SET `order_item_id` = ?, `width` = ?, `height` = ?, `count` = ?, `type` = ?, "
@@ -81,7 +85,11 @@ bool DoorModel::save()
         { order_item_id, width, height, count, type, pure, up_window, down_window, door_height, product_name, design_id,
             product_size });
     // Extra data of a door that was never stored would belong to no door.
-    return stored && saveExt();
+    if (stored && saveExt() && guard.commit())
+        return true;
+    id = oldId;
+    doorExt()->id = oldExtId;
+    return false;
 }
 
 bool DoorModel::remove()

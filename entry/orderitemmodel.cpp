@@ -6,6 +6,7 @@
 #include "processsql.h"
 #include "stepitemmodel.h"
 #include "systemparam.h"
+#include "transactionguard.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -127,6 +128,24 @@ void OrderItemModel::load(int id)
 
 bool OrderItemModel::save()
 {
+    // What a failed save must give back: the ids the records had before it.
+    const int oldId = id;
+    const int oldDoorId = m_door ? m_door->id : -1;
+    const int oldExtId = m_door ? m_door->doorExt()->id : -1;
+    QList<int> oldRowIds;
+    for (const OutItemModel* row : std::as_const(m_outItems))
+        oldRowIds << row->id;
+    const auto undo = [&] {
+        id = oldId;
+        if (m_door) {
+            m_door->id = oldDoorId;
+            m_door->doorExt()->id = oldExtId;
+        }
+        for (int i = 0; i < oldRowIds.size() && i < m_outItems.size(); ++i)
+            m_outItems.at(i)->id = oldRowIds.at(i);
+        return false;
+    };
+    TransactionGuard guard;
     if (!ProcessSql::write(QStringLiteral("order_item"),
             QStringLiteral("INSERT INTO `order_item` (%1) VALUES (%2)").arg(Columns, marks(17)),
             QStringLiteral("UPDATE `order_item` SET `order_id` = ?, `name` = ?, `code` = ?, `spec` = ?, "
@@ -136,7 +155,7 @@ bool OrderItemModel::save()
             &id,
             { order_id, name, code, spec, description, quantity, unit, price, money, cost, back, back_reason,
                 order_code, customer, color, last_print_type, print_count }))
-        return false;
+        return undo();
     if (m_door) {
         if (copyMark) {
             m_door->id = -1;
@@ -144,17 +163,19 @@ bool OrderItemModel::save()
         }
         m_door->order_item_id = id;
         if (!m_door->save())
-            return false;
+            return undo();
     }
     if (copyMark) {
         for (OutItemModel* row : std::as_const(m_outItems)) {
             row->order_item_id = id;
             row->id = -1;
             if (!row->save())
-                return false;
+                return undo();
         }
-        copyMark = false;
     }
+    if (!guard.commit())
+        return undo();
+    copyMark = false;
     return true;
 }
 
@@ -213,6 +234,7 @@ void OrderItemModel::setMoney(double money)
 
 bool OrderItemModel::removeWithChildren()
 {
+    TransactionGuard guard;
     if (!StepItemModel::removeByOrderItemId(id))
         return false;
     int marker = -1;
@@ -233,7 +255,7 @@ bool OrderItemModel::removeWithChildren()
                                            "WHERE d.`order_item_id` = ?"),
                key)
         && ProcessSql::exec(QStringLiteral("DELETE FROM `door` WHERE `order_item_id` = ?"), key)
-        && deleteOutItemLabels(id) && remove(id);
+        && deleteOutItemLabels(id) && remove(id) && guard.commit();
 }
 
 int OrderItemModel::getDoorCount()

@@ -4,6 +4,7 @@
 #include "customermodel.h"
 #include "outitemmodel.h"
 #include "processsql.h"
+#include "transactionguard.h"
 
 #include <QCoreApplication>
 
@@ -220,6 +221,7 @@ QString OrderItemModel::getGlassSizesHtml(QString* breaks)
 
 bool OrderItemModel::createOutItemLabels(int itemId)
 {
+    TransactionGuard guard;
     bool ok = true;
     for (int rowId : OutItemModel::getIdsByOrderItemId(itemId)) {
         const OutItemModel r(rowId);
@@ -234,7 +236,7 @@ bool OrderItemModel::createOutItemLabels(int itemId)
                          r.stock_flag })
                 && ok;
     }
-    return ok;
+    return ok && guard.commit();
 }
 
 bool OrderItemModel::deleteOutItemLabels(int itemId)
@@ -245,6 +247,7 @@ bool OrderItemModel::deleteOutItemLabels(int itemId)
 bool OrderItemModel::recordPrint(const QList<int>& itemIds, const QString& printName)
 {
     // The count is assigned first, while last_print_type still holds the previous print name.
+    TransactionGuard guard;
     bool ok = true;
     for (int itemId : itemIds)
         ok = ProcessSql::exec(QStringLiteral("UPDATE `order_item` SET `print_count` = IF(BINARY "
@@ -252,7 +255,7 @@ bool OrderItemModel::recordPrint(const QList<int>& itemIds, const QString& print
                                              "`last_print_type` = ? WHERE `id` = ?"),
                  { printName, printName, itemId })
             && ok;
-    return ok;
+    return ok && guard.commit();
 }
 
 QString OrderItemModel::getOutItemList()

@@ -2,6 +2,7 @@
 
 #include "globalparam.h"
 #include "processsql.h"
+#include "transactionguard.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -138,8 +139,9 @@ bool OutItemModel::save()
 
 bool OutItemModel::remove()
 {
+    TransactionGuard guard;
     releaseStock();
-    return remove(id);
+    return remove(id) && guard.commit();
 }
 
 bool OutItemModel::releaseStock()
@@ -203,12 +205,13 @@ QList<int> OutItemModel::getIdsByOrderItemId(int orderItemId)
 
 bool OutItemModel::removeByOrderItem(int orderItemId)
 {
+    TransactionGuard guard;
     for (int rowId : getIdsByOrderItemId(orderItemId)) {
         OutItemModel row(rowId);
         if (!row.remove())
             return false;
     }
-    return true;
+    return guard.commit();
 }
 
 bool OutItemModel::deleteTemporary()

@@ -4,6 +4,7 @@
 #include "makelogmodel.h"
 #include "processsql.h"
 #include "stepdefinemodel.h"
+#include "transactionguard.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -208,10 +209,11 @@ bool StepItemModel::setFinished(int id, bool finished)
     if (!ProcessSql::loadRow(QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ?"), { id }, &row))
         return false;
     const int orderItemId = row.at(0).toInt();
+    TransactionGuard guard;
     const QVariant endTime = ProcessSql::dateTimeValue(finished ? QDateTime::currentDateTime() : QDateTime());
     return ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `end_time` = ?, `finish_flag` = ? WHERE `id` = ?"),
                { endTime, finished ? 1 : -1, id })
-        && MakeLogModel::setFinishDate(id, finished) && updateOrderProcessStatus(orderItemId);
+        && MakeLogModel::setFinishDate(id, finished) && updateOrderProcessStatus(orderItemId) && guard.commit();
 }
 
 namespace {
@@ -242,7 +244,7 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         names = StepDefineModel::getNames();
     const QStringList measures = StepDefineModel::getMeasures();
     const QDateTime now = QDateTime::currentDateTime();
-    bool ok = true;
+    TransactionGuard guard;
     for (const QString& stepName : std::as_const(names)) {
         const StepDefineModel def(stepName);
         StepItemModel step(item.orderItemId, stepName);
@@ -294,13 +296,10 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         step.item_name = item.name;
         step.color = item.color;
         step.unit = def.unit;
-        if (!step.save()) {
-            ok = false;
-            continue;
-        }
-        ok = MakeLogModel::syncFromStepItem(step) && ok;
+        if (!step.save() || !MakeLogModel::syncFromStepItem(step))
+            return false;
     }
-    return ok;
+    return guard.commit();
 }
 
 bool StepItemModel::updateOrderInfo(int orderId)

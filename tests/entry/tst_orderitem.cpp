@@ -7,6 +7,7 @@
 #include "stepitemmodel.h"
 #include "systemparam.h"
 #include "testsupport.h"
+#include "transactionguard.h"
 
 #include <QColor>
 #include <QtTest>
@@ -121,6 +122,43 @@ private slots:
         QVERIFY(OrderItemModel::remove(id));
         stale.name = "改";
         QVERIFY(!stale.save());
+    }
+
+    // A line and its door are stored together or not at all, and a caller's transaction takes them along.
+    void allOrNothing()
+    {
+        OrderItemModel line(-7);
+        line.order_id = 1;
+        line.name = "门";
+        line.door()->product_name = QString(70, QChar(u'门')); // the door is refused
+        QVERIFY(!line.save());
+        QCOMPARE(line.id, -7);
+        QCOMPARE(line.door()->id, -1);
+        QCOMPARE(count("order_item"), 0);
+        QCOMPARE(count("door_ext"), 0);
+
+        line.door()->product_name = "门";
+        {
+            TransactionGuard callers;
+            QVERIFY(line.save());
+            QVERIFY(line.id > 0);
+            callers.rollback();
+        }
+        QCOMPARE(count("order_item"), 0);
+        QCOMPARE(count("door"), 0);
+
+        const int id = storedLine(1);
+        OrderItemModel copy(id);
+        copy.id = -1;
+        copy.copyMark = true;
+        copy.outItems().last()->name = QString(40, QChar(u'料')); // the second copied row is refused
+        QVERIFY(!copy.save());
+        QCOMPARE(copy.id, -1);
+        QVERIFY(copy.copyMark);
+        QCOMPARE(copy.door()->id, DoorModel::getIdByOrderItemId(id));
+        QCOMPARE(count("order_item"), 1);
+        QCOMPARE(count("door"), 1);
+        QCOMPARE(count("out_item"), 2);
     }
 
     void rowsAndSteps()
