@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QSqlTableModel>
-#include <QString>
-#include <QStringList>
+#include "lookuplistmodel.h"
 
 // Table `delivery_company`: the carriers that deliver orders.
 // Both the list model of its view and a single row as a record (id -1: not stored).
-class DeliveryCompanyModel : public QSqlTableModel {
+class DeliveryCompanyModel : public LookupListModel {
 public:
     explicit DeliveryCompanyModel(QObject* parent);
     explicit DeliveryCompanyModel(int id);
-    ~DeliveryCompanyModel() override;
 
-    void load(int id);
-    bool save();
+    using LookupListModel::remove;
     static bool remove(int id);
-    bool remove();
-    void setNew();
     static QString getTelephoneByName(const QString& name);
 
     QString name;
@@ -25,5 +19,7 @@ public:
     QString person;
     QString address;
     QString note;
-    int id = -1;
+
+protected:
+    void describeColumns(RecordColumns& columns) override;
 };

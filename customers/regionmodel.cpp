@@ -1,64 +1,29 @@
 #include "regionmodel.h"
 
-#include "recordsql.h"
-
-#include <QSqlDatabase>
-
 RegionModel::RegionModel(QObject* parent)
-    : QSqlTableModel(parent, QSqlDatabase::database())
+    : LookupListModel(QStringLiteral("region"), parent,
+        { { "name", tr("区域名") }, { "salesman", tr("销售员") }, { "note", tr("备注") } })
 {
-    setTable(QStringLiteral("region"));
-    setHeaderData(fieldIndex(QStringLiteral("name")), Qt::Horizontal, tr("区域名"));
-    setHeaderData(fieldIndex(QStringLiteral("salesman")), Qt::Horizontal, tr("销售员"));
-    setHeaderData(fieldIndex(QStringLiteral("note")), Qt::Horizontal, tr("备注"));
 }
 
 RegionModel::RegionModel(int id)
-    : QSqlTableModel(nullptr, QSqlDatabase::database())
+    : LookupListModel(QStringLiteral("region"))
 {
     if (id >= 0)
         load(id);
 }
 
-RegionModel::~RegionModel() = default;
-
-void RegionModel::load(int id)
+void RegionModel::describeColumns(RecordColumns& c)
 {
-    this->id = id;
-    QVariantList row;
-    if (!RecordSql::loadRow(
-            QStringLiteral("SELECT `name`, `salesman`, `note` FROM `region` WHERE `id`=%1 ").arg(id), {}, &row))
-        return;
-    name = row.at(0).toString();
-    salesman = row.at(1).toString();
-    note = row.at(2).toString();
-}
-
-bool RegionModel::save()
-{
-    return RecordSql::write(QStringLiteral("region"),
-               QStringLiteral("INSERT INTO  `region` (`name`, `salesman`, `note`)  VALUES ( ? , ? , ? ) "),
-               QStringLiteral("UPDATE  `region` SET `name` =?, `salesman` =?, `note` =?  WHERE `id`=%1 "), &id,
-               { name, salesman, note })
-        == RecordSql::Done;
+    c("name", name)("salesman", salesman)("note", note);
 }
 
 bool RegionModel::remove(int id)
 {
-    return RecordSql::exec(QStringLiteral("DELETE FROM `region`  WHERE `id`=%1").arg(id));
-}
-
-bool RegionModel::remove()
-{
-    return remove(id);
-}
-
-void RegionModel::setNew()
-{
-    id = -1;
+    return Record::removeRow(QStringLiteral("region"), id);
 }
 
 QStringList RegionModel::getNames()
 {
-    return RecordSql::column(QStringLiteral("SELECT `name` FROM `region` "));
+    return columnOf(QStringLiteral("region"), QStringLiteral("name"));
 }

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <QSqlTableModel>
-#include <QString>
-#include <QStringList>
+#include "lookuplistmodel.h"
 
 // Table `region`: the sales regions customers belong to.
 // Both the list model of its view and a single row as a record (id -1: not stored).
-class RegionModel : public QSqlTableModel {
+class RegionModel : public LookupListModel {
 public:
     explicit RegionModel(QObject* parent);
     explicit RegionModel(int id);
-    ~RegionModel() override;
 
-    void load(int id);
-    bool save();
+    using LookupListModel::remove;
     static bool remove(int id);
-    bool remove();
-    void setNew();
     static QStringList getNames();
 
     QString name;
     QString salesman;
     QString note;
-    int id = -1;
+
+protected:
+    void describeColumns(RecordColumns& columns) override;
 };

@@ -1,69 +1,30 @@
 #include "salesmanmodel.h"
 
-#include "recordsql.h"
-
-#include <QSqlDatabase>
-
 SalesmanModel::SalesmanModel(QObject* parent)
-    : QSqlTableModel(parent, QSqlDatabase::database())
+    : LookupListModel(QStringLiteral("salesman"), parent,
+        { { "name", tr("姓名") }, { "region", tr("负责区域") }, { "department", tr("所属部门") },
+            { "note", tr("备注") } })
 {
-    setTable(QStringLiteral("salesman"));
-    setHeaderData(fieldIndex(QStringLiteral("name")), Qt::Horizontal, tr("姓名"));
-    setHeaderData(fieldIndex(QStringLiteral("region")), Qt::Horizontal, tr("负责区域"));
-    setHeaderData(fieldIndex(QStringLiteral("department")), Qt::Horizontal, tr("所属部门"));
-    setHeaderData(fieldIndex(QStringLiteral("note")), Qt::Horizontal, tr("备注"));
 }
 
 SalesmanModel::SalesmanModel(int id)
-    : QSqlTableModel(nullptr, QSqlDatabase::database())
+    : LookupListModel(QStringLiteral("salesman"))
 {
     if (id >= 0)
         load(id);
 }
 
-SalesmanModel::~SalesmanModel() = default;
-
-void SalesmanModel::load(int id)
+void SalesmanModel::describeColumns(RecordColumns& c)
 {
-    this->id = id;
-    QVariantList row;
-    if (!RecordSql::loadRow(
-            QStringLiteral("SELECT `name`, `region`, `department`, `note` FROM `salesman` WHERE `id`=%1 ").arg(id), {},
-            &row))
-        return;
-    name = row.at(0).toString();
-    region = row.at(1).toString();
-    department = row.at(2).toString();
-    note = row.at(3).toString();
-}
-
-bool SalesmanModel::save()
-{
-    return RecordSql::write(QStringLiteral("salesman"),
-               QStringLiteral(
-                   "INSERT INTO  `salesman` (`name`, `region`, `department`, `note`)  VALUES ( ? , ? , ? , ? ) "),
-               QStringLiteral(
-                   "UPDATE  `salesman` SET `name` =?, `region` =?, `department` =?, `note` =?  WHERE `id`=%1 "),
-               &id, { name, region, department, note })
-        == RecordSql::Done;
+    c("name", name)("region", region)("department", department)("note", note);
 }
 
 bool SalesmanModel::remove(int id)
 {
-    return RecordSql::exec(QStringLiteral("DELETE FROM `salesman`  WHERE `id`=%1").arg(id));
-}
-
-bool SalesmanModel::remove()
-{
-    return remove(id);
-}
-
-void SalesmanModel::setNew()
-{
-    id = -1;
+    return Record::removeRow(QStringLiteral("salesman"), id);
 }
 
 QStringList SalesmanModel::getNames()
 {
-    return RecordSql::column(QStringLiteral("SELECT `name` FROM `salesman` "));
+    return columnOf(QStringLiteral("salesman"), QStringLiteral("name"));
 }

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <QSqlTableModel>
-#include <QString>
-#include <QStringList>
+#include "lookuplistmodel.h"
 
 // Table `shop`: the shops customers are served by.
 // Both the list model of its view and a single row as a record (id -1: not stored).
-class ShopModel : public QSqlTableModel {
+class ShopModel : public LookupListModel {
 public:
     explicit ShopModel(QObject* parent);
     explicit ShopModel(int id);
-    ~ShopModel() override;
 
-    void load(int id);
-    bool save();
+    using LookupListModel::remove;
     static bool remove(int id);
-    bool remove();
-    void setNew();
     static QStringList getNames();
 
     QString name;
     QString address;
     QString note;
-    int id = -1;
+
+protected:
+    void describeColumns(RecordColumns& columns) override;
 };

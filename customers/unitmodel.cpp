@@ -1,59 +1,30 @@
 #include "unitmodel.h"
 
-#include "recordsql.h"
-
-#include <QSqlDatabase>
-
 UnitModel::UnitModel(QObject* parent)
-    : QSqlTableModel(parent, QSqlDatabase::database())
+    : LookupListModel(QStringLiteral("unit"), parent, { { "unit", tr("单位") } })
 {
-    setTable(QStringLiteral("unit"));
-    setHeaderData(fieldIndex(QStringLiteral("unit")), Qt::Horizontal, tr("单位"));
 }
 
 UnitModel::UnitModel(int id)
-    : QSqlTableModel(nullptr, QSqlDatabase::database())
+    : LookupListModel(QStringLiteral("unit"))
 {
     if (id >= 0)
         load(id);
 }
 
-UnitModel::~UnitModel() = default;
-
-void UnitModel::load(int id)
+void UnitModel::describeColumns(RecordColumns& c)
 {
-    this->id = id;
-    QVariantList row;
-    if (!RecordSql::loadRow(QStringLiteral("SELECT `unit` FROM `unit` WHERE `id`=%1 ").arg(id), {}, &row))
-        return;
-    unit = row.at(0).toString();
-}
-
-bool UnitModel::save()
-{
-    return RecordSql::write(QStringLiteral("unit"), QStringLiteral("INSERT INTO  `unit` (`unit`)  VALUES ( ? ) "),
-               QStringLiteral("UPDATE  `unit` SET `unit` =?  WHERE `id`=%1 "), &id, { unit })
-        == RecordSql::Done;
+    c("unit", unit);
 }
 
 bool UnitModel::remove(int id)
 {
-    return RecordSql::exec(QStringLiteral("DELETE FROM `unit`  WHERE `id`=%1").arg(id));
-}
-
-bool UnitModel::remove()
-{
-    return remove(id);
-}
-
-void UnitModel::setNew()
-{
-    id = -1;
+    return Record::removeRow(QStringLiteral("unit"), id);
 }
 
 QStringList UnitModel::getNames()
 {
-    return RecordSql::column(QStringLiteral("SELECT `unit` FROM `unit` "));
+    return columnOf(QStringLiteral("unit"), QStringLiteral("unit"));
 }
 
 QStringList UnitModel::getDefaultNames()
