@@ -1,6 +1,7 @@
 #include "customercategoryform.h"
 
 #include "customercategorymodel.h"
+#include "xinfodlg.h"
 
 CustomerCategoryForm::CustomerCategoryForm(QWidget* parent)
     : QDialog(parent)
@@ -28,6 +29,10 @@ void CustomerCategoryForm::save()
     r.name = leName->text();
     r.discount = leDiscount->text().toDouble();
     r.note = teNote->toPlainText();
-    if (r.save())
+    if (r.save()) {
         accept();
+        return;
+    }
+    // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
+    XInfoDlg::information(this, tr("提示"), r.saveErrorText());
 }

@@ -1,6 +1,7 @@
 #include "deliverycompayform.h"
 
 #include "deliverycompanymodel.h"
+#include "xinfodlg.h"
 
 DeliveryCompayForm::DeliveryCompayForm(QWidget* parent)
     : QDialog(parent)
@@ -30,6 +31,10 @@ void DeliveryCompayForm::save()
     r.person = lePerson->text();
     r.address = leAddress->text();
     r.note = teNote->toPlainText();
-    if (r.save())
+    if (r.save()) {
         accept();
+        return;
+    }
+    // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
+    XInfoDlg::information(this, tr("提示"), r.saveErrorText());
 }

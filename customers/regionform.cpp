@@ -1,6 +1,7 @@
 #include "regionform.h"
 
 #include "regionmodel.h"
+#include "xinfodlg.h"
 
 RegionForm::RegionForm(QWidget* parent)
     : QDialog(parent)
@@ -26,6 +27,10 @@ void RegionForm::save()
     r.name = leName->text();
     r.salesman = leSalesman->text();
     r.note = teNote->toPlainText();
-    if (r.save())
+    if (r.save()) {
         accept();
+        return;
+    }
+    // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
+    XInfoDlg::information(this, tr("提示"), r.saveErrorText());
 }

@@ -2,6 +2,7 @@
 
 #include "regionmodel.h"
 #include "salesmanmodel.h"
+#include "xinfodlg.h"
 
 SalesmanForm::SalesmanForm(QWidget* parent)
     : QDialog(parent)
@@ -38,6 +39,10 @@ void SalesmanForm::save()
     r.department = leDepartment->text();
     r.region = cbRegion->currentText();
     r.note = teNote->toPlainText();
-    if (r.save())
+    if (r.save()) {
         accept();
+        return;
+    }
+    // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
+    XInfoDlg::information(this, tr("提示"), r.saveErrorText());
 }

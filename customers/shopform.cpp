@@ -1,6 +1,7 @@
 #include "shopform.h"
 
 #include "shopmodel.h"
+#include "xinfodlg.h"
 
 ShopForm::ShopForm(QWidget* parent)
     : QDialog(parent)
@@ -24,6 +25,10 @@ void ShopForm::save()
     r.name = leName->text();
     r.address = leAddress->text();
     r.note = teNote->toPlainText();
-    if (r.save())
+    if (r.save()) {
         accept();
+        return;
+    }
+    // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
+    XInfoDlg::information(this, tr("提示"), r.saveErrorText());
 }

@@ -128,7 +128,10 @@ private slots:
         form.load(id);
         QVERIFY(RegionModel::remove(id));
         form.leName->setText("华西");
+        // the user is told that the row is gone, not left guessing
+        DialogAnswer::press("确定");
         form.pbSave->click();
+        QVERIFY(DialogAnswer::lastText().contains("已被其他用户删除"));
         QVERIFY(form.result() != QDialog::Accepted);
         QCOMPARE(rowCount("region"), 0);
     }
