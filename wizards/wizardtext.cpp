@@ -37,8 +37,8 @@ namespace {
         return found;
     }
 
-    // The body of a single-quoted literal.
-    QString literalBody(const QString& text)
+    // The body of a single-quoted literal. Brackets of a prompt stay: the translation makes them bold marks.
+    QString literalBody(const QString& text, bool prompt = false)
     {
         QString out;
         out.reserve(text.size());
@@ -57,10 +57,25 @@ namespace {
                 out += QLatin1String("\\r");
                 break;
             case 0x2028:
-                out += QLatin1String("\\u2028");
-                break;
             case 0x2029:
-                out += QLatin1String("\\u2029");
+            // The formula's translation turns these into ASCII punctuation even inside literals; the
+            // curly apostrophes would end the literal, the others would change the text.
+            case 0x2018:
+            case 0x2019:
+            case 0x201C:
+            case 0x201D:
+            case 0xFF08:
+            case 0xFF09:
+            case 0xFF1B:
+            case 0xFF0C:
+            case 0x00F7:
+            case '[':
+            case ']':
+                if (prompt) {
+                    out += ch;
+                    break;
+                }
+                out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
                 break;
             default:
                 out += ch;
@@ -298,7 +313,8 @@ Result input(bool number, const QString& prompt, const QString& defaultValue, co
     QString text = QStringLiteral("\n");
     text += fill(QStringLiteral("//输入值保存在符号:%1\n"), { variable });
     text += fill(QStringLiteral("%1 = %2('%3',%4 );\n"),
-        { variable, number ? QStringLiteral("输入数字") : QStringLiteral("输入文字"), literalBody(prompt), value });
+        { variable, number ? QStringLiteral("输入数字") : QStringLiteral("输入文字"), literalBody(prompt, true),
+            value });
     return { text, QString() };
 }
 
@@ -308,7 +324,7 @@ Result multiSelect(const QString& prompt, const QStringList& options)
         return { QString(),
             fill(tr("多种选择最多只能有%1个选择项，现有%2个，请删除多余的选择项。"),
                 { QString::number(MaxChoices), QString::number(options.size()) }) };
-    QString text = fill(QStringLiteral("\nxuanze = 多种选择('%1'"), { literalBody(prompt) });
+    QString text = fill(QStringLiteral("\nxuanze = 多种选择('%1'"), { literalBody(prompt, true) });
     for (const QString& option : options)
         text += fill(QStringLiteral(",'%1'"), { literalBody(option) });
     text += QStringLiteral(");\n");

@@ -25,7 +25,8 @@ using Pinyin = std::function<QString(const QString&)>;
 QString fill(const QString& tpl, const QStringList& values);
 
 // A text as a single-quoted literal of the formula language: backslashes, quotes and line breaks
-// are escaped, so a typed apostrophe cannot end the literal early.
+// are escaped, so a typed apostrophe cannot end the literal early; so are the curly quotes, full-width
+// punctuation and brackets that the formula's translation would rewrite inside the literal.
 QString quoted(const QString& text);
 
 // A text put after "//": line breaks become blanks so that the rest cannot escape the comment.

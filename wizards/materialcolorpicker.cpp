@@ -1,0 +1,56 @@
+#include "materialcolorpicker.h"
+
+#include "listsql.h"
+
+#ifdef QUARN_WITH_ITEM_PICKER
+#include "inventorysetting.h"
+#endif
+
+MaterialColorPicker::MaterialColorPicker(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    fillColors();
+    connect(tbSetting, &QToolButton::clicked, this, &MaterialColorPicker::colorSetting);
+#ifndef QUARN_WITH_ITEM_PICKER
+    // Built without the stock module there is no colour list editor.
+    tbSetting->setEnabled(false);
+#endif
+}
+
+void MaterialColorPicker::fillColors()
+{
+    cbColor->clear();
+    cbColor->addItems(ListSql::column(QStringLiteral("SELECT `color` FROM `color`")));
+}
+
+void MaterialColorPicker::setTip(const QString& tip)
+{
+    if (!tip.isEmpty())
+        lInfo->setText(tip);
+}
+
+QString MaterialColorPicker::color() const
+{
+    return cbColor->currentText();
+}
+
+QString MaterialColorPicker::pick(QWidget* parent, const QString& tip, bool* accepted)
+{
+    MaterialColorPicker picker(parent);
+    picker.setTip(tip);
+    const bool ok = picker.exec() == QDialog::Accepted;
+    if (accepted)
+        *accepted = ok;
+    return ok ? picker.color() : QString();
+}
+
+void MaterialColorPicker::colorSetting()
+{
+#ifdef QUARN_WITH_ITEM_PICKER
+    InventorySetting setting(this);
+    setting.showColorOnly();
+    if (setting.exec() == QDialog::Accepted)
+        fillColors();
+#endif
+}

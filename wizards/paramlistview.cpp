@@ -1,0 +1,90 @@
+#include "paramlistview.h"
+
+#include "paramlistitemdlg.h"
+#include "paramlistmodel.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlDriver>
+#include <QSqlField>
+
+ParamListView::ParamListView(QWidget* parent)
+    : QTableView(parent)
+{
+    model = new ParamListModel(static_cast<QObject*>(this));
+    setModel(model);
+    model->select();
+    hideColumn(0);
+    hideColumn(1);
+    setColumnWidth(2, 120);
+    horizontalHeader()->hide();
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    verticalHeader()->hide();
+}
+
+template <typename Fn> void ParamListView::keepingScroll(Fn fn)
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    fn();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
+void ParamListView::setKey(const QString& key)
+{
+    // The key is a fixed word of the program; it still goes in as a literal the driver escaped.
+    QSqlField field(QStringLiteral("key_name"), QMetaType(QMetaType::QString));
+    field.setValue(key);
+    model->setFilter(QStringLiteral("`key_name` = %1").arg(model->database().driver()->formatValue(field)));
+    model->select();
+}
+
+void ParamListView::save()
+{
+    keepingScroll([this]() { model->submitAll(); });
+}
+
+void ParamListView::refresh()
+{
+    keepingScroll([this]() { model->select(); });
+}
+
+void ParamListView::addValue(const QString& key)
+{
+    ParamListItemDlg dlg(this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    ParamListModel record(-1);
+    record.key_name = key;
+    record.value_name = dlg.text();
+    record.save();
+    refresh();
+}
+
+void ParamListView::editValue(const QString& key)
+{
+    const QModelIndex current = currentIndex();
+    if (current.row() < 0 || current.column() < 0 || !current.model())
+        return;
+    const QString text = model->index(current.row(), 2).data().toString();
+    const int id = model->index(current.row(), 0).data().toInt();
+    ParamListItemDlg dlg(this);
+    dlg.setText(text);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    ParamListModel record(id);
+    record.key_name = key;
+    record.value_name = dlg.text();
+    record.save();
+    refresh();
+}
+
+void ParamListView::del()
+{
+    const QModelIndex current = currentIndex();
+    if (current.row() < 0 || current.column() < 0 || !current.model())
+        return;
+    if (ParamListModel::remove(model->index(current.row(), 0).data().toInt()))
+        refresh();
+}
