@@ -12,8 +12,10 @@ namespace {
             qWarning("prepare failed: %s", qPrintable(q.lastError().text()));
             return false;
         }
+        // A text never set is stored as an empty text, as the user would have left it.
         for (const QVariant& v : values)
-            q.addBindValue(v);
+            q.addBindValue(
+                v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
         if (!q.exec()) {
             qWarning("statement failed: %s", qPrintable(q.lastError().text()));
             return false;

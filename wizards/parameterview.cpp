@@ -7,14 +7,14 @@
 ParameterView::ParameterView(QWidget* parent)
     : QTableView(parent)
 {
-    model = new ParameterModel(static_cast<QObject*>(this));
-    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    setModel(model);
-    model->select();
+    m_model = new ParameterModel(static_cast<QObject*>(this));
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    setModel(m_model);
+    m_model->select();
 }
 
 void ParameterView::save()
 {
-    if (!model->submitAll())
-        qWarning("parameters not saved: %s", qPrintable(model->lastError().text()));
+    if (!m_model->submitAll())
+        qWarning("parameters not saved: %s", qPrintable(m_model->lastError().text()));
 }

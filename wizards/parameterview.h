@@ -14,5 +14,5 @@ public slots:
     void save();
 
 private:
-    ParameterModel* model;
+    ParameterModel* m_model;
 };

@@ -11,14 +11,14 @@
 ParamListView::ParamListView(QWidget* parent)
     : QTableView(parent)
 {
-    model = new ParamListModel(static_cast<QObject*>(this));
-    setModel(model);
-    model->select();
+    m_model = new ParamListModel(static_cast<QObject*>(this));
+    setModel(m_model);
+    m_model->select();
     hideColumn(0);
     hideColumn(1);
     setColumnWidth(2, 120);
     horizontalHeader()->hide();
-    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     verticalHeader()->hide();
 }
 
@@ -36,18 +36,18 @@ void ParamListView::setKey(const QString& key)
     // The key is a fixed word of the program; it still goes in as a literal the driver escaped.
     QSqlField field(QStringLiteral("key_name"), QMetaType(QMetaType::QString));
     field.setValue(key);
-    model->setFilter(QStringLiteral("`key_name` = %1").arg(model->database().driver()->formatValue(field)));
-    model->select();
+    m_model->setFilter(QStringLiteral("`key_name` = %1").arg(m_model->database().driver()->formatValue(field)));
+    m_model->select();
 }
 
 void ParamListView::save()
 {
-    keepingScroll([this]() { model->submitAll(); });
+    keepingScroll([this]() { m_model->submitAll(); });
 }
 
 void ParamListView::refresh()
 {
-    keepingScroll([this]() { model->select(); });
+    keepingScroll([this]() { m_model->select(); });
 }
 
 void ParamListView::addValue(const QString& key)
@@ -67,8 +67,8 @@ void ParamListView::editValue(const QString& key)
     const QModelIndex current = currentIndex();
     if (current.row() < 0 || current.column() < 0 || !current.model())
         return;
-    const QString text = model->index(current.row(), 2).data().toString();
-    const int id = model->index(current.row(), 0).data().toInt();
+    const QString text = m_model->index(current.row(), 2).data().toString();
+    const int id = m_model->index(current.row(), 0).data().toInt();
     ParamListItemDlg dlg(this);
     dlg.setText(text);
     if (dlg.exec() != QDialog::Accepted)
@@ -85,6 +85,6 @@ void ParamListView::del()
     const QModelIndex current = currentIndex();
     if (current.row() < 0 || current.column() < 0 || !current.model())
         return;
-    if (ParamListModel::remove(model->index(current.row(), 0).data().toInt()))
+    if (ParamListModel::remove(m_model->index(current.row(), 0).data().toInt()))
         refresh();
 }

@@ -26,5 +26,5 @@ public slots:
 private:
     template <typename Fn> void keepingScroll(Fn fn);
 
-    ParamListModel* model;
+    ParamListModel* m_model;
 };
