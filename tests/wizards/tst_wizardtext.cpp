@@ -308,6 +308,18 @@ private slots:
             << "选'%1" << QStringList { "8'" }
             << "\nxuanze = 多种选择('选\\'%1','8\\'');\n如果(xuanze == '8\\'')\n{\n   //选择'8''时完成的操作\n\n}\n";
     }
+    void promptBracketsStayBold()
+    {
+        // The translation shows a bracketed word of a prompt in bold; in values brackets are kept as text.
+        QVERIFY(multiSelect(QStringLiteral("选[方向]"), { QStringLiteral("[左]") })
+                    .text.startsWith(QStringLiteral("\nxuanze = 多种选择('选[方向]','\\u005b左\\u005d');\n")));
+        QVERIFY(input(true, QStringLiteral("[吊脚]"), QStringLiteral("1"), QStringLiteral("diaojiao"))
+                    .text.contains(QStringLiteral("输入数字('[吊脚]',1 );")));
+        // The question dialog shows plain text, so there brackets stay brackets.
+        QVERIFY(ifAsk(QStringLiteral("[百叶]"), QString(), QString())
+                    .contains(QStringLiteral("询问 ('\\u005b百叶\\u005d')")));
+    }
+
     void multiSelectTexts()
     {
         QFETCH(QString, prompt);
