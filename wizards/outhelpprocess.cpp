@@ -4,8 +4,10 @@
 #include "xinfodlg.h"
 
 #ifdef QUARN_WITH_STEPS
-#include "stepdefinedlg.h"
 #include "stepdefinemodel.h"
+#endif
+#ifdef QUARN_WITH_STEP_DIALOG
+#include "stepdefinedlg.h"
 #endif
 
 OutHelpProcess::OutHelpProcess(QWidget* parent)
@@ -17,8 +19,8 @@ OutHelpProcess::OutHelpProcess(QWidget* parent)
     connect(tbPop, &QToolButton::clicked, this, &OutHelpProcess::popStep);
     connect(twAllSteps, &QTreeWidget::clicked, this, &OutHelpProcess::changePushState);
     connect(twNeedSteps, &QTreeWidget::clicked, this, &OutHelpProcess::changePopState);
-#ifndef QUARN_WITH_STEPS
-    // Built without the production module there are no step definitions to edit.
+#ifndef QUARN_WITH_STEP_DIALOG
+    // Built without the step definition list there is nothing to open.
     pbStepSetting->setEnabled(false);
 #endif
     loadSteps();
@@ -106,7 +108,7 @@ void OutHelpProcess::changePopState()
 
 void OutHelpProcess::stepSetting()
 {
-#ifdef QUARN_WITH_STEPS
+#ifdef QUARN_WITH_STEP_DIALOG
     StepDefineDlg dlg(this);
     dlg.exec();
 #endif
