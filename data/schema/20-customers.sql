@@ -23,7 +23,12 @@ CREATE TABLE IF NOT EXISTS `customer` (
     `discount` double DEFAULT NULL,
     `note` text DEFAULT NULL,
     PRIMARY KEY (`id`),
-    UNIQUE KEY `uq_customer_name` (`name`)
+    UNIQUE KEY `uq_customer_name` (`name`),
+    -- the order search picks customers by one of these attributes
+    KEY `idx_customer_category` (`category`),
+    KEY `idx_customer_region` (`region`),
+    KEY `idx_customer_salesman` (`salesman`),
+    KEY `idx_customer_shop` (`shop`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- The firm's own company; its code opens every order and sale code.

@@ -1,0 +1,93 @@
+#!/bin/bash
+# The realistic data set: a private database server in DIR holding database quarn_bench, made from
+# the shipped schema and filled with a busy firm's five years of orders.
+# Usage: dataset.sh create DIR [SCALE]  make (or remake) it; the server is left stopped
+#        dataset.sh start DIR           start its server; the port is written to DIR/port
+#        dataset.sh stop DIR            stop its server
+# The shipped schema is taken from $QUARN_SCHEMA, else build/quarn/schema.sql beside this folder.
+set -euo pipefail
+cmd=$1
+dir=$(realpath -m "$2")
+scale=${3:-1.0}
+here=$(cd "$(dirname "$0")" && pwd)
+schema=${QUARN_SCHEMA:-$here/../../build/quarn/schema.sql}
+
+find_tool() {
+    for d in /usr/sbin /usr/bin /usr/local/sbin /usr/local/bin; do
+        [ -x "$d/$1" ] && { echo "$d/$1"; return 0; }
+    done
+    command -v "$1"
+}
+
+userarg=()
+[ "$(id -u)" -eq 0 ] && userarg=(--user=root)
+
+client() {
+    "$(find_tool mariadb)" --no-defaults --protocol=socket --socket="$dir/mysqld.sock" -uroot \
+        --local-infile=1 --default-character-set=utf8mb4 "$@"
+}
+
+start_server() {
+    [ -f "$dir/mariadbd.pid" ] && kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null && return 0
+    mkdir -p "$dir/tmp"
+    local port
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    # A large buffer pool holds the whole set; the log is flushed once a second (bench data, not business data).
+    "$(find_tool mariadbd)" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" \
+        --bind-address=127.0.0.1 --socket="$dir/mysqld.sock" --pid-file="$dir/mariadbd.pid" --tmpdir="$dir/tmp" \
+        --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+        --innodb-buffer-pool-size=2G --innodb-log-file-size=512M --innodb-flush-log-at-trx-commit=2 \
+        --local-infile=1 --max-connections=100 --log-error="$dir/error.log" >/dev/null 2>&1 &
+    for _ in $(seq 1 600); do
+        if "$(find_tool mariadb-admin)" --no-defaults --protocol=socket --socket="$dir/mysqld.sock" -uroot ping \
+            >/dev/null 2>&1; then
+            echo "$port" >"$dir/port"
+            echo "data set server up on port $port"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "data set server did not start" >&2
+    cat "$dir/error.log" >&2 || true
+    exit 1
+}
+
+stop_server() {
+    [ -f "$dir/mariadbd.pid" ] || return 0
+    local pid
+    pid=$(cat "$dir/mariadbd.pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -TERM "$pid"
+        for _ in $(seq 1 600); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+    rm -f "$dir/mariadbd.pid" "$dir/port"
+}
+
+case "$cmd" in
+create)
+    [ -f "$schema" ] || { echo "no shipped schema at $schema: build the project first" >&2; exit 1; }
+    stop_server
+    rm -rf "$dir"
+    mkdir -p "$dir/tsv"
+    "$(find_tool mariadb-install-db)" --no-defaults --datadir="$dir/data" "${userarg[@]}" \
+        --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force >"$dir/install.log" 2>&1
+    start_server
+    t0=$(date +%s)
+    python3 "$here/generate.py" "$dir/tsv" "$scale"
+    t1=$(date +%s)
+    client -e "CREATE DATABASE quarn_bench CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"
+    client quarn_bench <"$schema"
+    client quarn_bench <"$dir/tsv/load.sql"
+    client quarn_bench -e "ANALYZE TABLE \`order\`, customer, order_item, pay, ext_cost" >/dev/null
+    t2=$(date +%s)
+    rm -rf "$dir/tsv"
+    stop_server
+    echo "generated in $((t1 - t0)) s, loaded in $((t2 - t1)) s: $dir"
+    ;;
+start) start_server ;;
+stop) stop_server ;;
+*) echo "usage: $0 create|start|stop DIR [SCALE]" >&2; exit 2 ;;
+esac

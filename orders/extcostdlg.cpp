@@ -1,0 +1,120 @@
+#include "extcostdlg.h"
+
+#include "extcostform.h"
+#include "extcostmodel.h"
+#include "ordermodel.h"
+#include "recordsql.h"
+#include "xsqltabelmodel.h"
+
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+ExtCostDlg::ExtCostDlg(QWidget* parent)
+    : QDialog(parent)
+    , itemModel(new XSqlTabelModel(this))
+    , costModel(new ExtCostModel(this))
+{
+    setupUi(this);
+    itemModel->setTable(QStringLiteral("order_item"));
+    viewOrderItem->setModel(itemModel);
+    viewOrderItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    viewOrderItem->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const QStringList shown = { "name", "code", "spec", "quantity", "price", "money" };
+    for (int c = 0; c < itemModel->columnCount(); ++c)
+        viewOrderItem->setColumnHidden(c, !shown.contains(itemModel->record().fieldName(c)));
+
+    costModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    viewExt->setModel(costModel);
+    for (const char* hidden : { "id", "order_id", "name" })
+        viewExt->setColumnHidden(costModel->fieldIndex(QLatin1String(hidden)), true);
+
+    connect(tbAdd, &QToolButton::clicked, this, &ExtCostDlg::add);
+    connect(tbDel, &QToolButton::clicked, this, &ExtCostDlg::del);
+    connect(tbAddByOrderItem, &QToolButton::clicked, this, &ExtCostDlg::addByOrderItem);
+    connect(pbOk, &QPushButton::clicked, this, &ExtCostDlg::doOk);
+}
+
+ExtCostDlg::~ExtCostDlg() = default;
+
+void ExtCostDlg::setOrderId(int id)
+{
+    orderId = id;
+    const QString filter = QStringLiteral("order_id = %1").arg(id);
+    itemModel->setFilter(filter);
+    costModel->setFilter(filter);
+    refresh();
+}
+
+void ExtCostDlg::refresh()
+{
+    costModel->select();
+    itemModel->select();
+    refreshTotals();
+}
+
+void ExtCostDlg::refreshTotals()
+{
+    const double products = RecordSql::value(
+        QStringLiteral("SELECT COALESCE(SUM(`money`), 0) FROM `order_item` WHERE `order_id` = ?"), { orderId })
+                                .toDouble();
+    const double costs = ExtCostModel::getMoneyByOrder(orderId);
+    totalMoney = products + costs;
+    leMoneySum->setText(QString::number(totalMoney, 'g', 6));
+    lePdtMoney->setText(QString::number(products, 'g', 6));
+    leExtCost->setText(QString::number(costs, 'g', 6));
+}
+
+void ExtCostDlg::add()
+{
+    ExtCostForm form(this);
+    form.orderId = orderId;
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void ExtCostDlg::del()
+{
+    const QModelIndex current = viewExt->currentIndex();
+    if (!current.isValid())
+        return;
+    const int id = costModel->data(costModel->index(current.row(), 0)).toInt();
+    if (ExtCostModel::remove(id))
+        refresh();
+}
+
+void ExtCostDlg::addByOrderItem()
+{
+    const QModelIndex current = viewOrderItem->currentIndex();
+    if (!current.isValid()) {
+        QMessageBox::information(this, tr("提示"), tr("请选择产品"), QMessageBox::Ok);
+        return;
+    }
+    const int lineId = itemModel->data(itemModel->index(current.row(), 0)).toInt();
+    QVariantList line;
+    RecordSql::loadRow(
+        QStringLiteral("SELECT i.`name`, i.`code`, i.`quantity`, i.`unit`, (SELECT d.`count` FROM `door` d WHERE "
+                       "d.`order_item_id` = i.`id` ORDER BY d.`id` LIMIT 1) FROM `order_item` i WHERE i.`id` = ?"),
+        { lineId }, &line);
+    QVariantList captions;
+    RecordSql::loadRow(
+        QStringLiteral("SELECT `name`, `code` FROM `order_item_label` ORDER BY `id` LIMIT 1"), {}, &captions);
+    ExtCostForm form(this);
+    form.setQuantity(rbByArea->isChecked() ? line.value(2).toDouble() : line.value(4).toInt());
+    form.orderId = orderId;
+    form.setUnit(line.value(3).toString());
+    form.setReason(tr("%1:%2,%3:%4")
+                       .arg(captions.value(0).toString(), line.value(0).toString(), captions.value(1).toString(),
+                           line.value(1).toString()));
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void ExtCostDlg::doOk()
+{
+    if (!costModel->submitAll())
+        qWarning("additional costs of order %d not stored", orderId);
+    // The total handed back includes the cells just stored.
+    refreshTotals();
+    accept();
+}

@@ -1,0 +1,93 @@
+#include "extcostmodel.h"
+
+#include "recordsql.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+ExtCostModel::ExtCostModel(QObject* parent)
+    : QSqlTableModel(parent)
+{
+    setTable(QStringLiteral("ext_cost"));
+    const struct {
+        const char* field;
+        const char* caption;
+    } captions[] = {
+        { "order_id", QT_TRANSLATE_NOOP("ExtCostModel", "OrderId") },
+        { "name", QT_TRANSLATE_NOOP("ExtCostModel", "名称") },
+        { "price", QT_TRANSLATE_NOOP("ExtCostModel", "单价") },
+        { "quantity", QT_TRANSLATE_NOOP("ExtCostModel", "数量") },
+        { "money", QT_TRANSLATE_NOOP("ExtCostModel", "金额") },
+        { "reason", QT_TRANSLATE_NOOP("ExtCostModel", "原因") },
+        { "unit", QT_TRANSLATE_NOOP("ExtCostModel", "单位") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(
+            fieldIndex(QLatin1String(c.field)), Qt::Horizontal, QCoreApplication::translate("ExtCostModel", c.caption));
+}
+
+ExtCostModel::ExtCostModel(int costId)
+    : QSqlTableModel(nullptr)
+{
+    if (costId >= 0)
+        load(costId);
+}
+
+ExtCostModel::~ExtCostModel() = default;
+
+void ExtCostModel::describeColumns(RecordColumns& c)
+{
+    c("order_id", order_id)("name", name)("price", price)("quantity", quantity)("unit", unit)("money", money)(
+        "reason", reason);
+}
+
+void ExtCostModel::load(int costId)
+{
+    id = costId;
+    if (!loadRecord(costId))
+        id = costId;
+}
+
+bool ExtCostModel::save()
+{
+    return saveRecord();
+}
+
+bool ExtCostModel::remove()
+{
+    return Record::removeRow(recordTable(), id);
+}
+
+bool ExtCostModel::remove(int costId)
+{
+    return Record::removeRow(QStringLiteral("ext_cost"), costId);
+}
+
+double ExtCostModel::getMoneyByOrder(int orderId)
+{
+    const double sum = RecordSql::value(
+        QStringLiteral("SELECT COALESCE(SUM(`money`), 0) FROM `ext_cost` WHERE `order_id` = ?"), { orderId })
+                           .toDouble();
+    qDebug("ext cost %g", sum);
+    return sum;
+}
+
+QStringList ExtCostModel::getReasons(int orderId)
+{
+    return RecordSql::column(
+        QStringLiteral("SELECT `reason` FROM `ext_cost` WHERE `order_id` = ? ORDER BY `id`"), { orderId });
+}
+
+QString ExtCostModel::getReasonsText(int orderId)
+{
+    QString text;
+    for (const QString& reason : getReasons(orderId))
+        text += reason + QStringLiteral(";\n");
+    return text;
+}
+
+QList<int> ExtCostModel::getIdsByOrderId(int orderId)
+{
+    return RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `ext_cost` WHERE `order_id` = ? ORDER BY `id`"), { orderId });
+}

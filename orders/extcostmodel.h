@@ -1,0 +1,43 @@
+#pragma once
+
+#include "record.h"
+
+#include <QList>
+#include <QSqlTableModel>
+#include <QStringList>
+
+// Table `ext_cost`: the additional costs of an order (charges not tied to a line), as the list
+// model of one order's costs and as the record of one cost.
+class ExtCostModel : public QSqlTableModel, public Record {
+public:
+    // The list model of table `ext_cost` with its captions; its user sets the filter.
+    explicit ExtCostModel(QObject* parent);
+    // The cost of that id (-1: a new cost).
+    explicit ExtCostModel(int id);
+    ~ExtCostModel() override;
+
+    void load(int id);
+    bool save();
+    bool remove();
+    static bool remove(int id);
+
+    static double getMoneyByOrder(int orderId);
+    static QStringList getReasons(int orderId);
+    // Each reason followed by a semicolon and a line break.
+    static QString getReasonsText(int orderId);
+    static QList<int> getIdsByOrderId(int orderId);
+
+    int order_id = 0;
+    QString name;
+    double price = 0;
+    double quantity = 0;
+    QString unit;
+    double money = 0;
+    QString reason;
+    int id = -1;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("ext_cost"); }
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
+};

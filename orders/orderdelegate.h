@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QItemDelegate>
+
+// Paints the order list: the payment and production columns as bars with their percentage, in
+// colours each workstation sets, and a thin border on every cell; edits dates in a calendar and
+// other cells in a line edit that completes from the column's values.
+class OrderDelegate : public QItemDelegate {
+    Q_OBJECT
+public:
+    explicit OrderDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // The bar of a progress value in a cell rectangle: clamped to 0..1, whole pixels.
+    static QRect barRect(const QRect& cell, double value);
+
+private slots:
+    void commitAndCloseEditor();
+
+private:
+    void drawBorder(QPainter* painter, const QStyleOptionViewItem& option) const;
+};

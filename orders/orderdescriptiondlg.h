@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class OrderDescriptionDlg;
+}
+
+// The production note of one order, read and edited as plain text; the caller stores it.
+class OrderDescriptionDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit OrderDescriptionDlg(QWidget* parent = nullptr);
+    ~OrderDescriptionDlg() override;
+
+    // Rich text shows formatted, anything else as plain text.
+    void setText(const QString& text);
+    // The plain text: formatting is dropped.
+    QString text() const;
+
+    Ui::OrderDescriptionDlg* ui;
+};

@@ -1,0 +1,77 @@
+#include "orderline.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+OrderLineService* installedService = nullptr;
+}
+
+QString OrderLine::plainDescription() const
+{
+    QString out;
+    int pos = 0;
+    while (pos < description.size()) {
+        const int open = description.indexOf(QLatin1Char('['), pos);
+        const int close = open < 0 ? -1 : description.indexOf(QLatin1Char(']'), open);
+        if (open < 0 || close < 0) {
+            out += description.mid(pos);
+            break;
+        }
+        out += description.mid(pos, open - pos);
+        pos = close + 1;
+    }
+    return out;
+}
+
+QList<OrderLine> OrderLine::loadByOrder(int orderId)
+{
+    QList<OrderLine> lines;
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "SELECT i.`id`, i.`name`, i.`code`, i.`spec`, i.`description`, i.`quantity`, i.`unit`, i.`price`, i.`money`, "
+        "i.`order_code`, i.`customer`, d.`width`, d.`height`, d.`count`, d.`product_size`, e.`color` "
+        "FROM `order_item` i LEFT JOIN `door` d ON d.`order_item_id` = i.`id` "
+        "LEFT JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` = ? ORDER BY i.`id`, d.`id`, e.`id`"));
+    q.addBindValue(orderId);
+    if (!q.exec()) {
+        qWarning("order lines of %d: %s", orderId, qPrintable(q.lastError().text()));
+        return lines;
+    }
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        // A line has one door and a door one extra row; should there be more, the first counts.
+        if (!lines.isEmpty() && lines.last().id == id)
+            continue;
+        OrderLine l;
+        l.id = id;
+        l.name = q.value(1).toString();
+        l.code = q.value(2).toString();
+        l.spec = q.value(3).toString();
+        l.description = q.value(4).toString();
+        l.quantity = q.value(5).toDouble();
+        l.unit = q.value(6).toString();
+        l.price = q.value(7).toDouble();
+        l.money = q.value(8).toDouble();
+        l.order_code = q.value(9).toString();
+        l.customer = q.value(10).toString();
+        l.width = q.value(11).toInt();
+        l.height = q.value(12).toInt();
+        l.doorCount = q.value(13).toInt();
+        l.productSize = q.value(14).toString();
+        l.doorColor = q.value(15).toString();
+        lines << l;
+    }
+    return lines;
+}
+
+OrderLineService* OrderLineService::instance()
+{
+    return installedService;
+}
+
+void OrderLineService::install(OrderLineService* service)
+{
+    installedService = service;
+}

@@ -1,0 +1,572 @@
+#include "ordermodel.h"
+
+#include "extcostmodel.h"
+#include "globalparam.h"
+#include "manufacturermodel.h"
+#include "recordsql.h"
+#include "sqlfilter.h"
+#include "transactionguard.h"
+
+#include <QColor>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace {
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+QString esc(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString cell(const QString& value)
+{
+    return QStringLiteral("<td>%1</td>\n").arg(value);
+}
+
+// The serial that follows the latest code of a date: the text after its last "-", plus one.
+int serialAfter(const QString& latest)
+{
+    const int dash = latest.lastIndexOf(QLatin1Char('-'));
+    if (latest.isEmpty() || dash < 0)
+        return 1;
+    return latest.mid(dash + 1).toInt() + 1;
+}
+
+// The same progress as OrderModel::payProgress, over the columns of the row being updated.
+QString payProgressSql(const QString& get, const QString& sum, const QString& cut)
+{
+    const QString due = QStringLiteral("(%1 - COALESCE(%2, 0))").arg(sum, cut);
+    return QStringLiteral("CASE WHEN %1 = 0 THEN 0 ELSE FLOOR(COALESCE(%2, 0) * 100 / %1 + 0.5) * 0.01 END")
+        .arg(due, get);
+}
+
+QString idList(const QList<int>& ids)
+{
+    QStringList out;
+    for (int id : ids)
+        out << QString::number(id);
+    return out.join(QLatin1Char(','));
+}
+
+bool selected(const QList<int>& lineIds, int id)
+{
+    return lineIds.isEmpty() || lineIds.contains(id);
+}
+
+}
+
+OrderModel::OrderModel(QObject* parent)
+    : QSqlTableModel(parent)
+{
+    setTable(QStringLiteral("`order`"));
+    const struct {
+        const char* field;
+        const char* caption;
+    } captions[] = {
+        { "code", QT_TR_NOOP("订单号") },
+        { "customer", QT_TR_NOOP("客户") },
+        { "order_content", QT_TR_NOOP("订单内容") },
+        { "money_sum", QT_TR_NOOP("总金额") },
+        { "money_get", QT_TR_NOOP("实收款") },
+        { "pay_status", QT_TR_NOOP("付款进度") },
+        { "process_status", QT_TR_NOOP("完成进度") },
+        { "order_description", QT_TR_NOOP("加工备注") },
+        { "order_date", QT_TR_NOOP("下单日期") },
+        { "due_date", QT_TR_NOOP("交货日期") },
+        { "priority", QT_TR_NOOP("优先级") },
+        { "note", QT_TR_NOOP("客户备注") },
+        { "user", QT_TR_NOOP("操作员") },
+        { "print", QT_TR_NOOP("打印") },
+        { "money_cut", QT_TR_NOOP("优惠") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.field)), Qt::Horizontal, tr(c.caption), Qt::EditRole);
+}
+
+OrderModel::OrderModel(int orderId)
+    : QSqlTableModel(nullptr)
+{
+    setNew();
+    id = orderId;
+    if (orderId >= 0)
+        load(orderId);
+}
+
+OrderModel::~OrderModel() = default;
+
+void OrderModel::describeColumns(RecordColumns& c)
+{
+    c("code", code)("customer", customer)("order_content", order_content)("money_sum", money_sum)(
+        "money_get", money_get)("pay_status", pay_status)("process_status", process_status)(
+        "order_description", order_description)("order_date", order_date)("due_date", due_date)("priority", priority)(
+        "note", note)("user", user)("print", print)("money_cut", money_cut);
+}
+
+QVariant OrderModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::BackgroundRole) {
+        const QString mark = QSqlTableModel::data(this->index(index.row(), ColPrint), Qt::DisplayRole).toString();
+        if (mark == releaseMark())
+            return QColor(210, 230, 210);
+    }
+    return QSqlTableModel::data(index, role);
+}
+
+QString OrderModel::orderByClause() const
+{
+    return QStringLiteral("ORDER BY `order_date` ASC,`id` ASC");
+}
+
+void OrderModel::setNew()
+{
+    id = -1;
+    code.clear();
+    order_content.clear();
+    money_sum = 0;
+    money_get = 0;
+    pay_status = 0;
+    process_status = 0;
+    priority = 0;
+    money_cut = 0;
+    // The next save inserts a new row with the fields kept from the loaded order.
+    forgetStoredRow();
+}
+
+void OrderModel::load(int orderId)
+{
+    id = orderId;
+    if (!loadRecord(orderId))
+        id = orderId;
+    loadItems();
+}
+
+void OrderModel::loadItems()
+{
+    items = OrderLine::loadByOrder(id);
+}
+
+void OrderModel::takeItem(int index)
+{
+    if (index < 0 || index >= items.size())
+        return;
+    removedItems << items.takeAt(index);
+}
+
+bool OrderModel::save()
+{
+    return saveRecord();
+}
+
+QString OrderModel::saveMessage() const
+{
+    if (saveError() == Duplicate)
+        return tr("订单号 %1 已经存在,请换一个订单号。").arg(code);
+    return saveErrorText();
+}
+
+bool OrderModel::remove(int orderId)
+{
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return false;
+    if (!RecordSql::exec(
+            QStringLiteral("INSERT INTO `order_delete` SELECT * FROM `order` WHERE `order`.`id` = ?"), { orderId })) {
+        qWarning("INSERT INTO order_delete ERROR");
+        guard.rollback();
+        return false;
+    }
+    if (!RecordSql::exec(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { orderId })) {
+        guard.rollback();
+        return false;
+    }
+    return guard.commit();
+}
+
+bool OrderModel::removeWithItems()
+{
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return false;
+    const QList<int> lineIds
+        = RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { id });
+    OrderLineService* lines = OrderLineService::instance();
+    if (!lineIds.isEmpty() && !lines) {
+        qWarning("order %d: no order line service to remove its lines", id);
+        guard.rollback();
+        return false;
+    }
+    for (int lineId : lineIds) {
+        if (!lines->removeWithChildren(lineId)) {
+            guard.rollback();
+            return false;
+        }
+    }
+    if (!remove(id)) {
+        guard.rollback();
+        return false;
+    }
+    return guard.commit();
+}
+
+bool OrderModel::updateField(int orderId, const QString& column, const QVariant& value)
+{
+    QString name = column;
+    name.remove(QLatin1Char('`'));
+    return RecordSql::exec(QStringLiteral("UPDATE `order` SET `%1` = ? WHERE `id` = ?").arg(name), { value, orderId });
+}
+
+QString OrderModel::getCustomerById(int orderId)
+{
+    return RecordSql::value(QStringLiteral("SELECT `customer` FROM `order` WHERE `id` = ?"), { orderId }).toString();
+}
+
+QString OrderModel::getCodeById(int orderId)
+{
+    return RecordSql::value(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { orderId }).toString();
+}
+
+QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
+{
+    const QString prefix = ManufacturerModel::getCurrentCode() + date.toString(QStringLiteral("yyyyMMdd")) + "-";
+    // Codes of deleted orders count too: printed papers may still carry them.
+    auto stored = [&db](const QString& code) {
+        for (const char* table : { "order", "order_delete" }) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM `%1` WHERE `code` = ? LIMIT 1").arg(QLatin1String(table)));
+            q.addBindValue(code);
+            if (q.exec() && q.next())
+                return true;
+        }
+        return false;
+    };
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT `code` FROM `order` WHERE `order_date` = ? ORDER BY `id` DESC LIMIT 1"));
+    q.addBindValue(date);
+    int serial = q.exec() && q.next() ? serialAfter(q.value(0).toString()) : 1;
+
+    // A form that asks again before saving (on start and on save) gets its reserved code back,
+    // while that reservation still stands and nothing newer was stored.
+    static QHash<QString, QString> proposed;
+    const QString key = db.connectionName() + QLatin1Char('|') + date.toString(Qt::ISODate);
+    const QString kept = proposed.value(key);
+    if (kept.startsWith(prefix)) {
+        const int keptSerial = kept.mid(prefix.size()).toInt();
+        QSqlQuery counter(db);
+        counter.prepare(QStringLiteral("SELECT `serial` FROM `order_code_serial` WHERE `order_date` = ?"));
+        counter.addBindValue(date);
+        if (keptSerial >= serial && counter.exec() && counter.next() && counter.value(0).toInt() >= keptSerial
+            && !stored(kept))
+            return kept;
+    }
+
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        // The row lock of the date's counter serialises workstations asking at the same moment.
+        QSqlQuery reserve(db);
+        reserve.prepare(QStringLiteral(
+            "INSERT INTO `order_code_serial` (`order_date`, `serial`) VALUES (?, LAST_INSERT_ID(?)) "
+            "ON DUPLICATE KEY UPDATE `serial` = LAST_INSERT_ID(GREATEST(`serial` + 1, VALUES(`serial`)))"));
+        reserve.addBindValue(date);
+        reserve.addBindValue(serial);
+        if (reserve.exec()) {
+            QSqlQuery last(QStringLiteral("SELECT LAST_INSERT_ID()"), db);
+            if (last.next())
+                serial = last.value(0).toInt();
+        } else {
+            qWarning("order code serial: %s", qPrintable(reserve.lastError().text()));
+        }
+        const QString candidate = prefix + QString::number(serial);
+        if (!stored(candidate)) {
+            proposed.insert(key, candidate);
+            return candidate;
+        }
+        ++serial;
+    }
+    return prefix + QString::number(serial);
+}
+
+QStringList OrderModel::getAllCodes()
+{
+    return RecordSql::column(QStringLiteral("SELECT `code` FROM `order`"));
+}
+
+bool OrderModel::codeExists(const QString& code, int exceptId)
+{
+    return RecordSql::value(QStringLiteral("SELECT 1 FROM `order` WHERE `code` = ? AND `id` <> ?"), { code, exceptId })
+        .isValid();
+}
+
+bool OrderModel::belongsTo(int orderId, const QString& userName)
+{
+    return RecordSql::value(QStringLiteral("SELECT `user` FROM `order` WHERE `id` = ?"), { orderId }).toString()
+        == userName;
+}
+
+double OrderModel::payProgress(double moneyGet, double moneySum, double moneyCut)
+{
+    const double due = moneySum - moneyCut;
+    if (due == 0)
+        return 0;
+    return std::floor(moneyGet * 100 / due + 0.5) * 0.01;
+}
+
+bool OrderModel::reCalculateMoney(int orderId)
+{
+    qDebug("reCalculateMoney %d", orderId);
+    // One statement: the sums are read and written together, and no other column is touched.
+    return RecordSql::exec(
+        QStringLiteral("UPDATE `order` o JOIN (SELECT "
+                       "(SELECT COALESCE(SUM(`money`), 0) FROM `order_item` WHERE `order_id` = ?) "
+                       "+ (SELECT COALESCE(SUM(`money`), 0) FROM `ext_cost` WHERE `order_id` = ?) AS s, "
+                       "(SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` WHERE `order_id` = ?) AS g) n "
+                       "SET o.`money_sum` = n.s, o.`money_get` = n.g, o.`pay_status` = %1 WHERE o.`id` = ?")
+            .arg(payProgressSql(QStringLiteral("n.g"), QStringLiteral("n.s"), QStringLiteral("o.`money_cut`"))),
+        { orderId, orderId, orderId, orderId });
+}
+
+bool OrderModel::updatePayStatus(int orderId, double value)
+{
+    if (value > 0)
+        return RecordSql::exec(
+            QStringLiteral("UPDATE `order` SET `pay_status` = ? WHERE `id` = ?"), { value, orderId });
+    return RecordSql::exec(QStringLiteral("UPDATE `order` SET `pay_status` = %1 WHERE `id` = ?")
+                               .arg(payProgressSql(QStringLiteral("`money_get`"),
+                                   QStringLiteral("COALESCE(`money_sum`, 0)"), QStringLiteral("`money_cut`"))),
+        { orderId });
+}
+
+bool OrderModel::setMoneyCut(int orderId, double money)
+{
+    return updateField(orderId, QStringLiteral("money_cut"), money);
+}
+
+double OrderModel::getPaidMoney() const
+{
+    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` WHERE `order_id` = ? AND "
+                                           "`usage` LIKE ?"),
+        { id, QStringLiteral("%") + SqlFilter::likeEscaped(tr("订金")) + QStringLiteral("%") })
+        .toDouble();
+}
+
+double OrderModel::getExtCostMoney() const
+{
+    return ExtCostModel::getMoneyByOrder(id);
+}
+
+QStringList OrderModel::getExtCostReasons() const
+{
+    return ExtCostModel::getReasons(id);
+}
+
+double OrderModel::getMoneySumByCustomers(const QStringList& customers) const
+{
+    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0) FROM `order` WHERE %1")
+                                .arg(SqlFilter::inList(QStringLiteral("customer"), customers)))
+        .toDouble();
+}
+
+int OrderModel::getItemCount(int orderId)
+{
+    return RecordSql::value(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?"), { orderId })
+        .toInt();
+}
+
+double OrderModel::getQuantitySum(int orderId)
+{
+    return RecordSql::value(
+        QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0) FROM `order_item` WHERE `order_id` = ?"), { orderId })
+        .toDouble();
+}
+
+int OrderModel::getDoorCountSum(int orderId)
+{
+    // A line without a door row counts -1.
+    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(COALESCE((SELECT d.`count` FROM `door` d WHERE "
+                                           "d.`order_item_id` = i.`id` ORDER BY d.`id` LIMIT 1), -1)), 0) "
+                                           "FROM `order_item` i WHERE i.`order_id` = ?"),
+        { orderId })
+        .toInt();
+}
+
+QString OrderModel::releaseMark()
+{
+    return tr("可以生产");
+}
+
+bool OrderModel::setCanProduce(int orderId, bool can)
+{
+    return updateField(orderId, QStringLiteral("print"), can ? releaseMark() : QStringLiteral(""));
+}
+
+bool OrderModel::isReleased(int orderId)
+{
+    return RecordSql::value(QStringLiteral("SELECT `print` FROM `order` WHERE `id` = ?"), { orderId }).toString()
+        == releaseMark();
+}
+
+bool OrderModel::setProcessStatus(int orderId, double status)
+{
+    return updateField(orderId, QStringLiteral("process_status"), status);
+}
+
+bool OrderModel::setDescription(int orderId, const QString& text)
+{
+    return updateField(orderId, QStringLiteral("order_description"), text);
+}
+
+QString OrderModel::getOrderListHtml(int orderId, const QList<int>& lineIds)
+{
+    const OrderModel order(orderId);
+    QString html;
+    for (const OrderLine& line : order.items) {
+        if (!selected(lineIds, line.id))
+            continue;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT `name`, `size`, `count`, `total`, `color`, `note` FROM `out_item` "
+                                 "WHERE `order_item_id` = ? AND `name` LIKE ? ORDER BY `id`"));
+        q.addBindValue(line.id);
+        q.addBindValue(QStringLiteral("%") + SqlFilter::likeEscaped(tr("玻璃")) + QStringLiteral("%"));
+        if (!q.exec())
+            continue;
+        for (int j = 0; q.next(); ++j) {
+            html += QStringLiteral("<tr> \n");
+            const QString blank = QStringLiteral("&nbsp;");
+            html += cell(j == 0 ? esc(order.code) : blank);
+            html += cell(j == 0 ? esc(order.customer) : blank);
+            html += cell(j == 0 ? esc(line.name) : blank);
+            html += cell(j == 0 ? esc(line.code) : blank);
+            html += cell(j == 0 ? esc(line.plainDescription()) : blank);
+            html += cell(esc(q.value(0).toString()));
+            html += cell(esc(tr("%1=%2").arg(q.value(1).toString()).arg(q.value(2).toInt())));
+            html += cell(num(q.value(3).toDouble()));
+            html += cell(order.due_date.toString(QStringLiteral("yyyy-MM-dd")));
+            html += cell(esc(q.value(4).toString() + QLatin1Char(' ') + q.value(5).toString()));
+            html += QStringLiteral("</tr>\n");
+        }
+    }
+    return html;
+}
+
+QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>& lineIds, bool byColor)
+{
+    if (orderIds.isEmpty())
+        return QString();
+    QSqlQuery q;
+    // Lines that have a door with extra door data, as the print forms list them.
+    if (!q.exec(QStringLiteral("SELECT i.`id`, i.`order_code`, i.`customer`, i.`name`, i.`code`, e.`color`, "
+                               "d.`width`, d.`height`, i.`description` FROM `order_item` i "
+                               "JOIN `door` d ON d.`order_item_id` = i.`id` JOIN `door_ext` e ON e.`door_id` = d.`id` "
+                               "WHERE i.`order_id` IN (%1) ORDER BY %2")
+                    .arg(idList(orderIds), byColor ? QStringLiteral("e.`color`, i.`id`") : QStringLiteral("i.`id`")))) {
+        qWarning("door rows: %s", qPrintable(q.lastError().text()));
+        return QString();
+    }
+    OrderLineService* lines = OrderLineService::instance();
+    QString html;
+    int number = 0;
+    QString previousCode;
+    while (q.next()) {
+        const int lineId = q.value(0).toInt();
+        if (!selected(lineIds, lineId))
+            continue;
+        const QString orderCode = q.value(1).toString();
+        html += QStringLiteral("<tr> \n");
+        html += cell(QString::number(++number));
+        html += cell(orderCode == previousCode ? QStringLiteral("&nbsp;") : esc(q.value(2).toString()));
+        previousCode = orderCode;
+        html += cell(esc(q.value(3).toString()));
+        html += cell(esc(q.value(4).toString()));
+        html += cell(esc(q.value(5).toString()));
+        html += cell(QString::number(q.value(6).toInt()));
+        html += cell(QString::number(q.value(7).toInt()));
+        if (lines)
+            html += lines->doorCellsHtml(lineId);
+        html += cell(esc(q.value(8).toString()));
+        html += QStringLiteral("</tr>\n");
+    }
+    return html;
+}
+
+QString OrderModel::getItemsHtml() const
+{
+    const int columns = g_order_confirm_pic_column;
+    if (columns < 1)
+        return QString();
+    const QList<int> lineIds
+        = RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { id });
+    if (lineIds.isEmpty())
+        return QString();
+    OrderLineService* lines = OrderLineService::instance();
+    QString html = QStringLiteral("<table>\n<tr>\n");
+    for (int k = 0; k < lineIds.size(); ++k) {
+        if (k % columns == 0)
+            html += QStringLiteral("</tr>\n<tr>\n");
+        html += cell(lines ? lines->picHtml(lineIds.at(k)) : QString());
+    }
+    html += QStringLiteral("</tr>\n</table>\n");
+    return html;
+}
+
+QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
+{
+    int doors = 0;
+    double quantity = 0;
+    double money = 0;
+    QString html;
+    auto td = [](const QString& v) { return QStringLiteral("<td>") + v + QStringLiteral("</td>"); };
+    for (const OrderLine& line : items) {
+        if (!selected(lineIds, line.id))
+            continue;
+        html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
+            + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity)) + td(num(line.price))
+            + td(num(line.money)) + td(esc(line.productSize)) + QStringLiteral("</tr>");
+        doors += line.doorCount;
+        quantity += line.quantity;
+        money += line.money;
+    }
+    const QString blank = QStringLiteral("<td>&nbsp;</td>");
+    html += QStringLiteral("<tr>") + td(tr("小计")) + blank + blank + blank + td(QString::number(doors))
+        + td(num(quantity)) + blank + td(num(money)) + blank + QStringLiteral("</tr>");
+    return html;
+}
+
+QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
+{
+    QString html;
+    auto td = [](const QString& v) { return QStringLiteral("<td>") + v + QStringLiteral("</td>"); };
+    for (const OrderLine& line : items) {
+        if (!selected(lineIds, line.id))
+            continue;
+        html += QStringLiteral("<tr>") + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))
+            + td(esc(line.doorColor)) + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
+            + td(num(line.price)) + td(num(line.money)) + QStringLiteral("</tr>");
+    }
+    return html;
+}
+
+QString OrderModel::getExtCostTableHtml() const
+{
+    const QList<int> ids = ExtCostModel::getIdsByOrderId(id);
+    if (ids.isEmpty())
+        return QString();
+    QString rows = QStringLiteral("<tr>\n") + cell(tr("名称")) + cell(tr("单价")) + cell(tr("数量")) + cell(tr("单位"))
+        + cell(tr("金额")) + cell(tr("原因")) + QStringLiteral("</tr>\n");
+    double total = 0;
+    for (int costId : ids) {
+        const ExtCostModel cost(costId);
+        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(num(cost.price)) + cell(num(cost.quantity))
+            + cell(esc(cost.unit)) + cell(num(cost.money)) + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
+        total += cost.money;
+    }
+    const QString blank = QStringLiteral("<td>&nbsp;</td>\n");
+    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(num(total)) + blank
+        + QStringLiteral("</tr>");
+    return QStringLiteral("<table id=\"extcost\" border=\"1\" >\n") + rows + QStringLiteral("</table>\n");
+}

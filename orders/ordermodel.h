@@ -1,0 +1,129 @@
+#pragma once
+
+#include "orderline.h"
+#include "record.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlTableModel>
+#include <QStringList>
+
+// Table `order`: the list model of the order list, and one order as a record with its lines.
+// The statics read or write single columns of an order by id.
+class OrderModel : public QSqlTableModel, public Record {
+    Q_OBJECT
+public:
+    // Columns by position in the table (the list reads cells by position).
+    enum Column {
+        ColId = 0,
+        ColCode = 1,
+        ColCustomer = 2,
+        ColContent = 3,
+        ColMoneySum = 4,
+        ColMoneyGet = 5,
+        ColPayStatus = 6,
+        ColProcessStatus = 7,
+        ColDescription = 8,
+        ColOrderDate = 9,
+        ColDueDate = 10,
+        ColPriority = 11,
+        ColNote = 12,
+        ColUser = 13,
+        ColPrint = 14,
+        ColMoneyCut = 15,
+    };
+
+    // The list model of every order, with its captions; it does not select.
+    explicit OrderModel(QObject* parent);
+    // The order of that id (-1: a new order without lines).
+    explicit OrderModel(int id);
+    ~OrderModel() override;
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QString orderByClause() const override;
+
+    void setNew();
+    void load(int id);
+    void loadItems();
+    void takeItem(int index);
+    // INSERT of a new order, else UPDATE of the columns changed since the load. A code another
+    // order already holds is refused (saveError() Duplicate, saveMessage() says so).
+    bool save();
+    // The reason of the last failed save, in a sentence for the user.
+    QString saveMessage() const;
+
+    // Copies the row to `order_delete` and deletes it, both or neither.
+    static bool remove(int id);
+    // Removes the lines with everything hanging on them, then the order, in one transaction.
+    bool removeWithItems();
+    // Writes one column; the column name comes from code, never from input.
+    static bool updateField(int id, const QString& column, const QVariant& value);
+    static QString getCustomerById(int id);
+    static QString getCodeById(int id);
+
+    // The code proposed for the next order of that date. Serials are reserved per date in the
+    // database, so two workstations asking at once get different codes; asking again on the same
+    // connection before the code is stored gives the same code back.
+    static QString newCode(const QDate& date, const QSqlDatabase& db = QSqlDatabase::database());
+    static QStringList getAllCodes();
+    static bool codeExists(const QString& code, int exceptId = -1);
+    static bool belongsTo(int id, const QString& user);
+
+    // Payment progress: received as a share of total less discount, in whole percent as a
+    // fraction; 0 when there is nothing to pay.
+    static double payProgress(double moneyGet, double moneySum, double moneyCut);
+    // Stores money_sum (lines plus additional costs), money_get (payments) and pay_status, in
+    // one UPDATE of those columns only.
+    static bool reCalculateMoney(int id);
+    // Recomputes pay_status from the stored money (value <= 0), or stores the value given.
+    static bool updatePayStatus(int id, double value = -1);
+    static bool setMoneyCut(int id, double money);
+    double getPaidMoney() const;
+    double getExtCostMoney() const;
+    QStringList getExtCostReasons() const;
+    double getMoneySumByCustomers(const QStringList& customers) const;
+    static int getItemCount(int id);
+    static double getQuantitySum(int id);
+    static int getDoorCountSum(int id);
+
+    static bool setCanProduce(int id, bool can);
+    static bool isReleased(int id);
+    static bool setProcessStatus(int id, double status);
+    static bool setDescription(int id, const QString& text);
+    // The release mark of an order released to production.
+    static QString releaseMark();
+
+    // HTML fragments for the print forms; every text from the database is escaped.
+    static QString getOrderListHtml(int orderId, const QList<int>& lineIds);
+    static QString getDoorRowsHtml(const QList<int>& orderIds, const QList<int>& lineIds, bool byColor);
+    QString getItemsHtml() const;
+    QString getItemRowsHtml(const QList<int>& lineIds) const;
+    QString getItemTableHtml(const QList<int>& lineIds) const;
+    QString getExtCostTableHtml() const;
+
+    QString code;
+    QString customer;
+    QString order_content;
+    double money_sum = 0;
+    double money_get = 0;
+    double pay_status = 0;
+    double process_status = 0;
+    QString order_description;
+    QDate order_date;
+    QDate due_date;
+    double priority = 0;
+    QString note;
+    QString user;
+    QString print;
+    double money_cut = 0;
+    int id = -1;
+    // The order's lines as of the last load.
+    QList<OrderLine> items;
+    QList<OrderLine> removedItems;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("order"); }
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
+};

@@ -1,0 +1,425 @@
+#include "orderview.h"
+
+#include "extcostdlg.h"
+#include "localsetting.h"
+#include "orderdelegate.h"
+#include "orderdescriptiondlg.h"
+#include "orderfilter.h"
+#include "ordermodel.h"
+#include "privilegecheck.h"
+#include "recordsql.h"
+#include "sqlfilter.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSqlQuery>
+
+namespace {
+OrderView::Hooks& installedHooks()
+{
+    static OrderView::Hooks hooks;
+    return hooks;
+}
+
+const char* const privPrint = QT_TRANSLATE_NOOP("OrderView", "右键菜单->打印");
+const char* const privEdit = QT_TRANSLATE_NOOP("OrderView", "右键菜单->追加产品");
+const char* const privExtCost = QT_TRANSLATE_NOOP("OrderView", "右键菜单->其他费用");
+const char* const privPay = QT_TRANSLATE_NOOP("OrderView", "右键菜单->客户付款");
+const char* const privConfirm = QT_TRANSLATE_NOOP("OrderView", "右键菜单->财务确认");
+const char* const privDelete = QT_TRANSLATE_NOOP("OrderView", "工具栏->删除订单");
+}
+
+void OrderView::setHooks(const Hooks& hooks)
+{
+    installedHooks() = hooks;
+}
+
+const OrderView::Hooks& OrderView::hooks()
+{
+    return installedHooks();
+}
+
+OrderView::OrderView(QWidget* parent)
+    : XTableView(parent)
+    , m_model(new OrderModel(this))
+{
+    setItemDelegate(new OrderDelegate(this));
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    actionPrint = new QAction(tr("打印(&R)"), this);
+    actionEdit = new QAction(tr("追加产品(&E)"), this);
+    actionExtCost = new QAction(tr("其它费用(&C)"), this);
+    actionPay = new QAction(tr("客户付款(&P)"), this);
+    actionConfirm = new QAction(tr("财务确认(&Q)"), this);
+    actionColor = new QAction(tr("更改颜色(&Y)"), this);
+    actionWorkNote = new QAction(tr("编辑订单描述"), this);
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &OrderView::sendOrderSelected);
+    connect(this, &QAbstractItemView::clicked, this, &OrderView::sendOrderSelected);
+    connect(actionEdit, &QAction::triggered, this, &OrderView::edit);
+    connect(actionExtCost, &QAction::triggered, this, &OrderView::extCost);
+    connect(actionPay, &QAction::triggered, this, &OrderView::pay);
+    connect(actionConfirm, &QAction::triggered, this, &OrderView::confirmPay);
+    connect(actionColor, &QAction::triggered, this, &OrderView::changeColor);
+    connect(actionWorkNote, &QAction::triggered, this, &OrderView::popWorkNote);
+    connect(this, &QAbstractItemView::doubleClicked, this, &OrderView::edit);
+    connect(this, &QAbstractItemView::clicked, this, &OrderView::popWorkNote);
+
+    setColumnHidden(OrderModel::ColPriority, true);
+    setColumnHidden(OrderModel::ColContent, true);
+    setColumnHidden(OrderModel::ColId, true);
+    m_model->setEditStrategy(QSqlTableModel::OnFieldChange);
+    applyPrivileges();
+}
+
+OrderView::~OrderView() = default;
+
+void OrderView::applyPrivileges()
+{
+    UserModel* user = UserModel::currentUser();
+    // Printing from the list comes with the print console; until then its entry stays greyed.
+    actionPrint->setEnabled(false);
+    actionEdit->setEnabled(user->hasPrivilege(tr(privEdit)) && hooks().runOrderForm);
+    actionExtCost->setEnabled(user->hasPrivilege(tr(privExtCost)));
+    actionPay->setEnabled(user->hasPrivilege(tr(privPay)) && hooks().createPayDialog);
+    actionConfirm->setEnabled(user->hasPrivilege(tr(privConfirm)));
+}
+
+int OrderView::rowId(int row) const
+{
+    return m_model->data(m_model->index(row, OrderModel::ColId), Qt::DisplayRole).toInt();
+}
+
+int OrderView::currentId() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? rowId(current.row()) : 0;
+}
+
+QList<int> OrderView::getAllIds() const
+{
+    // From the database: the model holds only the rows fetched so far.
+    const QString filter = m_model->filter();
+    return RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `order`%1 %2")
+            .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, m_model->orderByClause()));
+}
+
+QList<int> OrderView::getSelectedIds() const
+{
+    QList<int> ids;
+    for (const QModelIndex& index : selectionModel()->selectedRows(0))
+        ids << rowId(index.row());
+    return ids;
+}
+
+void OrderView::getSums(double& total, double& received, double& outstanding, double& discount) const
+{
+    const QString filter = m_model->filter();
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
+                              "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
+                   .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
+        && q.next()) {
+        total += q.value(0).toDouble();
+        received += q.value(1).toDouble();
+        discount += q.value(2).toDouble();
+    }
+    outstanding = total - discount - received;
+}
+
+void OrderView::applyFilter(const QString& filter)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_model->setFilter(filter);
+    m_model->select();
+    QApplication::restoreOverrideCursor();
+}
+
+void OrderView::filterByCustomers(const QStringList& customers)
+{
+    applyFilter(SqlFilter::inList(QStringLiteral("customer"), customers));
+    if (!customers.isEmpty())
+        emit filterDone();
+}
+
+QStringList OrderView::getMoneySumByCustomers(const QStringList& customers, double* sum)
+{
+    applyFilter(SqlFilter::inList(QStringLiteral("customer"), customers));
+    QStringList ids;
+    for (int id : getAllIds())
+        ids << QString::number(id);
+    if (sum)
+        *sum = m_model->getMoneySumByCustomers(customers);
+    return ids;
+}
+
+QString OrderView::getCurrentCustomer() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return QString();
+    return m_model->data(m_model->index(current.row(), OrderModel::ColCustomer), Qt::DisplayRole).toString();
+}
+
+void OrderView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    QMenu menu;
+    if (column == OrderModel::ColPayStatus || column == OrderModel::ColProcessStatus) {
+        menu.addAction(actionColor);
+    } else if (column == OrderModel::ColDescription) {
+        menu.addAction(actionWorkNote);
+    } else {
+        menu.addAction(actionPrint);
+        menu.addAction(actionEdit);
+        menu.addAction(actionExtCost);
+        menu.addAction(actionPay);
+        menu.addAction(actionConfirm);
+        menu.addAction(exportAction());
+    }
+    menu.exec(event->globalPos());
+}
+
+void OrderView::hideEvent(QHideEvent* event)
+{
+    if (m_filterPanel)
+        m_filterPanel->hide();
+    XTableView::hideEvent(event);
+}
+
+void OrderView::selectIds(const QList<int>& ids, int current)
+{
+    if (ids.isEmpty() && current <= 0)
+        return;
+    QList<int> wanted = ids;
+    bool currentFound = current <= 0;
+    QItemSelection selection;
+    for (int row = 0;; ++row) {
+        if (row >= m_model->rowCount()) {
+            if (!m_model->canFetchMore() || (wanted.isEmpty() && currentFound))
+                break;
+            m_model->fetchMore();
+            if (row >= m_model->rowCount())
+                break;
+        }
+        const int id = rowId(row);
+        if (wanted.removeOne(id))
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+        if (!currentFound && id == current) {
+            selectionModel()->setCurrentIndex(
+                m_model->index(row, qMax(0, currentIndex().column())), QItemSelectionModel::NoUpdate);
+            currentFound = true;
+        }
+        if (wanted.isEmpty() && currentFound)
+            break;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void OrderView::refresh()
+{
+    // The same orders are selected again by id: rows move when others add or delete orders.
+    const QList<int> ids = getSelectedIds();
+    const int current = currentId();
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    disconnect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &OrderView::sendOrderSelected);
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    m_model->select();
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int wanted = (y + viewport()->height()) / rowHeight + 1;
+    while (m_model->rowCount() <= wanted && m_model->canFetchMore())
+        m_model->fetchMore();
+    updateGeometries();
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+    selectIds(ids, current);
+    if (currentIndex().isValid() && currentIndex().column() != column)
+        selectionModel()->setCurrentIndex(m_model->index(currentIndex().row(), column), QItemSelectionModel::NoUpdate);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &OrderView::sendOrderSelected);
+    emit refreshed();
+    emit needStatistic();
+}
+
+void OrderView::sendOrderSelected()
+{
+    int id = currentId();
+    if (id == 0)
+        id = -1;
+    const QList<int> ids = getSelectedIds();
+    if (ids == lastSelectedIds)
+        return;
+    lastSelectedIds = ids;
+    emit orderSelected(id, ids);
+}
+
+void OrderView::doFilter(const QString& filter)
+{
+    QString blankless = filter;
+    blankless.remove(QLatin1Char(' '));
+    applyFilter(blankless.isEmpty() ? QString() : filter);
+    emit filterDone();
+}
+
+void OrderView::filterByDate(const QDate& date)
+{
+    m_filterDate = date;
+    doFilter(QStringLiteral("order_date = '%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    emit orderSelected(-1, QList<int>());
+}
+
+void OrderView::showFilterPanel()
+{
+    if (!m_filterPanel) {
+        m_filterPanel = new OrderFilter(this);
+        m_filterPanel->setFloating(true);
+        connect(m_filterPanel, &OrderFilter::needFilter, this, &OrderView::doFilter);
+    }
+    m_filterPanel->setFloating(true);
+    m_filterPanel->activateWindow();
+    m_filterPanel->show();
+    m_filterPanel->setFocus();
+}
+
+bool OrderView::ownsOrder(int id) const
+{
+    UserModel* user = UserModel::currentUser();
+    return user->isSuperUser() || OrderModel::belongsTo(id, user->username);
+}
+
+void OrderView::add()
+{
+    if (!hooks().runOrderForm)
+        return;
+    hooks().runOrderForm(this, -1, m_filterDate, QString());
+    refresh();
+}
+
+void OrderView::edit()
+{
+    if (!currentIndex().isValid() || !hooks().runOrderForm)
+        return;
+    const int id = currentId();
+    const QString notice
+        = ownsOrder(id) ? QString() : tr("改订单不属于 %1,不能操作").arg(UserModel::currentUser()->username);
+    hooks().runOrderForm(this, id, QDate(), notice);
+    OrderModel::reCalculateMoney(id);
+    OrderModel::updatePayStatus(id, -1);
+    refresh();
+    emit needRefreshOrderItem();
+}
+
+void OrderView::del()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    if (rows.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择要删除的行"));
+        return;
+    }
+    if (!checkPrivilege(this, tr(privDelete), tr("您没有删除订单的权限")))
+        return;
+    XQuestionDlg question(tr("您确定要删除这%1个订单吗？").arg(rows.size()), this);
+    if (!question.ask())
+        return;
+    QList<int> ids;
+    for (const QModelIndex& index : rows)
+        ids << rowId(index.row());
+    for (int id : ids) {
+        if (!ownsOrder(id)) {
+            XInfoDlg::information(
+                this, tr("没有权限"), tr("改订单不属于 %1,不能操作").arg(UserModel::currentUser()->username));
+            continue;
+        }
+        OrderModel order(id);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool removed = order.removeWithItems();
+        QApplication::restoreOverrideCursor();
+        if (!removed)
+            XInfoDlg::information(this, tr("删除订单"), tr("删除订单 %1 失败").arg(order.code));
+    }
+    refresh();
+    emit orderSelected(-1, QList<int>());
+}
+
+void OrderView::extCost()
+{
+    if (!checkPrivilege(this, tr(privExtCost), tr("您没有编辑其它费用的权限")))
+        return;
+    const int id = currentId();
+    ExtCostDlg dialog(this);
+    dialog.setOrderId(id);
+    dialog.exec();
+    // The total comes from the stored lines and costs, not from what the dialog showed last.
+    if (id > 0)
+        OrderModel::reCalculateMoney(id);
+    refresh();
+}
+
+void OrderView::pay()
+{
+    if (!checkPrivilege(this, tr(privPay), tr("您没有登记客户付款的权限")))
+        return;
+    if (!hooks().createPayDialog)
+        return;
+    if (!payDlg) {
+        payDlg = hooks().createPayDialog(this);
+        if (!payDlg)
+            return;
+        connect(payDlg, &QDialog::accepted, this, &OrderView::refresh);
+        connect(payDlg, &QDialog::rejected, this, &OrderView::refresh);
+        connect(this, &OrderView::orderSelected, payDlg, [this](int id) {
+            if (payDlg && hooks().showPayments)
+                hooks().showPayments(payDlg, id);
+        });
+    }
+    if (hooks().showPayments)
+        hooks().showPayments(payDlg, currentId());
+    payDlg->show();
+}
+
+void OrderView::confirmPay()
+{
+    if (!checkPrivilege(this, tr(privConfirm), tr("您没有财务确认的权限")))
+        return;
+    XQuestionDlg question(tr("是否已经收款?"), this);
+    const bool yes = question.ask();
+    OrderModel::setCanProduce(currentId(), yes);
+    refresh();
+}
+
+void OrderView::changeColor()
+{
+    const QColor color = QColorDialog::getColor(Qt::red, this);
+    if (!color.isValid())
+        return;
+    if (currentIndex().column() == OrderModel::ColPayStatus)
+        LocalSetting::setPayStatusBgColor(color);
+    else
+        LocalSetting::setProcessStatusBgColor(color);
+    refresh();
+}
+
+void OrderView::popWorkNote()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() != OrderModel::ColDescription)
+        return;
+    OrderDescriptionDlg dialog;
+    dialog.setText(current.data(Qt::DisplayRole).toString());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    OrderModel::setDescription(currentId(), dialog.text());
+    refresh();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "orderfilter.h"
+#include "xtableview.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class OrderModel;
+class QAction;
+class QDialog;
+
+// The order list: the orders of one date, of the search dock's condition or of a list of
+// customers, with their payment and production bars, a column-dependent menu and the order
+// commands. Rows come from the database as the user scrolls; sums and id lists come from SQL.
+class OrderView : public XTableView {
+    Q_OBJECT
+public:
+    // What the list opens in windows of modules above it, handed in by the main window.
+    struct Hooks {
+        // Runs the order entry form modally: a new order proposing the date (orderId -1), or the
+        // order of that id, locked with the notice when it is not empty.
+        std::function<void(QWidget* parent, int orderId, const QDate& date, const QString& lockNotice)> runOrderForm;
+        // Builds the payments dialog of one order (kept by the list) and shows an order's payments in it.
+        std::function<QDialog*(QWidget* parent)> createPayDialog;
+        std::function<void(QDialog* dialog, int orderId)> showPayments;
+    };
+    static void setHooks(const Hooks& hooks);
+    static const Hooks& hooks();
+
+    explicit OrderView(QWidget* parent = nullptr);
+    ~OrderView() override;
+
+    OrderModel* orderModel() const { return m_model; }
+    // The id of the current row; 0 when there is none.
+    int currentId() const;
+    QList<int> getAllIds() const;
+    QList<int> getSelectedIds() const;
+    // Totals over every order the filter shows (one query, whatever has been fetched).
+    void getSums(double& total, double& received, double& outstanding, double& discount) const;
+    void filterByCustomers(const QStringList& customers);
+    QStringList getMoneySumByCustomers(const QStringList& customers, double* sum);
+    QString getCurrentCustomer() const;
+    void applyPrivileges();
+    OrderFilter* filterPanel() const { return m_filterPanel; }
+    QDate filterDate() const { return m_filterDate; }
+
+    QAction* actionPrint = nullptr;
+    QAction* actionEdit = nullptr;
+    QAction* actionExtCost = nullptr;
+    QAction* actionPay = nullptr;
+    QAction* actionConfirm = nullptr;
+    QAction* actionColor = nullptr;
+    QAction* actionWorkNote = nullptr;
+
+signals:
+    void orderSelected(int id, const QList<int>& ids);
+    void printLogChanged();
+    void needRefreshOrderItem();
+    void sShowFaxWindow();
+    void needStatistic();
+
+public slots:
+    void add();
+    void del();
+    void edit();
+    void refresh() override;
+    void filterByDate(const QDate& date);
+    void showFilterPanel();
+    void doFilter(const QString& filter);
+    void extCost();
+    void pay();
+    void confirmPay();
+    void changeColor();
+    void popWorkNote();
+
+private slots:
+    void sendOrderSelected();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int rowId(int row) const;
+    // The owner test of the commands that change an order.
+    bool ownsOrder(int id) const;
+    // Selects the rows of these ids and makes the row of currentId current, fetching as needed.
+    void selectIds(const QList<int>& ids, int currentId);
+    void applyFilter(const QString& filter);
+
+    OrderModel* m_model;
+    QPointer<OrderFilter> m_filterPanel;
+    QPointer<QDialog> payDlg;
+    QDate m_filterDate;
+    QList<int> lastSelectedIds;
+};

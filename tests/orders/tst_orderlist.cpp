@@ -1,0 +1,292 @@
+#include "customerpanel.h"
+#include "localsetting.h"
+#include "orderdelegate.h"
+#include "orderdescriptiondlg.h"
+#include "ordermodel.h"
+#include "orderstest.h"
+#include "orderview.h"
+#include "usermodel.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTextEdit>
+
+using namespace OrdersTest;
+
+// The order list: its filters, sums and ids from the database, selection announcements, a refresh
+// that keeps the same orders selected, the commands with their privilege and owner tests, the
+// painting of the progress bars, the customer dock and the note dialog.
+class TestOrderList : public QObject {
+    Q_OBJECT
+
+    static void loginAs(const QString& name) { UserModel::currentUser()->loadByName(name); }
+
+    static int idAt(OrderView& view, int row) { return view.model()->index(row, OrderModel::ColId).data().toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        clearOrders();
+        loginAs(UserModel::superUserName());
+    }
+
+    void filtersAndAnnouncements()
+    {
+        insertOrder("A", "O'Brien", "2024-03-05");
+        insertOrder("B", "张三", "2024-03-05");
+        insertOrder("C", "李四", "2024-03-06");
+        OrderView view;
+        QSignalSpy selected(&view, &OrderView::orderSelected);
+        QSignalSpy done(&view, &XTableView::filterDone);
+
+        view.filterByDate(QDate(2024, 3, 5));
+        QCOMPARE(view.model()->rowCount(), 2);
+        QCOMPARE(view.orderModel()->filter(), QString("order_date = '2024-03-05'"));
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).at(0).toInt(), -1);
+        QVERIFY(selected.at(0).at(1).value<QList<int>>().isEmpty());
+        QCOMPARE(view.filterDate(), QDate(2024, 3, 5));
+
+        view.doFilter("   ");
+        QCOMPARE(view.model()->rowCount(), 3);
+        QCOMPARE(done.size(), 2);
+
+        // An empty customer selection shows nothing and is no finished filter.
+        view.filterByCustomers({});
+        QCOMPARE(view.model()->rowCount(), 0);
+        QCOMPARE(done.size(), 2);
+        view.filterByCustomers({ "O'Brien", "李四" });
+        QCOMPARE(view.model()->rowCount(), 2);
+        QCOMPARE(done.size(), 3);
+        double sum = -1;
+        QCOMPARE(view.getMoneySumByCustomers({ "张三" }, &sum).size(), 1);
+        QCOMPARE(sum, 0.0);
+    }
+
+    void sumsAndIdsCoverRowsNotFetched()
+    {
+        // More orders than a screen shows: the sums cover every row of the filter, not the painted ones.
+        QStringList values;
+        for (int i = 0; i < 700; ++i)
+            values << QString("('N%1', '张三', '2024-03-05', %2, %3, %4)").arg(i).arg(i).arg(i % 7).arg(i % 3);
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`, `money_get`, `money_cut`) "
+                     "VALUES "
+            + values.join(",")));
+        insertOrder("other", "李四", "2024-03-05", 1e6);
+        OrderView view;
+        view.filterByCustomers({ "张三" });
+        double total = 0, received = 0, outstanding = 0, discount = 0;
+        view.getSums(total, received, outstanding, discount);
+        QCOMPARE(total, scalar("SELECT SUM(money_sum) FROM `order` WHERE customer = '张三'").toDouble());
+        QCOMPARE(received, scalar("SELECT SUM(money_get) FROM `order` WHERE customer = '张三'").toDouble());
+        QCOMPARE(discount, scalar("SELECT SUM(money_cut) FROM `order` WHERE customer = '张三'").toDouble());
+        QCOMPARE(outstanding, total - discount - received);
+        const QList<int> ids = view.getAllIds();
+        QCOMPARE(ids.size(), 700);
+        QCOMPARE(ids.first(), idAt(view, 0));
+
+        view.filterByCustomers({});
+        total = received = discount = 0;
+        view.getSums(total, received, outstanding, discount);
+        QCOMPARE(total, 0.0);
+        QVERIFY(view.getAllIds().isEmpty());
+    }
+
+    void refreshKeepsTheSameOrdersSelected()
+    {
+        const int a = insertOrder("A", "张三", "2024-03-05");
+        const int b = insertOrder("B", "张三", "2024-03-06");
+        const int c = insertOrder("C", "张三", "2024-03-07");
+        OrderView view;
+        view.doFilter(" 1 ");
+        view.selectRow(1);
+        QCOMPARE(view.getSelectedIds(), QList<int>({ b }));
+        QSignalSpy selected(&view, &OrderView::orderSelected);
+        QSignalSpy statistic(&view, &OrderView::needStatistic);
+        // Another workstation adds an earlier order: B moves down a row.
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "other");
+        QVERIFY(other.open());
+        QSqlQuery(other).exec("INSERT INTO `order` (`code`, `order_date`) VALUES ('0', '2024-01-01')");
+        view.refresh();
+        QCOMPARE(view.getSelectedIds(), QList<int>({ b }));
+        QCOMPARE(view.currentId(), b);
+        QCOMPARE(selected.size(), 0);
+        QCOMPARE(statistic.size(), 1);
+        Q_UNUSED(a);
+        Q_UNUSED(c);
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    }
+
+    void selectionAnnouncedOncePerChange()
+    {
+        const int a = insertOrder("A", "张三", "2024-03-05");
+        const int b = insertOrder("B", "张三", "2024-03-05");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        QSignalSpy selected(&view, &OrderView::orderSelected);
+        view.setCurrentIndex(view.model()->index(0, 1));
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.last().at(0).toInt(), a);
+        emit view.clicked(view.model()->index(0, 1)); // the same single row again
+        QCOMPARE(selected.size(), 1);
+        view.setCurrentIndex(view.model()->index(1, 1));
+        QCOMPARE(selected.size(), 2);
+        QCOMPARE(selected.last().at(1).value<QList<int>>(), QList<int>({ b }));
+    }
+
+    void commandsCheckTheirPrivilege()
+    {
+        const int id = insertOrder("A", "张三", "2024-03-05", 100, 0, 0, "clerk");
+        addAccount("clerk", {});
+        loginAs("clerk");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        view.selectRow(0);
+        QVERIFY(!view.actionConfirm->isEnabled() && !view.actionExtCost->isEnabled());
+        // Reached without the menu (a shortcut, a script): still refused, and nothing changes.
+        DialogAnswer::pressDefault();
+        view.confirmPay();
+        QVERIFY(DialogAnswer::lastText().contains("财务确认"));
+        QVERIFY(!OrderModel::isReleased(id));
+        DialogAnswer::pressDefault();
+        view.extCost();
+        QVERIFY(DialogAnswer::lastText().contains("其它费用"));
+
+        addAccount("cashier", { "右键菜单->财务确认" });
+        loginAs("cashier");
+        view.applyPrivileges();
+        QVERIFY(view.actionConfirm->isEnabled());
+        DialogAnswer::press("是(Y)");
+        view.confirmPay();
+        QVERIFY(OrderModel::isReleased(id));
+        DialogAnswer::press("否(N)");
+        view.confirmPay();
+        QVERIFY(!OrderModel::isReleased(id));
+        QCOMPARE(view.getSelectedIds(), QList<int>({ id }));
+    }
+
+    void deleteChecksOwner()
+    {
+        const int mine = insertOrder("A", "张三", "2024-03-05", 0, 0, 0, "owner");
+        const int theirs = insertOrder("B", "张三", "2024-03-05", 0, 0, 0, "someone");
+        addAccount("owner", { "工具栏->删除订单" });
+        loginAs("owner");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+
+        DialogAnswer::pressDefault();
+        view.del();
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择要删除的行"));
+
+        view.selectAll();
+        QSignalSpy selected(&view, &OrderView::orderSelected);
+        QString question;
+        DialogAnswer::handleNext([&question](QWidget* modal) {
+            question = modal->findChild<QTextEdit*>()->toPlainText();
+            // the refusal for the other user's order comes right after
+            DialogAnswer::pressDefault();
+            QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+        });
+        view.del();
+        QCOMPARE(question, QString("您确定要删除这2个订单吗？"));
+        QCOMPARE(DialogAnswer::lastTitle(), QString("没有权限"));
+        QVERIFY(!OrderModel::getCodeById(theirs).isEmpty());
+        QVERIFY(OrderModel::getCodeById(mine).isEmpty());
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.last().at(0).toInt(), -1);
+        QCOMPARE(view.model()->rowCount(), 1);
+    }
+
+    void workNoteOnClick()
+    {
+        const int id = insertOrder("A", "张三", "2024-03-05");
+        OrderModel::setDescription(id, "<b>旧</b>备注");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        const QModelIndex note = view.model()->index(0, OrderModel::ColDescription);
+        view.setCurrentIndex(note);
+        QString shown;
+        DialogAnswer::handleNext<OrderDescriptionDlg>([&shown](OrderDescriptionDlg* dlg) {
+            shown = dlg->text();
+            dlg->findChild<QTextEdit*>("teDescription")->setHtml("<i>新</i>的 'note' \\ %");
+            dlg->accept();
+        });
+        emit view.clicked(note);
+        QCOMPARE(shown, QString("旧备注"));
+        QCOMPARE(OrderModel(id).order_description, QString("新的 'note' \\ %"));
+
+        DialogAnswer::handleNext<OrderDescriptionDlg>([](OrderDescriptionDlg* dlg) { dlg->reject(); });
+        emit view.clicked(note);
+        QCOMPARE(OrderModel(id).order_description, QString("新的 'note' \\ %"));
+    }
+
+    void barWidth_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("cellWidth");
+        QTest::addColumn<int>("barWidth");
+        QTest::newRow("half") << 0.5 << 200 << 100;
+        QTest::newRow("over full") << 1.25 << 200 << 200;
+        QTest::newRow("negative") << -0.1 << 200 << 0;
+        QTest::newRow("third, cut to pixels") << 0.333333 << 100 << 33;
+    }
+    void barWidth()
+    {
+        QFETCH(double, value);
+        QFETCH(int, cellWidth);
+        QFETCH(int, barWidth);
+        QCOMPARE(OrderDelegate::barRect(QRect(5, 7, cellWidth, 20), value), QRect(5, 7, barWidth, 20));
+    }
+
+    void paintsBarInTheLocalColour()
+    {
+        const int id = insertOrder("A", "张三", "2024-03-05");
+        exec(QString("UPDATE `order` SET `pay_status` = 0.5 WHERE `id` = %1").arg(id));
+        LocalSetting::setPayStatusBgColor(QColor(0, 0, 255));
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        OrderDelegate delegate;
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 200, 20);
+        option.state = QStyle::State_Enabled;
+        delegate.paint(&painter, option, view.model()->index(0, OrderModel::ColPayStatus));
+        painter.end();
+        QCOMPARE(image.pixelColor(90, 18), QColor(0, 0, 255));
+        QCOMPARE(image.pixelColor(150, 10), QColor(Qt::white));
+    }
+
+    void customerPanel()
+    {
+        QSqlQuery q;
+        q.prepare("INSERT INTO `customer` (`name`, `telephone`, `address`, `region`, `category`, `note`) "
+                  "VALUES (?, '0757-1', '佛山', '华南', '金牌', '老客户')");
+        q.addBindValue("O'Brien");
+        QVERIFY(q.exec());
+        CustomerPanel panel;
+        QCOMPARE(panel.customerId, -1);
+        panel.showCustomer("O'Brien");
+        QVERIFY(panel.customerId > 0);
+        QCOMPARE(panel.leAddress->text(), QString("佛山"));
+        QCOMPARE(panel.leCategory->text(), QString("金牌"));
+        panel.showCustomer("gone");
+        QCOMPARE(panel.customerId, -1);
+        QCOMPARE(panel.leCustomer->text(), QString("gone"));
+        QVERIFY(panel.leAddress->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOrderList)
+#include "tst_orderlist.moc"
