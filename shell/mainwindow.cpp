@@ -3,12 +3,15 @@
 #include "aboutdlg.h"
 #include "assistant.h"
 #include "customerdlg.h"
+#include "customerpanel.h"
 #include "dbconnection.h"
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "localsetting.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
+#include "ordermodel.h"
+#include "orderview.h"
 #include "programdir.h"
 #include "progressjob.h"
 #include "serverstuffdlg.h"
@@ -49,8 +52,7 @@ MainWindow::MainWindow(QWidget* parent)
     setupUi(this);
 
     splash->setProgress(20, tr("正在加载订单数据"));
-    // The order list is the central widget; the body stays empty until the orders are part of the program.
-    orderView = new QWidget(this);
+    orderView = new OrderView(this);
     orderView->setObjectName(QStringLiteral("orderView"));
     setCentralWidget(orderView);
 
@@ -105,7 +107,7 @@ void MainWindow::createDocks()
     addDockWidget(Qt::RightDockWidgetArea, statisticPanel);
 
     splash->setProgress(35, tr("初始化客户信息面板..."));
-    customerPanel = emptyDock("CustomerPanel", "客户信息");
+    customerPanel = new CustomerPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, customerPanel);
     tabifyDockWidget(statisticPanel, customerPanel);
 
@@ -209,11 +211,19 @@ void MainWindow::createConnections()
     connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
     actionServer->setVisible(false);
 
-    // The order list, the order entry, production, stock, statistics, sales and design windows
-    // these commands open are not part of the program yet.
-    unavailable = { actionAdd, actionDel, actionEdit, actionFind, actionPrint, actionExcel, refreshAction, actionDesign,
-        actionStatistic, actionInventory, actionInventoryParam, actionStepDefine, actionMakeLog, actionWorker,
-        actionSale, actionPay };
+    connect(actionDel, &QAction::triggered, orderView, &OrderView::del);
+    connect(actionFind, &QAction::triggered, orderView, &OrderView::showFilterPanel);
+    connect(refreshAction, &QAction::triggered, orderView, &OrderView::refresh);
+    connect(dateEdit, &QDateEdit::dateChanged, orderView, &OrderView::filterByDate);
+    connect(orderView, &OrderView::orderSelected, this, &MainWindow::showOrderDetail);
+    connect(orderView, &OrderView::needRefreshOrderItem, this, &MainWindow::refresh);
+    connect(orderView, &OrderView::needStatistic, this, &MainWindow::showStatistic);
+    connect(orderView, &XTableView::filterDone, this, &MainWindow::showStatistic);
+
+    // The order entry form (add, edit), printing, production, stock, statistics, sales and design
+    // windows these commands open are not part of the program yet.
+    unavailable = { actionAdd, actionEdit, actionPrint, actionExcel, actionDesign, actionStatistic, actionInventory,
+        actionInventoryParam, actionStepDefine, actionMakeLog, actionWorker, actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -342,6 +352,24 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         showScreen();
     else
         QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::showOrderDetail(int id, const QList<int>& ids)
+{
+    Q_UNUSED(ids);
+    // A hidden dock keeps the customer it showed last.
+    if (customerPanel->isVisible())
+        customerPanel->showCustomer(OrderModel::getCustomerById(id));
+}
+
+void MainWindow::refresh()
+{
+    showOrderDetail(orderView->currentId(), orderView->getSelectedIds());
+}
+
+void MainWindow::showStatistic()
+{
+    statisticPanel->showStatistic(orderView->getAllIds());
 }
 
 void MainWindow::today()

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMainWindow>
 
+class CustomerPanel;
+class OrderView;
 class QDateEdit;
 class QDockWidget;
 class QMenu;
@@ -28,10 +30,10 @@ public:
     // The layout file "layout.dll" of the program folder.
     static QString layoutPath();
 
-    QWidget* orderView = nullptr;
+    OrderView* orderView = nullptr;
     QDateEdit* dateEdit = nullptr;
     StatisticPanel* statisticPanel = nullptr;
-    QDockWidget* customerPanel = nullptr;
+    CustomerPanel* customerPanel = nullptr;
     QDockWidget* orderItemPanel = nullptr;
     QDockWidget* stepItemPanel = nullptr;
     QDockWidget* deliveryPanel = nullptr;
@@ -62,6 +64,11 @@ public slots:
     void showScreen();
     void undoLayout();
     void serverStuff();
+    // The customer dock follows the order selected in the list.
+    void showOrderDetail(int id, const QList<int>& ids);
+    // Shows the current order's details again.
+    void refresh();
+    void showStatistic();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
