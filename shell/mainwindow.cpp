@@ -135,8 +135,8 @@ void MainWindow::createDocks()
     addDockWidget(Qt::RightDockWidgetArea, orderItemPicPanel);
     tabifyDockWidget(deliveryPanel, orderItemPicPanel);
 
-    for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), customerPanel, orderItemPanel, deliveryPanel,
-             stepItemPanel, outItemPanel, orderItemPicPanel })
+    for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), static_cast<QDockWidget*>(customerPanel),
+             orderItemPanel, deliveryPanel, stepItemPanel, outItemPanel, orderItemPicPanel })
         menuView->addAction(dock->toggleViewAction());
 
     LocalSetting::restorePos(customerPanel);
@@ -219,6 +219,8 @@ void MainWindow::createConnections()
     connect(orderView, &OrderView::needRefreshOrderItem, this, &MainWindow::refresh);
     connect(orderView, &OrderView::needStatistic, this, &MainWindow::showStatistic);
     connect(orderView, &XTableView::filterDone, this, &MainWindow::showStatistic);
+    // The list selects nothing until its first filter: the orders of the date shown.
+    orderView->filterByDate(dateEdit->date());
 
     // The order entry form (add, edit), printing, production, stock, statistics, sales and design
     // windows these commands open are not part of the program yet.

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "customerpanel.h"
+#include "orderview.h"
 #include "ui_mainwindow.h"
 
 #include <QList>
 #include <QMainWindow>
 
-class CustomerPanel;
-class OrderView;
 class QDateEdit;
 class QDockWidget;
 class QMenu;

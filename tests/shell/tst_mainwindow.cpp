@@ -256,8 +256,9 @@ private slots:
         // Commands without a privilege name stay enabled; commands whose windows are not built are off for all.
         for (QAction* free : { window.actionUndoLayout, window.actionManual, window.actionAbout })
             QVERIFY(free->isEnabled());
-        for (QAction* missing : { window.actionAdd, window.actionInventory, window.actionDesign, window.refreshAction })
+        for (QAction* missing : { window.actionAdd, window.actionEdit, window.actionInventory, window.actionDesign })
             QVERIFY(!missing->isEnabled());
+        QVERIFY(window.refreshAction->isEnabled());
         loginAs("tramb");
     }
 
@@ -283,6 +284,30 @@ private slots:
         QCOMPARE(window.dateEdit->date(), QDate::currentDate().addDays(1));
         window.actionToday->trigger();
         QCOMPARE(window.dateEdit->date(), QDate::currentDate());
+    }
+
+    void orderListFollowsTheDateAndFeedsTheCustomerDock()
+    {
+        QVERIFY(exec("DELETE FROM `order`"));
+        QVERIFY(exec("DELETE FROM `customer`"));
+        QVERIFY(exec("INSERT INTO `customer` (`name`, `address`) VALUES ('张三', '佛山')"));
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('A', '张三', CURDATE()), "
+                     "('B', '李四', CURDATE() - INTERVAL 1 DAY)"));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // the customer dock shares its place with the statistics: bring its tab to the front
+        window.customerPanel->raise();
+        QTRY_VERIFY(window.customerPanel->isVisible());
+        QCOMPARE(window.orderView->model()->rowCount(), 1);
+        QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
+            window.orderView->visualRect(window.orderView->model()->index(0, 1)).center());
+        QCOMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
+        window.actionPrev->trigger();
+        QCOMPARE(window.orderView->model()->index(0, 1).data().toString(), QString("B"));
+        window.actionFind->trigger();
+        QVERIFY(window.orderView->filterPanel() && window.orderView->filterPanel()->isVisible());
+        QVERIFY(exec("DELETE FROM `order`"));
     }
 
     void companyFormRenamesTheTitleOnlyWhenAccepted()
