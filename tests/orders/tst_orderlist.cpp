@@ -7,11 +7,15 @@
 #include "orderview.h"
 #include "usermodel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace OrdersTest;
 
@@ -228,6 +232,106 @@ private slots:
         DialogAnswer::handleNext<OrderDescriptionDlg>([](OrderDescriptionDlg* dlg) { dlg->reject(); });
         emit view.clicked(note);
         QCOMPARE(OrderModel(id).order_description, QString("新的 'note' \\ %"));
+    }
+
+    void menuDependsOnTheColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList orderEntries { "打印(&R)", "追加产品(&E)", "其它费用(&C)", "客户付款(&P)", "财务确认(&Q)",
+            "导出Excel" };
+        QTest::newRow("payment bar") << int(OrderModel::ColPayStatus) << QStringList { "更改颜色(&Y)" };
+        QTest::newRow("production bar") << int(OrderModel::ColProcessStatus) << QStringList { "更改颜色(&Y)" };
+        QTest::newRow("work note") << int(OrderModel::ColDescription) << QStringList { "编辑订单描述" };
+        QTest::newRow("code") << int(OrderModel::ColCode) << orderEntries;
+    }
+    void menuDependsOnTheColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, entries);
+        insertOrder("A", "张三", "2024-03-05");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        view.setCurrentIndex(view.model()->index(0, column));
+        QStringList shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&]() {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    shown << a->text();
+                menu->close();
+            }
+        });
+        poll.start(10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view.viewport(), &event);
+        QCOMPARE(shown, entries);
+    }
+
+    void cancelledColourKeepsTheBars()
+    {
+        insertOrder("A", "张三", "2024-03-05");
+        LocalSetting::setPayStatusBgColor(QColor(1, 2, 3));
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        view.setCurrentIndex(view.model()->index(0, OrderModel::ColPayStatus));
+        DialogAnswer::handleNext<QDialog>([](QDialog* d) { d->reject(); });
+        view.changeColor();
+        QCOMPARE(LocalSetting::getPayStatusBgColor(), QColor(1, 2, 3));
+    }
+
+    void editOpensAnotherUsersOrderLockedAndRecomputes()
+    {
+        const int id = insertOrder("A", "张三", "2024-03-05", 0, 0, 0, "someone");
+        exec(QString("INSERT INTO `order_item` (`order_id`, `money`) VALUES (%1, 800)").arg(id));
+        exec(QString("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (%1, 200)").arg(id));
+        addAccount("clerk", { "右键菜单->追加产品" });
+        loginAs("clerk");
+        int openedId = 0;
+        QString notice;
+        OrderView::Hooks hooks;
+        hooks.runOrderForm = [&](QWidget*, int orderId, const QDate&, const QString& lock) {
+            openedId = orderId;
+            notice = lock;
+        };
+        OrderView::setHooks(hooks);
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        QSignalSpy refreshItems(&view, &OrderView::needRefreshOrderItem);
+        view.setCurrentIndex(view.model()->index(0, 1));
+        QVERIFY(view.actionEdit->isEnabled());
+        view.edit();
+        OrderView::setHooks({});
+        QCOMPARE(openedId, id);
+        QCOMPARE(notice, QString("改订单不属于 clerk,不能操作"));
+        QCOMPARE(OrderModel(id).money_sum, 800.0);
+        QCOMPARE(OrderModel(id).pay_status, 0.25);
+        QCOMPARE(refreshItems.size(), 1);
+        QCOMPARE(view.model()->index(0, OrderModel::ColMoneySum).data().toDouble(), 800.0);
+    }
+
+    void paymentsDialogFollowsTheSelection()
+    {
+        const int a = insertOrder("A", "张三", "2024-03-05");
+        const int b = insertOrder("B", "张三", "2024-03-05");
+        QList<int> shown;
+        int created = 0;
+        OrderView::Hooks hooks;
+        hooks.createPayDialog = [&](QWidget* parent) {
+            ++created;
+            return new QDialog(parent);
+        };
+        hooks.showPayments = [&](QDialog*, int id) { shown << id; };
+        OrderView::setHooks(hooks);
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        view.setCurrentIndex(view.model()->index(0, 1));
+        view.pay();
+        view.setCurrentIndex(view.model()->index(1, 1));
+        view.pay();
+        OrderView::setHooks({});
+        QCOMPARE(created, 1);
+        QCOMPARE(shown, QList<int>({ a, b, b }));
     }
 
     void barWidth_data()
