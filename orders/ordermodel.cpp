@@ -268,20 +268,21 @@ QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
     }
 
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        // The row lock of the date's counter serialises workstations asking at the same moment.
+        // The row lock of the date's counter, held to the end of the transaction, serialises
+        // workstations asking at the same moment.
+        TransactionGuard guard(db);
         QSqlQuery reserve(db);
-        reserve.prepare(QStringLiteral(
-            "INSERT INTO `order_code_serial` (`order_date`, `serial`) VALUES (?, LAST_INSERT_ID(?)) "
-            "ON DUPLICATE KEY UPDATE `serial` = LAST_INSERT_ID(GREATEST(`serial` + 1, VALUES(`serial`)))"));
+        reserve.prepare(QStringLiteral("INSERT INTO `order_code_serial` (`order_date`, `serial`) VALUES (?, ?) "
+                                       "ON DUPLICATE KEY UPDATE `serial` = GREATEST(`serial` + 1, VALUES(`serial`))"));
         reserve.addBindValue(date);
         reserve.addBindValue(serial);
-        if (reserve.exec()) {
-            QSqlQuery last(QStringLiteral("SELECT LAST_INSERT_ID()"), db);
-            if (last.next())
-                serial = last.value(0).toInt();
-        } else {
+        QSqlQuery read(db);
+        read.prepare(QStringLiteral("SELECT `serial` FROM `order_code_serial` WHERE `order_date` = ?"));
+        read.addBindValue(date);
+        if (reserve.exec() && read.exec() && read.next() && guard.commit())
+            serial = read.value(0).toInt();
+        else
             qWarning("order code serial: %s", qPrintable(reserve.lastError().text()));
-        }
         const QString candidate = prefix + QString::number(serial);
         if (!stored(candidate)) {
             proposed.insert(key, candidate);

@@ -29,10 +29,10 @@ CREATE TABLE IF NOT EXISTS `order` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Full copies of deleted order rows, ids included; same columns as `order`
--- so that rows copy over with SELECT *. No unique keys: an id or a code may be
--- archived more than once (a code reused after its order was deleted).
+-- so that rows copy over with SELECT *. The code is not unique here: a code may
+-- be archived again once reused after its order was deleted.
 CREATE TABLE IF NOT EXISTS `order_delete` (
-    `id` int(11) NOT NULL,
+    `id` int(11) NOT NULL AUTO_INCREMENT,
     `code` varchar(64) DEFAULT NULL,
     `customer` varchar(64) DEFAULT NULL,
     `order_content` text DEFAULT NULL,
@@ -48,16 +48,18 @@ CREATE TABLE IF NOT EXISTS `order_delete` (
     `user` varchar(255) DEFAULT NULL,
     `print` varchar(64) DEFAULT NULL,
     `money_cut` double DEFAULT NULL,
-    KEY `idx_order_delete_id` (`id`),
+    PRIMARY KEY (`id`),
     KEY `idx_order_delete_code` (`code`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- The last serial handed out for each order date, so that two workstations asking for the
 -- next code of a date at the same moment get different serials.
 CREATE TABLE IF NOT EXISTS `order_code_serial` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
     `order_date` date NOT NULL,
     `serial` int(11) NOT NULL,
-    PRIMARY KEY (`order_date`)
+    PRIMARY KEY (`id`),
+    UNIQUE KEY `uq_order_code_serial_date` (`order_date`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Charges of an order not tied to any order line.
