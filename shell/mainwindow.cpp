@@ -10,6 +10,8 @@
 #include "localsetting.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
+#include "orderitemmodel.h"
+#include "orderline.h"
 #include "ordermodel.h"
 #include "orderview.h"
 #include "programdir.h"
@@ -40,6 +42,17 @@
 #include <QSystemTrayIcon>
 #include <QToolBar>
 
+namespace {
+// The orders remove an order's lines, and print their door data and pictures, through the order
+// lines of order entry, which lies above them.
+class EntryOrderLines : public OrderLineService {
+public:
+    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
+    QString doorCellsHtml(int lineId) override { return OrderItemModel(lineId).getDoorCellsHtml(); }
+    QString picHtml(int lineId) override { return OrderItemModel(lineId).getPicHtml(); }
+};
+}
+
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -52,6 +65,8 @@ MainWindow::MainWindow(QWidget* parent)
     setupUi(this);
 
     splash->setProgress(20, tr("正在加载订单数据"));
+    static EntryOrderLines entryLines;
+    OrderLineService::install(&entryLines);
     orderView = new OrderView(this);
     orderView->setObjectName(QStringLiteral("orderView"));
     setCentralWidget(orderView);

@@ -28,6 +28,7 @@ private slots:
         g_money_precision = 2;
     }
     void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void init()
     {
         clearOrders();

@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTextEdit>
-#include <QTimer>
 
 using namespace OrdersTest;
 
@@ -36,6 +35,7 @@ private slots:
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void init()
     {
         clearOrders();
@@ -254,17 +254,15 @@ private slots:
         view.filterByDate(QDate(2024, 3, 5));
         view.setCurrentIndex(view.model()->index(0, column));
         QStringList shown;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&]() {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* a : menu->actions())
-                    shown << a->text();
-                menu->close();
-            }
+        DialogScript menus;
+        menus.then<QMenu>([&shown](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                shown << a->text();
+            menu->close();
         });
-        poll.start(10);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(view.viewport(), &event);
+        QVERIFY(menus.finish());
         QCOMPARE(shown, entries);
     }
 
