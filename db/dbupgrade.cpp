@@ -107,6 +107,12 @@ const QList<Step>& steps()
         table("role"),
         table("parameter"),
         column("order_item", "print_count"),
+        column("inventory_left", "stock_out_item_id"),
+        index("inventory_left", "idx_inventory_left_made_by"),
+        table("inventory_left_removed"),
+        table("stock_code"),
+        index("stock_out", "idx_stock_out_code"),
+        index("stock_in", "idx_stock_in_code"),
     };
     return list;
 }

@@ -84,7 +84,8 @@ CREATE TABLE IF NOT EXISTS `stock_out` (
     PRIMARY KEY (`id`),
     KEY `idx_stock_out_date` (`out_date`),
     KEY `idx_stock_out_order` (`order_id`),
-    KEY `idx_stock_out_order_item` (`order_item_id`)
+    KEY `idx_stock_out_order_item` (`order_item_id`),
+    KEY `idx_stock_out_code` (`code`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `stock_in_item` (
@@ -113,7 +114,8 @@ CREATE TABLE IF NOT EXISTS `stock_in` (
     `in_date` date DEFAULT NULL,
     `note` text,
     PRIMARY KEY (`id`),
-    KEY `idx_stock_in_date` (`in_date`)
+    KEY `idx_stock_in_date` (`in_date`),
+    KEY `idx_stock_in_code` (`code`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `color` (
@@ -134,9 +136,40 @@ CREATE TABLE IF NOT EXISTS `inventory_left` (
     `length_left` double DEFAULT NULL,
     `left_date` date DEFAULT NULL,
     `trash` double DEFAULT NULL,
+    -- the stock-out line whose cut left the piece: giving that line back takes the piece away
+    `stock_out_item_id` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_inventory_left_inventory` (`inventory_id`),
-    KEY `idx_inventory_left_item` (`name`, `spec`, `color`)
+    KEY `idx_inventory_left_item` (`name`, `spec`, `color`),
+    KEY `idx_inventory_left_made_by` (`stock_out_item_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Leftover pieces a stock-out line took below their scrap length, kept as they were so that giving
+-- the line back brings them back. `id` is the piece's own id.
+CREATE TABLE IF NOT EXISTS `inventory_left_removed` (
+    `id` int(11) NOT NULL,
+    `inventory_id` int(11) DEFAULT NULL,
+    `name` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT NULL,
+    `color` varchar(64) DEFAULT NULL,
+    `unit` varchar(32) DEFAULT NULL,
+    `length` double DEFAULT NULL,
+    `length_left` double DEFAULT NULL,
+    `left_date` date DEFAULT NULL,
+    `trash` double DEFAULT NULL,
+    `stock_out_item_id` int(11) DEFAULT NULL,
+    `removed_by` int(11) DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    KEY `idx_inventory_left_removed_by` (`removed_by`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The last number handed out per kind of stock document ('in', 'out') and day: two workstations
+-- coding documents at once never get the same code.
+CREATE TABLE IF NOT EXISTS `stock_code` (
+    `kind` varchar(8) NOT NULL,
+    `day` date NOT NULL,
+    `number` int(11) NOT NULL,
+    PRIMARY KEY (`kind`, `day`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `inventory_check` (

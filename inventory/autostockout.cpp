@@ -1,0 +1,174 @@
+#include "autostockout.h"
+
+#include "cutitem.h"
+#include "cutstockout.h"
+#include "globalparam.h"
+#include "recordsql.h"
+#include "stockcode.h"
+#include "stockmove.h"
+#include "stockoutmaterial.h"
+#include "stockoutmodel.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("AutoStockOut", text);
+}
+
+bool fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString databaseFailure()
+{
+    return tr("出库失败:数据库出错。") + QLatin1Char('\n') + RecordSql::lastError();
+}
+
+// The order line's processing document, made when it has none. The order line's row is locked, so
+// two workstations saving one line wait for each other. -1 when the line is gone, -2 on failure.
+int documentOf(int orderItemId, QVariantList* line)
+{
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `order_id`, `code`, `order_code` FROM `order_item` WHERE `id` = ? "
+                                           "FOR UPDATE"),
+            { orderItemId }, line))
+        return RecordSql::rowExists(QStringLiteral("order_item"), orderItemId) ? -2 : -1;
+    const QVariant found = RecordSql::value(QStringLiteral("SELECT `id` FROM `stock_out` WHERE `order_item_id` = ? AND "
+                                                           "`out_type` = ? ORDER BY `id` LIMIT 1"),
+        { orderItemId, AutoStockOut::processingType() });
+    if (found.isValid())
+        return found.toInt();
+    StockOutModel document(-1);
+    document.out_type = AutoStockOut::processingType();
+    document.order_item_id = orderItemId;
+    return document.save() ? document.id : -2;
+}
+
+// Every line the order line's stock-outs made: those of its documents and those of its rows.
+const QString kLinesOfOrderItem
+    = QStringLiteral("`stock_out_id` IN (SELECT `id` FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ?) OR "
+                     "`out_item_id` IN (SELECT `id` FROM `out_item` WHERE `order_item_id` = ?)");
+
+// The processing documents of an order's lines, also those made while the order had no id yet.
+const QString kDocumentsOfOrder = QStringLiteral("(`order_id` = ? OR `order_item_id` IN (SELECT `id` FROM "
+                                                 "`order_item` WHERE `order_id` = ?)) AND `out_type` = ?");
+
+bool finishDocument(int documentId, int orderItemId, const QVariantList& line, const QString& handler)
+{
+    StockOutModel document(documentId);
+    if (!document.takeNewCode(QDate::currentDate()))
+        return false;
+    document.out_date = QDate::currentDate();
+    document.handler = handler;
+    document.out_type = AutoStockOut::processingType();
+    document.order_id = line.at(0).toInt();
+    document.product = line.at(1).toString();
+    document.order_code = line.at(2).toString();
+    document.order_item_id = orderItemId;
+    document.calcMoney();
+    return document.save();
+}
+}
+
+namespace AutoStockOut {
+
+QString processingType()
+{
+    return tr("加工出库");
+}
+
+bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error)
+{
+    if (!g_auto_inventory_stock_out || g_auto_stock_by_meter)
+        return true;
+    TransactionGuard guard;
+    QVariantList line;
+    const int documentId = documentOf(orderItemId, &line);
+    if (documentId == -1)
+        return fail(error, tr("出库失败:这个订单产品已被其他用户删除。"));
+    if (documentId < 0 || !StockMove::releaseLines(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
+        return fail(error, databaseFailure());
+    CutStockOut writer(documentId);
+    bool ok = true;
+    for (const CutItem& cut : CutItem::ofOrderItem(orderItemId)) {
+        writer.add(cut, &ok);
+        if (!ok)
+            return fail(error, databaseFailure());
+    }
+    if (!finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
+        return fail(error, databaseFailure());
+    return true;
+}
+
+bool releaseOrderItem(int orderItemId, QString* error)
+{
+    TransactionGuard guard;
+    if (!StockMove::releaseLines(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
+        || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ?"),
+            { orderItemId, processingType() })
+        || !RecordSql::exec(
+            QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `order_item_id` = ?"), { orderItemId })
+        || !guard.commit())
+        return fail(error, databaseFailure());
+    return true;
+}
+
+bool stockOutOrder(int orderId, const QString& handler, QString* error)
+{
+    if (!g_auto_inventory_stock_out || !g_auto_stock_by_meter)
+        return true;
+    TransactionGuard guard;
+    const QList<int> lines = RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? AND COALESCE(`back`, 0) = 0 ORDER BY `id`"),
+        { orderId });
+    for (int orderItemId : lines) {
+        QVariantList line;
+        const int documentId = documentOf(orderItemId, &line);
+        if (documentId < 0)
+            return fail(error, databaseFailure());
+        StockOutModel document(documentId);
+        for (const CutItem& cut : CutItem::ofOrderItem(orderItemId)) {
+            const StockOutMaterial material { cut.itemName, cut.spec, cut.color, cut.total, cut.stockFlag };
+            const int stockLine = document.addMaterial(material);
+            if (stockLine < 0 && cut.stockFlag >= 0) {
+                // The material is no longer in stock: what its earlier line took goes back.
+                if (!StockMove::releaseLines(QStringLiteral("`id` = ?"), { cut.stockFlag }))
+                    return fail(error, databaseFailure());
+            }
+            if (stockLine != cut.stockFlag
+                && !RecordSql::exec(
+                    QStringLiteral("UPDATE `out_item` SET `stock_flag` = ? WHERE `id` = ?"), { stockLine, cut.id }))
+                return fail(error, databaseFailure());
+        }
+        if (!finishDocument(documentId, orderItemId, line, handler))
+            return fail(error, databaseFailure());
+    }
+    if (!guard.commit())
+        return fail(error, databaseFailure());
+    return true;
+}
+
+bool releaseOrder(int orderId, QString* error)
+{
+    TransactionGuard guard;
+    const QString lines = QStringLiteral(
+        "`stock_out_id` IN (SELECT `id` FROM `stock_out` WHERE %1) OR `out_item_id` IN (SELECT o.`id` FROM "
+        "`out_item` o JOIN `order_item` i ON o.`order_item_id` = i.`id` WHERE i.`order_id` = ?)")
+                              .arg(kDocumentsOfOrder);
+    if (!StockMove::releaseLines(lines, { orderId, orderId, processingType(), orderId })
+        || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE %1").arg(kDocumentsOfOrder),
+            { orderId, orderId, processingType() })
+        || !RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `order_item_id` IN (SELECT "
+                                           "`id` FROM `order_item` WHERE `order_id` = ?)"),
+            { orderId })
+        || !guard.commit())
+        return fail(error, databaseFailure());
+    return true;
+}
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The automatic stock-out of orders, for order entry to call when it saves. Each function runs in the
+// caller's transaction when one is open (its own otherwise), and either does all of its work or, on
+// failure, moves nothing and says why in *error.
+namespace AutoStockOut {
+// With automatic stock-out on and by pieces (not by metres): gives back what the order line took
+// before, then takes its cutting list's stock by each row's cutting plan into the line's processing
+// stock-out document ("加工出库"), coded anew. Nothing to do otherwise. Fails when the order line is gone.
+bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr);
+// Gives back everything the order line took (by pieces or by metres), with the leftovers its bars
+// left, and deletes its processing stock-out documents.
+bool releaseOrderItem(int orderItemId, QString* error = nullptr);
+// With automatic stock-out on and by metres: takes each cutting-list row's material of every order
+// line that is not rework into the line's processing document, reusing the row's earlier line.
+bool stockOutOrder(int orderId, const QString& handler, QString* error = nullptr);
+// Gives back everything the order's lines took and deletes their processing documents.
+bool releaseOrder(int orderId, QString* error = nullptr);
+
+// Kind of the documents of order lines.
+QString processingType();
+}

@@ -1,0 +1,248 @@
+#include "autostockutil.h"
+
+#include "globalparam.h"
+#include "inventoryleftmodel.h"
+#include "inventorymodel.h"
+
+#include <QDate>
+#include <QMap>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+// Lengths closer than this are the same length: floating-point products such as 3 × 1.2 miss 3.6 by
+// far less.
+constexpr double kSameLength = 1e-9;
+constexpr int kRounds = 100;
+
+QString leftoverMarker()
+{
+    return AutoStockUtil::tr("余");
+}
+
+QString barMarker()
+{
+    return AutoStockUtil::tr("整");
+}
+
+// The most pieces that fit, unbounded.
+int maxPieces(double stock, double piece)
+{
+    if (!AutoStockUtil::holds(stock, piece, 1))
+        return 0;
+    if (piece <= 0)
+        return std::numeric_limits<int>::max();
+    const double estimate = std::floor(stock / piece);
+    int k = estimate >= std::numeric_limits<int>::max() - 1 ? std::numeric_limits<int>::max() - 1
+                                                            : std::max(1, int(estimate));
+    while (k > 1 && !AutoStockUtil::holds(stock, piece, k))
+        --k;
+    while (k < std::numeric_limits<int>::max() - 1 && AutoStockUtil::holds(stock, piece, k + 1))
+        ++k;
+    return k;
+}
+
+// One round of the planner: the most pieces (up to remaining) that one stock length holds, and the
+// first (shortest) stock length that holds them; -1 when none holds a piece.
+int chooseStock(const QList<double>& stock, double piece, int remaining, int* pieces)
+{
+    int best = 0;
+    for (double length : stock)
+        best = std::max(best, std::min(remaining, maxPieces(length, piece)));
+    *pieces = best;
+    if (best < 1)
+        return -1;
+    for (int i = 0; i < stock.size(); ++i)
+        if (AutoStockUtil::holds(stock.at(i), piece, best))
+            return i;
+    return -1;
+}
+
+QString planText(const QString& marker, QList<double> chosen)
+{
+    if (chosen.isEmpty())
+        return QString();
+    std::sort(chosen.begin(), chosen.end());
+    QStringList items;
+    for (int i = 0; i < chosen.size();) {
+        int j = i;
+        while (j < chosen.size() && chosen.at(j) == chosen.at(i))
+            ++j;
+        items << QStringLiteral("%1*%2").arg(AutoStockUtil::formatLength(chosen.at(i))).arg(j - i);
+        i = j;
+    }
+    return marker + items.join(QLatin1Char('+'));
+}
+
+bool parsePart(
+    QString& text, const QString& marker, const QString& endMarker, QList<double>& lengths, QList<int>& numbers)
+{
+    text.remove(QLatin1Char(' '));
+    if (!text.contains(marker))
+        return false;
+    const QStringList halves = text.split(marker, Qt::KeepEmptyParts);
+    if (halves.size() != 2)
+        return false;
+    QString part = halves.at(1);
+    if (!endMarker.isEmpty()) {
+        const int end = part.indexOf(endMarker);
+        if (end >= 0)
+            part.truncate(end);
+    }
+    for (const QString& item : part.split(QLatin1Char('+'), Qt::KeepEmptyParts)) {
+        const QStringList fields = item.split(QLatin1Char('*'), Qt::KeepEmptyParts);
+        if (fields.size() != 2)
+            continue;
+        lengths << fields.at(0).toDouble();
+        numbers << fields.at(1).toInt(nullptr, 10);
+    }
+    return true;
+}
+}
+
+AutoStockUtil::AutoStockUtil(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool AutoStockUtil::holds(double stock, double piece, int k)
+{
+    return stock - piece * k > kSameLength;
+}
+
+int AutoStockUtil::piecesFit(double whole, double piece)
+{
+    if (piece <= 0)
+        return -1;
+    const int fit = maxPieces(whole, piece);
+    return fit >= 1000 ? -1 : fit;
+}
+
+void AutoStockUtil::leftoverPlan(QList<double>& leftovers, double pieceLength, int& count, QString& out)
+{
+    if (leftovers.isEmpty())
+        return;
+    int remaining = count;
+    QList<double> taken;
+    for (int round = 0; round < kRounds && remaining >= 1; ++round) {
+        int pieces = 0;
+        const int at = chooseStock(leftovers, pieceLength, remaining, &pieces);
+        if (at < 0)
+            break;
+        taken << leftovers.takeAt(at);
+        remaining -= pieces;
+    }
+    out = planText(leftoverMarker(), taken);
+    count = remaining;
+}
+
+void AutoStockUtil::barPlan(const QList<double>& bars, double pieceLength, int count, QString& out)
+{
+    if (bars.isEmpty())
+        return;
+    int remaining = count;
+    QList<double> chosen;
+    for (int round = 0; round < kRounds && remaining >= 1; ++round) {
+        int pieces = 0;
+        const int at = chooseStock(bars, pieceLength, remaining, &pieces);
+        if (at < 0)
+            break;
+        chosen << bars.at(at);
+        remaining -= pieces;
+    }
+    out = planText(barMarker(), chosen);
+}
+
+QString AutoStockUtil::materialPlan(
+    const QString& name, const QString& spec, const QString& color, double pieceLength, int count)
+{
+    if (count < 1)
+        return QString();
+    InventoryModel item(name, spec, color, 0);
+    if (item.id < 0 || !item.isProfile())
+        return QString();
+    QList<double> leftovers = InventoryLeftModel::leftLengths(name, spec, color);
+    QString leftoverPart;
+    leftoverPlan(leftovers, pieceLength, count, leftoverPart);
+    QString barPart;
+    barPlan(InventoryModel::lengthsOf(name, spec, color, nullptr, nullptr), pieceLength, count, barPart);
+    return leftoverPart + barPart;
+}
+
+bool AutoStockUtil::parseLeftoverPart(QString& text, QList<double>& lengths, QList<int>& numbers)
+{
+    return parsePart(text, leftoverMarker(), barMarker(), lengths, numbers);
+}
+
+bool AutoStockUtil::parseBarPart(QString& text, QList<double>& lengths, QList<int>& numbers)
+{
+    return parsePart(text, barMarker(), QString(), lengths, numbers);
+}
+
+QList<AutoStockUtil::Assignment> AutoStockUtil::leftoverAssignment(
+    const QList<double>& lengths, const QList<int>& numbers, double pieceLength, int count, int* remaining)
+{
+    // The planner's rounds again, over the leftovers it chose: each round picks the same length and
+    // the same number of pieces as when the plan was made, since every leftover it preferred is here.
+    QList<double> named;
+    for (int i = 0; i < lengths.size() && i < numbers.size(); ++i)
+        for (int n = 0; n < numbers.at(i); ++n)
+            named << lengths.at(i);
+    std::sort(named.begin(), named.end());
+    QList<Assignment> out;
+    int left = count;
+    while (left >= 1 && !named.isEmpty()) {
+        int pieces = 0;
+        const int at = chooseStock(named, pieceLength, left, &pieces);
+        if (at < 0)
+            break;
+        out << Assignment { named.takeAt(at), pieces };
+        left -= pieces;
+    }
+    if (remaining)
+        *remaining = std::max(0, left);
+    return out;
+}
+
+QList<double> AutoStockUtil::remainders(double total, int& count, double stockLength, int stockCount)
+{
+    QList<double> out;
+    if (count < 1)
+        return out;
+    const double piece = total / count;
+    for (int s = 0; s < stockCount && count >= 1; ++s) {
+        const int k = std::min(count, maxPieces(stockLength, piece));
+        if (k < 1)
+            continue;
+        out << stockLength - piece * k;
+        count -= k;
+    }
+    return out;
+}
+
+QString AutoStockUtil::registerLeftovers(
+    int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy)
+{
+    if (inventoryId < 0 || count < 1)
+        return tr("库存不存在");
+    InventoryModel item(inventoryId);
+    if (item.id < 0 || !item.isStored())
+        return tr("库存不存在");
+    const QList<double> rests = remainders(total, count, stockLength, stockCount);
+    QList<InventoryLeftModel::Piece> pieces;
+    QString text = tr("产生余料:");
+    for (double rest : rests) {
+        pieces << InventoryLeftModel::Piece { roundByPrecision(rest, LengthPrecision), madeBy };
+        text += formatLength(rest) + QLatin1Char(' ');
+    }
+    InventoryLeftModel::addPieces(item, pieces, QDate::currentDate());
+    return text;
+}
+
+QString AutoStockUtil::formatLength(double length)
+{
+    return QString::number(length, 'g', 6);
+}

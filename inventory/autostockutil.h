@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The cutting plan of a profile's cutting-list row: which leftover pieces and which whole bars its
+// pieces are cut from, leftovers first. The plan travels as a short text in the row's note, e.g.
+// "余1.2*1+2.35*2整6*3": one leftover of 1.2 m, two of 2.35 m, three whole bars of 6 m. Lengths are
+// metres. Planning writes nothing; the stock-out reads the plan back and takes the stock.
+//
+// One rule decides everywhere whether k pieces fit into a stock length: only when the stock is
+// strictly longer than the k pieces (a saw cut needs room), differences below a nanometre counting
+// as none so that 3 × 1.2 m fit exactly into 3.6 m, and therefore do not fit.
+class AutoStockUtil : public QObject {
+    Q_OBJECT
+public:
+    explicit AutoStockUtil(QObject* parent = nullptr);
+
+    // The plan of count pieces of pieceLength of the item of that name, spec and colour; empty when
+    // the item is missing or not a profile.
+    static QString materialPlan(
+        const QString& name, const QString& spec, const QString& color, double pieceLength, int count);
+    // Leftover part over the ascending leftover lengths; the used ones leave the list and count
+    // becomes the number of pieces not yet placed.
+    static void leftoverPlan(QList<double>& leftovers, double pieceLength, int& count, QString& out);
+    // Bar part over the ascending bar lengths; a bar length may be chosen again and again.
+    static void barPlan(const QList<double>& bars, double pieceLength, int count, QString& out);
+
+    // Readers of a plan text (its blanks are removed): true when the part's marker occurs exactly
+    // once; its entries "length*count" are appended, malformed entries skipped.
+    static bool parseLeftoverPart(QString& text, QList<double>& lengths, QList<int>& numbers);
+    static bool parseBarPart(QString& text, QList<double>& lengths, QList<int>& numbers);
+
+    // Pieces that fit into the whole length, 0..999, or -1 when a thousand fit (or the piece has no length).
+    static int piecesFit(double whole, double piece);
+    // Whether k pieces fit into the stock length, by the rule above.
+    static bool holds(double stock, double piece, int k);
+
+    // How many of the row's pieces each leftover named in the plan serves, in the order the planner
+    // used them (leftovers no piece is left for get none); *remaining: the pieces left for the bars.
+    struct Assignment {
+        double length;
+        int pieces;
+    };
+    static QList<Assignment> leftoverAssignment(
+        const QList<double>& lengths, const QList<int>& numbers, double pieceLength, int count, int* remaining);
+
+    // What stays of each of stockCount stock pieces when the count pieces of total length are cut from
+    // them, as many as fit on each in turn; count goes down by the pieces placed.
+    static QList<double> remainders(double total, int& count, double stockLength, int stockCount);
+    // Stores the remainders of cutting count pieces of total length from stockCount stock pieces of the
+    // item as new leftover pieces of the item (rounded at the length precision; scrap is listed but not
+    // kept) and reports them: "产生余料:2.4 0.3 ". madeBy is the stock-out line that took the stock, so
+    // that giving that line back also takes its leftovers away. Pieces of the item only: "库存不存在"
+    // and nothing stored when the item does not exist or there are no pieces.
+    static QString registerLeftovers(
+        int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy = -1);
+
+    // A length as plans and lookups write it: at most six significant digits, shortest form.
+    static QString formatLength(double length);
+};

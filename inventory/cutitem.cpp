@@ -1,0 +1,44 @@
+#include "cutitem.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const char* const kSelect = "SELECT `id`, `item_name`, `size`, `count`, `total`, `note`, `spec`, `color`, "
+                            "`stock_flag` FROM `out_item` WHERE ";
+
+QList<CutItem> rows(const QString& condition, int key)
+{
+    QList<CutItem> out;
+    QSqlQuery q;
+    q.prepare(QLatin1String(kSelect) + condition);
+    q.addBindValue(key);
+    if (!q.exec())
+        return out;
+    while (q.next()) {
+        CutItem c;
+        c.id = q.value(0).toInt();
+        c.itemName = q.value(1).toString();
+        c.size = q.value(2).toString();
+        c.count = q.value(3).toInt();
+        c.total = q.value(4).toDouble();
+        c.note = q.value(5).toString();
+        c.spec = q.value(6).toString();
+        c.color = q.value(7).toString();
+        c.stockFlag = q.value(8).isNull() ? -1 : q.value(8).toInt();
+        out << c;
+    }
+    return out;
+}
+}
+
+CutItem CutItem::load(int id)
+{
+    const QList<CutItem> found = rows(QStringLiteral("`id` = ?"), id);
+    return found.isEmpty() ? CutItem() : found.first();
+}
+
+QList<CutItem> CutItem::ofOrderItem(int orderItemId)
+{
+    return rows(QStringLiteral("`order_item_id` = ? ORDER BY `id`"), orderItemId);
+}

@@ -1,0 +1,155 @@
+#include "inventoryleftmodel.h"
+
+#include "globalparam.h"
+#include "inventorymodel.h"
+#include "recordsql.h"
+#include "stockmove.h"
+#include "stockunits.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+const QString kIdentity = QStringLiteral("`name` = ? AND `spec` = ? AND `color` = ?");
+}
+
+InventoryLeftModel::InventoryLeftModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+{
+    setTable(QStringLiteral("inventory_left"));
+    const QList<QPair<const char*, QString>> captions {
+        { "inventory_id", QStringLiteral("InventoryId") },
+        { "name", tr("型材名称") },
+        { "spec", tr("规格/编号") },
+        { "color", tr("颜色") },
+        { "unit", tr("单位") },
+        { "length", tr("原长度(米)") },
+        { "length_left", tr("现有(米)") },
+        { "left_date", tr("加工日期") },
+        { "trash", tr("废料上限(米)") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.first)), Qt::Horizontal, c.second);
+}
+
+InventoryLeftModel::InventoryLeftModel(int id)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    if (id >= 0)
+        load(id);
+}
+
+InventoryLeftModel::InventoryLeftModel(
+    const QString& name, const QString& spec, const QString& color, double lengthLeft)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    this->name = name;
+    this->spec = spec;
+    this->color = color;
+    if (lengthLeft > 0) {
+        loadRecordWhere(
+            kIdentity + QStringLiteral(" AND ABS(`length_left` - ?) <= ? ORDER BY ABS(`length_left` - ?), `id`"),
+            { name, spec, color, lengthLeft, StockUnits::lengthTolerance(), lengthLeft });
+    } else {
+        loadRecordWhere(kIdentity + QStringLiteral(" ORDER BY `id`"), { name, spec, color });
+    }
+}
+
+void InventoryLeftModel::load(int id)
+{
+    this->id = id;
+    loadRecord(id);
+}
+
+void InventoryLeftModel::loadByInventoryId(int inventoryId)
+{
+    inventory_id = inventoryId;
+    const QVariant first = RecordSql::value(
+        QStringLiteral("SELECT `id` FROM `inventory_left` WHERE `inventory_id` = ? ORDER BY `id` LIMIT 1"),
+        { inventoryId });
+    if (first.isValid())
+        id = first.toInt();
+    load(id);
+}
+
+bool InventoryLeftModel::save()
+{
+    length = roundByPrecision(length, LengthPrecision);
+    length_left = roundByPrecision(length_left, LengthPrecision);
+    trash = roundByPrecision(trash, LengthPrecision);
+    if (!saveRecord())
+        return false;
+    removeIfTrash();
+    return true;
+}
+
+bool InventoryLeftModel::removeSelf()
+{
+    return remove(id);
+}
+
+bool InventoryLeftModel::removeIfTrash()
+{
+    return length_left < trash && remove(id);
+}
+
+bool InventoryLeftModel::remove(int id)
+{
+    return Record::removeRow(QStringLiteral("inventory_left"), id);
+}
+
+QList<int> InventoryLeftModel::allIds()
+{
+    return RecordSql::ids(QStringLiteral("SELECT `id` FROM `inventory_left`"));
+}
+
+bool InventoryLeftModel::exists(const QString& color, const QString& spec, const QString& name)
+{
+    return RecordSql::value(
+        QStringLiteral("SELECT `id` FROM `inventory_left` WHERE ") + kIdentity + QStringLiteral(" LIMIT 1"),
+        { name, spec, color })
+        .isValid();
+}
+
+QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString& spec, const QString& color)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT `length_left` FROM `inventory_left` WHERE ") + kIdentity
+        + QStringLiteral(" AND `length_left` >= COALESCE(`trash`, 0)"));
+    q.addBindValue(name);
+    q.addBindValue(spec);
+    q.addBindValue(color);
+    QList<double> out;
+    if (!q.exec())
+        return out;
+    while (q.next())
+        out << q.value(0).toDouble();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool InventoryLeftModel::addPieces(const InventoryModel& item, const QList<Piece>& pieces, const QDate& date)
+{
+    const double trash = roundByPrecision(item.trash, LengthPrecision);
+    const double length = roundByPrecision(item.length, LengthPrecision);
+    QStringList rows;
+    QVariantList values;
+    for (const Piece& p : pieces) {
+        const double left = roundByPrecision(p.lengthLeft, LengthPrecision);
+        if (left < trash)
+            continue;
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        values << item.id << item.name << item.spec << item.color << item.unit << length << left << date << trash
+               << p.madeBy;
+    }
+    if (rows.isEmpty())
+        return true;
+    return StockMove::exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, "
+                                          "`unit`, `length`, `length_left`, `left_date`, `trash`, "
+                                          "`stock_out_item_id`) VALUES ")
+            + rows.join(QLatin1String(", ")),
+        values);
+}

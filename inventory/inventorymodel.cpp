@@ -1,0 +1,289 @@
+#include "inventorymodel.h"
+
+#include "inventorycheckmodel.h"
+#include "localsetting.h"
+#include "recordsql.h"
+#include "sqlfilter.h"
+#include "stockinmodel.h"
+#include "stockmove.h"
+#include "stockunits.h"
+#include "transactionguard.h"
+#include "warehousemodel.h"
+
+#include <QColor>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+const QString kIdentity = QStringLiteral("`name` = ? AND `spec` = ? AND `color` = ?");
+
+// Positions of the list model's columns that the row colours read.
+enum { NamePos = 1, ColorPos = 3, QuantityPos = 9, WarningPos = 10, UnitPos = 14 };
+}
+
+InventoryModel::InventoryModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+{
+    setTable(QStringLiteral("inventory"));
+    setEditStrategy(QSqlTableModel::OnManualSubmit);
+    const QList<QPair<const char*, QString>> captions {
+        { "name", tr("名称") },
+        { "spec", tr("规格/编号") },
+        { "color", tr("颜色") },
+        { "length", tr("长度(米)") },
+        { "trash", tr("废料长度") },
+        { "weight_rate", tr("支重(kg/支)") },
+        { "product", tr("所属产品") },
+        { "use_rate", tr("有效利用率") },
+        { "quantity", tr("当前库存量") },
+        { "waring_quantity", tr("报警值") },
+        { "price_in", tr("入库价") },
+        { "price_out", tr("出库价") },
+        { "money", tr("库存金额") },
+        { "unit", tr("单位") },
+        { "note", tr("备注") },
+        { "handler", tr("经手人") },
+        { "manufacturer", tr("生产厂家") },
+        { "code", tr("厂家产品编号") },
+        { "picture", tr("图片") },
+        { "position_code", tr("库存位置编号") },
+        { "warehouse", tr("仓库名称") },
+        { "category", tr("物品类别") },
+        { "barcode", tr("条形码") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.first)), Qt::Horizontal, c.second);
+}
+
+InventoryModel::InventoryModel(int id)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    if (id >= 0)
+        load(id);
+}
+
+InventoryModel::InventoryModel(const QString& name, const QString& spec, const QString& color, double length)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    this->name = name;
+    this->spec = spec;
+    this->color = color;
+    bool found;
+    if (length > 0) {
+        // The nearest stored bar length within the tolerance: a plan writes lengths rounded.
+        found = loadRecordWhere(
+            kIdentity + QStringLiteral(" AND ABS(`length` - ?) <= ? ORDER BY ABS(`length` - ?), `id`"),
+            { name, spec, color, length, StockUnits::lengthTolerance(), length });
+    } else {
+        found = loadRecordWhere(kIdentity + QStringLiteral(" ORDER BY `id`"), { name, spec, color });
+    }
+    m_stored = found;
+    if (found)
+        money = quantity * price_out;
+}
+
+QString InventoryModel::recordTable() const
+{
+    return QStringLiteral("inventory");
+}
+
+void InventoryModel::describeColumns(RecordColumns& c)
+{
+    // `money` is not a field of its own: it always follows quantity and issue price.
+    c("name", name)("spec", spec)("color", color)("length", length)("trash", trash)("weight_rate", weight_rate)(
+        "product", product)("use_rate", use_rate)("quantity", quantity)("waring_quantity", waring_quantity)(
+        "price_in", price_in)("price_out", price_out)("unit", unit)("note", note)("handler", handler)(
+        "manufacturer", manufacturer)("code", code)("picture", picture)("position_code", position_code)(
+        "warehouse", warehouse)("category", category)("barcode", barcode);
+}
+
+void InventoryModel::load(int id)
+{
+    this->id = id;
+    m_stored = loadRecord(id);
+    if (!m_stored)
+        this->id = id;
+    else
+        money = quantity * price_out;
+}
+
+bool InventoryModel::save()
+{
+    TransactionGuard guard;
+    if (!saveRecord())
+        return false;
+    if (!RecordSql::exec(
+            QStringLiteral("UPDATE `inventory` SET `money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` = ?"),
+            { id }))
+        return false;
+    if (!guard.commit()) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    m_stored = true;
+    money = quantity * price_out;
+    return true;
+}
+
+bool InventoryModel::remove()
+{
+    return remove(id);
+}
+
+bool InventoryModel::remove(int id)
+{
+    return Record::removeRow(QStringLiteral("inventory"), id);
+}
+
+bool InventoryModel::isProfile() const
+{
+    return WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse);
+}
+
+void InventoryModel::updateMoney()
+{
+    RecordSql::exec(
+        QStringLiteral("UPDATE `inventory` SET `money` = COALESCE(`quantity`, 0) * COALESCE(`price_out`, 0) "
+                       "WHERE `id` = ?"),
+        { id });
+}
+
+QVariant InventoryModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::BackgroundRole)
+        return QSqlTableModel::data(index, role);
+    QVariant colour;
+    const double q = QSqlTableModel::data(this->index(index.row(), QuantityPos)).toDouble();
+    const double warning = QSqlTableModel::data(this->index(index.row(), WarningPos)).toDouble();
+    if (q <= warning)
+        colour = QColor(255, 170, 127);
+    if (index.column() == QuantityPos || index.column() == UnitPos)
+        colour = QColor(210, 230, 210, 128);
+    if (index.column() >= NamePos && index.column() <= ColorPos)
+        colour = QColor(210, 230, 210);
+    return colour.isValid() ? colour : QSqlTableModel::data(index, role);
+}
+
+void InventoryModel::search(const QString& keyword)
+{
+    static const QStringList columns { "name", "spec", "color", "note", "manufacturer", "code", "position_code",
+        "warehouse", "category", "barcode" };
+    setFilter(keyword.isEmpty() ? QString() : SqlFilter::contains(columns, keyword));
+    select();
+}
+
+void InventoryModel::search(const QString& warehouse, const QString& keyword)
+{
+    static const QStringList columns { "name", "spec", "color", "note", "manufacturer", "position_code", "category",
+        "barcode" };
+    QString filter;
+    if (!warehouse.trimmed().isEmpty())
+        filter = SqlFilter::contains({ QStringLiteral("warehouse") }, warehouse);
+    if (!keyword.trimmed().isEmpty()) {
+        const QString words = SqlFilter::contains(columns, keyword);
+        filter = filter.isEmpty() ? words : filter + QStringLiteral(" AND (") + words + QLatin1Char(')');
+    }
+    setFilter(filter);
+    select();
+}
+
+QList<int> InventoryModel::allIds()
+{
+    return RecordSql::ids(QStringLiteral("SELECT `id` FROM `inventory`"));
+}
+
+bool InventoryModel::exists(const QString& color, const QString& spec, const QString& name)
+{
+    return RecordSql::value(
+        QStringLiteral("SELECT `id` FROM `inventory` WHERE ") + kIdentity + QStringLiteral(" LIMIT 1"),
+        { name, spec, color })
+        .isValid();
+}
+
+QList<double> InventoryModel::lengthsOf(
+    const QString& name, const QString& spec, const QString& color, double* maxTrash, bool* found)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT `length`, `trash` FROM `inventory` WHERE ") + kIdentity);
+    q.addBindValue(name);
+    q.addBindValue(spec);
+    q.addBindValue(color);
+    QList<double> lengths;
+    if (!q.exec())
+        return lengths;
+    double most = 0;
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        lengths << q.value(0).toDouble();
+        most = std::max(most, q.value(1).toDouble());
+    }
+    std::sort(lengths.begin(), lengths.end());
+    if (any) {
+        if (maxTrash)
+            *maxTrash = most;
+        if (found)
+            *found = true;
+    }
+    return lengths;
+}
+
+double InventoryModel::quantityOf(int id)
+{
+    return RecordSql::value(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `id` = ?"), { id }).toDouble();
+}
+
+bool InventoryModel::addQuantity(const QString& name, const QString& spec, const QString& color, double delta)
+{
+    TransactionGuard guard;
+    const QVariant found = RecordSql::value(
+        QStringLiteral("SELECT `id` FROM `inventory` WHERE ") + kIdentity + QStringLiteral(" ORDER BY `id` LIMIT 1"),
+        { name, spec, color });
+    bool ok;
+    if (found.isValid()) {
+        ok = StockMove::item(found.toInt(), delta);
+    } else {
+        InventoryModel item(-1);
+        item.name = name;
+        item.spec = spec;
+        item.color = color;
+        item.quantity = delta;
+        ok = item.save();
+    }
+    return ok && guard.commit();
+}
+
+int InventoryModel::stockState(const QString& name, const QString& spec, const QString& color, double use)
+{
+    QVariantList row;
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `id`, `quantity`, `waring_quantity`, `unit`, `warehouse`, `length` "
+                                           "FROM `inventory` WHERE ")
+                + kIdentity + QStringLiteral(" ORDER BY `id` LIMIT 1"),
+            { name, spec, color }, &row))
+        return StockUnknown;
+    const double warning = row.at(2).toDouble();
+    if (warning == -1)
+        return StockUnknown;
+    const QString warehouse = row.at(4).toString();
+    const bool profile = WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse);
+    const double used = StockUnits::fromCutList(use, row.at(3).toString(), profile, row.at(5).toDouble());
+    const double available
+        = LocalSetting::isGuessQuantityOn() ? estimatedQuantity(row.at(0).toInt()) : row.at(1).toDouble();
+    return available - used > warning ? StockEnough : StockLow;
+}
+
+double InventoryModel::estimatedQuantity(int inventoryId)
+{
+    const InventoryCheckModel check(InventoryCheckModel::lastCheckId(inventoryId));
+    const QDate today = QDate::currentDate();
+    const QDate from = check.this_date.isValid() ? check.this_date : today;
+    // Bookings of the check day came after the count: they are received since.
+    const double received = StockInModel::stockInSum(inventoryId, from, today.addDays(1));
+    const double s = check.actual_quantity + received;
+    const InventoryModel item(inventoryId);
+    const double rate = item.use_rate > 0 ? item.use_rate : 1.0;
+    return s - (s - item.quantity) / rate;
+}

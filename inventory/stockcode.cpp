@@ -1,0 +1,75 @@
+#include "stockcode.h"
+
+#include "recordsql.h"
+#include "stockmove.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+QString table(StockCode::Kind kind)
+{
+    return kind == StockCode::StockIn ? QStringLiteral("stock_in") : QStringLiteral("stock_out");
+}
+
+QString dateColumn(StockCode::Kind kind)
+{
+    return kind == StockCode::StockIn ? QStringLiteral("in_date") : QStringLiteral("out_date");
+}
+
+QString kindKey(StockCode::Kind kind)
+{
+    return kind == StockCode::StockIn ? QStringLiteral("in") : QStringLiteral("out");
+}
+
+QString prefix(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
+}
+
+// The next number by the documents of the day and the numbers handed out; 0 when neither has any.
+int nextNumber(StockCode::Kind kind, const QDate& date)
+{
+    // Every document of the day counts, and every code carrying the day, whatever date it was given.
+    const QStringList codes = RecordSql::column(
+        QStringLiteral("SELECT `code` FROM `%1` WHERE `%2` = ? OR `code` LIKE ?").arg(table(kind), dateColumn(kind)),
+        { date, prefix(date) + QLatin1Char('%') });
+    int highest = -1;
+    for (const QString& code : codes) {
+        if (code.isEmpty())
+            continue;
+        highest = std::max(highest, code.split(QLatin1Char('-')).last().toInt(nullptr, 10));
+    }
+    const QVariant issued = RecordSql::value(
+        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
+    if (issued.isValid())
+        highest = std::max(highest, issued.toInt());
+    if (highest < 0)
+        return kind == StockCode::StockIn ? 1 : 2;
+    return highest + 1;
+}
+}
+
+namespace StockCode {
+
+QString propose(Kind kind, const QDate& date)
+{
+    return prefix(date) + QString::number(nextNumber(kind, date));
+}
+
+QString take(Kind kind, const QDate& date)
+{
+    const int candidate = nextNumber(kind, date);
+    // The counter row stays locked until the caller's transaction ends: a second workstation waits
+    // here and then counts on from this number.
+    if (!StockMove::exec(QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
+                                        "ON DUPLICATE KEY UPDATE `number` = GREATEST(`number` + 1, VALUES(`number`))"),
+            { kindKey(kind), date, candidate }))
+        return QString();
+    const QVariant number = RecordSql::value(
+        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
+    return number.isValid() ? prefix(date) + QString::number(number.toInt()) : QString();
+}
+}

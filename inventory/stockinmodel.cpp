@@ -1,0 +1,113 @@
+#include "stockinmodel.h"
+
+#include "recordsql.h"
+#include "sqlfilter.h"
+#include "stockcode.h"
+#include "stockinitemmodel.h"
+#include "transactionguard.h"
+
+#include <QSqlDatabase>
+
+StockInModel::StockInModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+{
+    setTable(QStringLiteral("stock_in"));
+    setHeaderData(fieldIndex(QStringLiteral("code")), Qt::Horizontal, tr("入库单号"));
+    setHeaderData(fieldIndex(QStringLiteral("handler")), Qt::Horizontal, tr("经手人"));
+    setHeaderData(fieldIndex(QStringLiteral("money")), Qt::Horizontal, tr("金额"));
+    setHeaderData(fieldIndex(QStringLiteral("in_date")), Qt::Horizontal, tr("入库日期"));
+    setHeaderData(fieldIndex(QStringLiteral("note")), Qt::Horizontal, tr("备注"));
+}
+
+StockInModel::StockInModel(int id)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    if (id >= 0)
+        load(id);
+}
+
+StockInModel::~StockInModel()
+{
+    qDeleteAll(items);
+}
+
+void StockInModel::load(int id)
+{
+    this->id = id;
+    if (id < 0)
+        forgetStoredRow();
+    else
+        loadRecord(id);
+}
+
+bool StockInModel::save()
+{
+    return saveRecord();
+}
+
+bool StockInModel::remove(int id)
+{
+    TransactionGuard guard;
+    removeItems(id);
+    return Record::removeRow(QStringLiteral("stock_in"), id) && guard.commit();
+}
+
+bool StockInModel::remove()
+{
+    return remove(id);
+}
+
+void StockInModel::removeItems(int id)
+{
+    RecordSql::exec(QStringLiteral("DELETE FROM `stock_in_item` WHERE `stock_in_id` = ?"), { id });
+}
+
+QList<int> StockInModel::itemIds() const
+{
+    return StockInItemModel::idsByStockIn(id);
+}
+
+void StockInModel::loadItems()
+{
+    if (id < 0)
+        return;
+    qDeleteAll(items);
+    items.clear();
+    for (int line : itemIds())
+        items << new StockInItemModel(line);
+}
+
+QString StockInModel::newCode(const QDate& date)
+{
+    return StockCode::propose(StockCode::StockIn, date);
+}
+
+bool StockInModel::takeNewCode(const QDate& date)
+{
+    const QString taken = StockCode::take(StockCode::StockIn, date);
+    if (taken.isEmpty())
+        return false;
+    code = taken;
+    return true;
+}
+
+void StockInModel::search(const QString& keyword, const QDate& first, const QDate& last)
+{
+    QString filter
+        = QStringLiteral("`in_date` >= %1 AND `in_date` <= %2")
+              .arg(SqlFilter::literal(first.toString(Qt::ISODate)), SqlFilter::literal(last.toString(Qt::ISODate)));
+    if (!keyword.isEmpty())
+        filter = QLatin1Char('(') + SqlFilter::contains({ "code", "handler", "note" }, keyword)
+            + QStringLiteral(") AND (") + filter + QLatin1Char(')');
+    setFilter(filter);
+    select();
+}
+
+double StockInModel::stockInSum(int inventoryId, const QDate& from, const QDate& until)
+{
+    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_in_item` WHERE "
+                                           "`inventory_id` = ? AND `stock_in_id` IN (SELECT `id` FROM `stock_in` "
+                                           "WHERE `in_date` >= ? AND `in_date` < ?)"),
+        { inventoryId, from, until })
+        .toDouble();
+}

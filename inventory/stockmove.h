@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+// The only statements that change booked stock: an item's quantity or a leftover piece's remaining
+// length, each by one atomic statement (x = x + ?), so that two workstations booking the same object
+// at once both count. They run in the caller's transaction when one is open.
+namespace StockMove {
+// Adds delta (in the item's unit) to the item; its money follows by the stock value rule.
+// A missing item changes nothing. False only when a statement fails.
+bool item(int itemId, double delta);
+// Adds delta metres to the piece, rounded at the length precision. A piece taken below its scrap
+// length leaves the stock, kept aside for the line that took it (lineId); giving back for that line
+// brings it back first, so no length vanishes. A caller that knows the piece stays above its scrap
+// length says so (checkScrap false) and saves the statement that looks.
+bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
+// Gives back what every stock-out line meeting the condition (on `stock_out_item`, bound values)
+// took, removes the leftover pieces those lines made, and deletes the lines: a handful of
+// statements whatever the number of lines.
+bool releaseLines(const QString& condition, const QVariantList& values);
+
+// Runs one statement with bound values; *affected gets the rows it changed.
+bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The one conversion between cutting-list measures and stock units. Cutting lists measure lengths in
+// millimetres; an item counts its stock in its own unit: metres ("米"), millimetres ("毫米"), whole
+// bars ("支", for a profile with a bar length) or anything else (pieces, sets: taken as they come).
+// Leftover pieces count metres. The stock test, the automatic stock-out and the stock sums all use it.
+namespace StockUnits {
+QString metre();
+QString millimetre();
+QString bar();
+
+// A cutting-list quantity (millimetres for lengths) in the unit of an item of that unit; barLength
+// (metres) and whether the item is a profile matter only for items counted in bars.
+double fromCutList(double quantity, const QString& unit, bool profile, double barLength);
+// A number of whole bars of barLength metres in the unit of such an item.
+double fromBars(int bars, const QString& unit, double barLength);
+
+// Decimals that lengths are stored with (the shared length precision).
+int lengthDecimals();
+// Lengths this close are the same stored length: half a step of the length precision.
+double lengthTolerance();
+}
