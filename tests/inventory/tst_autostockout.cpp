@@ -1,0 +1,336 @@
+#include "autostockout.h"
+#include "autostockutil.h"
+#include "cutitem.h"
+#include "inventorytest.h"
+#include "stockoutmaterial.h"
+#include "stockoutmodel.h"
+#include "transactionguard.h"
+
+#include <QtTest>
+
+using namespace InventoryTest;
+
+namespace {
+struct Line {
+    int type;
+    int object;
+    double quantity;
+    QString unit;
+    double money;
+    QString note;
+};
+
+QList<Line> lines()
+{
+    QList<Line> out;
+    QSqlQuery q = run("SELECT `inventory_type`, `inventory_id`, `quantity`, `unit`, `money`, `note` FROM "
+                      "`stock_out_item` ORDER BY `id`");
+    while (q.next())
+        out << Line { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toString(),
+            q.value(4).toDouble(), q.value(5).toString() };
+    return out;
+}
+}
+
+// The automatic stock-out of order lines, checked against ledgers computed by hand: stock item 框料 60
+// 白, profile bars of 6 m counted in bars, 100 in stock, scrap below 0.3 m, bought at 10, sold at 12.
+class TestAutoStockOut : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        clearStock();
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+    }
+
+    // Six pieces of 1.2 m: two from the 2.5 m leftover (0.1 m left is scrap), four from one bar
+    // (1.2 m left over). Re-saving changes nothing; releasing gives every length back.
+    void takeResaveAndRelease()
+    {
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 2.5);
+        const QString plan = AutoStockUtil::materialPlan(i.name, i.spec, i.color, 1.2, 6);
+        QCOMPARE(plan, QString("余2.5*1整6*1"));
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 6, plan);
+
+        for (int save = 0; save < 2; ++save) {
+            QString error;
+            QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+            QCOMPARE(quantity(item), 99.0);
+            QCOMPARE(money(item), 99.0 * 12);
+            QVERIFY(!left(piece).isValid());
+            QCOMPARE(pieces(i), (QList<double> { 1.2 }));
+            const QList<Line> written = lines();
+            QCOMPARE(written.size(), 2);
+            QCOMPARE(written.at(0).type, 1);
+            QCOMPARE(written.at(0).object, piece);
+            QCOMPARE(written.at(0).quantity, 2.4);
+            QCOMPARE(written.at(0).unit, QString("米"));
+            QCOMPARE(written.at(0).note, QString("余料2.5利用"));
+            QCOMPARE(written.at(1).type, 0);
+            QCOMPARE(written.at(1).object, item);
+            QCOMPARE(written.at(1).quantity, 1.0);
+            QCOMPARE(written.at(1).money, 10.0);
+            QCOMPARE(written.at(1).note, QString("产生余料:1.2 "));
+            QCOMPARE(count("stock_out"), 1);
+        }
+        QSqlQuery doc = run("SELECT `out_type`, `handler`, `product`, `order_code`, `order_item_id`, `money`, `code`, "
+                            "`out_date` FROM `stock_out`");
+        QVERIFY(doc.next());
+        QCOMPARE(doc.value(0).toString(), QString("加工出库"));
+        QCOMPARE(doc.value(1).toString(), QString("王"));
+        QCOMPARE(doc.value(2).toString(), QString("P-1"));
+        QCOMPARE(doc.value(3).toString(), QString("O-1"));
+        QCOMPARE(doc.value(4).toInt(), line);
+        QCOMPARE(doc.value(5).toDouble(), 10.0);
+        QVERIFY(doc.value(6).toString().startsWith(QDate::currentDate().toString("yyyyMMdd-")));
+        QCOMPARE(doc.value(7).toDate(), QDate::currentDate());
+
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(money(item), 1200.0);
+        QCOMPARE(left(piece).toDouble(), 2.5);
+        QCOMPARE(pieces(i), (QList<double> { 2.5 }));
+        QCOMPARE(count("stock_out_item"), 0);
+        QCOMPARE(count("stock_out"), 0);
+        QCOMPARE(count("inventory_left_removed"), 0);
+    }
+
+    // A leftover gives only the pieces the plan put on it; the bar's remainder counts the rest.
+    void leftoverGivesItsPlannedPieces()
+    {
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 3.0);
+        const QString plan = AutoStockUtil::materialPlan(i.name, i.spec, i.color, 1.5, 2);
+        QCOMPARE(plan, QString("余3*1整6*1"));
+        const int line = addOrderItem();
+        addCutRow(line, i, 1500, 2, plan);
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        QCOMPARE(left(piece).toDouble(), 1.5);
+        QCOMPARE(quantity(item), 99.0);
+        QCOMPARE(pieces(i), (QList<double> { 1.5, 4.5 }));
+    }
+
+    // Each row is taken in its item's own unit, as the stock test counts it.
+    void takenInTheItemsUnit_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("taken");
+        QTest::newRow("metres") << "米"
+                                << "五金"
+                                << "" << 1200.0 << 2 << 2400.0 << 2.4;
+        QTest::newRow("bars of a profile") << "支"
+                                           << "型材"
+                                           << "" << 1500.0 << 2 << 3000.0 << 0.5;
+        QTest::newRow("millimetres") << "毫米"
+                                     << "型材"
+                                     << "" << 1200.0 << 2 << 2400.0 << 2400.0;
+        QTest::newRow("pieces") << "个"
+                                << "五金"
+                                << "" << 0.0 << 4 << 4.0 << 4.0;
+        QTest::newRow("whole bars of an item in metres") << "米"
+                                                         << "型材"
+                                                         << "整6*2" << 1000.0 << 10 << 10000.0 << 12.0;
+    }
+    void takenInTheItemsUnit()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, warehouse);
+        QFETCH(QString, note);
+        QFETCH(double, size);
+        QFETCH(int, pieces);
+        QFETCH(double, total);
+        QFETCH(double, taken);
+        Item i;
+        i.unit = unit;
+        i.warehouse = warehouse;
+        const int item = addItem(i);
+        const int line = addOrderItem();
+        addCutRow(line, i, size, pieces, note, total);
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        QCOMPARE(quantity(item), 100.0 - taken);
+        QCOMPARE(lines().first().quantity, taken);
+        QCOMPARE(lines().first().unit, unit);
+        QCOMPARE(lines().first().money, qRound(taken * 10 * 100) / 100.0);
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(quantity(item), 100.0);
+    }
+
+    void missingStockMovesNothing()
+    {
+        Item i;
+        const int item = addItem(i);
+        addPiece(item, i, 2.5);
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 3, "余3*1整7*1");
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        const QList<Line> written = lines();
+        QCOMPARE(written.size(), 2);
+        for (const Line& l : written) {
+            QCOMPARE(l.note, QString("库存不存在"));
+            QCOMPARE(l.object, -1);
+        }
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(pieces(i), (QList<double> { 2.5 }));
+    }
+
+    // A planned leftover is found again though the plan wrote its length short.
+    void plannedLeftoverFoundAgain()
+    {
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 2.3456); // stored unrounded by an older version
+        const QString plan = AutoStockUtil::materialPlan(i.name, i.spec, i.color, 1.0, 2);
+        QCOMPARE(plan, QString("余2.3456*1"));
+        const int line = addOrderItem();
+        addCutRow(line, i, 1000, 2, plan);
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        QCOMPARE(left(piece).toDouble(), 0.35);
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(left(piece).toDouble(), 2.35);
+    }
+
+    void orderLineGone()
+    {
+        const int item = addItem(Item());
+        QString error;
+        QVERIFY(!AutoStockOut::stockOutOrderItem(987654, "王", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(count("stock_out"), 0);
+        QCOMPARE(quantity(item), 100.0);
+    }
+
+    // The stock-out joins its caller's transaction: the caller's rollback, or a failure part-way,
+    // moves nothing.
+    void allOrNothing()
+    {
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 2.5);
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 6, "余2.5*1整6*1");
+        {
+            TransactionGuard caller;
+            QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+            caller.rollback();
+        }
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(count("stock_out_item"), 0);
+
+        // The document is coded last, after every line has moved its stock.
+        run("RENAME TABLE `stock_code` TO `codes_away`");
+        QString error;
+        const bool taken = AutoStockOut::stockOutOrderItem(line, "王", &error);
+        run("RENAME TABLE `codes_away` TO `stock_code`");
+        QVERIFY(!taken);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(left(piece).toDouble(), 2.5);
+        QCOMPARE(count("stock_out_item"), 0);
+        QCOMPARE(count("stock_out"), 0);
+    }
+
+    void switchedOff()
+    {
+        const int item = addItem(Item());
+        const int line = addOrderItem();
+        addCutRow(line, Item(), 1200, 2, "");
+        g_auto_inventory_stock_out = false;
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = true;
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(count("stock_out_item"), 0);
+    }
+
+    // By metres: each row's material once per order save, the row keeping its line.
+    void byMetres()
+    {
+        g_auto_stock_by_meter = true;
+        Item i;
+        i.unit = "米";
+        i.warehouse = "五金";
+        const int item = addItem(i);
+        const int line = addOrderItem(5);
+        const int row = addCutRow(line, i, 1200, 2, "");
+        const int rework = addOrderItem(5, "P-2");
+        run("UPDATE `order_item` SET `back` = 1 WHERE `id` = ?", { rework });
+        addCutRow(rework, i, 1000, 1, "");
+
+        QVERIFY(AutoStockOut::stockOutOrder(5, "王"));
+        QCOMPARE(quantity(item), 97.6);
+        const int stockLine = value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt();
+        QVERIFY(stockLine > 0);
+        QCOMPARE(lines().first().money, 24.0);
+
+        run("UPDATE `out_item` SET `total` = 1200 WHERE `id` = ?", { row });
+        QVERIFY(AutoStockOut::stockOutOrder(5, "王"));
+        QCOMPARE(quantity(item), 98.8);
+        QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), stockLine);
+        QCOMPARE(count("stock_out_item"), 1);
+
+        QVERIFY(AutoStockOut::releaseOrder(5));
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(count("stock_out"), 0);
+        QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), -1);
+    }
+
+    void documentOperations()
+    {
+        Item i;
+        i.unit = "米";
+        i.warehouse = "五金";
+        const int item = addItem(i);
+        StockOutModel unsaved(-1);
+        QCOMPARE(unsaved.addSaleItem(item, 1, -1), -1);
+        QCOMPARE(unsaved.addMaterial(StockOutMaterial { i.name, i.spec, i.color, 1000, -1 }), -1);
+        CutItem cut;
+        cut.id = 1;
+        QCOMPARE(unsaved.addOutItem(cut), -1);
+        QCOMPARE(quantity(item), 100.0);
+
+        StockOutModel document(-1);
+        QVERIFY(document.save());
+        const int sale = document.addSaleItem(item, 5, -1);
+        QVERIFY(sale > 0);
+        QCOMPARE(document.addSaleItem(item, 3, sale), sale);
+        QCOMPARE(quantity(item), 97.0);
+
+        const int material = document.addMaterial(StockOutMaterial { i.name, i.spec, i.color, 2400, -1 });
+        QVERIFY(material > 0);
+        QCOMPARE(quantity(item), 94.6);
+        QCOMPARE(value("SELECT `money` FROM `stock_out_item` WHERE `id` = ?", { material }).toDouble(), 24.0);
+        QCOMPARE(document.addMaterial(StockOutMaterial { "无此物料", "", "", 2400, material }), -1);
+
+        // A cutting-list row taken twice: the first lines and their stock are back first.
+        const int orderLine = addOrderItem();
+        const int row = addCutRow(orderLine, i, 1000, 2, "");
+        const int first = document.addOutItem(CutItem::load(row));
+        QVERIFY(first > 0);
+        QCOMPARE(quantity(item), 92.6);
+        const int second = document.addOutItem(CutItem::load(row));
+        QVERIFY(second > 0 && second != first);
+        QCOMPARE(quantity(item), 92.6);
+        QCOMPARE(count("stock_out_item", "`out_item_id` = ?", { row }), 1);
+    }
+};
+
+QTEST_MAIN(TestAutoStockOut)
+#include "tst_autostockout.moc"
