@@ -59,20 +59,19 @@ const QString kLinesOfOrderItem
 const QString kDocumentsOfOrder = QStringLiteral("(`order_id` = ? OR `order_item_id` IN (SELECT `id` FROM "
                                                  "`order_item` WHERE `order_id` = ?)) AND `out_type` = ?");
 
+// Codes the document anew for today and sums its money; the order line's data fill the rest.
 bool finishDocument(int documentId, int orderItemId, const QVariantList& line, const QString& handler)
 {
-    StockOutModel document(documentId);
-    if (!document.takeNewCode(QDate::currentDate()))
+    const QDate today = QDate::currentDate();
+    const QString code = StockCode::take(StockCode::StockOut, today);
+    if (code.isEmpty())
         return false;
-    document.out_date = QDate::currentDate();
-    document.handler = handler;
-    document.out_type = AutoStockOut::processingType();
-    document.order_id = line.at(0).toInt();
-    document.product = line.at(1).toString();
-    document.order_code = line.at(2).toString();
-    document.order_item_id = orderItemId;
-    document.calcMoney();
-    return document.save();
+    return StockMove::exec(QStringLiteral("UPDATE `stock_out` SET `code` = ?, `out_date` = ?, `handler` = ?, "
+                                          "`out_type` = ?, `order_id` = ?, `product` = ?, `order_code` = ?, "
+                                          "`order_item_id` = ?, `money` = (SELECT COALESCE(SUM(`money`), 0) FROM "
+                                          "`stock_out_item` WHERE `stock_out_id` = ?) WHERE `id` = ?"),
+        { code, today, handler, AutoStockOut::processingType(), line.at(0), line.at(1), line.at(2), orderItemId,
+            documentId, documentId });
 }
 }
 
@@ -94,14 +93,13 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error)
         return fail(error, tr("出库失败:这个订单产品已被其他用户删除。"));
     if (documentId < 0 || !StockMove::releaseLines(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
         return fail(error, databaseFailure());
+    const QList<CutItem> cuts = CutItem::ofOrderItem(orderItemId);
     CutStockOut writer(documentId);
-    bool ok = true;
-    for (const CutItem& cut : CutItem::ofOrderItem(orderItemId)) {
-        writer.add(cut, &ok);
-        if (!ok)
-            return fail(error, databaseFailure());
-    }
-    if (!finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
+    if (!writer.load(cuts))
+        return fail(error, databaseFailure());
+    for (const CutItem& cut : cuts)
+        writer.add(cut);
+    if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
         return fail(error, databaseFailure());
     return true;
 }

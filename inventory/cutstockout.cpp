@@ -3,8 +3,6 @@
 #include "autostockutil.h"
 #include "cutitem.h"
 #include "globalparam.h"
-#include "inventoryleftmodel.h"
-#include "inventorymodel.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "stockunits.h"
@@ -12,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <cmath>
@@ -29,7 +30,7 @@ QString missing()
     return tr("库存不存在");
 }
 
-// The nearest candidate within the length tolerance (the lowest id of equally near ones); -1 for none.
+// The nearest candidate within the length tolerance (the first of equally near ones); -1 for none.
 template <class T, class Length> int nearest(const QList<T>& list, double wanted, Length lengthOf)
 {
     int best = -1;
@@ -43,6 +44,26 @@ template <class T, class Length> int nearest(const QList<T>& list, double wanted
     }
     return best;
 }
+
+QString marks(int n, const QString& one)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << one;
+    return out.join(QLatin1String(", "));
+}
+
+// "CASE `id` WHEN ? THEN ? ... END" over the map, its values appended.
+QString caseOf(const QHash<int, double>& amounts, QVariantList* values, QVariantList* ids)
+{
+    QString text = QStringLiteral("CASE `id`");
+    for (auto it = amounts.cbegin(); it != amounts.cend(); ++it) {
+        text += QStringLiteral(" WHEN ? THEN ?");
+        *values << it.key() << it.value();
+        *ids << it.key();
+    }
+    return text + QStringLiteral(" END");
+}
 }
 
 CutStockOut::CutStockOut(int stockOutId)
@@ -50,91 +71,92 @@ CutStockOut::CutStockOut(int stockOutId)
 {
 }
 
-CutStockOut::Material& CutStockOut::material(const CutItem& cut, bool* ok)
+QString CutStockOut::key(const QString& name, const QString& spec, const QString& color)
 {
-    const QString key = cut.itemName + QChar(0) + cut.spec + QChar(0) + cut.color;
-    auto found = m_materials.find(key);
-    if (found != m_materials.end())
-        return *found;
-    Material m;
-    QSqlQuery items;
-    items.prepare(QStringLiteral("SELECT `id`, `length`, `trash`, `price_in`, `unit`, `warehouse` FROM `inventory` "
-                                 "WHERE `name` = ? AND `spec` = ? AND `color` = ? ORDER BY `id`"));
-    items.addBindValue(cut.itemName);
-    items.addBindValue(cut.spec);
-    items.addBindValue(cut.color);
-    if (items.exec()) {
-        while (items.next())
-            m.items << Item { items.value(0).toInt(), items.value(1).toDouble(), items.value(2).toDouble(),
-                items.value(3).toDouble(), items.value(4).toString(), items.value(5).toString() };
-    } else {
-        *ok = false;
+    return name + QChar(0) + spec + QChar(0) + color;
+}
+
+bool CutStockOut::load(const QList<CutItem>& cuts)
+{
+    QStringList conditions;
+    QVariantList values;
+    QSet<QString> seen;
+    for (const CutItem& cut : cuts) {
+        const QString k = key(cut.itemName, cut.spec, cut.color);
+        if (seen.contains(k) || m_materials.contains(k))
+            continue;
+        seen.insert(k);
+        m_materials.insert(k, Material());
+        conditions << QStringLiteral("(?, ?, ?)");
+        values << cut.itemName << cut.spec << cut.color;
     }
+    if (conditions.isEmpty())
+        return true;
+    const QString where = QStringLiteral("(`name`, `spec`, `color`) IN (%1)").arg(conditions.join(QLatin1String(", ")));
+    QSqlQuery items;
+    items.setForwardOnly(true);
+    items.prepare(QStringLiteral("SELECT `id`, `length`, `trash`, `price_in`, `unit`, `warehouse`, `name`, `spec`, "
+                                 "`color` FROM `inventory` WHERE %1 ORDER BY `id`")
+                      .arg(where));
+    for (const QVariant& v : values)
+        items.addBindValue(v);
+    if (!items.exec())
+        return false;
+    while (items.next())
+        m_materials[key(items.value(6).toString(), items.value(7).toString(), items.value(8).toString())].items
+            << Item { items.value(0).toInt(), items.value(1).toDouble(), items.value(2).toDouble(),
+                   items.value(3).toDouble(), items.value(4).toString(), items.value(5).toString() };
     // Locked until the transaction ends: a second workstation cannot take the same piece meanwhile.
     QSqlQuery pieces;
-    pieces.prepare(
-        QStringLiteral("SELECT `id`, `length`, `length_left`, `trash` FROM `inventory_left` WHERE `name` = ? "
-                       "AND `spec` = ? AND `color` = ? ORDER BY `id` FOR UPDATE"));
-    pieces.addBindValue(cut.itemName);
-    pieces.addBindValue(cut.spec);
-    pieces.addBindValue(cut.color);
-    if (pieces.exec()) {
-        while (pieces.next())
-            m.pieces << Piece { pieces.value(0).toInt(), pieces.value(1).toDouble(), pieces.value(2).toDouble(),
-                pieces.value(3).toDouble() };
-    } else {
-        *ok = false;
-    }
-    return *m_materials.insert(key, m);
+    pieces.setForwardOnly(true);
+    pieces.prepare(QStringLiteral("SELECT `id`, `length`, `length_left`, `trash`, `name`, `spec`, `color` FROM "
+                                  "`inventory_left` WHERE %1 ORDER BY `id` FOR UPDATE")
+                       .arg(where));
+    for (const QVariant& v : values)
+        pieces.addBindValue(v);
+    if (!pieces.exec())
+        return false;
+    while (pieces.next())
+        m_materials[key(pieces.value(4).toString(), pieces.value(5).toString(), pieces.value(6).toString())].pieces
+            << Piece { pieces.value(0).toInt(), pieces.value(1).toDouble(), pieces.value(2).toDouble(),
+                   pieces.value(3).toDouble() };
+    return true;
 }
 
-int CutStockOut::insertLine(const CutItem& cut, int type, int objectId, double length, double quantity,
-    const QString& unit, double price, const QString& note)
+int CutStockOut::plan(const CutItem& cut, int type, int objectId, double length, double quantity, const QString& unit,
+    double price, const QString& note)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, `color`, "
-                             "`length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
-                             "`inventory_type`) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant& v : QVariantList { m_stockOutId, objectId, cut.itemName, cut.spec, cut.color, length, quantity,
-             unit, price, roundByPrecision(quantity * price, MoneyPrecision), note, cut.id, type })
-        q.addBindValue(v);
-    if (!q.exec() || !q.lastInsertId().isValid()) {
-        qWarning("stock-out line of cutting-list row %d not stored", cut.id);
-        return -1;
-    }
-    return q.lastInsertId().toInt();
+    m_lines << Line { cut.id, cut.itemName, cut.spec, cut.color, type, objectId, length, quantity, unit, price, note,
+        {}, Item {} };
+    return int(m_lines.size()) - 1;
 }
 
-bool CutStockOut::consumeLeftovers(
+void CutStockOut::consumeLeftovers(
     const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int* remaining)
 {
     const double pieceLength = cut.size.toDouble() * 0.001;
     // Each leftover gives exactly the pieces the plan put on it; the rest go to the bars.
-    const QList<AutoStockUtil::Assignment> plan
+    const QList<AutoStockUtil::Assignment> assigned
         = AutoStockUtil::leftoverAssignment(lengths, numbers, pieceLength, cut.count, remaining);
-    for (const AutoStockUtil::Assignment& a : plan) {
+    for (const AutoStockUtil::Assignment& a : assigned) {
         const int at = nearest(m.pieces, a.length, [](const Piece& p) { return p.left; });
         const double quantity = roundByPrecision(pieceLength * a.pieces, LengthPrecision);
         if (at < 0) {
-            if (insertLine(cut, StockOutItemModel::Leftover, -1, 0, quantity, StockUnits::metre(), 0, missing()) < 0)
-                return false;
+            plan(cut, StockOutItemModel::Leftover, -1, 0, quantity, StockUnits::metre(), 0, missing());
             continue;
         }
         Piece& piece = m.pieces[at];
-        const int line = insertLine(cut, StockOutItemModel::Leftover, piece.id, piece.length, quantity,
-            StockUnits::metre(), 0, tr("余料%1利用").arg(AutoStockUtil::formatLength(a.length)));
-        // The piece was read under lock: whether it falls below its scrap length is known here.
-        const double left = roundByPrecision(piece.left - quantity, LengthPrecision);
-        if (line < 0 || !StockMove::leftover(piece.id, -quantity, line, left < piece.trash))
-            return false;
-        piece.left = left;
-        if (left < piece.trash)
+        const int line = plan(cut, StockOutItemModel::Leftover, piece.id, piece.length, quantity, StockUnits::metre(),
+            0, tr("余料%1利用").arg(AutoStockUtil::formatLength(a.length)));
+        m_pieceTakes[piece.id] += quantity;
+        m_pieceTaker[piece.id] = line;
+        piece.left = roundByPrecision(piece.left - quantity, LengthPrecision);
+        if (piece.left < piece.trash)
             m.pieces.removeAt(at);
     }
-    return true;
 }
 
-bool CutStockOut::stockOutBars(
+void CutStockOut::stockOutBars(
     const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining)
 {
     const double pieceLength = cut.count > 0 ? cut.total * 0.001 / cut.count : 0;
@@ -143,8 +165,7 @@ bool CutStockOut::stockOutBars(
         const int bars = numbers.at(i);
         const int at = nearest(m.items, barLength, [](const Item& it) { return it.length; });
         if (at < 0) {
-            if (insertLine(cut, StockOutItemModel::Item, -1, barLength, bars, StockUnits::bar(), 0, missing()) < 0)
-                return false;
+            plan(cut, StockOutItemModel::Item, -1, barLength, bars, StockUnits::bar(), 0, missing());
             continue;
         }
         const Item& item = m.items.at(at);
@@ -154,51 +175,28 @@ bool CutStockOut::stockOutBars(
             report += AutoStockUtil::formatLength(rest) + QLatin1Char(' ');
         const double quantity = StockUnits::fromBars(bars, item.unit, item.length);
         const int line
-            = insertLine(cut, StockOutItemModel::Item, item.id, barLength, quantity, item.unit, item.priceIn, report);
-        if (line < 0 || !StockMove::item(item.id, -quantity))
-            return false;
-        InventoryModel source(-1);
-        source.id = item.id;
-        source.name = cut.itemName;
-        source.spec = cut.spec;
-        source.color = cut.color;
-        source.unit = item.unit;
-        source.length = item.length;
-        source.trash = item.trash;
-        QList<InventoryLeftModel::Piece> pieces;
-        for (double rest : rests)
-            pieces << InventoryLeftModel::Piece { rest, line };
-        if (!InventoryLeftModel::addPieces(source, pieces, QDate::currentDate()))
-            return false;
+            = plan(cut, StockOutItemModel::Item, item.id, barLength, quantity, item.unit, item.priceIn, report);
+        m_lines[line].rests = rests;
+        m_lines[line].item = item;
+        m_itemTakes[item.id] += quantity;
     }
-    return true;
 }
 
-int CutStockOut::addPlain(const CutItem& cut, Material& m, bool* ok)
+int CutStockOut::addPlain(const CutItem& cut, Material& m)
 {
-    if (m.items.isEmpty()) {
-        const int line = insertLine(cut, StockOutItemModel::Item, -1, 0, cut.total, QString(), 0, missing());
-        *ok = *ok && line >= 0;
-        return line;
-    }
+    if (m.items.isEmpty())
+        return plan(cut, StockOutItemModel::Item, -1, 0, cut.total, QString(), 0, missing());
     const Item& item = m.items.first();
     const bool profile
         = WarehouseModel::isProfileWarehouse(item.warehouse) || WarehouseModel::isAllWarehouses(item.warehouse);
     const double quantity = StockUnits::fromCutList(cut.total, item.unit, profile, item.length);
-    const int line
-        = insertLine(cut, StockOutItemModel::Item, item.id, 0, quantity, item.unit, item.priceIn, tr("普通出库"));
-    if (line < 0 || !StockMove::item(item.id, -quantity)) {
-        *ok = false;
-        return -1;
-    }
-    return line;
+    m_itemTakes[item.id] += quantity;
+    return plan(cut, StockOutItemModel::Item, item.id, 0, quantity, item.unit, item.priceIn, tr("普通出库"));
 }
 
-int CutStockOut::add(const CutItem& cut, bool* ok)
+int CutStockOut::add(const CutItem& cut)
 {
-    Material& m = material(cut, ok);
-    if (!*ok)
-        return -1;
+    Material& m = m_materials[key(cut.itemName, cut.spec, cut.color)];
     QString text = cut.note;
     QList<double> leftLengths;
     QList<int> leftNumbers;
@@ -207,11 +205,121 @@ int CutStockOut::add(const CutItem& cut, bool* ok)
     QList<int> barNumbers;
     const bool barPart = AutoStockUtil::parseBarPart(text, barLengths, barNumbers);
     if (!leftPart && !barPart)
-        return addPlain(cut, m, ok);
+        return addPlain(cut, m);
     int remaining = cut.count;
-    if (leftPart && !consumeLeftovers(cut, m, leftLengths, leftNumbers, &remaining))
-        *ok = false;
-    if (*ok && barPart && !stockOutBars(cut, m, barLengths, barNumbers, remaining))
-        *ok = false;
+    if (leftPart)
+        consumeLeftovers(cut, m, leftLengths, leftNumbers, &remaining);
+    if (barPart)
+        stockOutBars(cut, m, barLengths, barNumbers, remaining);
     return -1;
+}
+
+int CutStockOut::lineId(int handle) const
+{
+    return handle >= 0 && handle < m_ids.size() ? m_ids.at(handle) : -1;
+}
+
+bool CutStockOut::flush()
+{
+    if (m_lines.isEmpty())
+        return true;
+    // The lines, in one statement; their ids come back in the order they were written.
+    QVariantList values;
+    for (const Line& l : std::as_const(m_lines))
+        values << m_stockOutId << l.objectId << l.name << l.spec << l.color << l.length << l.quantity << l.unit
+               << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type;
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, "
+                                  "`color`, `length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
+                                  "`inventory_type`) VALUES ")
+        + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+    for (const QVariant& v : std::as_const(values))
+        insert.addBindValue(v);
+    if (!insert.exec() || !insert.lastInsertId().isValid()) {
+        qWarning("stock-out lines not stored: %s", qPrintable(insert.lastError().text()));
+        return false;
+    }
+    QSqlQuery ids;
+    ids.prepare(QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ? AND `id` >= ? ORDER BY "
+                               "`id` LIMIT %1")
+                    .arg(m_lines.size()));
+    ids.addBindValue(m_stockOutId);
+    ids.addBindValue(insert.lastInsertId());
+    if (!ids.exec())
+        return false;
+    m_ids.clear();
+    while (ids.next())
+        m_ids << ids.value(0).toInt();
+    if (m_ids.size() != m_lines.size())
+        return false;
+
+    const int d = StockUnits::lengthDecimals();
+    if (!m_pieceTakes.isEmpty()) {
+        QVariantList caseValues;
+        QVariantList pieceIds;
+        const QString amounts = caseOf(m_pieceTakes, &caseValues, &pieceIds);
+        if (!StockMove::exec(QStringLiteral("UPDATE `inventory_left` SET `length_left` = ROUND(COALESCE(`length_left`, "
+                                            "0) - %1, %2) WHERE `id` IN (%3)")
+                                 .arg(amounts)
+                                 .arg(d)
+                                 .arg(marks(int(pieceIds.size()), QStringLiteral("?"))),
+                caseValues + pieceIds))
+            return false;
+        // Pieces taken below their scrap length leave the stock, kept for the line that took them last.
+        QString takers = QStringLiteral("CASE `id`");
+        QVariantList takerValues;
+        for (auto it = m_pieceTaker.cbegin(); it != m_pieceTaker.cend(); ++it) {
+            takers += QStringLiteral(" WHEN ? THEN ?");
+            takerValues << it.key() << m_ids.at(it.value());
+        }
+        takers += QStringLiteral(" END");
+        const QString scrap = QStringLiteral("`id` IN (%1) AND `length_left` < COALESCE(`trash`, 0)")
+                                  .arg(marks(int(pieceIds.size()), QStringLiteral("?")));
+        int kept = 0;
+        if (!StockMove::exec(QStringLiteral("REPLACE INTO `inventory_left_removed` (`id`, `inventory_id`, `name`, "
+                                            "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
+                                            "`stock_out_item_id`, `removed_by`) SELECT `id`, `inventory_id`, `name`, "
+                                            "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
+                                            "`stock_out_item_id`, %1 FROM `inventory_left` WHERE %2")
+                                 .arg(takers, scrap),
+                takerValues + pieceIds, &kept))
+            return false;
+        if (kept > 0 && !StockMove::exec(QStringLiteral("DELETE FROM `inventory_left` WHERE ") + scrap, pieceIds))
+            return false;
+    }
+    if (!m_itemTakes.isEmpty()) {
+        QVariantList caseValues;
+        QVariantList itemIds;
+        const QString amounts = caseOf(m_itemTakes, &caseValues, &itemIds);
+        // Assignments of one table run left to right: the money takes the new quantity.
+        if (!StockMove::exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) - %1, "
+                                            "`money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
+                                 .arg(amounts, marks(int(itemIds.size()), QStringLiteral("?"))),
+                caseValues + itemIds))
+            return false;
+    }
+    // What the bars leave becomes leftover pieces of the bars' items, linked to the line that cut them.
+    QStringList rows;
+    QVariantList pieceValues;
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines.at(i);
+        const double trash = roundByPrecision(l.item.trash, LengthPrecision);
+        for (double rest : l.rests) {
+            const double left = roundByPrecision(rest, LengthPrecision);
+            if (left < trash)
+                continue;
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            pieceValues << l.item.id << l.name << l.spec << l.color << l.item.unit
+                        << roundByPrecision(l.item.length, LengthPrecision) << left << today << trash << m_ids.at(i);
+        }
+    }
+    if (!rows.isEmpty()
+        && !StockMove::exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, "
+                                           "`unit`, `length`, `length_left`, `left_date`, `trash`, "
+                                           "`stock_out_item_id`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            pieceValues))
+        return false;
+    return true;
 }

@@ -8,15 +8,22 @@ struct CutItem;
 
 // Writes the stock-out lines of cutting-list rows into one stock-out document and takes their stock:
 // the leftover pieces and whole bars of each row's cutting plan, or the row's total as a plain line.
-// The stock of a material is read once per writer (and locked until the transaction ends), so a whole
-// order line costs a few statements per row.
+// The stock of the rows' materials is read once (the pieces locked until the transaction ends), the
+// lines are planned in memory, and flush() writes them all with a few statements whatever the number
+// of rows: the lines, the pieces' lengths, the items' quantities and the new leftovers each in one.
 class CutStockOut {
 public:
     explicit CutStockOut(int stockOutId);
 
-    // The lines of one row; returns the id of its plain line, or -1 when it got plan lines. *ok is
-    // false when a statement failed.
-    int add(const CutItem& cut, bool* ok);
+    // Reads the stock of the rows' materials; false when a statement fails.
+    bool load(const QList<CutItem>& cuts);
+    // Plans the lines of one row whose material was loaded. Returns the handle of its plain line, or -1
+    // when it got plan lines.
+    int add(const CutItem& cut);
+    // Writes the planned lines and moves their stock, once; false when a statement fails.
+    bool flush();
+    // The id of a written plain line by its handle.
+    int lineId(int handle) const;
 
 private:
     struct Item {
@@ -37,15 +44,37 @@ private:
         QList<Item> items;
         QList<Piece> pieces;
     };
-    Material& material(const CutItem& cut, bool* ok);
-    int insertLine(const CutItem& cut, int type, int objectId, double length, double quantity, const QString& unit,
+    struct Line {
+        int cutId;
+        QString name;
+        QString spec;
+        QString color;
+        int type;
+        int objectId;
+        double length;
+        double quantity;
+        QString unit;
+        double price;
+        QString note;
+        // For a bar line: what its cut leaves, stored as leftover pieces of the item.
+        QList<double> rests;
+        Item item;
+    };
+    static QString key(const QString& name, const QString& spec, const QString& color);
+    int plan(const CutItem& cut, int type, int objectId, double length, double quantity, const QString& unit,
         double price, const QString& note);
-    bool consumeLeftovers(
+    void consumeLeftovers(
         const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int* remaining);
-    bool stockOutBars(
+    void stockOutBars(
         const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining);
-    int addPlain(const CutItem& cut, Material& m, bool* ok);
+    int addPlain(const CutItem& cut, Material& m);
 
     int m_stockOutId;
     QHash<QString, Material> m_materials;
+    QList<Line> m_lines;
+    QList<int> m_ids;
+    // Per piece: metres taken, and the line that took it last.
+    QHash<int, double> m_pieceTakes;
+    QHash<int, int> m_pieceTaker;
+    QHash<int, double> m_itemTakes;
 };

@@ -150,11 +150,12 @@ int StockOutModel::addOutItem(const CutItem& cut)
     if (!StockMove::releaseLines(QStringLiteral("`out_item_id` = ?"), { cut.id }))
         return -1;
     CutStockOut writer(id);
-    bool ok = true;
-    const int line = writer.add(cut, &ok);
-    if (!ok || !guard.commit())
+    if (!writer.load({ cut }))
         return -1;
-    return line;
+    const int plain = writer.add(cut);
+    if (!writer.flush() || !guard.commit())
+        return -1;
+    return writer.lineId(plain);
 }
 
 int StockOutModel::addMaterial(const StockOutMaterial& material)
