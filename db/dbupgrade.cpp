@@ -112,7 +112,6 @@ const QList<Step>& steps()
         table("inventory_left_removed"),
         table("stock_code"),
         index("stock_out", "idx_stock_out_code"),
-        index("stock_in", "idx_stock_in_code"),
     };
     return list;
 }

@@ -276,12 +276,13 @@ bool CutStockOut::flush()
         const QString scrap = QStringLiteral("`id` IN (%1) AND `length_left` < COALESCE(`trash`, 0)")
                                   .arg(marks(int(pieceIds.size()), QStringLiteral("?")));
         int kept = 0;
-        if (!StockMove::exec(QStringLiteral("REPLACE INTO `inventory_left_removed` (`id`, `inventory_id`, `name`, "
-                                            "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-                                            "`stock_out_item_id`, `removed_by`) SELECT `id`, `inventory_id`, `name`, "
-                                            "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-                                            "`stock_out_item_id`, %1 FROM `inventory_left` WHERE %2")
-                                 .arg(takers, scrap),
+        if (!StockMove::exec(
+                QStringLiteral("REPLACE INTO `inventory_left_removed` (`piece_id`, `inventory_id`, `name`, "
+                               "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
+                               "`stock_out_item_id`, `removed_by`) SELECT `id`, `inventory_id`, `name`, "
+                               "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
+                               "`stock_out_item_id`, %1 FROM `inventory_left` WHERE %2")
+                    .arg(takers, scrap),
                 takerValues + pieceIds, &kept))
             return false;
         if (kept > 0 && !StockMove::exec(QStringLiteral("DELETE FROM `inventory_left` WHERE ") + scrap, pieceIds))

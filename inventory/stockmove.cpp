@@ -6,8 +6,12 @@
 #include <QSqlQuery>
 
 namespace {
+// A piece's columns, and the same columns of a piece kept aside (its own id as `piece_id`).
 const char* const kPieceColumns
     = "`id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
+      "`stock_out_item_id`";
+const char* const kKeptColumns
+    = "`piece_id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
       "`stock_out_item_id`";
 }
 
@@ -54,9 +58,9 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
             return true;
         // Below its scrap length the piece leaves the stock, kept aside for the line that took it.
         int kept = 0;
-        if (!exec(QStringLiteral("REPLACE INTO `inventory_left_removed` (%1, `removed_by`) SELECT %1, ? "
+        if (!exec(QStringLiteral("REPLACE INTO `inventory_left_removed` (%1, `removed_by`) SELECT %2, ? "
                                  "FROM `inventory_left` WHERE `id` = ? AND `length_left` < COALESCE(`trash`, 0)")
-                      .arg(QLatin1String(kPieceColumns)),
+                      .arg(QLatin1String(kKeptColumns), QLatin1String(kPieceColumns)),
                 { lineId, pieceId }, &kept))
             return false;
         return kept == 0
@@ -68,16 +72,16 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
         return true;
     // The piece is gone: bring it back if this line's take removed it.
     int restored = 0;
-    if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT `id`, `inventory_id`, `name`, `spec`, "
-                             "`color`, `unit`, `length`, ROUND(COALESCE(`length_left`, 0) + ?, %2), `left_date`, "
-                             "`trash`, `stock_out_item_id` FROM `inventory_left_removed` WHERE `id` = ? AND "
-                             "`removed_by` = ?")
+    if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT `piece_id`, `inventory_id`, `name`, "
+                             "`spec`, `color`, `unit`, `length`, ROUND(COALESCE(`length_left`, 0) + ?, %2), "
+                             "`left_date`, `trash`, `stock_out_item_id` FROM `inventory_left_removed` WHERE "
+                             "`piece_id` = ? AND `removed_by` = ?")
                   .arg(QLatin1String(kPieceColumns))
                   .arg(d),
             { delta, pieceId, lineId }, &restored))
         return false;
     return restored == 0
-        || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `id` = ? AND `removed_by` = ?"),
+        || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `piece_id` = ? AND `removed_by` = ?"),
             { pieceId, lineId });
 }
 
@@ -88,9 +92,9 @@ bool releaseLines(const QString& condition, const QVariantList& values)
     // Pieces these lines took below their scrap length come back first, then every piece and item
     // gets its sum back, then the pieces these lines' bars left go, then the lines.
     int restored = 0;
-    if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %1 FROM `inventory_left_removed` "
-                             "WHERE `removed_by` IN (%2)")
-                  .arg(QLatin1String(kPieceColumns), lines),
+    if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
+                             "WHERE `removed_by` IN (%3)")
+                  .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), lines),
             values, &restored))
         return false;
     if (restored > 0

@@ -145,9 +145,10 @@ CREATE TABLE IF NOT EXISTS `inventory_left` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Leftover pieces a stock-out line took below their scrap length, kept as they were so that giving
--- the line back brings them back. `id` is the piece's own id.
+-- the line back brings them back under their own id (`piece_id`).
 CREATE TABLE IF NOT EXISTS `inventory_left_removed` (
-    `id` int(11) NOT NULL,
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `piece_id` int(11) NOT NULL,
     `inventory_id` int(11) DEFAULT NULL,
     `name` varchar(64) DEFAULT NULL,
     `spec` varchar(64) DEFAULT NULL,
@@ -160,16 +161,19 @@ CREATE TABLE IF NOT EXISTS `inventory_left_removed` (
     `stock_out_item_id` int(11) DEFAULT NULL,
     `removed_by` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
+    UNIQUE KEY `idx_inventory_left_removed_piece` (`piece_id`),
     KEY `idx_inventory_left_removed_by` (`removed_by`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- The last number handed out per kind of stock document ('in', 'out') and day: two workstations
 -- coding documents at once never get the same code.
 CREATE TABLE IF NOT EXISTS `stock_code` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
     `kind` varchar(8) NOT NULL,
     `day` date NOT NULL,
     `number` int(11) NOT NULL,
-    PRIMARY KEY (`kind`, `day`)
+    PRIMARY KEY (`id`),
+    UNIQUE KEY `idx_stock_code_day` (`kind`, `day`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `inventory_check` (
