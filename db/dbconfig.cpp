@@ -2,8 +2,13 @@
 
 #include "programdir.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QTcpServer>
 
 namespace {
 QString settingsFile()
@@ -16,6 +21,15 @@ QString legacyFile()
 }
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString randomPassword()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString out;
+    for (int i = 0; i < 24; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    return out;
+}
 
 int portOf(const QDomElement& e, const QString& name)
 {
@@ -92,4 +106,101 @@ bool DbConfig::save()
 bool DbConfig::isLocal() const
 {
     return ip == QLatin1String("127.0.0.1");
+}
+
+bool DbConfig::isThisWorkstation() const
+{
+    const QString address = ip.trimmed();
+    if (address.isEmpty() || address.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || address == QLatin1String("127.0.0.1") || address == QLatin1String("::1"))
+        return true;
+    const QHostAddress host(address);
+    if (host.isNull())
+        return false;
+    // Other loopback addresses (127.0.0.2, ...) count as other machines: they are not where
+    // this workstation's server is reached.
+    for (const QHostAddress& own : QNetworkInterface::allAddresses())
+        if (own.isEqual(host, QHostAddress::TolerantConversion))
+            return true;
+    return false;
+}
+
+int DbConfig::defaultPort()
+{
+    // 3355 unless something else holds it: a default must work.
+    for (int port = 3355; port < 3455; ++port) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return 3355;
+}
+
+bool DbConfig::isValidPort(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+void DbConfig::fillLocalDefaults()
+{
+    if (ip.isEmpty()) {
+        ip = QStringLiteral("127.0.0.1");
+        if (serverName.isEmpty())
+            serverName = QStringLiteral("本机");
+    }
+    // Settings that already name a port for this workstation's server keep it: the server must
+    // listen where the connection goes. Otherwise not 3306: a machine may already run its own
+    // MariaDB service there.
+    if (setupPort.value < 3306 || !isValidPort(setupPort.value))
+        setupPort = port >= 3306 && isValidPort(port) ? port : defaultPort();
+    if (!isValidPort(port))
+        port = setupPort.value;
+    if (database.isEmpty())
+        database = QStringLiteral("quarn");
+    if (dbdriver.isEmpty())
+        dbdriver = QStringLiteral("QMYSQL");
+    if (dbuser.isEmpty())
+        dbuser = QStringLiteral("quarn");
+    // The program's account may be reachable from the office network: never without a password.
+    if (dbpwd.isEmpty() && dbuser != QLatin1String("root"))
+        dbpwd = randomPassword();
+}
+
+bool DbConfig::loadChecked(QString* notice)
+{
+    if (notice)
+        notice->clear();
+    const QString path = settingsFile();
+    const bool exists = QFile::exists(path) || QFile::exists(legacyFile());
+    if (load()) {
+        // A port out of range locks every login out; working values take its place.
+        const bool badPort = !isValidPort(port);
+        const bool badSetup = setupPort.value < 0 || setupPort.value > 65535;
+        if (!badPort && !badSetup)
+            return true;
+        if (badSetup)
+            setupPort = isThisWorkstation() && !badPort && port >= 3306 ? port : defaultPort();
+        if (badPort)
+            port = isThisWorkstation() ? setupPort() : defaultPort();
+        save();
+        if (notice)
+            *notice = QCoreApplication::translate("DbConfig",
+                "连接设置中的端口不在 1 到 65535 之间，已改用端口 %1。如果连接不上，请点击“登录选项”重新设置。")
+                          .arg(badPort ? port : setupPort.value);
+        return true;
+    }
+    if (!exists)
+        return false;
+    // Kept for whoever wants to see what was in it; the program carries on with its own server.
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    QFile::rename(path, aside);
+    *this = DbConfig();
+    fillLocalDefaults();
+    save();
+    if (notice)
+        *notice = QCoreApplication::translate("DbConfig",
+            "连接设置文件 server.cfg.dll 已损坏，已改用本机数据库的默认设置（原文件另存为 server.cfg.dll.bad）。"
+            "如需连接其他电脑上的数据库，请点击“登录选项”重新设置。");
+    return true;
 }

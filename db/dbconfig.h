@@ -30,6 +30,23 @@ public:
     // Writes the whole record, readable by its owner only; false when the file can't be written.
     bool save();
     bool isLocal() const;
+    // Whether the address names this workstation (a loopback name or one of its own addresses).
+    bool isThisWorkstation() const;
+
+    // Settings for this workstation's own server, filled in where empty: the program's account
+    // gets a new random password when it has none.
+    void fillLocalDefaults();
+    // Loads the file; a file that can't be parsed is kept aside as "server.cfg.dll.bad" and
+    // replaced by settings for this workstation's server, and ports outside 1-65535 are replaced
+    // by working ones. What was replaced is said in notice (empty when nothing was). False when
+    // there is no file at all.
+    bool loadChecked(QString* notice);
+
+    // Whether text is a port number 1-65535.
+    static bool isValidPort(int port);
+    // The port this workstation's server listens on when nothing else is set: 3355, or the next
+    // one free when something else holds it.
+    static int defaultPort();
 
     int port = 0;
     QString ip;

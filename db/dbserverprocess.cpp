@@ -14,15 +14,16 @@
 #include <QLocalSocket>
 #include <QNetworkInterface>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QThread>
 #include <QUuid>
 
 #include <csignal>
 #include <functional>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -158,46 +159,11 @@ void stopServerOf(const QString& folder, const QString& pidFile, const QString& 
     waitForExit(pid, 5000);
 }
 
-QString randomPassword()
-{
-    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    QString out;
-    for (int i = 0; i < 24; ++i)
-        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
-    return out;
-}
-
-// Connection settings that point at this workstation's server, for a machine that has none.
-void fillLocalDefaults(DbConfig& config)
-{
-    if (config.ip.isEmpty()) {
-        config.ip = QStringLiteral("127.0.0.1");
-        if (config.serverName.isEmpty())
-            config.serverName = QStringLiteral("本机");
-    }
-    // Settings that already name a port for this workstation's server keep it: the server must
-    // listen where the connection goes. Otherwise not 3306: a machine may already run its own
-    // MariaDB service there.
-    if (int(config.setupPort) < 3306)
-        config.setupPort = config.port >= 3306 ? config.port : 3355;
-    if (config.port <= 0)
-        config.port = config.setupPort();
-    if (config.database.isEmpty())
-        config.database = QStringLiteral("quarn");
-    if (config.dbdriver.isEmpty())
-        config.dbdriver = QStringLiteral("QMYSQL");
-    if (config.dbuser.isEmpty())
-        config.dbuser = QStringLiteral("quarn");
-    // The program's account may be reachable from the office network: never without a password.
-    if (config.dbpwd.isEmpty() && config.dbuser != QLatin1String("root"))
-        config.dbpwd = randomPassword();
-}
-
 bool fail(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-    qWarning("server spare copy: %s", qPrintable(text));
+    qWarning("database server: %s", qPrintable(text));
     return false;
 }
 
@@ -215,6 +181,31 @@ bool runSql(QSqlQuery& q, const QString& sql, const QVariantList& values, QStrin
     if (ok)
         return true;
     return fail(error, q.lastError().text());
+}
+
+// The name of the machine user this program runs as.
+QString machineUser()
+{
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
+}
+
+// The program's account from every address, with its password and with the privileges the
+// program needs on its databases and no others.
+bool grantAccount(QSqlQuery& q, const DbConfig& config, QString* error)
+{
+    for (const char* host : { "localhost", "127.0.0.1", "%" }) {
+        const QString account = QStringLiteral("'%1'@'%2'").arg(config.dbuser, QLatin1String(host));
+        if (!runSql(
+                q, QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY ?").arg(account), { config.dbpwd }, error)
+            || !runSql(q, QStringLiteral("ALTER USER %1 IDENTIFIED BY ?").arg(account), { config.dbpwd }, error)
+            || !runSql(q, QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account), {}, error))
+            return false;
+        for (const QString& grant : accountGrants(config.database))
+            if (!runSql(q, grant.arg(account), {}, error))
+                return false;
+    }
+    return true;
 }
 
 bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, QString* error)
@@ -244,19 +235,21 @@ bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, 
             if (!ok)
                 fail(error, message);
         }
-        if (ok && withAccount && config.dbuser != QLatin1String("root")) {
-            for (const char* host : { "localhost", "127.0.0.1", "%" }) {
-                const QString account = QStringLiteral("'%1'@'%2'").arg(config.dbuser, QLatin1String(host));
-                ok = runSql(q, QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY ?").arg(account),
-                         { config.dbpwd }, error)
-                    && runSql(q, QStringLiteral("ALTER USER %1 IDENTIFIED BY ?").arg(account), { config.dbpwd }, error)
-                    && runSql(q, QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1").arg(account), {}, error);
-                if (!ok)
-                    break;
+        if (ok && withAccount && config.dbuser != QLatin1String("root"))
+            ok = grantAccount(q, config, error);
+        // The machine's own user administers the server on the local socket (repairs the
+        // program's account); the database's root, which has no password, is kept for the
+        // socket only as well.
+        if (ok && withAccount) {
+            const QString user = machineUser();
+            if (user != QLatin1String("root") && isPlainDatabaseName(user)) {
+                const QString admin = QStringLiteral("'%1'@'localhost'").arg(user);
+                ok = runSql(q, QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED VIA unix_socket").arg(admin), {},
+                         error)
+                    && runSql(
+                        q, QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION").arg(admin), {}, error);
             }
-            // The program has its own account now; the database's root, which has no password,
-            // is kept for the machine's own administrator on the local socket only.
-            if (ok) {
+            if (ok && config.dbuser != QLatin1String("root")) {
                 ok = runSql(q,
                          QStringLiteral(
                              "DELETE FROM mysql.global_priv WHERE `User` = 'root' AND `Host` <> 'localhost'"),
@@ -273,7 +266,8 @@ bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, 
 }
 
 DbServerProcess::DbServerProcess()
-    : m_process(new QProcess)
+    : m_dir(programDir())
+    , m_process(new QProcess)
 {
 }
 
@@ -306,26 +300,25 @@ void DbServerProcess::setLanAccess(bool on)
     LocalSetting::setValue(QLatin1String(kLanAccessKey), on);
 }
 
-void DbServerProcess::restoreServerFolder()
+void DbServerProcess::restoreServerFolder(const std::function<void(const QString&)>& step)
 {
-    const QString dir = programDir();
-    if (QFileInfo::exists(dir + QStringLiteral("/server")))
+    if (QFileInfo::exists(m_dir + QStringLiteral("/server")))
         return;
-    if (!QFileInfo::exists(dir + QStringLiteral("/server_b")) && !prepareSpareFolder())
+    if (!QFileInfo::exists(m_dir + QStringLiteral("/server_b")) && !prepareSpareFolder(nullptr, step))
         return;
-    if (!QDir().rename(dir + QStringLiteral("/server_b"), dir + QStringLiteral("/server")))
+    if (!QDir().rename(m_dir + QStringLiteral("/server_b"), m_dir + QStringLiteral("/server")))
         qWarning("rename failed");
 }
 
 void DbServerProcess::writeMyIni()
 {
-    QFile tpl(programDir() + QStringLiteral("/myconf.dll"));
+    QFile tpl(m_dir + QStringLiteral("/myconf.dll"));
     if (!tpl.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QString text = QString::fromLocal8Bit(tpl.readAll());
     tpl.close();
-    text.replace(QLatin1String("$app"), programDir(), Qt::CaseInsensitive);
-    QFile ini(serverFolder() + QStringLiteral("/my.ini"));
+    text.replace(QLatin1String("$app"), m_dir, Qt::CaseInsensitive);
+    QFile ini(folder() + QStringLiteral("/my.ini"));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;
     ini.write(text.toLocal8Bit());
@@ -336,52 +329,81 @@ int DbServerProcess::listenPort(int requested)
     return requested < 3306 ? 3306 : requested;
 }
 
-void DbServerProcess::stopLeftover()
+QStringList DbServerProcess::arguments(int port) const
 {
-    stopServerOf(serverFolder(), pidFilePath(), socketPath());
+    // The defaults file must come first, or the system's own configuration is read as well.
+    QStringList args { QStringLiteral("--defaults-file=") + folder() + QStringLiteral("/my.ini") };
+    args << userArgs() << QStringLiteral("--port=%1").arg(listenPort(port))
+         << QStringLiteral("--bind-address=") + QLatin1String(lanAccess() ? "0.0.0.0" : "127.0.0.1")
+         << QStringLiteral("--socket=") + socket() << QStringLiteral("--pid-file=") + pidFile();
+    return args;
 }
 
 QStringList DbServerProcess::serverArguments(int port)
 {
-    // The defaults file must come first, or the system's own configuration is read as well.
-    QStringList args { QStringLiteral("--defaults-file=") + serverFolder() + QStringLiteral("/my.ini") };
-    args << userArgs() << QStringLiteral("--port=%1").arg(listenPort(port))
-         << QStringLiteral("--bind-address=") + QLatin1String(lanAccess() ? "0.0.0.0" : "127.0.0.1")
-         << QStringLiteral("--socket=") + socketPath() << QStringLiteral("--pid-file=") + pidFilePath();
-    return args;
+    return DbServerProcess().arguments(port);
 }
 
-void DbServerProcess::start(int port)
+bool DbServerProcess::portFree(int port)
+{
+    QTcpServer probe;
+    return probe.listen(lanAccess() ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost, quint16(port));
+}
+
+QString DbServerProcess::portTakenText(int port)
+{
+    int free = 0;
+    for (int p = qMax(port, 3306) + 1; p <= 65535 && free == 0; ++p)
+        if (portFree(p))
+            free = p;
+    return QCoreApplication::translate("DbServerProcess",
+        "端口 %1 已被其他程序占用（可能是本软件的另一套安装或其他数据库服务器），本机的数据库服务器无法启动。"
+        "请在登录窗口按 F11 把监听端口换成一个空闲的端口，例如 %2。")
+        .arg(port)
+        .arg(free);
+}
+
+DbServerProcess::StartResult DbServerProcess::start(int port)
 {
     writeMyIni();
     stop();
     m_port = listenPort(port);
+    m_problem.clear();
     // Another copy of the program in this folder already runs the server; it is shared, not replaced.
-    m_shared = serverOf(serverFolder(), pidFilePath());
+    m_shared = serverOf(folder(), pidFile());
     if (m_shared != 0 && ownedByRunningProgram(m_shared)) {
         qWarning("database server already run by process %lld", parentOf(m_shared));
-        return;
+        return StartResult::Shared;
     }
     m_shared = 0;
-    stopLeftover();
-    QDir().mkpath(serverFolder() + QStringLiteral("/tmp"));
+    stopServerOf(folder(), pidFile(), socket());
+    // A server that can't listen on its port would leave the port to whoever holds it, and the
+    // program would log in there.
+    if (!portFree(m_port)) {
+        m_problem = portTakenText(m_port);
+        qWarning("port %d is taken; the database server is not started", m_port);
+        return StartResult::PortTaken;
+    }
+    QDir().mkpath(folder() + QStringLiteral("/tmp"));
     m_process->setProgram(findDatabaseTool(QStringLiteral("mariadbd")));
-    m_process->setArguments(serverArguments(m_port));
-    m_process->setWorkingDirectory(QFileInfo::exists(serverFolder()) ? serverFolder() : programDir());
+    m_process->setArguments(arguments(m_port));
+    m_process->setWorkingDirectory(QFileInfo::exists(folder()) ? folder() : m_dir);
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
     m_process->setChildProcessModifier(dieWithParent);
     m_process->start(QIODevice::ReadWrite);
     m_process->waitForStarted(1000);
+    return StartResult::Started;
 }
 
 void DbServerProcess::stop()
 {
+    m_shared = 0;
     if (m_process->state() == QProcess::NotRunning)
         return;
     const bool serving = waitUntilServing(
-        socketPath(),
+        socket(),
         [this] {
             m_process->waitForFinished(0);
             return m_process->state() != QProcess::NotRunning;
@@ -401,22 +423,61 @@ void DbServerProcess::stop()
 
 bool DbServerProcess::isRunning() const
 {
+    m_process->waitForFinished(0);
     return m_process->state() != QProcess::NotRunning;
+}
+
+bool DbServerProcess::isServing() const
+{
+    return isRunning() || (m_shared != 0 && processAlive(m_shared) && serverOf(folder(), pidFile()) == m_shared);
 }
 
 bool DbServerProcess::waitForReady(int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);
-    const QString socket = socketPath();
+    const QString path = socket();
     while (true) {
-        if (m_process->state() == QProcess::NotRunning && !(m_shared != 0 && processAlive(m_shared)))
+        if (!isServing())
             return false;
-        if (socketAccepts(socket))
+        if (socketAccepts(path))
             return true;
         if (deadline.hasExpired())
             return false;
         m_process->waitForFinished(20);
     }
+}
+
+bool DbServerProcess::serves(const QSqlDatabase& db) const
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT @@datadir")) || !q.next())
+        return false;
+    const QString theirs = QFileInfo(q.value(0).toString()).canonicalFilePath();
+    const QString ours = QFileInfo(folder() + QStringLiteral("/data")).canonicalFilePath();
+    return !ours.isEmpty() && theirs == ours;
+}
+
+bool DbServerProcess::repairAccount(const DbConfig& config, QString* error) const
+{
+    if (config.dbuser == QLatin1String("root") || !isPlainDatabaseName(config.dbuser)
+        || !isPlainDatabaseName(config.database))
+        return fail(error, QStringLiteral("the account or database name is not plain"));
+    const QString name = QStringLiteral("quarn_admin_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setUserName(machineUser());
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket());
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = grantAccount(q, config, error);
+        } else {
+            fail(error, db.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 QString DbServerProcess::pickLanAddress(const QList<QHostAddress>& addresses)
@@ -430,12 +491,25 @@ QString DbServerProcess::pickLanAddress(const QList<QHostAddress>& addresses)
     return found;
 }
 
+QStringList DbServerProcess::lanAddresses()
+{
+    QStringList out;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
+                out << entry.ip().toString();
+    }
+    return out;
+}
+
 QString DbServerProcess::lanAddress()
 {
     return pickLanAddress(QNetworkInterface::allAddresses());
 }
 
-bool DbServerProcess::prepareSpareFolder(QString* error)
+bool DbServerProcess::prepareSpareFolder(QString* error, const std::function<void(const QString&)>& step)
 {
     const QString dir = programDir();
     const QString spare = dir + QStringLiteral("/server_b");
@@ -445,11 +519,15 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
     const bool loaded = config.load();
     // Settings that name another workstation's server stay as they are; the local copy then
     // only gets the business database.
-    const bool local = !loaded || config.ip.isEmpty() || config.isLocal();
+    const bool local = !loaded || config.isThisWorkstation();
+    auto report = [&step](const char* text) {
+        if (step)
+            step(QCoreApplication::translate("DbServerProcess", text));
+    };
     if (!local)
         config = DbConfig();
     const DbConfig before = config;
-    fillLocalDefaults(config);
+    config.fillLocalDefaults();
     if (!isPlainDatabaseName(config.database) || !isPlainDatabaseName(config.dbuser))
         return fail(
             error, QStringLiteral("database or account name is not plain: %1 %2").arg(config.database, config.dbuser));
@@ -470,6 +548,7 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
     if (!QDir().mkpath(tmp + QStringLiteral("/data")) || !QDir().mkpath(tmp + QStringLiteral("/tmp")))
         return fail(error, QStringLiteral("cannot create ") + tmp);
 
+    report("正在初始化本机的数据库...");
     QProcess install;
     install.setProgram(findDatabaseTool(QStringLiteral("mariadb-install-db")));
     install.setArguments(QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + tmp + "/data",
@@ -484,6 +563,7 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
     if (!install.waitForFinished(180000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
         return fail(error, QStringLiteral("mariadb-install-db failed: ") + QString::fromLocal8Bit(install.readAll()));
 
+    report("正在启动数据库服务器...");
     const QString socket = tmp + QStringLiteral("/mysqld.sock");
     QProcess server;
     server.setProgram(findDatabaseTool(QStringLiteral("mariadbd")));
@@ -506,8 +586,10 @@ bool DbServerProcess::prepareSpareFolder(QString* error)
     bool ok = server.state() != QProcess::NotRunning && socketAccepts(socket);
     if (!ok)
         fail(error, QStringLiteral("the new server did not come up"));
-    else
+    else {
+        report("正在建立数据表...");
         ok = fillSpare(socket, config, local, error);
+    }
     server.terminate();
     if (!server.waitForFinished(60000)) {
         server.kill();

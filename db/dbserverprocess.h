@@ -5,12 +5,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class DbConfig;
 class QProcess;
+class QSqlDatabase;
 
 // The workstation's own MariaDB server, run from the "server" folder of the program folder.
 // The folder holds the data and "my.ini", written from the template "myconf.dll".
 class DbServerProcess {
 public:
+    enum class StartResult {
+        Started,
+        // Another running copy of the program on this folder runs the server; it is used.
+        Shared,
+        // Something else listens on the port: nothing was started (see problem()).
+        PortTaken,
+    };
+
+    // The server of the program folder as it is now.
     DbServerProcess();
     ~DbServerProcess();
     DbServerProcess(const DbServerProcess&) = delete;
@@ -18,36 +31,58 @@ public:
 
     // Makes sure "server" exists: the spare copy "server_b" becomes "server"; on a machine that
     // has neither, the spare copy is made first (see prepareSpareFolder).
-    void restoreServerFolder();
+    void restoreServerFolder(const std::function<void(const QString&)>& step = {});
     // Writes "server/my.ini" from "myconf.dll", every "$app" (any case) replaced by the program folder.
     void writeMyIni();
     // Writes the configuration and starts the server on the port (at least 3306); does not wait
     // for it to accept connections. A server left running on our data folder by an ended run is
-    // stopped first; one that another running copy of the program owns is shared instead.
-    void start(int port);
+    // stopped first; one that another running copy of the program owns is shared instead. A port
+    // that something else holds starts nothing.
+    StartResult start(int port);
     // Stops the server in an orderly way and waits for its process to end.
     void stop();
-    // Whether the server started by start() accepts connections within timeoutMs.
+    // Whether the server started by start() (or the shared one) accepts connections within timeoutMs.
     bool waitForReady(int timeoutMs) const;
+    // Whether this object's own server process runs.
     bool isRunning() const;
-    // The port the server was last started with.
+    // Whether a server works on this folder's data: our own or the shared one.
+    bool isServing() const;
+    bool isShared() const { return m_shared != 0; }
+    // The port the server was last started with (0 before the first start).
     int port() const { return m_port; }
+    // Why the last start did not give a server, as a sentence for the user; empty when it did.
+    QString problem() const { return m_problem; }
+
+    // Whether the open connection db talks to the server of this folder's data, not to another
+    // server that answers on the same port.
+    bool serves(const QSqlDatabase& db) const;
+    // Gives the program's database account of config its password and privileges, through the
+    // administrator's account on the local socket. False (with the reason) when that can't be done.
+    bool repairAccount(const DbConfig& config, QString* error = nullptr) const;
 
     // The command-line arguments of mariadbd for a start on that port.
+    QStringList arguments(int port) const;
     static QStringList serverArguments(int port);
     // The port the server is started on for the requested one.
     static int listenPort(int requested);
+    // Whether nothing listens on the port at the address our server would use.
+    static bool portFree(int port);
+    // A sentence for the user: the port is held by another program, and how to choose another.
+    static QString portTakenText(int port);
     // This workstation's address on the local network, or an empty text.
     static QString lanAddress();
     // The last address among these whose text contains "192.168".
     static QString pickLanAddress(const QList<QHostAddress>& addresses);
+    // Every IPv4 address of this workstation other workstations may reach it at.
+    static QStringList lanAddresses();
 
     // Builds "server_b": an initialised data folder holding the business database named in the
     // connection settings (defaults to this workstation's server when there are none), with the
-    // super-user and the connection account. Made under a temporary name and renamed when complete.
-    static bool prepareSpareFolder(QString* error = nullptr);
+    // super-user, the connection account and the machine user's administrative account on the
+    // local socket. Made under a temporary name and renamed when complete.
+    static bool prepareSpareFolder(QString* error = nullptr, const std::function<void(const QString&)>& step = {});
 
-    // Files of the server folder.
+    // Files of the server folder of the program folder.
     static QString serverFolder();
     static QString socketPath();
     static QString pidFilePath();
@@ -56,11 +91,14 @@ public:
     static void setLanAccess(bool on);
 
 private:
-    // Stops a server that a previous run left on our data folder (found by its pid file).
-    static void stopLeftover();
+    QString folder() const { return m_dir + QStringLiteral("/server"); }
+    QString socket() const { return folder() + QStringLiteral("/mysqld.sock"); }
+    QString pidFile() const { return folder() + QStringLiteral("/mysqld.pid"); }
 
+    QString m_dir;
     QProcess* m_process;
     int m_port = 0;
+    QString m_problem;
     // The server of another running copy of the program in this folder, when it runs it.
     qint64 m_shared = 0;
 };

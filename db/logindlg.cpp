@@ -6,17 +6,24 @@
 #include "dbserverprocess.h"
 #include "localsetting.h"
 #include "loginoption.h"
+#include "programdir.h"
 #include "shippedschema.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
 #include "xinputdlg.h"
+#include "xsplashscreen.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSqlDatabase>
 #include <QStyleFactory>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -49,12 +56,15 @@ LoginDlg::LoginDlg(QWidget* parent)
     }
 
     // The server folder comes first: on a new machine making it also writes the connection
-    // settings that point at this workstation's server.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_server->restoreServerFolder();
-    QApplication::restoreOverrideCursor();
+    // settings that point at this workstation's server. A workstation set to another
+    // workstation's server needs none.
+    {
+        DbConfig settings;
+        if (!settings.load() || settings.isThisWorkstation())
+            prepareServerFolder();
+    }
     loadLoginOptions();
-    m_server->start(m_config->setupPort());
+    startOwnServer();
 
     setWindowTitle(
         QStringLiteral("%1 --V%2  ").arg(QString::fromUtf8(kProductTitle) + QLatin1Char(' '), QLatin1String(kVersion)));
@@ -74,14 +84,72 @@ bool LoginDlg::isSampleAccount(const QString& text)
     return !sample.isEmpty() && sample != ShippedSchema::superUserName() && text == sample;
 }
 
+void LoginDlg::prepareServerFolder()
+{
+    const QString dir = programDir();
+    if (QFileInfo::exists(dir + QStringLiteral("/server")) || QFileInfo::exists(dir + QStringLiteral("/server_b"))) {
+        m_server->restoreServerFolder();
+        return;
+    }
+    // The first start builds the database, which takes seconds: the splash screen says so while
+    // the work runs beside it.
+    XSplashScreen splash;
+    splash.setObjectName(QStringLiteral("firstStartSplash"));
+    splash.show();
+    splash.setProgress(5, tr("第一次启动，正在建立数据库，请稍候..."));
+    int value = 5;
+    const std::function<void(const QString&)> step = [&splash, &value](const QString& text) {
+        QMetaObject::invokeMethod(
+            &splash,
+            [&splash, &value, text] {
+                value += 25;
+                splash.setProgress(value, text);
+            },
+            Qt::QueuedConnection);
+    };
+    QThread* worker = QThread::create([this, &step] { m_server->restoreServerFolder(step); });
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    QCoreApplication::sendPostedEvents(&splash);
+    splash.setProgress(100, QString());
+}
+
+void LoginDlg::startOwnServer()
+{
+    if (!m_config->isThisWorkstation()) {
+        m_server->stop();
+    } else {
+        if (!QFileInfo::exists(DbServerProcess::serverFolder()))
+            prepareServerFolder();
+        m_server->start(m_config->setupPort());
+    }
+    showNotice();
+}
+
+void LoginDlg::showNotice()
+{
+    QStringList lines;
+    if (!m_notice.isEmpty())
+        lines << m_notice;
+    if (m_config->isThisWorkstation()) {
+        if (!m_server->problem().isEmpty())
+            lines << m_server->problem();
+        else if (m_server->isShared())
+            lines << tr("本程序的另一个副本正在这台电脑上运行，两者共用本机的数据库服务器。");
+    }
+    lInfo->setText(lines.join(QLatin1Char('\n')));
+    lInfo->setVisible(!lines.isEmpty());
+}
+
 void LoginDlg::loadLoginOptions()
 {
-    if (!m_config->load()) {
-        lInfo->setText(tr("需要设置登录选项"));
-        lInfo->show();
-    } else {
-        lInfo->clear();
-    }
+    if (!m_config->loadChecked(&m_notice))
+        m_notice = tr("需要设置登录选项");
+    showNotice();
     buildRecentOptionsMenu();
     const QString user = LocalSetting::getUser();
     leUserName->setText(user);
@@ -125,10 +193,26 @@ void LoginDlg::selectRecentOptions()
     const QStringList details = LocalSetting::getStringList(m_chosenName);
     if (details.size() != 5)
         return;
+    QString password = details.at(3).isEmpty() ? ConnectionSecrets::read(m_chosenName) : details.at(3);
+    if (password.isEmpty()) {
+        // Without a keyring nothing was remembered: the connection in use keeps its own password.
+        DbConfig current;
+        if (current.load() && current.ip == details.at(0) && current.database == details.at(1)
+            && current.dbuser == details.at(2))
+            password = current.dbpwd;
+    }
+    if (password.isEmpty()) {
+        bool given = false;
+        password = QInputDialog::getText(this, tr("登录历史"),
+            tr("没有记住连接“%1”的数据库密码，请输入数据库用户“%2”的密码：").arg(m_chosenName, details.at(2)),
+            QLineEdit::Password, QString(), &given);
+        if (!given)
+            return;
+    }
     m_config->ip = details.at(0);
     m_config->database = details.at(1);
     m_config->dbuser = details.at(2);
-    m_config->dbpwd = details.at(3).isEmpty() ? ConnectionSecrets::read(m_chosenName) : details.at(3);
+    m_config->dbpwd = password;
     m_config->dbdriver = details.at(4);
     showChosenServer();
 }
@@ -154,17 +238,19 @@ void LoginDlg::option()
 {
     const bool lanBefore = DbServerProcess::lanAccess();
     const int portBefore = m_config->setupPort();
+    const bool ownBefore = m_config->isThisWorkstation();
     {
         LoginOption dlg(this);
         dlg.setOptions(m_chosenName, m_config);
+        dlg.setServerPort(m_server->isServing() ? m_server->port() : 0);
         dlg.exec();
     }
     loadLoginOptions();
-    // A new listen port or address takes effect at once.
-    if (DbServerProcess::lanAccess() != lanBefore || m_config->setupPort() != portBefore) {
-        m_server->stop();
-        m_server->start(m_config->setupPort());
-    }
+    // A new listen port or address takes effect at once; a workstation now set to another
+    // workstation's server stops its own, and one set back to its own starts it.
+    if (DbServerProcess::lanAccess() != lanBefore || m_config->setupPort() != portBefore
+        || m_config->isThisWorkstation() != ownBefore)
+        startOwnServer();
 }
 
 void LoginDlg::openSitePage(const QString& path)
@@ -222,11 +308,36 @@ void LoginDlg::loginOnce()
         return;
     }
     DbConnection connection;
-    // The local server may still be starting; a login typed at once need not fail for that.
-    if (connection.config()->isLocal() && connection.config()->port == m_server->port())
+    const DbConfig& settings = *connection.config();
+    // Settings that name this workstation's own server: it is the one to use, and no other
+    // server that happens to answer on its port.
+    const bool own = settings.isThisWorkstation() && m_server->port() != 0 && settings.port == m_server->port();
+    if (own) {
+        if (!m_server->problem().isEmpty()) {
+            XInfoDlg::information(this, tr("数据库错误"), m_server->problem());
+            return;
+        }
+        // The local server may still be starting; a login typed at once need not fail for that.
         m_server->waitForReady(15000);
+        // The program's account gets the password of the settings (a settings file written
+        // anew would otherwise lock everyone out) and no more than the privileges it needs.
+        if (!m_accountChecked) {
+            QString why;
+            m_accountChecked = m_server->repairAccount(settings, &why);
+            if (!m_accountChecked)
+                qWarning("database account not checked: %s", qPrintable(why));
+        }
+    }
     if (!connection.connect()) {
         XInfoDlg::information(this, connection.errorTitle(), connection.errorText());
+        return;
+    }
+    if (own && !m_server->serves(QSqlDatabase::database())) {
+        QSqlDatabase::database().close();
+        XInfoDlg::information(this, tr("数据库错误"),
+            tr("端口 %1 上答话的数据库服务器不是本程序自己的（它的数据不在本程序的文件夹里），"
+               "为了不把数据写进别的数据库，程序没有登录。请在登录窗口按 F11 换一个空闲的监听端口。")
+                .arg(settings.port));
         return;
     }
     if (user->login(name, password)) {
@@ -279,11 +390,28 @@ void LoginDlg::changeListenPort()
     input.setLabelText(tr("更换监听端口"));
     input.setValue(m_config->setupPort());
     input.exec();
-    const int port = input.text().toInt();
+    bool number = false;
+    const int port = input.text().toInt(&number);
+    if (!number || !DbConfig::isValidPort(port)) {
+        XInfoDlg::information(this, tr("提示"), tr("端口必须是 1 到 65535 之间的整数，监听端口没有改变。"));
+        return;
+    }
+    // A port someone else holds would leave this workstation without its server.
+    const int listen = DbServerProcess::listenPort(port);
+    const bool current = m_server->isServing() && m_server->port() == listen;
+    if (!current && !DbServerProcess::portFree(listen)) {
+        XInfoDlg::information(this, tr("提示"), DbServerProcess::portTakenText(listen));
+        return;
+    }
+    // Settings that connect to this workstation's server follow it to its new port.
+    const bool follows = m_config->isThisWorkstation() && m_config->port == m_config->setupPort();
     m_server->stop();
-    m_server->start(port);
     m_config->setupPort = port;
+    if (follows)
+        m_config->port = listen;
     m_config->save();
+    startOwnServer();
+    lPort->setText(QString::number(m_config->port));
 }
 
 void LoginDlg::keyPressEvent(QKeyEvent* event)

@@ -39,6 +39,9 @@ private slots:
 
 private:
     void loginOnce();
+    void prepareServerFolder();
+    void startOwnServer();
+    void showNotice();
     void loadLoginOptions();
     void buildRecentOptionsMenu();
     void showChosenServer();
@@ -53,4 +56,7 @@ private:
     QString m_chosenName;
     QStyle* m_classicStyle;
     bool m_loggingIn = false;
+    bool m_accountChecked = false;
+    // What was wrong with the settings file and has been put right.
+    QString m_notice;
 };

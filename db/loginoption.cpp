@@ -8,6 +8,8 @@
 #include "newdatabasedlg.h"
 #include "xinfodlg.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 LoginOption::LoginOption(QWidget* parent)
@@ -20,6 +22,10 @@ LoginOption::LoginOption(QWidget* parent)
     connect(cbLocal, &QCheckBox::clicked, this, &LoginOption::switchServerState);
     connect(pbRemote, &QPushButton::clicked, this, &LoginOption::showRemoteInfo);
     connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pbCopyJoin, &QPushButton::clicked, this, &LoginOption::copyJoinInfo);
+    connect(cbShowJoinPassword, &QCheckBox::toggled, this,
+        [this](bool on) { leJoinPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(cbLanServer, &QCheckBox::toggled, this, &LoginOption::showJoinInfo);
     initServerState();
     cbLanServer->setChecked(DbServerProcess::lanAccess());
     lUsername->hide();
@@ -28,6 +34,53 @@ LoginOption::LoginOption(QWidget* parent)
     leDbPassword->hide();
     cbDatabase->setEnabled(false);
     lePort->setEnabled(false);
+    showRemoteFields();
+    showJoinInfo();
+}
+
+void LoginOption::setServerPort(int port)
+{
+    m_serverPort = port;
+}
+
+void LoginOption::showRemoteFields()
+{
+    // Another workstation's server needs its port, database and account: no hidden key for that.
+    const bool open = m_adminMode || !cbLocal->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*> { lUsername, leDbUsername, lPassword, leDbPassword })
+        w->setVisible(open);
+    cbDatabase->setEnabled(open);
+    lePort->setEnabled(open);
+}
+
+QString LoginOption::joinAddresses() const
+{
+    const QStringList addresses = DbServerProcess::lanAddresses();
+    return addresses.isEmpty() ? tr("（本机没有局域网地址）") : addresses.join(tr(" 或 "));
+}
+
+void LoginOption::showJoinInfo()
+{
+    // Only a workstation that runs its own server can be another one's server.
+    gbJoin->setVisible(m_ownServer);
+    if (!m_ownServer)
+        return;
+    QString text = tr("服务器IP地址：%1\n端口：%2\n数据库：%3\n数据库用户名：%4")
+                       .arg(joinAddresses())
+                       .arg(DbServerProcess::listenPort(m_own.setupPort.value))
+                       .arg(m_own.database, m_own.dbuser);
+    if (!cbLanServer->isChecked())
+        text += QLatin1Char('\n') + tr("请先勾选“允许局域网内其他电脑连接本机数据库”并保存，其他电脑才能连接。");
+    lJoinInfo->setText(text);
+    leJoinPassword->setText(m_own.dbpwd);
+}
+
+void LoginOption::copyJoinInfo()
+{
+    QGuiApplication::clipboard()->setText(tr("服务器IP地址：%1\n端口：%2\n数据库：%3\n数据库用户名：%4\n数据库密码：%5")
+                                              .arg(joinAddresses())
+                                              .arg(DbServerProcess::listenPort(m_own.setupPort.value))
+                                              .arg(m_own.database, m_own.dbuser, m_own.dbpwd));
 }
 
 LoginOption::~LoginOption()
@@ -40,6 +93,9 @@ void LoginOption::loadConfig()
     m_config = new DbConfig;
     if (!m_config->load())
         return;
+    m_ownServer = m_config->isThisWorkstation();
+    if (m_ownServer)
+        m_own = *m_config;
     cbDatabase->clear();
     cbDatabase->addItem(m_config->database);
     leIpAddress->setText(m_config->ip);
@@ -77,6 +133,7 @@ void LoginOption::switchServerState()
         leIpAddress->setEchoMode(QLineEdit::Password);
         leIpAddress->setEnabled(false);
         leIpAddress->setText(QStringLiteral("127.0.0.1"));
+        showRemoteFields();
         return;
     }
     leIpAddress->setEchoMode(QLineEdit::Normal);
@@ -85,6 +142,7 @@ void LoginOption::switchServerState()
     const int dot = lan.lastIndexOf(QLatin1Char('.'));
     leIpAddress->setText(dot < 0 ? lan : lan.left(dot));
     leIpAddress->setFocus();
+    showRemoteFields();
 }
 
 void LoginOption::readInputs()
@@ -127,6 +185,21 @@ void LoginOption::save()
     if (!checkServerName())
         return;
     readInputs();
+    if (!DbConfig::isValidPort(m_config->port)) {
+        lePort->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
+        XInfoDlg::message(tr("端口必须是 1 到 65535 之间的整数。"), this, tr("提示"));
+        return;
+    }
+    lePort->setStyleSheet(QString());
+    // This workstation's server will listen on the port: it must be free, or be the port it
+    // already listens on.
+    if (m_config->isLocal()) {
+        const int listen = DbServerProcess::listenPort(m_config->port);
+        if (listen != m_serverPort && !DbServerProcess::portFree(listen)) {
+            XInfoDlg::message(DbServerProcess::portTakenText(listen), this, tr("提示"));
+            return;
+        }
+    }
     if (!m_config->save()) {
         XInfoDlg::message(tr("保存失败"), this, tr("提示"));
         return;
@@ -147,13 +220,20 @@ void LoginOption::addToLoginHistory()
 
 void LoginOption::showRemoteInfo()
 {
-    XInfoDlg::message(
-        tr("要连到本机，请将对方服务器IP地址改为%1.\n注意：本软件必须保存开启状态").arg(DbServerProcess::lanAddress()),
+    const DbConfig& own = m_ownServer ? m_own : *m_config;
+    XInfoDlg::message(tr("要连到本机，请在其他电脑的“登录选项”中取消“本机”，把服务器IP地址改为%1，端口填 %2，"
+                         "数据库填 %3，数据库用户名填 %4，数据库密码填本窗口“其他电脑连接本机数据库时需要填写”"
+                         "一栏中的密码（可点“复制连接信息”）。\n注意：本机要勾选“允许局域网内其他电脑连接本机数据库”，"
+                         "并且本软件必须保存开启状态")
+                          .arg(joinAddresses())
+                          .arg(DbServerProcess::listenPort(own.setupPort.value))
+                          .arg(own.database, own.dbuser),
         this, tr("友情提示"));
 }
 
 void LoginOption::toAdminMode()
 {
+    m_adminMode = true;
     lUsername->show();
     leDbUsername->show();
     lPassword->show();

@@ -2,9 +2,9 @@
 
 #include "ui_loginoption.h"
 
-#include <QDialog>
+#include "dbconfig.h"
 
-class DbConfig;
+#include <QDialog>
 
 // Where the shared database lives: tested, saved to the connection settings file and recorded
 // in the login history. F11 shows the database account, F12 opens the new database dialog.
@@ -17,6 +17,8 @@ public:
     // Shows a recent connection chosen in the login dialog; an empty name changes nothing.
     void setOptions(const QString& serverName, DbConfig* config);
     DbConfig* config() const { return m_config; }
+    // The port this workstation's server listens on now (0: none runs); saving it again is allowed.
+    void setServerPort(int port);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -34,6 +36,15 @@ private:
     void readInputs();
     bool checkServerName();
     void addToLoginHistory();
+    void showRemoteFields();
+    void showJoinInfo();
+    void copyJoinInfo();
+    QString joinAddresses() const;
 
     DbConfig* m_config = nullptr;
+    // This workstation's own server as the settings file names it, when it does.
+    bool m_ownServer = false;
+    DbConfig m_own;
+    int m_serverPort = 0;
+    bool m_adminMode = false;
 };

@@ -8,9 +8,15 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-QString ShippedSchema::scriptPath() { return programDir() + QStringLiteral("/schema.sql"); }
+QString ShippedSchema::scriptPath()
+{
+    return programDir() + QStringLiteral("/schema.sql");
+}
 
-QString ShippedSchema::superUserName() { return QStringLiteral("tramb"); }
+QString ShippedSchema::superUserName()
+{
+    return QStringLiteral("tramb");
+}
 
 QStringList ShippedSchema::splitStatements(const QString& script)
 {
@@ -27,8 +33,7 @@ QStringList ShippedSchema::splitStatements(const QString& script)
     while (i < n) {
         const QChar c = script.at(i);
         const QChar next = i + 1 < n ? script.at(i + 1) : QChar();
-        if (c == QLatin1Char('-') && next == QLatin1Char('-')
-            && (i + 2 >= n || script.at(i + 2).isSpace())) {
+        if (c == QLatin1Char('-') && next == QLatin1Char('-') && (i + 2 >= n || script.at(i + 2).isSpace())) {
             while (i < n && script.at(i) != QLatin1Char('\n'))
                 ++i;
             continue;

@@ -1,4 +1,6 @@
 #include "appstyle.h"
+#include "connectionnotice.h"
+#include "connectionwatch.h"
 #include "logindlg.h"
 #include "mainwindow.h"
 #include "programdir.h"
@@ -30,6 +32,9 @@ int main(int argc, char** argv)
     int code = 0;
     {
         MainWindow window;
+        // A connection that breaks is told and brought back; the lists then read their rows anew.
+        ConnectionWatch watch(login.server());
+        ConnectionNotice notice(&watch, &window);
         applyFontSize(&window);
         window.showMaximized();
         code = app.exec();

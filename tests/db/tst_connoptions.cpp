@@ -6,21 +6,30 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
+// Settings of a server that is not running: a local address with them may be saved, since
+// this workstation's server could listen on that port.
+int g_freePort = 0;
+
 DbConfig testServerConfig(const QString& ip = QStringLiteral("127.0.0.1"))
 {
     DbConfig config;
     config.ip = ip;
-    config.port = TestDb::port();
+    config.port = g_freePort;
     config.database = TestDb::database();
     config.dbuser = TestDb::user();
     config.dbpwd = TestDb::password();
@@ -64,6 +73,10 @@ private slots:
     void testReportsResult_data();
     void testReportsResult();
     void escapeDoesNotClose();
+    void portsAreChecked_data();
+    void portsAreChecked();
+    void anotherServerNeedsNoHiddenKey();
+    void officeServerShowsWhatOthersNeed();
     void newDatabase_data();
     void newDatabase();
 
@@ -76,6 +89,7 @@ void TstConnOptions::initTestCase()
     QString error;
     QVERIFY2(TestDb::setUp(&error), qPrintable(error));
     QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+    g_freePort = TestSupport::freePort();
 }
 
 void TstConnOptions::cleanupTestCase()
@@ -149,7 +163,7 @@ void TstConnOptions::serverNameRequired()
     QCOMPARE(config.serverName, saved ? name : QStringLiteral("测试"));
     // A local address carries its port over to the port the local server listens on.
     if (saved)
-        QCOMPARE(int(config.setupPort), TestDb::port());
+        QCOMPARE(int(config.setupPort), g_freePort);
 }
 
 void TstConnOptions::saveRecordsHistoryWithoutPassword()
@@ -210,26 +224,138 @@ void TstConnOptions::testReportsResult_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("title");
-    QTest::newRow("right") << TestDb::password() << QStringLiteral("成功");
-    QTest::newRow("wrong") << QStringLiteral("x' OR '1'='1") << QStringLiteral("失败");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("right") << TestDb::password() << QStringLiteral("成功") << QStringLiteral("测试数据库连接成功");
+    QTest::newRow("wrong") << QStringLiteral("x' OR '1'='1") << QStringLiteral("失败")
+                           << QStringLiteral("用户名或密码不正确");
 }
 
 void TstConnOptions::testReportsResult()
 {
     QFETCH(QString, password);
     QFETCH(QString, title);
+    QFETCH(QString, why);
     LoginOption dlg;
     QTest::keyClick(&dlg, Qt::Key_F11);
+    child<QLineEdit>(&dlg, "lePort")->setText(QString::number(TestDb::port()));
     child<QLineEdit>(&dlg, "leDbPassword")->setText(password);
+    if (!password.isEmpty())
+        child<QLineEdit>(&dlg, "leDbUsername")->setText(QStringLiteral("nobody_here"));
     DialogAnswer::press(QStringLiteral("确定"));
     child<QPushButton>(&dlg, "pbTest")->click();
     QCOMPARE(DialogAnswer::lastTitle(), title);
+    // A failed test says why, in Chinese.
+    QVERIFY2(DialogAnswer::lastText().contains(why), qPrintable(DialogAnswer::lastText()));
     // Testing writes nothing.
     DbConfig config;
     QVERIFY(config.load());
     QCOMPARE(config.dbpwd, TestDb::password());
     TestDb::tearDown();
     QVERIFY(TestDb::setUp());
+}
+
+void TstConnOptions::portsAreChecked_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("too big") << "70000"
+                             << "1 到 65535";
+    QTest::newRow("zero") << "0"
+                          << "1 到 65535";
+    QTest::newRow("no number") << "abc"
+                               << "1 到 65535";
+    QTest::newRow("held by another program") << "held"
+                                             << "已被其他程序占用";
+    QTest::newRow("free") << "free" << QString();
+}
+
+void TstConnOptions::portsAreChecked()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, refusal);
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost));
+    const QString typed = port == "held" ? QString::number(holder.serverPort())
+        : port == "free"                 ? QString::number(TestSupport::freePort())
+                                         : port;
+    LoginOption dlg;
+    QTest::keyClick(&dlg, Qt::Key_F11);
+    child<QLineEdit>(&dlg, "lePort")->setText(typed);
+    DialogAnswer::press(QStringLiteral("确定"));
+    child<QPushButton>(&dlg, "pbSave")->click();
+    DbConfig config;
+    QVERIFY(config.load());
+    if (refusal.isEmpty()) {
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(config.port, typed.toInt());
+        QCOMPARE(int(config.setupPort), typed.toInt());
+        return;
+    }
+    QVERIFY2(DialogAnswer::lastText().contains(refusal), qPrintable(DialogAnswer::lastText()));
+    if (port == "held")
+        QVERIFY(DialogAnswer::lastText().contains(typed));
+    QVERIFY(dlg.result() != QDialog::Accepted);
+    QCOMPARE(config.port, g_freePort);
+    QCOMPARE(int(config.setupPort), 4000);
+}
+
+void TstConnOptions::anotherServerNeedsNoHiddenKey()
+{
+    LoginOption dlg;
+    auto* local = child<QCheckBox>(&dlg, "cbLocal");
+    QVERIFY(local->isChecked());
+    QVERIFY(child<QLineEdit>(&dlg, "leDbPassword")->isHidden());
+    local->click();
+    for (const char* name : { "leDbUsername", "leDbPassword" })
+        QVERIFY2(!child<QLineEdit>(&dlg, name)->isHidden(), name);
+    QVERIFY(child<QLineEdit>(&dlg, "lePort")->isEnabled());
+    QVERIFY(child<QComboBox>(&dlg, "cbDatabase")->isEnabled());
+    local->click();
+    QVERIFY(child<QLineEdit>(&dlg, "leDbPassword")->isHidden());
+    QVERIFY(!child<QLineEdit>(&dlg, "lePort")->isEnabled());
+    // Settings that already name another workstation open with its fields shown.
+    QVERIFY(testServerConfig(QStringLiteral("10.20.30.40")).save());
+    LoginOption remote;
+    QVERIFY(!child<QLineEdit>(&remote, "leDbPassword")->isHidden());
+    QVERIFY(child<QLineEdit>(&remote, "lePort")->isEnabled());
+}
+
+void TstConnOptions::officeServerShowsWhatOthersNeed()
+{
+    DbConfig own = testServerConfig();
+    own.dbuser = QStringLiteral("quarn");
+    own.dbpwd = QStringLiteral("Office-Secret-7");
+    own.database = QStringLiteral("quarn");
+    own.setupPort = 4321;
+    QVERIFY(own.save());
+    {
+        LoginOption dlg;
+        QVERIFY(!child<QGroupBox>(&dlg, "gbJoin")->isHidden());
+        const QString info = child<QLabel>(&dlg, "lJoinInfo")->text();
+        for (const QString& part : { QStringLiteral("4321"), QStringLiteral("quarn") })
+            QVERIFY2(info.contains(part), qPrintable(info));
+        auto* password = child<QLineEdit>(&dlg, "leJoinPassword");
+        QCOMPARE(password->text(), QStringLiteral("Office-Secret-7"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        child<QCheckBox>(&dlg, "cbShowJoinPassword")->click();
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QGuiApplication::clipboard()->clear();
+        child<QPushButton>(&dlg, "pbCopyJoin")->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        for (const QString& part :
+            { QStringLiteral("端口：4321"), QStringLiteral("数据库用户名：quarn"), QStringLiteral("Office-Secret-7") })
+            QVERIFY2(copied.contains(part), qPrintable(copied));
+        // The help names the port and the account, not only an address.
+        DialogAnswer::press(QStringLiteral("确定"));
+        child<QPushButton>(&dlg, "pbRemote")->click();
+        QVERIFY2(
+            DialogAnswer::lastText().contains(QStringLiteral("端口填 4321")), qPrintable(DialogAnswer::lastText()));
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("数据库用户名填 quarn")));
+    }
+    // A workstation set to another one's server is nobody's server.
+    QVERIFY(testServerConfig(QStringLiteral("10.20.30.40")).save());
+    LoginOption remote;
+    QVERIFY(child<QGroupBox>(&remote, "gbJoin")->isHidden());
 }
 
 void TstConnOptions::escapeDoesNotClose()

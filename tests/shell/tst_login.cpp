@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -407,9 +408,15 @@ void TstLogin::recentConnections()
     QCOMPARE(actions.size(), 3);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("分店"));
     QCOMPARE(actions.at(2)->objectName(), QStringLiteral("__xt_action_clear_menu_"));
+    // Nothing remembered its password (no keyring here): it is asked for, not left empty.
+    DialogAnswer::handleNext<QInputDialog>([](QInputDialog* ask) {
+        ask->setTextValue(QStringLiteral("branch-pw"));
+        ask->accept();
+    });
     actions.at(0)->trigger();
     QCOMPARE(child<QLabel>(&dlg, "lServerName")->text(), QStringLiteral("10.9.8.7"));
     QCOMPARE(dlg.config()->database, QStringLiteral("branch"));
+    QCOMPARE(dlg.config()->dbpwd, QStringLiteral("branch-pw"));
     // The choice changes the dialog's record only.
     DbConfig file;
     QVERIFY(file.load());

@@ -1,0 +1,326 @@
+#include "connectionnotice.h"
+#include "connectionwatch.h"
+#include "dbconfig.h"
+#include "dbconnection.h"
+#include "dbserverprocess.h"
+#include "localsetting.h"
+#include "logindlg.h"
+#include "programdir.h"
+#include "testsupport.h"
+#include "xinfodlg.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+qint64 serverPid()
+{
+    QFile f(DbServerProcess::pidFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+bool exec(const QString& sql)
+{
+    QSqlQuery q;
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+int count(const QString& table)
+{
+    QSqlQuery q;
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// A list model that counts how often it read its rows.
+class CountingModel : public QSqlTableModel {
+public:
+    using QSqlTableModel::QSqlTableModel;
+    bool select() override
+    {
+        ++selects;
+        return QSqlTableModel::select();
+    }
+    int selects = 0;
+};
+
+void writeRaw(const QByteArray& text)
+{
+    QFile f(programDir() + QStringLiteral("/server.cfg.dll"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// Tries a login with an account that does not exist: "登录错误" means the database connection
+// opened and only the account was refused; "数据库错误" that no connection was made.
+QString loginTitle(LoginDlg& dlg)
+{
+    dlg.findChild<QLineEdit*>(QStringLiteral("leUserName"))->setText(QStringLiteral("nobody_at_all"));
+    dlg.findChild<QLineEdit*>(QStringLiteral("lePassWord"))->setText(QStringLiteral("x"));
+    DialogAnswer::press(QStringLiteral("确定"), 60000);
+    dlg.findChild<QPushButton*>(QStringLiteral("pbLogin"))->click();
+    return DialogAnswer::lastTitle();
+}
+}
+
+// The program's own database server: it is the one the program uses, it comes back when it dies,
+// and settings that would lock everybody out are put right.
+class TstOwnServer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void killedServerComesBack();
+    void secondCopyOnTheSameFolder();
+    void portHeldBySomeoneElse();
+    void settingsPutRight_data();
+    void settingsPutRight();
+    void listenPortKeyChecksThePort_data();
+    void listenPortKeyChecksThePort();
+
+private:
+    // Settings for this folder's server with the program's own account.
+    DbConfig m_settings;
+};
+
+void TstOwnServer::initTestCase()
+{
+    QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+    LocalSetting::setValue(QStringLiteral("login_tip_not_show"), true);
+    DbServerProcess::setLanAccess(false);
+    DbConfig listen;
+    listen.setupPort = TestSupport::freePort();
+    QVERIFY(listen.save());
+    DbServerProcess server;
+    server.restoreServerFolder();
+    QVERIFY(QFileInfo::exists(programDir() + "/server/data/mysql"));
+    QVERIFY(m_settings.load());
+    QCOMPARE(m_settings.dbuser, QStringLiteral("quarn"));
+}
+
+void TstOwnServer::cleanup()
+{
+    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+    QVERIFY(m_settings.save());
+}
+
+void TstOwnServer::killedServerComesBack()
+{
+    DbServerProcess server;
+    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(30000));
+    QVERIFY(server.repairAccount(m_settings));
+    DbConnection connection;
+    QVERIFY2(connection.connect(), qPrintable(connection.errorText()));
+    QVERIFY(exec("CREATE TABLE IF NOT EXISTS kill_test (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    QVERIFY(exec("DELETE FROM kill_test"));
+    QVERIFY(exec("INSERT INTO kill_test VALUES (1)"));
+
+    QWidget window;
+    auto* list = new CountingModel(&window);
+    list->setTable(QStringLiteral("kill_test"));
+    QVERIFY(list->select());
+    const int selectsBefore = list->selects;
+    ConnectionWatch watch(&server);
+    watch.setInterval(50);
+    ConnectionNotice notice(&watch, &window);
+    QSignalSpy lost(&watch, &ConnectionWatch::connectionLost);
+    QSignalSpy restored(&watch, &ConnectionWatch::connectionRestored);
+
+    const qint64 pid = serverPid();
+    QVERIFY(pid > 0);
+    ::kill(pid_t(pid), SIGKILL);
+
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 30000);
+    QVERIFY2(lost.at(0).at(0).toString().contains("连接中断"), qPrintable(lost.at(0).at(0).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(restored.count(), 1, 90000);
+    // The user was told, without a modal dialog in the way, and the lists read their rows again.
+    QVERIFY(notice.dialog() && notice.dialog()->isVisible() && !notice.dialog()->isModal());
+    QVERIFY(notice.dialog()->findChildren<QLabel*>().size() > 0);
+    QVERIFY(list->selects > selectsBefore);
+    QVERIFY(server.isRunning());
+    QVERIFY(serverPid() != pid);
+    // The next action works and nothing committed was lost.
+    QVERIFY(exec("INSERT INTO kill_test VALUES (2)"));
+    QCOMPARE(count("kill_test"), 2);
+    QCOMPARE(lost.count(), 1);
+    server.stop();
+}
+
+void TstOwnServer::secondCopyOnTheSameFolder()
+{
+    DbServerProcess first;
+    QCOMPARE(first.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(first.waitForReady(30000));
+    {
+        // A second copy of the program says that it shares the first one's server.
+        LoginDlg dlg;
+        QVERIFY(dlg.server()->isShared());
+        QVERIFY2(dlg.findChild<QLabel*>("lInfo")->text().contains("另一个副本"),
+            qPrintable(dlg.findChild<QLabel*>("lInfo")->text()));
+    }
+    QVERIFY(first.waitForReady(5000));
+
+    DbServerProcess second;
+    QCOMPARE(second.start(m_settings.setupPort()), DbServerProcess::StartResult::Shared);
+    QVERIFY(second.waitForReady(5000));
+    QVERIFY(second.repairAccount(m_settings));
+    DbConnection connection;
+    QVERIFY2(connection.connect(), qPrintable(connection.errorText()));
+    QVERIFY(exec("CREATE TABLE IF NOT EXISTS shared_test (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    QVERIFY(exec("DELETE FROM shared_test"));
+    QVERIFY(exec("INSERT INTO shared_test VALUES (1)"));
+    ConnectionWatch watch(&second);
+    watch.setInterval(50);
+    QSignalSpy restored(&watch, &ConnectionWatch::connectionRestored);
+
+    // The first copy quits: the second one survives it with a server of its own on the same data.
+    first.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(restored.count(), 1, 90000);
+    QVERIFY(second.isRunning());
+    QVERIFY(exec("INSERT INTO shared_test VALUES (2)"));
+    QCOMPARE(count("shared_test"), 2);
+    second.stop();
+}
+
+void TstOwnServer::portHeldBySomeoneElse()
+{
+    const int port = m_settings.setupPort();
+    {
+        // Another program listens on our port: nothing is started, and the user is told which port.
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, quint16(port)));
+        LoginDlg dlg;
+        QVERIFY(!dlg.server()->isServing());
+        const QString info = dlg.findChild<QLabel*>("lInfo")->text();
+        QVERIFY2(info.contains(QString::number(port)) && info.contains("F11"), qPrintable(info));
+        QCOMPARE(loginTitle(dlg), QStringLiteral("数据库错误"));
+        QVERIFY(DialogAnswer::lastText().contains(QString::number(port)));
+        QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    }
+
+    // Whose data a server serves tells ours from another installation's.
+    DbServerProcess server;
+    QCOMPARE(server.start(port), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(30000));
+    QVERIFY(server.repairAccount(m_settings));
+    QVERIFY(DbConnection().connect());
+    QVERIFY(server.serves(QSqlDatabase::database()));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QMYSQL", "other_installation");
+        other.setHostName(TestDb::host());
+        other.setPort(TestDb::port());
+        other.setUserName(TestDb::user());
+        other.setPassword(TestDb::password());
+        QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+        QVERIFY(!server.serves(other));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other_installation");
+    server.stop();
+}
+
+void TstOwnServer::settingsPutRight_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("keptAside");
+    const QByteArray valid = "<!DOCTYPE server><serverinfo><basicinfo ip=\"127.0.0.1\" port=\"%P\" database=\"quarn\" "
+                             "dbuser=\"quarn\" dbpwd=\"no-longer-right\" dbdriver=\"QMYSQL\" serverName=\"本机\" "
+                             "setupPort=\"%S\"/></serverinfo>\n";
+    QTest::newRow("not XML") << QByteArray("<serverinfo><basicinfo ip=\"127.0.0.1\" port=") << "已损坏" << true;
+    QTest::newRow("connection port 70000") << QByteArray(valid).replace("%P", "70000") << "已改用端口" << false;
+    QTest::newRow("negative port") << QByteArray(valid).replace("%P", "-5") << "已改用端口" << false;
+    QTest::newRow("listen port 70000") << QByteArray(valid).replace("%S", "70000") << "已改用端口" << false;
+    // The password no longer matches the program's account: the account is put right at start.
+    QTest::newRow("stale password") << QByteArray(valid) << QString() << false;
+}
+
+void TstOwnServer::settingsPutRight()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, notice);
+    QFETCH(bool, keptAside);
+    const QByteArray port = QByteArray::number(m_settings.setupPort());
+    writeRaw(file.replace("%P", port).replace("%S", port));
+    QFile::remove(programDir() + "/server.cfg.dll.bad");
+    {
+        LoginDlg dlg;
+        const QString info = dlg.findChild<QLabel*>("lInfo")->text();
+        if (notice.isEmpty())
+            QVERIFY2(info.isEmpty(), qPrintable(info));
+        else
+            QVERIFY2(info.contains(notice), qPrintable(info));
+        QCOMPARE(QFileInfo::exists(programDir() + "/server.cfg.dll.bad"), keptAside);
+        DbConfig now;
+        QVERIFY(now.load());
+        QVERIFY(DbConfig::isValidPort(now.port));
+        QVERIFY(DbConfig::isValidPort(now.setupPort.value));
+        // The login reaches the database: only the made-up account is refused.
+        QCOMPARE(loginTitle(dlg), QStringLiteral("登录错误"));
+        QVERIFY(QSqlDatabase::database().isOpen());
+        // The program's account holds no privilege on the server as a whole.
+        QSqlQuery grants;
+        QVERIFY(grants.exec("SHOW GRANTS"));
+        while (grants.next()) {
+            const QString grant = grants.value(0).toString();
+            QVERIFY2(!grant.contains("ON *.*") || grant.startsWith("GRANT USAGE ON *.*"), qPrintable(grant));
+        }
+    }
+}
+
+void TstOwnServer::listenPortKeyChecksThePort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("out of range") << "70000"
+                                  << "1 到 65535";
+    QTest::newRow("no number") << "port"
+                               << "1 到 65535";
+    QTest::newRow("held") << "held"
+                          << "已被其他程序占用";
+}
+
+void TstOwnServer::listenPortKeyChecksThePort()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost));
+    if (typed == "held")
+        typed = QString::number(holder.serverPort());
+    LoginDlg dlg;
+    QVERIFY(dlg.server()->waitForReady(30000));
+    const int before = dlg.server()->port();
+    DialogAnswer::handleNext([typed](QWidget* input) {
+        input->findChild<QLineEdit*>("leValue")->setText(typed);
+        DialogAnswer::press(QStringLiteral("确定"));
+        input->findChild<QAbstractButton*>("pbOk")->click();
+    });
+    QTest::keyClick(&dlg, Qt::Key_F11);
+    QVERIFY2(DialogAnswer::lastText().contains(refusal), qPrintable(DialogAnswer::lastText()));
+    // Nothing changed: the server listens where it did, and the settings say so.
+    QCOMPARE(dlg.server()->port(), before);
+    QVERIFY(dlg.server()->waitForReady(5000));
+    DbConfig saved;
+    QVERIFY(saved.load());
+    QCOMPARE(int(saved.setupPort), before);
+}
+
+QTEST_MAIN(TstOwnServer)
+#include "tst_ownserver.moc"
