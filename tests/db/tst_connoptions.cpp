@@ -250,8 +250,9 @@ void TstConnOptions::testReportsResult()
     DbConfig config;
     QVERIFY(config.load());
     QCOMPARE(config.dbpwd, TestDb::password());
-    TestDb::tearDown();
-    QVERIFY(TestDb::setUp());
+    // Testing other settings leaves the program's own connection as it was.
+    QVERIFY(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    QCOMPARE(QSqlDatabase::database().databaseName(), TestDb::database());
 }
 
 void TstConnOptions::portsAreChecked_data()
@@ -387,6 +388,9 @@ void TstConnOptions::newDatabase()
     QFETCH(QString, name);
     QFETCH(bool, created);
     const QString defaultDatabase = QSqlDatabase::database().databaseName();
+    DbConfig settings = testServerConfig();
+    settings.port = TestDb::port();
+    QVERIFY(settings.save());
     NewDatabaseDlg dlg;
     child<QLineEdit>(&dlg, "leDbName")->setText(name);
     if (!created)
