@@ -6,6 +6,7 @@
 #include "customerpanel.h"
 #include "dbconnection.h"
 #include "dbupgrade.h"
+#include "designdlg.h"
 #include "globalparam.h"
 #include "localsetting.h"
 #include "manufacturerform.h"
@@ -214,6 +215,7 @@ void MainWindow::createConnections()
     connect(actionNext, &QAction::triggered, this, &MainWindow::nextDay);
     connect(actionToday, &QAction::triggered, this, &MainWindow::today);
     connect(actionCustomer, &QAction::triggered, this, &MainWindow::manageCustomer);
+    connect(actionDesign, &QAction::triggered, this, &MainWindow::mangageDesign);
     connect(actionUser, &QAction::triggered, this, &MainWindow::manageUser);
     connect(actionSystem, &QAction::triggered, this, &MainWindow::systemConfig);
     connect(actionCompany, &QAction::triggered, this, &MainWindow::company);
@@ -237,9 +239,9 @@ void MainWindow::createConnections()
     // The list selects nothing until its first filter: the orders of the date shown.
     orderView->filterByDate(dateEdit->date());
 
-    // The order entry form (add, edit), printing, production, stock, statistics, sales and design
+    // The order entry form (add, edit), printing, production, stock, statistics and sales
     // windows these commands open are not part of the program yet.
-    unavailable = { actionAdd, actionEdit, actionPrint, actionExcel, actionDesign, actionStatistic, actionInventory,
+    unavailable = { actionAdd, actionEdit, actionPrint, actionExcel, actionStatistic, actionInventory,
         actionInventoryParam, actionStepDefine, actionMakeLog, actionWorker, actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
@@ -402,6 +404,12 @@ void MainWindow::prevDay()
 void MainWindow::nextDay()
 {
     dateEdit->setDate(dateEdit->date().addDays(1));
+}
+
+void MainWindow::mangageDesign()
+{
+    DesignDlg dlg(this);
+    dlg.exec();
 }
 
 void MainWindow::manageCustomer()

@@ -54,6 +54,8 @@ public slots:
     void prevDay();
     void nextDay();
     void manageCustomer();
+    // The design catalogue as the design manager, modal.
+    void mangageDesign();
     void systemConfig();
     void about();
     void manual();

@@ -225,7 +225,7 @@ private slots:
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<QStringList>("enabled");
         const QStringList all { "actionPrev", "actionNext", "actionToday", "dateEdit", "actionCustomer", "actionUser",
-            "actionSystem", "actionCompany", "aRecover", "aBackup" };
+            "actionSystem", "actionCompany", "aRecover", "aBackup", "actionDesign" };
         QTest::newRow("super-user") << "tramb" << QStringList() << all;
         QTest::newRow("some") << "clerk"
                               << QStringList { "文件->备份", "管理->客户", "工具栏->浏览订单", "工具栏->添加订单",
@@ -246,7 +246,7 @@ private slots:
         loginAs(account);
         MainWindow window;
         const QStringList governed { "actionPrev", "actionNext", "actionToday", "actionCustomer", "actionUser",
-            "actionSystem", "actionCompany", "aRecover", "aBackup" };
+            "actionSystem", "actionCompany", "aRecover", "aBackup", "actionDesign" };
         for (const QString& name : governed) {
             auto* action = window.findChild<QAction*>(name);
             QVERIFY2(action, qPrintable(name));
@@ -256,10 +256,27 @@ private slots:
         // Commands without a privilege name stay enabled; commands whose windows are not built are off for all.
         for (QAction* free : { window.actionUndoLayout, window.actionManual, window.actionAbout })
             QVERIFY(free->isEnabled());
-        for (QAction* missing : { window.actionAdd, window.actionEdit, window.actionInventory, window.actionDesign })
+        for (QAction* missing : { window.actionAdd, window.actionEdit, window.actionInventory })
             QVERIFY(!missing->isEnabled());
         QVERIFY(window.refreshAction->isEnabled());
         loginAs("tramb");
+    }
+
+    // The formula command runs the design catalogue as a modal dialog.
+    void formulaCommandOpensCatalogue()
+    {
+        loginAs("tramb");
+        MainWindow window;
+        QVERIFY(window.actionDesign->isEnabled());
+        QString title;
+        DialogAnswer::handleNext<QDialog>(
+            [&title](QDialog* d) {
+                title = d->windowTitle();
+                d->reject();
+            },
+            "DesignDlg");
+        window.actionDesign->trigger();
+        QCOMPARE(title, QString("公式管理器 "));
     }
 
     void userWithoutManagementChangesOwnPassword()
