@@ -1,6 +1,6 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
-#include "entrytest.h"
+#include "rowtest.h"
 #include "globalparam.h"
 #include "programdir.h"
 #include "systemparam.h"
@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QtTest>
 
-using namespace EntryTest;
+using namespace RowTest;
 
 namespace {
 QByteArray png(const QColor& colour)

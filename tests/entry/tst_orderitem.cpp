@@ -1,6 +1,6 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
-#include "entrytest.h"
+#include "rowtest.h"
 #include "globalparam.h"
 #include "orderitemmodel.h"
 #include "outitemmodel.h"
@@ -12,7 +12,7 @@
 #include <QColor>
 #include <QtTest>
 
-using namespace EntryTest;
+using namespace RowTest;
 
 // Order line records: round trips, copies, removal with children, print counting, sums and the list model.
 class TestOrderItem : public QObject {

@@ -1,5 +1,5 @@
 #include "customermodel.h"
-#include "entrytest.h"
+#include "rowtest.h"
 #include "globalparam.h"
 #include "orderitemmodel.h"
 #include "outitemmodel.h"
@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-using namespace EntryTest;
+using namespace RowTest;
 
 namespace {
 struct Row {

@@ -1,4 +1,4 @@
-#include "entrytest.h"
+#include "rowtest.h"
 #include "globalparam.h"
 #include "outitemmodel.h"
 #include "systemparam.h"
@@ -7,7 +7,7 @@
 #include <QColor>
 #include <QtTest>
 
-using namespace EntryTest;
+using namespace RowTest;
 
 // Cutting-list rows: storage, the stock test, the size text and the tint of rows naming a stock item.
 class TestOutItem : public QObject {

@@ -1,6 +1,6 @@
 #include "globalparam.h"
 #include "makelogmodel.h"
-#include "processtest.h"
+#include "rowtest.h"
 #include "stepdefinemodel.h"
 #include "stepitemmodel.h"
 #include "systemparam.h"
@@ -9,7 +9,7 @@
 #include <QColor>
 #include <QtTest>
 
-using namespace ProcessTest;
+using namespace RowTest;
 
 // Step definitions, the steps of an order line with their quantities, finishing and the order's progress.
 class TestSteps : public QObject {

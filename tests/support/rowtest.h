@@ -1,13 +1,14 @@
 #pragma once
 
-// Small helpers the production tests share.
+// Small row helpers the record tests share.
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QtTest>
 
-namespace ProcessTest {
+namespace RowTest {
 
 inline bool exec(const QString& sql, const QVariantList& values = {})
 {
