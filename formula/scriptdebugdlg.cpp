@@ -2,6 +2,9 @@
 #include "localsetting.h"
 #include "ui_scriptdebugdlg.h"
 
+#include <QApplication>
+#include <QClipboard>
+
 ScriptDebugDlg::ScriptDebugDlg(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::ScriptDebugDlg)
@@ -47,11 +50,14 @@ void ScriptDebugDlg::showMore(bool more)
         return;
     }
     ui->gbMore->hide();
+    // The layout drops the hidden group's height first, or the stored size would be clamped to it.
+    layout()->activate();
     LocalSetting::restoreSize(this);
 }
 
 void ScriptDebugDlg::copy()
 {
     ui->pteScript->selectAll();
-    ui->pteScript->copy();
+    // Also an empty script replaces what the clipboard held.
+    QApplication::clipboard()->setText(ui->pteScript->toPlainText());
 }
