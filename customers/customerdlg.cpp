@@ -14,7 +14,7 @@ CustomerDlg::CustomerDlg(QWidget* parent)
     connect(tbDel, &QToolButton::clicked, view, &CustomerView::del);
     connect(tbEdit, &QToolButton::clicked, view, &CustomerView::edit);
     connect(tbAdvanceFilter, &QToolButton::clicked, this, &CustomerDlg::advanceFilter);
-    connect(leKeywords, &QLineEdit::textChanged, view, &CustomerView::searchByKeywords);
+    connect(leKeywords, &QLineEdit::textChanged, view, &CustomerView::searchWhenTypingPauses);
     connect(tbShowAll, &QToolButton::clicked, this, &CustomerDlg::showAll);
     connect(tbOk, &QToolButton::clicked, this, &QDialog::accept);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);

@@ -1,79 +1,156 @@
 #include "customerimporter.h"
 
-#include "customermodel.h"
 #include "excelhelper.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QSqlDatabase>
-#include <QStandardItemModel>
-#include <QTableView>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <vector>
 
 namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("CustomerImporter", text);
 }
+
+// The customer list's columns after the hidden id, in the order the list exports them.
+const QStringList importedColumns { QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("telephone"),
+    QStringLiteral("fax"), QStringLiteral("address"), QStringLiteral("salesman"), QStringLiteral("region"),
+    QStringLiteral("category"), QStringLiteral("shop"), QStringLiteral("delivery"), QStringLiteral("linkman"),
+    QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("qq"), QStringLiteral("website"),
+    QStringLiteral("discount"), QStringLiteral("note") };
+const int discountColumn = 15;
+
+// Rows per statement: one round trip stores many customers.
+constexpr int rowsPerStatement = 500;
+
+// Names the way the name key compares them: case and trailing blanks do not count.
+QString nameKey(const QString& name)
+{
+    QString key = name.toCaseFolded();
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
+
+// Stores the customers of the file a batch at a time, inside the caller's transaction.
+class Batch {
+public:
+    explicit Batch(CustomerImporter::Result& result)
+        : result(result)
+        , db(QSqlDatabase::database())
+    {
+    }
+
+    bool add(const QStringList& cells)
+    {
+        rows.push_back(cells);
+        return int(rows.size()) < rowsPerStatement || flush();
+    }
+
+    // Leaves out the names already stored or earlier in the file (one look-up through the name
+    // key per batch), then stores the rest in one statement.
+    bool flush()
+    {
+        if (rows.empty())
+            return true;
+        QSet<QString> stored;
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT `name` FROM `customer` WHERE `name` IN (%1)")
+                          .arg(QStringList(int(rows.size()), QStringLiteral("?")).join(QLatin1Char(','))));
+            for (const QStringList& cells : rows)
+                q.addBindValue(cells.at(0));
+            if (!q.exec()) {
+                qWarning("customer import: names not checked: %s", qPrintable(q.lastError().text()));
+                return false;
+            }
+            while (q.next())
+                stored.insert(nameKey(q.value(0).toString()));
+        }
+        std::vector<const QStringList*> fresh;
+        for (const QStringList& cells : rows) {
+            const QString key = nameKey(cells.at(0));
+            if (stored.contains(key) || seen.contains(key)) {
+                result.duplicates << cells.at(0);
+                continue;
+            }
+            seen.insert(key);
+            fresh.push_back(&cells);
+        }
+        const bool ok = insert(fresh);
+        rows.clear();
+        return ok;
+    }
+
+private:
+    bool insert(const std::vector<const QStringList*>& fresh)
+    {
+        if (fresh.empty())
+            return true;
+        QStringList columns;
+        for (const QString& c : importedColumns)
+            columns << QLatin1Char('`') + c + QLatin1Char('`');
+        const QString one = QLatin1Char('(')
+            + QStringList(importedColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO `customer` (%1) VALUES %2")
+                      .arg(columns.join(QLatin1Char(',')), QStringList(int(fresh.size()), one).join(QLatin1Char(','))));
+        for (const QStringList* cells : fresh) {
+            for (int c = 0; c < importedColumns.size(); ++c) {
+                const QString text = c < cells->size() ? cells->at(c) : QString();
+                // The older writer put one blank into an empty cell; it stands for no value.
+                const QString value = text.trimmed().isEmpty() ? QString(QLatin1String("")) : text;
+                if (c == discountColumn)
+                    q.addBindValue(value.toDouble());
+                else
+                    q.addBindValue(value);
+            }
+        }
+        if (!q.exec()) {
+            qWarning("customer import: rows refused: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+        result.stored += int(fresh.size());
+        return true;
+    }
+
+    CustomerImporter::Result& result;
+    QSqlDatabase db;
+    std::vector<QStringList> rows;
+    QSet<QString> seen;
+};
 }
 
 CustomerImporter::Result CustomerImporter::importFile(const QString& fileName)
 {
     Result result;
-    // The rows land in a staging table with the customer list's columns (id hidden), so
-    // that nothing reaches the database before the whole file has been read.
-    QStandardItemModel staging(0, 18);
-    QTableView view;
-    view.setModel(&staging);
-    view.hideColumn(0);
-    ExcelHelper helper;
-    if (!helper.importView(&view, fileName, true))
-        return result;
-
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
         qWarning("customer import: no transaction");
         return result;
     }
-    for (int row = 0; row < staging.rowCount(); ++row) {
-        // the spreadsheet writer puts one blank into an empty cell
-        auto text = [&](int column) {
-            const QString t = staging.index(row, column).data().toString();
-            return t == QLatin1String(" ") ? QString() : t;
-        };
-        CustomerModel c(-1);
-        c.name = text(1);
-        if (c.name.trimmed().isEmpty()) {
+    Batch batch(result);
+    // The file is read row by row and stored a batch at a time; a fault anywhere stores nothing.
+    bool ok = ExcelHelper::readRows(fileName, true, [&](const QStringList& cells) {
+        if (cells.size() > importedColumns.size()) {
+            qWarning("customer import: a row of %lld cells, the list has %lld columns", qint64(cells.size()),
+                qint64(importedColumns.size()));
+            return false;
+        }
+        if (cells.value(0).trimmed().isEmpty()) {
             ++result.emptyNames;
-            continue;
+            return true;
         }
-        c.code = text(2);
-        c.telephone = text(3);
-        c.fax = text(4);
-        c.address = text(5);
-        c.salesman = text(6);
-        c.region = text(7);
-        c.category = text(8);
-        c.shop = text(9);
-        c.delivery = text(10);
-        c.linkman = text(11);
-        c.phone = text(12);
-        c.email = text(13);
-        c.qq = text(14);
-        c.website = text(15);
-        c.discount = text(16).toDouble();
-        c.note = text(17);
-        if (c.save()) {
-            ++result.stored;
-        } else if (c.saveError() == Record::Duplicate) {
-            result.duplicates << c.name;
-        } else {
-            db.rollback();
-            result.stored = 0;
-            return result;
-        }
-    }
-    if (!db.commit()) {
+        return batch.add(cells);
+    });
+    ok = ok && batch.flush();
+    if (!ok || !db.commit()) {
         db.rollback();
-        result.stored = 0;
+        result = Result();
         return result;
     }
     result.ok = true;

@@ -9,19 +9,39 @@
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSqlError>
+#include <QTimer>
+
+namespace {
+// The customer list reads its rows a page at a time as the view scrolls.
+class CustomerListModel : public CustomerModel {
+public:
+    using CustomerModel::CustomerModel;
+    bool select() override { return XSqlTabelModel::selectInPages(this, selectStatement()); }
+};
+
+// How long typing must pause before the list is filtered by the keyword.
+constexpr int typingPauseMs = 300;
+}
 
 CustomerView::CustomerView(QWidget* parent)
     : QTableView(parent)
-    , m_model(new CustomerModel(this))
+    , m_model(new CustomerListModel(this))
+    , keywordTimer(new QTimer(this))
 {
+    keywordTimer->setSingleShot(true);
+    keywordTimer->setInterval(typingPauseMs);
+    connect(keywordTimer, &QTimer::timeout, this, [this] { searchByKeywords(pendingKeyword); });
     setModel(m_model);
     m_model->select();
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -62,6 +82,11 @@ void CustomerView::refresh()
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
     m_model->select();
+    // Rows come a page at a time; bring in enough of them to scroll back.
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int wanted = v + viewport()->height() / rowHeight + 1;
+    while (m_model->rowCount() <= wanted && m_model->canFetchMore())
+        m_model->fetchMore();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
 }
@@ -129,25 +154,40 @@ void CustomerView::showAdvancedFilter()
     filterPanel->showMoreOptions();
 }
 
+void CustomerView::applyFilter(const QString& filter)
+{
+    keywordTimer->stop();
+    // Setting the filter of a selected model selects it again: one statement per change. A model
+    // whose last select failed is not selected, so it is asked again.
+    m_model->setFilter(filter);
+    if (m_model->lastError().isValid())
+        m_model->select();
+}
+
 void CustomerView::doFilter(const QString& filter)
 {
-    m_model->setFilter(filter);
-    m_model->select();
+    applyFilter(filter);
     emit filterDone();
+}
+
+void CustomerView::searchWhenTypingPauses(const QString& keyword)
+{
+    pendingKeyword = keyword;
+    keywordTimer->start();
 }
 
 void CustomerView::searchByKeywords(const QString& keyword)
 {
-    m_model->setFilter(SqlFilter::contains(
+    applyFilter(SqlFilter::contains(
         { QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("telephone"), QStringLiteral("address"),
             QStringLiteral("linkman"), QStringLiteral("phone"), QStringLiteral("fax"), QStringLiteral("region") },
         keyword));
-    m_model->select();
 }
 
 QStringList CustomerView::searchNames(const QString& keyword)
 {
     searchByKeywords(keyword);
+    fetchAllRows();
     QStringList names;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QString name = m_model->index(row, 1).data().toString();
@@ -158,8 +198,15 @@ QStringList CustomerView::searchNames(const QString& keyword)
     return names;
 }
 
+void CustomerView::fetchAllRows() const
+{
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+}
+
 QStringList CustomerView::listedNames() const
 {
+    fetchAllRows();
     QStringList names;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QString name = m_model->index(row, 1).data().toString();

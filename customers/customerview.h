@@ -5,6 +5,7 @@
 class CustomerFilter;
 class CustomerModel;
 class QAction;
+class QTimer;
 
 // The table of all customers, searched by keyword or filtered by the filter dock, with the
 // customer commands: add, edit, delete, spreadsheet export and import.
@@ -37,6 +38,8 @@ public slots:
     void showFilterPanel();
     void doFilter(const QString& filter);
     void searchByKeywords(const QString& keyword);
+    // The keyword search once typing has paused, so a word typed fast runs one search.
+    void searchWhenTypingPauses(const QString& keyword);
     void importData();
     void exportData();
 
@@ -46,6 +49,10 @@ protected:
 
 private:
     void createActions();
+    void applyFilter(const QString& filter);
+    void fetchAllRows() const;
 
     CustomerModel* m_model;
+    QTimer* keywordTimer;
+    QString pendingKeyword;
 };

@@ -8,7 +8,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -60,11 +62,18 @@ QString displayText(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-void writeCell(QXmlStreamWriter& xml, const QString& text)
+// The cell's type follows its column: text stays text however much it looks like a number (phone
+// numbers, ID numbers, "1e5"), and a number column writes numbers. An empty cell has no value.
+void writeCell(QXmlStreamWriter& xml, const QString& text, bool numeric)
 {
     xml.writeStartElement(QStringLiteral("Cell"));
+    if (text.isEmpty()) {
+        xml.writeEndElement();
+        return;
+    }
     xml.writeStartElement(QStringLiteral("Data"));
-    xml.writeAttribute(QStringLiteral("ss:Type"), isNumber(text) ? QStringLiteral("Number") : QStringLiteral("String"));
+    xml.writeAttribute(
+        QStringLiteral("ss:Type"), numeric && isNumber(text) ? QStringLiteral("Number") : QStringLiteral("String"));
     // A reader turns a carriage return written as it is into a line feed; as a character
     // reference it comes back unchanged.
     const QStringList pieces = xmlSafe(text).split(QLatin1Char('\r'));
@@ -75,6 +84,41 @@ void writeCell(QXmlStreamWriter& xml, const QString& text)
     }
     xml.writeEndElement();
     xml.writeEndElement();
+}
+
+bool isNumericType(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Which exported columns hold numbers: for a database model the column's type in the database,
+// for another model the type of the values it holds.
+QList<bool> numericColumns(const QAbstractItemModel* model, const QList<int>& columns)
+{
+    QList<bool> numeric;
+    const auto* sql = qobject_cast<const QSqlQueryModel*>(model);
+    const QSqlRecord record = sql ? sql->record() : QSqlRecord();
+    for (int c : columns) {
+        if (sql && c < record.count())
+            numeric << isNumericType(record.field(c).metaType());
+        else
+            numeric << false;
+    }
+    return numeric;
 }
 
 QList<int> visibleColumns(QTableView* view, const QAbstractItemModel* model)
@@ -97,8 +141,10 @@ struct ParsedTable {
     QList<QStringList> rows; // one text per cell, an empty text for a cell left empty
 };
 
-// Reads every Table of the workbook; rows are not yet placed anywhere.
-void readWorkbook(QXmlStreamReader& xml, QList<ParsedTable>& tables, bool firstRowIsHeader)
+// Reads every Table of the workbook, handing each row on as it is read; tableStart is called at
+// each Table. Stops early when row returns false.
+bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, const std::function<void()>& tableStart,
+    const std::function<bool(const QStringList&)>& row)
 {
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Worksheet")) {
@@ -110,7 +156,7 @@ void readWorkbook(QXmlStreamReader& xml, QList<ParsedTable>& tables, bool firstR
                 xml.skipCurrentElement();
                 continue;
             }
-            ParsedTable table;
+            tableStart();
             bool first = true;
             while (xml.readNextStartElement()) {
                 if (xml.name() != QLatin1String("Row")) {
@@ -134,12 +180,51 @@ void readWorkbook(QXmlStreamReader& xml, QList<ParsedTable>& tables, bool firstR
                     }
                     cells << text;
                 }
-                if (!header)
-                    table.rows << cells;
+                if (!header && !row(cells))
+                    return false;
             }
-            tables << table;
         }
     }
+    return true;
+}
+
+// Opens and reads the file; false with the user's message when it cannot be read completely.
+bool readFile(const QString& fileName, bool firstRowIsHeader, const std::function<void()>& tableStart,
+    const std::function<bool(const QStringList&)>& row, bool* stopped, QString* message)
+{
+    auto fail = [&](const QString& text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    *stopped = false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning("Error: Cannot read file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+        return fail(tr("无法读取文件 %1").arg(fileName));
+    }
+    QXmlStreamReader xml(&file);
+    if (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Workbook"))
+            *stopped = !readWorkbook(xml, firstRowIsHeader, tableStart, row);
+        else
+            xml.raiseError(tr("Not a Workbook file"));
+    }
+    file.close();
+    if (*stopped)
+        return false;
+    if (xml.hasError()) {
+        qWarning("Error: Failed to parse file %s: %s", qPrintable(fileName), qPrintable(xml.errorString()));
+        if (xml.error() == QXmlStreamReader::CustomError || xml.lineNumber() <= 1)
+            return fail(tr("文件不是Excel XML表格文件(*.xls)，没有导入任何数据"));
+        return fail(
+            tr("文件不完整或格式有误(第%1行: %2)，没有导入任何数据").arg(xml.lineNumber()).arg(xml.errorString()));
+    }
+    if (file.error() != QFileDevice::NoError) {
+        qWarning("Error: Cannot read file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+        return fail(tr("无法读取文件 %1").arg(fileName));
+    }
+    return true;
 }
 
 // The writer puts a blank into every empty cell; it stands for no value.
@@ -243,8 +328,9 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
         qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
         return false;
     }
-    fetchAll(model);
     const QList<int> columns = visibleColumns(view, model);
+    const QList<bool> numeric = numericColumns(model, columns);
+    const bool sqlModel = qobject_cast<QSqlQueryModel*>(model) != nullptr;
 
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
@@ -260,15 +346,17 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
     if (withHeader) {
         xml.writeStartElement(QStringLiteral("Row"));
         for (int c : columns)
-            writeCell(xml, displayText(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)));
+            writeCell(xml, displayText(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)), false);
         xml.writeEndElement();
     }
 
     auto writeRow = [&](int row) {
         xml.writeStartElement(QStringLiteral("Row"));
-        for (int c : columns) {
-            const QString text = displayText(model->data(model->index(row, c), Qt::DisplayRole));
-            writeCell(xml, text.isEmpty() ? QStringLiteral(" ") : text);
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant value = model->data(model->index(row, columns.at(i)), Qt::DisplayRole);
+            // Without a database type, the value's own type tells a number from a text.
+            const bool number = sqlModel ? numeric.at(i) : isNumericType(value.metaType());
+            writeCell(xml, displayText(value), number);
         }
         xml.writeEndElement();
     };
@@ -280,9 +368,14 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
             writeRow(index.row());
     } else {
         qDebug("modelIndexList.count() < 0");
-        const int rows = model->rowCount();
-        for (int r = 0; r < rows; ++r)
+        // Rows are written as they are fetched, so a long list never sits in memory whole.
+        for (int r = 0;; ++r) {
+            while (r >= model->rowCount() && model->canFetchMore(QModelIndex()))
+                model->fetchMore(QModelIndex());
+            if (r >= model->rowCount())
+                break;
             writeRow(r);
+        }
     }
     xml.writeEndDocument();
     file.close();
@@ -307,31 +400,16 @@ bool ExcelHelper::importView(
     if (!model)
         return fail(tr("没有可导入的表格"));
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning("Error: Cannot read file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
-        return fail(tr("无法读取文件 %1").arg(fileName));
-    }
-    QXmlStreamReader xml(&file);
     QList<ParsedTable> tables;
-    if (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("Workbook"))
-            readWorkbook(xml, tables, firstRowIsHeader);
-        else
-            xml.raiseError(tr("Not a Workbook file"));
-    }
-    file.close();
-    if (xml.hasError()) {
-        qWarning("Error: Failed to parse file %s: %s", qPrintable(fileName), qPrintable(xml.errorString()));
-        if (xml.error() == QXmlStreamReader::CustomError || xml.lineNumber() <= 1)
-            return fail(tr("文件不是Excel XML表格文件(*.xls)，没有导入任何数据"));
-        return fail(
-            tr("文件不完整或格式有误(第%1行: %2)，没有导入任何数据").arg(xml.lineNumber()).arg(xml.errorString()));
-    }
-    if (file.error() != QFileDevice::NoError) {
-        qWarning("Error: Cannot read file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
-        return fail(tr("无法读取文件 %1").arg(fileName));
-    }
+    bool stopped = false;
+    if (!readFile(
+            fileName, firstRowIsHeader, [&] { tables << ParsedTable(); },
+            [&](const QStringList& cells) {
+                tables.last().rows << cells;
+                return true;
+            },
+            &stopped, message))
+        return false;
 
     const QList<int> columns = visibleColumns(view, model);
     int total = 0;
@@ -366,4 +444,12 @@ bool ExcelHelper::importView(
     if (imported)
         *imported = total;
     return true;
+}
+
+bool ExcelHelper::readRows(const QString& fileName, bool firstRowIsHeader,
+    const std::function<bool(const QStringList& cells)>& row, QString* message)
+{
+    bool stopped = false;
+    return readFile(
+        fileName, firstRowIsHeader, [] {}, row, &stopped, message);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QTableView;
 
@@ -21,4 +24,11 @@ public:
     // number of rows stored.
     static bool importView(QTableView* view, const QString& fileName, bool firstRowIsHeader, QString* message = nullptr,
         int* imported = nullptr);
+
+    // Reads the file's rows one by one, handing each to row (the first row of each table left out
+    // when firstRowIsHeader), without keeping them. An empty cell is an empty text. Stops when row
+    // returns false. False with a message for the user when the file cannot be read completely;
+    // the rows handed on before the fault must then be dropped by the caller.
+    static bool readRows(const QString& fileName, bool firstRowIsHeader,
+        const std::function<bool(const QStringList& cells)>& row, QString* message = nullptr);
 };

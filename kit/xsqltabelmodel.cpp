@@ -1,9 +1,170 @@
 #include "xsqltabelmodel.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <vector>
+
+namespace {
+
+// Serves a select statement to a model a page at a time (LIMIT/OFFSET). Pages read one after
+// the other grow, so walking a whole list takes few statements; only the pages used last are
+// kept, so walking it holds a bounded number of rows.
+class PagedResult : public QSqlResult {
+public:
+    PagedResult(const QSqlDatabase& db, const QString& statement)
+        : QSqlResult(db.driver())
+        , db(db)
+        , statement(statement)
+    {
+    }
+
+    bool start()
+    {
+        setQuery(statement);
+        setSelect(true);
+        setForwardOnly(false);
+        if (!load(0, firstPageRows))
+            return false;
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+        return true;
+    }
+
+protected:
+    QVariant data(int i) override
+    {
+        const std::vector<QVariant>* row = current();
+        return row && i >= 0 && i < int(row->size()) ? (*row)[i] : QVariant();
+    }
+    bool isNull(int i) override { return data(i).isNull(); }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int i) override
+    {
+        if (i < 0 || (total >= 0 && i >= total))
+            return false;
+        if (!pageOf(i)) {
+            // Reading on where the last page ended grows the pages; a jump starts small again.
+            const bool onward = i == loadedUpTo;
+            const int rows = onward ? qMin(lastRows * 2, maxPageRows) : firstPageRows;
+            if (!load(onward ? i : qMax(0, i - firstPageRows / 2), rows) || !pageOf(i))
+                return false;
+        }
+        setAt(i);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override
+    {
+        while (total < 0) {
+            if (!load(loadedUpTo, qMin(lastRows * 2, maxPageRows)))
+                return false;
+        }
+        return total > 0 && fetch(total - 1);
+    }
+    int size() override { return -1; }
+    int numRowsAffected() override { return -1; }
+    QSqlRecord record() const override { return fields; }
+
+private:
+    struct Page {
+        int first = 0;
+        std::vector<std::vector<QVariant>> rows;
+        quint64 used = 0;
+    };
+
+    const std::vector<QVariant>* current()
+    {
+        const Page* page = pageOf(at());
+        return page ? &page->rows[at() - page->first] : nullptr;
+    }
+
+    Page* pageOf(int row)
+    {
+        for (Page& p : pages) {
+            if (row >= p.first && row < p.first + int(p.rows.size())) {
+                p.used = ++clock;
+                return &p;
+            }
+        }
+        return nullptr;
+    }
+
+    bool load(int first, int rows)
+    {
+        QSqlQuery q(db);
+        // Streamed from the server: the page is read once and kept here.
+        q.setForwardOnly(true);
+        if (!q.exec(statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first))) {
+            setLastError(q.lastError());
+            qWarning("list page not read: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+        if (fields.isEmpty())
+            fields = q.record();
+        const int columns = q.record().count();
+        Page page;
+        page.first = first;
+        page.used = ++clock;
+        page.rows.reserve(rows);
+        while (q.next()) {
+            std::vector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c)
+                row[c] = q.value(c);
+            page.rows.push_back(std::move(row));
+        }
+        if (int(page.rows.size()) < rows)
+            total = first + int(page.rows.size());
+        loadedUpTo = first + int(page.rows.size());
+        lastRows = rows;
+        if (page.rows.empty())
+            return true;
+        if (pages.size() >= keptPages) {
+            auto oldest = std::min_element(
+                pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.used < b.used; });
+            pages.erase(oldest);
+        }
+        pages.push_back(std::move(page));
+        return true;
+    }
+
+    static constexpr int firstPageRows = 256;
+    static constexpr int maxPageRows = 8192;
+    static constexpr size_t keptPages = 8;
+
+    QSqlDatabase db;
+    QString statement;
+    QSqlRecord fields;
+    std::vector<Page> pages;
+    quint64 clock = 0;
+    int total = -1;
+    int loadedUpTo = 0;
+    int lastRows = firstPageRows;
+};
+
+QString whereOf(const QSqlTableModel* model)
+{
+    return model->filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + model->filter();
+}
+
+QString escapedTable(const QSqlTableModel* model)
+{
+    QString name = model->tableName();
+    name.remove(QLatin1Char('`'));
+    return model->database().driver()->escapeIdentifier(name, QSqlDriver::TableName);
+}
+
+QString escapedField(const QSqlTableModel* model, const QString& column)
+{
+    return model->database().driver()->escapeIdentifier(column, QSqlDriver::FieldName);
+}
+
+} // namespace
 
 XSqlTabelModel::XSqlTabelModel(QObject* parent)
     : QSqlTableModel(parent, QSqlDatabase::database())
@@ -17,20 +178,97 @@ QString XSqlTabelModel::labelTableName() const
     return name + QStringLiteral("_label");
 }
 
-QVariant XSqlTabelModel::headerData(int section, Qt::Orientation orientation, int role) const
+bool XSqlTabelModel::select()
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QSqlTableModel::headerData(section, orientation, role);
+    captionsRead = false;
+    return QSqlTableModel::select();
+}
 
+bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& statement)
+{
+    if (statement.isEmpty())
+        return false;
+    QString paged = statement;
+    // Pages of one list must come in one order.
+    const QSqlIndex key = model->primaryKey();
+    if (!statement.contains(QLatin1String(" ORDER BY "), Qt::CaseInsensitive) && !key.isEmpty()) {
+        QStringList columns;
+        for (int i = 0; i < key.count(); ++i)
+            columns << escapedTable(model) + QLatin1Char('.') + escapedField(model, key.fieldName(i));
+        paged += QStringLiteral(" ORDER BY ") + columns.join(QLatin1Char(','));
+    }
+    model->revertAll();
+    auto* result = new PagedResult(model->database(), paged);
+    const bool ok = result->start();
+    // A failed start leaves an inactive query whose error the model reports.
+    model->QSqlQueryModel::setQuery(QSqlQuery(result));
+    return ok;
+}
+
+qint64 XSqlTabelModel::matchingRows(const QSqlTableModel* model)
+{
+    QSqlQuery q(model->database());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(escapedTable(model), whereOf(model))) || !q.next()) {
+        qWarning("rows not counted: %s", qPrintable(q.lastError().text()));
+        return 0;
+    }
+    return q.value(0).toLongLong();
+}
+
+double XSqlTabelModel::sum(const QSqlTableModel* model, const QString& column)
+{
+    QSqlQuery q(model->database());
+    if (!q.exec(QStringLiteral("SELECT SUM(%1) FROM %2%3")
+                    .arg(escapedField(model, column), escapedTable(model), whereOf(model)))
+        || !q.next()) {
+        qWarning("column %s not summed: %s", qPrintable(column), qPrintable(q.lastError().text()));
+        return 0;
+    }
+    return q.value(0).toDouble();
+}
+
+QList<qint64> XSqlTabelModel::ids(const QSqlTableModel* model, const QString& column)
+{
+    QList<qint64> values;
+    QSqlQuery q(model->database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2%3")
+                    .arg(escapedField(model, column), escapedTable(model), whereOf(model)))) {
+        qWarning("column %s not listed: %s", qPrintable(column), qPrintable(q.lastError().text()));
+        return values;
+    }
+    while (q.next())
+        values << q.value(0).toLongLong();
+    return values;
+}
+
+void XSqlTabelModel::readCaptions() const
+{
+    captionsRead = true;
+    captions.clear();
+    captionTableUsable = false;
     const QSqlDatabase db = database();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const QString table = db.driver()->escapeIdentifier(labelTableName(), QSqlDriver::TableName);
-    if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(table)) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table)) || !query.next())
+        return;
+    captionTableUsable = true;
+    for (int i = 0; i < query.record().count(); ++i)
+        captions << query.value(i);
+}
+
+QVariant XSqlTabelModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QSqlTableModel::headerData(section, orientation, role);
-    if (section < 0 || section >= query.record().count())
+    if (!captionsRead)
+        readCaptions();
+    if (!captionTableUsable)
+        return QSqlTableModel::headerData(section, orientation, role);
+    if (section < 0 || section >= captions.size())
         return QVariant();
-    const QVariant caption = query.value(section);
+    const QVariant caption = captions.at(section);
     return caption.isNull() ? QVariant(QString()) : caption;
 }
 
@@ -63,6 +301,7 @@ bool XSqlTabelModel::setHeaderData(int section, Qt::Orientation orientation, con
             qPrintable(query.lastError().text()));
         return false;
     }
+    captionsRead = false;
     emit headerDataChanged(orientation, section, section);
     return true;
 }

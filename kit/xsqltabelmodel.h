@@ -1,23 +1,50 @@
 #pragma once
 
+#include <QList>
 #include <QSqlTableModel>
 
 // A table model whose column captions live in the database, in a companion table named after
 // the table with "_label" appended: its first row holds one caption per column. A caption renamed
 // on one workstation shows on every other.
+//
+// Counts, sums and id lists of the rows under the filter come from SQL (matchingRows, sum, ids),
+// never from walking the rows; selectInPages lets a list read its rows a page at a time.
 class XSqlTabelModel : public QSqlTableModel {
     Q_OBJECT
 public:
     explicit XSqlTabelModel(QObject* parent = nullptr);
 
-    // Horizontal display captions are read from the caption table at every request, so a renamed
-    // caption shows at the next repaint; the field name stands in while that table is missing or empty.
+    // Captions are read from the caption table once per select() and after each rename, so a
+    // caption renamed elsewhere shows at the next refresh; the field name stands in while that
+    // table is missing or empty.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The edit role writes the caption into every row of the caption table; other roles only
     // announce a change.
     bool setHeaderData(
         int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
+    // Selects the rows again and reads the captions again at the next header request.
+    bool select() override;
+
     // The caption table's name: the table name without backquotes, with "_label" appended.
     QString labelTableName() const;
+
+    // Selects the model's rows a page at a time as the view scrolls to them, so a long list shows
+    // its first screen at once and holds only the pages looked at last; rowCount() is then the
+    // number of rows fetched so far. statement is the model's select statement. For list models
+    // that do not edit through the model: pending edits are dropped.
+    static bool selectInPages(QSqlTableModel* model, const QString& statement);
+    // The number of rows the model's table holds under its filter.
+    static qint64 matchingRows(const QSqlTableModel* model);
+    // The sum of a column (a name from code) over the rows under the model's filter.
+    static double sum(const QSqlTableModel* model, const QString& column);
+    // The values of a column (a name from code), normally the ids, of the rows under the filter.
+    static QList<qint64> ids(const QSqlTableModel* model, const QString& column = QStringLiteral("id"));
+
+private:
+    void readCaptions() const;
+
+    mutable bool captionsRead = false;
+    mutable bool captionTableUsable = false;
+    mutable QVariantList captions;
 };

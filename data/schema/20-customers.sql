@@ -24,7 +24,9 @@ CREATE TABLE IF NOT EXISTS `customer` (
     `note` text DEFAULT NULL,
     PRIMARY KEY (`id`),
     UNIQUE KEY `uq_customer_name` (`name`),
-    -- the order search picks customers by one of these attributes
+    -- the customer list filters on these by equality, the order search picks customers by them,
+    -- and the code is what a customer is looked up by
+    KEY `idx_customer_code` (`code`),
     KEY `idx_customer_category` (`category`),
     KEY `idx_customer_region` (`region`),
     KEY `idx_customer_salesman` (`salesman`),

@@ -255,10 +255,11 @@ private slots:
         addCustomer("李四");
         CustomerDlg dlg;
         dlg.setKeywords("张");
-        QCOMPARE(dlg.view->listedNames(), QStringList { "张三" });
+        // the search runs once typing pauses
+        QTRY_COMPARE(dlg.view->listedNames(), QStringList { "张三" });
         dlg.tbShowAll->click();
         QVERIFY(dlg.leKeywords->text().isEmpty());
-        QCOMPARE(dlg.view->listedNames().size(), 2);
+        QTRY_COMPARE(dlg.view->listedNames().size(), 2);
     }
 
     void pickerPrivileges_data()

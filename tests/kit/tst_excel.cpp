@@ -2,7 +2,6 @@
 #include "testsupport.h"
 #include "xsqltabelmodel.h"
 
-
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,7 +44,8 @@ struct Cell {
     QString text;
 };
 
-// The Data elements of the file, row by row; fails the test when the file is not well-formed.
+// The cells of the file, row by row, as a spreadsheet program places them: a Cell without a Data
+// element is an empty cell (no type, no text). Empty when the file is not well-formed.
 QList<QList<Cell>> readCells(const QString& path)
 {
     QFile file(path);
@@ -57,8 +57,11 @@ QList<QList<Cell>> readCells(const QString& path)
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
             rows.append(QList<Cell>());
+        if (xml.isStartElement() && xml.name() == QLatin1String("Cell"))
+            rows.last().append(Cell());
         if (xml.isStartElement() && xml.name() == QLatin1String("Data"))
-            rows.last().append({ xml.attributes().value(QStringLiteral("ss:Type")).toString(), xml.readElementText() });
+            rows.last().last()
+                = { xml.attributes().value(QStringLiteral("ss:Type")).toString(), xml.readElementText() };
     }
     if (xml.hasError())
         qWarning("%s", qPrintable(xml.errorString()));
@@ -166,54 +169,81 @@ private slots:
         QCOMPARE(dump(QStringLiteral("copy"), !hideId), dump(QStringLiteral("goods"), !hideId));
     }
 
+    // A cell's type follows what its value is, never what its text looks like.
     void cellTypes_data()
     {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("written");
-        QTest::newRow("integer") << "12"
-                                 << "Number"
+        QTest::newRow("integer") << QVariant(12) << "Number"
                                  << "12";
-        QTest::newRow("decimal") << "3.5"
-                                 << "Number"
+        QTest::newRow("decimal") << QVariant(3.5) << "Number"
                                  << "3.5";
-        QTest::newRow("exponent") << "1e3"
-                                  << "Number"
-                                  << "1e3";
-        QTest::newRow("thousands") << "1,000"
-                                   << "String"
-                                   << "1,000";
-        QTest::newRow("trailing letters") << "12abc"
-                                          << "String"
+        QTest::newRow("text of digits") << QVariant(QStringLiteral("12")) << "String"
+                                        << "12";
+        QTest::newRow("text like an exponent") << QVariant(QStringLiteral("1e3")) << "String"
+                                               << "1e3";
+        QTest::newRow("trailing letters") << QVariant(QStringLiteral("12abc")) << "String"
                                           << "12abc";
-        QTest::newRow("empty") << ""
-                               << "String"
-                               << " ";
-        QTest::newRow("not finite") << "inf"
-                                    << "String"
+        QTest::newRow("empty") << QVariant(QString()) << ""
+                               << "";
+        QTest::newRow("not finite") << QVariant(qInf()) << "String"
                                     << "inf";
-        QTest::newRow("control character") << QStringLiteral("a\x01"
-                                                             "b")
+        QTest::newRow("control character") << QVariant(QStringLiteral("a\x01"
+                                                                      "b"))
                                            << "String"
                                            << "ab";
     }
     void cellTypes()
     {
-        QFETCH(QString, text);
+        QFETCH(QVariant, value);
         QFETCH(QString, type);
         QFETCH(QString, written);
         QStandardItemModel model(1, 1);
         model.setHeaderData(0, Qt::Horizontal, QStringLiteral("2024"));
-        model.setData(model.index(0, 0), text);
+        model.setData(model.index(0, 0), value);
         QTableView view;
         view.setModel(&model);
         const QString path = dir.filePath(QStringLiteral("types.xls"));
         QVERIFY(ExcelHelper::exportView(&view, path, true));
         const QList<QList<Cell>> cells = readCells(path);
         QCOMPARE(cells.size(), 2);
-        QCOMPARE(cells.at(0).at(0).type, QStringLiteral("Number"));
+        // a caption is a text, digits or not
+        QCOMPARE(cells.at(0).at(0).type, QStringLiteral("String"));
         QCOMPARE(cells.at(1).at(0).type, type);
         QCOMPARE(cells.at(1).at(0).text, written);
+    }
+
+    // Exported from the database, text columns stay text whatever they hold (a leading zero, an
+    // ID number, an exponent), number columns are numbers, and NULL or empty stays an empty cell;
+    // read back the file gives the same rows.
+    void cellTypesFollowTheColumns()
+    {
+        QVERIFY(exec(QStringLiteral("CREATE TABLE typed (id INT AUTO_INCREMENT PRIMARY KEY, phone VARCHAR(32), "
+                                    "idno VARCHAR(32), note TEXT, qty INT, price DOUBLE, money DECIMAL(12,2))")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO typed (phone, idno, note, qty, price, money) VALUES "
+                                    "('013800138000', '110101199003071234', '1e5', 3, 2.5, 12.30), "
+                                    "('', NULL, ' ', NULL, NULL, NULL)")));
+        XSqlTabelModel source;
+        source.setTable(QStringLiteral("typed"));
+        source.select();
+        QTableView view;
+        view.setModel(&source);
+        const QString path = dir.filePath(QStringLiteral("typed.xls"));
+        QVERIFY(ExcelHelper::exportView(&view, path, false));
+        const QList<QList<Cell>> cells = readCells(path);
+        QCOMPARE(cells.size(), 2);
+        auto row = [&](int r) {
+            QStringList out;
+            for (const Cell& c : cells.at(r))
+                out << c.type + QLatin1Char(':') + c.text;
+            return out;
+        };
+        QCOMPARE(row(0),
+            (QStringList { "Number:1", "String:013800138000", "String:110101199003071234", "String:1e5", "Number:3",
+                "Number:2.5", "Number:12.3" }));
+        QCOMPARE(row(1), (QStringList { "Number:2", ":", ":", "String: ", ":", ":", ":" }));
+        QVERIFY(exec(QStringLiteral("DROP TABLE typed")));
     }
 
     void selectedRowsOnly()

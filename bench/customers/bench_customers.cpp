@@ -1,0 +1,219 @@
+// Times the customer list at a busy firm's size (100,000 customers): the first rows of the list,
+// the keyword filter per change, spreadsheet export and import. Each figure is printed beside its
+// floor measured in the same run: the bare query, the client's dump, LOAD DATA.
+// Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
+
+#include "customerimporter.h"
+#include "customerview.h"
+#include "excelhelper.h"
+#include "programdir.h"
+#include "shippedschema.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int customers = 100000;
+int port = 0;
+
+bool run(const QString& sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// Milliseconds of a bare query read to its end.
+double queryMs(const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.exec(sql);
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+const char* const fillCustomers
+    = "INSERT INTO customer (name, code, telephone, fax, address, salesman, region, category, shop, delivery, "
+      "linkman, phone, email, qq, website, discount, note) "
+      "SELECT CONCAT('客户', seq), CONCAT('K', LPAD(seq, 6, '0')), CONCAT('0', 13800000000 + seq), "
+      "CONCAT('010-', 60000000 + seq), CONCAT('北京市朝阳区建国路', seq % 500, '号'), CONCAT('业务员', seq % 40), "
+      "CONCAT('区域', seq % 60), CONCAT('类别', seq % 12), CONCAT('门店', seq % 25), '顺丰', "
+      "CONCAT('联系人', seq % 3000), CONCAT('1390000', LPAD(seq % 10000, 4, '0')), CONCAT('c', seq, '@mail.cn'), "
+      "CONCAT(100000 + seq), 'www.example.cn', 0.85, IF(seq % 3 = 0, NULL, CONCAT('备注 ', seq)) "
+      "FROM seq_1_to_%1";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    setProgramDir(QStringLiteral(QUARN_STAGE));
+
+    QString serverDir = qEnvironmentVariable("QUARN_TESTSERVER");
+    bool ownServer = false;
+    if (serverDir.isEmpty()) {
+        serverDir = home.filePath(QStringLiteral("server"));
+        if (QProcess::execute(
+                QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("start"), serverDir })
+            != 0)
+            return 1;
+        ownServer = true;
+    }
+    QFile portFile(serverDir + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly))
+        return 1;
+    port = portFile.readAll().trimmed().toInt();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(port);
+        db.setUserName(QStringLiteral("root"));
+        if (!db.open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            return 1;
+        }
+        run(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench_customers"));
+        run(QStringLiteral("CREATE DATABASE quarn_bench_customers CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
+        db.close();
+        db.setDatabaseName(QStringLiteral("quarn_bench_customers"));
+        if (!db.open())
+            return 1;
+        QString error;
+        if (!ShippedSchema::create(db, QStringLiteral("tramb"), &error)) {
+            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!run(QString::fromUtf8(fillCustomers).arg(customers)))
+        return 1;
+    run(QStringLiteral("ANALYZE TABLE customer"));
+    std::printf("fill %d customers: %.2f s\n", customers, timer.elapsed() / 1000.0);
+
+    // First rows of the list, against the bare query of one page and the whole table.
+    {
+        QList<double> shown;
+        for (int i = 0; i < 5; ++i) {
+            timer.restart();
+            CustomerView view;
+            view.resize(1200, 800);
+            view.show();
+            QApplication::processEvents();
+            shown << timer.nsecsElapsed() / 1e6;
+            if (view.model()->rowCount() == 0)
+                std::printf("no rows shown!\n");
+        }
+        const double page = queryMs(QStringLiteral("SELECT * FROM customer ORDER BY id LIMIT 256"));
+        const double whole = queryMs(QStringLiteral("SELECT * FROM customer"));
+        std::printf("customer list first rows (median of 5): %.1f ms; floor: bare query of one page %.1f ms, "
+                    "of all %d rows %.1f ms\n",
+            median(shown), page, customers, whole);
+    }
+
+    // Keyword filter: one statement per change.
+    {
+        CustomerView view;
+        view.resize(1200, 800);
+        view.show();
+        QApplication::processEvents();
+        for (const QString& keyword : { QStringLiteral("客户4711"), QStringLiteral("9"), QStringLiteral("建国路13"),
+                 QStringLiteral("没有这个词") }) {
+            QList<double> times;
+            for (int i = 0; i < 3; ++i) {
+                timer.restart();
+                view.searchByKeywords(keyword);
+                QApplication::processEvents();
+                times << timer.nsecsElapsed() / 1e6;
+            }
+            const QString like = QStringLiteral("'%") + keyword + QStringLiteral("%'");
+            QStringList parts;
+            for (const char* c : { "name", "code", "telephone", "address", "linkman", "phone", "fax", "region" })
+                parts << QStringLiteral("`%1` LIKE %2").arg(QLatin1String(c), like);
+            const double floor = queryMs(
+                QStringLiteral("SELECT * FROM customer WHERE ") + parts.join(" OR ") + " ORDER BY id LIMIT 256");
+            std::printf("keyword \"%s\" (median of 3): %.1f ms, %d rows on screen; floor: bare query %.1f ms\n",
+                qPrintable(keyword), median(times), view.model()->rowCount(), floor);
+        }
+    }
+
+    // Export against the client's dump of the same rows.
+    const QString file = home.filePath(QStringLiteral("customers.xls"));
+    double exportMs = 0;
+    {
+        CustomerView view;
+        timer.restart();
+        const bool ok = ExcelHelper::exportView(&view, file, true);
+        exportMs = timer.nsecsElapsed() / 1e6;
+        std::printf("export %d customers: %.0f ms (%s, %.1f MB)\n", customers, exportMs, ok ? "ok" : "FAILED",
+            QFileInfo(file).size() / 1e6);
+    }
+    {
+        const QString dumpFile = home.filePath(QStringLiteral("customers.sql"));
+        QProcess dump;
+        dump.setStandardOutputFile(dumpFile);
+        timer.restart();
+        dump.start(QStringLiteral("mariadb-dump"),
+            { QStringLiteral("--no-defaults"), QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(port),
+                QStringLiteral("-uroot"), QStringLiteral("quarn_bench_customers"), QStringLiteral("customer") });
+        dump.waitForFinished(-1);
+        const double dumpMs = timer.nsecsElapsed() / 1e6;
+        std::printf("floor: client's dump of the customer table %.0f ms (%.1f MB); export is %.2f x the dump\n", dumpMs,
+            QFileInfo(dumpFile).size() / 1e6, exportMs / dumpMs);
+    }
+
+    // Import against LOAD DATA of the same rows.
+    {
+        const QString tsv = home.filePath(QStringLiteral("customers.tsv"));
+        run(QStringLiteral("SELECT name, code, telephone, fax, address, salesman, region, category, shop, delivery, "
+                           "linkman, phone, email, qq, website, discount, note FROM customer INTO OUTFILE '%1'")
+                .arg(tsv));
+        run(QStringLiteral("TRUNCATE customer"));
+        timer.restart();
+        run(QStringLiteral("LOAD DATA INFILE '%1' INTO TABLE customer (name, code, telephone, fax, address, salesman, "
+                           "region, category, shop, delivery, linkman, phone, email, qq, website, discount, note)")
+                .arg(tsv));
+        const double loadMs = timer.nsecsElapsed() / 1e6;
+        run(QStringLiteral("TRUNCATE customer"));
+        timer.restart();
+        const CustomerImporter::Result result = CustomerImporter::importFile(file);
+        const double importMs = timer.nsecsElapsed() / 1e6;
+        QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM customer"));
+        count.next();
+        std::printf("import %d customers: %.0f ms (%s, %d stored, %lld rows in the table); floor: LOAD DATA %.0f ms; "
+                    "import is %.2f x LOAD DATA\n",
+            customers, importMs, result.ok ? "ok" : "FAILED", result.stored, count.value(0).toLongLong(), loadMs,
+            importMs / loadMs);
+    }
+    run(QStringLiteral("DROP DATABASE quarn_bench_customers"));
+    if (ownServer)
+        QProcess::execute(
+            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("stop"), serverDir });
+    return 0;
+}
