@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,15 +13,21 @@
 
 namespace {
 
-// Serves a select statement to a model a page at a time (LIMIT/OFFSET). Pages read one after
-// the other grow, so walking a whole list takes few statements; only the pages used last are
-// kept, so walking it holds a bounded number of rows.
+// Serves a select statement to a model a page at a time. Pages read one after the other grow, so
+// walking a whole list takes few statements; only the pages used last are kept, so walking it
+// holds a bounded number of rows. A list in the order of a one-column key reads on after the last
+// key read (the server seeks to it through the key), so walking the list costs the same per row
+// however long it is; a jump back reads a small page by its position.
 class PagedResult : public QSqlResult {
 public:
-    PagedResult(const QSqlDatabase& db, const QString& statement)
+    // statement: in a fixed order. keyed: the same rows unordered, and the name of the key column
+    // they are ordered by; empty when the list is ordered otherwise.
+    PagedResult(const QSqlDatabase& db, const QString& statement, const QString& keyed, const QString& keyColumn)
         : QSqlResult(db.driver())
         , db(db)
         , statement(statement)
+        , keyed(keyed)
+        , keyColumn(keyColumn)
     {
     }
 
@@ -49,11 +56,16 @@ protected:
         if (i < 0 || (total >= 0 && i >= total))
             return false;
         if (!pageOf(i)) {
-            // Reading on where the last page ended grows the pages; a jump starts small again.
-            const bool onward = i == loadedUpTo;
-            const int rows = onward ? qMin(lastRows * 2, maxPageRows) : firstPageRows;
-            if (!load(onward ? i : qMax(0, i - firstPageRows / 2), rows) || !pageOf(i))
+            // Reading on past the last page read (the view scrolling down, an export walking the
+            // list) reads on from there in growing pages; a jump back starts small again.
+            if (i >= loadedUpTo) {
+                while (!pageOf(i)) {
+                    if ((total >= 0 && i >= total) || !loadOnward())
+                        return false;
+                }
+            } else if (!load(qMax(0, i - firstPageRows / 2), firstPageRows) || !pageOf(i)) {
                 return false;
+            }
         }
         setAt(i);
         return true;
@@ -62,7 +74,7 @@ protected:
     bool fetchLast() override
     {
         while (total < 0) {
-            if (!load(loadedUpTo, qMin(lastRows * 2, maxPageRows)))
+            if (!loadOnward())
                 return false;
         }
         return total > 0 && fetch(total - 1);
@@ -95,18 +107,37 @@ private:
         return nullptr;
     }
 
-    bool load(int first, int rows)
+    // The page after the last one read, larger than that one.
+    bool loadOnward()
+    {
+        const int rows = qMin(lastRows * 2, maxPageRows);
+        if (keyIndex < 0 || lastKey.isNull())
+            return load(loadedUpTo, rows);
+        QSqlField key(QString(), lastKey.metaType());
+        key.setValue(lastKey);
+        const QString literal = db.driver()->formatValue(key);
+        return load(loadedUpTo, rows,
+            QStringLiteral("SELECT * FROM (%1) AS `paged` WHERE `paged`.%2 > %3 ORDER BY `paged`.%2 LIMIT %4")
+                .arg(keyed, keyColumn, literal)
+                .arg(rows));
+    }
+
+    bool load(int first, int rows, const QString& pageStatement = QString())
     {
         QSqlQuery q(db);
         // Streamed from the server: the page is read once and kept here.
         q.setForwardOnly(true);
-        if (!q.exec(statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first))) {
+        if (!q.exec(pageStatement.isEmpty() ? statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
+                                            : pageStatement)) {
             setLastError(q.lastError());
             qWarning("list page not read: %s", qPrintable(q.lastError().text()));
             return false;
         }
-        if (fields.isEmpty())
+        if (fields.isEmpty()) {
             fields = q.record();
+            if (!keyColumn.isEmpty())
+                keyIndex = fields.indexOf(db.driver()->stripDelimiters(keyColumn, QSqlDriver::FieldName));
+        }
         const int columns = q.record().count();
         Page page;
         page.first = first;
@@ -122,6 +153,7 @@ private:
             total = first + int(page.rows.size());
         loadedUpTo = first + int(page.rows.size());
         lastRows = rows;
+        lastKey = keyIndex >= 0 && !page.rows.empty() ? page.rows.back()[keyIndex] : QVariant();
         if (page.rows.empty())
             return true;
         if (pages.size() >= keptPages) {
@@ -134,12 +166,17 @@ private:
     }
 
     static constexpr int firstPageRows = 256;
-    static constexpr int maxPageRows = 8192;
-    static constexpr size_t keptPages = 8;
+    static constexpr int maxPageRows = 4096;
+    static constexpr size_t keptPages = 4;
 
     QSqlDatabase db;
     QString statement;
+    QString keyed;
+    QString keyColumn;
     QSqlRecord fields;
+    int keyIndex = -1;
+    // the key of the last row of the page read last
+    QVariant lastKey;
     std::vector<Page> pages;
     quint64 clock = 0;
     int total = -1;
@@ -181,7 +218,7 @@ QString XSqlTabelModel::labelTableName() const
 bool XSqlTabelModel::select()
 {
     captionsRead = false;
-    return QSqlTableModel::select();
+    return inPages ? selectInPages(this, selectStatement()) : QSqlTableModel::select();
 }
 
 bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& statement)
@@ -189,6 +226,7 @@ bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& stateme
     if (statement.isEmpty())
         return false;
     QString paged = statement;
+    QString keyColumn;
     // Pages of one list must come in one order.
     const QSqlIndex key = model->primaryKey();
     if (!statement.contains(QLatin1String(" ORDER BY "), Qt::CaseInsensitive) && !key.isEmpty()) {
@@ -196,9 +234,11 @@ bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& stateme
         for (int i = 0; i < key.count(); ++i)
             columns << escapedTable(model) + QLatin1Char('.') + escapedField(model, key.fieldName(i));
         paged += QStringLiteral(" ORDER BY ") + columns.join(QLatin1Char(','));
+        if (key.count() == 1)
+            keyColumn = escapedField(model, key.fieldName(0));
     }
     model->revertAll();
-    auto* result = new PagedResult(model->database(), paged);
+    auto* result = new PagedResult(model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn);
     const bool ok = result->start();
     // A failed start leaves an inactive query whose error the model reports.
     model->QSqlQueryModel::setQuery(QSqlQuery(result));

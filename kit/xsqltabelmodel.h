@@ -25,6 +25,9 @@ public:
 
     // Selects the rows again and reads the captions again at the next header request.
     bool select() override;
+    // A list that is only read (never edited through the model) reads its rows in pages, as
+    // selectInPages says.
+    void setReadInPages(bool on) { inPages = on; }
 
     // The caption table's name: the table name without backquotes, with "_label" appended.
     QString labelTableName() const;
@@ -44,6 +47,7 @@ public:
 private:
     void readCaptions() const;
 
+    bool inPages = false;
     mutable bool captionsRead = false;
     mutable bool captionTableUsable = false;
     mutable QVariantList captions;

@@ -246,6 +246,28 @@ private slots:
         QVERIFY(exec(QStringLiteral("DROP TABLE typed")));
     }
 
+    // A list that reads its rows in pages is exported whole: each row once, in the list's order.
+    void pagedListExportedWhole()
+    {
+        QVERIFY(exec(QStringLiteral("CREATE TABLE many (id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(16))")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO many (code) SELECT CONCAT('0', seq) FROM seq_1_to_3000")));
+        XSqlTabelModel model;
+        model.setReadInPages(true);
+        model.setTable(QStringLiteral("many"));
+        QVERIFY(model.select());
+        QTableView view;
+        view.setModel(&model);
+        const QString path = dir.filePath(QStringLiteral("many.xls"));
+        QVERIFY(ExcelHelper::exportView(&view, path, false));
+        const QList<QList<Cell>> cells = readCells(path);
+        QCOMPARE(cells.size(), 3000);
+        for (int r = 0; r < cells.size(); ++r) {
+            QCOMPARE(cells.at(r).at(0).text, QString::number(r + 1));
+            QCOMPARE(cells.at(r).at(1).text, QStringLiteral("0") + QString::number(r + 1));
+        }
+        QVERIFY(exec(QStringLiteral("DROP TABLE many")));
+    }
+
     void selectedRowsOnly()
     {
         QSqlTableModel model;

@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tdpreviewdialog.h"
@@ -282,6 +283,71 @@ private slots:
         QCOMPARE(view.horizontalScrollBar()->value(), x);
         QCOMPARE(view.rowAt(0), top);
         QCOMPARE(model.data(model.index(top, 5)).toString(), QStringLiteral("改"));
+    }
+
+    // A list read in pages holds every row once, in key order, however it is walked: straight down
+    // (as an export or a scrolling user does), down and back to near the top and down again, or
+    // under a filter.
+    void pagedListWalks_data()
+    {
+        QTest::addColumn<QString>("filter");
+        // rows read one after the other from each start up to its end (-1: the last row)
+        QTest::addColumn<QList<int>>("walks");
+        QTest::newRow("straight down") << QString() << QList<int> { 0, -1 };
+        QTest::newRow("to the end, then back") << QString() << QList<int> { 0, -1, 10, -1 };
+        QTest::newRow("back, then past what was read") << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 };
+        QTest::newRow("filtered") << QStringLiteral("width % 7 = 0 OR note IS NOT NULL") << QList<int> { 0, -1, 5, 40 };
+        QTest::newRow("nothing matches") << QStringLiteral("width < 0") << QList<int> { 0, -1 };
+    }
+    void pagedListWalks()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QList<int>, walks);
+        QList<int> expected;
+        QSqlQuery q(QStringLiteral("SELECT id FROM item%1 ORDER BY id")
+                        .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter));
+        while (q.next())
+            expected << q.value(0).toInt();
+        XSqlTabelModel model;
+        model.setReadInPages(true);
+        model.setTable(QStringLiteral("item"));
+        model.setFilter(filter);
+        QVERIFY2(model.select(), qPrintable(model.lastError().text()));
+        XTableView view;
+        view.setModel(&model);
+        for (int w = 0; w < walks.size(); w += 2) {
+            const int end = walks.at(w + 1) < 0 ? int(expected.size()) : walks.at(w + 1);
+            for (int row = walks.at(w); row < end; ++row) {
+                while (row >= model.rowCount() && model.canFetchMore())
+                    model.fetchMore();
+                QVERIFY2(row < model.rowCount(), qPrintable(QStringLiteral("row %1 missing").arg(row)));
+                QCOMPARE(model.index(row, 0).data().toInt(), expected.at(row));
+            }
+        }
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.rowCount(), expected.size());
+        QCOMPARE(XSqlTabelModel::matchingRows(&model), qint64(expected.size()));
+    }
+
+    // Counts, sums and id lists come from the database under the list's filter, whatever part of the
+    // list has been read.
+    void sumsAndIdsOfAPagedList()
+    {
+        XSqlTabelModel model;
+        model.setReadInPages(true);
+        model.setTable(QStringLiteral("item"));
+        model.setFilter(QStringLiteral("width BETWEEN 1001 AND 1400"));
+        QVERIFY(model.select());
+        QVERIFY(model.rowCount() < 400);
+        QCOMPARE(XSqlTabelModel::matchingRows(&model), qint64(400));
+        // heights are twice the widths: 2 * (1001 + ... + 1400)
+        QCOMPARE(XSqlTabelModel::sum(&model, QStringLiteral("height")), 960400.0);
+        QList<qint64> ids = XSqlTabelModel::ids(&model);
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids.size(), 400);
+        QCOMPARE(ids.first(), qint64(1001));
+        QCOMPARE(ids.last(), qint64(1400));
     }
 
     void refreshOfOtherModels()
