@@ -13,9 +13,9 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 
@@ -62,28 +62,63 @@ QString displayText(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// Characters of a cell's text that cannot go into the file as they are.
+bool needsEscape(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '&' || u == '<' || u == '>' || u >= 0xFFFE)
+            return true;
+    }
+    return false;
+}
+
+void appendUtf8(QByteArray& out, const QString& text)
+{
+    const qsizetype at = out.size();
+    // at most three bytes for each UTF-16 unit
+    out.resize(at + 3 * text.size());
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    char* end = utf8.appendToBuffer(out.data() + at, text);
+    out.resize(end - out.constData());
+}
+
 // The cell's type follows its column: text stays text however much it looks like a number (phone
 // numbers, ID numbers, "1e5"), and a number column writes numbers. An empty cell has no value.
-void writeCell(QXmlStreamWriter& xml, const QString& text, bool numeric)
+void writeCell(QByteArray& out, const QString& text, bool numeric)
 {
-    xml.writeStartElement(QStringLiteral("Cell"));
     if (text.isEmpty()) {
-        xml.writeEndElement();
+        out += "<Cell/>";
         return;
     }
-    xml.writeStartElement(QStringLiteral("Data"));
-    xml.writeAttribute(
-        QStringLiteral("ss:Type"), numeric && isNumber(text) ? QStringLiteral("Number") : QStringLiteral("String"));
-    // A reader turns a carriage return written as it is into a line feed; as a character
-    // reference it comes back unchanged.
-    const QStringList pieces = xmlSafe(text).split(QLatin1Char('\r'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            xml.writeEntityReference(QStringLiteral("#13"));
-        xml.writeCharacters(pieces.at(i));
+    out += numeric && isNumber(text) ? "<Cell><Data ss:Type=\"Number\">" : "<Cell><Data ss:Type=\"String\">";
+    if (!needsEscape(text)) {
+        appendUtf8(out, text);
+    } else {
+        QString escaped;
+        for (const QChar c : xmlSafe(text)) {
+            switch (c.unicode()) {
+            case '&':
+                escaped += QLatin1String("&amp;");
+                break;
+            case '<':
+                escaped += QLatin1String("&lt;");
+                break;
+            case '>':
+                escaped += QLatin1String("&gt;");
+                break;
+            // A reader turns a carriage return written as it is into a line feed; as a character
+            // reference it comes back unchanged.
+            case '\r':
+                escaped += QLatin1String("&#13;");
+                break;
+            default:
+                escaped += c;
+            }
+        }
+        appendUtf8(out, escaped);
     }
-    xml.writeEndElement();
-    xml.writeEndElement();
+    out += "</Data></Cell>";
 }
 
 bool isNumericType(const QMetaType& type)
@@ -332,33 +367,37 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
     const QList<bool> numeric = numericColumns(model, columns);
     const bool sqlModel = qobject_cast<QSqlQueryModel*>(model) != nullptr;
 
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("Workbook"));
-    xml.writeAttribute(QStringLiteral("xmlns"), spreadsheetNs);
-    xml.writeAttribute(QStringLiteral("xmlns:ss"), spreadsheetNs);
-    xml.writeStartElement(QStringLiteral("Worksheet"));
-    xml.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("Sheet1"));
-    xml.writeStartElement(QStringLiteral("Table"));
+    // The document is written as UTF-8 into a buffer that goes to the file every few hundred
+    // kilobytes, one row to a line: an indented file is several times the size of its data and
+    // takes as many times longer to write and to read.
+    QByteArray out;
+    out.reserve(1 << 20);
+    auto flush = [&](qsizetype above) {
+        if (out.size() > above) {
+            file.write(out);
+            out.clear();
+        }
+    };
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workbook xmlns=\"" + spreadsheetNs.toUtf8() + "\" xmlns:ss=\""
+        + spreadsheetNs.toUtf8() + "\">\n<Worksheet ss:Name=\"Sheet1\">\n<Table>\n";
 
     if (withHeader) {
-        xml.writeStartElement(QStringLiteral("Row"));
+        out += "<Row>";
         for (int c : columns)
-            writeCell(xml, displayText(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)), false);
-        xml.writeEndElement();
+            writeCell(out, displayText(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)), false);
+        out += "</Row>\n";
     }
 
     auto writeRow = [&](int row) {
-        xml.writeStartElement(QStringLiteral("Row"));
+        out += "<Row>";
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant value = model->data(model->index(row, columns.at(i)), Qt::DisplayRole);
             // Without a database type, the value's own type tells a number from a text.
             const bool number = sqlModel ? numeric.at(i) : isNumericType(value.metaType());
-            writeCell(xml, displayText(value), number);
+            writeCell(out, displayText(value), number);
         }
-        xml.writeEndElement();
+        out += "</Row>\n";
+        flush(1 << 19);
     };
     const QModelIndexList selected
         = view->selectionModel() ? view->selectionModel()->selectedRows(0) : QModelIndexList();
@@ -377,9 +416,10 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
             writeRow(r);
         }
     }
-    xml.writeEndDocument();
+    out += "</Table>\n</Worksheet>\n</Workbook>\n";
+    flush(0);
     file.close();
-    if (xml.hasError() || file.error() != QFileDevice::NoError) {
+    if (file.error() != QFileDevice::NoError) {
         qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
         return false;
     }

@@ -46,8 +46,9 @@ public:
 protected:
     QVariant data(int i) override
     {
-        const std::vector<QVariant>* row = current();
-        return row && i >= 0 && i < int(row->size()) ? (*row)[i] : QVariant();
+        const Page* page = pageOf(at());
+        return page && i >= 0 && i < page->columns ? page->values[size_t(at() - page->first) * page->columns + i]
+                                                   : QVariant();
     }
     bool isNull(int i) override { return data(i).isNull(); }
     bool reset(const QString&) override { return false; }
@@ -86,20 +87,17 @@ protected:
 private:
     struct Page {
         int first = 0;
-        std::vector<std::vector<QVariant>> rows;
+        int rows = 0;
+        int columns = 0;
+        // row by row, in one block: a page costs few allocations
+        std::vector<QVariant> values;
         quint64 used = 0;
     };
-
-    const std::vector<QVariant>* current()
-    {
-        const Page* page = pageOf(at());
-        return page ? &page->rows[at() - page->first] : nullptr;
-    }
 
     Page* pageOf(int row)
     {
         for (Page& p : pages) {
-            if (row >= p.first && row < p.first + int(p.rows.size())) {
+            if (row >= p.first && row < p.first + p.rows) {
                 p.used = ++clock;
                 return &p;
             }
@@ -142,19 +140,19 @@ private:
         Page page;
         page.first = first;
         page.used = ++clock;
-        page.rows.reserve(rows);
+        page.columns = columns;
+        page.values.reserve(size_t(rows) * columns);
         while (q.next()) {
-            std::vector<QVariant> row(columns);
             for (int c = 0; c < columns; ++c)
-                row[c] = q.value(c);
-            page.rows.push_back(std::move(row));
+                page.values.push_back(q.value(c));
+            ++page.rows;
         }
-        if (int(page.rows.size()) < rows)
-            total = first + int(page.rows.size());
-        loadedUpTo = first + int(page.rows.size());
+        if (page.rows < rows)
+            total = first + page.rows;
+        loadedUpTo = first + page.rows;
         lastRows = rows;
-        lastKey = keyIndex >= 0 && !page.rows.empty() ? page.rows.back()[keyIndex] : QVariant();
-        if (page.rows.empty())
+        lastKey = keyIndex >= 0 && page.rows > 0 ? page.values[size_t(page.rows - 1) * columns + keyIndex] : QVariant();
+        if (page.rows == 0)
             return true;
         if (pages.size() >= keptPages) {
             auto oldest = std::min_element(

@@ -163,29 +163,43 @@ int main(int argc, char** argv)
         }
     }
 
-    // Export against the client's dump of the same rows.
+    // Export against the client's dump and the client's query of the same rows, taken in turns so
+    // that a busy machine weighs on all three alike.
     const QString file = home.filePath(QStringLiteral("customers.xls"));
-    double exportMs = 0;
     {
-        CustomerView view;
-        timer.restart();
-        const bool ok = ExcelHelper::exportView(&view, file, true);
-        exportMs = timer.nsecsElapsed() / 1e6;
-        std::printf("export %d customers: %.0f ms (%s, %.1f MB)\n", customers, exportMs, ok ? "ok" : "FAILED",
-            QFileInfo(file).size() / 1e6);
-    }
-    {
+        auto client = [&](const QString& program, const QStringList& args, const QString& out) {
+            QProcess p;
+            p.setStandardOutputFile(out);
+            QElapsedTimer t;
+            t.start();
+            p.start(program,
+                QStringList { QStringLiteral("--no-defaults"), QStringLiteral("-h127.0.0.1"),
+                    QStringLiteral("-P%1").arg(port), QStringLiteral("-uroot") }
+                    + args);
+            p.waitForFinished(-1);
+            return t.nsecsElapsed() / 1e6;
+        };
         const QString dumpFile = home.filePath(QStringLiteral("customers.sql"));
-        QProcess dump;
-        dump.setStandardOutputFile(dumpFile);
-        timer.restart();
-        dump.start(QStringLiteral("mariadb-dump"),
-            { QStringLiteral("--no-defaults"), QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(port),
-                QStringLiteral("-uroot"), QStringLiteral("quarn_bench_customers"), QStringLiteral("customer") });
-        dump.waitForFinished(-1);
-        const double dumpMs = timer.nsecsElapsed() / 1e6;
-        std::printf("floor: client's dump of the customer table %.0f ms (%.1f MB); export is %.2f x the dump\n", dumpMs,
-            QFileInfo(dumpFile).size() / 1e6, exportMs / dumpMs);
+        const QString queryFile = home.filePath(QStringLiteral("customers.txt"));
+        QList<double> exported, dumped, queried;
+        bool ok = true;
+        for (int i = 0; i < 5; ++i) {
+            CustomerView view;
+            timer.restart();
+            ok = ExcelHelper::exportView(&view, file, true) && ok;
+            exported << timer.nsecsElapsed() / 1e6;
+            dumped << client(QStringLiteral("mariadb-dump"),
+                { QStringLiteral("quarn_bench_customers"), QStringLiteral("customer") }, dumpFile);
+            queried << client(QStringLiteral("mariadb"),
+                { QStringLiteral("quarn_bench_customers"), QStringLiteral("-e"),
+                    QStringLiteral("SELECT * FROM customer") },
+                queryFile);
+        }
+        std::printf("export %d customers (median of 5): %.0f ms (%s, %.1f MB); floor: client's dump %.0f ms (%.1f MB), "
+                    "client's query (mariadb -e) %.0f ms (%.1f MB); export is %.2f x the dump, %.2f x the query\n",
+            customers, median(exported), ok ? "ok" : "FAILED", QFileInfo(file).size() / 1e6, median(dumped),
+            QFileInfo(dumpFile).size() / 1e6, median(queried), QFileInfo(queryFile).size() / 1e6,
+            median(exported) / median(dumped), median(exported) / median(queried));
     }
 
     // Import against LOAD DATA of the same rows.
