@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -159,8 +160,9 @@ void CustomerView::applyFilter(const QString& filter)
     keywordTimer->stop();
     // Setting the filter of a selected model selects it again: one statement per change. A model
     // whose last select failed is not selected, so it is asked again.
+    const bool selected = m_model->query().isActive();
     m_model->setFilter(filter);
-    if (m_model->lastError().isValid())
+    if (!selected)
         m_model->select();
 }
 

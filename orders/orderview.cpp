@@ -142,8 +142,11 @@ void OrderView::getSums(double& total, double& received, double& outstanding, do
 void OrderView::applyFilter(const QString& filter)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Setting the filter of a selected model selects it again: one statement per change.
+    const bool selected = m_model->query().isActive();
     m_model->setFilter(filter);
-    m_model->select();
+    if (!selected)
+        m_model->select();
     QApplication::restoreOverrideCursor();
 }
 

@@ -1,5 +1,6 @@
 // Times the table view on a table of 100,000 rows and 12 columns: spreadsheet export, re-import of
-// that file into an empty table, and a refresh while the view shows the middle of the table.
+// that file into an empty table, and a refresh while the view shows the middle of the table; then a
+// list of 1,000,000 order lines: its first rows, and export of a tenth of it and of all of it.
 // Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
 
 #include "excelhelper.h"
@@ -7,6 +8,7 @@
 #include "xtableview.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,6 +72,87 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// Milliseconds of a bare query read to its end.
+double queryMs(const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.exec(sql);
+    while (q.next()) { }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A list of 1,000,000 order lines (the columns of the order line table): the first rows painted,
+// against one page read bare and against the whole list read as one statement; then export of a
+// tenth of the list and of all of it, to show that export time grows with the rows and no faster.
+void orderLines(const QTemporaryDir& home)
+{
+    constexpr int lines = 1000000;
+    run(QStringLiteral(
+        "CREATE TABLE order_item (id INT NOT NULL AUTO_INCREMENT, order_id INT, name VARCHAR(64), code VARCHAR(64), "
+        "spec VARCHAR(64), description TEXT, quantity DOUBLE, unit VARCHAR(20), price DOUBLE, money DOUBLE, "
+        "cost DOUBLE, back INT, back_reason TEXT, order_code VARCHAR(64), customer VARCHAR(64), color VARCHAR(64), "
+        "last_print_type VARCHAR(64), print_count INT NOT NULL DEFAULT 0, PRIMARY KEY (id), KEY order_id (order_id), "
+        "KEY order_code (order_code)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci"));
+    QElapsedTimer timer;
+    timer.start();
+    run(QStringLiteral(
+        "INSERT INTO order_item (order_id, name, code, spec, description, quantity, unit, price, money, cost, back, "
+        "order_code, customer, color, last_print_type) "
+        "SELECT seq DIV 6, ELT(1 + seq % 4, '推拉窗', '平开门', '折叠门', '固定窗'), CONCAT('P', seq % 300), "
+        "CONCAT(600 + seq % 1200, '*', 900 + seq % 1500), CONCAT('铝合金 ', seq % 50, ' 系列，中空玻璃 5+9A+5'), "
+        "1 + seq % 5, '樘', 356.5, 356.5 * (1 + seq % 5), 200.25, 0, "
+        "CONCAT('QN', DATE_FORMAT(DATE('2022-01-01') + INTERVAL (seq DIV 600) DAY, '%Y%m%d'), '-', seq DIV 6 % 100), "
+        "CONCAT('客户', seq DIV 6 % 2000), ELT(1 + seq % 3, '白色', '香槟', '灰色'), IF(seq % 2, '生产单', NULL) "
+        "FROM seq_1_to_%1")
+            .arg(lines));
+    run(QStringLiteral("ANALYZE TABLE order_item"));
+    std::printf("fill %d order lines: %.2f s\n", lines, timer.elapsed() / 1000.0);
+
+    auto firstRows = [](bool inPages) {
+        QElapsedTimer t;
+        t.start();
+        XSqlTabelModel model;
+        model.setReadInPages(inPages);
+        model.setTable(QStringLiteral("order_item"));
+        model.select();
+        XTableView view;
+        view.setModel(&model);
+        view.resize(1200, 800);
+        view.show();
+        view.viewport()->grab();
+        return t.nsecsElapsed() / 1e6;
+    };
+    QList<double> shown, page;
+    for (int i = 0; i < 5; ++i) {
+        shown << firstRows(true);
+        page << queryMs(QStringLiteral("SELECT * FROM order_item ORDER BY id LIMIT 256"));
+    }
+    const double whole = firstRows(false);
+    std::printf("order lines: first rows painted (median of 5) %.1f ms; floor: bare query of one page %.1f ms; "
+                "the whole list as one statement, as before %.0f ms\n",
+        median(shown), median(page), whole);
+
+    const QString file = home.filePath(QStringLiteral("order_items.xls"));
+    for (int rows : { lines / 10, lines }) {
+        XSqlTabelModel model;
+        model.setReadInPages(true);
+        model.setTable(QStringLiteral("order_item"));
+        model.setFilter(QStringLiteral("id <= %1").arg(rows));
+        model.select();
+        XTableView view;
+        view.setModel(&model);
+        timer.restart();
+        const bool ok = ExcelHelper::exportView(&view, file, true);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        std::printf("export of %d order lines: %.0f ms (%s, %.0f MB), %.2f us per row\n", rows, ms,
+            ok ? "ok" : "FAILED", QFileInfo(file).size() / 1e6, ms * 1000 / rows);
+        QFile::remove(file);
+    }
 }
 
 } // namespace
@@ -177,6 +260,7 @@ int main(int argc, char** argv)
         std::printf("refresh at row %d of %d (median of 5): %.0f ms; first row shown afterwards: %d\n",
             view.verticalScrollBar()->value(), rowCount, median(times), view.rowAt(0));
     }
+    orderLines(home);
     run(QStringLiteral("DROP DATABASE quarn_bench"));
     if (ownServer)
         QProcess::execute(

@@ -262,6 +262,29 @@ private slots:
         QTRY_COMPARE(dlg.view->listedNames().size(), 2);
     }
 
+    // A word typed into the keyword box is searched once the typing pauses, by one statement; a
+    // condition from the filter dock is one statement too.
+    void oneStatementPerChange()
+    {
+        addCustomer("张三");
+        addCustomer("张三丰");
+        addCustomer("李四");
+        CustomerDlg dlg;
+        auto selects = [] {
+            QSqlQuery q("SHOW SESSION STATUS LIKE 'Com_select'");
+            return q.next() ? q.value(1).toInt() : -1;
+        };
+        const int before = selects();
+        dlg.leKeywords->insert("张");
+        dlg.leKeywords->insert("三");
+        dlg.leKeywords->insert("丰");
+        QTRY_COMPARE(dlg.view->listedNames(), QStringList { "张三丰" });
+        QCOMPARE(selects() - before, 1);
+        dlg.view->doFilter("`name` = '李四'");
+        QCOMPARE(dlg.view->listedNames(), QStringList { "李四" });
+        QCOMPARE(selects() - before, 2);
+    }
+
     void pickerPrivileges_data()
     {
         QTest::addColumn<QStringList>("granted");
