@@ -195,7 +195,7 @@ void TstDbServer::firstStartNeverLeavesTheAccountWithoutPassword()
     QVERIFY(config.dbpwd.size() >= 16);
 
     process.start(config.setupPort());
-    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY2(process.waitForReady(TestSupport::kServerStartMs), qPrintable(readFile(dir + "/server/error.log")));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("clerk_check"));
     db.setHostName(QStringLiteral("127.0.0.1"));
     db.setPort(config.setupPort());
@@ -235,7 +235,7 @@ void TstDbServer::firstStartRestartAndCrash()
     QVERIFY(!readFile(dir + "/server.cfg.dll").isEmpty());
 
     process.start(config.setupPort());
-    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY2(process.waitForReady(TestSupport::kServerStartMs), qPrintable(readFile(dir + "/server/error.log")));
     QVERIFY(readFile(dir + "/server/my.ini").contains(dir + "/server/data"));
     {
         QSqlDatabase db = openFromSettings("first");
@@ -273,7 +273,7 @@ void TstDbServer::firstStartRestartAndCrash()
     QVERIFY(!alive(firstPid));
     process.restoreServerFolder();
     process.start(config.setupPort());
-    QVERIFY(process.waitForReady(30000));
+    QVERIFY(process.waitForReady(TestSupport::kServerStartMs));
     {
         QSqlDatabase db = openFromSettings("second");
         QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
@@ -292,7 +292,7 @@ void TstDbServer::firstStartRestartAndCrash()
     ::kill(pid, SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(!process.isRunning(), 10000);
     process.start(config.setupPort());
-    QVERIFY2(process.waitForReady(60000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY2(process.waitForReady(TestSupport::kServerStartMs), qPrintable(readFile(dir + "/server/error.log")));
     {
         QSqlDatabase db = openFromSettings("third");
         QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
@@ -327,7 +327,7 @@ void TstDbServer::firstStartKeepsConnectionPort()
     QCOMPARE(int(config.setupPort), port);
     QCOMPARE(config.port, port);
     process.start(config.setupPort());
-    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY2(process.waitForReady(TestSupport::kServerStartMs), qPrintable(readFile(dir + "/server/error.log")));
     {
         QSqlDatabase db = openFromSettings("older");
         QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
@@ -353,7 +353,7 @@ void TstDbServer::leftoverServerIsStopped()
 
     process.start(port);
     QVERIFY(!alive(leftover));
-    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY2(process.waitForReady(TestSupport::kServerStartMs), qPrintable(readFile(dir + "/server/error.log")));
     QVERIFY(serverPid() != leftover);
     process.stop();
 }
@@ -381,7 +381,7 @@ void TstDbServer::leftoverShuttingDownIsWaitedFor()
     QTest::failOnWarning(QRegularExpression("did not stop"));
     process.start(port);
     QVERIFY(!alive(leftover));
-    QVERIFY2(process.waitForReady(30000), qPrintable(readFile(dir + "/server/error.log")));
+    QVERIFY2(process.waitForReady(TestSupport::kServerStartMs), qPrintable(readFile(dir + "/server/error.log")));
     QVERIFY(serverPid() != leftover);
     process.stop();
 }
@@ -394,7 +394,7 @@ void TstDbServer::runningCopyIsShared()
     DbServerProcess first;
     first.restoreServerFolder();
     first.start(port);
-    QVERIFY(first.waitForReady(30000));
+    QVERIFY(first.waitForReady(TestSupport::kServerStartMs));
     const qint64 pid = serverPid();
     {
         // A second copy of the program in the same folder uses the running server.
@@ -428,7 +428,7 @@ void TstDbServer::stopRightAfterStart()
         QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     }
     process.start(port);
-    QVERIFY(process.waitForReady(30000));
+    QVERIFY(process.waitForReady(TestSupport::kServerStartMs));
     process.stop();
 }
 

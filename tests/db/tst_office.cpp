@@ -122,7 +122,7 @@ void TstOffice::initTestCase()
     m_serverA = std::make_unique<DbServerProcess>();
     m_serverA->restoreServerFolder();
     QCOMPARE(m_serverA->start(m_portA), DbServerProcess::StartResult::Started);
-    QVERIFY(m_serverA->waitForReady(30000));
+    QVERIFY(m_serverA->waitForReady(TestSupport::kServerStartMs));
     DbConfig a;
     QVERIFY(a.load());
     {
@@ -202,7 +202,7 @@ void TstOffice::secondWorkstationJoins()
     setProgramDir(m_b.path());
     LoginDlg b;
     QVERIFY(b.server()->isServing());
-    QVERIFY(b.server()->waitForReady(30000));
+    QVERIFY(b.server()->waitForReady(TestSupport::kServerStartMs));
 
     // B's user types what A's options showed, with no hidden key.
     QString testTitle;

@@ -123,7 +123,7 @@ void TstOwnServer::killedServerComesBack()
 {
     DbServerProcess server;
     QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
-    QVERIFY(server.waitForReady(30000));
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
     QVERIFY(server.repairAccount(m_settings));
     DbConnection connection;
     QVERIFY2(connection.connect(), qPrintable(connection.errorText()));
@@ -166,7 +166,7 @@ void TstOwnServer::secondCopyOnTheSameFolder()
 {
     DbServerProcess first;
     QCOMPARE(first.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
-    QVERIFY(first.waitForReady(30000));
+    QVERIFY(first.waitForReady(TestSupport::kServerStartMs));
     {
         // A second copy of the program says that it shares the first one's server.
         LoginDlg dlg;
@@ -217,7 +217,7 @@ void TstOwnServer::portHeldBySomeoneElse()
     // Whose data a server serves tells ours from another installation's.
     DbServerProcess server;
     QCOMPARE(server.start(port), DbServerProcess::StartResult::Started);
-    QVERIFY(server.waitForReady(30000));
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
     QVERIFY(server.repairAccount(m_settings));
     QVERIFY(DbConnection().connect());
     QVERIFY(server.serves(QSqlDatabase::database()));
@@ -272,6 +272,7 @@ void TstOwnServer::settingsPutRight()
         QVERIFY(DbConfig::isValidPort(now.port));
         QVERIFY(DbConfig::isValidPort(now.setupPort.value));
         // The login reaches the database: only the made-up account is refused.
+        QVERIFY(dlg.server()->waitForReady(TestSupport::kServerStartMs));
         QCOMPARE(loginTitle(dlg), QStringLiteral("登录错误"));
         QVERIFY(QSqlDatabase::database().isOpen());
         // The program's account holds no privilege on the server as a whole.
@@ -305,7 +306,7 @@ void TstOwnServer::listenPortKeyChecksThePort()
     if (typed == "held")
         typed = QString::number(holder.serverPort());
     LoginDlg dlg;
-    QVERIFY(dlg.server()->waitForReady(30000));
+    QVERIFY(dlg.server()->waitForReady(TestSupport::kServerStartMs));
     const int before = dlg.server()->port();
     DialogAnswer::handleNext([typed](QWidget* input) {
         input->findChild<QLineEdit*>("leValue")->setText(typed);

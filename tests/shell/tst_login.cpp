@@ -92,7 +92,7 @@ void TstLogin::initTestCase()
     m_setupPort = TestSupport::freePort();
     writeSettings(m_setupPort);
     m_dlg = std::make_unique<LoginDlg>();
-    QVERIFY(m_dlg->server()->waitForReady(30000));
+    QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
 }
 
 void TstLogin::cleanupTestCase()
@@ -288,7 +288,7 @@ void TstLogin::remembersEntries()
         QVERIFY(child<QCheckBox>(&next, "cbRemeberUsername")->isChecked());
         QCOMPARE(child<QLineEdit>(&next, "lePassWord")->text(), LocalSetting::getPassword());
     }
-    QVERIFY(m_dlg->server()->waitForReady(30000));
+    QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
     child<QCheckBox>(m_dlg.get(), "cbRemeberUsername")->setChecked(false);
     attempt("tramb", "tramb");
     QCOMPARE(LocalSetting::getUser(), QString());
@@ -325,7 +325,7 @@ void TstLogin::escapeDoesNotClose()
     dlg.close();
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
-    QVERIFY(m_dlg->server()->waitForReady(30000));
+    QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
 }
 
 void TstLogin::keypadEnter_data()
@@ -366,7 +366,7 @@ void TstLogin::keypadEnter()
     answer.stop();
     QCOMPARE(refusals, attempts);
     QVERIFY(dlg.isVisible());
-    QVERIFY(m_dlg->server()->waitForReady(30000));
+    QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
 }
 
 void TstLogin::listenPortKey()
@@ -382,7 +382,7 @@ void TstLogin::listenPortKey()
     QTest::keyClick(m_dlg.get(), Qt::Key_F11);
     QCOMPARE(shownValue, QString::number(m_setupPort));
     QCOMPARE(m_dlg->server()->port(), newPort);
-    QVERIFY(m_dlg->server()->waitForReady(30000));
+    QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
     DbConfig config;
     QVERIFY(config.load());
     QCOMPARE(int(config.setupPort), newPort);
@@ -397,7 +397,7 @@ void TstLogin::recentConnections()
         LoginDlg dlg;
         QVERIFY(!child<QPushButton>(&dlg, "pbHistory")->isEnabled());
     }
-    QVERIFY(m_dlg->server()->waitForReady(30000));
+    QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
     LocalSetting::addLoginHistory(QStringLiteral("分店"),
         { QStringLiteral("10.9.8.7"), QStringLiteral("branch"), QStringLiteral("u"), QString(),
             QStringLiteral("QMYSQL") });
@@ -462,7 +462,7 @@ void TstLogin::lanAccessRestartsServer()
         });
         child<QPushButton>(m_dlg.get(), "pbOption")->click();
         QCOMPARE(DbServerProcess::lanAccess(), lan);
-        QVERIFY(m_dlg->server()->waitForReady(30000));
+        QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
         QCOMPARE(bindAddress(m_setupPort), lan ? QStringLiteral("0.0.0.0") : QStringLiteral("127.0.0.1"));
     }
     writeSettings(m_setupPort);

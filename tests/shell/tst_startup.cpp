@@ -82,7 +82,7 @@ private slots:
             loginLater("tramb", "tramb");
             QCOMPARE(login.exec(), int(QDialog::Accepted));
             // The login used the shared database; the local server may still be starting.
-            QVERIFY(login.server()->waitForReady(30000));
+            QVERIFY(login.server()->waitForReady(TestSupport::kServerStartMs));
             pid = serverPid();
             QVERIFY(alive(pid));
             {

@@ -15,8 +15,10 @@ bad=0
 for m in "${order[@]}"; do
     [ -d "$root/$m" ] || continue
     while IFS=: read -r file line text; do
-        header=$(sed -E 's/^[[:space:]]*#include[[:space:]]+"([^"]+)".*/\1/' <<<"$text")
-        header=$(basename "$header")
+        # The included name without its folder, in the shell itself: a process per line is slow.
+        header=${text#*\"}
+        header=${header%%\"*}
+        header=${header##*/}
         o=${owner[$header]:-}
         [ -n "$o" ] || continue
         if [ "${rank[$o]}" -gt "${rank[$m]}" ]; then

@@ -32,6 +32,11 @@ public:
 };
 
 namespace TestSupport {
+// How long a test lets a database server take to start (a fresh data folder included). It is a
+// limit, not a pause: the waits return as soon as the server answers. On a busy machine a first
+// start has taken more than 30 s.
+constexpr int kServerStartMs = 180000;
+
 // A temporary copy of the staged program folder; programDir() points at it afterwards.
 // Returns the folder, or an empty string when it could not be made.
 QString makeProgramDir();
