@@ -39,9 +39,9 @@ QString nameKey(const QString& name)
 // Stores the customers of the file a batch at a time, inside the caller's transaction.
 class Batch {
 public:
-    explicit Batch(CustomerImporter::Result& result)
+    Batch(CustomerImporter::Result& result, const QSqlDatabase& db)
         : result(result)
-        , db(QSqlDatabase::database())
+        , db(db)
     {
     }
 
@@ -127,26 +127,38 @@ private:
 
 CustomerImporter::Result CustomerImporter::importFile(const QString& fileName)
 {
+    return importFile(fileName, QSqlDatabase::database());
+}
+
+CustomerImporter::Result CustomerImporter::importFile(
+    const QString& fileName, QSqlDatabase db, const std::function<void(int percent)>& progress)
+{
     Result result;
-    QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
         qWarning("customer import: no transaction");
         return result;
     }
-    Batch batch(result);
+    Batch batch(result, db);
     // The file is read row by row and stored a batch at a time; a fault anywhere stores nothing.
-    bool ok = ExcelHelper::readRows(fileName, true, [&](const QStringList& cells) {
-        if (cells.size() > importedColumns.size()) {
-            qWarning("customer import: a row of %lld cells, the list has %lld columns", qint64(cells.size()),
-                qint64(importedColumns.size()));
-            return false;
-        }
-        if (cells.value(0).trimmed().isEmpty()) {
-            ++result.emptyNames;
-            return true;
-        }
-        return batch.add(cells);
-    });
+    bool ok = ExcelHelper::readRows(
+        fileName, true,
+        [&](const QStringList& cells) {
+            if (cells.size() > importedColumns.size()) {
+                qWarning("customer import: a row of %lld cells, the list has %lld columns", qint64(cells.size()),
+                    qint64(importedColumns.size()));
+                return false;
+            }
+            if (cells.value(0).trimmed().isEmpty()) {
+                ++result.emptyNames;
+                return true;
+            }
+            return batch.add(cells);
+        },
+        nullptr,
+        [&](qint64 read, qint64 size) {
+            if (progress && size > 0)
+                progress(int(read * 100 / size));
+        });
     ok = ok && batch.flush();
     if (!ok || !db.commit()) {
         db.rollback();

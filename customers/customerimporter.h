@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Reads customers from a spreadsheet file of the customer list's columns (name ... note) and
 // stores each as a new customer. All or nothing: a file that cannot be read, or a row the
@@ -17,6 +20,10 @@ public:
     };
 
     static Result importFile(const QString& fileName);
+    // The same through the connection db (one of the calling thread), telling progress how much
+    // of the file has been read, in percent.
+    static Result importFile(
+        const QString& fileName, QSqlDatabase db, const std::function<void(int percent)>& progress = {});
     // The message for the user.
     static QString report(const Result& result);
 };

@@ -14,14 +14,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 // The customer list reads its rows a page at a time as the view scrolls.
@@ -33,6 +38,51 @@ public:
 
 // How long typing must pause before the list is filtered by the keyword.
 constexpr int typingPauseMs = 300;
+
+// A table read in pages on any connection, for work on a thread of its own.
+class PagedTable : public QSqlTableModel {
+public:
+    using QSqlTableModel::QSqlTableModel;
+    bool select() override { return XSqlTabelModel::selectInPages(this, selectStatement()); }
+};
+
+// Runs work on a thread of its own, with a connection of its own made like the program's, while a
+// progress dialog (0-100) keeps the window alive and its input blocked. False when that
+// connection could not be opened.
+bool runWithProgress(QWidget* parent, const QString& label,
+    const std::function<void(QSqlDatabase& db, const std::function<void(int)>& progress)>& work)
+{
+    QProgressDialog dialog(label, QString(), 0, 100, parent);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    dialog.setValue(0);
+    QProgressDialog* shown = &dialog;
+    auto progress = [shown](int value) {
+        QMetaObject::invokeMethod(
+            shown, [shown, value] { shown->setValue(qBound(0, value, 99)); }, Qt::QueuedConnection);
+    };
+    const QString program = QSqlDatabase::database().connectionName();
+    bool opened = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const QString name
+            = QStringLiteral("worker-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(program, name);
+            opened = db.open();
+            if (opened)
+                work(db, progress);
+            else
+                qWarning("no connection for the work: %s", qPrintable(db.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return opened;
+}
 }
 
 CustomerView::CustomerView(QWidget* parent)
@@ -224,10 +274,35 @@ void CustomerView::exportData()
         this, tr("导出客户名单"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
     if (fileName.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ExcelHelper helper;
-    const bool ok = helper.exportView(this, fileName, true);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    if (selectionModel()->hasSelection()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ok = ExcelHelper::exportView(this, fileName, true);
+        QApplication::restoreOverrideCursor();
+    } else {
+        // The whole list is written from a model of the work's own thread, read in pages.
+        QList<int> columns;
+        QStringList headers;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (!isColumnHidden(c)) {
+                columns << c;
+                const QVariant caption = m_model->headerData(c, Qt::Horizontal);
+                headers << (caption.isNull() ? QString() : caption.toString());
+            }
+        }
+        const QString filter = m_model->filter();
+        const qint64 total = XSqlTabelModel::matchingRows(m_model);
+        runWithProgress(
+            this, tr("正在导出客户数据..."), [&](QSqlDatabase& db, const std::function<void(int)>& progress) {
+                PagedTable model(nullptr, db);
+                model.setTable(m_model->tableName());
+                model.setFilter(filter);
+                if (!model.select())
+                    return;
+                ok = ExcelHelper::exportModel(&model, columns, headers, {}, fileName,
+                    [&](int written) { progress(total > 0 ? int(written * 100 / total) : 0); });
+            });
+    }
     QMessageBox::information(this, tr("提示"), ok ? tr("导出客户数据成功") : tr("导出客户数据失败"), QMessageBox::Ok);
     LocalSetting::setLastLocation(fileName);
 }
@@ -238,9 +313,10 @@ void CustomerView::importData()
         this, tr("导入客户数据"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
     if (fileName.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CustomerImporter::Result result = CustomerImporter::importFile(fileName);
-    QApplication::restoreOverrideCursor();
+    CustomerImporter::Result result;
+    runWithProgress(this, tr("正在导入客户数据..."), [&](QSqlDatabase& db, const std::function<void(int)>& progress) {
+        result = CustomerImporter::importFile(fileName, db, progress);
+    });
     XInfoDlg::information(this, tr("提示"), CustomerImporter::report(result));
     if (result.ok)
         refresh();

@@ -225,7 +225,8 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, const std::funct
 
 // Opens and reads the file; false with the user's message when it cannot be read completely.
 bool readFile(const QString& fileName, bool firstRowIsHeader, const std::function<void()>& tableStart,
-    const std::function<bool(const QStringList&)>& row, bool* stopped, QString* message)
+    const std::function<bool(const QStringList&)>& row, bool* stopped, QString* message,
+    const std::function<void(qint64, qint64)>& progress = {})
 {
     auto fail = [&](const QString& text) {
         if (message)
@@ -239,9 +240,20 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, const std::functio
         return fail(tr("无法读取文件 %1").arg(fileName));
     }
     QXmlStreamReader xml(&file);
+    const qint64 size = file.size();
+    qint64 told = 0;
+    auto rowRead = [&](const QStringList& cells) {
+        const qint64 at = file.pos();
+        // every 256 KiB of the file
+        if (progress && at - told >= (1 << 18)) {
+            told = at;
+            progress(at, size);
+        }
+        return row(cells);
+    };
     if (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Workbook"))
-            *stopped = !readWorkbook(xml, firstRowIsHeader, tableStart, row);
+            *stopped = !readWorkbook(xml, firstRowIsHeader, tableStart, rowRead);
         else
             xml.raiseError(tr("Not a Workbook file"));
     }
@@ -358,12 +370,36 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
 bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool withHeader)
 {
     QAbstractItemModel* model = view->model();
-    QFile file(fileName);
-    if (!model || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+    if (!model) {
+        qWarning("Error: Cannot write file %s: no model", qPrintable(fileName));
         return false;
     }
     const QList<int> columns = visibleColumns(view, model);
+    QStringList headers;
+    if (withHeader) {
+        for (int c : columns)
+            headers << displayText(model->headerData(c, Qt::Horizontal, Qt::DisplayRole));
+    }
+    QList<int> rows;
+    const QModelIndexList selected
+        = view->selectionModel() ? view->selectionModel()->selectedRows(0) : QModelIndexList();
+    for (const QModelIndex& index : selected)
+        rows << index.row();
+    if (!rows.isEmpty())
+        qDebug("modelIndexList.count() > 0");
+    else
+        qDebug("modelIndexList.count() < 0");
+    return exportModel(model, columns, headers, rows, fileName);
+}
+
+bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& columns, const QStringList& headers,
+    const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+        return false;
+    }
     const QList<bool> numeric = numericColumns(model, columns);
     const bool sqlModel = qobject_cast<QSqlQueryModel*>(model) != nullptr;
 
@@ -372,19 +408,22 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
     // takes as many times longer to write and to read.
     QByteArray out;
     out.reserve(1 << 20);
+    int written = 0;
     auto flush = [&](qsizetype above) {
         if (out.size() > above) {
             file.write(out);
             out.clear();
+            if (progress)
+                progress(written);
         }
     };
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workbook xmlns=\"" + spreadsheetNs.toUtf8() + "\" xmlns:ss=\""
         + spreadsheetNs.toUtf8() + "\">\n<Worksheet ss:Name=\"Sheet1\">\n<Table>\n";
 
-    if (withHeader) {
+    if (!headers.isEmpty()) {
         out += "<Row>";
-        for (int c : columns)
-            writeCell(out, displayText(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)), false);
+        for (const QString& caption : headers)
+            writeCell(out, caption, false);
         out += "</Row>\n";
     }
 
@@ -397,16 +436,13 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
             writeCell(out, displayText(value), number);
         }
         out += "</Row>\n";
+        ++written;
         flush(1 << 19);
     };
-    const QModelIndexList selected
-        = view->selectionModel() ? view->selectionModel()->selectedRows(0) : QModelIndexList();
-    if (!selected.isEmpty()) {
-        qDebug("modelIndexList.count() > 0");
-        for (const QModelIndex& index : selected)
-            writeRow(index.row());
+    if (!rows.isEmpty()) {
+        for (int row : rows)
+            writeRow(row);
     } else {
-        qDebug("modelIndexList.count() < 0");
         // Rows are written as they are fetched, so a long list never sits in memory whole.
         for (int r = 0;; ++r) {
             while (r >= model->rowCount() && model->canFetchMore(QModelIndex()))
@@ -487,9 +523,10 @@ bool ExcelHelper::importView(
 }
 
 bool ExcelHelper::readRows(const QString& fileName, bool firstRowIsHeader,
-    const std::function<bool(const QStringList& cells)>& row, QString* message)
+    const std::function<bool(const QStringList& cells)>& row, QString* message,
+    const std::function<void(qint64 read, qint64 size)>& progress)
 {
     bool stopped = false;
     return readFile(
-        fileName, firstRowIsHeader, [] {}, row, &stopped, message);
+        fileName, firstRowIsHeader, [] {}, row, &stopped, message, progress);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QAbstractItemModel;
 class QTableView;
 
 // Writes a table view to an XML Spreadsheet 2003 file (".xls") and reads such a file back into a
@@ -16,6 +18,12 @@ public:
     // Writes the view's visible columns: the selected full rows, or every row when none is
     // selected; withHeader adds the captions as the first row.
     static bool exportView(QTableView* view, const QString& fileName, bool withHeader);
+    // Writes the columns of the model: the given rows, or every row (fetched as they are written)
+    // when rows is empty; headers, when not empty, as the first row. Needs no view, so it can run
+    // on a thread of its own with a model of that thread. progress is told the rows written so far
+    // every few thousand cells.
+    static bool exportModel(QAbstractItemModel* model, const QList<int>& columns, const QStringList& headers,
+        const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress = {});
 
     // Appends the file's rows to the view's model, one cell to each visible column, and submits
     // them. A file that cannot be read completely, or whose rows have more cells than the view has
@@ -29,6 +37,8 @@ public:
     // when firstRowIsHeader), without keeping them. An empty cell is an empty text. Stops when row
     // returns false. False with a message for the user when the file cannot be read completely;
     // the rows handed on before the fault must then be dropped by the caller.
+    // progress is told how far into the file the reading is, every few hundred kilobytes.
     static bool readRows(const QString& fileName, bool firstRowIsHeader,
-        const std::function<bool(const QStringList& cells)>& row, QString* message = nullptr);
+        const std::function<bool(const QStringList& cells)>& row, QString* message = nullptr,
+        const std::function<void(qint64 read, qint64 size)>& progress = {});
 };

@@ -13,6 +13,7 @@
 #include "usermodel.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -387,6 +388,55 @@ private slots:
         QCOMPARE(imported.telephone, QString("0571-100% 张三"));
         QVERIFY(CustomerImporter::report(result).contains("O'Neil 门窗"));
         QVERIFY(CustomerImporter::report(result).startsWith("导入客户数据成功"));
+    }
+
+    // Export and import through the list's menu run on a thread of their own: the whole list
+    // (more rows than one page) goes out with its captions, and comes back in.
+    void exportAndImportThroughTheList()
+    {
+        QVERIFY(exec("INSERT INTO customer (name, code, telephone, discount) "
+                     "SELECT CONCAT('客户', seq), CONCAT('K', seq), CONCAT('0', 13800000000 + seq), 0.5 "
+                     "FROM seq_1_to_700"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("全部客户.xls");
+        CustomerView view;
+        {
+            DialogScript dialogs;
+            dialogs.then<QFileDialog>([&](QFileDialog* d) {
+                QCOMPARE(d->windowTitle(), QString("导出客户名单"));
+                d->selectFile(file);
+                static_cast<QDialog*>(d)->accept();
+            });
+            dialogs.pressDefault();
+            view.actExport->trigger();
+            QVERIFY(dialogs.finish());
+            QCOMPARE(dialogs.lastText(), QString("导出客户数据成功"));
+        }
+        QList<QStringList> rows;
+        QVERIFY(ExcelHelper::readRows(file, false, [&](const QStringList& cells) {
+            rows << cells;
+            return true;
+        }));
+        QCOMPARE(rows.size(), 701);
+        QCOMPARE(rows.at(0).mid(0, 3), (QStringList { "名称", "助记码(如拼音)", "电话" }));
+        QCOMPARE(rows.at(700).mid(0, 4), (QStringList { "客户700", "K700", "013800000700", "" }));
+
+        QVERIFY(exec("DELETE FROM customer WHERE id % 2 = 0"));
+        {
+            DialogScript dialogs;
+            dialogs.then<QFileDialog>([&](QFileDialog* d) {
+                d->selectFile(file);
+                static_cast<QDialog*>(d)->accept();
+            });
+            dialogs.then([](QWidget* w) { w->close(); });
+            view.actImport->trigger();
+            QVERIFY(dialogs.finish());
+            QVERIFY2(dialogs.lastText().contains("导入客户数据成功,共导入350个客户"), qPrintable(dialogs.lastText()));
+        }
+        QCOMPARE(rowCount("customer"), 700);
+        const CustomerModel back(QString("客户700"));
+        QCOMPARE(back.telephone, QString("013800000700"));
+        QCOMPARE(view.listedNames().size(), 700);
     }
 
     void refusedRowWritesNothing()
