@@ -12,9 +12,12 @@
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
 #include "orderitemmodel.h"
+#include "orderitempanel.h"
+#include "orderitempicpanel.h"
 #include "orderline.h"
 #include "ordermodel.h"
 #include "orderview.h"
+#include "outitempanel.h"
 #include "programdir.h"
 #include "progressjob.h"
 #include "serverstuffdlg.h"
@@ -128,7 +131,7 @@ void MainWindow::createDocks()
     tabifyDockWidget(statisticPanel, customerPanel);
 
     splash->setProgress(40, tr("初始化产品信息面板..."));
-    orderItemPanel = emptyDock("OrderItemPanel", "产品列表");
+    orderItemPanel = new OrderItemPanel(this);
     addDockWidget(Qt::BottomDockWidgetArea, orderItemPanel);
 
     splash->setProgress(45, tr("初始化加工进度信息面板..."));
@@ -141,18 +144,19 @@ void MainWindow::createDocks()
     tabifyDockWidget(customerPanel, deliveryPanel);
 
     splash->setProgress(55, tr("初始化材料列表信息..."));
-    outItemPanel = emptyDock("OutItemPanel", "材料列表");
+    outItemPanel = new OutItemPanel(this);
     addDockWidget(Qt::BottomDockWidgetArea, outItemPanel);
     tabifyDockWidget(stepItemPanel, outItemPanel);
     outItemPanel->hide();
 
     splash->setProgress(60, tr("初始化图片显示模块..."));
-    orderItemPicPanel = emptyDock("OrderItemPicPanel", "产品图片");
+    orderItemPicPanel = new OrderItemPicPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, orderItemPicPanel);
     tabifyDockWidget(deliveryPanel, orderItemPicPanel);
 
     for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), static_cast<QDockWidget*>(customerPanel),
-             orderItemPanel, deliveryPanel, stepItemPanel, outItemPanel, orderItemPicPanel })
+             static_cast<QDockWidget*>(orderItemPanel), deliveryPanel, stepItemPanel,
+             static_cast<QDockWidget*>(outItemPanel), static_cast<QDockWidget*>(orderItemPicPanel) })
         menuView->addAction(dock->toggleViewAction());
 
     LocalSetting::restorePos(customerPanel);
@@ -236,6 +240,12 @@ void MainWindow::createConnections()
     connect(orderView, &OrderView::needRefreshOrderItem, this, &MainWindow::refresh);
     connect(orderView, &OrderView::needStatistic, this, &MainWindow::showStatistic);
     connect(orderView, &XTableView::filterDone, this, &MainWindow::showStatistic);
+    connect(orderItemPanel, &OrderItemPanel::itemSelected, outItemPanel, &OutItemPanel::populate);
+    connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
+    connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
+    connect(orderView, &OrderView::printLogChanged, orderItemPanel->view, &OrderItemView::refresh);
+    // Printing the selected lines comes with the print console.
+    orderItemPanel->tbPrintSelect->setEnabled(false);
     // The list selects nothing until its first filter: the orders of the date shown.
     orderView->filterByDate(dateEdit->date());
 
@@ -375,10 +385,15 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::showOrderDetail(int id, const QList<int>& ids)
 {
-    Q_UNUSED(ids);
-    // A hidden dock keeps the customer it showed last.
+    // A hidden dock keeps what it showed last.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     if (customerPanel->isVisible())
         customerPanel->showCustomer(OrderModel::getCustomerById(id));
+    if (orderItemPanel->isVisible())
+        orderItemPanel->showOrders(id, ids);
+    if (orderItemPicPanel->isVisible())
+        orderItemPicPanel->loadOrder(id);
+    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::refresh()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "customerpanel.h"
+#include "orderitempanel.h"
+#include "orderitempicpanel.h"
 #include "orderview.h"
+#include "outitempanel.h"
 #include "ui_mainwindow.h"
 
 #include <QList>
@@ -34,11 +37,11 @@ public:
     QDateEdit* dateEdit = nullptr;
     StatisticPanel* statisticPanel = nullptr;
     CustomerPanel* customerPanel = nullptr;
-    QDockWidget* orderItemPanel = nullptr;
+    OrderItemPanel* orderItemPanel = nullptr;
     QDockWidget* stepItemPanel = nullptr;
     QDockWidget* deliveryPanel = nullptr;
-    QDockWidget* outItemPanel = nullptr;
-    QDockWidget* orderItemPicPanel = nullptr;
+    OutItemPanel* outItemPanel = nullptr;
+    OrderItemPicPanel* orderItemPicPanel = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
@@ -66,7 +69,7 @@ public slots:
     void showScreen();
     void undoLayout();
     void serverStuff();
-    // The customer dock follows the order selected in the list.
+    // The customer, line and picture docks follow the order selected in the list while they are visible.
     void showOrderDetail(int id, const QList<int>& ids);
     // Shows the current order's details again.
     void refresh();

@@ -1,0 +1,7 @@
+#include "backreasondlg.h"
+
+BackReasonDlg::BackReasonDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+}

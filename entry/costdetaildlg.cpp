@@ -1,0 +1,9 @@
+#include "costdetaildlg.h"
+
+CostDetailDlg::CostDetailDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+}
+
+CostDetailDlg::~CostDetailDlg() = default;

@@ -1,0 +1,52 @@
+#include "orderitemfilter.h"
+
+#include "sqlfilter.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+// The typed price as an SQL number at its full value; what is no finite number counts as 0.
+QString priceLiteral(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+}
+
+OrderItemFilter::OrderItemFilter(QWidget* parent)
+    : QDockWidget(parent)
+{
+    setupUi(this);
+    setFloating(true);
+    connect(pbFilter, &QPushButton::clicked, this, &OrderItemFilter::sendFilter);
+    connect(leKeywords, &QLineEdit::returnPressed, this, &OrderItemFilter::sendFilter);
+    for (QRadioButton* button : { rbBackAll, rbBackYes, rbBackNo })
+        connect(button, &QRadioButton::clicked, this, &OrderItemFilter::sendFilter);
+}
+
+void OrderItemFilter::sendFilter()
+{
+    QString filter;
+    const QString keyword = leKeywords->text();
+    if (!keyword.isEmpty()) {
+        const QStringList columns { QStringLiteral("`name`"), QStringLiteral("`code`"), QStringLiteral("`spec`"),
+            QStringLiteral("`back_reason`"), QStringLiteral("`description`") };
+        filter = QStringLiteral(" ( %1 ) ").arg(SqlFilter::contains(columns, keyword)) + QStringLiteral(" AND ");
+    }
+    filter += QStringLiteral(" ( `price` >= %1  AND `price` <= %2 ) AND")
+                  .arg(priceLiteral(lePriceFrom->text()), priceLiteral(lePriceTo->text()));
+    if (rbBackYes->isChecked())
+        filter += QStringLiteral(" back > 0  AND");
+    else if (rbBackNo->isChecked())
+        filter += QStringLiteral(" back <= 0 AND ");
+    QStringList ids;
+    for (int id : std::as_const(orderIds))
+        ids << QString::number(id);
+    filter
+        += QStringLiteral(" order_id IN ( %1 )").arg(ids.isEmpty() ? QStringLiteral("-1") : ids.join(QLatin1Char(',')));
+    emit needFilter(filter);
+}

@@ -1,0 +1,69 @@
+#include "orderitempanel.h"
+
+#include "orderitemmodel.h"
+#include "usermodel.h"
+
+namespace {
+const char* const privPrint = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->打印所选");
+const char* const privColor = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->更改颜色");
+const char* const privExcel = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->导出Excel");
+const char* const privEdit = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->编辑");
+}
+
+OrderItemPanel::OrderItemPanel(QWidget* parent)
+    : QDockWidget(parent)
+{
+    setupUi(this);
+    tbAdd->hide();
+    tbDel->hide();
+    connect(view, &OrderItemView::itemSelected, this, &OrderItemPanel::itemSelected);
+    connect(tbAdd, &QToolButton::clicked, view, &OrderItemView::add);
+    connect(tbDel, &QToolButton::clicked, view, &OrderItemView::del);
+    connect(tbEdit, &QToolButton::clicked, view, &OrderItemView::edit);
+    connect(tbPrintSelect, &QToolButton::clicked, view, &OrderItemView::print);
+    connect(tbColorConfig, &QToolButton::clicked, view, &OrderItemView::configColor);
+    connect(tbCost, &QToolButton::clicked, view, &OrderItemView::cost);
+    connect(tbExcel, &QToolButton::clicked, view, &OrderItemView::toExcel);
+    connect(cbEnableSort, &QCheckBox::clicked, this, &OrderItemPanel::setSortEnable);
+    applyPrivileges();
+}
+
+void OrderItemPanel::applyPrivileges()
+{
+    UserModel* user = UserModel::currentUser();
+    tbPrintSelect->setEnabled(user->hasPrivilege(tr(privPrint)));
+    tbColorConfig->setEnabled(user->hasPrivilege(tr(privColor)) && view->actionColor->isEnabled());
+    tbExcel->setEnabled(user->hasPrivilege(tr(privExcel)));
+    tbEdit->setEnabled(user->hasPrivilege(tr(privEdit)));
+    // A double-click, or the picture dock, edits a line only with the edit button's privilege.
+    view->setEditPrivilege(tr(privEdit));
+}
+
+void OrderItemPanel::showOrders(int orderId, const QList<int>& orderIds)
+{
+    view->showOrders(orderId, orderIds);
+    QAbstractItemModel* model = view->model();
+    emit itemSelected(model->rowCount() > 0 ? model->index(0, 0).data().toInt() : 0);
+}
+
+void OrderItemPanel::setSortEnable(bool on)
+{
+    view->setSortingEnabled(on);
+}
+
+void OrderItemPanel::selectOrderItem(int itemId)
+{
+    const int row = view->rowOfItem(itemId);
+    if (row < 0)
+        return;
+    view->setCurrentIndex(view->model()->index(row, 2));
+}
+
+void OrderItemPanel::editOrderItem(int itemId)
+{
+    const int row = view->rowOfItem(itemId);
+    if (row < 0)
+        return;
+    selectOrderItem(itemId);
+    view->edit();
+}

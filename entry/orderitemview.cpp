@@ -1,0 +1,299 @@
+#include "orderitemview.h"
+
+#include "autostockout.h"
+#include "backreasondlg.h"
+#include "costdetaildlg.h"
+#include "extcostdlg.h"
+#include "orderform.h"
+#include "orderitemfilter.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "privilegecheck.h"
+#include "recordsql.h"
+#include "transactionguard.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSqlRecord>
+
+namespace {
+enum Column { ColId = 0, ColOrderId = 1, ColCost = 10 };
+
+// The same privilege as the order list's command for additional costs.
+const char* const privExtCost = QT_TRANSLATE_NOOP("OrderItemView", "右键菜单->其他费用");
+
+std::function<bool(QWidget*)>& colorDialog()
+{
+    static std::function<bool(QWidget*)> run;
+    return run;
+}
+
+// Takes a line out as the order entry form does: the stock its cutting list took goes back (with
+// the leftovers its bars left), then the line goes with its steps, rows, door data and labels, and
+// the order's money follows the lines that remain. All of it or nothing.
+bool removeLine(int itemId, int orderId)
+{
+    TransactionGuard guard;
+    OrderItemModel line(itemId);
+    return guard.isActive() && AutoStockOut::releaseOrderItem(itemId) && line.removeWithChildren()
+        && OrderModel::reCalculateMoney(orderId) && guard.commit();
+}
+
+bool ownsOrder(int orderId)
+{
+    UserModel* user = UserModel::currentUser();
+    return user->isSuperUser() || OrderModel::belongsTo(orderId, user->username);
+}
+}
+
+void OrderItemView::setColorDialog(const std::function<bool(QWidget*)>& run)
+{
+    colorDialog() = run;
+}
+
+OrderItemView::OrderItemView(QWidget* parent)
+    : XTableView(parent)
+    , m_model(new OrderItemModel(this))
+{
+    actionAdd = new QAction(tr("新增(&A)"), this);
+    actionDel = new QAction(tr("删除(&D)"), this);
+    actionEdit = new QAction(tr("编辑产品(&E)"), this);
+    actionCost = new QAction(tr("计算成本(&C)"), this);
+    actionPrint = new QAction(tr("打印所选(&P)"), this);
+    actionColor = new QAction(tr("颜色配置(&S)"), this);
+    actionBack = new QAction(tr("设置返工(&B)"), this);
+    actionExtCost = new QAction(tr("其它费用"), this);
+    connect(actionAdd, &QAction::triggered, this, &OrderItemView::add);
+    connect(actionDel, &QAction::triggered, this, &OrderItemView::del);
+    connect(actionEdit, &QAction::triggered, this, &OrderItemView::edit);
+    connect(actionCost, &QAction::triggered, this, &OrderItemView::cost);
+    connect(actionPrint, &QAction::triggered, this, &OrderItemView::print);
+    connect(actionColor, &QAction::triggered, this, &OrderItemView::configColor);
+    connect(actionBack, &QAction::triggered, this, &OrderItemView::setBackReason);
+    connect(actionExtCost, &QAction::triggered, this, &OrderItemView::extCost);
+    actionCost->setEnabled(false);
+    actionColor->setEnabled(bool(colorDialog()));
+
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setColumnHidden(ColId, true);
+    setColumnHidden(ColOrderId, true);
+    for (int column = 6; column <= 11; ++column)
+        resizeColumnToContents(column);
+    setColumnWidth(ColCost, 50);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHeaderRenamable(true);
+    setWindowTitle(tr("产品列表"));
+
+    connect(this, &QAbstractItemView::clicked, this, &OrderItemView::sendItemSelected);
+    connect(this, &QAbstractItemView::doubleClicked, this, &OrderItemView::edit);
+}
+
+int OrderItemView::idAt(int row) const
+{
+    return m_model->data(m_model->index(row, ColId)).toInt();
+}
+
+QList<int> OrderItemView::getAllIds() const
+{
+    // From the database, in the order the list shows: the model holds only the rows fetched so far.
+    const QString filter = m_model->filter();
+    QString order;
+    const int section = horizontalHeader()->sortIndicatorSection();
+    if (isSortingEnabled() && section >= 0 && section < m_model->columnCount())
+        order = QStringLiteral(" ORDER BY `%1` %2")
+                    .arg(m_model->record().fieldName(section),
+                        horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral("ASC")
+                                                                                       : QStringLiteral("DESC"));
+    return RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item`%1%2")
+                              .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, order));
+}
+
+int OrderItemView::rowOfItem(int itemId)
+{
+    for (int row = 0;; ++row) {
+        if (row >= m_model->rowCount()) {
+            if (!m_model->canFetchMore())
+                return -1;
+            m_model->fetchMore();
+            if (row >= m_model->rowCount())
+                return -1;
+        }
+        if (idAt(row) == itemId)
+            return row;
+    }
+}
+
+void OrderItemView::filterByOrder(int orderId)
+{
+    m_currentOrderId = orderId;
+    m_model->setFilter(QStringLiteral("order_id = %1").arg(orderId));
+    m_model->select();
+}
+
+void OrderItemView::filterByOrders(const QList<int>& orderIds)
+{
+    m_orderIds = orderIds;
+    if (orderIds.isEmpty()) {
+        // Temporary ids of unsaved orders are large negative numbers: -2 is no order.
+        m_model->setFilter(QStringLiteral("order_id = -2"));
+    } else {
+        QStringList parts;
+        for (int id : orderIds)
+            parts << QStringLiteral(" %1 ").arg(id);
+        m_model->setFilter(QStringLiteral("order_id IN (") + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    m_model->select();
+    emit filterDone();
+}
+
+void OrderItemView::showOrders(int orderId, const QList<int>& orderIds)
+{
+    m_currentOrderId = orderId;
+    m_orderIds = orderIds.size() >= 2 ? orderIds : QList<int> { orderId };
+    QStringList parts;
+    for (int id : std::as_const(m_orderIds))
+        parts << QStringLiteral(" order_id = %1 ").arg(id);
+    m_model->setFilter(parts.join(QStringLiteral(" OR ")));
+    m_model->select();
+}
+
+void OrderItemView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(actionPrint);
+    menu.addAction(actionEdit);
+    menu.addAction(actionColor);
+    menu.addAction(actionCost);
+    menu.addAction(exportAction());
+    menu.exec(event->globalPos());
+}
+
+void OrderItemView::hideEvent(QHideEvent* event)
+{
+    if (m_filterPanel)
+        m_filterPanel->hide();
+    XTableView::hideEvent(event);
+}
+
+void OrderItemView::sendItemSelected()
+{
+    const QModelIndex current = currentIndex();
+    emit itemSelected(current.isValid() ? idAt(current.row()) : 0);
+}
+
+void OrderItemView::add() { }
+
+void OrderItemView::updateCost() { }
+
+void OrderItemView::del()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        QMessageBox::information(this, tr("删除！"), tr("请选择需要删除的行。"), QMessageBox::Ok);
+        return;
+    }
+    XQuestionDlg question(tr("您确定要删除第%1个产品吗？").arg(current.row() + 1), this);
+    if (!question.ask())
+        return;
+    const int itemId = idAt(current.row());
+    const int orderId = OrderItemModel::getOrderIdByItemId(itemId);
+    if (!ownsOrder(orderId)) {
+        XInfoDlg::information(
+            this, tr("没有权限"), tr("改订单不属于 %1,不能操作").arg(UserModel::currentUser()->username));
+        return;
+    }
+    if (!removeLine(itemId, orderId)) {
+        XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+        return;
+    }
+    refresh();
+}
+
+void OrderItemView::edit()
+{
+    if (!m_editPrivilege.isEmpty() && !checkPrivilege(this, m_editPrivilege, tr("您没有编辑产品的权限")))
+        return;
+    const QModelIndex current = currentIndex();
+    Q_UNUSED(current);
+}
+
+void OrderItemView::print()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows(ColId);
+    if (rows.isEmpty()) {
+        XInfoDlg::information(this, tr("打印"), tr("请选择需要打印的产品"));
+        return;
+    }
+    QList<int> ids;
+    for (const QModelIndex& index : rows)
+        ids << idAt(index.row());
+    emit needPrint(ids);
+}
+
+void OrderItemView::cost()
+{
+    CostDetailDlg dialog(this);
+    dialog.exec();
+}
+
+void OrderItemView::setBackReason()
+{
+    BackReasonDlg dialog(this);
+    dialog.exec();
+}
+
+void OrderItemView::configColor()
+{
+    if (colorDialog() && colorDialog()(this))
+        refresh();
+}
+
+void OrderItemView::extCost()
+{
+    if (!checkPrivilege(this, tr(privExtCost), tr("您没有编辑其它费用的权限")))
+        return;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int orderId = m_model->data(m_model->index(current.row(), ColOrderId)).toInt();
+    ExtCostDlg dialog(this);
+    dialog.setOrderId(orderId);
+    dialog.exec();
+    // The order's total and payment state come from the stored lines, costs and payments, not from
+    // what the dialog showed last.
+    OrderModel::reCalculateMoney(orderId);
+    refresh();
+}
+
+void OrderItemView::doFilter(const QString& filter)
+{
+    applyFilter(filter.trimmed().isEmpty() ? QString() : filter);
+    emit filterDone();
+}
+
+void OrderItemView::applyFilter(const QString& filter)
+{
+    m_model->setFilter(filter);
+    m_model->select();
+}
+
+void OrderItemView::showFilterPanel()
+{
+    if (!m_filterPanel) {
+        m_filterPanel = new OrderItemFilter(this);
+        connect(m_filterPanel, &OrderItemFilter::needFilter, this, &OrderItemView::doFilter);
+        m_filterPanel->move(20, 400);
+    }
+    m_filterPanel->orderIds = m_orderIds;
+    m_filterPanel->show();
+    m_filterPanel->setFocus();
+    m_filterPanel->setFloating(true);
+    m_filterPanel->activateWindow();
+}

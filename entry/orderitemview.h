@@ -1,0 +1,83 @@
+#pragma once
+
+#include "orderitemfilter.h"
+#include "xtableview.h"
+
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class OrderItemModel;
+class QAction;
+
+// The read-only list of order lines of one or several orders: opens a line in the order entry form,
+// deletes a line with everything hanging on it, asks for the selected lines to be printed, opens the
+// additional costs of the line's order, and tells which line was clicked.
+class OrderItemView : public XTableView {
+    Q_OBJECT
+public:
+    // The print-name colour dialog lives with printing, above this module: the main window hands in a
+    // function that runs it modally and says whether it was accepted. Without one the command is off.
+    static void setColorDialog(const std::function<bool(QWidget* parent)>& run);
+
+    explicit OrderItemView(QWidget* parent = nullptr);
+
+    OrderItemModel* itemModel() const { return m_model; }
+    OrderItemFilter* filterPanel() const { return m_filterPanel; }
+    int currentOrderId() const { return m_currentOrderId; }
+    QList<int> orderIds() const { return m_orderIds; }
+    // The privilege editing a line needs, however it is asked for; none by default.
+    void setEditPrivilege(const QString& name) { m_editPrivilege = name; }
+
+    // Every line the filter shows, whatever has been fetched.
+    QList<int> getAllIds() const;
+    // The row showing that line; -1 when none does.
+    int rowOfItem(int itemId);
+    void filterByOrder(int orderId);
+    void filterByOrders(const QList<int>& orderIds);
+    // The lines of the selected orders when two or more are selected, else of the current order.
+    void showOrders(int orderId, const QList<int>& orderIds);
+
+    QAction* actionAdd;
+    QAction* actionDel;
+    QAction* actionEdit;
+    QAction* actionCost;
+    QAction* actionPrint;
+    QAction* actionColor;
+    QAction* actionBack;
+    QAction* actionExtCost;
+
+signals:
+    void itemSelected(int itemId);
+    void needPrint(const QList<int>& itemIds);
+
+public slots:
+    void add();
+    void updateCost();
+    void del();
+    void edit();
+    void print();
+    void cost();
+    void setBackReason();
+    void configColor();
+    void extCost();
+    void doFilter(const QString& filter);
+    void showFilterPanel();
+
+private slots:
+    void sendItemSelected();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int idAt(int row) const;
+    void applyFilter(const QString& filter);
+
+    OrderItemModel* m_model;
+    int m_currentOrderId = -1;
+    QList<int> m_orderIds;
+    QPointer<OrderItemFilter> m_filterPanel;
+    QString m_editPrivilege;
+};

@@ -1,0 +1,145 @@
+#include "outitemview.h"
+
+#include "orderitemmodel.h"
+#include "outitemfilter.h"
+#include "outitemmodel.h"
+#include "recordsql.h"
+#include "sqlfilter.h"
+#include "stockoutitemmodel.h"
+#include "transactionguard.h"
+#include "xinfodlg.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+
+namespace {
+enum Column { ColId = 0, ColOrderItemId = 1, ColStockFlag = 11 };
+
+// A row goes with the stock it took, all or nothing: by pieces its lines are linked to the row, by
+// metres the row names its one line in its stock flag.
+bool removeRow(int id)
+{
+    TransactionGuard guard;
+    OutItemModel row(id);
+    if (row.stock_flag > 0 && RecordSql::rowExists(QStringLiteral("stock_out_item"), row.stock_flag)) {
+        StockOutItemModel line(row.stock_flag);
+        if (!line.remove())
+            return false;
+    }
+    return row.remove() && guard.commit();
+}
+}
+
+OutItemView::OutItemView(QWidget* parent)
+    : XTableView(parent)
+    , m_model(new OutItemModel(this))
+    , m_filterAction(new QAction(tr("筛选"), this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setColumnHidden(ColId, true);
+    setColumnHidden(ColOrderItemId, true);
+    setColumnHidden(ColStockFlag, true);
+    setWindowTitle(tr("材料列表"));
+    connect(m_filterAction, &QAction::triggered, this, &OutItemView::showFilterPanel);
+    showByOrderItem(-1);
+}
+
+void OutItemView::showByOrderItem(int orderItemId)
+{
+    m_orderItemId = orderItemId;
+    m_model->setFilter(QStringLiteral("order_item_id = %1").arg(orderItemId));
+    m_model->select();
+    for (int column : { 4, 5, 6, 8, 9, 10 })
+        resizeColumnToContents(column);
+}
+
+void OutItemView::showByOrderItem(OrderItemModel* item)
+{
+    if (item)
+        showByOrderItem(item->id);
+}
+
+void OutItemView::showOrderItem(int orderItemId)
+{
+    m_orderItemIds = { orderItemId };
+    showByOrderItem(orderItemId);
+}
+
+void OutItemView::showOrderItems(const QList<int>& orderItemIds)
+{
+    m_orderItemIds = orderItemIds;
+    filterByKeywords(QString());
+}
+
+void OutItemView::filterByKeywords(const QString& keyword)
+{
+    QStringList ids;
+    for (int id : std::as_const(m_orderItemIds))
+        ids << QString::number(id);
+    const QString idClause = QStringLiteral(" order_item_id IN ( %1 )")
+                                 .arg(ids.isEmpty() ? QStringLiteral("-1") : ids.join(QLatin1Char(',')));
+    QString filter = idClause;
+    if (!keyword.isEmpty()) {
+        // The keyword is matched as typed: quoted, and with its wildcard characters matching themselves.
+        const QStringList columns { QStringLiteral("`name`"), QStringLiteral("`size`"), QStringLiteral("`note`"),
+            QStringLiteral("`spec`"), QStringLiteral("`item_name`"), QStringLiteral("`color`") };
+        filter = QStringLiteral(" ( %1 ) ").arg(SqlFilter::contains(columns, keyword)) + QStringLiteral(" AND ")
+            + idClause;
+    }
+    m_model->setFilter(filter);
+    m_model->select();
+    emit filterDone();
+}
+
+void OutItemView::showFilterPanel()
+{
+    if (!m_filterPanel) {
+        m_filterPanel = new OutItemFilter(this);
+        connect(m_filterPanel, &OutItemFilter::needFilter, this, &OutItemView::filterByKeywords);
+        m_filterPanel->move(900, 450);
+    }
+    m_filterPanel->show();
+    m_filterPanel->setFocus();
+    m_filterPanel->setFloating(true);
+    m_filterPanel->activateWindow();
+}
+
+void OutItemView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(m_filterAction);
+    menu.addAction(exportAction());
+    menu.exec(event->globalPos());
+}
+
+void OutItemView::hideEvent(QHideEvent* event)
+{
+    if (m_filterPanel)
+        m_filterPanel->hide();
+    XTableView::hideEvent(event);
+}
+
+void OutItemView::addRow()
+{
+    OutItemModel row;
+    row.order_item_id = m_orderItemId;
+    if (row.save())
+        refresh();
+}
+
+void OutItemView::delRow()
+{
+    if (!currentIndex().isValid())
+        return;
+    QList<int> ids;
+    for (const QModelIndex& index : selectionModel()->selectedRows(ColId))
+        ids << index.data().toInt();
+    for (int id : std::as_const(ids)) {
+        if (!removeRow(id))
+            XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+    }
+    refresh();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "outitemfilter.h"
+#include "xtableview.h"
+
+#include <QList>
+#include <QPointer>
+
+class OrderItemModel;
+class OutItemModel;
+class QAction;
+
+// The cutting-list rows of one or several order lines outside the order entry form, with a keyword
+// search kept to those lines.
+class OutItemView : public XTableView {
+    Q_OBJECT
+public:
+    explicit OutItemView(QWidget* parent = nullptr);
+
+    OutItemModel* outItemModel() const { return m_model; }
+    OutItemFilter* filterPanel() const { return m_filterPanel; }
+    QAction* filterAction() const { return m_filterAction; }
+    QList<int> orderItemIds() const { return m_orderItemIds; }
+
+    // The rows of one line; the lines the keyword search keeps to stay as they were.
+    void showByOrderItem(int orderItemId);
+    void showByOrderItem(OrderItemModel* item);
+    // The rows of one line, which also becomes the one line the keyword search keeps to.
+    void showOrderItem(int orderItemId);
+    // Keeps these lines and shows all their rows.
+    void showOrderItems(const QList<int>& orderItemIds);
+
+signals:
+    void needPrint(const QList<int>& orderItemIds);
+
+public slots:
+    void filterByKeywords(const QString& keyword);
+    void showFilterPanel();
+    void addRow();
+    void delRow();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    OutItemModel* m_model;
+    // the line given to rows added here: the line shown last
+    int m_orderItemId = -1;
+    QPointer<OutItemFilter> m_filterPanel;
+    QAction* m_filterAction;
+    QList<int> m_orderItemIds;
+};

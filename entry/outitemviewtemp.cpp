@@ -1,0 +1,108 @@
+#include "outitemviewtemp.h"
+
+#include "inventoryleftmodel.h"
+#include "inventorymodel.h"
+#include "paramlistpanel.h"
+#include "xquestiondlg.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSqlTableModel>
+
+namespace {
+// Columns of `out_item`.
+enum Column { ColNote = 7, ColColor = 8, ColSpec = 9, ColItemName = 10 };
+}
+
+OutItemViewTemp::OutItemViewTemp(QWidget* parent)
+    : QTableView(parent)
+{
+    createActions();
+}
+
+void OutItemViewTemp::createActions()
+{
+    addNoteAction = new QAction(tr("添加备注(&A)"), this);
+    connect(addNoteAction, &QAction::triggered, this, &OutItemViewTemp::addNote);
+    delNoteAction = new QAction(tr("清除备注(&D)"), this);
+    connect(delNoteAction, &QAction::triggered, this, &OutItemViewTemp::delNote);
+    viewInventoryAction = new QAction(tr("查看库存(&V)"), this);
+    connect(viewInventoryAction, &QAction::triggered, this, &OutItemViewTemp::viewInventory);
+    viewInventoryLeftAction = new QAction(tr("查看余料(&L)"), this);
+    addNoteAction->setIcon(QIcon(QStringLiteral(":/image/add_row.png")));
+    delNoteAction->setIcon(QIcon(QStringLiteral(":/image/del_row.png")));
+    viewInventoryAction->setIcon(QIcon(QStringLiteral(":/image/inventory.png")));
+    viewInventoryLeftAction->setIcon(QIcon(QStringLiteral(":/image/inventory_left.png")));
+}
+
+QString OutItemViewTemp::currentText(int column) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !model())
+        return QString();
+    return model()->index(current.row(), column).data(Qt::DisplayRole).toString().trimmed();
+}
+
+bool OutItemViewTemp::existsInInventory() const
+{
+    return InventoryModel::exists(currentText(ColColor), currentText(ColSpec), currentText(ColItemName));
+}
+
+bool OutItemViewTemp::existsInInventoryLeft() const
+{
+    return InventoryLeftModel::exists(currentText(ColColor), currentText(ColSpec), currentText(ColItemName));
+}
+
+void OutItemViewTemp::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    viewInventoryAction->setText(existsInInventory() ? tr("查看仓库(&V)") : tr("添加物料(&V)"));
+    // The warehouse and leftover windows are not part of the program yet: the stock entry only
+    // serves a row that names no material, for which it offers to edit the formula.
+    viewInventoryAction->setEnabled(currentText(ColItemName).isEmpty());
+    viewInventoryLeftAction->setEnabled(false);
+    menu.addAction(addNoteAction);
+    menu.addAction(delNoteAction);
+    menu.addSeparator();
+    menu.addAction(viewInventoryAction);
+    menu.addAction(viewInventoryLeftAction);
+    menu.exec(event->globalPos());
+}
+
+void OutItemViewTemp::addNote()
+{
+    ParamListPanel panel(this);
+    panel.useNote();
+    if (panel.exec() != QDialog::Accepted || !model())
+        return;
+    const QModelIndex current = currentIndex();
+    model()->setData(model()->index(current.row(), ColNote), panel.value(), Qt::EditRole);
+}
+
+void OutItemViewTemp::delNote()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !model())
+        return;
+    model()->setData(model()->index(current.row(), ColNote), QString(), Qt::EditRole);
+}
+
+void OutItemViewTemp::delAllNote()
+{
+    auto* table = qobject_cast<QSqlTableModel*>(model());
+    if (!table)
+        return;
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->setData(table->index(row, ColNote), QString(), Qt::EditRole);
+    table->submitAll();
+}
+
+void OutItemViewTemp::viewInventory()
+{
+    if (!currentText(ColItemName).isEmpty())
+        return;
+    XQuestionDlg question(tr("公式中缺少库存信息，是否修改公式"), this);
+    if (question.ask())
+        emit needEditFormula();
+}

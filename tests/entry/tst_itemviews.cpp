@@ -1,0 +1,550 @@
+#include "autostockout.h"
+#include "autostockutil.h"
+#include "designbox.h"
+#include "extcostdlg.h"
+#include "globalparam.h"
+#include "orderitemfilter.h"
+#include "orderitemmodel.h"
+#include "orderitempanel.h"
+#include "orderitempicpanel.h"
+#include "orderitemview.h"
+#include "ordermodel.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace RowTest;
+
+// The order line list, its search dock, the line dock and the picture dock, against stored orders:
+// which lines each filter shows, deleting a line with everything on it, the additional costs'
+// recomputation, printing requests, privileges, and tiles and rows agreeing on lines.
+class TestItemViews : public QObject {
+    Q_OBJECT
+
+    static void loginAs(const QString& name) { UserModel::currentUser()->loadByName(name); }
+
+    static int count(const char* table, const QString& where = "1")
+    {
+        return scalar(QString("SELECT COUNT(*) FROM `%1` WHERE %2").arg(table, where)).toInt();
+    }
+
+    static int order(const QString& code, const QString& user = QString())
+    {
+        return insert("INSERT INTO `order` (`code`, `customer`, `order_date`, `user`, `money_sum`, `money_get`, "
+                      "`money_cut`, `pay_status`) VALUES (?, '张三', '2026-03-05', ?, 0, 0, 0, 0)",
+            { code, user });
+    }
+
+    static int line(int orderId, const QString& name, double price = 10, int back = 0, double money = 0,
+        const QString& spec = QString())
+    {
+        return insert("INSERT INTO `order_item` (`order_id`, `name`, `code`, `spec`, `price`, `money`, `back`) "
+                      "VALUES (?, ?, '', ?, ?, ?, ?)",
+            { orderId, name, spec, price, money, back });
+    }
+
+    static int door(int itemId, int designId)
+    {
+        const int id = insert(
+            "INSERT INTO `door` (`order_item_id`, `design_id`, `count`) VALUES (?, ?, 1)", { itemId, designId });
+        insert("INSERT INTO `door_ext` (`door_id`, `color`) VALUES (?, '白')", { id });
+        return id;
+    }
+
+    static int design(const QString& name)
+    {
+        return insert("INSERT INTO `design` (`name`, `group`, `priority`) VALUES (?, '平开门', 1)", { name });
+    }
+
+    static QStringList shownNames(QAbstractItemModel* model)
+    {
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 2).data().toString();
+        names.sort();
+        return names;
+    }
+
+    static void selectRows(QAbstractItemView* view, const QList<int>& rows)
+    {
+        view->clearSelection();
+        for (int row : rows)
+            view->selectionModel()->select(
+                view->model()->index(row, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            view->selectionModel()->setCurrentIndex(
+                view->model()->index(rows.last(), 2), QItemSelectionModel::NoUpdate);
+    }
+
+    static void makeAccount(const QString& name, const QStringList& privileges)
+    {
+        const QString role = name + "_role";
+        exec("DELETE FROM `user` WHERE `username` = ?", { name });
+        exec("DELETE FROM `privilege` WHERE `role_id` IN (SELECT `id` FROM `role` WHERE `role` = ?)", { role });
+        exec("DELETE FROM `role` WHERE `role` = ?", { role });
+        const int roleId = insert("INSERT INTO `role` (`role`) VALUES (?)", { role });
+        for (const QString& p : privileges)
+            exec("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, ?)", { roleId, p });
+        exec("INSERT INTO `user` (`username`, `role`) VALUES (?, ?)", { name, role });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        reloadGlobalParameters();
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+    void init()
+    {
+        for (const char* t : { "order", "order_item", "door", "door_ext", "out_item", "step_item", "ext_cost", "pay",
+                 "inventory", "inventory_left", "stock_out", "stock_out_item", "design" })
+            QVERIFY(exec(QString("DELETE FROM `%1`").arg(t)));
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+        loginAs(UserModel::superUserName());
+    }
+
+    void filtersByOrders_data()
+    {
+        QTest::addColumn<bool>("byList");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("names");
+        // orders 0, 1, 2 stand for A (lines a1, a2), B (b1) and C (c1)
+        QTest::newRow("list of none") << true << -1 << QList<int> {} << QStringList {};
+        QTest::newRow("list of two") << true << -1 << QList<int> { 0, 1 } << QStringList { "a1", "a2", "b1" };
+        QTest::newRow("current alone") << false << 0 << QList<int> { 0 } << QStringList { "a1", "a2" };
+        QTest::newRow("nothing selected") << false << 0 << QList<int> {} << QStringList { "a1", "a2" };
+        QTest::newRow("selection without current") << false << 0 << QList<int> { 1, 2 } << QStringList { "b1", "c1" };
+    }
+    void filtersByOrders()
+    {
+        QFETCH(bool, byList);
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, names);
+        const QList<int> orders { order("A"), order("B"), order("C") };
+        line(orders[0], "a1");
+        line(orders[0], "a2");
+        line(orders[1], "b1");
+        line(orders[2], "c1");
+        QList<int> ids;
+        for (int i : selected)
+            ids << orders[i];
+        OrderItemView view;
+        QCOMPARE(view.model()->rowCount(), 0);
+        QSignalSpy done(&view, &XTableView::filterDone);
+        if (byList) {
+            view.filterByOrders(ids);
+            QCOMPARE(done.size(), 1);
+        } else {
+            view.showOrders(orders[current], ids);
+            QCOMPARE(view.currentOrderId(), orders[current]);
+        }
+        QCOMPARE(shownNames(view.model()), names);
+        QCOMPARE(view.getAllIds().size(), names.size());
+
+        // The search dock keeps to the orders shown.
+        view.showFilterPanel();
+        QVERIFY(view.filterPanel()->isFloating());
+        view.filterPanel()->pbFilter->click();
+        QCOMPARE(shownNames(view.model()), names);
+        view.doFilter("   ");
+        QCOMPARE(view.model()->rowCount(), 4);
+    }
+
+    void searchDock_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("rework");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("names");
+        const QString all = "all";
+        QTest::newRow("defaults") << "" << all << "0"
+                                  << "999999" << QStringList { "100%门", "O'Brien门", "a_b" };
+        QTest::newRow("quote") << "O'Brien" << all << "0"
+                               << "999999" << QStringList { "O'Brien门" };
+        QTest::newRow("percent is a character") << "%" << all << "0"
+                                                << "999999" << QStringList { "100%门" };
+        QTest::newRow("underscore is a character") << "_" << all << "0"
+                                                   << "999999" << QStringList { "a_b" };
+        QTest::newRow("blanks kept") << " 门" << all << "0"
+                                     << "999999" << QStringList {};
+        QTest::newRow("in the spec") << "2000x" << all << "0"
+                                     << "999999" << QStringList { "a_b" };
+        QTest::newRow("exact price") << "" << all << "12.5"
+                                     << "12.5" << QStringList { "O'Brien门" };
+        QTest::newRow("bound at full value") << "" << all << "1234567.5"
+                                             << "1234567.5" << QStringList { "big" };
+        QTest::newRow("empty upper bound") << "" << all << "0"
+                                           << "" << QStringList { "a_b" };
+        QTest::newRow("reversed range") << "" << all << "20"
+                                        << "10" << QStringList {};
+        QTest::newRow("not a number counts 0") << "" << all << "1) OR (1=1"
+                                               << "0" << QStringList { "a_b" };
+        QTest::newRow("rework") << ""
+                                << "yes"
+                                << "0"
+                                << "999999" << QStringList { "100%门" };
+        QTest::newRow("no rework") << ""
+                                   << "no"
+                                   << "0"
+                                   << "999999" << QStringList { "O'Brien门", "a_b" };
+    }
+    void searchDock()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, rework);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, names);
+        const int a = order("A");
+        line(a, "O'Brien门", 12.5);
+        line(a, "100%门", 99, 1);
+        line(a, "a_b", 0, 0, 0, "2000x900");
+        line(a, "big", 1234567.5);
+        // Another order's line matches every keyword but is never found.
+        line(order("B"), "O'Brien门 100%门 a_b 2000x", 12.5);
+        OrderItemView view;
+        view.showOrders(a, { a });
+        view.showFilterPanel();
+        OrderItemFilter* dock = view.filterPanel();
+        dock->leKeywords->setText(keyword);
+        dock->lePriceFrom->setText(from);
+        dock->lePriceTo->setText(to);
+        QSignalSpy sent(dock, &OrderItemFilter::needFilter);
+        QRadioButton* button = rework == "yes" ? dock->rbBackYes : rework == "no" ? dock->rbBackNo : dock->rbBackAll;
+        button->click();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(shownNames(view.model()), names);
+    }
+
+    void searchDockSends()
+    {
+        OrderItemFilter dock;
+        QSignalSpy sent(&dock, &OrderItemFilter::needFilter);
+        dock.pbFilter->click();
+        QCOMPARE(sent.size(), 1);
+        // An empty order list finds nothing; defaults start with the price range.
+        QCOMPARE(
+            sent.at(0).at(0).toString(), QString(" ( `price` >= 0  AND `price` <= 999999 ) AND order_id IN ( -1 )"));
+        dock.orderIds = { 3, 7 };
+        dock.rbBackNo->setChecked(true);
+        QTest::keyClick(dock.leKeywords, Qt::Key_Return);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).at(0).toString(),
+            QString(" ( `price` >= 0  AND `price` <= 999999 ) AND back <= 0 AND  order_id IN ( 3,7 )"));
+        QTest::keyClick(dock.lePriceFrom, Qt::Key_Return);
+        QTest::keyClick(dock.lePriceTo, Qt::Key_Return);
+        dock.rbBackNo->click();
+        QCOMPARE(sent.size(), 3);
+    }
+
+    // Deleting a line takes out its door data, cutting list, steps and stock-out, gives back the bar
+    // and the leftover it used, and leaves the order's money at what the remaining line is worth.
+    void deleteGivesEverythingBack()
+    {
+        const int a = order("A");
+        const int kept = line(a, "留下", 10, 0, 300);
+        const int gone = line(a, "删除", 10, 0, 200);
+        door(gone, -1);
+        exec("INSERT INTO `step_item` (`order_item_id`, `name`) VALUES (?, '下料')", { gone });
+        const int item = insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+                                "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) "
+                                "VALUES ('框料', '60', '白', '型材', '支', 6, 100, 0.3, 10, 12, 0, 1200, 1)");
+        const int piece = insert("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
+                                 "`length`, `length_left`, `left_date`, `trash`) VALUES (?, '框料', '60', '白', '支', "
+                                 "6, 2.5, '2026-01-05', 0.3)",
+            { item });
+        const QString plan = AutoStockUtil::materialPlan("框料", "60", "白", 1.2, 6);
+        QVERIFY(
+            exec("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, "
+                 "`spec`, `item_name`, `stock_flag`) VALUES (?, '边框', '1200', 6, 7200, ?, '白', '60', '框料', -1)",
+                { gone, plan }));
+        QVERIFY(AutoStockOut::stockOutOrderItem(gone, "王"));
+        QCOMPARE(scalar("SELECT `quantity` FROM `inventory`").toDouble(), 99.0);
+        QVERIFY(!scalar("SELECT `length_left` FROM `inventory_left` WHERE `id` = ?", { piece }).isValid());
+
+        OrderItemView view;
+        view.showOrders(a, { a });
+        view.setCurrentIndex(view.model()->index(view.rowOfItem(gone), 2));
+        DialogAnswer::press("是(Y)");
+        view.del();
+        QCOMPARE(view.model()->rowCount(), 1);
+        for (const char* table : { "out_item", "door", "step_item", "stock_out" })
+            QCOMPARE(count(table), 0);
+        QCOMPARE(count("door_ext"), 0);
+        QCOMPARE(count("stock_out_item"), 0);
+        QCOMPARE(count("order_item"), 1);
+        QCOMPARE(scalar("SELECT `quantity` FROM `inventory`").toDouble(), 100.0);
+        QCOMPARE(scalar("SELECT `length_left` FROM `inventory_left` WHERE `id` = ?", { piece }).toDouble(), 2.5);
+        QCOMPARE(count("inventory_left"), 1);
+        QCOMPARE(scalar("SELECT `money_sum` FROM `order` WHERE `id` = ?", { a }).toDouble(), 300.0);
+        QCOMPARE(view.getAllIds(), QList<int> { kept });
+    }
+
+    // A part that the server refuses half-way stores nothing: the stock stays taken, the line stays.
+    void deleteFailureChangesNothing()
+    {
+        const int a = order("A");
+        const int gone = line(a, "删除", 10, 0, 200);
+        door(gone, -1);
+        const int item = insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+                                "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) "
+                                "VALUES ('框料', '60', '白', '型材', '支', 6, 100, 0.3, 10, 12, 0, 1200, 1)");
+        QVERIFY(item > 0);
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, "
+                     "`spec`, `item_name`, `stock_flag`) VALUES (?, '边框', '1200', 2, 2400, '整6*1', '白', '60', "
+                     "'框料', -1)",
+            { gone }));
+        QVERIFY(AutoStockOut::stockOutOrderItem(gone, "王"));
+        QVERIFY(exec("CREATE TRIGGER `refuse_door_delete` BEFORE DELETE ON `door` FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+        OrderItemView view;
+        view.showOrders(a, { a });
+        view.setCurrentIndex(view.model()->index(0, 2));
+        DialogAnswer::press("是(Y)");
+        DialogAnswer::press("确定");
+        view.del();
+        const QString message = DialogAnswer::lastText();
+        QVERIFY(exec("DROP TRIGGER `refuse_door_delete`"));
+        QCOMPARE(message, QString("删除失败"));
+        QCOMPARE(count("order_item"), 1);
+        QCOMPARE(count("out_item"), 1);
+        QCOMPARE(count("door"), 1);
+        QCOMPARE(count("stock_out"), 1);
+        QCOMPARE(count("stock_out_item"), 1);
+        QCOMPARE(scalar("SELECT `quantity` FROM `inventory`").toDouble(), 99.0);
+        QCOMPARE(view.model()->rowCount(), 1);
+    }
+
+    void deleteRefusals()
+    {
+        makeAccount("worker", {});
+        const int a = order("A", "boss");
+        line(a, "门");
+        OrderItemView view;
+        view.showOrders(a, { a });
+
+        DialogAnswer::handleNext<QMessageBox>([](QMessageBox* box) {
+            QCOMPARE(box->windowTitle(), QString("删除！"));
+            QCOMPARE(box->text(), QString("请选择需要删除的行。"));
+            box->accept();
+        });
+        view.del();
+        QVERIFY(DialogAnswer::settled());
+
+        view.setCurrentIndex(view.model()->index(0, 2));
+        DialogAnswer::press("否(N)");
+        view.del();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(count("order_item"), 1);
+
+        loginAs("worker");
+        DialogAnswer::press("是(Y)");
+        DialogAnswer::press("确定");
+        view.del();
+        QCOMPARE(DialogAnswer::lastTitle(), QString("没有权限"));
+        QCOMPARE(DialogAnswer::lastText(), QString("改订单不属于 worker,不能操作"));
+        QCOMPARE(count("order_item"), 1);
+    }
+
+    // After the additional costs dialog the order's total and payment state come from the stored lines,
+    // costs and payments.
+    void extCostRecomputesTheOrder()
+    {
+        const int a = order("A");
+        line(a, "门", 10, 0, 100);
+        exec("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (?, 60)", { a });
+        OrderItemView view;
+        view.showOrders(a, { a });
+        view.setCurrentIndex(view.model()->index(0, 2));
+        DialogAnswer::handleNext<ExtCostDlg>([a](ExtCostDlg* dialog) {
+            // As stored by the dialog's own commands.
+            exec("INSERT INTO `ext_cost` (`order_id`, `name`, `money`) VALUES (?, '安装', 20)", { a });
+            dialog->reject();
+        });
+        view.extCost();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(scalar("SELECT `money_sum` FROM `order` WHERE `id` = ?", { a }).toDouble(), 120.0);
+        QCOMPARE(scalar("SELECT `money_get` FROM `order` WHERE `id` = ?", { a }).toDouble(), 60.0);
+        QCOMPARE(scalar("SELECT `pay_status` FROM `order` WHERE `id` = ?", { a }).toDouble(), 0.5);
+
+        makeAccount("clerk", {});
+        loginAs("clerk");
+        DialogAnswer::press("确定");
+        view.extCost();
+        QCOMPARE(DialogAnswer::lastText(), QString("您没有编辑其它费用的权限"));
+    }
+
+    void printRequests()
+    {
+        const int a = order("A");
+        QList<int> ids;
+        for (const char* name : { "一", "二", "三", "四" })
+            ids << line(a, name);
+        OrderItemView view;
+        view.showOrders(a, { a });
+        QSignalSpy print(&view, &OrderItemView::needPrint);
+        DialogAnswer::press("确定");
+        view.print();
+        QCOMPARE(DialogAnswer::lastTitle(), QString("打印"));
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择需要打印的产品"));
+        QCOMPARE(print.size(), 0);
+        selectRows(&view, { view.rowOfItem(ids[3]), view.rowOfItem(ids[1]) });
+        view.print();
+        QCOMPARE(print.size(), 1);
+        QCOMPARE(print.at(0).at(0).value<QList<int>>(), (QList<int> { ids[3], ids[1] }));
+    }
+
+    void contextMenu()
+    {
+        OrderItemView view;
+        QStringList texts;
+        DialogAnswer::handleNext<QMenu>([&texts](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                texts << action->text() + (action->isEnabled() ? "" : "-");
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+        QApplication::sendEvent(view.viewport(), &event);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(
+            texts, (QStringList { "打印所选(&P)", "编辑产品(&E)", "颜色配置(&S)-", "计算成本(&C)-", "导出Excel" }));
+    }
+
+    void panelPrivileges_data()
+    {
+        QTest::addColumn<QStringList>("privileges");
+        QTest::addColumn<QList<bool>>("enabled");
+        QTest::newRow("none") << QStringList {} << QList<bool> { false, false, false };
+        QTest::newRow("all") << QStringList { "产品列表->打印所选", "产品列表->导出Excel", "产品列表->编辑" }
+                             << QList<bool> { true, true, true };
+        QTest::newRow("export only") << QStringList { "产品列表->导出Excel" } << QList<bool> { false, true, false };
+    }
+    void panelPrivileges()
+    {
+        QFETCH(QStringList, privileges);
+        QFETCH(QList<bool>, enabled);
+        makeAccount("clerk", privileges);
+        loginAs("clerk");
+        const int a = order("A");
+        line(a, "门");
+        OrderItemPanel panel;
+        QCOMPARE(panel.tbPrintSelect->isEnabled(), enabled[0]);
+        QCOMPARE(panel.tbExcel->isEnabled(), enabled[1]);
+        QCOMPARE(panel.tbEdit->isEnabled(), enabled[2]);
+        QVERIFY(!panel.tbCost->isEnabled());
+        QVERIFY(panel.tbAdd->isHidden());
+        QVERIFY(panel.tbDel->isHidden());
+        QVERIFY(!panel.cbEnableSort->isChecked());
+        QVERIFY(!panel.view->isSortingEnabled());
+        panel.cbEnableSort->click();
+        QVERIFY(panel.view->isSortingEnabled());
+
+        if (!enabled[2]) {
+            // A double-click edits only with the edit button's privilege.
+            panel.showOrders(a, {});
+            const QModelIndex index = panel.view->model()->index(0, 2);
+            panel.view->setCurrentIndex(index);
+            DialogAnswer::press("确定");
+            emit panel.view->doubleClicked(index);
+            QCOMPARE(DialogAnswer::lastText(), QString("您没有编辑产品的权限"));
+        }
+    }
+
+    void panelAnnouncesTheFirstLine()
+    {
+        const int a = order("A");
+        const int empty = order("E");
+        const int first = line(a, "一");
+        line(a, "二");
+        OrderItemPanel panel;
+        QSignalSpy selected(&panel, &OrderItemPanel::itemSelected);
+        panel.showOrders(a, { a });
+        panel.showOrders(empty, { empty });
+        QCOMPARE(selected.size(), 2);
+        QCOMPARE(selected.at(0).at(0).toInt(), first);
+        QCOMPARE(selected.at(1).at(0).toInt(), 0);
+    }
+
+    // Tiles stand in line order, an empty tile for a line without door data or with a deleted design;
+    // a click on a tile selects that line in the line dock by id, also when the dock lists several
+    // orders sorted another way.
+    void picturesAgreeWithRowsById()
+    {
+        const int doorDesign = design("平开门A");
+        const int a = order("A");
+        const int b = order("B");
+        line(b, "别的");
+        const int first = line(a, "z一");
+        const int second = line(a, "y二");
+        const int third = line(a, "x三");
+        door(first, doorDesign);
+        door(third, 987654);
+
+        QMainWindow window;
+        auto* items = new OrderItemPanel(&window);
+        auto* pictures = new OrderItemPicPanel(&window);
+        window.addDockWidget(Qt::BottomDockWidgetArea, items);
+        window.addDockWidget(Qt::RightDockWidgetArea, pictures);
+        connect(pictures, &OrderItemPicPanel::itemPicFocusedOn, items, &OrderItemPanel::selectOrderItem);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        items->showOrders(a, { b, a });
+        items->view->setSortingEnabled(true);
+        items->view->sortByColumn(2, Qt::AscendingOrder);
+        pictures->loadOrder(a);
+        const QList<DesignBox*> tiles = pictures->tiles();
+        QCOMPARE(tiles.size(), 3);
+        QCOMPARE(pictures->itemIds(), (QList<int> { first, second, third }));
+        QCOMPARE(tiles[0]->designId(), doorDesign);
+        QCOMPARE(tiles[0]->designName(), QString("平开门A"));
+        QCOMPARE(tiles[1]->designId(), -1);
+        QVERIFY(tiles[1]->designName().isEmpty());
+        QVERIFY(tiles[2]->designName().isEmpty());
+
+        QSignalSpy focused(pictures, &OrderItemPicPanel::itemPicFocusedOn);
+        QSignalSpy selected(pictures, &OrderItemPicPanel::itemPicSelected);
+        for (int i : { 2, 0 }) {
+            QTest::mouseClick(tiles[i], Qt::LeftButton);
+            QCOMPARE(focused.last().at(0).toInt(), pictures->itemIds()[i]);
+            const QModelIndex current = items->view->currentIndex();
+            QCOMPARE(items->view->model()->index(current.row(), 0).data().toInt(), pictures->itemIds()[i]);
+            QVERIFY(tiles[i]->isChecked());
+        }
+        QTest::mouseDClick(tiles[1], Qt::LeftButton);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).at(0).toInt(), second);
+
+        // A line the line dock does not list moves nothing there.
+        const QModelIndex before = items->view->currentIndex();
+        items->selectOrderItem(987654);
+        QCOMPARE(items->view->currentIndex(), before);
+
+        // A hidden dock keeps its tiles; an order without lines empties a visible one.
+        pictures->hide();
+        pictures->loadOrder(b);
+        QCOMPARE(pictures->itemIds(), (QList<int> { first, second, third }));
+        pictures->show();
+        pictures->loadOrder(order("E"));
+        QVERIFY(pictures->itemIds().isEmpty());
+        QWidget* contents = pictures->contents;
+        QTRY_VERIFY(contents->findChildren<DesignBox*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestItemViews)
+#include "tst_itemviews.moc"

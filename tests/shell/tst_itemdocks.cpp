@@ -1,0 +1,85 @@
+#include "designbox.h"
+#include "mainwindow.h"
+#include "orderitempanel.h"
+#include "orderitempicpanel.h"
+#include "outitempanel.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QtTest>
+
+using namespace RowTest;
+
+// The main window's order line docks: the line dock and the picture dock follow the order selected
+// in the order list, the cutting-list dock follows the line clicked, and a tile selects its line.
+class TestItemDocks : public QObject {
+    Q_OBJECT
+
+    static void clickOrder(MainWindow& window, int row)
+    {
+        QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
+            window.orderView->visualRect(window.orderView->model()->index(row, 1)).center());
+    }
+
+private slots:
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void docksFollowTheSelection()
+    {
+        const int design = insert("INSERT INTO `design` (`name`, `group`, `priority`) VALUES ('平开门', '门', 1)");
+        const int a = insert("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('A', '张三', CURDATE())");
+        const int b = insert("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('B', '李四', CURDATE())");
+        const int a1 = insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (?, 'a1')", { a });
+        const int a2 = insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (?, 'a2')", { a });
+        const int b1 = insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (?, 'b1')", { b });
+        insert("INSERT INTO `door` (`order_item_id`, `design_id`) VALUES (?, ?)", { a2, design });
+        insert("INSERT INTO `out_item` (`order_item_id`, `name`) VALUES (?, '玻璃'), (?, '边框')", { a1, a2 });
+
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.orderItemPicPanel->raise();
+        window.outItemPanel->show();
+        window.outItemPanel->raise();
+        QTRY_VERIFY(window.orderItemPicPanel->isVisible() && window.outItemPanel->isVisible());
+        QCOMPARE(window.orderView->model()->rowCount(), 2);
+
+        const int rowOfA = window.orderView->model()->index(0, 1).data().toString() == "A" ? 0 : 1;
+        clickOrder(window, rowOfA);
+        OrderItemView* lines = window.orderItemPanel->view;
+        QCOMPARE(lines->model()->rowCount(), 2);
+        QCOMPARE(window.orderItemPicPanel->itemIds(), (QList<int> { a1, a2 }));
+        // The first line is announced: the cutting-list dock shows its rows.
+        QCOMPARE(window.outItemPanel->view->model()->rowCount(), 1);
+        QCOMPARE(window.outItemPanel->view->model()->index(0, 2).data().toString(), QString("玻璃"));
+
+        // The second tile selects the second line, which the cutting-list dock then shows on a click.
+        QTest::mouseClick(window.orderItemPicPanel->tiles().at(1), Qt::LeftButton);
+        QCOMPARE(lines->model()->index(lines->currentIndex().row(), 0).data().toInt(), a2);
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->currentIndex()).center());
+        QCOMPARE(window.outItemPanel->view->model()->index(0, 2).data().toString(), QString("边框"));
+
+        clickOrder(window, 1 - rowOfA);
+        QCOMPARE(lines->model()->rowCount(), 1);
+        QCOMPARE(lines->model()->index(0, 0).data().toInt(), b1);
+        QCOMPARE(window.orderItemPicPanel->itemIds(), QList<int> { b1 });
+        QCOMPARE(window.outItemPanel->view->model()->rowCount(), 0);
+
+        // A hidden line dock is left as it was.
+        window.orderItemPanel->hide();
+        clickOrder(window, rowOfA);
+        QCOMPARE(lines->model()->index(0, 0).data().toInt(), b1);
+    }
+};
+
+QTEST_MAIN(TestItemDocks)
+#include "tst_itemdocks.moc"
