@@ -49,13 +49,13 @@ private slots:
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         UserModel::currentUser()->loadByName("tramb");
-        // A layout that differs from the default one.
+        // A layout that differs from the default one, in a window larger than the docks need.
         QFile::remove(MainWindow::layoutPath());
         MainWindow w;
         w.show();
         w.addDockWidget(Qt::LeftDockWidgetArea, w.customerPanel);
         w.deliveryPanel->hide();
-        w.resize(640, 480);
+        w.resize(800, 600);
         geometry = w.saveGeometry();
         state = w.saveState(0);
         QVERIFY(geometry.size() < 256);
@@ -138,7 +138,7 @@ private slots:
         MainWindow w;
         QCOMPARE(!isDefault(w), restored);
         if (geometryApplied >= 0)
-            QCOMPARE(w.size() == QSize(640, 480), geometryApplied == 1);
+            QCOMPARE(w.size() == QSize(800, 600), geometryApplied == 1);
     }
 
     void undoLayoutThenNoWritesNothingOnExit()
