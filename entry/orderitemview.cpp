@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -133,8 +134,7 @@ int OrderItemView::rowOfItem(int itemId)
 void OrderItemView::filterByOrder(int orderId)
 {
     m_currentOrderId = orderId;
-    m_model->setFilter(QStringLiteral("order_id = %1").arg(orderId));
-    m_model->select();
+    applyFilter(QStringLiteral("order_id = %1").arg(orderId));
 }
 
 void OrderItemView::filterByOrders(const QList<int>& orderIds)
@@ -142,14 +142,13 @@ void OrderItemView::filterByOrders(const QList<int>& orderIds)
     m_orderIds = orderIds;
     if (orderIds.isEmpty()) {
         // Temporary ids of unsaved orders are large negative numbers: -2 is no order.
-        m_model->setFilter(QStringLiteral("order_id = -2"));
+        applyFilter(QStringLiteral("order_id = -2"));
     } else {
         QStringList parts;
         for (int id : orderIds)
             parts << QStringLiteral(" %1 ").arg(id);
-        m_model->setFilter(QStringLiteral("order_id IN (") + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
+        applyFilter(QStringLiteral("order_id IN (") + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
-    m_model->select();
     emit filterDone();
 }
 
@@ -160,8 +159,7 @@ void OrderItemView::showOrders(int orderId, const QList<int>& orderIds)
     QStringList parts;
     for (int id : std::as_const(m_orderIds))
         parts << QStringLiteral(" order_id = %1 ").arg(id);
-    m_model->setFilter(parts.join(QStringLiteral(" OR ")));
-    m_model->select();
+    applyFilter(parts.join(QStringLiteral(" OR ")));
 }
 
 void OrderItemView::contextMenuEvent(QContextMenuEvent* event)
@@ -280,8 +278,12 @@ void OrderItemView::doFilter(const QString& filter)
 
 void OrderItemView::applyFilter(const QString& filter)
 {
+    // Setting the filter of a selected model selects it again: one statement per change. A model
+    // not selected yet, or whose last select failed, is selected here.
+    const bool selected = m_model->query().isActive();
     m_model->setFilter(filter);
-    m_model->select();
+    if (!selected)
+        m_model->select();
 }
 
 void OrderItemView::showFilterPanel()

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSqlQuery>
 
 namespace {
 enum Column { ColId = 0, ColOrderItemId = 1, ColStockFlag = 11 };
@@ -50,8 +51,7 @@ OutItemView::OutItemView(QWidget* parent)
 void OutItemView::showByOrderItem(int orderItemId)
 {
     m_orderItemId = orderItemId;
-    m_model->setFilter(QStringLiteral("order_item_id = %1").arg(orderItemId));
-    m_model->select();
+    applyFilter(QStringLiteral("order_item_id = %1").arg(orderItemId));
     for (int column : { 4, 5, 6, 8, 9, 10 })
         resizeColumnToContents(column);
 }
@@ -89,9 +89,18 @@ void OutItemView::filterByKeywords(const QString& keyword)
         filter = QStringLiteral(" ( %1 ) ").arg(SqlFilter::contains(columns, keyword)) + QStringLiteral(" AND ")
             + idClause;
     }
-    m_model->setFilter(filter);
-    m_model->select();
+    applyFilter(filter);
     emit filterDone();
+}
+
+void OutItemView::applyFilter(const QString& filter)
+{
+    // Setting the filter of a selected model selects it again: one statement per change. A model
+    // not selected yet, or whose last select failed, is selected here.
+    const bool selected = m_model->query().isActive();
+    m_model->setFilter(filter);
+    if (!selected)
+        m_model->select();
 }
 
 void OutItemView::showFilterPanel()

@@ -44,6 +44,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void applyFilter(const QString& filter);
+
     OutItemModel* m_model;
     // the line given to rows added here: the line shown last
     int m_orderItemId = -1;
