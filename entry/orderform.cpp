@@ -1,11 +1,56 @@
 #include "orderform.h"
-#include "orderformscript.h"
-#include "systemparam.h"
-#include "ui_orderform.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include "colormodel.h"
+#include "customerdlg.h"
+#include "doorextmodel.h"
+#include "doormodel.h"
+#include "globalparam.h"
+#include "linepricing.h"
+#include "localsetting.h"
+#include "orderentrysave.h"
+#include "orderformscript.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "outitemmodel.h"
+#include "paramlistmodel.h"
+#include "systemparam.h"
+#include "transactionguard.h"
+#include "ui_orderform.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDoubleValidator>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLocale>
+#include <QPixmap>
+#include <QStyleFactory>
+
+namespace {
+// Per-user checked states of the form's choices, under the button's object name.
+void restoreChecked(QAbstractButton* button)
+{
+    const QString key = button->objectName() + QStringLiteral("/state/checked");
+    // A state never stored leaves the form's own default in place.
+    const QVariant stored = LocalSetting::value(key);
+    if (stored.isValid())
+        button->setChecked(stored.toBool());
+}
+
+void saveChecked(QAbstractButton* button)
+{
+    LocalSetting::setValue(button->objectName() + QStringLiteral("/state/checked"), button->isChecked());
+}
+
+// A number written back into a field: every digit it has, the shortest text that reads back the same.
+QString fullNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+}
 
 OrderForm::OrderForm(QWidget* parent)
     : QDialog(parent)
@@ -13,37 +58,488 @@ OrderForm::OrderForm(QWidget* parent)
 {
     ui->setupUi(this);
     formScript = new OrderFormScript(this);
-    itemId = SystemParam::nextTempId();
+    // The line's id is drawn first, then the order's.
+    item = new OrderItemModel(SystemParam::nextTempId());
+    item->order_id = -1;
+    rowsId = item->id;
+    order = new OrderModel(SystemParam::nextTempId());
+
+    connect(ui->tbMake, &QToolButton::clicked, this, &OrderForm::selectDesign);
+    connect(ui->designBox, &QPushButton::clicked, this, &OrderForm::selectDesign);
+    connectRun(true);
+    connect(ui->tbAutoFill, &QToolButton::clicked, this, &OrderForm::runScript);
+    connect(ui->tbEditScript, &QToolButton::clicked, this, &OrderForm::editScript);
+    connect(ui->pbQuickDesc, &QPushButton::clicked, this, &OrderForm::quickDesc);
+    connect(ui->pbSaveOrderItem, &QPushButton::clicked, this, &OrderForm::saveOrderItem);
+    connect(ui->pbBrowseCustomer, &QPushButton::clicked, this, &OrderForm::browseCustomer);
+    connect(ui->pbInventory, &QPushButton::clicked, this, &OrderForm::showInventory);
+    connect(ui->pbWarning, &QPushButton::clicked, this, &OrderForm::showInventory);
+    connect(ui->pbSave, &QPushButton::clicked, this, &OrderForm::saveOrder);
+    connect(ui->leHeight, &QLineEdit::returnPressed, this, &OrderForm::checkHeight);
+    connect(ui->leWidth, &QLineEdit::returnPressed, this, &OrderForm::checkWidth);
+    connect(ui->leCount, &QLineEdit::returnPressed, this, &OrderForm::checkCount);
+    for (QLineEdit* edit : { ui->leHeight, ui->leWidth, ui->leCount })
+        connect(edit, &QLineEdit::textChanged, this, &OrderForm::checkCanMake);
+    connect(ui->tbEditOrderItem, &QToolButton::clicked, this, &OrderForm::editOrderItem);
+    connect(ui->tbSelectInnerBarScript, &QToolButton::clicked, this, &OrderForm::selectInnerBarScript);
+    connect(ui->tbAddOutItem, &QToolButton::clicked, this, &OrderForm::addOutItemRow);
+    connect(ui->tbDelOutItem, &QToolButton::clicked, this, &OrderForm::delOutItemRow);
+    connect(ui->tbDelOrderItem, &QToolButton::clicked, this, &OrderForm::delOrderItemRow);
+    connect(ui->tbCopyOrderItem, &QToolButton::clicked, this, &OrderForm::copyOrderItemRecord);
+    connect(ui->tbPdtSetting, &QToolButton::clicked, this, &OrderForm::productSetting);
+    connect(ui->tbOpenWayPic, &QToolButton::clicked, this, &OrderForm::browsePicList);
+    connect(ui->tbOpenWayPoint, &QToolButton::clicked, this, &OrderForm::browsePicList);
+    connect(ui->rbDoor, &QRadioButton::toggled, this, &OrderForm::setDoorMode);
+    connect(ui->cbDropHeight, &QCheckBox::toggled, ui->leDropHeight, &QWidget::setEnabled);
+    // The notes wait in the list with its other edits until the line is saved.
+    connect(ui->tbClearNote, &QToolButton::clicked, this, [this] {
+        for (int row = 0; row < outModel->rowCount(); ++row)
+            outModel->setData(outModel->index(row, 7), QString());
+    });
+    ui->leHeight->setFocus();
+
+    itemModel = new OrderItemModel(static_cast<QObject*>(this));
+    itemModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    ui->orderItemView->setModel(itemModel);
+    ui->orderItemView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    outModel = new OutItemModel(static_cast<QObject*>(this));
+    outModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    ui->outItemView->setModel(outModel);
+    ui->outItemView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->outItemView->setToolTip(tr("双击或点击右键可进行编辑"));
+    refreshOrderItems();
+    refreshOutItems();
+    ui->orderItemView->hideColumn(0);
+    ui->orderItemView->hideColumn(1);
+    for (int column : { 0, 1, 11 })
+        ui->outItemView->hideColumn(column);
+
+    resetUi();
+    initInputs();
+
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // The styles belong to the form, which deletes them after its widgets: the tile's formula editor,
+    // a child of the tile, draws with the tile's style while it closes.
+    for (QWidget* w : { static_cast<QWidget*>(ui->designBox), static_cast<QWidget*>(ui->tbOpenWayPic) }) {
+        if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
+            style->setParent(this);
+            w->setStyle(style);
+        }
+    }
+    ui->cbDropHeight->hide();
+    ui->leDropHeight->hide();
+    ui->leAreaLimt->setValidator(new QDoubleValidator(this));
+    editing = false;
+    ui->cbPrint->hide();
 }
 
 OrderForm::~OrderForm()
 {
+    for (QAbstractButton* b :
+        { static_cast<QAbstractButton*>(ui->rbDoor), static_cast<QAbstractButton*>(ui->rbByDoorHole),
+            static_cast<QAbstractButton*>(ui->rbByProductDoor), static_cast<QAbstractButton*>(ui->rbByOther),
+            static_cast<QAbstractButton*>(ui->rbByCount), static_cast<QAbstractButton*>(ui->cbNoteMust) })
+        saveChecked(b);
+    delete item;
+    delete order;
     delete ui;
 }
 
-void OrderForm::addOutItem(const QString& name, const QString& size, double area, int count, double total,
-    const QString& color, const QString& spec, const QString& itemName)
+void OrderForm::connectRun(bool on)
 {
-    // Stored at once under the line's id, so the rows are there in the order the formula made them.
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
-                             "`color`, `spec`, `item_name`) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant& v : { QVariant(itemId), QVariant(name), QVariant(size), QVariant(area), QVariant(count),
-             QVariant(total), QVariant(color), QVariant(spec), QVariant(itemName) })
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning("cutting-list row not stored: %s", qPrintable(q.lastError().text()));
+    if (on)
+        connect(ui->designBox, &DesignBox::readyToRun, this, &OrderForm::runScript, Qt::UniqueConnection);
+    else
+        disconnect(ui->designBox, &DesignBox::readyToRun, this, &OrderForm::runScript);
+}
+
+int OrderForm::currentLineId() const
+{
+    return item->id;
+}
+
+int OrderForm::orderId() const
+{
+    return order->id;
+}
+
+bool OrderForm::hasFixedMoney() const
+{
+    return item->moneyFixed;
+}
+
+double OrderForm::fixedMoney() const
+{
+    return item->fixedMoney;
+}
+
+QStringList OrderForm::workSteps() const
+{
+    return item->workSteps;
 }
 
 void OrderForm::setMoney(double value)
 {
-    moneyFixed = true;
-    money = value;
+    item->setMoney(value);
 }
 
 void OrderForm::addWorkSteps(const QStringList& names)
 {
-    for (const QString& name : names)
-        if (!name.isEmpty() && !steps.contains(name))
-            steps << name;
+    item->addWorkSteps(names);
+}
+
+void OrderForm::initInputs()
+{
+    ui->pbMore->hide();
+    ui->leWidth->setValidator(new QIntValidator(this));
+    ui->leHeight->setValidator(new QIntValidator(this));
+    ui->leCount->setValidator(new QIntValidator(this));
+    ui->lePrice->setValidator(new QDoubleValidator(this));
+    ui->deOrderDate->setDate(QDate::currentDate());
+    ui->deDueDate->setDate(QDate::currentDate().addDays(SystemParam::getDueDayCount()));
+    ui->deOrderDate->setCalendarPopup(true);
+    ui->deDueDate->setCalendarPopup(true);
+    proposeOrderCode();
+    pricingGroup = new QButtonGroup(this);
+    pricingGroup->setExclusive(true);
+    pricingGroup->addButton(ui->rbByDoorHole, LinePricing::ByDoorHole);
+    pricingGroup->addButton(ui->rbByProductDoor, LinePricing::ByProductDoor);
+    pricingGroup->addButton(ui->rbByOther, LinePricing::ByPerimeter);
+    pricingGroup->addButton(ui->rbByCount, LinePricing::ByCount);
+    ui->cbPdtName->clear();
+    ui->cbPdtName->addItems(ParamListModel::productList());
+    ui->cbLeftForInstall->setText(tr("是否为安装预留%1mm").arg(g_left_for_install_len));
+    QString nameLabel, codeLabel;
+    OrderItemModel::getItemLabels(nameLabel, codeLabel);
+    if (!nameLabel.isEmpty())
+        ui->lPdtName->setText(nameLabel);
+    if (!codeLabel.isEmpty())
+        ui->lPdtCode->setText(codeLabel);
+    for (QAbstractButton* b :
+        { static_cast<QAbstractButton*>(ui->rbDoor), static_cast<QAbstractButton*>(ui->rbByDoorHole),
+            static_cast<QAbstractButton*>(ui->rbByProductDoor), static_cast<QAbstractButton*>(ui->rbByOther),
+            static_cast<QAbstractButton*>(ui->rbByCount), static_cast<QAbstractButton*>(ui->cbNoteMust) })
+        restoreChecked(b);
+    ui->cbColor->clear();
+    ui->cbColor->addItem(QStringLiteral(" "));
+    ui->cbColor->addItems(ColorModel::colorList());
+    if (SystemParam::isWorkFormHor())
+        ui->lDesc->setText(tr("备注"));
+}
+
+void OrderForm::resetUi()
+{
+    ui->leWidth->clear();
+    ui->leHeight->clear();
+    ui->leCount->clear();
+    ui->designBox->clear();
+    ui->teDesc->clear();
+    ui->lePrice->clear();
+    ui->lePdtCode->clear();
+    ui->lePdtSize->clear();
+    for (QWidget* w : { static_cast<QWidget*>(ui->lePdtCode), static_cast<QWidget*>(ui->cbPdtName),
+             static_cast<QWidget*>(ui->lePrice), static_cast<QWidget*>(ui->teDesc) })
+        w->setStyleSheet(QString());
+    ui->gbMake->setEnabled(false);
+    setOutItemToolsEnabled(false);
+    ui->tbEditOrderItem->setChecked(false);
+    ui->lWarning->hide();
+    ui->pbWarning->hide();
+    shortages.clear();
+    ui->cbDropHeight->setChecked(false);
+    ui->leDropHeight->clear();
+    openWayPic.clear();
+    ui->tbOpenWayPic->setIcon(QIcon());
+    ui->tbOpenWayPic->setText(tr("开启方式图片"));
+    ui->designBox->setText(tr("点击选择计算公式"));
+    ui->leSuitCount->setText(QStringLiteral("1"));
+}
+
+void OrderForm::setOutItemToolsEnabled(bool enabled)
+{
+    ui->tbAddOutItem->setEnabled(enabled);
+    ui->tbDelOutItem->setEnabled(enabled);
+    ui->tbEditScript->setEnabled(enabled);
+    ui->tbSelectInnerBarScript->setEnabled(enabled);
+}
+
+void OrderForm::checkHeight()
+{
+    if (!ui->leHeight->text().isEmpty())
+        ui->leWidth->setFocus();
+}
+
+void OrderForm::checkWidth()
+{
+    if (!ui->leWidth->text().isEmpty())
+        ui->leCount->setFocus();
+}
+
+void OrderForm::checkCount()
+{
+    if (ui->leCount->text().isEmpty())
+        return;
+    setOutItemToolsEnabled(true);
+    selectDesign();
+}
+
+void OrderForm::checkCanMake()
+{
+    if (!ui->leHeight->text().isEmpty() && !ui->leWidth->text().isEmpty() && !ui->leCount->text().isEmpty())
+        ui->gbMake->setEnabled(true);
+}
+
+void OrderForm::setDoorMode(bool) { }
+
+void OrderForm::refreshOrderItems()
+{
+    itemModel->setFilter(QStringLiteral("`order_id` = %1").arg(order->id));
+    itemModel->select();
+    ui->orderItemView->resizeColumnsToContents();
+}
+
+void OrderForm::refreshOutItems()
+{
+    // Edits of rows being made are kept; a stored line's rows change only when the line is saved.
+    if (rowsId < 0 && outModel->isDirty())
+        outModel->submitAll();
+    outModel->setFilter(QStringLiteral("`order_item_id` = %1").arg(rowsId));
+    outModel->select();
+    ui->outItemView->resizeColumnsToContents();
+    ui->outItemView->setColumnWidth(7, 100);
+}
+
+void OrderForm::proposeOrderCode()
+{
+    ui->leOrderCode->setText(OrderModel::newCode(ui->deOrderDate->date()));
+}
+
+void OrderForm::setOrderDate(const QDate& date)
+{
+    ui->deOrderDate->setDate(date);
+    proposeOrderCode();
+}
+
+void OrderForm::lockWithNotice(const QString& notice)
+{
+    setEnabled(false);
+    ui->lMessage->setText(notice);
+}
+
+void OrderForm::browseCustomer()
+{
+    if (!customerDlg) {
+        customerDlg = new CustomerDlg(this);
+        customerDlg->setSelectMode();
+        connect(customerDlg, &CustomerDlg::selected, this, &OrderForm::setCustomer);
+    }
+    customerDlg->show();
+    customerDlg->raise();
+}
+
+void OrderForm::setCustomer(const QString& name)
+{
+    ui->leCustomer->setText(name);
+}
+
+void OrderForm::showEvent(QShowEvent* event)
+{
+    ui->leOrderCode->setEnabled(true);
+    ui->leHeight->setFocus();
+    QDialog::showEvent(event);
+}
+
+QList<int> OrderForm::unsavedLineIds() const
+{
+    QList<int> ids;
+    for (int row = 0; row < itemModel->rowCount(); ++row)
+        if (itemModel->data(itemModel->index(row, 1)).toInt() < 0)
+            ids << itemModel->data(itemModel->index(row, 0)).toInt();
+    return ids;
+}
+
+void OrderForm::closeEvent(QCloseEvent* event)
+{
+    const QList<int> ids = unsavedLineIds();
+    if (ids.isEmpty()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    XQuestionDlg question(tr("新添加的产品未保存，退出将不保存,是否要退出?"), this);
+    if (!question.ask()) {
+        event->ignore();
+        return;
+    }
+    for (int id : ids) {
+        QString error;
+        if (!OrderEntrySave::removeLine(id, &error))
+            qWarning("unsaved order line %d not removed: %s", id, qPrintable(error));
+    }
+    QDialog::closeEvent(event);
+}
+
+// ---- Stored orders and lines ---------------------------------------------------------------------
+
+void OrderForm::loadOrder(int id)
+{
+    order->load(id);
+    refreshOrderItems();
+    ui->leCustomer->setText(order->customer);
+    ui->deOrderDate->setDate(order->order_date);
+    ui->deDueDate->setDate(order->due_date);
+    ui->leOrderCode->setText(order->code);
+    ui->teNote->setPlainText(order->note);
+    setWindowTitle(tr("编辑订单"));
+    editing = true;
+}
+
+void OrderForm::editOrderItem()
+{
+    const QModelIndex current = ui->orderItemView->currentIndex();
+    if (!current.isValid()) {
+        ui->tbEditOrderItem->setChecked(false);
+        return;
+    }
+    ui->tbEditOrderItem->setChecked(true);
+    loadOrderItem(itemModel->data(itemModel->index(current.row(), 0)).toInt());
+}
+
+void OrderForm::selectItemRow(int row)
+{
+    ui->orderItemView->selectRow(row);
+    ui->orderItemView->setCurrentIndex(itemModel->index(row, 2));
+    editOrderItem();
+}
+
+void OrderForm::setOpenWayPicture(const QByteArray& bytes)
+{
+    openWayPic = bytes;
+    QPixmap pixmap;
+    if (!bytes.isEmpty() && pixmap.loadFromData(bytes)) {
+        ui->tbOpenWayPic->setText(QString());
+        ui->tbOpenWayPic->setIcon(QIcon(pixmap));
+    } else {
+        ui->tbOpenWayPic->setIcon(QIcon());
+        ui->tbOpenWayPic->setText(bytes.isEmpty() ? tr("开启方式图片") : QString());
+    }
+}
+
+int OrderForm::pricingRule() const
+{
+    const int rule = pricingGroup->checkedId();
+    return rule < 0 ? LinePricing::NoRule : rule;
+}
+
+void OrderForm::setPricingRule(int rule)
+{
+    if (QAbstractButton* b = pricingGroup->button(rule))
+        b->setChecked(true);
+}
+
+void OrderForm::loadOrderItem(int id)
+{
+    delete item;
+    item = new OrderItemModel(id);
+    rowsId = item->id;
+    DoorModel* door = item->door();
+    const auto number = [](int v) { return v >= 0 ? QString::number(v) : QString(); };
+    ui->leWidth->setText(number(door->width));
+    ui->leHeight->setText(number(door->height));
+    ui->leCount->setText(number(door->count));
+    ui->leUpWindow->setText(number(door->up_window));
+    ui->leDoorHeight->setText(number(door->door_height));
+    ui->leDownWindow->setText(number(door->down_window));
+    ui->lePdtSize->setText(door->product_size);
+    // The choices the line was saved with, so that saving it again unchanged changes nothing.
+    if (door->type == 1)
+        ui->rbDoor->setChecked(true);
+    else if (door->type == 2)
+        ui->rbDoorHole->setChecked(true);
+    ui->gbUpWindow->setChecked(door->up_window > 0 || door->door_height > 0 || door->down_window > 0);
+    ui->lePdtCode->setText(item->code);
+    ui->cbLeftForInstall->setChecked(door->pure == 0);
+    ui->cbPdtName->setEditText(item->name);
+    ui->lePrice->setText(fullNumber(item->price));
+    const int drop = door->getDropHeight();
+    ui->leDropHeight->setText(QString::number(drop));
+    ui->cbDropHeight->setChecked(drop > 0);
+    setOpenWayPicture(door->getPicData());
+    ui->leSuitCount->setText(QString::number(door->getSuitCount()));
+    const QString color = door->getColor();
+    int colorIndex = ui->cbColor->findText(color, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (colorIndex < 0 && !color.isEmpty()) {
+        // A colour since removed from the list stays the line's colour.
+        ui->cbColor->addItem(color);
+        colorIndex = ui->cbColor->count() - 1;
+    }
+    ui->cbColor->setCurrentIndex(colorIndex);
+    ui->cbBack->setChecked(item->back > 0);
+    ui->teDesc->setPlainText(item->description);
+    connectRun(false);
+    if (door->design_id >= 0)
+        ui->designBox->loadInfo(door->design_id);
+    else
+        ui->designBox->clear();
+    connectRun(true);
+
+    double minArea = 0;
+    const auto rule = LinePricing::ruleOf(
+        *door, item->price, item->quantity, item->unit, item->money, LinePricing::Rule(pricingRule()), &minArea);
+    if (rule != LinePricing::NoRule) {
+        setPricingRule(rule);
+        ui->leAreaLimt->setText(fullNumber(minArea));
+        // A money the formula fixed is kept as long as the formula does not run again.
+        const double priced = LinePricing::price(rule, *door, item->price, minArea).money;
+        if (priced != item->money)
+            item->setMoney(item->money);
+    }
+    ui->lWarning->hide();
+    ui->pbWarning->hide();
+    shortages.clear();
+    ui->gbMake->setEnabled(true);
+    setOutItemToolsEnabled(true);
+    ui->tbEditOrderItem->setChecked(true);
+    refreshOutItems();
+}
+
+void OrderForm::copyOrderItemRecord()
+{
+    const QModelIndex current = ui->orderItemView->currentIndex();
+    if (!current.isValid()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择要复制的行"));
+        return;
+    }
+    OrderItemModel copy(itemModel->data(itemModel->index(current.row(), 0)).toInt());
+    // The copy's rows are new rows: the stock-out lines of the source's rows stay the source's.
+    for (OutItemModel* row : copy.outItems())
+        row->stock_flag = -1;
+    copy.id = -1;
+    copy.copyMark = true;
+    if (!copy.save())
+        XInfoDlg::information(this, tr("提示"), tr("复制失败"));
+    refreshOrderItems();
+}
+
+void OrderForm::delOrderItemRow()
+{
+    if (!ui->orderItemView->currentIndex().isValid()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择要删除的行"));
+        return;
+    }
+    const QModelIndexList rows = ui->orderItemView->selectionModel()->selectedRows(0);
+    QList<int> ids;
+    for (const QModelIndex& index : rows)
+        ids << index.data().toInt();
+    for (int id : std::as_const(ids)) {
+        QString error;
+        if (!OrderEntrySave::removeLine(id, &error)) {
+            XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+            continue;
+        }
+        if (id == item->id)
+            newLineRecord();
+    }
+    refreshOrderItems();
+    refreshOutItems();
 }

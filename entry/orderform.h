@@ -1,17 +1,33 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDate>
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include "orderformhost.h"
+#include "orderformscript.h"
 
 namespace Ui {
 class OrderForm;
 }
-#include "orderformscript.h"
+class CustomerDlg;
+class DesignDlg;
+class OrderItemModel;
+class OrderModel;
+class OutItemModel;
+class QAbstractButton;
+class QButtonGroup;
 
 // The order entry dialog: an order's header and its lines, each line computed by the formula of
 // the design in its tile. The formula reaches the form through its script object.
+//
+// The cutting list shown belongs to the line being entered. A stored line loaded for editing shows its
+// stored rows; the first change of its list (a formula run, a row added or deleted) copies them under a
+// temporary id, and only saving the line puts the new rows in place of the stored ones. So a cancelled
+// form leaves the stored line, its rows and its stock as they were.
 class OrderForm : public QDialog, public OrderFormHost {
     Q_OBJECT
 public:
@@ -19,8 +35,13 @@ public:
     ~OrderForm() override;
 
     OrderFormScript* script() const { return formScript; }
-    // The id the line being entered is stored under: negative until the line is saved.
-    int currentItemId() const { return itemId; }
+    // The id the rows of the cutting list are stored under: negative until the line is saved (also
+    // while a stored line's list is being remade).
+    int currentItemId() const { return rowsId; }
+    // The id of the line in the editor: negative while it is new.
+    int currentLineId() const;
+    int orderId() const;
+    bool isEditing() const { return editing; }
 
     void addOutItem(const QString& name, const QString& size, double area, int count, double total,
         const QString& color, const QString& spec, const QString& itemName) override;
@@ -28,15 +49,103 @@ public:
     void addWorkSteps(const QStringList& steps) override;
 
     // What the formula fixed for the line being entered.
-    bool hasFixedMoney() const { return moneyFixed; }
-    double fixedMoney() const { return money; }
-    QStringList workSteps() const { return steps; }
+    bool hasFixedMoney() const;
+    double fixedMoney() const;
+    QStringList workSteps() const;
+
+    void setOrderDate(const QDate& date);
+    void lockWithNotice(const QString& notice);
+    void refreshOrderItems();
+    void refreshOutItems();
+    void setOutItemToolsEnabled(bool enabled);
+
+    // Turns the form into the editor of the stored order.
+    void loadOrder(int id);
+    // Selects that row of the line list and loads its line into the editor.
+    void selectItemRow(int row);
+    // Fills the line editor from the stored line, without running its formula.
+    void loadOrderItem(int id);
+
+    // The shortage messages of the current line's rows.
+    QStringList shortageMessages() const { return shortages; }
+    // The line list's and cutting list's models.
+    OrderItemModel* orderItemModel() const { return itemModel; }
+    OutItemModel* outItemModel() const { return outModel; }
+
+signals:
+    void saved();
+
+public slots:
+    void resetUi();
+    void checkHeight();
+    void checkWidth();
+    void checkCount();
+    void checkCanMake();
+    void browseCustomer();
+    void setCustomer(const QString& name);
+    void setDoorMode(bool door);
+
+    void editOrderItem();
+    void copyOrderItemRecord();
+    void delOrderItemRow();
+
+    void selectDesign();
+    void quickDesc();
+    void editScript();
+    void runScript();
+    void setQuickDescStr(const QString& text);
+    void selectInnerBarScript();
+    void productSetting();
+    void browsePicList();
+    void addOutItemRow();
+    void delOutItemRow();
+
+    void saveOrderItem();
+    void showInventory();
+    void saveOrder();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void initInputs();
+    void proposeOrderCode();
+    void newLineRecord();
+    // Before the first change of a stored line's cutting list: its rows copied under a temporary id.
+    bool detachRows();
+    void rememberNotes();
+    void restoreNotes();
+    void applyMaterialPlans();
+    QList<int> unsavedLineIds() const;
+    bool hasPendingItem() const;
+    // The line save; false when the line was not stored (the form then keeps everything typed).
+    bool lineSaved();
+    bool checkItemInputs();
+    bool checkMaterialNotes();
+    bool checkCode();
+    double sumItemMoney() const;
+    // Pending edits of the cutting list, by row id and column name.
+    QHash<int, QVariantMap> pendingRowEdits() const;
+    int pricingRule() const;
+    void setPricingRule(int rule);
+    void setOpenWayPicture(const QByteArray& bytes);
+    void connectRun(bool on);
+
     Ui::OrderForm* ui;
     OrderFormScript* formScript;
-    int itemId;
-    bool moneyFixed = false;
-    double money = 0;
-    QStringList steps;
+    OrderModel* order = nullptr;
+    OrderItemModel* item = nullptr;
+    // Where the cutting list's rows are stored: the line's id, or a temporary one (see above).
+    int rowsId = -1;
+    OrderItemModel* itemModel = nullptr;
+    OutItemModel* outModel = nullptr;
+    QButtonGroup* pricingGroup = nullptr;
+    QPointer<DesignDlg> designDlg;
+    QPointer<CustomerDlg> customerDlg;
+    QByteArray openWayPic;
+    QStringList shortages;
+    QStringList savedNotes;
+    bool editing = false;
+    bool formulaRunning = false;
 };

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #if __has_include("stockoutmodel.h")
+#include "autostockout.h"
 #include "stockoutmodel.h"
 #define QUARN_HAVE_STOCK_OUT 1
 #endif
@@ -237,6 +238,12 @@ bool OrderItemModel::removeWithChildren()
     TransactionGuard guard;
     if (!StepItemModel::removeByOrderItemId(id))
         return false;
+#ifdef QUARN_HAVE_STOCK_OUT
+    // Everything the line took, by pieces or by metres, goes back with its documents and the leftovers
+    // its bars left.
+    if (!AutoStockOut::releaseOrderItem(id))
+        return false;
+#endif
     int marker = -1;
     for (int rowId : OutItemModel::getIdsByOrderItemId(id)) {
         OutItemModel row(rowId);

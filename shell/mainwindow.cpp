@@ -11,6 +11,7 @@
 #include "localsetting.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
+#include "orderform.h"
 #include "orderitemmodel.h"
 #include "orderitempanel.h"
 #include "orderitempicpanel.h"
@@ -71,6 +72,18 @@ MainWindow::MainWindow(QWidget* parent)
     splash->setProgress(20, tr("正在加载订单数据"));
     static EntryOrderLines entryLines;
     OrderLineService::install(&entryLines);
+    OrderView::Hooks hooks = OrderView::hooks();
+    hooks.runOrderForm = [](QWidget* parent, int orderId, const QDate& date, const QString& lockNotice) {
+        OrderForm form(parent);
+        if (orderId >= 0)
+            form.loadOrder(orderId);
+        else if (date.isValid())
+            form.setOrderDate(date);
+        if (!lockNotice.isEmpty())
+            form.lockWithNotice(lockNotice);
+        form.exec();
+    };
+    OrderView::setHooks(hooks);
     orderView = new OrderView(this);
     orderView->setObjectName(QStringLiteral("orderView"));
     setCentralWidget(orderView);
@@ -232,6 +245,8 @@ void MainWindow::createConnections()
     connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
     actionServer->setVisible(false);
 
+    connect(actionAdd, &QAction::triggered, orderView, &OrderView::add);
+    connect(actionEdit, &QAction::triggered, orderView, &OrderView::edit);
     connect(actionDel, &QAction::triggered, orderView, &OrderView::del);
     connect(actionFind, &QAction::triggered, orderView, &OrderView::showFilterPanel);
     connect(refreshAction, &QAction::triggered, orderView, &OrderView::refresh);
@@ -249,10 +264,10 @@ void MainWindow::createConnections()
     // The list selects nothing until its first filter: the orders of the date shown.
     orderView->filterByDate(dateEdit->date());
 
-    // The order entry form (add, edit), printing, production, stock, statistics and sales
-    // windows these commands open are not part of the program yet.
-    unavailable = { actionAdd, actionEdit, actionPrint, actionExcel, actionStatistic, actionInventory,
-        actionInventoryParam, actionStepDefine, actionMakeLog, actionWorker, actionSale, actionPay };
+    // The printing, production, stock, statistics and sales windows these commands open are not part
+    // of the program yet.
+    unavailable = { actionPrint, actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionStepDefine,
+        actionMakeLog, actionWorker, actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 

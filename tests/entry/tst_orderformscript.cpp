@@ -44,7 +44,11 @@ class TestOrderFormScript : public QObject {
     // Loads a design holding the formula into the form's tile and runs it.
     void run(const QString& script, const QString& scriptExt = QString())
     {
-        tile->loadInfo(storeDesign(script, scriptExt));
+        {
+            // The tile alone runs it here, not the form on the tile's signal.
+            const QSignalBlocker quiet(tile);
+            tile->loadInfo(storeDesign(script, scriptExt));
+        }
         tile->runScript(form->script());
     }
 
@@ -101,6 +105,8 @@ private slots:
         g_length_precision = 2;
         g_area_precision = 2;
         g_left_for_install_len = 3;
+        // The formula is under test here, not the stock test of its rows.
+        g_auto_inventory_stock_out = false;
         form = new OrderForm;
         tile = form->findChild<DesignBox*>(QStringLiteral("designBox"));
         QVERIFY(tile);

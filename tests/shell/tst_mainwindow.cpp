@@ -7,7 +7,6 @@
 #include "usermodel.h"
 #include "xsplashscreen.h"
 
-
 #include <QDateEdit>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -256,8 +255,11 @@ private slots:
         // Commands without a privilege name stay enabled; commands whose windows are not built are off for all.
         for (QAction* free : { window.actionUndoLayout, window.actionManual, window.actionAbout })
             QVERIFY(free->isEnabled());
-        for (QAction* missing : { window.actionAdd, window.actionEdit, window.actionInventory })
+        for (QAction* missing : { window.actionInventory })
             QVERIFY(!missing->isEnabled());
+        // The order entry form opens for a new order under its privilege; the hidden edit command has none.
+        QCOMPARE(window.actionAdd->isEnabled(), account == "tramb" || granted.contains("工具栏->添加订单"));
+        QVERIFY(window.actionEdit->isEnabled());
         QVERIFY(window.refreshAction->isEnabled());
         loginAs("tramb");
     }

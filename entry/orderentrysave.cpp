@@ -1,0 +1,255 @@
+#include "orderentrysave.h"
+
+#include "autostockout.h"
+#include "doorextmodel.h"
+#include "doormodel.h"
+#include "globalparam.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "recordsql.h"
+#include "stepitemmodel.h"
+#include "stockmove.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("OrderEntrySave", text);
+}
+
+bool fail(QString* error, const QString& why)
+{
+    if (error && error->isEmpty())
+        *error = why;
+    return false;
+}
+
+QString databaseFailure()
+{
+    const QString detail = RecordSql::lastError();
+    return tr("数据库出错,没有保存任何内容。") + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail);
+}
+
+bool byPieces()
+{
+    return g_auto_inventory_stock_out && !g_auto_stock_by_meter;
+}
+
+bool byMetres()
+{
+    return g_auto_inventory_stock_out && g_auto_stock_by_meter;
+}
+
+// Column names of `out_item` an edit may name; anything else is refused, never formatted in.
+bool isRowColumn(const QString& column)
+{
+    static const QSet<QString> columns { QStringLiteral("name"), QStringLiteral("size"), QStringLiteral("area"),
+        QStringLiteral("count"), QStringLiteral("total"), QStringLiteral("note"), QStringLiteral("color"),
+        QStringLiteral("spec"), QStringLiteral("item_name") };
+    return columns.contains(column);
+}
+
+bool writeRowEdits(const QHash<int, QVariantMap>& edits)
+{
+    for (auto row = edits.constBegin(); row != edits.constEnd(); ++row) {
+        QStringList sets;
+        QVariantList values;
+        for (auto cell = row->constBegin(); cell != row->constEnd(); ++cell) {
+            if (!isRowColumn(cell.key()))
+                continue;
+            sets << QStringLiteral("`%1` = ?").arg(cell.key());
+            values << cell.value();
+        }
+        if (sets.isEmpty())
+            continue;
+        values << row.key();
+        if (!RecordSql::exec(
+                QStringLiteral("UPDATE `out_item` SET %1 WHERE `id` = ?").arg(sets.join(QStringLiteral(", "))), values))
+            return false;
+    }
+    return true;
+}
+
+struct Row {
+    int id;
+    QString material;
+    int flag;
+};
+
+bool rowsOf(int ownerId, QList<Row>* out)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT `id`, `item_name`, `spec`, `color`, `stock_flag` FROM `out_item` "
+                             "WHERE `order_item_id` = ? ORDER BY `id`"));
+    q.addBindValue(ownerId);
+    if (!q.exec()) {
+        qWarning("cutting-list rows not read: %s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    while (q.next())
+        out->append({ q.value(0).toInt(),
+            q.value(1).toString() + QChar(0) + q.value(2).toString() + QChar(0) + q.value(3).toString(),
+            q.value(4).isNull() ? -1 : q.value(4).toInt() });
+    return true;
+}
+
+// The stored rows of the line give way to the rows made under rowsId. Taken by metres, a new row keeps
+// the stock-out line of a stored row of the same material, so that the next order save updates that
+// line instead of adding one; the lines no new row keeps give their stock back. Stock-out lines made for
+// a stored row itself go back with it.
+bool replaceRows(int lineId, int rowsId)
+{
+    QList<Row> stored, made;
+    if (!rowsOf(lineId, &stored) || !rowsOf(rowsId, &made))
+        return false;
+    QList<int> freeFlags;
+    QHash<int, QString> flagMaterial;
+    for (const Row& r : std::as_const(stored))
+        if (r.flag > 0) {
+            freeFlags << r.flag;
+            flagMaterial.insert(r.flag, r.material);
+        }
+    if (byMetres()) {
+        // Rows copied from the stored ones carry their line already.
+        for (Row& r : made)
+            if (r.flag > 0 && !freeFlags.removeOne(r.flag))
+                r.flag = -1;
+        for (Row& r : made) {
+            if (r.flag > 0)
+                continue;
+            for (int i = 0; i < freeFlags.size(); ++i) {
+                if (flagMaterial.value(freeFlags.at(i)) == r.material) {
+                    r.flag = freeFlags.takeAt(i);
+                    if (!RecordSql::exec(
+                            QStringLiteral("UPDATE `out_item` SET `stock_flag` = ? WHERE `id` = ?"), { r.flag, r.id }))
+                        return false;
+                    break;
+                }
+            }
+        }
+    } else {
+        for (const Row& r : std::as_const(made))
+            if (r.flag > 0
+                && !RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `id` = ?"), { r.id }))
+                return false;
+    }
+    for (int flag : std::as_const(freeFlags))
+        if (!StockMove::releaseLines(QStringLiteral("`id` = ?"), { flag }))
+            return false;
+    if (!StockMove::releaseLines(
+            QStringLiteral("`out_item_id` IN (SELECT `id` FROM `out_item` WHERE `order_item_id` = ?)"), { lineId }))
+        return false;
+    return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { lineId });
+}
+
+// Drops the line's processing stock-out documents that hold no line.
+bool dropEmptyDocuments(int lineId)
+{
+    return RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ? AND "
+                                          "NOT EXISTS (SELECT 1 FROM `stock_out_item` i WHERE i.`stock_out_id` = "
+                                          "`stock_out`.`id`)"),
+        { lineId, AutoStockOut::processingType() });
+}
+}
+
+namespace OrderEntrySave {
+
+bool saveLine(const Line& line, QString* error)
+{
+    OrderItemModel* item = line.item;
+    DoorModel* door = item->door();
+    const int oldId = item->id;
+    const int oldDoorId = door->id;
+    const int oldExtId = door->doorExt()->id;
+    const auto undo = [&](const QString& why) {
+        item->id = oldId;
+        door->id = oldDoorId;
+        door->doorExt()->id = oldExtId;
+        return fail(error, why);
+    };
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return undo(databaseFailure());
+    if (!writeRowEdits(line.rowEdits) || !item->save())
+        return undo(databaseFailure());
+    const int id = item->id;
+    if (line.rowsId != id) {
+        if (oldId >= 0 && !replaceRows(id, line.rowsId))
+            return undo(databaseFailure());
+        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `order_item_id` = ? WHERE `order_item_id` = ?"),
+                { id, line.rowsId }))
+            return undo(databaseFailure());
+    }
+    // The steps count the rows now stored under the line.
+    OrderItemModel stored(id);
+    if (!StepItemModel::createSteps(stored.stepSource(), item->workSteps))
+        return undo(databaseFailure());
+    if (byPieces()) {
+        QString why;
+        const bool ok = item->back > 0 ? AutoStockOut::releaseOrderItem(id, &why)
+                                       : AutoStockOut::stockOutOrderItem(id, line.handler, &why);
+        if (!ok)
+            return undo(why.isEmpty() ? databaseFailure() : why);
+        if (!dropEmptyDocuments(id))
+            return undo(databaseFailure());
+    }
+    if (!guard.commit())
+        return undo(databaseFailure());
+    return true;
+}
+
+bool saveOrder(const Order& in, QString* error)
+{
+    OrderModel* order = in.order;
+    const int oldId = order->id;
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return fail(error, databaseFailure());
+    const auto undo = [&](const QString& why) {
+        // The record forgets what the rolled-back save made it believe about the stored row.
+        if (oldId >= 0)
+            order->load(oldId);
+        else
+            order->id = oldId;
+        return fail(error, why);
+    };
+    if (!order->save())
+        return undo(order->saveMessage());
+    const int id = order->id;
+    if (!RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `order_id` = ?, `order_code` = ?, `customer` = ? "
+                                        "WHERE `order_id` = ?"),
+            { id, order->code, order->customer, oldId }))
+        return undo(databaseFailure());
+    if (byPieces()) {
+        if (!RecordSql::exec(
+                QStringLiteral("UPDATE `stock_out` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
+                               "SET s.`order_id` = i.`order_id`, s.`order_code` = ?, s.`product` = i.`code` "
+                               "WHERE i.`order_id` = ? AND s.`out_type` = ?"),
+                { order->code, id, AutoStockOut::processingType() }))
+            return undo(databaseFailure());
+    } else if (byMetres()) {
+        QString why;
+        // A line marked as rework takes nothing: what it took before goes back.
+        for (int lineId :
+            RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? AND `back` > 0"), { id }))
+            if (!AutoStockOut::releaseOrderItem(lineId, &why))
+                return undo(why);
+        if (!AutoStockOut::stockOutOrder(id, in.handler, &why))
+            return undo(why.isEmpty() ? databaseFailure() : why);
+    }
+    if (!StepItemModel::updateOrderInfo(id) || !guard.commit())
+        return undo(databaseFailure());
+    return true;
+}
+
+bool removeLine(int lineId, QString* error)
+{
+    OrderItemModel line(lineId);
+    return line.removeWithChildren() || fail(error, databaseFailure());
+}
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class OrderItemModel;
+class OrderModel;
+
+// The saves of the order entry form, each in one transaction: on any failure nothing of it is stored,
+// the records keep the ids they had, and the reason comes back as a sentence for the user.
+namespace OrderEntrySave {
+
+struct Line {
+    // The line with its door data, every field set; its id is negative while it is new.
+    OrderItemModel* item = nullptr;
+    // Where the line's cutting-list rows are stored: the line's own id, or a temporary id under which
+    // they were made anew; those then take the place of the line's stored rows.
+    int rowsId = -1;
+    // Edits of listed rows not yet stored: row id -> column -> value.
+    QHash<int, QVariantMap> rowEdits;
+    // Who takes the stock out.
+    QString handler;
+};
+
+// Stores the line and its door, puts the rows under it, creates its production steps and, with the
+// automatic stock-out by pieces, takes its stock out (a rework line takes none and gives back what it
+// took).
+bool saveLine(const Line& line, QString* error);
+
+struct Order {
+    // The order with its fields set; a negative id stores a new order.
+    OrderModel* order = nullptr;
+    QString handler;
+};
+
+// Stores the order, hands it the lines listed under its (temporary) id with its code and customer,
+// completes or writes the stock-out of its lines and brings its steps up to date.
+bool saveOrder(const Order& order, QString* error);
+
+// Removes the line with its steps, the stock it took, its cutting list and door data.
+bool removeLine(int lineId, QString* error);
+}

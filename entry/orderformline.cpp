@@ -1,0 +1,477 @@
+// The order entry form's line: design, formula run and cutting list; pricing and saving the line; saving
+// the order.
+#include "orderform.h"
+
+#include "autostockutil.h"
+#include "designdlg.h"
+#include "doorextmodel.h"
+#include "doormodel.h"
+#include "globalparam.h"
+#include "linepricing.h"
+#include "localsetting.h"
+#include "orderentrysave.h"
+#include "orderformscript.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "outitemmodel.h"
+#include "paramlistmodel.h"
+#include "paramlistpanel.h"
+#include "piclistdlg.h"
+#include "systemparam.h"
+#include "transactionguard.h"
+#include "ui_orderform.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QInputDialog>
+#include <QPixmap>
+#include <QSqlRecord>
+
+namespace {
+const char* const RequiredStyle = "background-color: rgb(255, 176, 178);";
+const char* const InventoryWarningKey = "inventory_warning";
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+}
+
+void OrderForm::newLineRecord()
+{
+    delete item;
+    item = new OrderItemModel(SystemParam::nextTempId());
+    rowsId = item->id;
+}
+
+// ---- Design and formula --------------------------------------------------------------------------
+
+void OrderForm::selectDesign()
+{
+    if (!designDlg) {
+        designDlg = new DesignDlg(this);
+        designDlg->setKeepOpen(false);
+        connect(designDlg, &DesignDlg::designSelected, ui->designBox, &DesignBox::loadInfo);
+    }
+    designDlg->selectDesign(ui->designBox->designId());
+    designDlg->show();
+    setOutItemToolsEnabled(true);
+    ui->cbPdtName->setFocus();
+}
+
+void OrderForm::selectInnerBarScript()
+{
+    if (designDlg) {
+        designDlg->showGridBarDesigns();
+        designDlg->show();
+    }
+}
+
+void OrderForm::editScript()
+{
+    if (ui->designBox->isLoaded() && ui->designBox->designId() >= 0)
+        ui->designBox->editScript();
+}
+
+bool OrderForm::detachRows()
+{
+    if (rowsId < 0)
+        return true;
+    const int tempId = SystemParam::nextTempId();
+    // The rows as listed, edits not yet stored included.
+    TransactionGuard guard;
+    for (int row = 0; row < outModel->rowCount(); ++row) {
+        OutItemModel copy(-1);
+        const auto cell = [this, row](int column) { return outModel->data(outModel->index(row, column)); };
+        copy.order_item_id = tempId;
+        copy.name = cell(2).toString();
+        copy.size = cell(3).toString();
+        copy.area = cell(4).toDouble();
+        copy.count = cell(5).toInt();
+        copy.total = cell(6).toDouble();
+        copy.note = cell(7).toString();
+        copy.color = cell(8).toString();
+        copy.spec = cell(9).toString();
+        copy.item_name = cell(10).toString();
+        copy.stock_flag = cell(11).isNull() ? -1 : cell(11).toInt();
+        if (!copy.save())
+            return false;
+    }
+    if (!guard.commit())
+        return false;
+    outModel->revertAll();
+    rowsId = tempId;
+    refreshOutItems();
+    return true;
+}
+
+void OrderForm::rememberNotes()
+{
+    savedNotes.clear();
+    for (int row = 0; row < outModel->rowCount(); ++row)
+        savedNotes << outModel->data(outModel->index(row, 7)).toString();
+}
+
+void OrderForm::restoreNotes()
+{
+    for (int row = 0; row < outModel->rowCount() && row < savedNotes.size(); ++row)
+        if (!savedNotes.at(row).isEmpty())
+            outModel->setData(outModel->index(row, 7), savedNotes.at(row));
+    outModel->submitAll();
+}
+
+void OrderForm::runScript()
+{
+    if (!ui->designBox->isLoaded() || ui->designBox->designId() < 0)
+        return;
+    if (!detachRows()) {
+        XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存,公式没有运行。"));
+        return;
+    }
+    rememberNotes();
+    if (!ui->designBox->isGridBarDesign()) {
+        // Rows being made belong to no line yet and took no stock.
+        OutItemModel::removeByOrderItem(rowsId);
+        shortages.clear();
+        // A money fixed by an earlier run belonged to the rows it made.
+        item->moneyFixed = false;
+        item->fixedMoney = 0;
+        refreshOutItems();
+    }
+    formulaRunning = true;
+    ui->designBox->runScript(formScript);
+    formulaRunning = false;
+    WaitCursor wait;
+    refreshOutItems();
+    restoreNotes();
+    refreshOutItems();
+    if (g_auto_inventory_stock_out && !g_auto_stock_by_meter)
+        applyMaterialPlans();
+}
+
+void OrderForm::addOutItem(const QString& name, const QString& size, double area, int count, double total,
+    const QString& color, const QString& spec, const QString& itemName)
+{
+    if (!detachRows())
+        return;
+    OutItemModel row(-1);
+    row.order_item_id = rowsId;
+    row.name = name;
+    row.size = size;
+    row.area = area;
+    row.count = count;
+    row.total = total;
+    row.color = color;
+    row.spec = spec;
+    row.item_name = itemName;
+    row.stock_flag = -1;
+    if (!row.save()) {
+        XInfoDlg::information(this, tr("提示"), tr("材料“%1”没有保存。").arg(name));
+        return;
+    }
+    QString message;
+    if (row.checkStock(message)) {
+        ui->lWarning->show();
+        ui->pbWarning->show();
+        shortages << message;
+        if (!LocalSetting::value(QString::fromLatin1(InventoryWarningKey)).toBool()) {
+            XInfoDlg dlg(this);
+            dlg.setText(message);
+            dlg.enableNotShowAgain();
+            dlg.exec();
+            if (dlg.notShowAgain())
+                LocalSetting::setValue(QString::fromLatin1(InventoryWarningKey), true);
+        }
+    }
+    // While the formula runs, the list is shown once at its end.
+    if (!formulaRunning)
+        refreshOutItems();
+}
+
+void OrderForm::applyMaterialPlans()
+{
+    for (int row = 0; row < outModel->rowCount(); ++row) {
+        const auto text = [this, row](int column) { return outModel->data(outModel->index(row, column)).toString(); };
+        const QString plan = AutoStockUtil::materialPlan(text(10).trimmed(), text(9).trimmed(), text(8).trimmed(),
+            text(3).toDouble() * 0.001, outModel->data(outModel->index(row, 5)).toInt());
+        outModel->setData(outModel->index(row, 7), plan);
+    }
+    outModel->submitAll();
+}
+
+void OrderForm::addOutItemRow()
+{
+    if (!detachRows())
+        return;
+    OutItemModel row(-1);
+    row.order_item_id = rowsId;
+    row.stock_flag = -1;
+    if (!row.save())
+        XInfoDlg::information(this, tr("提示"), tr("添加失败"));
+    refreshOutItems();
+}
+
+void OrderForm::delOutItemRow()
+{
+    if (!ui->outItemView->currentIndex().isValid()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择要删除的行"));
+        return;
+    }
+    QList<int> rows;
+    for (const QModelIndex& index : ui->outItemView->selectionModel()->selectedRows(0))
+        rows << index.row();
+    if (rows.isEmpty())
+        rows << ui->outItemView->currentIndex().row();
+    // Positions stay valid: the copies of a stored line's rows keep their order.
+    if (!detachRows())
+        return;
+    for (int row : std::as_const(rows)) {
+        OutItemModel record(outModel->data(outModel->index(row, 0)).toInt());
+        if (!record.remove())
+            XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+    }
+    refreshOutItems();
+}
+
+void OrderForm::quickDesc()
+{
+    XInfoDlg::information(this, tr("提示"), tr("快速描述尚未安装。"));
+}
+
+void OrderForm::setQuickDescStr(const QString& text)
+{
+    ui->teDesc->append(text);
+}
+
+void OrderForm::browsePicList()
+{
+    PicListDlg dlg(this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    setOpenWayPicture(dlg.picData);
+    const QString path = item->openWayPicPath();
+    if (!path.isEmpty()) {
+        QImage image;
+        if (image.loadFromData(dlg.picData))
+            image.save(path);
+    }
+}
+
+void OrderForm::productSetting()
+{
+    ParamListPanel panel(this);
+    panel.useProduct();
+    panel.setWindowTitle(ui->lPdtName->text() + tr("列表"));
+    panel.exec();
+    const QString chosen = panel.value();
+    ui->cbPdtName->clear();
+    ui->cbPdtName->addItems(ParamListModel::productList());
+    ui->cbPdtName->setCurrentIndex(ui->cbPdtName->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+// ---- Saving the line -----------------------------------------------------------------------------
+
+bool OrderForm::checkItemInputs()
+{
+    struct Required {
+        QWidget* widget;
+        bool empty;
+    };
+    const QList<Required> inputs {
+        { ui->leHeight, ui->leHeight->text().isEmpty() },
+        { ui->leWidth, ui->leWidth->text().isEmpty() },
+        { ui->leCount, ui->leCount->text().isEmpty() },
+        { ui->cbPdtName, ui->cbPdtName->currentText().isEmpty() },
+        { ui->lePdtCode, ui->lePdtCode->text().isEmpty() },
+        { ui->lePrice, ui->lePrice->text().isEmpty() },
+        { ui->lePdtSize, ui->rbByProductDoor->isChecked() && ui->lePdtSize->text().isEmpty() },
+        { ui->teDesc, ui->teDesc->toPlainText().isEmpty() },
+    };
+    for (const Required& r : inputs) {
+        if (r.empty) {
+            r.widget->setStyleSheet(QString::fromLatin1(RequiredStyle));
+            r.widget->setFocus();
+            return false;
+        }
+        r.widget->setStyleSheet(QString());
+    }
+    return !ui->cbNoteMust->isChecked() || checkMaterialNotes();
+}
+
+bool OrderForm::checkMaterialNotes()
+{
+    for (int row = 0; row < outModel->rowCount(); ++row)
+        if (!outModel->data(outModel->index(row, 7)).toString().isEmpty())
+            return true;
+    XInfoDlg::information(this, tr("注意"), tr("未填写任何材料备注"));
+    return false;
+}
+
+QHash<int, QVariantMap> OrderForm::pendingRowEdits() const
+{
+    QHash<int, QVariantMap> edits;
+    const QSqlRecord columns = outModel->record();
+    for (int row = 0; row < outModel->rowCount(); ++row) {
+        for (int column = 2; column < columns.count(); ++column) {
+            const QModelIndex index = outModel->index(row, column);
+            if (outModel->isDirty(index))
+                edits[outModel->data(outModel->index(row, 0)).toInt()].insert(
+                    columns.fieldName(column), outModel->data(index, Qt::EditRole));
+        }
+    }
+    return edits;
+}
+
+void OrderForm::saveOrderItem()
+{
+    if (!lineSaved())
+        return;
+}
+
+bool OrderForm::lineSaved()
+{
+    if (!checkItemInputs())
+        return false;
+    // What the line held before: restored when the save fails, so that nothing typed is lost.
+    const int oldBack = item->back;
+    const QString oldReason = item->back_reason;
+    if (ui->cbBack->isChecked()) {
+        bool ok = false;
+        const QString reason
+            = QInputDialog::getText(this, tr("提示"), tr("返工原因"), QLineEdit::Normal, item->back_reason, &ok);
+        item->back_reason = ok ? reason : QString();
+        item->back = 1;
+    } else {
+        item->back = 0;
+        item->back_reason.clear();
+    }
+    WaitCursor wait;
+    DoorModel* door = item->door();
+    door->width = ui->leWidth->text().toInt();
+    door->height = ui->leHeight->text().toInt();
+    door->count = ui->leCount->text().toInt();
+    door->up_window = ui->leUpWindow->text().toInt();
+    door->down_window = ui->leDownWindow->text().toInt();
+    door->door_height = ui->leDoorHeight->text().toInt();
+    door->pure = ui->cbLeftForInstall->isChecked() ? 0 : 1;
+    door->product_name = ui->cbPdtName->currentText();
+    door->design_id = ui->designBox->designId();
+    if (ui->rbDoor->isChecked())
+        door->setTypeDoor();
+    else if (ui->rbDoorHole->isChecked())
+        door->setTypeDoorHole();
+    door->product_size = ui->lePdtSize->text();
+    door->setPicData(openWayPic);
+    door->setDropHeight(ui->leDropHeight->text().toInt());
+    door->setSuitCount(ui->leSuitCount->text().toInt());
+    door->setColor(ui->cbColor->currentText());
+
+    item->name = ui->cbPdtName->currentText();
+    item->spec = door->getSizeText();
+    item->code = ui->lePdtCode->text();
+    item->price = ui->lePrice->text().toDouble();
+    item->color = ui->cbColor->currentText();
+    const LinePricing::Result priced = LinePricing::price(LinePricing::Rule(pricingRule()), *door, item->price,
+        ui->leAreaLimt->text().toDouble(), item->moneyFixed, item->fixedMoney);
+    item->quantity = priced.quantity;
+    item->unit = priced.unit;
+    item->money = priced.money;
+    item->cost = 0;
+    item->description = ui->teDesc->toPlainText();
+    item->order_id = order->id;
+
+    OrderEntrySave::Line line;
+    line.item = item;
+    line.rowsId = rowsId;
+    line.rowEdits = pendingRowEdits();
+    line.handler = UserModel::currentUser()->username;
+    QString error;
+    if (!OrderEntrySave::saveLine(line, &error)) {
+        item->back = oldBack;
+        item->back_reason = oldReason;
+        XInfoDlg::information(this, tr("提示"), tr("产品没有保存。") + QLatin1Char('\n') + error);
+        return false;
+    }
+    outModel->revertAll();
+    newLineRecord();
+    refreshOutItems();
+    refreshOrderItems();
+    resetUi();
+    setWindowModified(true);
+    return true;
+}
+
+void OrderForm::showInventory()
+{
+    XInfoDlg::information(this, tr("库存不足"), shortages.join(QLatin1Char('\n')));
+}
+
+// ---- Saving the order ----------------------------------------------------------------------------
+
+bool OrderForm::hasPendingItem() const
+{
+    return !ui->leWidth->text().isEmpty() || !ui->leHeight->text().isEmpty() || !ui->leCount->text().isEmpty();
+}
+
+bool OrderForm::checkCode()
+{
+    const QString proposal = OrderModel::newCode(ui->deOrderDate->date());
+    if (ui->leOrderCode->text() == proposal)
+        return true;
+    XQuestionDlg question(this);
+    question.setText(tr("系统建议您使用单号%2,是否同意").arg(proposal));
+    if (question.ask())
+        ui->leOrderCode->setText(proposal);
+    return true;
+}
+
+double OrderForm::sumItemMoney() const
+{
+    double sum = 0;
+    for (int row = 0; row < itemModel->rowCount(); ++row)
+        sum += itemModel->data(itemModel->index(row, 9)).toDouble();
+    return sum;
+}
+
+void OrderForm::saveOrder()
+{
+    // A line still being entered is saved first; when it cannot be, the order waits for it.
+    if (hasPendingItem() && !lineSaved())
+        return;
+    if (ui->leCustomer->text().isEmpty()) {
+        ui->leCustomer->setStyleSheet(QString::fromLatin1(RequiredStyle));
+        ui->leCustomer->setFocus();
+        browseCustomer();
+        if (ui->leCustomer->text().isEmpty())
+            return;
+    } else {
+        ui->leCustomer->setStyleSheet(QString());
+    }
+    if (!editing)
+        checkCode();
+    WaitCursor wait;
+    order->customer = ui->leCustomer->text();
+    order->user = UserModel::currentUser()->username;
+    order->code = ui->leOrderCode->text();
+    order->order_date = ui->deOrderDate->date();
+    order->due_date = ui->deDueDate->date();
+    order->note = ui->teNote->toPlainText();
+    order->money_sum = sumItemMoney();
+    OrderEntrySave::Order save;
+    save.order = order;
+    save.handler = order->user;
+    QString error;
+    if (!OrderEntrySave::saveOrder(save, &error)) {
+        XInfoDlg::information(this, tr("提示"), tr("订单没有保存。") + QLatin1Char('\n') + error);
+        return;
+    }
+    refreshOrderItems();
+    resetUi();
+    emit saved();
+    accept();
+}
