@@ -1,11 +1,13 @@
 #include "orderentrysave.h"
 
 #include "autostockout.h"
+#include "autostockutil.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
+#include "outitemmodel.h"
 #include "recordsql.h"
 #include "stepitemmodel.h"
 #include "stockmove.h"
@@ -147,6 +149,25 @@ bool replaceRows(int lineId, int rowsId)
     return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { lineId });
 }
 
+// Writes the cutting plan of each of the line's rows into its note, over the stock as it stands.
+bool planRows(int lineId)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT `id`, `item_name`, `spec`, `color`, `size`, `count` FROM `out_item` WHERE "
+                             "`order_item_id` = ? ORDER BY `id`"));
+    q.addBindValue(lineId);
+    if (!q.exec())
+        return false;
+    while (q.next()) {
+        const QString plan
+            = AutoStockUtil::materialPlan(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                q.value(3).toString().trimmed(), q.value(4).toDouble() * 0.001, q.value(5).toInt());
+        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `note` = ? WHERE `id` = ?"), { plan, q.value(0) }))
+            return false;
+    }
+    return true;
+}
+
 // Drops the line's processing stock-out documents that hold no line.
 bool dropEmptyDocuments(int lineId)
 {
@@ -175,6 +196,13 @@ bool saveLine(const Line& line, QString* error)
     TransactionGuard guard;
     if (!guard.isActive())
         return undo(databaseFailure());
+    // A stored line saved again with its rows and rework mark as they were keeps the stock it took: taking
+    // it anew would move leftovers that other lines may have cut from since.
+    const QVariant storedBack = oldId >= 0
+        ? RecordSql::value(QStringLiteral("SELECT `back` FROM `order_item` WHERE `id` = ?"), { oldId })
+        : QVariant();
+    const bool stockChanged
+        = oldId < 0 || line.rowsId != oldId || !line.rowEdits.isEmpty() || (storedBack.toInt() > 0) != (item->back > 0);
     if (!writeRowEdits(line.rowEdits) || !item->save())
         return undo(databaseFailure());
     const int id = item->id;
@@ -189,14 +217,24 @@ bool saveLine(const Line& line, QString* error)
     OrderItemModel stored(id);
     if (!StepItemModel::createSteps(stored.stepSource(), item->workSteps))
         return undo(databaseFailure());
-    if (byPieces()) {
+    if (byPieces() && stockChanged) {
         QString why;
+        // The new rows of a stored line were planned while the line still held its stock: they are planned
+        // again over the stock it gives back.
+        if (oldId >= 0 && line.rowsId != oldId && item->back <= 0
+            && (!AutoStockOut::releaseOrderItem(id, &why) || !planRows(id)))
+            return undo(why.isEmpty() ? databaseFailure() : why);
         const bool ok = item->back > 0 ? AutoStockOut::releaseOrderItem(id, &why)
                                        : AutoStockOut::stockOutOrderItem(id, line.handler, &why);
         if (!ok)
             return undo(why.isEmpty() ? databaseFailure() : why);
         if (!dropEmptyDocuments(id))
             return undo(databaseFailure());
+    } else if (byPieces()
+        && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "
+                                           "`out_type` = ?"),
+            { item->code, id, AutoStockOut::processingType() })) {
+        return undo(databaseFailure());
     }
     if (!guard.commit())
         return undo(databaseFailure());
@@ -245,6 +283,42 @@ bool saveOrder(const Order& in, QString* error)
     if (!StepItemModel::updateOrderInfo(id) || !guard.commit())
         return undo(databaseFailure());
     return true;
+}
+
+int copyLine(int lineId, const QString& handler, QString* error)
+{
+    TransactionGuard guard;
+    if (!guard.isActive()) {
+        fail(error, databaseFailure());
+        return -1;
+    }
+    OrderItemModel copy(lineId);
+    // The copy's rows are new rows: the stock-out lines of the source's rows stay the source's.
+    for (OutItemModel* row : copy.outItems())
+        row->stock_flag = -1;
+    copy.id = -1;
+    copy.copyMark = true;
+    const QStringList steps = copy.workSteps;
+    if (!copy.save()) {
+        fail(error, databaseFailure());
+        return -1;
+    }
+    // A plan names the leftover pieces the source's rows were cut from: the copy's pieces are planned
+    // over the stock as it stands now.
+    if (byPieces() && copy.back <= 0 && !planRows(copy.id)) {
+        fail(error, databaseFailure());
+        return -1;
+    }
+    OrderItemModel stored(copy.id);
+    QString why;
+    if (!StepItemModel::createSteps(stored.stepSource(), steps)
+        || (byPieces() && copy.back <= 0
+            && (!AutoStockOut::stockOutOrderItem(copy.id, handler, &why) || !dropEmptyDocuments(copy.id)))
+        || !guard.commit()) {
+        fail(error, why.isEmpty() ? databaseFailure() : why);
+        return -1;
+    }
+    return copy.id;
 }
 
 bool removeLine(int lineId, QString* error)

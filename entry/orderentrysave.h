@@ -39,6 +39,11 @@ struct Order {
 // completes or writes the stock-out of its lines and brings its steps up to date.
 bool saveOrder(const Order& order, QString* error);
 
+// Stores a copy of the stored line under the same order, with its door data and cutting list, and gives
+// the copy what a saved line gets: its production steps and, by pieces, its stock, planned anew. Returns
+// the copy's id, -1 on failure.
+int copyLine(int lineId, const QString& handler, QString* error);
+
 // Removes the line with its steps, the stock it took, its cutting list and door data.
 bool removeLine(int lineId, QString* error);
 }

@@ -16,6 +16,7 @@
 #include "systemparam.h"
 #include "transactionguard.h"
 #include "ui_orderform.h"
+#include "usermodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -510,14 +511,11 @@ void OrderForm::copyOrderItemRecord()
         XInfoDlg::information(this, tr("提示"), tr("请选择要复制的行"));
         return;
     }
-    OrderItemModel copy(itemModel->data(itemModel->index(current.row(), 0)).toInt());
-    // The copy's rows are new rows: the stock-out lines of the source's rows stay the source's.
-    for (OutItemModel* row : copy.outItems())
-        row->stock_flag = -1;
-    copy.id = -1;
-    copy.copyMark = true;
-    if (!copy.save())
-        XInfoDlg::information(this, tr("提示"), tr("复制失败"));
+    QString error;
+    if (OrderEntrySave::copyLine(
+            itemModel->data(itemModel->index(current.row(), 0)).toInt(), UserModel::currentUser()->username, &error)
+        < 0)
+        XInfoDlg::information(this, tr("提示"), tr("复制失败") + QLatin1Char('\n') + error);
     refreshOrderItems();
 }
 

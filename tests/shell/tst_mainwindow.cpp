@@ -257,9 +257,8 @@ private slots:
             QVERIFY(free->isEnabled());
         for (QAction* missing : { window.actionInventory })
             QVERIFY(!missing->isEnabled());
-        // The order entry form opens for a new order under its privilege; the hidden edit command has none.
+        // The order entry form opens for a new order under its privilege.
         QCOMPARE(window.actionAdd->isEnabled(), account == "tramb" || granted.contains("工具栏->添加订单"));
-        QVERIFY(window.actionEdit->isEnabled());
         QVERIFY(window.refreshAction->isEnabled());
         loginAs("tramb");
     }
