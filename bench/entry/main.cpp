@@ -1,0 +1,298 @@
+// Times the order entry form on a real server:
+// - one order line whose formula outputs 30 profile rows (each over 50 leftover pieces and bars), from
+//   the formula run to the line saved, priced, planned, its steps created and its stock taken;
+// - opening a stored order of 50 lines (10 cutting-list rows each) in the form, until it is painted.
+// Each with the statements the client sent (the server's session counter `Questions`), as the median of
+// several runs, beside the floor measured in the same run: a bare query, and one row changed and committed.
+// Usage: bench_entry [DATASET_DIR]   without it, the server of $QUARN_TESTSERVER or a private one, with a
+// fresh database; with it, the realistic data set (bench/dataset), whose server is started and stopped
+// here, and the rows the benchmark adds are removed again.
+
+#include "designbox.h"
+#include "globalparam.h"
+#include "orderform.h"
+#include "orderitemmodel.h"
+#include "programdir.h"
+#include "shippedschema.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRows = 30;
+constexpr int kPieces = 50;
+constexpr int kLines = 50;
+constexpr int kRuns = 9;
+
+QSqlQuery exec(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
+    return q;
+}
+
+qlonglong questions()
+{
+    QSqlQuery q = exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"));
+    return q.next() ? q.value(1).toLongLong() : -1;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+struct Measure {
+    QList<double> ms;
+    QList<qlonglong> statements;
+};
+
+void timed(Measure* m, const std::function<void()>& work)
+{
+    const qlonglong before = questions();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    m->ms << timer.nsecsElapsed() / 1e6;
+    // The counter's own SHOW counts once.
+    m->statements << questions() - before - 1;
+}
+
+void report(const char* what, const Measure& m)
+{
+    QList<double> counts;
+    for (qlonglong s : m.statements)
+        counts << double(s);
+    std::printf("%-58s median %8.2f ms  %6.0f statements\n", what, median(m.ms), median(counts));
+}
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
+
+// 30 profile materials with 50 leftovers each and bars; a design whose formula cuts 4 pieces of each;
+// two production steps.
+int makeFixture()
+{
+    for (int m = 0; m < kRows; ++m) {
+        const QString name = QStringLiteral("基准型材%1").arg(m);
+        QSqlQuery item = exec(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, "
+                                             "`length`, `trash`, `quantity`, `price_in`, `price_out`, `use_rate`, "
+                                             "`waring_quantity`) VALUES (?, '60', '白', '型材', '支', 6, 0.3, 500, "
+                                             "10, 12, 1, 0)"),
+            { name });
+        const int itemId = item.lastInsertId().toInt();
+        QStringList rows;
+        QVariantList values;
+        for (int p = 0; p < kPieces; ++p) {
+            rows << QStringLiteral("(?, ?, '60', '白', '支', 6, ?, '2026-11-01', 0.3)");
+            values << itemId << name << (40 + (p * 37 + m * 11) % 260) / 100.0;
+        }
+        exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                            "`length_left`, `left_date`, `trash`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            values);
+    }
+    QString formula = QStringLiteral("设置产品('基准门'); 设置款式('JZ-1'); 设置成品门尺寸(输入高, 输入宽, 门扇数); "
+                                     "设置单价(190);\n");
+    for (int m = 0; m < kRows; ++m)
+        formula += QStringLiteral("输出型材('料%1', %2, 4, '白', '60', '基准型材%1');\n").arg(m).arg(600 + m * 97);
+    formula += QStringLiteral("设置加工描述('宽', 输入宽);\n");
+    QSqlQuery design = exec(
+        QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('基准门', ?, '基准')"), { formula });
+    exec(QStringLiteral("INSERT INTO `step_define` (`step_name`, `measure`, `unit`, `price`) VALUES "
+                        "('基准下料', '按门扇数', '扇', 5), ('基准安装', '按门洞面积', '平方', 10)"));
+    return design.lastInsertId().toInt();
+}
+
+// An order of 50 lines with door data and 10 cutting-list rows each, written directly.
+int makeOrder()
+{
+    QSqlQuery order = exec(QStringLiteral("INSERT INTO `order` (`code`, `customer`, `order_date`, `due_date`, "
+                                          "`money_sum`) VALUES ('JZ-BENCH-1', '基准客户', CURDATE(), CURDATE(), 0)"));
+    const int orderId = order.lastInsertId().toInt();
+    for (int l = 0; l < kLines; ++l) {
+        QSqlQuery line = exec(QStringLiteral("INSERT INTO `order_item` (`order_id`, `name`, `code`, `spec`, "
+                                             "`description`, `quantity`, `unit`, `price`, `money`, `back`, "
+                                             "`order_code`, `customer`, `color`) VALUES (?, '基准门', 'JZ-1', "
+                                             "'2000x900(2)', '[宽:900]', 1.8, '平方', 190, 342, 0, 'JZ-BENCH-1', "
+                                             "'基准客户', '白')"),
+            { orderId });
+        const int lineId = line.lastInsertId().toInt();
+        QSqlQuery door = exec(QStringLiteral("INSERT INTO `door` (`order_item_id`, `width`, `height`, `count`, `type`, "
+                                             "`pure`, `up_window`, `down_window`, `door_height`, `product_name`, "
+                                             "`design_id`, `product_size`) VALUES (?, 900, 2000, 2, 2, 1, 0, 0, 0, "
+                                             "'基准门', -1, '2000*900*2')"),
+            { lineId });
+        exec(QStringLiteral("INSERT INTO `door_ext` (`door_id`, `suit_count`, `color`) VALUES (?, 1, '白')"),
+            { door.lastInsertId() });
+        QStringList rows;
+        QVariantList values;
+        for (int r = 0; r < 10; ++r) {
+            rows << QStringLiteral("(?, ?, '1200', 0, 2, 2400, '', '白', '60', '基准型材0', -1)");
+            values << lineId << QStringLiteral("料%1").arg(r);
+        }
+        exec(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
+                            "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            values);
+    }
+    return orderId;
+}
+
+void removeFixture(int designId, int orderId)
+{
+    exec(QStringLiteral("DELETE s FROM `stock_out_item` s JOIN `inventory` i ON s.`inventory_id` = i.`id` WHERE "
+                        "i.`name` LIKE '基准型材%'"));
+    exec(QStringLiteral("DELETE FROM `inventory_left` WHERE `name` LIKE '基准型材%'"));
+    exec(QStringLiteral("DELETE FROM `inventory` WHERE `name` LIKE '基准型材%'"));
+    exec(QStringLiteral("DELETE FROM `design` WHERE `id` = ?"), { designId });
+    exec(QStringLiteral("DELETE FROM `step_define` WHERE `step_name` LIKE '基准%'"));
+    exec(QStringLiteral("DELETE o FROM `out_item` o JOIN `order_item` i ON o.`order_item_id` = i.`id` WHERE "
+                        "i.`order_id` = ?"),
+        { orderId });
+    exec(QStringLiteral("DELETE e FROM `door_ext` e JOIN `door` d ON e.`door_id` = d.`id` JOIN `order_item` i ON "
+                        "d.`order_item_id` = i.`id` WHERE i.`order_id` = ?"),
+        { orderId });
+    exec(QStringLiteral("DELETE d FROM `door` d JOIN `order_item` i ON d.`order_item_id` = i.`id` WHERE "
+                        "i.`order_id` = ?"),
+        { orderId });
+    exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { orderId });
+    exec(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { orderId });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    setProgramDir(QStringLiteral(QUARN_STAGE_DIR));
+
+    const QString datasetDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QString serverDir = datasetDir.isEmpty() ? qEnvironmentVariable("QUARN_TESTSERVER") : datasetDir;
+    QString script = QStringLiteral(QUARN_TESTSERVER_SCRIPT);
+    bool ownServer = false;
+    if (!datasetDir.isEmpty()) {
+        script = QStringLiteral(QUARN_DATASET_SCRIPT);
+        ownServer = true;
+    } else if (serverDir.isEmpty()) {
+        serverDir = home.filePath(QStringLiteral("server"));
+        ownServer = true;
+    }
+    if (ownServer && QProcess::execute(QStringLiteral("bash"), { script, QStringLiteral("start"), serverDir }) != 0)
+        return 1;
+    QFile portFile(serverDir + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly))
+        return 1;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(portFile.readAll().trimmed().toInt());
+    db.setUserName(QStringLiteral("root"));
+    if (!datasetDir.isEmpty())
+        db.setDatabaseName(QStringLiteral("quarn_bench"));
+    if (!db.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+        return 1;
+    }
+    if (datasetDir.isEmpty()) {
+        exec(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench_entry"));
+        exec(QStringLiteral("CREATE DATABASE quarn_bench_entry CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
+        db.close();
+        db.setDatabaseName(QStringLiteral("quarn_bench_entry"));
+        QString error;
+        if (!db.open() || !ShippedSchema::create(db, QStringLiteral("bench"), &error)) {
+            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    g_length_precision = 2;
+    g_area_precision = 2;
+    g_money_precision = 2;
+    g_auto_inventory_stock_out = true;
+    g_auto_stock_by_meter = false;
+    g_icon_hidden = true;
+
+    const int designId = makeFixture();
+    const int orderId = makeOrder();
+    std::printf("%s: %d profile rows over %d leftovers each; an order of %d lines of 10 rows\n",
+        datasetDir.isEmpty() ? "fresh database" : "realistic data set", kRows, kPieces, kLines);
+
+    Measure floor, commitFloor, formula, save, line, open, warm;
+    bool ok = true;
+    for (int run = 0; run <= kRuns && ok; ++run) {
+        // The first run warms the server's pages and the formula engine; it is not counted.
+        const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
+        timed(into(floor), [] { exec(QStringLiteral("SELECT 1")).next(); });
+        timed(into(commitFloor), [&] {
+            QSqlDatabase::database().transaction();
+            exec(QStringLiteral("UPDATE `order` SET `priority` = ? WHERE `id` = ?"), { run, orderId });
+            QSqlDatabase::database().commit();
+        });
+
+        OrderForm form;
+        child<QLineEdit>(&form, "leHeight")->setText(QStringLiteral("2000"));
+        child<QLineEdit>(&form, "leWidth")->setText(QStringLiteral("900"));
+        child<QLineEdit>(&form, "leCount")->setText(QStringLiteral("2"));
+        auto* tile = child<DesignBox>(&form, "designBox");
+        timed(into(formula), [&] { tile->loadInfo(designId); });
+        ok = form.findChild<QTableView*>(QStringLiteral("outItemView"))->model()->rowCount() == kRows;
+        timed(into(save), [&] { child<QAbstractButton>(&form, "pbSaveOrderItem")->click(); });
+        QSqlQuery last = exec(QStringLiteral("SELECT MAX(`id`) FROM `order_item`"));
+        const int lineId = last.next() ? last.value(0).toInt() : -1;
+        QSqlQuery check = exec(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s JOIN `stock_out` d ON "
+                                              "s.`stock_out_id` = d.`id` WHERE d.`order_item_id` = ?"),
+            { lineId });
+        ok = ok && check.next() && check.value(0).toInt() >= kRows;
+        if (run > 0) {
+            line.ms << formula.ms.last() + save.ms.last();
+            line.statements << formula.statements.last() + save.statements.last();
+        }
+        // The line goes again, giving its stock back, so that every run plans over the same stock.
+        ok = ok && OrderItemModel(lineId).removeWithChildren();
+
+        timed(into(open), [&] {
+            OrderForm editor;
+            editor.loadOrder(orderId);
+            editor.show();
+            editor.grab();
+            ok = ok && editor.findChild<QTableView*>(QStringLiteral("orderItemView"))->model()->rowCount() == kLines;
+        });
+    }
+    std::printf("runs: %d (after one warm-up), all as expected: %s\n", kRuns, ok ? "yes" : "no");
+    report("floor: a bare query", floor);
+    report("floor: one row changed and committed", commitFloor);
+    report("formula run: 30 rows stored, stock-tested, planned", formula);
+    report("line save: priced, door, rows, steps, stock taken", save);
+    report("one line from formula run to stock taken", line);
+    report("open a stored order of 50 lines in the form, painted", open);
+
+    removeFixture(designId, orderId);
+    if (datasetDir.isEmpty())
+        exec(QStringLiteral("DROP DATABASE quarn_bench_entry"));
+    db.close();
+    if (ownServer)
+        QProcess::execute(QStringLiteral("bash"), { script, QStringLiteral("stop"), serverDir });
+    return ok ? 0 : 1;
+}
