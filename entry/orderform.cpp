@@ -12,6 +12,7 @@
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
+#include "outitemviewtemp.h"
 #include "paramlistmodel.h"
 #include "systemparam.h"
 #include "transactionguard.h"
@@ -92,6 +93,7 @@ OrderForm::OrderForm(QWidget* parent)
     connect(ui->tbOpenWayPoint, &QToolButton::clicked, this, &OrderForm::browsePicList);
     connect(ui->rbDoor, &QRadioButton::toggled, this, &OrderForm::setDoorMode);
     connect(ui->cbDropHeight, &QCheckBox::toggled, ui->leDropHeight, &QWidget::setEnabled);
+    connect(ui->outItemView, &OutItemViewTemp::needEditFormula, this, &OrderForm::editScript);
     // The notes wait in the list with its other edits until the line is saved.
     connect(ui->tbClearNote, &QToolButton::clicked, this, [this] {
         for (int row = 0; row < outModel->rowCount(); ++row)
