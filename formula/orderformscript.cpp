@@ -1,10 +1,14 @@
 #include "orderformscript.h"
 #include "designbox.h"
 #include "formulawatchdog.h"
+#include "glasspicker.h"
 #include "globalparam.h"
+#include "materialcolorpicker.h"
+#include "materialspecpicker.h"
+#include "multiselectcmddlg.h"
 #include "orderformhost.h"
+#include "paramlistpanel.h"
 #include "systemparam.h"
-#include "xinfodlg.h"
 #include "xinputdlg.h"
 #include "xquestiondlg.h"
 
@@ -514,69 +518,51 @@ QString OrderFormScript::ShuRuWenZi(const QString& msg, const QString& value)
     return dlg.text();
 }
 
-void OrderFormScript::missingPicker(const QString& what)
-{
-    FormulaWatchdog::Pause pause;
-    XInfoDlg::information(form(), tr("提示"), tr("本机尚未安装“%1”，公式按未选择继续运行。").arg(what));
-}
-
 QString OrderFormScript::getColor(const QString& info)
 {
-    Q_UNUSED(info)
-    missingPicker(tr("材料颜色选择"));
-    return QString();
+    FormulaWatchdog::Pause pause;
+    bool accepted = false;
+    const QString color = MaterialColorPicker::pick(form(), info, &accepted);
+    if (!accepted)
+        return QString();
+    auto* tile = widget<DesignBox>("designBox");
+    if (!(tile && tile->isGridBarDesign())) {
+        if (auto* box = widget<QComboBox>("cbColor"))
+            box->setCurrentIndex(box->findText(color, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    return color;
 }
 
 QString OrderFormScript::getSpec(const QString& info)
 {
-    Q_UNUSED(info)
-    missingPicker(tr("选择型材规格"));
-    return QString();
+    FormulaWatchdog::Pause pause;
+    return MaterialSpecPicker::pick(form(), info);
 }
 
 QString OrderFormScript::getGlass()
 {
-    missingPicker(tr("玻璃选择"));
-    return QString();
+    FormulaWatchdog::Pause pause;
+    return GlassPicker::pick(form());
 }
 
 QString OrderFormScript::selectLock(const QString& info)
 {
-    Q_UNUSED(info)
-    missingPicker(tr("锁的种类"));
-    return QString();
-}
-
-QString OrderFormScript::choose(const QString& info, const QStringList& options, int* index)
-{
-    Q_UNUSED(info)
-    Q_UNUSED(options)
-    missingPicker(tr("多项选择"));
-    *index = 0;
-    return QString();
+    FormulaWatchdog::Pause pause;
+    return ParamListPanel::pick(form(), ParamListPanel::Lock, info);
 }
 
 int OrderFormScript::multiSelect(const QString& info, const QString& v1, const QString& v2, const QString& v3,
     const QString& v4, const QString& v5, const QString& v6, const QString& v7, const QString& v8, const QString& v9)
 {
-    QStringList options;
-    for (const QString& v : { v1, v2, v3, v4, v5, v6, v7, v8, v9 })
-        if (!v.isEmpty())
-            options << v;
-    int index = 0;
-    choose(info, options, &index);
-    return index;
+    FormulaWatchdog::Pause pause;
+    return MultiSelectCmdDlg::pickIndex(form(), { info, v1, v2, v3, v4, v5, v6, v7, v8, v9 });
 }
 
 QString OrderFormScript::multiSelect2(const QString& info, const QString& v1, const QString& v2, const QString& v3,
     const QString& v4, const QString& v5, const QString& v6, const QString& v7, const QString& v8, const QString& v9)
 {
-    QStringList options;
-    for (const QString& v : { v1, v2, v3, v4, v5, v6, v7, v8, v9 })
-        if (!v.isEmpty())
-            options << v;
-    int index = 0;
-    return choose(info, options, &index);
+    FormulaWatchdog::Pause pause;
+    return MultiSelectCmdDlg::pickText(form(), { info, v1, v2, v3, v4, v5, v6, v7, v8, v9 });
 }
 
 QString OrderFormScript::descTag(const QString& name, const QStringList& values)

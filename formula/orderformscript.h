@@ -125,11 +125,8 @@ private:
     template <typename T> T* widget(const char* name);
     int intOf(const char* name);
     int reserved(int value);
-    QString choose(const QString& info, const QStringList& options, int* index);
     void output(const QString& name, const QString& size, double area, int count, double total, const QString& color,
         const QString& spec, const QString& itemName);
-    // A picker this installation lacks: tells the user the formula goes on as if it were cancelled.
-    void missingPicker(const QString& what);
 
     QHash<QString, QPointer<QWidget>> widgets;
 };
