@@ -10,6 +10,7 @@
 #include "usermodel.h"
 #include "xinfodlg.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -31,6 +32,20 @@ const char* const timeLimitKey = "formula_time_limit";
 constexpr int compiledLimit = 32;
 }
 
+namespace {
+// One style for every catalogue tile, living as long as the program. A style owned by its tile
+// would go with the tile's first children, before the editors and labels that still draw with it.
+QStyle* tileStyle()
+{
+    static QStyle* style = [] {
+        QStyle* s = QStyleFactory::create(QStringLiteral("Fusion"));
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+}
+
 DesignBox::DesignBox(QWidget* parent)
     : QPushButton(parent)
 {
@@ -43,8 +58,7 @@ DesignBox::DesignBox(QWidget* parent)
 DesignBox::DesignBox(int designId, QWidget* parent)
     : QPushButton(parent)
 {
-    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    style()->setParent(this);
+    setStyle(tileStyle());
     id = designId;
     loaded = true;
     setUp();
