@@ -237,6 +237,15 @@ Result output(const Output& in, const Pinyin& pinyin)
     const QString spec = in.pickSpec ? QStringLiteral("guige") : quoted(in.spec);
     const QString item = quoted(in.itemName);
     const QString area = in.area.isEmpty() ? QStringLiteral(" 0 ") : in.area;
+    // The long form carries more arguments after the count and the subtotal: left empty they would
+    // leave ", ," in the call, which does not run. They are written as the area is.
+    Output filled = in;
+    if (longForm) {
+        if (filled.count.isEmpty())
+            filled.count = QStringLiteral(" 0 ");
+        if (filled.subtotal.isEmpty())
+            filled.subtotal = QStringLiteral(" 0 ");
+    }
     QString shortTpl;
     QString longTpl;
     QStringList values;
@@ -244,33 +253,33 @@ Result output(const Output& in, const Pinyin& pinyin)
     case Output::Basic:
         shortTpl = QStringLiteral("万能输出('%1', %2, %3, %4, %5);\n");
         longTpl = QStringLiteral("万能输出('%1', %2, %3, %4, %5, %6, %7 ,%8);\n");
-        values = { n, v, area, in.count, in.subtotal };
+        values = { n, v, area, filled.count, filled.subtotal };
         break;
     case Output::ProxMatter:
         shortTpl = QStringLiteral("输出型材('%1', %2, %3);\n");
         longTpl = QStringLiteral("输出型材('%1', %2, %3, %4, %5, %6);\n");
-        values = { n, v, in.count };
+        values = { n, v, filled.count };
         break;
     case Output::Glass:
         shortTpl = QStringLiteral("输出玻璃(boligao, bolikuan, %1);\n");
         longTpl = QStringLiteral("输出玻璃(boligao, bolikuan, %1, %2, %3, %4);\n");
-        values = { in.count };
+        values = { filled.count };
         break;
     case Output::Addon:
         shortTpl = QStringLiteral("输出配件('%1', %2);\n");
         longTpl = QStringLiteral("输出配件('%1', %2, %3, %4, %5);\n");
-        values = { n, in.count };
+        values = { n, filled.count };
         break;
     case Output::Rectangle:
         shortTpl = QStringLiteral("输出长方形('%1',gao, kuan, %2);\n");
         longTpl = QStringLiteral("输出长方形('%1',gao, kuan, %2, %3, %4, %5);\n");
-        values = { n, in.count };
+        values = { n, filled.count };
         break;
     case Output::Echelon:
         shortTpl = QStringLiteral("输出梯形('%1', %2, %3, %4, %5 ,%6 ,%7);\n");
         longTpl = QStringLiteral("输出梯形('%1', %2, %3, %4, %5 ,%6 ,%7 ,%8 ,%9 ,%10);\n");
         values = { n, QStringLiteral("shangdi"), QStringLiteral("xiadi"), QStringLiteral("gao"),
-            QStringLiteral("jiaodu1"), QStringLiteral("jiaodu2"), in.count };
+            QStringLiteral("jiaodu1"), QStringLiteral("jiaodu2"), filled.count };
         break;
     }
     if (longForm)
@@ -494,10 +503,12 @@ Result quick(const Quick& in, const Pinyin& pinyin)
             const QString v = pinyin(row.name);
             text += fill(QStringLiteral("//计算%1\n"), { commentText(row.name) });
             text += fill(QStringLiteral("%1 = %2 ;\n"), { v, e });
+            // The universal output takes the area third and the count fourth: the row's count goes in
+            // as the count, with no area and no total.
             if (in.simple)
-                text += fill(QStringLiteral("万能输出('%1', %2, %3);\n"), { literalBody(row.name), v, row.count });
+                text += fill(QStringLiteral("万能输出('%1', %2, 0, %3);\n"), { literalBody(row.name), v, row.count });
             else
-                text += fill(QStringLiteral("万能输出('%1', %2, %3, %4, %5, '%6');\n"),
+                text += fill(QStringLiteral("万能输出('%1', %2, 0, %3, 0, %4, %5, '%6');\n"),
                     { literalBody(row.name), v, row.count, color, proxSpec, literalBody(stockOf(row.stock)) });
         } else if (in.simple) {
             text += fill(QStringLiteral("输出配件('%1', %2);\n"), { literalBody(row.name), row.count });

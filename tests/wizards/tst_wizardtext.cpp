@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("universal long form")
             << int(Output::Basic) << "压线"
             << "h"
-            << "压线条" << false << "\nyaxian = h; // \n万能输出('压线', yaxian,  0 , c, , '', '' ,'压线条');\n";
+            << "压线条" << false << "\nyaxian = h; // \n万能输出('压线', yaxian,  0 , c,  0 , '', '' ,'压线条');\n";
         QTest::newRow("profile picks colour, short form")
             << int(Output::ProxMatter) << "横头"
             << "w"
@@ -434,15 +434,15 @@ private slots:
         Result r = quick(q, py);
         QVERIFY(r.ok());
         QVERIFY(r.text.endsWith(QStringLiteral("输出配件('锁', 1);\n//计算压线\nyaxian = 输入宽-30 ;\n"
-                                               "万能输出('压线', yaxian, 2);\n输出配件('把手', 2);\n\n")));
+                                               "万能输出('压线', yaxian, 0, 2);\n输出配件('把手', 2);\n\n")));
         q.simple = false;
         r = quick(q, py);
-        QVERIFY(r.text.endsWith(QStringLiteral("万能输出('压线', yaxian, 2, '', '', '');\n"
+        QVERIFY(r.text.endsWith(QStringLiteral("万能输出('压线', yaxian, 0, 2, 0, '', '', '');\n"
                                                "输出配件('把手', 2, '', '', '把手');\n\n")));
         q.rows[0].stock = QStringLiteral("压线条");
         q.rows[1].stock = QStringLiteral("执手");
         r = quick(q, py);
-        QVERIFY(r.text.contains(QStringLiteral("万能输出('压线', yaxian, 2, '', '', '压线条');\n")));
+        QVERIFY(r.text.contains(QStringLiteral("万能输出('压线', yaxian, 0, 2, 0, '', '', '压线条');\n")));
         QVERIFY(r.text.contains(QStringLiteral("输出配件('把手', 2, '', '', '执手');\n")));
     }
 
