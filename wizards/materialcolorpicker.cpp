@@ -2,7 +2,7 @@
 
 #include "listsql.h"
 
-#ifdef QUARN_WITH_ITEM_PICKER
+#ifdef QUARN_WITH_COLOR_SETTING
 #include "inventorysetting.h"
 #endif
 
@@ -12,8 +12,8 @@ MaterialColorPicker::MaterialColorPicker(QWidget* parent)
     setupUi(this);
     fillColors();
     connect(tbSetting, &QToolButton::clicked, this, &MaterialColorPicker::colorSetting);
-#ifndef QUARN_WITH_ITEM_PICKER
-    // Built without the stock module there is no colour list editor.
+#ifndef QUARN_WITH_COLOR_SETTING
+    // The stock module has no colour list editor yet.
     tbSetting->setEnabled(false);
 #endif
 }
@@ -47,7 +47,7 @@ QString MaterialColorPicker::pick(QWidget* parent, const QString& tip, bool* acc
 
 void MaterialColorPicker::colorSetting()
 {
-#ifdef QUARN_WITH_ITEM_PICKER
+#ifdef QUARN_WITH_COLOR_SETTING
     InventorySetting setting(this);
     setting.showColorOnly();
     if (setting.exec() == QDialog::Accepted)

@@ -5,9 +5,7 @@
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
-#ifdef QUARN_WITH_ITEM_PICKER
 #include "itemselectpanel.h"
-#endif
 
 #include <QLabel>
 
@@ -25,10 +23,6 @@ OutHelpParent::OutHelpParent(QWidget* parent)
     connect(cbColor, &QCheckBox::clicked, this, &OutHelpParent::colorSetting);
     connect(cbSpec, &QCheckBox::clicked, this, &OutHelpParent::specSetting);
     connect(tbSizeTip, &QToolButton::clicked, this, &OutHelpParent::showSizeTip);
-#ifndef QUARN_WITH_ITEM_PICKER
-    // Built without the stock module there is no item picker; the item name can still be typed.
-    tbInventory->setEnabled(false);
-#endif
     pbPic->hide();
     resize(sizeHint());
     leItemName->setFocus();
@@ -117,14 +111,12 @@ void OutHelpParent::specSetting()
 
 void OutHelpParent::browseInventory()
 {
-#ifdef QUARN_WITH_ITEM_PICKER
     if (!itemPanel) {
         itemPanel = new ItemSelectPanel(this);
         itemPanel->setPlainMode();
         connect(itemPanel, qOverload<int>(&ItemSelectPanel::itemSelected), this, &OutHelpParent::itemNameComming);
     }
     itemPanel->show();
-#endif
 }
 
 void OutHelpParent::fillItemInfo(int id)

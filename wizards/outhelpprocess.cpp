@@ -3,12 +3,8 @@
 #include "wizardtext.h"
 #include "xinfodlg.h"
 
-#ifdef QUARN_WITH_STEPS
-#include "stepdefinemodel.h"
-#endif
-#ifdef QUARN_WITH_STEP_DIALOG
 #include "stepdefinedlg.h"
-#endif
+#include "stepdefinemodel.h"
 
 OutHelpProcess::OutHelpProcess(QWidget* parent)
     : QDialog(parent)
@@ -19,10 +15,6 @@ OutHelpProcess::OutHelpProcess(QWidget* parent)
     connect(tbPop, &QToolButton::clicked, this, &OutHelpProcess::popStep);
     connect(twAllSteps, &QTreeWidget::clicked, this, &OutHelpProcess::changePushState);
     connect(twNeedSteps, &QTreeWidget::clicked, this, &OutHelpProcess::changePopState);
-#ifndef QUARN_WITH_STEP_DIALOG
-    // Built without the step definition list there is nothing to open.
-    pbStepSetting->setEnabled(false);
-#endif
     loadSteps();
 }
 
@@ -44,13 +36,11 @@ void OutHelpProcess::loadSteps()
     const QStringList labels { tr("加工环节"), tr("计量方法"), tr("单位"), tr("单价"), tr("默认操作员") };
     twAllSteps->clear();
     twAllSteps->setHeaderLabels(labels);
-#ifdef QUARN_WITH_STEPS
     for (const int id : StepDefineModel::getIds()) {
         const StepDefineModel step(id);
         twAllSteps->addTopLevelItem(new QTreeWidgetItem(QStringList {
             step.step_name, step.measure, step.unit, QString::number(step.price, 'g', 6), step.default_worker }));
     }
-#endif
     twNeedSteps->setHeaderLabels(labels);
     columnCount = labels.size();
     fitColumns();
@@ -108,8 +98,6 @@ void OutHelpProcess::changePopState()
 
 void OutHelpProcess::stepSetting()
 {
-#ifdef QUARN_WITH_STEP_DIALOG
     StepDefineDlg dlg(this);
     dlg.exec();
-#endif
 }

@@ -6,9 +6,7 @@
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
-#ifdef QUARN_WITH_ITEM_PICKER
 #include "itemselectpanel.h"
-#endif
 
 #include <QSqlQuery>
 
@@ -98,13 +96,7 @@ void OutHelpQuic::updateFinishedElements()
 
 void OutHelpQuic::disableAutoStock(bool on)
 {
-#ifdef QUARN_WITH_ITEM_PICKER
     const bool enabled = !on;
-#else
-    // Built without the stock module there is no item picker to open.
-    Q_UNUSED(on);
-    const bool enabled = false;
-#endif
     for (QToolButton* button : stockButtons())
         button->setEnabled(enabled);
 }
@@ -148,7 +140,6 @@ void OutHelpQuic::resetRowForm()
 
 void OutHelpQuic::browseItemName()
 {
-#ifdef QUARN_WITH_ITEM_PICKER
     if (!itemPanel) {
         itemPanel = new ItemSelectPanel(this);
         itemPanel->setPlainMode();
@@ -157,7 +148,6 @@ void OutHelpQuic::browseItemName()
     if (auto* button = qobject_cast<QToolButton*>(sender()))
         target = findChild<QToolButton*>(button->objectName());
     itemPanel->show();
-#endif
 }
 
 void OutHelpQuic::setLabelToItemName(int id)

@@ -1,4 +1,5 @@
 #include "formulahelp.h"
+#include "itemselectpanel.h"
 #include "localsetting.h"
 #include "outhelpaddon.h"
 #include "outhelpbasic.h"
@@ -12,6 +13,8 @@
 #include "outhelpquic.h"
 #include "outhelprectangle.h"
 #include "programdir.h"
+#include "stepdefinedlg.h"
+#include "stepdefineform.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 
@@ -26,6 +29,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -160,6 +164,55 @@ private slots:
         // Same name again: no question.
         emit dlg.itemNameComming(id);
         QCOMPARE(w(&dlg, "leName")->text(), QStringLiteral("横头料"));
+    }
+
+    void stockItemPickedFromTheList()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec(
+            QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`) VALUES ('扣条料', '45', '香槟')")));
+        const int id = q.lastInsertId().toInt();
+        OutHelpAddon dlg;
+        dlg.show();
+        w(&dlg, "leName")->setText(QStringLiteral("扣条料"));
+        w<QToolButton>(&dlg, "tbInventory")->click();
+        auto* panel = dlg.findChild<ItemSelectPanel*>();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        panel->showAll();
+        panel->selectRowById(id);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(w(&dlg, "leItemName")->text(), QStringLiteral("扣条料"));
+        QCOMPARE(w(&dlg, "leSpec")->text(), QStringLiteral("45"));
+        QCOMPARE(w(&dlg, "leColor")->text(), QStringLiteral("香槟"));
+        // The same picker comes back on the next click.
+        w<QToolButton>(&dlg, "tbInventory")->click();
+        QCOMPARE(dlg.findChildren<ItemSelectPanel*>().size(), 1);
+        QTRY_VERIFY(panel->isVisible());
+    }
+
+    void processWizardOpensStepDefinitions()
+    {
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM `step_define`")));
+        QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO `step_define` (`step_name`) VALUES ('下料')")));
+        OutHelpProcess dlg;
+        dlg.show();
+        DialogScript dialogs;
+        dialogs.then<StepDefineDlg>([](StepDefineDlg* list) {
+            QCOMPARE(list->windowTitle(), QStringLiteral("加工环节定义"));
+            QCOMPARE(list->findChild<QTableView*>(QStringLiteral("view"))->model()->rowCount(), 1);
+            list->findChild<QToolButton*>(QStringLiteral("tbAdd"))->click();
+            list->reject();
+        });
+        dialogs.then<StepDefineForm>([](StepDefineForm* form) {
+            form->findChild<QLineEdit*>(QStringLiteral("leStepName"))->setText(QStringLiteral("组装"));
+            form->findChild<QPushButton*>(QStringLiteral("pbSave"))->click();
+        });
+        w<QPushButton>(&dlg, "pbStepSetting")->click();
+        QVERIFY(dialogs.finish());
+        QCOMPARE(TestSupport::rowCount(QStringLiteral("step_define")), 2);
+        // The wizard's list stays as it was read when it opened.
+        QCOMPARE(w<QTreeWidget>(&dlg, "twAllSteps")->topLevelItemCount(), 1);
     }
 
     void ifAskStylesAndText()
