@@ -1,9 +1,23 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-// The privilege names offered by "priv.dll" in the program folder, one a line, in file order;
-// empty lines give empty names. Empty when the file can't be read.
+// The privilege names that the program tests, in the order the shipped "priv.dll" offers them.
+QStringList builtInPrivilegeNames();
+
+// What "priv.dll" gave: its names, or, when the file is not a list of privilege names, the built-in
+// list and a sentence saying so for the window to show.
+struct PrivilegeNameFile {
+    QStringList names;
+    QString problem;
+};
+
+// Reads "priv.dll" in the program folder: one name a line, in file order; empty lines give empty
+// names. A missing file gives no names and no problem.
+PrivilegeNameFile readPrivilegeNames();
+
+// The names readPrivilegeNames() gives.
 QStringList allPrivilegeNames();
 
 // The content of "priv.dll" as read when the value was built.

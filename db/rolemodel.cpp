@@ -63,10 +63,14 @@ bool RoleModel::save()
     const bool ok = q.exec();
     if (!ok)
         qWarning("cannot save role: %s", qPrintable(q.lastError().text()));
-    if (id < 0)
-        id = ok ? q.lastInsertId().toInt() : 0;
-    setPrivilegesOfRole(id, m_privileges);
-    return ok;
+    if (id < 0) {
+        // A role that was never stored has no privilege rows to replace.
+        if (!ok)
+            return false;
+        id = q.lastInsertId().toInt();
+    }
+    const bool granted = setPrivilegesOfRole(id, m_privileges);
+    return ok && granted;
 }
 
 bool RoleModel::remove()
@@ -105,6 +109,11 @@ int RoleModel::idByName(const QString& name)
 }
 
 QStringList RoleModel::names()
+{
+    return roleNames();
+}
+
+QStringList RoleModel::roleNames(AllRoles)
 {
     QStringList out;
     QSqlQuery q;

@@ -16,7 +16,8 @@ public:
     ~RoleModel() override;
 
     void load(int id);
-    // Writes name and note, then makes the role's privilege set exactly privileges().
+    // Writes name and note, then makes the role's privilege set exactly privileges(). False when
+    // the role or one of its names could not be stored (the role then keeps its stored set).
     bool save();
     bool remove();
     static bool remove(int id);
@@ -26,7 +27,11 @@ public:
     void setPrivileges(const QStringList& names);
 
     static int idByName(const QString& name);
-    // Every role name, in table order.
+    // Every role name, in table order; empty when the query fails. The item model has a virtual
+    // roleNames() of its own (its data roles, reached through the model's base class): the defaulted
+    // tag lets RoleModel::roleNames() name this list beside it.
+    struct AllRoles { };
+    static QStringList roleNames(AllRoles = AllRoles());
     static QStringList names();
 
     QString role;

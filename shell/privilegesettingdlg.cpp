@@ -1,8 +1,11 @@
 #include "privilegesettingdlg.h"
 
 #include "privilegenames.h"
+#include "privilegestore.h"
 #include "rolemodel.h"
 #include "xinfodlg.h"
+
+#include <QTimer>
 
 PrivilegeSettingDlg::PrivilegeSettingDlg(QWidget* parent)
     : QDialog(parent)
@@ -23,8 +26,21 @@ PrivilegeSettingDlg::~PrivilegeSettingDlg() = default;
 
 void PrivilegeSettingDlg::loadAllNames()
 {
-    for (const QString& name : allPrivilegeNames())
+    const PrivilegeNameFile file = readPrivilegeNames();
+    m_namesProblem = file.problem;
+    for (const QString& name : file.names)
         twFrom->addTopLevelItem(new QTreeWidgetItem(QStringList { name }));
+}
+
+void PrivilegeSettingDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_namesProblem.isEmpty())
+        return;
+    const QString problem = m_namesProblem;
+    m_namesProblem.clear();
+    // Told over the dialog once it is up, not from inside its show.
+    QTimer::singleShot(0, this, [this, problem]() { XInfoDlg::information(this, tr("提示"), problem); });
 }
 
 void PrivilegeSettingDlg::setRole(const QString& name)
@@ -35,10 +51,15 @@ void PrivilegeSettingDlg::setRole(const QString& name)
         role.save();
     }
     leRole->setText(name);
-    setRoleId(RoleModel::idByName(name));
+    loadRole(RoleModel::idByName(name));
 }
 
 void PrivilegeSettingDlg::setRoleId(int id)
+{
+    loadRole(id);
+}
+
+void PrivilegeSettingDlg::loadRole(int id)
 {
     RoleModel role(id);
     m_roleId = id;
@@ -98,10 +119,20 @@ QStringList PrivilegeSettingDlg::unassignedNames() const
 
 void PrivilegeSettingDlg::save()
 {
+    const QStringList names = assignedNames();
     RoleModel role(m_roleId);
-    role.setPrivileges(assignedNames());
-    if (role.save())
+    role.setPrivileges(names);
+    if (role.save()) {
         accept();
-    else
-        XInfoDlg::information(this, tr("提示"), tr("保存出错"));
+        return;
+    }
+    // The role keeps its stored names; the user learns which one could not be kept.
+    QString text = tr("保存出错");
+    for (const QString& name : names) {
+        if (name.size() > MaxPrivilegeNameLength) {
+            text += QLatin1Char('\n') + tr("权限名称“%1”超过%2个字，无法保存。").arg(name).arg(MaxPrivilegeNameLength);
+            break;
+        }
+    }
+    XInfoDlg::information(this, tr("提示"), text);
 }

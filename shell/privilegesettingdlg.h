@@ -14,11 +14,16 @@ public:
 
     // Shows the role of that name, creating it (without privileges) when there is none.
     void setRole(const QString& name);
+    // Shows the role of that id: its names on the right, taken out of the left where listed there.
+    void loadRole(int id);
     void setRoleId(int id);
     void setUsers(const QString& users);
     QStringList assignedNames() const;
     QStringList unassignedNames() const;
     int roleId() const { return m_roleId; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 public slots:
     void assign();
@@ -31,4 +36,6 @@ private:
     static QStringList namesOf(const QTreeWidget* list);
 
     int m_roleId = -1;
+    // Why "priv.dll" was not used, told once when the dialog shows.
+    QString m_namesProblem;
 };

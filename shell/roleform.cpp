@@ -15,6 +15,11 @@ RoleForm::~RoleForm() = default;
 
 void RoleForm::loadRole(int id)
 {
+    load(id);
+}
+
+void RoleForm::load(int id)
+{
     RoleModel role(id);
     m_roleId = id;
     leRole->setText(role.role);

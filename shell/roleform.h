@@ -11,6 +11,8 @@ public:
     explicit RoleForm(QWidget* parent = nullptr);
     ~RoleForm() override;
 
+    // Shows the role of that id for editing.
+    void load(int id);
     void loadRole(int id);
     void loadRoleByName(const QString& name);
     int roleId() const { return m_roleId; }

@@ -50,7 +50,7 @@ void RoleView::edit()
         XInfoDlg::information(this, tr("提示"), tr("请选择要编辑的行"));
         return;
     }
-    form.loadRole(m_model->index(currentIndex().row(), 0).data().toInt());
+    form.load(m_model->index(currentIndex().row(), 0).data().toInt());
     if (form.exec() == QDialog::Accepted)
         refresh();
 }

@@ -10,7 +10,7 @@ UserForm::UserForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
-    cbRoles->addItems(RoleModel::names());
+    cbRoles->addItems(RoleModel::roleNames());
     lPasswordPre->hide();
     lePasswordPre->hide();
     connect(pbOk, &QPushButton::clicked, this, &UserForm::save);
@@ -84,5 +84,5 @@ void UserForm::roleSetting()
         dlg.exec();
     }
     cbRoles->clear();
-    cbRoles->addItems(RoleModel::names());
+    cbRoles->addItems(RoleModel::roleNames());
 }

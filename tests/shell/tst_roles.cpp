@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -58,6 +59,7 @@ private slots:
     void namesFile_data();
     void namesFile();
     void createUserTablesIsIdempotent();
+    void createUserTablesMakesTheShippedTables();
     void roleRecord();
     void saveReplacesPrivilegeSet();
     void namesWithQuotesAreStored();
@@ -70,6 +72,11 @@ private slots:
     void roleFormRequiresName();
     void roleFormEditKeepsPrivileges();
     void roleViewDeletes();
+    void shippedNamesAreTheBuiltInOnes();
+    void garbageNamesFile_data();
+    void garbageNamesFile();
+    void rolesLoadById();
+    void unstorableNameKeepsTheStoredSet();
 };
 
 void TstRoles::initTestCase()
@@ -147,6 +154,28 @@ void TstRoles::createUserTablesIsIdempotent()
     QVERIFY(createUserTables());
     QVERIFY(createUserTables());
     QCOMPARE(RoleModel(id).privileges(), QStringList { "管理->客户" });
+}
+
+void TstRoles::createUserTablesMakesTheShippedTables()
+{
+    const auto definition = [](const QString& table) {
+        QSqlQuery q;
+        if (!q.exec("SHOW CREATE TABLE `" + table + "`") || !q.next())
+            return QString();
+        return q.value(1).toString().remove(QRegularExpression(" AUTO_INCREMENT=\\d+"));
+    };
+    const QStringList tables { "user", "privilege", "role" };
+    QStringList shipped;
+    for (const QString& table : tables)
+        shipped << definition(table);
+    QSqlQuery q;
+    for (const QString& table : tables)
+        QVERIFY(q.exec("DROP TABLE `" + table + "`"));
+    QVERIFY(createUserTables());
+    for (int i = 0; i < tables.size(); ++i) {
+        QVERIFY(!shipped.at(i).isEmpty());
+        QCOMPARE(definition(tables.at(i)), shipped.at(i));
+    }
 }
 
 void TstRoles::roleRecord()
@@ -329,6 +358,99 @@ void TstRoles::roleViewDeletes()
     dlg.pbDel->click();
     QCOMPARE(RoleModel::idByName("victim"), -1);
     QCOMPARE(dlg.view->model()->rowCount(), 0);
+}
+
+void TstRoles::shippedNamesAreTheBuiltInOnes()
+{
+    const QString saved = programDir();
+    setProgramDir(qEnvironmentVariable("QUARN_STAGE"));
+    const PrivilegeNameFile shipped = readPrivilegeNames();
+    setProgramDir(saved);
+    QVERIFY2(shipped.problem.isEmpty(), qPrintable(shipped.problem));
+    QCOMPARE(shipped.names, builtInPrivilegeNames());
+}
+
+void TstRoles::garbageNamesFile_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary.append(char((i * 97 + 13) % 256));
+    QTest::newRow("binary") << binary;
+    QTest::newRow("control characters") << QByteArray("管理->客户\x01\x02\n用户管理\n");
+    QTest::newRow("invalid utf-8") << QByteArray("\xC3\x28\xA0\xA1\n用户管理\n");
+    QTest::newRow("line longer than a name") << QByteArray(200, 'x') + "\n用户管理";
+    QTest::newRow("nothing but line ends") << QByteArray("\n\n\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TstRoles::garbageNamesFile()
+{
+    QFETCH(QByteArray, data);
+    writePrivFile(data);
+    const PrivilegeNameFile file = readPrivilegeNames();
+    QVERIFY(file.problem.contains("priv.dll"));
+    QCOMPARE(file.names, builtInPrivilegeNames());
+    QCOMPARE(allPrivilegeNames(), builtInPrivilegeNames());
+
+    // The dialog offers the built-in names and tells why, once it is up.
+    const int id = addRole("r", { "用户管理" });
+    PrivilegeSettingDlg dlg;
+    dlg.loadRole(id);
+    QCOMPARE(dlg.assignedNames(), QStringList { "用户管理" });
+    QCOMPARE(dlg.unassignedNames().size(), builtInPrivilegeNames().size() - 1);
+    DialogAnswer::press("确定");
+    dlg.show();
+    QVERIFY(DialogAnswer::lastText().contains("已改用程序内置的权限名称"));
+    dlg.close();
+}
+
+void TstRoles::rolesLoadById()
+{
+    const int shop = addRole("店长", { "管理->客户", "不在文件中" });
+    addRole("会计");
+    QCOMPARE(RoleModel::roleNames(), (QStringList { "店长", "会计" }));
+
+    RoleForm form;
+    form.load(shop);
+    QCOMPARE(form.roleId(), shop);
+    QCOMPARE(form.leRole->text(), QStringLiteral("店长"));
+    QCOMPARE(form.leNote->text(), QStringLiteral("备注"));
+
+    PrivilegeSettingDlg dlg;
+    dlg.loadRole(shop);
+    QCOMPARE(dlg.roleId(), shop);
+    QCOMPARE(dlg.leRole->text(), QStringLiteral("店长"));
+    QCOMPARE(dlg.assignedNames(), (QStringList { "管理->客户", "不在文件中" }));
+    QCOMPARE(dlg.unassignedNames(), (QStringList { "文件->备份", "用户管理" }));
+    // A name the file does not offer is kept when the role is saved.
+    dlg.pbOk->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(privilegesOfRole(shop), (QStringList { "管理->客户", "不在文件中" }));
+}
+
+void TstRoles::unstorableNameKeepsTheStoredSet()
+{
+    const QString tooLong(MaxPrivilegeNameLength + 1, QChar(0x6743));
+    const int id = addRole("r", { "用户管理" });
+    QVERIFY(!setPrivilegesOfRole(id, { "管理->客户", tooLong }));
+    QCOMPARE(privilegesOfRole(id), QStringList { "用户管理" });
+
+    RoleModel role(id);
+    role.setPrivileges({ "文件->备份", tooLong });
+    QVERIFY(!role.save());
+    QCOMPARE(privilegesOfRole(id), QStringList { "用户管理" });
+
+    // The dialog says which name it could not keep, and the role keeps what it had.
+    PrivilegeSettingDlg dlg;
+    dlg.setRole("r");
+    dlg.twTo->addTopLevelItem(new QTreeWidgetItem(QStringList { tooLong }));
+    DialogAnswer::press("确定");
+    dlg.pbOk->click();
+    const QString text = DialogAnswer::lastText();
+    QVERIFY2(text.startsWith("保存出错") && text.contains(tooLong), qPrintable(text));
+    QVERIFY(dlg.result() != QDialog::Accepted);
+    QCOMPARE(privilegesOfRole(id), QStringList { "用户管理" });
 }
 
 QTEST_MAIN(TstRoles)
