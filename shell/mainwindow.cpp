@@ -249,12 +249,15 @@ void MainWindow::createConnections()
     connect(actionEdit, &QAction::triggered, orderView, &OrderView::edit);
     connect(actionDel, &QAction::triggered, orderView, &OrderView::del);
     connect(actionFind, &QAction::triggered, orderView, &OrderView::showFilterPanel);
+    // The list reads its rows again, then the docks show the current order again.
     connect(refreshAction, &QAction::triggered, orderView, &OrderView::refresh);
+    connect(refreshAction, &QAction::triggered, this, &MainWindow::refresh);
+    connect(actionUpgrade, &QAction::triggered, this, &MainWindow::upgrade);
     connect(dateEdit, &QDateEdit::dateChanged, orderView, &OrderView::filterByDate);
     connect(orderView, &OrderView::orderSelected, this, &MainWindow::showOrderDetail);
     connect(orderView, &OrderView::needRefreshOrderItem, this, &MainWindow::refresh);
-    connect(orderView, &OrderView::needStatistic, this, &MainWindow::showStatistic);
-    connect(orderView, &XTableView::filterDone, this, &MainWindow::showStatistic);
+    connect(orderView, &OrderView::needStatistic, this, &MainWindow::showStatisticInfo);
+    connect(orderView, &XTableView::filterDone, this, &MainWindow::showStatisticInfo);
     connect(orderItemPanel, &OrderItemPanel::itemSelected, outItemPanel, &OutItemPanel::populate);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
@@ -416,10 +419,12 @@ void MainWindow::refresh()
     showOrderDetail(orderView->currentId(), orderView->getSelectedIds());
 }
 
-void MainWindow::showStatistic()
+void MainWindow::showStatisticInfo()
 {
     statisticPanel->showStatistic(orderView->getAllIds());
 }
+
+void MainWindow::upgrade() { }
 
 void MainWindow::today()
 {

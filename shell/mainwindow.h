@@ -73,7 +73,10 @@ public slots:
     void showOrderDetail(int id, const QList<int>& ids);
     // Shows the current order's details again.
     void refresh();
-    void showStatistic();
+    // The brief statistics of every order the list shows.
+    void showStatisticInfo();
+    // The upgrade launcher runs at start-up; its menu entry stays hidden and does nothing.
+    void upgrade();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

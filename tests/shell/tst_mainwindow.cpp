@@ -328,6 +328,44 @@ private slots:
         QVERIFY(exec("DELETE FROM `order`"));
     }
 
+    // The brief statistics follow every reload and filter of the list; the refresh button reads the
+    // list again and shows the current order's details again.
+    void statisticsAndRefreshFollowTheList()
+    {
+        QVERIFY(exec("DELETE FROM `order`"));
+        QVERIFY(exec("DELETE FROM `customer`"));
+        QVERIFY(exec("INSERT INTO `customer` (`name`, `address`) VALUES ('张三', '佛山')"));
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`, `money_get`) VALUES "
+                     "('A', '张三', CURDATE(), 1000, 250), ('B', '李四', CURDATE() - INTERVAL 1 DAY, 7, 0)"));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.statisticPanel->leMoneySum->text(), QString("1000"));
+        QCOMPARE(window.statisticPanel->leMoneyLeft->text(), QString("750"));
+
+        window.customerPanel->raise();
+        QTRY_VERIFY(window.customerPanel->isVisible());
+        QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
+            window.orderView->visualRect(window.orderView->model()->index(0, 1)).center());
+        QCOMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
+
+        // Another workstation adds an order for today and moves the customer.
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`, `money_get`) VALUES "
+                     "('C', '张三', CURDATE(), 234567, 0)"));
+        QVERIFY(exec("UPDATE `customer` SET `address` = '顺德' WHERE `name` = '张三'"));
+        QVERIFY(window.refreshAction->isEnabled());
+        window.refreshAction->trigger();
+        QCOMPARE(window.orderView->model()->rowCount(), 2);
+        QCOMPARE(window.statisticPanel->leMoneySum->text(), QString("235567"));
+        QCOMPARE(window.customerPanel->leAddress->text(), QString("顺德"));
+
+        window.actionPrev->trigger();
+        QCOMPARE(window.statisticPanel->leMoneySum->text(), QString("7"));
+        window.actionUpgrade->trigger();
+        QVERIFY(!window.actionUpgrade->isVisible());
+        QVERIFY(exec("DELETE FROM `order`"));
+    }
+
     void companyFormRenamesTheTitleOnlyWhenAccepted()
     {
         MainWindow window;
