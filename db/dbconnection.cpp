@@ -2,6 +2,7 @@
 
 #include "dbconfig.h"
 #include "dbtools.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -19,7 +20,6 @@
 #include <QUuid>
 
 namespace {
-const char* const kSupportSite = "www.vantrel.cn";
 
 // Suffixes of the databases a restore loads into and moves the old tables to.
 const char* const kStagingSuffix = "_restore";
@@ -276,7 +276,7 @@ bool DbConnection::connect(const QString& name)
     db = QSqlDatabase();
     forget();
     fail(describeError(error, *m_config), error.text());
-    m_errorText += QLatin1Char('\n') + tr("请联系Vantrel获取技术支持  ") + QLatin1String(kSupportSite);
+    m_errorText += QLatin1Char('\n') + tr("请联系Vantrel获取技术支持  ") + QLatin1String(Version::webAddress);
     return false;
 }
 

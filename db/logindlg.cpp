@@ -9,6 +9,7 @@
 #include "programdir.h"
 #include "shippedschema.h"
 #include "usermodel.h"
+#include "version.h"
 #include "xinfodlg.h"
 #include "xinputdlg.h"
 #include "xsplashscreen.h"
@@ -25,13 +26,6 @@
 #include <QStyleFactory>
 #include <QThread>
 #include <QUrl>
-
-namespace {
-
-const char* const kSiteAddress = "https://www.quarn.example";
-const char* const kProductTitle = "quarn 门窗生产管理系统";
-const char* const kVersion = "2.6.0";
-}
 
 LoginDlg::LoginDlg(QWidget* parent)
     : QDialog(parent)
@@ -67,7 +61,8 @@ LoginDlg::LoginDlg(QWidget* parent)
     startOwnServer();
 
     setWindowTitle(
-        QStringLiteral("%1 --V%2  ").arg(QString::fromUtf8(kProductTitle) + QLatin1Char(' '), QLatin1String(kVersion)));
+        QStringLiteral("%1 --V%2  ")
+            .arg(QString::fromUtf8(Version::productTitle) + QLatin1Char(' '), QLatin1String(Version::number)));
 }
 
 LoginDlg::~LoginDlg()
@@ -256,7 +251,7 @@ void LoginDlg::option()
 void LoginDlg::openSitePage(const QString& path)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(QUrl(QLatin1String(kSiteAddress) + path));
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + QLatin1String(Version::webAddress) + path));
     QApplication::restoreOverrideCursor();
 }
 

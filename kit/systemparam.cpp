@@ -1,7 +1,9 @@
 #include "systemparam.h"
 
+#include "globalparam.h"
+#include "version.h"
+
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,7 +19,6 @@ QString boolToDigit(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-const char* const kMakerSite = "www.vantrel.cn";
 }
 
 QVariant SystemParam::getValue(const QString& name)
@@ -122,6 +123,7 @@ int SystemParam::getAreaPrecision()
 void SystemParam::setAreaPrecision(int decimals)
 {
     setInt(QStringLiteral("area_precision"), decimals);
+    g_area_precision = decimals;
 }
 int SystemParam::getMoneyPrecision()
 {
@@ -130,6 +132,7 @@ int SystemParam::getMoneyPrecision()
 void SystemParam::setMoneyPrecision(int decimals)
 {
     setInt(QStringLiteral("money_precision"), decimals);
+    g_money_precision = decimals;
 }
 int SystemParam::getLengthPrecision()
 {
@@ -138,6 +141,7 @@ int SystemParam::getLengthPrecision()
 void SystemParam::setLengthPrecision(int decimals)
 {
     setInt(QStringLiteral("length_precision"), decimals);
+    g_length_precision = decimals;
 }
 
 double SystemParam::getMinAreaLimit()
@@ -156,6 +160,7 @@ bool SystemParam::is4To5()
 void SystemParam::set4To5(bool on)
 {
     setBool(QStringLiteral("is4To5"), on);
+    g_is4To5 = on;
 }
 
 bool SystemParam::isAutoStockByMeter()
@@ -167,6 +172,7 @@ bool SystemParam::isAutoStockByMeter()
 void SystemParam::setAutoStockByMeter(bool on)
 {
     setBool(QStringLiteral("auto_stock_by_meter"), on);
+    g_auto_stock_by_meter = on;
 }
 
 bool SystemParam::isAutoInventoryStockOut()
@@ -461,26 +467,29 @@ void SystemParam::setPackagePrice(double price)
 
 QString SystemParam::appTitle()
 {
-    return QCoreApplication::translate("SystemParam", "quarn门窗管理系统") + QStringLiteral(" 2.6.0  --")
-        + QLatin1String(kMakerSite);
+    return QCoreApplication::translate("SystemParam", Version::productTitle) + QLatin1Char(' ')
+        + QLatin1String(Version::number) + QStringLiteral("  --") + QLatin1String(Version::webAddress);
 }
 
 int SystemParam::nextTempId()
 {
-    // One statement steps the counter, so workstations asking at the same moment are served one
-    // after the other. Rows of the name (two first writes at once leave two) are stepped in id
-    // order, each at least one above the row before, and the last one's value is the id: it
-    // lies above every value stored before, hence above every id issued before.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // A counter shared by every workstation, apart from the clock. One statement steps it, so
+    // workstations asking at the same moment are served one after the other. Rows of the name (two
+    // first writes at once leave two) are stepped in id order, each at least one above the row
+    // before, and the last one's value is the id: it lies above every value stored before, hence
+    // above every id issued before. Ids start at 2 (-1 means "not stored") and stay within the
+    // int columns that hold them: past the largest int the counter starts over at 2, by which time
+    // the rows of the first ids are long saved or cleaned up.
+    const QString stepped = QStringLiteral(
+        "GREATEST(IF(pvalue REGEXP '^-?[0-9]+$', CAST(pvalue AS SIGNED), 0) + 1, @quarn_temp_id + 1, 2)");
     const QString name = QStringLiteral("last_temp_id");
     QSqlQuery q;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!q.exec(QStringLiteral("SET @quarn_temp_id = 0")))
             break;
-        q.prepare(QStringLiteral("UPDATE parameter SET pvalue = (@quarn_temp_id := GREATEST("
-                                 "IF(pvalue REGEXP '^-?[0-9]+$', CAST(pvalue AS SIGNED), 0) + 1, ?, "
-                                 "@quarn_temp_id + 1)) WHERE pname = ? ORDER BY id"));
-        q.addBindValue(now);
+        q.prepare(QStringLiteral("UPDATE parameter SET pvalue = (@quarn_temp_id := IF(%1 > 2147483647, 2, %1)) "
+                                 "WHERE pname = ? ORDER BY id")
+                      .arg(stepped));
         q.addBindValue(name);
         if (!q.exec())
             break;
@@ -489,13 +498,13 @@ int SystemParam::nextTempId()
                 return int(-q.value(0).toLongLong());
             break;
         }
-        // No row yet: make one below this second and step it like any other.
+        // No row yet: make one and step it like any other.
         q.prepare(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES(? ,?) "));
-        q.addBindValue(QString::number(now - 1));
+        q.addBindValue(QStringLiteral("1"));
         q.addBindValue(name);
         if (!q.exec())
             break;
     }
     qWarning("temporary id not reserved: %s", qPrintable(q.lastError().text()));
-    return int(-now);
+    return -1;
 }

@@ -6,7 +6,9 @@
 #include <QVariant>
 
 // Typed access to the shared key/value table `parameter` on the default connection. Each
-// getter has the default that applies when the key has no row; nothing is cached.
+// getter has the default that applies when the key has no row. Nothing is cached here, except that
+// the setters of the precisions, the rounding rule and the stock-out method also replace the
+// process-wide copies rounding and stock-out read (globalparam.h), so a change applies at once.
 class SystemParam {
 public:
     SystemParam() = delete;
@@ -118,6 +120,7 @@ public:
     static int designViewColumns() { return 3; }
     static QString appTitle();
 
-    // A negative id for a document not yet stored; never repeats, also across workstations.
+    // A negative id for a document not yet stored, from a counter shared by all workstations: never
+    // repeats, also across workstations, and does not depend on the clock. -1 when none can be had.
     static int nextTempId();
 };

@@ -1,13 +1,15 @@
 #include "aboutdlg.h"
 
 #include "systemparam.h"
+#include "version.h"
 
 AboutDlg::AboutDlg(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
-    lBuildTime->setText(QStringLiteral("2011-3-4"));
-    lVersion->setText(QStringLiteral("2.6.0"));
+    setWindowTitle(tr("关于 ") + QString::fromUtf8(Version::productTitle));
+    lBuildTime->setText(QLatin1String(Version::buildDate));
+    lVersion->setText(QLatin1String(Version::number));
     lTitle->setTextFormat(Qt::PlainText);
     lTitle->setText(SystemParam::appTitle());
 }

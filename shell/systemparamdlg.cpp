@@ -7,6 +7,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "systemparam.h"
+#include "version.h"
 #include "xinfodlg.h"
 
 #include <QApplication>
@@ -84,19 +85,16 @@ void SystemParamDlg::createConnections()
 
 void SystemParamDlg::setAreaPrecision(int index)
 {
-    g_area_precision = index;
     SystemParam::setAreaPrecision(index);
 }
 
 void SystemParamDlg::setMoneyPrecision(int index)
 {
-    g_money_precision = index;
     SystemParam::setMoneyPrecision(index);
 }
 
 void SystemParamDlg::setLengthPrecision(int index)
 {
-    g_length_precision = index;
     SystemParam::setLengthPrecision(index);
 }
 
@@ -107,8 +105,7 @@ void SystemParamDlg::saveMinAreaLimit()
 
 void SystemParamDlg::setAutoStockMethod()
 {
-    g_auto_stock_by_meter = rbByMeter->isChecked();
-    SystemParam::setAutoStockByMeter(g_auto_stock_by_meter);
+    SystemParam::setAutoStockByMeter(rbByMeter->isChecked());
 }
 
 void SystemParamDlg::setReport()
@@ -173,7 +170,7 @@ void SystemParamDlg::repairDatabase()
 {
     XInfoDlg::information(this, tr("提示"),
         tr("修复前请确保其他机器没有在使用本软件！若修复无效，\n请联系Vantrel技术支持 ")
-            + QStringLiteral("www.vantrel.cn"));
+            + QLatin1String(Version::webAddress));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     upgradeDatabaseSchema();
     {

@@ -3,7 +3,6 @@
 #include "systemparam.h"
 #include "testsupport.h"
 
-
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -129,6 +128,45 @@ private slots:
         QCOMPARE(applyMinAreaLimit(0.3), 0.5);
         SystemParam::setMinAreaLimit(0.2);
         QCOMPARE(applyMinAreaLimit(0.3), 0.3);
+    }
+
+    // Storing a precision changes the rounding at once, with no reload in between, and the store
+    // holds what rounding uses.
+    void settersApplyAtOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("money") << int(MoneyPrecision) << "money_precision";
+        QTest::newRow("area") << int(AreaPrecision) << "area_precision";
+        QTest::newRow("length") << int(LengthPrecision) << "length_precision";
+    }
+
+    void settersApplyAtOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, key);
+        setPrecisions(2, 2, 2);
+        const QMap<int, void (*)(int)> setters { { MoneyPrecision, &SystemParam::setMoneyPrecision },
+            { AreaPrecision, &SystemParam::setAreaPrecision }, { LengthPrecision, &SystemParam::setLengthPrecision } };
+        setters.value(kind)(3);
+        QCOMPARE(roundByPrecision(1.23449, kind), 1.234);
+        QCOMPARE(SystemParam::getInt(key, -1), 3);
+        setters.value(kind)(0);
+        QCOMPARE(floorByPrecision(1.9, kind), 1.0);
+        QCOMPARE(SystemParam::getInt(key, -1), 0);
+    }
+
+    void ruleAndStockMethodApplyAtOnce()
+    {
+        SystemParam::set4To5(false);
+        QCOMPARE(g_is4To5, false);
+        SystemParam::set4To5(true);
+        QCOMPARE(g_is4To5, true);
+        SystemParam::setAutoStockByMeter(true);
+        QCOMPARE(g_auto_stock_by_meter, true);
+        SystemParam::setAutoStockByMeter(false);
+        QCOMPARE(g_auto_stock_by_meter, false);
+        QCOMPARE(SystemParam::isAutoStockByMeter(), false);
     }
 
     void reloadOfAnEmptyTableTakesTheDefaults()

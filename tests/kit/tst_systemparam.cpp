@@ -1,7 +1,6 @@
 #include "systemparam.h"
 #include "testsupport.h"
 
-
 #include <QDateTime>
 #include <QProcess>
 #include <QSet>
@@ -268,14 +267,13 @@ private slots:
 
     void tempIdsNeverRepeat()
     {
-        const qint64 before = QDateTime::currentSecsSinceEpoch();
         QList<int> ids;
         for (int i = 0; i < 5; ++i)
             ids << SystemParam::nextTempId();
         for (int i = 0; i < ids.size(); ++i) {
-            QVERIFY(ids.at(i) <= -before);
+            QVERIFY(ids.at(i) < -1);
             if (i > 0)
-                QVERIFY2(ids.at(i) < ids.at(i - 1), "each id lies below the one before");
+                QCOMPARE(ids.at(i), ids.at(i - 1) - 1);
         }
         QCOMPARE(storedValues(QStringLiteral("last_temp_id")), QStringList { QString::number(-ids.last()) });
     }
@@ -288,13 +286,33 @@ private slots:
         QCOMPARE(SystemParam::nextTempId(), int(-(ahead + 2)));
     }
 
-    void tempIdsStartOverATextThatIsNoNumber()
+    // The counter knows nothing of the clock: a new database starts low, and a counter at the end of
+    // the int columns starts over instead of turning into a positive or repeated id.
+    void tempIdsFollowTheCounterNotTheClock_data()
     {
-        storeParameter(QStringLiteral("last_temp_id"), QStringLiteral("garbage"));
-        const qint64 before = QDateTime::currentSecsSinceEpoch();
-        const int id = SystemParam::nextTempId();
-        QVERIFY(-id >= before && -id <= QDateTime::currentSecsSinceEpoch());
-        QCOMPARE(storedValues(QStringLiteral("last_temp_id")), QStringList { QString::number(-id) });
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("no row") << QString() << QList<int> { -2, -3 };
+        QTest::newRow("no number") << QStringLiteral("garbage") << QList<int> { -2, -3 };
+        QTest::newRow("negative") << QStringLiteral("-40") << QList<int> { -2, -3 };
+        QTest::newRow("small") << QStringLiteral("41") << QList<int> { -42, -43 };
+        QTest::newRow("at the int limit") << QStringLiteral("2147483646") << QList<int> { -2147483647, -2 };
+        QTest::newRow("past the int limit, as a clock after 2038 gives")
+            << QStringLiteral("2200000000") << QList<int> { -2, -3 };
+    }
+
+    void tempIdsFollowTheCounterNotTheClock()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, ids);
+        QVERIFY(TestSupport::exec(QStringLiteral("DELETE FROM parameter WHERE pname = 'last_temp_id'")));
+        if (!stored.isNull())
+            storeParameter(QStringLiteral("last_temp_id"), stored);
+        QList<int> drawn;
+        for (int i = 0; i < ids.size(); ++i)
+            drawn << SystemParam::nextTempId();
+        QCOMPARE(drawn, ids);
+        QCOMPARE(storedValues(QStringLiteral("last_temp_id")), QStringList { QString::number(-ids.last()) });
     }
 
     // Two workstations, each its own process and connection, draw ids at the same moment.

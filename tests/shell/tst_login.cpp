@@ -5,9 +5,10 @@
 #include "passwordhash.h"
 #include "programdir.h"
 #include "rolemodel.h"
+#include "systemparam.h"
 #include "testsupport.h"
 #include "usermodel.h"
-
+#include "version.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -76,6 +77,7 @@ private slots:
     void recentConnections();
     void lanAccessRestartsServer();
     void destructorStopsServer();
+    void loginRunsOnceAtATime();
 
 private:
     void attempt(const QString& name, const QString& password);
@@ -122,7 +124,10 @@ void TstLogin::showsSettingsAndStartsServer()
     QCOMPARE(child<QLabel>(m_dlg.get(), "lServerName")->text(), QStringLiteral("测试"));
     QCOMPARE(child<QLabel>(m_dlg.get(), "lServerIp")->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(child<QLabel>(m_dlg.get(), "lPort")->text(), QString::number(TestDb::port()));
-    QVERIFY(m_dlg->windowTitle().endsWith(QStringLiteral(" --V2.6.0  ")));
+    // The same product title as the main window's.
+    const QString product = QString::fromUtf8(Version::productTitle);
+    QCOMPARE(m_dlg->windowTitle(), product + QStringLiteral("  --V2.6.0  "));
+    QVERIFY(SystemParam::appTitle().startsWith(product + QStringLiteral(" 2.6.0")));
     // The workstation's own server came up on the set-up port from a spare copy made at this first start.
     QCOMPARE(m_dlg->server()->port(), m_setupPort);
     QVERIFY(QFileInfo::exists(programDir() + "/server/data"));
@@ -477,6 +482,27 @@ void TstLogin::destructorStopsServer()
     m_dlg.reset();
     QVERIFY(!alive(pid));
     m_dlg = std::make_unique<LoginDlg>();
+}
+
+// While a login waits (here on its refusal message), the button is disabled and a second
+// request starts no second login: the strict dialog script fails on a second message.
+void TstLogin::loginRunsOnceAtATime()
+{
+    QVERIFY(m_dlg->server()->waitForReady(30000));
+    auto* button = child<QPushButton>(m_dlg.get(), "pbLogin");
+    auto* password = child<QLineEdit>(m_dlg.get(), "lePassWord");
+    bool disabledMeanwhile = false;
+    DialogAnswer::handleNext<QDialog>([&](QDialog* refusal) {
+        disabledMeanwhile = !button->isEnabled();
+        button->click();
+        QTest::keyClick(password, Qt::Key_Return);
+        refusal->accept();
+    });
+    attempt("tramb", "wrong");
+    QVERIFY(DialogAnswer::settled());
+    QVERIFY(disabledMeanwhile);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TstLogin)
