@@ -1,6 +1,8 @@
 #include "xerrordlg.h"
 #include "ui_xerrordlg.h"
 
+#include "messagefit.h"
+
 XErrorDlg::XErrorDlg(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::XErrorDlg)
@@ -18,11 +20,13 @@ XErrorDlg::~XErrorDlg()
 void XErrorDlg::setText(const QString& text)
 {
     ui->lQuestion->setText(text);
+    MessageFit::fit(this, ui->lQuestion);
 }
 
 void XErrorDlg::setDetail(const QString& detail)
 {
     ui->teInfo->setPlainText(detail);
+    MessageFit::fit(this, ui->teInfo);
 }
 
 bool XErrorDlg::ask()

@@ -1,6 +1,8 @@
 #include "xinfodlg.h"
 #include "ui_xinfodlg.h"
 
+#include "messagefit.h"
+
 #include <QApplication>
 
 namespace {
@@ -26,6 +28,7 @@ XInfoDlg::~XInfoDlg()
 void XInfoDlg::setText(const QString& text)
 {
     ui->lInfo->setText(text);
+    MessageFit::fit(this, ui->lInfo);
 }
 
 void XInfoDlg::enableNotShowAgain()

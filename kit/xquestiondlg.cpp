@@ -1,6 +1,8 @@
 #include "xquestiondlg.h"
 #include "ui_xquestiondlg.h"
 
+#include "messagefit.h"
+
 XQuestionDlg::XQuestionDlg(const QString& text, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::XQuestionDlg)
@@ -9,6 +11,7 @@ XQuestionDlg::XQuestionDlg(const QString& text, QWidget* parent)
     connect(ui->pbYes, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->pbNo, &QPushButton::clicked, this, &QDialog::reject);
     ui->teInfo->setPlainText(text);
+    MessageFit::fit(this, ui->teInfo);
 }
 
 XQuestionDlg::XQuestionDlg(QWidget* parent)
@@ -29,6 +32,7 @@ XQuestionDlg::~XQuestionDlg()
 void XQuestionDlg::setText(const QString& text)
 {
     ui->teInfo->setPlainText(text);
+    MessageFit::fit(this, ui->teInfo);
 }
 
 bool XQuestionDlg::ask()

@@ -1,4 +1,5 @@
 #include "appstyle.h"
+#include "chineseui.h"
 #include "connectionnotice.h"
 #include "connectionwatch.h"
 #include "logindlg.h"
@@ -15,9 +16,7 @@ int main(int argc, char** argv)
     applySavedStyle();
 
     // Texts are UTF-8 throughout; the toolkit's and the report kit's translations lie beside the program.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(programDir() + QStringLiteral("/qt_zh_CN.qm")))
-        app.installTranslator(&qtTranslator);
+    installChineseUi();
     QTranslator reportTranslator;
     if (reportTranslator.load(programDir() + QStringLiteral("/ncreport_zh.qm")))
         app.installTranslator(&reportTranslator);

@@ -1,3 +1,4 @@
+#include "messagefit.h"
 #include "testsupport.h"
 #include "xerrordlg.h"
 #include "xinfodlg.h"
@@ -9,12 +10,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -134,6 +137,62 @@ private slots:
         QCOMPARE(dlg.ask(), yes);
         QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("出错啦"));
         QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("报表模板错误")));
+    }
+
+    // A long message shows whole: the dialog grows, wraps at a readable width and cuts nothing off.
+    void longTextsShowWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("information") << QStringLiteral("information");
+        QTest::newRow("question") << QStringLiteral("question");
+        QTest::newRow("error text") << QStringLiteral("error text");
+        QTest::newRow("error detail") << QStringLiteral("error detail");
+    }
+    void longTextsShowWhole()
+    {
+        QFETCH(QString, kind);
+        QString text = QStringLiteral("还原失败：备份文件不完整，数据库中原有的数据没有改动。\n");
+        for (int i = 0; i < 8; ++i)
+            text += QStringLiteral("请检查备份文件是否在复制过程中被截断，或者换一个较早的备份文件再试一次。");
+        text += QStringLiteral("\nERROR 1064 (42000) at line 5123: You have an error in your SQL syntax; check the "
+                               "manual that corresponds to your MariaDB server version for the right syntax");
+        std::unique_ptr<QDialog> dialog;
+        QWidget* shown = nullptr;
+        if (kind == QLatin1String("information")) {
+            auto* info = new XInfoDlg;
+            info->setText(text);
+            shown = info->findChild<QLabel*>(QStringLiteral("lInfo"));
+            dialog.reset(info);
+        } else if (kind == QLatin1String("question")) {
+            auto* question = new XQuestionDlg(text);
+            shown = question->findChild<QTextEdit*>(QStringLiteral("teInfo"));
+            dialog.reset(question);
+        } else {
+            auto* error = new XErrorDlg;
+            if (kind == QLatin1String("error text")) {
+                error->setText(text);
+                shown = error->findChild<QLabel*>(QStringLiteral("lQuestion"));
+            } else {
+                error->setDetail(text);
+                shown = error->findChild<QPlainTextEdit*>(QStringLiteral("teInfo"));
+            }
+            dialog.reset(error);
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY2(dialog->width() <= MessageFit::maxTextWidth() + 160, qPrintable(QString::number(dialog->width())));
+        if (auto* label = qobject_cast<QLabel*>(shown)) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        } else {
+            auto* box = qobject_cast<QAbstractScrollArea*>(shown);
+            QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+            QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+        }
+        // A short text keeps the dialog as small as its form makes it.
+        XInfoDlg small;
+        small.setText(QStringLiteral("保存成功"));
+        QVERIFY(small.width() <= 300);
     }
 
     void inputTakesIntegersOnly()
