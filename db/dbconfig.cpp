@@ -127,13 +127,13 @@ bool DbConfig::isThisWorkstation() const
 
 int DbConfig::defaultPort()
 {
-    // 3355 unless something else holds it: a default must work.
-    for (int port = 3355; port < 3455; ++port) {
+    // The preferred port unless something else holds it: a default must work.
+    for (int port = preferredPort; port < preferredPort + 100; ++port) {
         QTcpServer probe;
         if (probe.listen(QHostAddress::LocalHost, quint16(port)))
             return port;
     }
-    return 3355;
+    return preferredPort;
 }
 
 bool DbConfig::isValidPort(int port)

@@ -44,8 +44,9 @@ public:
 
     // Whether text is a port number 1-65535.
     static bool isValidPort(int port);
-    // The port this workstation's server listens on when nothing else is set: 3355, or the next
-    // one free when something else holds it.
+    // The port this workstation's server listens on when nothing else is set: preferredPort, or
+    // the next one free when something else holds it.
+    static constexpr int preferredPort = 3355;
     static int defaultPort();
 
     int port = 0;

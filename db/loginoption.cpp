@@ -1,5 +1,6 @@
 #include "loginoption.h"
 
+#include "assistant.h"
 #include "connectionsecrets.h"
 #include "dbconfig.h"
 #include "dbconnection.h"
@@ -7,6 +8,7 @@
 #include "localsetting.h"
 #include "newdatabasedlg.h"
 #include "xinfodlg.h"
+#include "xquestiondlg.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -221,14 +223,18 @@ void LoginOption::addToLoginHistory()
 void LoginOption::showRemoteInfo()
 {
     const DbConfig& own = m_ownServer ? m_own : *m_config;
-    XInfoDlg::message(tr("要连到本机，请在其他电脑的“登录选项”中取消“本机”，把服务器IP地址改为%1，端口填 %2，"
-                         "数据库填 %3，数据库用户名填 %4，数据库密码填本窗口“其他电脑连接本机数据库时需要填写”"
-                         "一栏中的密码（可点“复制连接信息”）。\n注意：本机要勾选“允许局域网内其他电脑连接本机数据库”，"
-                         "并且本软件必须保存开启状态")
-                          .arg(joinAddresses())
-                          .arg(DbServerProcess::listenPort(own.setupPort.value))
-                          .arg(own.database, own.dbuser),
-        this, tr("友情提示"));
+    XQuestionDlg question(
+        tr("要连到本机，请在其他电脑的“登录选项”中取消“本机”，把服务器IP地址改为%1，端口填 %2，"
+           "数据库填 %3，数据库用户名填 %4，数据库密码填本窗口“其他电脑连接本机数据库时需要填写”"
+           "一栏中的密码（可点“复制连接信息”）。\n注意：本机要勾选“允许局域网内其他电脑连接本机数据库”，"
+           "并且本软件必须保存开启状态\n\n是否打开帮助“第二台电脑联机”查看详细步骤？")
+            .arg(joinAddresses())
+            .arg(DbServerProcess::listenPort(own.setupPort.value))
+            .arg(own.database, own.dbuser),
+        this);
+    question.setWindowTitle(tr("友情提示"));
+    if (question.ask())
+        Assistant::instance()->showPage(QStringLiteral("lan.html"));
 }
 
 void LoginOption::toAdminMode()

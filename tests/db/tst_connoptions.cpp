@@ -1,3 +1,4 @@
+#include "assistant.h"
 #include "dbconfig.h"
 #include "localsetting.h"
 #include "loginoption.h"
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -346,12 +349,34 @@ void TstConnOptions::officeServerShowsWhatOthersNeed()
         for (const QString& part :
             { QStringLiteral("端口：4321"), QStringLiteral("数据库用户名：quarn"), QStringLiteral("Office-Secret-7") })
             QVERIFY2(copied.contains(part), qPrintable(copied));
-        // The help names the port and the account, not only an address.
-        DialogAnswer::press(QStringLiteral("确定"));
+        // The help names the port and the account, not only an address, and offers the help page.
+        DialogAnswer::press(QStringLiteral("否(N)"));
         child<QPushButton>(&dlg, "pbRemote")->click();
         QVERIFY2(
             DialogAnswer::lastText().contains(QStringLiteral("端口填 4321")), qPrintable(DialogAnswer::lastText()));
         QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("数据库用户名填 quarn")));
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("第二台电脑联机")));
+
+        // Yes shows that page in the help viewer (a stand-in that keeps what it is told).
+        QTemporaryDir viewerDir;
+        const QString viewer = viewerDir.filePath("viewer.sh");
+        QFile script(viewer);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nexec cat >> '%1'\n").arg(viewerDir.filePath("commands")).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Assistant::setProgram(viewer);
+        DialogAnswer::press(QStringLiteral("是(Y)"));
+        child<QPushButton>(&dlg, "pbRemote")->click();
+        QVERIFY(DialogAnswer::settled());
+        const auto told = [&viewerDir]() {
+            QFile commands(viewerDir.filePath("commands"));
+            return commands.open(QIODevice::ReadOnly) ? commands.readAll() : QByteArray();
+        };
+        QTRY_VERIFY(told().contains("/doc/lan.html"));
+        Assistant::instance()->process->kill();
+        Assistant::instance()->process->waitForFinished(3000);
+        Assistant::setProgram(QString());
     }
     // A workstation set to another one's server is nobody's server.
     QVERIFY(testServerConfig(QStringLiteral("10.20.30.40")).save());

@@ -1,11 +1,16 @@
 #include "aboutdlg.h"
 #include "assistant.h"
+#include "dbconfig.h"
 #include "programdir.h"
 #include "serverstuffdlg.h"
+#include "systemparam.h"
 #include "testsupport.h"
+#include "version.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +103,35 @@ private slots:
         assistant->process->waitForFinished(3000);
     }
 
+    // The page on joining a second workstation ships in the collection and names what the
+    // connection options ask: the port a new workstation's server takes, the database and account.
+    void secondWorkstationPage()
+    {
+        QByteArray page;
+        {
+            QSqlDatabase qch = QSqlDatabase::addDatabase("QSQLITE", "qch");
+            qch.setDatabaseName(programDir() + "/doc/manual.qch");
+            QVERIFY(qch.open());
+            QSqlQuery q(qch);
+            QVERIFY(q.exec("SELECT d.Data FROM FileNameTable n JOIN FileDataTable d ON d.Id = n.FileId "
+                           "WHERE n.Name = 'lan.html'"));
+            QVERIFY2(q.next(), "lan.html is not in the help collection");
+            page = qUncompress(q.value(0).toByteArray());
+        }
+        QSqlDatabase::removeDatabase("qch");
+        const QString text = QString::fromUtf8(page);
+        DbConfig fresh;
+        fresh.fillLocalDefaults();
+        for (const QString& part : { QString::number(DbConfig::preferredPort), fresh.dbuser, fresh.database,
+                 QStringLiteral("允许局域网内其他电脑连接本机数据库"),
+                 QStringLiteral("其他电脑连接本机数据库时需要填写"), QStringLiteral("复制连接信息"),
+                 QStringLiteral("显示"), QStringLiteral("本机"), QStringLiteral("测试连接(T)"),
+                 QStringLiteral("服务器IP地址") })
+            QVERIFY2(text.contains(part), qPrintable(part));
+        QVERIFY(text.contains("数据库用户名</b>：默认是 <b>" + fresh.dbuser));
+        QVERIFY(text.contains("默认是 <b>" + QString::number(DbConfig::preferredPort)));
+    }
+
     void aboutBox()
     {
         AboutDlg about;
@@ -105,6 +139,11 @@ private slots:
         QCOMPARE(about.lBuildTime->text(), QString("2011-3-4"));
         QCOMPARE(about.label_2->text(), QString("版本号"));
         QCOMPARE(about.label_5->text(), QString("编译时间"));
+        // One product title and version in the about box and the main window's title.
+        const QString product = QString::fromUtf8(Version::productTitle);
+        QCOMPARE(about.windowTitle(), "关于 " + product);
+        QCOMPARE(about.lTitle->text(), SystemParam::appTitle());
+        QCOMPARE(SystemParam::appTitle(), product + " 2.6.0  --" + QString::fromLatin1(Version::webAddress));
         about.show();
         about.pushButton->click();
         QVERIFY(!about.isVisible());

@@ -47,6 +47,21 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
+    // The statement is typed in the code editor, with line numbers, and runs as typed over lines.
+    void statementBoxIsTheCodeEditor()
+    {
+        DbSqlRepairDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(dlg.teCmd->lineNumberArea()->isVisible());
+        QVERIFY(dlg.teCmd->lineNumberArea()->width() > 0);
+        dlg.teCmd->setPlainText("UPDATE `parameter`\nSET `pvalue` = '2' WHERE `pname` = 'repair_probe'");
+        QCOMPARE(dlg.teCmd->blockCount(), 2);
+        DialogAnswer::press("确定");
+        dlg.pbRepair->click();
+        QVERIFY(DialogAnswer::lastText().contains("数据修复成功"));
+    }
+
     void selectCountsAsSuccess()
     {
         DbSqlRepairDlg dlg;
