@@ -9,12 +9,14 @@
 #include "testsupport.h"
 #include "usermodel.h"
 #include "version.h"
+#include "xsplashscreen.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,27 @@ template <typename T> T* child(QWidget* w, const char* name)
         qFatal("no widget %s", name);
     return c;
 }
+
+// What the first start shows while it builds the database.
+class FirstStartWatch : public QObject {
+public:
+    bool shownBeforeServerFolder = false;
+    QStringList messages;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* splash = qobject_cast<XSplashScreen*>(watched);
+        if (splash && splash->objectName() == QLatin1String("firstStartSplash")) {
+            if (event->type() == QEvent::Show)
+                shownBeforeServerFolder = !QFileInfo::exists(DbServerProcess::serverFolder());
+            if (event->type() == QEvent::Paint && !messages.contains(splash->message()))
+                messages << splash->message();
+        }
+        return false;
+    }
+};
+FirstStartWatch g_firstStart;
 
 void writeSettings(int setupPort, int port = TestDb::port())
 {
@@ -78,6 +101,7 @@ private slots:
     void lanAccessRestartsServer();
     void destructorStopsServer();
     void loginRunsOnceAtATime();
+    void firstStartSaysItBuildsTheDatabase();
 
 private:
     void attempt(const QString& name, const QString& password);
@@ -93,7 +117,9 @@ void TstLogin::initTestCase()
     QVERIFY(!TestSupport::makeProgramDir().isEmpty());
     m_setupPort = TestSupport::freePort();
     writeSettings(m_setupPort);
+    qApp->installEventFilter(&g_firstStart);
     m_dlg = std::make_unique<LoginDlg>();
+    qApp->removeEventFilter(&g_firstStart);
     QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
 }
 
@@ -488,7 +514,7 @@ void TstLogin::destructorStopsServer()
 // request starts no second login: the strict dialog script fails on a second message.
 void TstLogin::loginRunsOnceAtATime()
 {
-    QVERIFY(m_dlg->server()->waitForReady(30000));
+    QVERIFY(m_dlg->server()->waitForReady(TestSupport::kServerStartMs));
     auto* button = child<QPushButton>(m_dlg.get(), "pbLogin");
     auto* password = child<QLineEdit>(m_dlg.get(), "lePassWord");
     bool disabledMeanwhile = false;
@@ -503,6 +529,15 @@ void TstLogin::loginRunsOnceAtATime()
     QVERIFY(disabledMeanwhile);
     QVERIFY(button->isEnabled());
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+}
+
+// The first start (made by initTestCase on a new program folder) shows the splash screen with a
+// message before the database is built, not only a wait cursor.
+void TstLogin::firstStartSaysItBuildsTheDatabase()
+{
+    QVERIFY(g_firstStart.shownBeforeServerFolder);
+    QVERIFY2(g_firstStart.messages.contains(QStringLiteral("第一次启动，正在建立数据库，请稍候...")),
+        qPrintable(g_firstStart.messages.join('|')));
 }
 
 QTEST_MAIN(TstLogin)
