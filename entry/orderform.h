@@ -15,6 +15,7 @@ class OrderForm;
 }
 class CustomerDlg;
 class DesignDlg;
+class QuickDescUi;
 class OrderItemModel;
 class OrderModel;
 class OutItemModel;
@@ -142,6 +143,7 @@ private:
     OutItemModel* outModel = nullptr;
     QButtonGroup* pricingGroup = nullptr;
     QPointer<DesignDlg> designDlg;
+    QPointer<QuickDescUi> quickDescUi;
     QPointer<CustomerDlg> customerDlg;
     QByteArray openWayPic;
     QStringList shortages;

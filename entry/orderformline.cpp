@@ -17,6 +17,7 @@
 #include "paramlistmodel.h"
 #include "paramlistpanel.h"
 #include "piclistdlg.h"
+#include "quickdescui.h"
 #include "systemparam.h"
 #include "transactionguard.h"
 #include "ui_orderform.h"
@@ -240,7 +241,16 @@ void OrderForm::delOutItemRow()
 
 void OrderForm::quickDesc()
 {
-    XInfoDlg::information(this, tr("提示"), tr("快速描述尚未安装。"));
+    // One floating window for the form's life: its list and scroll position stay between uses.
+    if (!quickDescUi) {
+        quickDescUi = new QuickDescUi(this);
+        quickDescUi->setFloating(true);
+        connect(quickDescUi, &QuickDescUi::selected, this, &OrderForm::setQuickDescStr);
+    }
+    quickDescUi->show();
+    quickDescUi->raise();
+    quickDescUi->activateWindow();
+    quickDescUi->setFocus();
 }
 
 void OrderForm::setQuickDescStr(const QString& text)

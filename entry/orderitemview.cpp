@@ -219,7 +219,26 @@ void OrderItemView::edit()
     if (!m_editPrivilege.isEmpty() && !checkPrivilege(this, m_editPrivilege, tr("您没有编辑产品的权限")))
         return;
     const QModelIndex current = currentIndex();
-    Q_UNUSED(current);
+    if (!current.isValid())
+        return;
+    const int itemId = idAt(current.row());
+    // The line's own order: the list may show the lines of several orders.
+    const int orderId = m_model->data(m_model->index(current.row(), ColOrderId)).toInt();
+    OrderForm form(this);
+    form.loadOrder(orderId);
+    // The form lists the order's lines in its own order, whatever this list is sorted by: the
+    // line is found by its id, never by the row number it has here.
+    const OrderItemModel* lines = form.orderItemModel();
+    for (int row = 0; row < lines->rowCount(); ++row) {
+        if (lines->index(row, ColId).data().toInt() == itemId) {
+            form.selectItemRow(row);
+            break;
+        }
+    }
+    if (!ownsOrder(orderId))
+        form.lockWithNotice(tr("改订单不属于 %1,不能操作").arg(UserModel::currentUser()->username));
+    form.exec();
+    refresh();
 }
 
 void OrderItemView::print()

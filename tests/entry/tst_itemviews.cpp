@@ -3,6 +3,7 @@
 #include "designbox.h"
 #include "extcostdlg.h"
 #include "globalparam.h"
+#include "orderform.h"
 #include "orderitemfilter.h"
 #include "orderitemmodel.h"
 #include "orderitempanel.h"
@@ -462,6 +463,54 @@ private slots:
             emit panel.view->doubleClicked(index);
             QCOMPARE(DialogAnswer::lastText(), QString("您没有编辑产品的权限"));
         }
+    }
+
+    // Editing opens the entry form on the line's own order with that very line loaded, whatever
+    // the list is sorted by; another user's order opens locked.
+    void editOpensTheLineInTheForm_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("own order") << true;
+        QTest::newRow("another user's order") << false;
+    }
+    void editOpensTheLineInTheForm()
+    {
+        QFETCH(bool, owner);
+        const int a = order("A");
+        const int b = order("B");
+        line(b, "别的");
+        line(a, "z一");
+        const int second = line(a, "y二");
+        line(a, "x三");
+        if (!owner) {
+            makeAccount("clerk", { "产品列表->编辑" });
+            loginAs("clerk");
+        }
+        OrderItemPanel panel;
+        panel.showOrders(a, { b, a });
+        panel.view->setSortingEnabled(true);
+        panel.view->sortByColumn(2, Qt::AscendingOrder);
+        QAbstractItemModel* model = panel.view->model();
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toInt() == second)
+                row = r;
+        QVERIFY(row >= 0);
+        panel.view->setCurrentIndex(model->index(row, 2));
+
+        int shownOrder = 0;
+        int shownLine = 0;
+        bool enabled = false;
+        DialogAnswer::handleNext<OrderForm>([&](OrderForm* form) {
+            shownOrder = form->orderId();
+            shownLine = form->currentItemId();
+            enabled = form->isEnabled();
+            form->reject();
+        });
+        panel.view->edit();
+        QCOMPARE(shownOrder, a);
+        QCOMPARE(shownLine, second);
+        QCOMPARE(enabled, owner);
     }
 
     void panelAnnouncesTheFirstLine()

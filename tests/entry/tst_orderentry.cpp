@@ -2,6 +2,7 @@
 #include "globalparam.h"
 #include "orderform.h"
 #include "outitemmodel.h"
+#include "quickdescui.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -159,6 +161,35 @@ private slots:
         QVERIFY(field<QGroupBox>("gbMake")->isEnabled());
         type("leHeight", "");
         QVERIFY(field<QGroupBox>("gbMake")->isEnabled());
+    }
+
+    // A canned description picked from the form's one quick-description window lands as a new
+    // paragraph of the line's processing description, after what was typed.
+    void quickDescriptionAppends()
+    {
+        run(QStringLiteral("DELETE FROM `quick_desc`"));
+        run(QStringLiteral("INSERT INTO `quick_desc` (`desc`) VALUES ('双层中空玻璃 \"5+9+5\"')"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        type("leHeight", "2000");
+        type("leWidth", "1400");
+        type("leCount", "1");
+        field<QTextEdit>("teDesc")->setPlainText(QStringLiteral("已有描述"));
+        field<QPushButton>("pbQuickDesc")->click();
+        QuickDescUi* dock = form->findChild<QuickDescUi*>();
+        QVERIFY(dock);
+        QVERIFY(dock->isFloating());
+        QVERIFY(dock->isVisible());
+        QTreeView* view = dock->findChild<QTreeView*>();
+        QVERIFY(view && view->model()->rowCount() == 1);
+        const QModelIndex text = view->model()->index(0, 1);
+        view->setCurrentIndex(text);
+        emit view->doubleClicked(text);
+        QVERIFY(!dock->isVisible());
+        QCOMPARE(field<QTextEdit>("teDesc")->toPlainText(), QStringLiteral("已有描述\n双层中空玻璃 \"5+9+5\""));
+        field<QPushButton>("pbQuickDesc")->click();
+        QCOMPARE(form->findChildren<QuickDescUi*>().size(), 1);
+        QVERIFY(dock->isVisible());
     }
 
     // Pricing by each rule, as a user would read it off the saved line.
