@@ -5,7 +5,6 @@
 #include "localsetting.h"
 #include "orderformscript.h"
 #include "scriptdebugdlg.h"
-#include "systemparam.h"
 #include "textedit.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
@@ -108,15 +107,28 @@ QList<QAction*> DesignBox::menuActions() const
     return { textAction, scriptAction, priorityAction, cloneAction, refreshAction };
 }
 
+namespace {
+// The time limit as last read or set; 0 until the first run reads the setting.
+int g_timeLimitSeconds = 0;
+
+int validLimit(int seconds)
+{
+    return seconds > 0 ? seconds : 10;
+}
+}
+
 int DesignBox::timeLimitSeconds()
 {
-    const int seconds = LocalSetting::value(QString::fromLatin1(timeLimitKey), 10).toInt();
-    return seconds > 0 ? seconds : 10;
+    // Read once: every run asks, and the settings store costs more than a short formula.
+    if (g_timeLimitSeconds == 0)
+        g_timeLimitSeconds = validLimit(LocalSetting::value(QString::fromLatin1(timeLimitKey), 10).toInt());
+    return g_timeLimitSeconds;
 }
 
 void DesignBox::setTimeLimitSeconds(int seconds)
 {
     LocalSetting::setValue(QString::fromLatin1(timeLimitKey), seconds);
+    g_timeLimitSeconds = validLimit(seconds);
 }
 
 void DesignBox::loadInfo(int designId)
@@ -212,28 +224,41 @@ QString DesignBox::composeScript()
     return text;
 }
 
-const DesignBox::Compiled& DesignBox::compiled(const QString& raw)
+std::shared_ptr<DesignBox::Compiled> DesignBox::compiled()
 {
+    // The stored texts are the same strings from run to run until the design is loaded again: found
+    // again at once, without reading a formula of some thousand characters to hash and compare it.
+    if (!editor && row && lastCompiled && row->script.isSharedWith(lastScript)
+        && row->scriptExt.isSharedWith(lastScriptExt))
+        return lastCompiled;
+    const QString raw = rawScript();
     auto it = compiledScripts.constFind(raw);
-    if (it != compiledScripts.constEnd())
-        return *it;
-    if (compiledScripts.size() >= compiledLimit)
-        compiledScripts.clear();
-    Compiled c;
-    c.script = raw;
-    OrderFormScript::translateText(c.script);
-    // "var" at the top of a formula declares a global that later runs read; only global code keeps
-    // that, so such a formula is evaluated as it stands on every run.
-    static const QRegularExpression declares(QStringLiteral("\\bvar\\b"));
-    if (!c.script.isEmpty() && !c.script.contains(declares)) {
-        // Opened on the formula's first line, so the engine's line numbers stay those of the script.
-        QJSValue fn = engine->evaluate(QStringLiteral("(function(){") + c.script + QStringLiteral("\n})"));
-        if (fn.isError())
-            c.syntaxError = fn;
-        else
-            c.function = fn;
+    if (it == compiledScripts.constEnd()) {
+        if (compiledScripts.size() >= compiledLimit)
+            compiledScripts.clear();
+        auto made = std::make_shared<Compiled>();
+        made->script = raw;
+        OrderFormScript::translate(made->script);
+        static const QRegularExpression declares(QStringLiteral("\\bvar\\b"));
+        made->declares = made->script.contains(declares);
+        if (!made->script.isEmpty()) {
+            // Opened on the formula's first line, so the engine's line numbers stay those of the script.
+            const QString function = made->declares
+                ? QStringLiteral("(function(){with(this){") + made->script + QStringLiteral("\n}})")
+                : QStringLiteral("(function(){") + made->script + QStringLiteral("\n})");
+            const QJSValue fn = engine->evaluate(function);
+            if (fn.isError())
+                made->syntaxError = fn;
+            else
+                made->function = fn;
+        }
+        it = compiledScripts.insert(raw, made);
     }
-    return *compiledScripts.insert(raw, c);
+    const std::shared_ptr<Compiled>& c = *it;
+    lastScript = row ? row->script : QString();
+    lastScriptExt = row ? row->scriptExt : QString();
+    lastCompiled = editor ? nullptr : c;
+    return c;
 }
 
 QJSValue DesignBox::makeObject(QObject* script)
@@ -270,25 +295,27 @@ void DesignBox::runScript(QObject* script)
     QJSEngine::setObjectOwnership(script, QJSEngine::CppOwnership);
     engine->globalObject().setProperty(QStringLiteral("make"), makeObject(script));
 
-    g_is4To5 = SystemParam::is4To5();
-    const Compiled c = compiled(rawScript());
-    if (c.script.isEmpty())
+    // Held for the run: a question the formula asks lets other events run meanwhile.
+    const std::shared_ptr<Compiled> c = compiled();
+    if (c->script.isEmpty())
         return;
-    if (c.syntaxError.isError()) {
-        reportError(c.syntaxError, QStringList(), false, c.script);
+    if (c->syntaxError.isError()) {
+        reportError(c->syntaxError, QStringList(), false, c->script);
         return;
     }
     QStringList stack;
     QJSValue result;
+    const bool global = c->declares && !c->declared;
+    c->declared = true;
     watchdog->start(timeLimitSeconds() * 1000);
-    if (c.function.isCallable())
-        result = c.function.call();
+    if (global)
+        result = engine->evaluate(c->script, QString(), 1, &stack);
     else
-        result = engine->evaluate(c.script, QString(), 1, &stack);
+        result = c->function.call();
     watchdog->finish();
-    const bool thrown = c.function.isCallable() ? !result.isUndefined() : !stack.isEmpty();
+    const bool thrown = global ? !stack.isEmpty() : !result.isUndefined();
     if (thrown || watchdog->fired())
-        reportError(result, stack, watchdog->fired(), c.script);
+        reportError(result, stack, watchdog->fired(), c->script);
 }
 
 void DesignBox::reportError(const QJSValue& error, const QStringList& stack, bool timedOut, const QString& script)

@@ -75,14 +75,19 @@ protected:
 private:
     struct Compiled {
         QString script;
-        // The formula as a function, compiled once; not callable when it runs as global code.
+        // The formula as a function, compiled once.
         QJSValue function;
         QJSValue syntaxError;
+        // A formula declaring names with "var" keeps them as globals. Its first run is global code,
+        // which makes every declared name a global; the function then reaches them through the
+        // global object, so later runs read and write the same globals.
+        bool declares = false;
+        bool declared = false;
     };
 
     void setUp();
     QString rawScript() const;
-    const Compiled& compiled(const QString& raw);
+    std::shared_ptr<Compiled> compiled();
     void reportError(const QJSValue& error, const QStringList& stack, bool timedOut, const QString& script);
     QJSValue makeObject(QObject* script);
 
@@ -105,7 +110,11 @@ private:
     // Made on the first run: a catalogue of tiles that never run needs no engines.
     std::unique_ptr<QJSEngine> engine;
     std::unique_ptr<FormulaWatchdog> watchdog;
-    QHash<QString, Compiled> compiledScripts;
+    QHash<QString, std::shared_ptr<Compiled>> compiledScripts;
+    // The stored texts the last run's formula was made of, to find it again without reading them.
+    QString lastScript;
+    QString lastScriptExt;
+    std::shared_ptr<Compiled> lastCompiled;
     QPointer<QObject> makeSource;
     QJSValue makeValue;
 };

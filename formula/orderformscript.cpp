@@ -8,7 +8,6 @@
 #include "multiselectcmddlg.h"
 #include "orderformhost.h"
 #include "paramlistpanel.h"
-#include "systemparam.h"
 #include "xinputdlg.h"
 #include "xquestiondlg.h"
 
@@ -135,12 +134,6 @@ OrderFormScript::OrderFormScript(QObject* parent)
 }
 
 void OrderFormScript::translate(QString& text)
-{
-    g_is4To5 = SystemParam::is4To5();
-    translateText(text);
-}
-
-void OrderFormScript::translateText(QString& text)
 {
     if (text.isEmpty())
         return;

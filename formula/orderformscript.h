@@ -16,11 +16,10 @@ public:
     // parent: the order entry form.
     explicit OrderFormScript(QObject* parent);
 
-    // Rewrites formula text into runnable script: prelude, keyword table, "with(make)" wrapper.
-    // Refreshes the cached rounding mode even for an empty text.
+    // Rewrites formula text into runnable script: prelude, keyword table, "with(make)" wrapper. The
+    // rounding mode the outputs read is the cached g_is4To5: loaded with the shared parameters at
+    // login and replaced by its setter, so a change in the settings applies from the next run on.
     static void translate(QString& text);
-    // translate() without the rounding mode refresh.
-    static void translateText(QString& text);
     static void prependSysVars(QString& text);
     static void wrapWithMake(QString& text);
     // Lines the translation puts before the formula's first line.

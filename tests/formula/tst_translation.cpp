@@ -1,9 +1,5 @@
-#include "globalparam.h"
 #include "orderformscript.h"
-#include "systemparam.h"
-#include "testsupport.h"
 
-#include <QSqlQuery>
 #include <QtTest>
 
 // The formula text with the six prelude lines and the wrapper the translation puts around it.
@@ -22,13 +18,6 @@ static QString wrapped(const QString& body)
 class TestTranslation : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
-    }
-    void cleanupTestCase() { TestDb::tearDown(); }
-
     void keywords_data()
     {
         QTest::addColumn<QString>("formula");
@@ -73,20 +62,11 @@ private slots:
         QCOMPARE(text, wrapped(script));
     }
 
-    void emptyFormulaStaysEmptyAndStillRefreshesTheRoundingMode()
+    void emptyFormulaStaysEmpty()
     {
-        QSqlQuery q;
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM parameter WHERE pname = 'is4To5'")));
-        SystemParam::set4To5(true);
-        g_is4To5 = false;
         QString text;
         OrderFormScript::translate(text);
         QVERIFY(text.isEmpty());
-        QVERIFY(g_is4To5);
-        SystemParam::set4To5(false);
-        text = QStringLiteral("x = 1;");
-        OrderFormScript::translate(text);
-        QVERIFY(!g_is4To5);
     }
 
     void formulaLineNIsScriptLineNPlusSeven()

@@ -1,0 +1,147 @@
+#include "formulaform.h"
+#include "globalparam.h"
+#include "scriptdebugdlg.h"
+#include "systemparam.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// One formula run again and again in one design tile, as the order entry form runs it for each
+// line: later runs reuse what the first one compiled and behave exactly like it.
+class TestTileRuns : public QObject {
+    Q_OBJECT
+
+    FormulaForm* form = nullptr;
+
+    // The run again without loading the design again, as the form does for its next line.
+    void runAgain() { form->tile->runScript(form->script); }
+
+    // Runs and returns the error dialog's message, empty when none came.
+    QString errorOfRun(const std::function<void()>& run)
+    {
+        auto message = std::make_shared<QString>();
+        DialogAnswer::handleNext<ScriptDebugDlg>([message](ScriptDebugDlg* dlg) {
+            *message = dlg->message();
+            dlg->reject();
+        });
+        run();
+        return *message;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        g_length_precision = 2;
+        g_area_precision = 2;
+        form = new FormulaForm;
+        form->setSize(2000, 1500, 2);
+    }
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+    }
+
+    // Three runs: stored and loaded, run again as it stands, stored anew with the same text and loaded.
+    void globalsCarryOverEveryRun_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QStringList>("rows");
+        // What a different formula, run next in the tile, reads of the globals.
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("assigned globals") << "n = (typeof n == 'undefined' ? 0 : n) + 1; 输出('n', n);"
+                                          << QStringList { "n|1|0|||", "n|2|0|||", "n|3|0|||" } << "输出('r', n);"
+                                          << "r|3|0|||";
+        QTest::newRow("declared globals") << "var m = (typeof m == 'undefined' ? 0 : m) + 1; 输出('m', m);"
+                                          << QStringList { "m|1|0|||", "m|2|0|||", "m|3|0|||" } << "输出('r', m);"
+                                          << "r|3|0|||";
+        QTest::newRow("declared loop counter and sum")
+            << "var s = 0;\nfor (var i = 0; i < 3; i++) { s += i; }\n输出('s', s + ',' + i);"
+            << QStringList { "s|3,3|0|||", "s|3,3|0|||", "s|3,3|0|||" } << "输出('r', s * i);"
+            << "r|9|0|||";
+        QTest::newRow("declared without a value keeps the last run's")
+            << "var u; 输出('u', String(u)); u = 5;" << QStringList { "u|undefined|0|||", "u|5|0|||", "u|5|0|||" }
+            << "输出('r', u);"
+            << "r|5|0|||";
+        QTest::newRow("declared in a branch not taken")
+            << "如果 (typeof t == 'undefined') { var t = 1; } 否则 { t = t + 1; }\n输出('t', t);"
+            << QStringList { "t|1|0|||", "t|2|0|||", "t|3|0|||" } << "输出('r', t);"
+            << "r|3|0|||";
+        QTest::newRow("a function's own variable stays its own")
+            << "var k = 1; function f() { var k = 100; return k; }\n输出('k', f() + ',' + k); k = k + 1;"
+            << QStringList { "k|100,1|0|||", "k|100,1|0|||", "k|100,1|0|||" } << "输出('r', k);"
+            << "r|2|0|||";
+    }
+    void globalsCarryOverEveryRun()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, reader);
+        QFETCH(QString, read);
+        QVERIFY(form->run(formula));
+        runAgain();
+        QVERIFY(form->run(formula));
+        QCOMPARE(form->rows, rows);
+        form->rows.clear();
+        QVERIFY(form->run(reader));
+        QCOMPARE(form->rows, QStringList { read });
+    }
+
+    void errorLineOnLaterRuns_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("assigned globals") << "a = 1;\nnull.foo();"
+                                          << "行号:9";
+        QTest::newRow("declared globals") << "var a = 1;\n\nnull.foo();"
+                                          << "行号:10";
+        QTest::newRow("syntax error") << "var a = 1;\n)(;"
+                                      << "行号:9";
+    }
+    void errorLineOnLaterRuns()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, line);
+        // Stored and loaded, run again as it stands, stored anew with the same text and loaded.
+        const std::function<void()> runs[]
+            = { [&] { form->run(formula); }, [&] { runAgain(); }, [&] { form->run(formula); } };
+        for (const auto& run : runs) {
+            const QString message = errorOfRun(run);
+            QVERIFY2(message.contains(line), qPrintable(message));
+        }
+    }
+
+    // The settings dialog stores the rounding mode through its setter; the tile's next run uses it.
+    void roundingChangeAppliesToTheNextRun()
+    {
+        SystemParam::set4To5(true);
+        QVERIFY(form->run(QStringLiteral("输出型材('框', 1234.567, 2);")));
+        SystemParam::set4To5(false);
+        runAgain();
+        SystemParam::set4To5(true);
+        runAgain();
+        QCOMPARE(form->rows, QStringList({ "框|1234.57|2|||", "框|1234.56|2|||", "框|1234.57|2|||" }));
+    }
+
+    // Another design loaded, or the first one again, runs its own text.
+    void loadedDesignRunsItsOwnText()
+    {
+        QVERIFY(form->run(QStringLiteral("输出('a');")));
+        QVERIFY(form->run(QStringLiteral("输出('b');")));
+        runAgain();
+        QVERIFY(form->run(QStringLiteral("输出('a');")));
+        QCOMPARE(form->rows, QStringList({ "a||0|||", "b||0|||", "b||0|||", "a||0|||" }));
+    }
+};
+
+QTEST_MAIN(TestTileRuns)
+#include "tst_tileruns.moc"
