@@ -4,10 +4,10 @@
 #include "usermodel.h"
 
 namespace {
-const char* const privPrint = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->打印所选");
-const char* const privColor = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->更改颜色");
-const char* const privExcel = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->导出Excel");
-const char* const privEdit = QT_TRANSLATE_NOOP("OrderItemPanel", "产品列表->编辑");
+const char* const privPrint = "产品列表->打印所选";
+const char* const privColor = "产品列表->更改颜色";
+const char* const privExcel = "产品列表->导出Excel";
+const char* const privEdit = "产品列表->编辑";
 }
 
 OrderItemPanel::OrderItemPanel(QWidget* parent)
@@ -31,12 +31,12 @@ OrderItemPanel::OrderItemPanel(QWidget* parent)
 void OrderItemPanel::applyPrivileges()
 {
     UserModel* user = UserModel::currentUser();
-    tbPrintSelect->setEnabled(user->hasPrivilege(tr(privPrint)));
-    tbColorConfig->setEnabled(user->hasPrivilege(tr(privColor)) && view->actionColor->isEnabled());
-    tbExcel->setEnabled(user->hasPrivilege(tr(privExcel)));
-    tbEdit->setEnabled(user->hasPrivilege(tr(privEdit)));
+    tbPrintSelect->setEnabled(user->hasPrivilege(QString::fromUtf8(privPrint)));
+    tbColorConfig->setEnabled(user->hasPrivilege(QString::fromUtf8(privColor)) && view->actionColor->isEnabled());
+    tbExcel->setEnabled(user->hasPrivilege(QString::fromUtf8(privExcel)));
+    tbEdit->setEnabled(user->hasPrivilege(QString::fromUtf8(privEdit)));
     // A double-click, or the picture dock, edits a line only with the edit button's privilege.
-    view->setEditPrivilege(tr(privEdit));
+    view->setEditPrivilege(QString::fromUtf8(privEdit));
 }
 
 void OrderItemPanel::showOrders(int orderId, const QList<int>& orderIds)

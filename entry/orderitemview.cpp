@@ -27,7 +27,7 @@ namespace {
 enum Column { ColId = 0, ColOrderId = 1, ColCost = 10 };
 
 // The same privilege as the order list's command for additional costs.
-const char* const privExtCost = QT_TRANSLATE_NOOP("OrderItemView", "右键菜单->其他费用");
+const char* const privExtCost = "右键菜单->其他费用";
 
 std::function<bool(QWidget*)>& colorDialog()
 {
@@ -274,7 +274,7 @@ void OrderItemView::configColor()
 
 void OrderItemView::extCost()
 {
-    if (!checkPrivilege(this, tr(privExtCost), tr("您没有编辑其它费用的权限")))
+    if (!checkPrivilege(this, QString::fromUtf8(privExtCost), tr("您没有编辑其它费用的权限")))
         return;
     const QModelIndex current = currentIndex();
     if (!current.isValid())

@@ -30,12 +30,12 @@ OrderView::Hooks& installedHooks()
     return hooks;
 }
 
-const char* const privPrint = QT_TRANSLATE_NOOP("OrderView", "右键菜单->打印");
-const char* const privEdit = QT_TRANSLATE_NOOP("OrderView", "右键菜单->追加产品");
-const char* const privExtCost = QT_TRANSLATE_NOOP("OrderView", "右键菜单->其他费用");
-const char* const privPay = QT_TRANSLATE_NOOP("OrderView", "右键菜单->客户付款");
-const char* const privConfirm = QT_TRANSLATE_NOOP("OrderView", "右键菜单->财务确认");
-const char* const privDelete = QT_TRANSLATE_NOOP("OrderView", "工具栏->删除订单");
+const char* const privPrint = "右键菜单->打印";
+const char* const privEdit = "右键菜单->追加产品";
+const char* const privExtCost = "右键菜单->其他费用";
+const char* const privPay = "右键菜单->客户付款";
+const char* const privConfirm = "右键菜单->财务确认";
+const char* const privDelete = "工具栏->删除订单";
 }
 
 void OrderView::setHooks(const Hooks& hooks)
@@ -90,10 +90,10 @@ void OrderView::applyPrivileges()
     UserModel* user = UserModel::currentUser();
     // Printing from the list comes with the print console; until then its entry stays greyed.
     actionPrint->setEnabled(false);
-    actionEdit->setEnabled(user->hasPrivilege(tr(privEdit)) && hooks().runOrderForm);
-    actionExtCost->setEnabled(user->hasPrivilege(tr(privExtCost)));
-    actionPay->setEnabled(user->hasPrivilege(tr(privPay)) && hooks().createPayDialog);
-    actionConfirm->setEnabled(user->hasPrivilege(tr(privConfirm)));
+    actionEdit->setEnabled(user->hasPrivilege(QString::fromUtf8(privEdit)) && hooks().runOrderForm);
+    actionExtCost->setEnabled(user->hasPrivilege(QString::fromUtf8(privExtCost)));
+    actionPay->setEnabled(user->hasPrivilege(QString::fromUtf8(privPay)) && hooks().createPayDialog);
+    actionConfirm->setEnabled(user->hasPrivilege(QString::fromUtf8(privConfirm)));
 }
 
 int OrderView::rowId(int row) const
@@ -331,7 +331,7 @@ void OrderView::del()
         XInfoDlg::information(this, tr("提示"), tr("请选择要删除的行"));
         return;
     }
-    if (!checkPrivilege(this, tr(privDelete), tr("您没有删除订单的权限")))
+    if (!checkPrivilege(this, QString::fromUtf8(privDelete), tr("您没有删除订单的权限")))
         return;
     XQuestionDlg question(tr("您确定要删除这%1个订单吗？").arg(rows.size()), this);
     if (!question.ask())
@@ -358,7 +358,7 @@ void OrderView::del()
 
 void OrderView::extCost()
 {
-    if (!checkPrivilege(this, tr(privExtCost), tr("您没有编辑其它费用的权限")))
+    if (!checkPrivilege(this, QString::fromUtf8(privExtCost), tr("您没有编辑其它费用的权限")))
         return;
     const int id = currentId();
     ExtCostDlg dialog(this);
@@ -372,7 +372,7 @@ void OrderView::extCost()
 
 void OrderView::pay()
 {
-    if (!checkPrivilege(this, tr(privPay), tr("您没有登记客户付款的权限")))
+    if (!checkPrivilege(this, QString::fromUtf8(privPay), tr("您没有登记客户付款的权限")))
         return;
     if (!hooks().createPayDialog)
         return;
@@ -394,7 +394,7 @@ void OrderView::pay()
 
 void OrderView::confirmPay()
 {
-    if (!checkPrivilege(this, tr(privConfirm), tr("您没有财务确认的权限")))
+    if (!checkPrivilege(this, QString::fromUtf8(privConfirm), tr("您没有财务确认的权限")))
         return;
     XQuestionDlg question(tr("是否已经收款?"), this);
     const bool yes = question.ask();

@@ -172,11 +172,11 @@ void TstOffice::remoteAccountReachesOnlyTheBusinessData()
     // Reading a file of the server's machine gives nothing.
     QVERIFY(q.exec("SELECT LOAD_FILE('/etc/hostname')") && q.next());
     QVERIFY(q.value(0).isNull());
-    const QString outfile = QDir::tempPath() + QStringLiteral("/quarn_remote_%1.txt").arg(QCoreApplication::applicationPid());
-    const QStringList refused { QStringLiteral("SELECT 1 INTO OUTFILE '%1'").arg(outfile),
-        QStringLiteral("SHUTDOWN"), QStringLiteral("SELECT COUNT(*) FROM mysql.user"),
-        QStringLiteral("CREATE DATABASE quarn_elsewhere"), QStringLiteral("GRANT SELECT ON quarn.* TO 'other'@'%'"),
-        QStringLiteral("SET GLOBAL max_connections = 10") };
+    const QString outfile
+        = QDir::tempPath() + QStringLiteral("/quarn_remote_%1.txt").arg(QCoreApplication::applicationPid());
+    const QStringList refused { QStringLiteral("SELECT 1 INTO OUTFILE '%1'").arg(outfile), QStringLiteral("SHUTDOWN"),
+        QStringLiteral("SELECT COUNT(*) FROM mysql.user"), QStringLiteral("CREATE DATABASE quarn_elsewhere"),
+        QStringLiteral("GRANT SELECT ON quarn.* TO 'other'@'%'"), QStringLiteral("SET GLOBAL max_connections = 10") };
     for (const QString& statement : refused)
         QVERIFY2(!q.exec(statement), qPrintable(statement));
     QVERIFY(!QFile::exists(outfile));
@@ -200,6 +200,12 @@ void TstOffice::secondWorkstationJoins()
 {
     // Workstation B: a fresh installation with its own server at first.
     setProgramDir(m_b.path());
+    {
+        // B's own server on a port of its own, so it never meets another run's server on the default port.
+        DbConfig own;
+        own.setupPort = TestSupport::freePort();
+        QVERIFY(own.save());
+    }
     LoginDlg b;
     QVERIFY(b.server()->isServing());
     QVERIFY(b.server()->waitForReady(TestSupport::kServerStartMs));
