@@ -5,9 +5,18 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,25 +54,21 @@ public:
     {
     }
 
-    bool add(const QStringList& cells)
-    {
-        rows.push_back(cells);
-        return int(rows.size()) < rowsPerStatement || flush();
-    }
-
     // Leaves out the names already stored or earlier in the file (one look-up through the name
     // key per batch), then stores the rest in one statement.
-    bool flush()
+    bool store(const std::vector<QStringList>& rows)
     {
         if (rows.empty())
             return true;
         QSet<QString> stored;
         {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT `name` FROM `customer` WHERE `name` IN (%1)")
-                          .arg(QStringList(int(rows.size()), QStringLiteral("?")).join(QLatin1Char(','))));
+            QSqlQuery& q = statement(nameChecks, int(rows.size()), [](int n) {
+                return QStringLiteral("SELECT `name` FROM `customer` WHERE `name` IN (%1)")
+                    .arg(QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')));
+            });
+            int at = 0;
             for (const QStringList& cells : rows)
-                q.addBindValue(cells.at(0));
+                q.bindValue(at++, cells.at(0));
             if (!q.exec()) {
                 qWarning("customer import: names not checked: %s", qPrintable(q.lastError().text()));
                 return false;
@@ -81,9 +86,7 @@ public:
             seen.insert(key);
             fresh.push_back(&cells);
         }
-        const bool ok = insert(fresh);
-        rows.clear();
-        return ok;
+        return insert(fresh);
     }
 
 private:
@@ -91,26 +94,41 @@ private:
     {
         if (fresh.empty())
             return true;
-        QStringList columns;
-        for (const QString& c : importedColumns)
-            columns << QLatin1Char('`') + c + QLatin1Char('`');
-        const QString one = QLatin1Char('(')
-            + QStringList(importedColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO `customer` (%1) VALUES %2")
-                      .arg(columns.join(QLatin1Char(',')), QStringList(int(fresh.size()), one).join(QLatin1Char(','))));
+        // Literals escaped by the driver rather than bound values: a statement of many rows
+        // parses faster as text than it binds, and the server's SQL mode is respected.
+        if (insertHead.isEmpty()) {
+            QStringList columns;
+            for (const QString& c : importedColumns)
+                columns << QLatin1Char('`') + c + QLatin1Char('`');
+            insertHead = QStringLiteral("INSERT INTO `customer` (%1) VALUES ").arg(columns.join(QLatin1Char(',')));
+        }
+        QSqlDriver* driver = db.driver();
+        QSqlField textField(QString(), QMetaType(QMetaType::QString));
+        QSqlField numberField(QString(), QMetaType(QMetaType::Double));
+        QString sql = insertHead;
+        sql.reserve(insertHead.size() + int(fresh.size()) * 256);
+        bool firstRow = true;
         for (const QStringList* cells : fresh) {
+            sql += firstRow ? QLatin1String("(") : QLatin1String(",(");
+            firstRow = false;
             for (int c = 0; c < importedColumns.size(); ++c) {
+                if (c > 0)
+                    sql += QLatin1Char(',');
                 const QString text = c < cells->size() ? cells->at(c) : QString();
                 // The older writer put one blank into an empty cell; it stands for no value.
                 const QString value = text.trimmed().isEmpty() ? QString(QLatin1String("")) : text;
-                if (c == discountColumn)
-                    q.addBindValue(value.toDouble());
-                else
-                    q.addBindValue(value);
+                if (c == discountColumn) {
+                    numberField.setValue(value.toDouble());
+                    sql += driver->formatValue(numberField);
+                } else {
+                    textField.setValue(value);
+                    sql += driver->formatValue(textField);
+                }
             }
+            sql += QLatin1Char(')');
         }
-        if (!q.exec()) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
             qWarning("customer import: rows refused: %s", qPrintable(q.lastError().text()));
             return false;
         }
@@ -118,10 +136,85 @@ private:
         return true;
     }
 
+    // A statement for n rows, prepared once for the full batches that make up most of a file;
+    // the last, shorter batch of a file prepares its own.
+    struct Prepared {
+        int rows = 0;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    QSqlQuery& statement(Prepared& prepared, int n, const std::function<QString(int)>& text)
+    {
+        if (!prepared.query || prepared.rows != n) {
+            prepared.query = std::make_unique<QSqlQuery>(db);
+            prepared.query->prepare(text(n));
+            prepared.rows = n;
+        }
+        return *prepared.query;
+    }
+
     CustomerImporter::Result& result;
     QSqlDatabase db;
-    std::vector<QStringList> rows;
+    Prepared nameChecks;
+    QString insertHead;
     QSet<QString> seen;
+};
+
+// Hands the batches read from the file on from the reading thread to the storing one. Reading
+// runs ahead by a few batches at most, so a large file never sits in memory whole.
+class BatchQueue {
+public:
+    // False when the other side has stopped: the reader then stops reading.
+    bool put(std::vector<QStringList>&& batch)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return stopped || queue.size() < maxWaiting; });
+        if (stopped)
+            return false;
+        queue.push_back(std::move(batch));
+        changed.notify_all();
+        return true;
+    }
+    // The reader is done: ok tells whether the whole file was read.
+    void close(bool ok)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        readOk = ok;
+        changed.notify_all();
+    }
+    // The storing side gives up: the reader stops at its next batch.
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopped = true;
+        changed.notify_all();
+    }
+    // The next batch, or false once the reader is done and every batch was taken.
+    bool take(std::vector<QStringList>* batch)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return closed || !queue.empty(); });
+        if (queue.empty())
+            return false;
+        *batch = std::move(queue.front());
+        queue.pop_front();
+        changed.notify_all();
+        return true;
+    }
+    bool readCompletely()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return closed && readOk;
+    }
+
+private:
+    static constexpr size_t maxWaiting = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<QStringList>> queue;
+    bool closed = false;
+    bool readOk = false;
+    bool stopped = false;
 };
 }
 
@@ -138,28 +231,55 @@ CustomerImporter::Result CustomerImporter::importFile(
         qWarning("customer import: no transaction");
         return result;
     }
+    // The file is parsed on a thread of its own while this one stores what was read before, so
+    // the two costs overlap; a fault on either side stores nothing.
+    BatchQueue queue;
+    std::atomic<int> percentRead { 0 };
+    int emptyNames = 0;
+    std::thread reader([&] {
+        std::vector<QStringList> rows;
+        bool ok = ExcelHelper::readRows(
+            fileName, true,
+            [&](const QStringList& cells) {
+                if (cells.size() > importedColumns.size()) {
+                    qWarning("customer import: a row of %lld cells, the list has %lld columns", qint64(cells.size()),
+                        qint64(importedColumns.size()));
+                    return false;
+                }
+                if (cells.value(0).trimmed().isEmpty()) {
+                    ++emptyNames;
+                    return true;
+                }
+                rows.push_back(cells);
+                if (int(rows.size()) < rowsPerStatement)
+                    return true;
+                const bool taken = queue.put(std::move(rows));
+                rows = std::vector<QStringList>();
+                return taken;
+            },
+            nullptr,
+            [&](qint64 read, qint64 size) {
+                if (size > 0)
+                    percentRead = int(read * 100 / size);
+            });
+        if (ok && !rows.empty())
+            ok = queue.put(std::move(rows));
+        queue.close(ok);
+    });
     Batch batch(result, db);
-    // The file is read row by row and stored a batch at a time; a fault anywhere stores nothing.
-    bool ok = ExcelHelper::readRows(
-        fileName, true,
-        [&](const QStringList& cells) {
-            if (cells.size() > importedColumns.size()) {
-                qWarning("customer import: a row of %lld cells, the list has %lld columns", qint64(cells.size()),
-                    qint64(importedColumns.size()));
-                return false;
-            }
-            if (cells.value(0).trimmed().isEmpty()) {
-                ++result.emptyNames;
-                return true;
-            }
-            return batch.add(cells);
-        },
-        nullptr,
-        [&](qint64 read, qint64 size) {
-            if (progress && size > 0)
-                progress(int(read * 100 / size));
-        });
-    ok = ok && batch.flush();
+    bool ok = true;
+    std::vector<QStringList> rows;
+    while (queue.take(&rows)) {
+        if (ok && !batch.store(rows)) {
+            ok = false;
+            queue.stop();
+        }
+        if (progress)
+            progress(percentRead);
+    }
+    reader.join();
+    ok = ok && queue.readCompletely();
+    result.emptyNames = emptyNames;
     if (!ok || !db.commit()) {
         db.rollback();
         result = Result();

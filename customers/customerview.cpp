@@ -39,13 +39,6 @@ public:
 // How long typing must pause before the list is filtered by the keyword.
 constexpr int typingPauseMs = 300;
 
-// A table read in pages on any connection, for work on a thread of its own.
-class PagedTable : public QSqlTableModel {
-public:
-    using QSqlTableModel::QSqlTableModel;
-    bool select() override { return XSqlTabelModel::selectInPages(this, selectStatement()); }
-};
-
 // Runs work on a thread of its own, with a connection of its own made like the program's, while a
 // progress dialog (0-100) keeps the window alive and its input blocked. False when that
 // connection could not be opened.
@@ -268,6 +261,17 @@ QStringList CustomerView::listedNames() const
     return names;
 }
 
+bool CustomerView::exportCustomers(QSqlDatabase& db, const QString& filter, const QList<int>& columns,
+    const QStringList& headers, const QString& fileName, const std::function<void(int written)>& progress)
+{
+    // The filter is built by the list from escaped literals; the columns are the table's own.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT * FROM `customer`%1 ORDER BY `id`")
+                   .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter));
+    return ExcelHelper::exportQuery(query, columns, headers, fileName, progress);
+}
+
 void CustomerView::exportData()
 {
     const QString fileName = QFileDialog::getSaveFileName(
@@ -280,7 +284,8 @@ void CustomerView::exportData()
         ok = ExcelHelper::exportView(this, fileName, true);
         QApplication::restoreOverrideCursor();
     } else {
-        // The whole list is written from a model of the work's own thread, read in pages.
+        // The whole list is read straight from the server on the work's own thread, in the list's
+        // order, without a model in between.
         QList<int> columns;
         QStringList headers;
         for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -294,12 +299,7 @@ void CustomerView::exportData()
         const qint64 total = XSqlTabelModel::matchingRows(m_model);
         runWithProgress(
             this, tr("正在导出客户数据..."), [&](QSqlDatabase& db, const std::function<void(int)>& progress) {
-                PagedTable model(nullptr, db);
-                model.setTable(m_model->tableName());
-                model.setFilter(filter);
-                if (!model.select())
-                    return;
-                ok = ExcelHelper::exportModel(&model, columns, headers, {}, fileName,
+                ok = exportCustomers(db, filter, columns, headers, fileName,
                     [&](int written) { progress(total > 0 ? int(written * 100 / total) : 0); });
             });
     }

@@ -2,9 +2,12 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class CustomerFilter;
 class CustomerModel;
 class QAction;
+class QSqlDatabase;
 class QTimer;
 
 // The table of all customers, searched by keyword or filtered by the filter dock, with the
@@ -22,6 +25,10 @@ public:
     QStringList listedNames() const;
     // Reads the list again, keeping the scroll position and the filter.
     void refresh();
+    // Writes the customers under the filter (the list's filter text), in the list's order, with the
+    // given columns and captions; what the export command runs on a thread of its own.
+    static bool exportCustomers(QSqlDatabase& db, const QString& filter, const QList<int>& columns,
+        const QStringList& headers, const QString& fileName, const std::function<void(int written)>& progress = {});
     CustomerFilter* filterPanel = nullptr;
     QAction* actFilter;
     QAction* actExport;

@@ -392,52 +392,94 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
     return exportModel(model, columns, headers, rows, fileName);
 }
 
-bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& columns, const QStringList& headers,
-    const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
-        return false;
-    }
-    const QList<bool> numeric = numericColumns(model, columns);
-    const bool sqlModel = qobject_cast<QSqlQueryModel*>(model) != nullptr;
+namespace {
 
-    // The document is written as UTF-8 into a buffer that goes to the file every few hundred
-    // kilobytes, one row to a line: an indented file is several times the size of its data and
-    // takes as many times longer to write and to read.
-    QByteArray out;
-    out.reserve(1 << 20);
-    int written = 0;
-    auto flush = [&](qsizetype above) {
+// Writes the document as UTF-8 into a buffer that goes to the file every few hundred kilobytes,
+// one row to a line: an indented file is several times the size of its data and takes as many
+// times longer to write and to read.
+class SheetWriter {
+public:
+    SheetWriter(const QString& fileName, const std::function<void(int written)>& progress)
+        : file(fileName)
+        , progress(progress)
+    {
+    }
+
+    bool open(const QStringList& headers)
+    {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            qWarning("Error: Cannot write file %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return false;
+        }
+        out.reserve(1 << 20);
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workbook xmlns=\"" + spreadsheetNs.toUtf8()
+            + "\" xmlns:ss=\"" + spreadsheetNs.toUtf8() + "\">\n<Worksheet ss:Name=\"Sheet1\">\n<Table>\n";
+        if (!headers.isEmpty()) {
+            out += "<Row>";
+            for (const QString& caption : headers)
+                writeCell(out, caption, false);
+            out += "</Row>\n";
+        }
+        return true;
+    }
+
+    void beginRow() { out += "<Row>"; }
+    void cell(const QString& text, bool numeric) { writeCell(out, text, numeric); }
+    void endRow()
+    {
+        out += "</Row>\n";
+        ++written;
+        flush(1 << 19);
+    }
+
+    bool finish()
+    {
+        out += "</Table>\n</Worksheet>\n</Workbook>\n";
+        flush(0);
+        file.close();
+        if (file.error() != QFileDevice::NoError) {
+            qWarning("Error: Cannot write file %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void flush(qsizetype above)
+    {
         if (out.size() > above) {
             file.write(out);
             out.clear();
             if (progress)
                 progress(written);
         }
-    };
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workbook xmlns=\"" + spreadsheetNs.toUtf8() + "\" xmlns:ss=\""
-        + spreadsheetNs.toUtf8() + "\">\n<Worksheet ss:Name=\"Sheet1\">\n<Table>\n";
-
-    if (!headers.isEmpty()) {
-        out += "<Row>";
-        for (const QString& caption : headers)
-            writeCell(out, caption, false);
-        out += "</Row>\n";
     }
 
+    QFile file;
+    std::function<void(int)> progress;
+    QByteArray out;
+    int written = 0;
+};
+
+} // namespace
+
+bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& columns, const QStringList& headers,
+    const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress)
+{
+    SheetWriter sheet(fileName, progress);
+    if (!sheet.open(headers))
+        return false;
+    const QList<bool> numeric = numericColumns(model, columns);
+    const bool sqlModel = qobject_cast<QSqlQueryModel*>(model) != nullptr;
     auto writeRow = [&](int row) {
-        out += "<Row>";
+        sheet.beginRow();
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant value = model->data(model->index(row, columns.at(i)), Qt::DisplayRole);
             // Without a database type, the value's own type tells a number from a text.
             const bool number = sqlModel ? numeric.at(i) : isNumericType(value.metaType());
-            writeCell(out, displayText(value), number);
+            sheet.cell(displayText(value), number);
         }
-        out += "</Row>\n";
-        ++written;
-        flush(1 << 19);
+        sheet.endRow();
     };
     if (!rows.isEmpty()) {
         for (int row : rows)
@@ -452,14 +494,34 @@ bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& colum
             writeRow(r);
         }
     }
-    out += "</Table>\n</Worksheet>\n</Workbook>\n";
-    flush(0);
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
+    return sheet.finish();
+}
+
+bool ExcelHelper::exportQuery(QSqlQuery& query, const QList<int>& columns, const QStringList& headers,
+    const QString& fileName, const std::function<void(int written)>& progress)
+{
+    if (!query.isActive() || !query.isSelect()) {
+        qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(query.lastError().text()));
         return false;
     }
-    return true;
+    SheetWriter sheet(fileName, progress);
+    if (!sheet.open(headers))
+        return false;
+    const QSqlRecord record = query.record();
+    QList<bool> numeric;
+    for (int c : columns)
+        numeric << (c < record.count() && isNumericType(record.field(c).metaType()));
+    while (query.next()) {
+        sheet.beginRow();
+        for (int i = 0; i < columns.size(); ++i)
+            sheet.cell(displayText(query.value(columns.at(i))), numeric.at(i));
+        sheet.endRow();
+    }
+    if (query.lastError().isValid()) {
+        qWarning("Error: rows not read for %s: %s", qPrintable(fileName), qPrintable(query.lastError().text()));
+        return false;
+    }
+    return sheet.finish();
 }
 
 bool ExcelHelper::importView(

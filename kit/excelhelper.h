@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QSqlQuery;
 class QTableView;
 
 // Writes a table view to an XML Spreadsheet 2003 file (".xls") and reads such a file back into a
@@ -24,6 +25,11 @@ public:
     // every few thousand cells.
     static bool exportModel(QAbstractItemModel* model, const QList<int>& columns, const QStringList& headers,
         const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress = {});
+    // Writes the given columns of every row a query yields, read straight from the query (forward
+    // only, so a long list never sits in memory). Number columns are told by their database type.
+    // False when the query is not an active select or fails while its rows are read.
+    static bool exportQuery(QSqlQuery& query, const QList<int>& columns, const QStringList& headers,
+        const QString& fileName, const std::function<void(int written)>& progress = {});
 
     // Appends the file's rows to the view's model, one cell to each visible column, and submits
     // them. A file that cannot be read completely, or whose rows have more cells than the view has

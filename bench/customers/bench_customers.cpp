@@ -183,10 +183,22 @@ int main(int argc, char** argv)
         const QString queryFile = home.filePath(QStringLiteral("customers.txt"));
         QList<double> exported, dumped, queried;
         bool ok = true;
-        for (int i = 0; i < 5; ++i) {
+        // The whole list, as the export command writes it: the view's visible columns and captions.
+        QList<int> columns;
+        QStringList headers;
+        {
             CustomerView view;
+            for (int c = 0; c < view.model()->columnCount(); ++c) {
+                if (!view.isColumnHidden(c)) {
+                    columns << c;
+                    headers << view.model()->headerData(c, Qt::Horizontal).toString();
+                }
+            }
+        }
+        QSqlDatabase db = QSqlDatabase::database();
+        for (int i = 0; i < 5; ++i) {
             timer.restart();
-            ok = ExcelHelper::exportView(&view, file, true) && ok;
+            ok = CustomerView::exportCustomers(db, QString(), columns, headers, file) && ok;
             exported << timer.nsecsElapsed() / 1e6;
             dumped << client(QStringLiteral("mariadb-dump"),
                 { QStringLiteral("quarn_bench_customers"), QStringLiteral("customer") }, dumpFile);

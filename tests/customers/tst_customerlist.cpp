@@ -9,6 +9,7 @@
 #include "rolemodel.h"
 #include "salesmanmodel.h"
 #include "shopmodel.h"
+#include "sqlfilter.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
@@ -458,6 +459,59 @@ private slots:
         QVERIFY(!result.ok);
         QCOMPARE(rowCount("customer"), 0);
         QCOMPARE(CustomerImporter::report(result), QString("导入客户数据失败"));
+    }
+
+    // The file is read on a thread of its own while earlier batches are stored: a fault found
+    // after several batches went to the server still stores nothing.
+    void lateFaultWritesNothing_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::newRow("row refused after two batches") << QString("<Row><Cell><Data>%1</Data></Cell></Row>"
+                                                                  "</Table></Worksheet></Workbook>")
+                                                              .arg(QString(200, QChar(0x95e8)));
+        QTest::newRow("file broken after two batches") << QString("<Row><Cell><Data>坏");
+        QTest::newRow("too many cells after two batches")
+            << QString("<Row>%1</Row></Table></Worksheet></Workbook>")
+                   .arg(QString("<Cell><Data>x</Data></Cell>").repeated(18));
+    }
+    void lateFaultWritesNothing()
+    {
+        QFETCH(QString, last);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("late.xls");
+        QString text = "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                       "<Worksheet><Table><Row><Cell><Data>名称</Data></Cell></Row>";
+        for (int i = 0; i < 1200; ++i)
+            text += QString("<Row><Cell><Data>批量客户%1</Data></Cell></Row>").arg(i);
+        text += last;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        f.close();
+        const CustomerImporter::Result result = CustomerImporter::importFile(file);
+        QVERIFY(!result.ok);
+        QCOMPARE(rowCount("customer"), 0);
+    }
+
+    void exportKeepsTheFilter()
+    {
+        addCustomer("杭州门窗");
+        addCustomer("宁波门窗");
+        addCustomer("杭州五金");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("filtered.xls");
+        QSqlDatabase db = QSqlDatabase::database();
+        QVERIFY(CustomerView::exportCustomers(
+            db, SqlFilter::contains({ "`name`" }, "杭州"), { 1, 3 }, { "名称", "电话" }, file));
+        QList<QStringList> rows;
+        QVERIFY(ExcelHelper::readRows(file, false, [&](const QStringList& cells) {
+            rows << cells;
+            return true;
+        }));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0), (QStringList { "名称", "电话" }));
+        QCOMPARE(rows.at(1).at(0), QString("杭州门窗"));
+        QCOMPARE(rows.at(2).at(0), QString("杭州五金"));
     }
 
     void badFileWritesNothing_data()
