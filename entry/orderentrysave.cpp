@@ -1,10 +1,11 @@
 #include "orderentrysave.h"
 
 #include "autostockout.h"
-#include "autostockutil.h"
+#include "cutitem.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
+#include "materialstock.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
@@ -149,23 +150,25 @@ bool replaceRows(int lineId, int rowsId)
     return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { lineId });
 }
 
-// Writes the cutting plan of each of the line's rows into its note, over the stock as it stands.
+// Writes the cutting plan of each of the line's rows into its note, over the stock as it stands: the stock
+// of all the rows' materials read at once, the notes written with one statement.
 bool planRows(int lineId)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT `id`, `item_name`, `spec`, `color`, `size`, `count` FROM `out_item` WHERE "
-                             "`order_item_id` = ? ORDER BY `id`"));
-    q.addBindValue(lineId);
-    if (!q.exec())
+    const QList<CutItem> rows = CutItem::ofOrderItem(lineId);
+    MaterialStock stock;
+    QList<int> handles;
+    for (const CutItem& r : rows)
+        handles << stock.add(r.itemName.trimmed(), r.spec.trimmed(), r.color.trimmed());
+    if (!rows.isEmpty() && !stock.load(true))
         return false;
-    while (q.next()) {
-        const QString plan
-            = AutoStockUtil::materialPlan(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                q.value(3).toString().trimmed(), q.value(4).toDouble() * 0.001, q.value(5).toInt());
-        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `note` = ? WHERE `id` = ?"), { plan, q.value(0) }))
-            return false;
+    QHash<int, QString> notes;
+    for (int i = 0; i < rows.size(); ++i) {
+        const CutItem& r = rows.at(i);
+        const QString plan = stock.plan(handles.at(i), r.size.toDouble() * 0.001, r.count);
+        if (plan != r.note)
+            notes.insert(r.id, plan);
     }
-    return true;
+    return OutItemModel::setNotes(notes);
 }
 
 // Drops the line's processing stock-out documents that hold no line.

@@ -28,6 +28,7 @@
 #include <QIntValidator>
 #include <QLocale>
 #include <QPixmap>
+#include <QSqlQuery>
 #include <QStyleFactory>
 
 namespace {
@@ -307,8 +308,10 @@ void OrderForm::refreshOutItems()
     // Edits of rows being made are kept; a stored line's rows change only when the line is saved.
     if (rowsId < 0 && outModel->isDirty())
         outModel->submitAll();
+    // Setting a filter selects again by itself once the model holds rows.
     outModel->setFilter(QStringLiteral("`order_item_id` = %1").arg(rowsId));
-    outModel->select();
+    if (!outModel->query().isActive())
+        outModel->select();
     ui->outItemView->resizeColumnsToContents();
     ui->outItemView->setColumnWidth(7, 100);
 }

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 #include "orderformhost.h"
 #include "orderformscript.h"
 
@@ -116,8 +119,9 @@ private:
     // Before the first change of a stored line's cutting list: its rows copied under a temporary id.
     bool detachRows();
     void rememberNotes();
-    void restoreNotes();
-    void applyMaterialPlans();
+    // Stores the rows made since the last call with one statement and tests their stock; after a formula
+    // run also gives every listed row its remembered note or, by pieces, its cutting plan.
+    void storeMadeRows(bool afterRun);
     QList<int> unsavedLineIds() const;
     bool hasPendingItem() const;
     // The line save; false when the line was not stored (the form then keeps everything typed).
@@ -148,6 +152,8 @@ private:
     QByteArray openWayPic;
     QStringList shortages;
     QStringList savedNotes;
+    // Rows the formula made while it runs, stored together when it has run.
+    std::vector<std::unique_ptr<OutItemModel>> madeRows;
     bool editing = false;
     bool formulaRunning = false;
 };

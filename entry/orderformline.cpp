@@ -2,13 +2,13 @@
 // the order.
 #include "orderform.h"
 
-#include "autostockutil.h"
 #include "designdlg.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
 #include "linepricing.h"
 #include "localsetting.h"
+#include "materialstock.h"
 #include "orderentrysave.h"
 #include "orderformscript.h"
 #include "orderitemmodel.h"
@@ -19,7 +19,6 @@
 #include "piclistdlg.h"
 #include "quickdescui.h"
 #include "systemparam.h"
-#include "transactionguard.h"
 #include "ui_orderform.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
@@ -85,25 +84,26 @@ bool OrderForm::detachRows()
         return true;
     const int tempId = SystemParam::nextTempId();
     // The rows as listed, edits not yet stored included.
-    TransactionGuard guard;
+    std::vector<std::unique_ptr<OutItemModel>> copies;
+    QList<const OutItemModel*> rows;
     for (int row = 0; row < outModel->rowCount(); ++row) {
-        OutItemModel copy(-1);
+        auto copy = std::make_unique<OutItemModel>(-1);
         const auto cell = [this, row](int column) { return outModel->data(outModel->index(row, column)); };
-        copy.order_item_id = tempId;
-        copy.name = cell(2).toString();
-        copy.size = cell(3).toString();
-        copy.area = cell(4).toDouble();
-        copy.count = cell(5).toInt();
-        copy.total = cell(6).toDouble();
-        copy.note = cell(7).toString();
-        copy.color = cell(8).toString();
-        copy.spec = cell(9).toString();
-        copy.item_name = cell(10).toString();
-        copy.stock_flag = cell(11).isNull() ? -1 : cell(11).toInt();
-        if (!copy.save())
-            return false;
+        copy->order_item_id = tempId;
+        copy->name = cell(2).toString();
+        copy->size = cell(3).toString();
+        copy->area = cell(4).toDouble();
+        copy->count = cell(5).toInt();
+        copy->total = cell(6).toDouble();
+        copy->note = cell(7).toString();
+        copy->color = cell(8).toString();
+        copy->spec = cell(9).toString();
+        copy->item_name = cell(10).toString();
+        copy->stock_flag = cell(11).isNull() ? -1 : cell(11).toInt();
+        rows << copy.get();
+        copies.push_back(std::move(copy));
     }
-    if (!guard.commit())
+    if (!OutItemModel::insertAll(rows))
         return false;
     outModel->revertAll();
     rowsId = tempId;
@@ -116,14 +116,6 @@ void OrderForm::rememberNotes()
     savedNotes.clear();
     for (int row = 0; row < outModel->rowCount(); ++row)
         savedNotes << outModel->data(outModel->index(row, 7)).toString();
-}
-
-void OrderForm::restoreNotes()
-{
-    for (int row = 0; row < outModel->rowCount() && row < savedNotes.size(); ++row)
-        if (!savedNotes.at(row).isEmpty())
-            outModel->setData(outModel->index(row, 7), savedNotes.at(row));
-    outModel->submitAll();
 }
 
 void OrderForm::runScript()
@@ -144,15 +136,12 @@ void OrderForm::runScript()
         item->fixedMoney = 0;
         refreshOutItems();
     }
+    madeRows.clear();
     formulaRunning = true;
     ui->designBox->runScript(formScript);
     formulaRunning = false;
     WaitCursor wait;
-    refreshOutItems();
-    restoreNotes();
-    refreshOutItems();
-    if (g_auto_inventory_stock_out && !g_auto_stock_by_meter)
-        applyMaterialPlans();
+    storeMadeRows(true);
 }
 
 void OrderForm::addOutItem(const QString& name, const QString& size, double area, int count, double total,
@@ -160,23 +149,77 @@ void OrderForm::addOutItem(const QString& name, const QString& size, double area
 {
     if (!detachRows())
         return;
-    OutItemModel row(-1);
-    row.order_item_id = rowsId;
-    row.name = name;
-    row.size = size;
-    row.area = area;
-    row.count = count;
-    row.total = total;
-    row.color = color;
-    row.spec = spec;
-    row.item_name = itemName;
-    row.stock_flag = -1;
-    if (!row.save()) {
-        XInfoDlg::information(this, tr("提示"), tr("材料“%1”没有保存。").arg(name));
-        return;
+    auto row = std::make_unique<OutItemModel>(-1);
+    row->order_item_id = rowsId;
+    row->name = name;
+    row->size = size;
+    row->area = area;
+    row->count = count;
+    row->total = total;
+    row->color = color;
+    row->spec = spec;
+    row->item_name = itemName;
+    row->stock_flag = -1;
+    madeRows.push_back(std::move(row));
+    // While the formula runs, its rows are stored and shown together at its end.
+    if (!formulaRunning)
+        storeMadeRows(false);
+}
+
+void OrderForm::storeMadeRows(bool afterRun)
+{
+    std::vector<std::unique_ptr<OutItemModel>> made;
+    made.swap(madeRows);
+    const auto text = [this](int row, int column) { return outModel->data(outModel->index(row, column)).toString(); };
+    // The rows listed before the run (a grid bar design keeps them) come first, then the made rows.
+    const int listed = afterRun ? outModel->rowCount() : 0;
+    const bool plan = afterRun && g_auto_inventory_stock_out && !g_auto_stock_by_meter;
+
+    // The stock of the rows' materials, read once for the stock tests and the plans.
+    MaterialStock stock;
+    QList<int> tested;
+    QList<int> planned;
+    for (const auto& r : made)
+        tested << stock.add(r->item_name, r->spec, r->color);
+    if (plan) {
+        for (int row = 0; row < listed; ++row)
+            planned << stock.add(text(row, 10).trimmed(), text(row, 9).trimmed(), text(row, 8).trimmed());
+        for (const auto& r : made)
+            planned << stock.add(r->item_name.trimmed(), r->spec.trimmed(), r->color.trimmed());
     }
-    QString message;
-    if (row.checkStock(message)) {
+    const bool read = (tested.isEmpty() && planned.isEmpty()) || stock.load(plan);
+
+    // Each row gets back the note its place had before the run; by pieces its cutting plan instead.
+    const auto noteAt = [&](int at, const QString& size, int count, const QString& current) {
+        if (plan)
+            return read ? stock.plan(planned.at(at), size.toDouble() * 0.001, count) : current;
+        return at < savedNotes.size() && !savedNotes.at(at).isEmpty() ? savedNotes.at(at) : current;
+    };
+    QList<const OutItemModel*> rows;
+    for (int i = 0; i < int(made.size()); ++i) {
+        OutItemModel* r = made.at(i).get();
+        if (afterRun)
+            r->note = noteAt(listed + i, r->size, r->count, r->note);
+        rows << r;
+    }
+    if (!OutItemModel::insertAll(rows)) {
+        QStringList names;
+        for (const OutItemModel* r : std::as_const(rows))
+            names << r->name;
+        XInfoDlg::information(this, tr("提示"), tr("材料“%1”没有保存。").arg(names.join(QStringLiteral("、"))));
+        rows.clear();
+    }
+    // The listed rows' notes go in as edits, stored with the list's other edits when it is shown again.
+    for (int row = 0; row < listed; ++row) {
+        const QString note = noteAt(row, text(row, 3), outModel->data(outModel->index(row, 5)).toInt(), text(row, 7));
+        if (note != text(row, 7))
+            outModel->setData(outModel->index(row, 7), note);
+    }
+
+    for (int i = 0; read && i < rows.size(); ++i) {
+        QString message;
+        if (!rows.at(i)->checkStock(message, stock, tested.at(i)))
+            continue;
         ui->lWarning->show();
         ui->pbWarning->show();
         shortages << message;
@@ -189,20 +232,7 @@ void OrderForm::addOutItem(const QString& name, const QString& size, double area
                 LocalSetting::setValue(QString::fromLatin1(InventoryWarningKey), true);
         }
     }
-    // While the formula runs, the list is shown once at its end.
-    if (!formulaRunning)
-        refreshOutItems();
-}
-
-void OrderForm::applyMaterialPlans()
-{
-    for (int row = 0; row < outModel->rowCount(); ++row) {
-        const auto text = [this, row](int column) { return outModel->data(outModel->index(row, column)).toString(); };
-        const QString plan = AutoStockUtil::materialPlan(text(10).trimmed(), text(9).trimmed(), text(8).trimmed(),
-            text(3).toDouble() * 0.001, outModel->data(outModel->index(row, 5)).toInt());
-        outModel->setData(outModel->index(row, 7), plan);
-    }
-    outModel->submitAll();
+    refreshOutItems();
 }
 
 void OrderForm::addOutItemRow()

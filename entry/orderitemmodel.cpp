@@ -189,8 +189,7 @@ DoorModel* OrderItemModel::door()
 
 void OrderItemModel::loadOutItems()
 {
-    for (int rowId : OutItemModel::getIdsByOrderItemId(id))
-        m_outItems << new OutItemModel(rowId);
+    m_outItems = OutItemModel::loadByOrderItem(id);
 }
 
 void OrderItemModel::deleteOutItems()

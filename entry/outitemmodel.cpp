@@ -1,19 +1,18 @@
 #include "outitemmodel.h"
 
 #include "globalparam.h"
+#include "inventorymodel.h"
+#include "materialstock.h"
 #include "processsql.h"
+#include "stockoutitemmodel.h"
 #include "transactionguard.h"
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QSet>
 #include <QSqlDatabase>
-
-#if __has_include("inventorymodel.h") && __has_include("stockoutitemmodel.h") && __has_include("stockoutmodel.h")
-#include "inventorymodel.h"
-#include "stockoutitemmodel.h"
-#include "stockoutmodel.h"
-#define QUARN_HAVE_INVENTORY 1
-#endif
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 const QString Columns = QStringLiteral("`order_item_id`, `name`, `size`, `area`, `count`, `total`, `note`, `color`, "
@@ -24,36 +23,44 @@ QString trOut(const char* text)
     return QCoreApplication::translate("OutItemModel", text);
 }
 
-bool stockItemExists(const QString& color, const QString& spec, const QString& itemName)
+// "(?, ...)" repeated n times, for one row of `width` values each.
+QString rowMarks(int n, int width)
 {
-#ifdef QUARN_HAVE_INVENTORY
-    return InventoryModel::exists(color, spec, itemName);
-#else
-    QVariantList row;
-    return ProcessSql::loadRow(
-        QStringLiteral("SELECT `id` FROM `inventory` WHERE `name` = ? AND `spec` = ? AND `color` = ? LIMIT 1"),
-        { itemName, spec, color }, &row);
-#endif
+    QStringList one;
+    for (int i = 0; i < width; ++i)
+        one << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + one.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << row;
+    return out.join(QStringLiteral(", "));
 }
 
-// 1: no such stock item (or one without a warning level), 2: short, 3: enough.
-int stockStateOf(const QString& itemName, const QString& spec, const QString& color, double needed)
+QString materialKey(const QString& color, const QString& spec, const QString& itemName)
 {
-#ifdef QUARN_HAVE_INVENTORY
-    return InventoryModel::stockState(itemName, spec, color, needed);
-#else
-    QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `quantity`, `waring_quantity`, `unit` FROM `inventory` "
-                                            "WHERE `name` = ? AND `spec` = ? AND `color` = ? ORDER BY `id` LIMIT 1"),
-            { itemName, spec, color }, &row))
-        return 1;
-    const double warning = row.at(1).toDouble();
-    if (warning == -1)
-        return 1;
-    if (row.at(2).toString() == QStringLiteral("米"))
-        needed *= 0.001;
-    return row.at(0).toDouble() - needed >= warning ? 3 : 2;
-#endif
+    return color + QChar(0) + spec + QChar(0) + itemName;
+}
+
+// The sentence of a failed stock test, empty when the row names no material.
+QString stockDescription(const QString& itemName, const QString& spec, const QString& color)
+{
+    QString description;
+    if (!itemName.isEmpty())
+        description += trOut("名称为【%1】").arg(itemName);
+    if (!spec.isEmpty())
+        description += trOut("规格为【%1】").arg(spec);
+    if (!color.isEmpty())
+        description += trOut("颜色为【%1】").arg(color);
+    return description;
+}
+
+bool stockMessage(const QString& description, int state, QString& message)
+{
+    if (state == InventoryModel::StockEnough)
+        return false;
+    message = description + (state == InventoryModel::StockUnknown ? trOut(" 的库存不存在") : trOut(" 的库存不足"))
+        + QLatin1Char('\n') + trOut("必须颜色、规格、物料名称一一匹配");
+    return true;
 }
 }
 
@@ -90,16 +97,35 @@ QVariant OutItemModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::BackgroundRole)
         return QSqlTableModel::data(index, role);
-    const QString color = QSqlTableModel::data(this->index(index.row(), 8)).toString();
-    const QString spec = QSqlTableModel::data(this->index(index.row(), 9)).toString();
-    const QString itemName = QSqlTableModel::data(this->index(index.row(), 10)).toString();
-    const QString key = color + QChar(0) + spec + QChar(0) + itemName;
+    const QString key = materialKey(QSqlTableModel::data(this->index(index.row(), 8)).toString(),
+        QSqlTableModel::data(this->index(index.row(), 9)).toString(),
+        QSqlTableModel::data(this->index(index.row(), 10)).toString());
     auto known = stockItemKnown.constFind(key);
-    if (known == stockItemKnown.constEnd())
-        known = stockItemKnown.insert(key, stockItemExists(color, spec, itemName));
-    if (*known)
+    if (known == stockItemKnown.constEnd()) {
+        lookUpStockItems();
+        known = stockItemKnown.constFind(key);
+    }
+    if (known != stockItemKnown.constEnd() && *known)
         return QColor(210, 230, 210);
     return QSqlTableModel::data(index, role);
+}
+
+void OutItemModel::lookUpStockItems() const
+{
+    MaterialStock stock;
+    QHash<QString, int> handles;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QString color = QSqlTableModel::data(index(row, 8)).toString();
+        const QString spec = QSqlTableModel::data(index(row, 9)).toString();
+        const QString itemName = QSqlTableModel::data(index(row, 10)).toString();
+        const QString key = materialKey(color, spec, itemName);
+        if (!stockItemKnown.contains(key) && !handles.contains(key))
+            handles.insert(key, stock.add(itemName, spec, color));
+    }
+    const bool read = stock.load(false);
+    // A failed read tints nothing and is not tried again until the next select.
+    for (auto it = handles.cbegin(); it != handles.cend(); ++it)
+        stockItemKnown.insert(it.key(), read && stock.exists(it.value()));
 }
 
 QString OutItemModel::orderByClause() const
@@ -148,33 +174,27 @@ bool OutItemModel::releaseStock()
 {
     if (!g_auto_inventory_stock_out)
         return false;
-#ifdef QUARN_HAVE_INVENTORY
     return StockOutItemModel::delByOutItem(id);
-#else
-    // Without the stock records nothing ever took stock for a row.
-    return true;
-#endif
 }
 
 bool OutItemModel::checkStock(QString& message) const
 {
     if (!g_auto_inventory_stock_out)
         return false;
-    QString description;
-    if (!item_name.isEmpty())
-        description += trOut("名称为【%1】").arg(item_name);
-    if (!spec.isEmpty())
-        description += trOut("规格为【%1】").arg(spec);
-    if (!color.isEmpty())
-        description += trOut("颜色为【%1】").arg(color);
+    const QString description = stockDescription(item_name, spec, color);
     if (description.isEmpty())
         return false;
-    const int state = stockStateOf(item_name, spec, color, total);
-    if (state == 3)
+    return stockMessage(description, InventoryModel::stockState(item_name, spec, color, total), message);
+}
+
+bool OutItemModel::checkStock(QString& message, const MaterialStock& stock, int handle) const
+{
+    if (!g_auto_inventory_stock_out)
         return false;
-    message = description + (state == 1 ? trOut(" 的库存不存在") : trOut(" 的库存不足")) + QLatin1Char('\n')
-        + trOut("必须颜色、规格、物料名称一一匹配");
-    return true;
+    const QString description = stockDescription(item_name, spec, color);
+    if (description.isEmpty())
+        return false;
+    return stockMessage(description, stock.stockState(handle, total), message);
 }
 
 QString OutItemModel::getSizeText() const
@@ -203,10 +223,77 @@ QList<int> OutItemModel::getIdsByOrderItemId(int orderItemId)
     return out;
 }
 
+QList<OutItemModel*> OutItemModel::loadByOrderItem(int orderItemId)
+{
+    QList<OutItemModel*> out;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT `id`, %1 FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` ASC").arg(Columns));
+    q.addBindValue(orderItemId);
+    if (!q.exec()) {
+        qWarning("cutting-list rows not read: %s", qPrintable(q.lastError().text()));
+        return out;
+    }
+    while (q.next()) {
+        auto* row = new OutItemModel(-1);
+        int i = 0;
+        row->id = q.value(i++).toInt();
+        row->order_item_id = q.value(i++).toInt();
+        row->name = q.value(i++).toString();
+        row->size = q.value(i++).toString();
+        row->area = q.value(i++).toDouble();
+        row->count = q.value(i++).toInt();
+        row->total = q.value(i++).toDouble();
+        row->note = q.value(i++).toString();
+        row->color = q.value(i++).toString();
+        row->spec = q.value(i++).toString();
+        row->item_name = q.value(i++).toString();
+        row->stock_flag = q.value(i++).toInt();
+        out << row;
+    }
+    return out;
+}
+
+bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows)
+{
+    if (rows.isEmpty())
+        return true;
+    QVariantList values;
+    for (const OutItemModel* r : rows)
+        values << r->order_item_id << r->name << r->size << r->area << r->count << r->total << r->note << r->color
+               << r->spec << r->item_name << r->stock_flag;
+    return ProcessSql::exec(
+        QStringLiteral("INSERT INTO `out_item` (%1) VALUES %2").arg(Columns, rowMarks(int(rows.size()), 11)), values);
+}
+
+bool OutItemModel::setNotes(const QHash<int, QString>& notes)
+{
+    if (notes.isEmpty())
+        return true;
+    QString cases = QStringLiteral("CASE `id`");
+    QVariantList values;
+    QVariantList ids;
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        cases += QStringLiteral(" WHEN ? THEN ?");
+        values << it.key() << (it.value().isEmpty() ? QVariant() : QVariant(it.value()));
+        ids << it.key();
+    }
+    QStringList marks;
+    for (int i = 0; i < ids.size(); ++i)
+        marks << QStringLiteral("?");
+    return ProcessSql::exec(QStringLiteral("UPDATE `out_item` SET `note` = %1 END WHERE `id` IN (%2)")
+                                .arg(cases, marks.join(QStringLiteral(", "))),
+        values + ids);
+}
+
 bool OutItemModel::removeByOrderItem(int orderItemId)
 {
+    const QList<int> ids = getIdsByOrderItemId(orderItemId);
+    if (ids.isEmpty())
+        return true;
     TransactionGuard guard;
-    for (int rowId : getIdsByOrderItemId(orderItemId)) {
+    for (int rowId : ids) {
         OutItemModel row(rowId);
         if (!row.remove())
             return false;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class MaterialStock;
+
 // Table `out_item`: the cutting-list rows of an order line, one row per kind of piece the line's formula
 // produces. The list model of the cutting-list tables (rows whose material is a stock item are tinted)
 // and, built from an id, a single row (id -1: not stored) with its stock test.
@@ -30,11 +32,19 @@ public:
     bool releaseStock();
     // True when the row's material is missing or short in stock; message then says which.
     bool checkStock(QString& message) const;
+    // The same test over stock read beforehand; handle: the row's material in it.
+    bool checkStock(QString& message, const MaterialStock& stock, int handle) const;
     // The size as printed: blanks removed, then "*count" when the count is positive.
     QString getSizeText() const;
 
     static bool remove(int id);
     static QList<int> getIdsByOrderItemId(int orderItemId);
+    // The rows of an order line in id order, read with one statement; the caller owns them.
+    static QList<OutItemModel*> loadByOrderItem(int orderItemId);
+    // Stores new rows with one statement; their ids are not read back. False when it fails.
+    static bool insertAll(const QList<const OutItemModel*>& rows);
+    // Sets the notes of stored rows (row id -> note, an empty note stored as none) with one statement.
+    static bool setNotes(const QHash<int, QString>& notes);
     // Removes every row of the line through the record's remove; stops at the first failure.
     static bool removeByOrderItem(int orderItemId);
     static bool deleteTemporary();
@@ -61,5 +71,8 @@ public:
     int id = -1;
 
 private:
+    // Looks up the materials of every loaded row not looked up yet, with one statement.
+    void lookUpStockItems() const;
+
     mutable QHash<QString, bool> stockItemKnown;
 };

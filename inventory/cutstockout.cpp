@@ -3,6 +3,7 @@
 #include "autostockutil.h"
 #include "cutitem.h"
 #include "globalparam.h"
+#include "materialstock.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "stockunits.h"
@@ -10,12 +11,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -78,48 +79,36 @@ QString CutStockOut::key(const QString& name, const QString& spec, const QString
 
 bool CutStockOut::load(const QList<CutItem>& cuts)
 {
-    QStringList conditions;
-    QVariantList values;
-    QSet<QString> seen;
+    QList<MaterialStock::Material> materials;
+    QStringList keys;
     for (const CutItem& cut : cuts) {
         const QString k = key(cut.itemName, cut.spec, cut.color);
-        if (seen.contains(k) || m_materials.contains(k))
+        if (m_materials.contains(k))
             continue;
-        seen.insert(k);
         m_materials.insert(k, Material());
-        conditions << QStringLiteral("(?, ?, ?)");
-        values << cut.itemName << cut.spec << cut.color;
+        materials << MaterialStock::Material { cut.itemName, cut.spec, cut.color };
+        keys << k;
     }
-    if (conditions.isEmpty())
+    if (materials.isEmpty())
         return true;
-    const QString where = QStringLiteral("(`name`, `spec`, `color`) IN (%1)").arg(conditions.join(QLatin1String(", ")));
-    QSqlQuery items;
-    items.setForwardOnly(true);
-    items.prepare(QStringLiteral("SELECT `id`, `length`, `trash`, `price_in`, `unit`, `warehouse`, `name`, `spec`, "
-                                 "`color` FROM `inventory` WHERE %1 ORDER BY `id`")
-                      .arg(where));
-    for (const QVariant& v : values)
-        items.addBindValue(v);
-    if (!items.exec())
+    if (!MaterialStock::readEach(materials, QStringLiteral("`id`, `length`, `trash`, `price_in`, `unit`, `warehouse`"),
+            QStringLiteral("inventory"), QString(), QString(), [&](int at, const QSqlQuery& q) {
+                m_materials[keys.at(at)].items << Item { q.value(1).toInt(), q.value(2).toDouble(),
+                    q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
+            }))
         return false;
-    while (items.next())
-        m_materials[key(items.value(6).toString(), items.value(7).toString(), items.value(8).toString())].items
-            << Item { items.value(0).toInt(), items.value(1).toDouble(), items.value(2).toDouble(),
-                   items.value(3).toDouble(), items.value(4).toString(), items.value(5).toString() };
     // Locked until the transaction ends: a second workstation cannot take the same piece meanwhile.
-    QSqlQuery pieces;
-    pieces.setForwardOnly(true);
-    pieces.prepare(QStringLiteral("SELECT `id`, `length`, `length_left`, `trash`, `name`, `spec`, `color` FROM "
-                                  "`inventory_left` WHERE %1 ORDER BY `id` FOR UPDATE")
-                       .arg(where));
-    for (const QVariant& v : values)
-        pieces.addBindValue(v);
-    if (!pieces.exec())
+    if (!MaterialStock::readEach(materials, QStringLiteral("`id`, `length`, `length_left`, `trash`"),
+            QStringLiteral("inventory_left"), QString(), QStringLiteral("FOR UPDATE"), [&](int at, const QSqlQuery& q) {
+                m_materials[keys.at(at)].pieces << Piece { q.value(1).toInt(), q.value(2).toDouble(),
+                    q.value(3).toDouble(), q.value(4).toDouble() };
+            }))
         return false;
-    while (pieces.next())
-        m_materials[key(pieces.value(4).toString(), pieces.value(5).toString(), pieces.value(6).toString())].pieces
-            << Piece { pieces.value(0).toInt(), pieces.value(1).toDouble(), pieces.value(2).toDouble(),
-                   pieces.value(3).toDouble() };
+    for (const QString& k : std::as_const(keys)) {
+        Material& m = m_materials[k];
+        std::sort(m.items.begin(), m.items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
+        std::sort(m.pieces.begin(), m.pieces.end(), [](const Piece& a, const Piece& b) { return a.id < b.id; });
+    }
     return true;
 }
 

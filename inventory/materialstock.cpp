@@ -1,0 +1,133 @@
+#include "materialstock.h"
+
+#include "autostockutil.h"
+#include "inventorymodel.h"
+#include "localsetting.h"
+#include "stockunits.h"
+#include "warehousemodel.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+// Materials per statement: three bound values each stays far below the server's limit of placeholders.
+constexpr int kChunk = 1000;
+
+bool isProfile(const QString& warehouse)
+{
+    return WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse);
+}
+}
+
+int MaterialStock::add(const QString& name, const QString& spec, const QString& color)
+{
+    const QString key = name + QChar(0) + spec + QChar(0) + color;
+    const auto known = m_handles.constFind(key);
+    if (known != m_handles.constEnd())
+        return *known;
+    m_materials << Material { name, spec, color };
+    m_entries << Entry();
+    const int handle = int(m_entries.size()) - 1;
+    m_handles.insert(key, handle);
+    return handle;
+}
+
+bool MaterialStock::readEach(const QList<Material>& materials, const QString& columns, const QString& table,
+    const QString& condition, const QString& tail, const std::function<void(int, const QSqlQuery&)>& take)
+{
+    for (int from = 0; from < materials.size(); from += kChunk) {
+        const int to = std::min(int(materials.size()), from + kChunk);
+        QStringList parts;
+        QVariantList values;
+        for (int i = from; i < to; ++i) {
+            parts << QStringLiteral("SELECT %1 AS `material`, %2 FROM `%3` WHERE `name` = ? AND `spec` = ? AND "
+                                    "`color` = ?%4")
+                         .arg(i)
+                         .arg(columns, table, condition.isEmpty() ? QString() : QLatin1Char(' ') + condition);
+            const Material& m = materials.at(i);
+            values << m.name << m.spec << m.color;
+        }
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(parts.join(QLatin1String(" UNION ALL ")) + (tail.isEmpty() ? QString() : QLatin1Char(' ') + tail));
+        for (const QVariant& v : std::as_const(values))
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning("stock of materials not read: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+        while (q.next())
+            take(q.value(0).toInt(), q);
+    }
+    return true;
+}
+
+bool MaterialStock::load(bool pieces)
+{
+    for (Entry& e : m_entries) {
+        e.items.clear();
+        e.pieces.clear();
+    }
+    if (!readEach(m_materials, QStringLiteral("`id`, `quantity`, `waring_quantity`, `length`, `unit`, `warehouse`"),
+            QStringLiteral("inventory"), QString(), QString(), [this](int at, const QSqlQuery& q) {
+                m_entries[at].items << Item { q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toDouble(),
+                    q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
+            }))
+        return false;
+    if (pieces
+        && !readEach(m_materials, QStringLiteral("`length_left`"), QStringLiteral("inventory_left"),
+            QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"), QString(),
+            [this](int at, const QSqlQuery& q) { m_entries[at].pieces << q.value(1).toDouble(); }))
+        return false;
+    for (Entry& e : m_entries) {
+        std::sort(e.items.begin(), e.items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
+        std::sort(e.pieces.begin(), e.pieces.end());
+    }
+    return true;
+}
+
+const MaterialStock::Entry* MaterialStock::entry(int handle) const
+{
+    return handle >= 0 && handle < m_entries.size() ? &m_entries.at(handle) : nullptr;
+}
+
+bool MaterialStock::exists(int handle) const
+{
+    const Entry* e = entry(handle);
+    return e && !e->items.isEmpty();
+}
+
+int MaterialStock::stockState(int handle, double use) const
+{
+    const Entry* e = entry(handle);
+    if (!e || e->items.isEmpty())
+        return InventoryModel::StockUnknown;
+    const Item& item = e->items.first();
+    if (item.warning == -1)
+        return InventoryModel::StockUnknown;
+    const double used = StockUnits::fromCutList(use, item.unit, isProfile(item.warehouse), item.length);
+    const double available
+        = LocalSetting::isGuessQuantityOn() ? InventoryModel::estimatedQuantity(item.id) : item.quantity;
+    return available - used > item.warning ? InventoryModel::StockEnough : InventoryModel::StockLow;
+}
+
+QString MaterialStock::plan(int handle, double pieceLength, int count) const
+{
+    const Entry* e = entry(handle);
+    if (count < 1 || !e || e->items.isEmpty() || !isProfile(e->items.first().warehouse))
+        return QString();
+    QList<double> leftovers = e->pieces;
+    QString leftoverPart;
+    AutoStockUtil::leftoverPlan(leftovers, pieceLength, count, leftoverPart);
+    QList<double> bars;
+    for (const Item& item : e->items)
+        bars << item.length;
+    std::sort(bars.begin(), bars.end());
+    QString barPart;
+    AutoStockUtil::barPlan(bars, pieceLength, count, barPart);
+    return leftoverPart + barPart;
+}
