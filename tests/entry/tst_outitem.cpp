@@ -1,13 +1,23 @@
-#include "rowtest.h"
 #include "globalparam.h"
+#include "materialstock.h"
 #include "outitemmodel.h"
+#include "rowtest.h"
 #include "systemparam.h"
 #include "testsupport.h"
 
 #include <QColor>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace RowTest;
+
+namespace {
+qlonglong statements()
+{
+    QSqlQuery q;
+    return q.exec("SHOW SESSION STATUS LIKE 'Questions'") && q.next() ? q.value(1).toLongLong() : -1;
+}
+}
 
 // Cutting-list rows: storage, the stock test, the size text and the tint of rows naming a stock item.
 class TestOutItem : public QObject {
@@ -127,6 +137,13 @@ private slots:
         QString text = "unchanged";
         QCOMPARE(r.checkStock(text), lacking);
         QCOMPARE(text, lacking ? message : QString("unchanged"));
+        // The same test over the stock of a whole cutting list read beforehand.
+        MaterialStock stock;
+        const int handle = stock.add(itemName, spec, color);
+        QVERIFY(stock.load(false));
+        text = "unchanged";
+        QCOMPARE(r.checkStock(text, stock, handle), lacking);
+        QCOMPARE(text, lacking ? message : QString("unchanged"));
     }
 
     void stockTestOff()
@@ -157,6 +174,7 @@ private slots:
     }
 
     // Rows naming a stock item exactly are tinted; the answer follows the stock at the next select.
+    // Painting asks the database once per select, not once per row.
     void rowTint()
     {
         QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `color`, `spec`, `item_name`) VALUES "
@@ -165,6 +183,11 @@ private slots:
         OutItemModel model(this);
         QVERIFY(model.select());
         QCOMPARE(model.rowCount(), 3);
+        const qlonglong before = statements();
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < model.columnCount(); ++column)
+                model.data(model.index(row, column), Qt::BackgroundRole);
+        QCOMPARE(statements() - before, 2); // the lookup and the counter's own read
         const QColor green(210, 230, 210);
         QCOMPARE(model.data(model.index(0, 2), Qt::BackgroundRole).value<QColor>(), green);
         QVERIFY(model.data(model.index(2, 2), Qt::BackgroundRole).value<QColor>() != green);
