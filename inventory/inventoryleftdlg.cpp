@@ -1,0 +1,46 @@
+#include "inventoryleftdlg.h"
+
+#include "inventoryleftview.h"
+
+#include <QDate>
+#include <QSplitter>
+
+InventoryLeftDlg::InventoryLeftDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(view);
+    splitter->addWidget(gbExt);
+    mainLayout->addWidget(splitter);
+    deFrom->setDate(QDate::currentDate().addDays(-7));
+    deTo->setDate(QDate::currentDate());
+    connect(leKeyword, &QLineEdit::returnPressed, this, &InventoryLeftDlg::search);
+    connect(pbSearch, &QPushButton::clicked, this, &InventoryLeftDlg::search);
+    connect(pbDel, &QPushButton::clicked, view, &InventoryLeftView::del);
+    connect(pbClean, &QPushButton::clicked, view, &InventoryLeftView::cleanTrash);
+    // Adding a piece by hand needs the leftover entry form, which the program does not have yet.
+    pbAdd->setEnabled(false);
+    search();
+}
+
+void InventoryLeftDlg::search()
+{
+    view->search(deFrom->date(), deTo->date(), leKeyword->text());
+}
+
+void InventoryLeftDlg::showItem(const QString& name, const QString& spec, const QString& color)
+{
+    show();
+    leKeyword->setText(name);
+    search();
+    view->selectProfile(name, spec, color);
+    view->activateWindow();
+    view->setFocus();
+}
+
+void InventoryLeftDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    view->refresh();
+}

@@ -1,0 +1,353 @@
+#include "inventorydlg.h"
+#include "inventoryleftdlg.h"
+#include "inventoryleftview.h"
+#include "inventoryview.h"
+#include "inventorywindow.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QPointer>
+#include <QSqlTableModel>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace RowTest;
+
+namespace {
+// Name, spec, colour and remaining length of `inventory_left`.
+const QList<int> Pieces { 2, 3, 4, 7 };
+}
+
+// The stock windows: the stock dialog of an order's materials, the warehouse window showing an item,
+// and the leftover window. What each lists and selects on the real database.
+//
+// Items: 框料 60 白 in two bar lengths (6 and 6.5 m), 玻璃 5 透明, the quote-named O'Neil A 黑, and 合页 A 黑
+// in the warehouse 五金.
+class TestStockWindows : public QObject {
+    Q_OBJECT
+
+    static int item(const QString& name, const QString& spec, const QString& color, double length,
+        const QString& warehouse = QStringLiteral("型材"))
+    {
+        return insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `length`, `warehouse`, `unit`, `quantity`) "
+                      "VALUES (?, ?, ?, ?, ?, '支', 10)",
+            { name, spec, color, length, warehouse });
+    }
+    static int piece(
+        const QString& name, const QString& spec, const QString& color, double left, double trash, const QDate& date)
+    {
+        return insert("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                      "`length_left`, `left_date`, `trash`) VALUES (0, ?, ?, ?, '支', 6, ?, ?, ?)",
+            { name, spec, color, left, date, trash });
+    }
+
+    // "name|spec|colour|length" of the rows, sorted; or of the selected rows only. Leftover pieces give
+    // their remaining length.
+    static QStringList items(QTableView* view, bool selectedOnly = false, QList<int> columns = { 1, 2, 3, 4 })
+    {
+        QStringList out;
+        QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (selectedOnly && !view->selectionModel()->isRowSelected(row, QModelIndex()))
+                continue;
+            QStringList cells;
+            for (int column : columns)
+                cells << model->index(row, column).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    }
+    static QStringList missing(const InventoryDlg& dlg)
+    {
+        QStringList out;
+        for (int row = 0; row < dlg.viewExt->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* it = dlg.viewExt->topLevelItem(row);
+            out << it->text(0) + QLatin1Char('|') + it->text(1) + QLatin1Char('|') + it->text(2);
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+    void init()
+    {
+        for (const char* t : { "inventory", "inventory_left", "warehouse" })
+            QVERIFY(exec(QString("DELETE FROM `%1`").arg(t)));
+        item("框料", "60", "白", 6);
+        item("框料", "60", "白", 6.5);
+        item("玻璃", "5", "透明", 0, "玻璃");
+        item("O'Neil", "A", "黑", 0, "五金");
+        item("合页", "A", "黑", 0, "五金");
+        for (const char* name : { "型材", "五金", "玻璃" })
+            insert("INSERT INTO `warehouse` (`name`) VALUES (?)", { QString::fromUtf8(name) });
+    }
+
+    // The stock list shows the items of any listed material exactly, of every bar length; the missing
+    // list names each listed material the stock has no item for, as often as it was listed. Values
+    // enter the filter as text only.
+    void materials_data()
+    {
+        QTest::addColumn<QStringList>("materials");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("missing");
+        const QStringList all { "O'Neil|A|黑|0", "合页|A|黑|0", "框料|60|白|6", "框料|60|白|6.5", "玻璃|5|透明|0" };
+        QTest::newRow("no materials: every item") << QStringList {} << all << QStringList {};
+        QTest::newRow("every bar length, not missing")
+            << QStringList { "白|60|框料" } << QStringList { "框料|60|白|6", "框料|60|白|6.5" } << QStringList {};
+        QTest::newRow("missing twice") << QStringList { "黑|S1|锁", "黑|S1|锁" } << QStringList {}
+                                       << QStringList { "锁|黑|S1", "锁|黑|S1" };
+        QTest::newRow("found and missing in order")
+            << QStringList { "黑|S1|锁", "透明|5|玻璃", "白|70|框料" } << QStringList { "玻璃|5|透明|0" }
+            << QStringList { "锁|黑|S1", "框料|白|70" };
+        QTest::newRow("quote in a name") << QStringList { "黑|A|O'Neil" } << QStringList { "O'Neil|A|黑|0" }
+                                         << QStringList {};
+        QTest::newRow("a text that would widen the filter")
+            << QStringList { "白|60|框料' OR '1'='1" } << QStringList {} << QStringList { "框料' OR '1'='1|白|60" };
+        QTest::newRow("blanks are part of the text")
+            << QStringList { "白| 60|框料" } << QStringList {} << QStringList { "框料|白| 60" };
+    }
+    void materials()
+    {
+        QFETCH(QStringList, materials);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, missing);
+        InventoryDlg dlg;
+        for (const QString& m : materials) {
+            const QStringList parts = m.split(QLatin1Char('|'));
+            dlg.addMaterial(parts.at(0), parts.at(1), parts.at(2));
+        }
+        dlg.filter();
+        QCOMPARE(items(dlg.view), listed);
+        QCOMPARE(TestStockWindows::missing(dlg), missing);
+        QCOMPARE(dlg.viewExt->columnCount(), 3);
+        QCOMPARE(dlg.viewExt->headerItem()->text(0), QStringLiteral("物料名称"));
+        QCOMPARE(dlg.viewExt->headerItem()->text(2), QStringLiteral("规格"));
+    }
+
+    // Messages, showing every item, refilling and closing: what the dialog shows until it is filled anew.
+    void dialogKeepsWhatItShows()
+    {
+        QPointer<InventoryDlg> dlg = new InventoryDlg;
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("当前物料库存"));
+        // Entering an item and printing the stock-out form lead to windows the program has not got.
+        QVERIFY(!dlg->tbLogItem->isEnabled());
+        QVERIFY(!dlg->pbPrintStockOutForm->isEnabled());
+        dlg->addMaterial("黑", "S1", "锁");
+        dlg->addMaterial("白", "60", "框料");
+        dlg->filter();
+        dlg->setMessages({ "第一条", "第二条" });
+        QCOMPARE(dlg->teMessage->toPlainText(), QStringLiteral("第一条\n第二条"));
+        dlg->setMessages({ "只有这条" });
+        QCOMPARE(dlg->teMessage->toPlainText(), QStringLiteral("只有这条"));
+
+        dlg->pbShowAll->click();
+        QCOMPARE(items(dlg->view).size(), 5);
+        QCOMPARE(missing(*dlg), QStringList { "锁|黑|S1" });
+
+        // Emptied but not filtered again: the lists stay as shown.
+        dlg->clearItems();
+        dlg->addMaterial("透明", "5", "玻璃");
+        QCOMPARE(items(dlg->view).size(), 5);
+        QCOMPARE(missing(*dlg), QStringList { "锁|黑|S1" });
+        dlg->filter();
+        QCOMPARE(items(dlg->view), QStringList { "玻璃|5|透明|0" });
+        QVERIFY(missing(*dlg).isEmpty());
+
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        dlg->pbClose->click();
+        QVERIFY(dlg && !dlg->isVisible());
+        dlg->show();
+        dlg->close();
+        QVERIFY(dlg && !dlg->isVisible());
+        QCOMPARE(items(dlg->view), QStringList { "玻璃|5|透明|0" });
+        QCOMPARE(dlg->teMessage->toPlainText(), QStringLiteral("只有这条"));
+        delete dlg;
+    }
+
+    // "库存管理" opens the warehouse window, once; each time it is hidden the dialog tests its materials
+    // again, so an item entered there leaves the missing list.
+    void warehouseWindowRefilters()
+    {
+        InventoryDlg dlg;
+        dlg.addMaterial("黑", "S1", "锁");
+        dlg.filter();
+        QCOMPARE(missing(dlg), QStringList { "锁|黑|S1" });
+        dlg.pbInventoryManage->click();
+        InventoryWindow* window = dlg.warehouseWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+        QCOMPARE(window->windowTitle(), QStringLiteral("库存管理"));
+
+        const int lock = item("锁", "S1", "黑", 0, "五金");
+        window->close();
+        QVERIFY(!window->isVisible());
+        QVERIFY(missing(dlg).isEmpty());
+        QCOMPARE(items(dlg.view), QStringList { "锁|S1|黑|0" });
+
+        dlg.pbInventoryManage->click();
+        QCOMPARE(dlg.warehouseWindow(), window);
+        QVERIFY(exec("DELETE FROM `inventory` WHERE `id` = ?", { lock }));
+        window->hide();
+        QCOMPARE(missing(dlg), QStringList { "锁|黑|S1" });
+        QVERIFY(items(dlg.view).isEmpty());
+    }
+
+    // The warehouse window selects every row of the item, whatever its bar length, texts compared trimmed.
+    void viewItem_data()
+    {
+        QTest::addColumn<QStringList>("item");
+        QTest::addColumn<QStringList>("selected");
+        const QStringList frames { " 框料|60 |白|7", "框料|60|白|6", "框料|60|白|6.5" };
+        QTest::newRow("every bar length") << QStringList { "框料", "60", "白" } << frames;
+        QTest::newRow("blanks around the texts") << QStringList { " 框料 ", "60", "白 " } << frames;
+        QTest::newRow("quote in a name") << QStringList { "O'Neil", "A", "黑" } << QStringList { "O'Neil|A|黑|0" };
+        QTest::newRow("no such item") << QStringList { "框料", "70", "白" } << QStringList {};
+    }
+    void viewItem()
+    {
+        QFETCH(QStringList, item);
+        QFETCH(QStringList, selected);
+        TestStockWindows::item(" 框料", "60 ", "白", 7);
+        InventoryWindow window;
+        QVERIFY(!window.isVisible());
+        window.viewItem(item.at(0), item.at(1), item.at(2), 99);
+        QVERIFY(window.isVisible());
+        QCOMPARE(items(window.itemView(), true), selected);
+        QCOMPARE(window.itemView()->selectionMode(), QAbstractItemView::SingleSelection);
+    }
+
+    // The warehouse choice lists every warehouse after "所有仓库" and filters the items; showing the window
+    // again starts from every warehouse.
+    void warehouseChoice()
+    {
+        insert("INSERT INTO `warehouse` (`name`) VALUES ('it''s')");
+        item("钉", "1", "灰", 0, "it's");
+        InventoryWindow window;
+        window.show();
+        QComboBox* choice = window.warehouseChoice();
+        QCOMPARE(choice->itemText(0), QStringLiteral("所有仓库"));
+        QCOMPARE(choice->count(), 5);
+        choice->setCurrentIndex(choice->findText(QStringLiteral("五金")));
+        QCOMPARE(items(window.itemView()), (QStringList { "O'Neil|A|黑|0", "合页|A|黑|0" }));
+        choice->setCurrentIndex(choice->findText(QStringLiteral("it's")));
+        QCOMPARE(items(window.itemView()), QStringList { "钉|1|灰|0" });
+        window.hide();
+        window.show();
+        QCOMPARE(choice->currentIndex(), 0);
+        QCOMPARE(items(window.itemView()).size(), 6);
+    }
+
+    // The leftover search: name or spec containing the keyword list a piece of any date; a colour match
+    // alone only within the dates as the window passes them. Wildcards and quotes are plain characters.
+    void leftoverSearch_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<int>("fromDays");
+        QTest::addColumn<int>("toDays");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("empty keyword: every piece") << "" << -7 << 0
+                                                    << QStringList { "100%料|60|白|1.5", "大框料|60|白|3",
+                                                           "框料|60|白|1.2", "框料|60|白|2.5", "铝|8|框料白|2" };
+        QTest::newRow("name, any date") << "框料" << -7 << 0
+                                        << QStringList { "大框料|60|白|3", "框料|60|白|1.2", "框料|60|白|2.5" };
+        QTest::newRow("colour within the dates")
+            << "框料" << 1 << -40
+            << QStringList { "大框料|60|白|3", "框料|60|白|1.2", "框料|60|白|2.5", "铝|8|框料白|2" };
+        QTest::newRow("percent is a character") << "%" << -7 << 0 << QStringList { "100%料|60|白|1.5" };
+        QTest::newRow("quote") << "'" << -7 << 0 << QStringList {};
+    }
+    void leftoverSearch()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(int, fromDays);
+        QFETCH(int, toDays);
+        QFETCH(QStringList, listed);
+        const QDate today = QDate::currentDate();
+        piece("框料", "60", "白", 2.5, 0.3, today.addDays(-30));
+        piece("框料", "60", "白", 1.2, 0.3, today);
+        piece("大框料", "60", "白", 3, 0.3, today);
+        piece("铝", "8", "框料白", 2, 0.3, today);
+        piece("100%料", "60", "白", 1.5, 0.3, today);
+        InventoryLeftDlg dlg;
+        dlg.deFrom->setDate(today.addDays(fromDays));
+        dlg.deTo->setDate(today.addDays(toDays));
+        dlg.leKeyword->setText(keyword);
+        dlg.pbSearch->click();
+        QCOMPARE(items(dlg.view, false, Pieces), listed);
+    }
+
+    // Showing a profile's pieces: the name is searched, only the rows of that very profile are selected.
+    void leftoverShowItem()
+    {
+        const QDate today = QDate::currentDate();
+        piece("框料", "60", "白", 2.5, 0.3, today.addDays(-30));
+        piece(" 框料 ", "60", "白", 1.2, 0.3, today);
+        piece("大框料", "60", "白", 3, 0.3, today);
+        piece("框料", "70", "白", 4, 0.3, today);
+        InventoryLeftDlg dlg;
+        QVERIFY(!dlg.pbAdd->isEnabled());
+        dlg.showItem("框料", "60 ", "白");
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.leKeyword->text(), QStringLiteral("框料"));
+        QCOMPARE(items(dlg.view, false, Pieces).size(), 4);
+        QCOMPARE(items(dlg.view, true, Pieces), (QStringList { " 框料 |60|白|1.2", "框料|60|白|2.5" }));
+    }
+
+    // Scrap is every piece shorter than its scrap length, also one the search does not show.
+    void leftoverCleanTrash()
+    {
+        const QDate today = QDate::currentDate();
+        piece("框料", "60", "白", 0.2, 0.3, today);
+        const int equal = piece("框料", "60", "白", 0.3, 0.3, today);
+        const int longer = piece("框料", "60", "白", 1, 0.3, today);
+        piece("玻璃", "5", "透明", 0.1, 0.3, today);
+        InventoryLeftDlg dlg;
+        dlg.leKeyword->setText("框料");
+        dlg.search();
+        dlg.pbClean->click();
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(`id` ORDER BY `id`) FROM `inventory_left`").toString(),
+            QString("%1,%2").arg(equal).arg(longer));
+        QCOMPARE(dlg.view->model()->rowCount(), 2);
+    }
+
+    // Deleting pieces asks first; nothing selected is told.
+    void leftoverDelete()
+    {
+        piece("框料", "60", "白", 2, 0.3, QDate::currentDate());
+        piece("框料", "60", "白", 3, 0.3, QDate::currentDate());
+        InventoryLeftDlg dlg;
+        DialogAnswer::handleNext<XInfoDlg>([](XInfoDlg* d) { d->accept(); });
+        dlg.pbDel->click();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("请选择要删除的行"));
+        dlg.view->selectRow(0);
+        DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->reject(); });
+        dlg.pbDel->click();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("您确定要删除这1行吗"));
+        QCOMPARE(TestSupport::rowCount("inventory_left"), 2);
+        dlg.view->selectRow(0);
+        DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
+        dlg.pbDel->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(TestSupport::rowCount("inventory_left"), 1);
+        QCOMPARE(dlg.view->model()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestStockWindows)
+#include "tst_stockwindows.moc"
