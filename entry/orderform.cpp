@@ -22,7 +22,6 @@
 #include "xquestiondlg.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDoubleValidator>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -365,24 +364,22 @@ QList<int> OrderForm::unsavedLineIds() const
     return ids;
 }
 
-void OrderForm::closeEvent(QCloseEvent* event)
+void OrderForm::reject()
 {
+    // Lines saved under an order that is not stored would stay behind with their stock taken out:
+    // leaving by the cancel button, Escape or the close button asks first and removes them.
     const QList<int> ids = unsavedLineIds();
-    if (ids.isEmpty()) {
-        QDialog::closeEvent(event);
-        return;
+    if (!ids.isEmpty()) {
+        XQuestionDlg question(tr("新添加的产品未保存，退出将不保存,是否要退出?"), this);
+        if (!question.ask())
+            return;
+        for (int id : ids) {
+            QString error;
+            if (!OrderEntrySave::removeLine(id, &error))
+                qWarning("unsaved order line %d not removed: %s", id, qPrintable(error));
+        }
     }
-    XQuestionDlg question(tr("新添加的产品未保存，退出将不保存,是否要退出?"), this);
-    if (!question.ask()) {
-        event->ignore();
-        return;
-    }
-    for (int id : ids) {
-        QString error;
-        if (!OrderEntrySave::removeLine(id, &error))
-            qWarning("unsaved order line %d not removed: %s", id, qPrintable(error));
-    }
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 // ---- Stored orders and lines ---------------------------------------------------------------------

@@ -18,6 +18,7 @@ class OrderForm;
 }
 class CustomerDlg;
 class DesignDlg;
+class InventoryDlg;
 class QuickDescUi;
 class OrderItemModel;
 class OrderModel;
@@ -75,6 +76,7 @@ public:
     // The line list's and cutting list's models.
     OrderItemModel* orderItemModel() const { return itemModel; }
     OutItemModel* outItemModel() const { return outModel; }
+    InventoryDlg* stockDialog() const { return inventoryDlg; }
 
 signals:
     void saved();
@@ -107,10 +109,10 @@ public slots:
     void saveOrderItem();
     void showInventory();
     void saveOrder();
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void initInputs();
@@ -127,6 +129,8 @@ private:
     // The line save; false when the line was not stored (the form then keeps everything typed).
     bool lineSaved();
     bool checkItemInputs();
+    // The required inputs of the line; the first empty one is marked and focused.
+    bool checkRequiredInputs();
     bool checkMaterialNotes();
     bool checkCode();
     double sumItemMoney() const;
@@ -149,6 +153,8 @@ private:
     QPointer<DesignDlg> designDlg;
     QPointer<QuickDescUi> quickDescUi;
     QPointer<CustomerDlg> customerDlg;
+    // The stock of the line's materials, kept for the life of the form.
+    InventoryDlg* inventoryDlg = nullptr;
     QByteArray openWayPic;
     QStringList shortages;
     QStringList savedNotes;

@@ -6,6 +6,7 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
+#include "inventorydlg.h"
 #include "linepricing.h"
 #include "localsetting.h"
 #include "materialstock.h"
@@ -318,6 +319,11 @@ void OrderForm::productSetting()
 
 bool OrderForm::checkItemInputs()
 {
+    return checkRequiredInputs() && (!ui->cbNoteMust->isChecked() || checkMaterialNotes());
+}
+
+bool OrderForm::checkRequiredInputs()
+{
     struct Required {
         QWidget* widget;
         bool empty;
@@ -340,7 +346,7 @@ bool OrderForm::checkItemInputs()
         }
         r.widget->setStyleSheet(QString());
     }
-    return !ui->cbNoteMust->isChecked() || checkMaterialNotes();
+    return true;
 }
 
 bool OrderForm::checkMaterialNotes()
@@ -448,7 +454,17 @@ bool OrderForm::lineSaved()
 
 void OrderForm::showInventory()
 {
-    XInfoDlg::information(this, tr("库存不足"), shortages.join(QLatin1Char('\n')));
+    if (!inventoryDlg)
+        inventoryDlg = new InventoryDlg(this);
+    inventoryDlg->clearItems();
+    for (int row = 0; row < outModel->rowCount(); ++row) {
+        const auto text = [this, row](int column) { return outModel->data(outModel->index(row, column)).toString(); };
+        // Colour, spec and item name of `out_item`, as they stand.
+        inventoryDlg->addMaterial(text(8), text(9), text(10));
+    }
+    inventoryDlg->filter();
+    inventoryDlg->setMessages(shortages);
+    inventoryDlg->show();
 }
 
 // ---- Saving the order ----------------------------------------------------------------------------
@@ -481,8 +497,16 @@ double OrderForm::sumItemMoney() const
 void OrderForm::saveOrder()
 {
     // A line still being entered is saved first; when it cannot be, the order waits for it.
-    if (hasPendingItem() && !lineSaved())
-        return;
+    if (hasPendingItem()) {
+        if (!checkRequiredInputs()) {
+            XInfoDlg::information(this, tr("提示"),
+                tr("订单没有保存。") + QLatin1Char('\n')
+                    + tr("正在录入的产品还有必填的内容没有填写，请先填写标红的内容。"));
+            return;
+        }
+        if (!lineSaved())
+            return;
+    }
     if (ui->leCustomer->text().isEmpty()) {
         ui->leCustomer->setStyleSheet(QString::fromLatin1(RequiredStyle));
         ui->leCustomer->setFocus();

@@ -1,5 +1,6 @@
 #include "orderitemform.h"
 
+#include "inventorydlg.h"
 #include "orderitemmodel.h"
 #include "xinfodlg.h"
 
@@ -19,8 +20,7 @@ OrderItemForm::OrderItemForm(QWidget* parent)
 {
     setupUi(this);
     connect(pbSave, &QPushButton::clicked, this, &OrderItemForm::save);
-    // The stock dialog of an order's materials is not part of the program yet.
-    tbBrowse->setEnabled(false);
+    connect(tbBrowse, &QToolButton::clicked, this, &OrderItemForm::browseInventory);
 }
 
 OrderItemForm::~OrderItemForm()
@@ -58,4 +58,11 @@ void OrderItemForm::save()
         accept();
     else
         XInfoDlg::information(this, tr("提示"), tr("保存失败"));
+}
+
+void OrderItemForm::browseInventory()
+{
+    // Without materials the dialog lists every stock item.
+    InventoryDlg dlg(this);
+    dlg.exec();
 }

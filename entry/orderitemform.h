@@ -19,6 +19,7 @@ public:
 
 private slots:
     void save();
+    void browseInventory();
 
 private:
     OrderItemModel* record;

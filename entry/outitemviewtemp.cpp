@@ -1,7 +1,9 @@
 #include "outitemviewtemp.h"
 
+#include "inventoryleftdlg.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
+#include "inventorywindow.h"
 #include "paramlistpanel.h"
 #include "xquestiondlg.h"
 
@@ -30,10 +32,21 @@ void OutItemViewTemp::createActions()
     viewInventoryAction = new QAction(tr("查看库存(&V)"), this);
     connect(viewInventoryAction, &QAction::triggered, this, &OutItemViewTemp::viewInventory);
     viewInventoryLeftAction = new QAction(tr("查看余料(&L)"), this);
+    connect(viewInventoryLeftAction, &QAction::triggered, this, &OutItemViewTemp::viewInventoryLeft);
     addNoteAction->setIcon(QIcon(QStringLiteral(":/image/add_row.png")));
     delNoteAction->setIcon(QIcon(QStringLiteral(":/image/del_row.png")));
     viewInventoryAction->setIcon(QIcon(QStringLiteral(":/image/inventory.png")));
     viewInventoryLeftAction->setIcon(QIcon(QStringLiteral(":/image/inventory_left.png")));
+}
+
+InventoryWindow* OutItemViewTemp::warehouseWindow() const
+{
+    return inventoryWindow;
+}
+
+InventoryLeftDlg* OutItemViewTemp::leftoverWindow() const
+{
+    return inventoryLeftDlg;
 }
 
 QString OutItemViewTemp::currentText(int column) const
@@ -58,10 +71,7 @@ void OutItemViewTemp::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     viewInventoryAction->setText(existsInInventory() ? tr("查看仓库(&V)") : tr("添加物料(&V)"));
-    // The warehouse and leftover windows are not part of the program yet: the stock entry only
-    // serves a row that names no material, for which it offers to edit the formula.
-    viewInventoryAction->setEnabled(currentText(ColItemName).isEmpty());
-    viewInventoryLeftAction->setEnabled(false);
+    viewInventoryLeftAction->setEnabled(existsInInventoryLeft());
     menu.addAction(addNoteAction);
     menu.addAction(delNoteAction);
     menu.addSeparator();
@@ -100,9 +110,23 @@ void OutItemViewTemp::delAllNote()
 
 void OutItemViewTemp::viewInventory()
 {
-    if (!currentText(ColItemName).isEmpty())
+    const QString color = currentText(ColColor);
+    const QString spec = currentText(ColSpec);
+    const QString itemName = currentText(ColItemName);
+    if (itemName.isEmpty()) {
+        XQuestionDlg question(tr("公式中缺少库存信息，是否修改公式"), this);
+        if (question.ask())
+            emit needEditFormula();
         return;
-    XQuestionDlg question(tr("公式中缺少库存信息，是否修改公式"), this);
-    if (question.ask())
-        emit needEditFormula();
+    }
+    if (!inventoryWindow)
+        inventoryWindow = new InventoryWindow(this);
+    inventoryWindow->viewItem(itemName, spec, color, 0);
+}
+
+void OutItemViewTemp::viewInventoryLeft()
+{
+    if (!inventoryLeftDlg)
+        inventoryLeftDlg = new InventoryLeftDlg(this);
+    inventoryLeftDlg->showItem(currentText(ColItemName), currentText(ColSpec), currentText(ColColor));
 }

@@ -178,9 +178,9 @@ private slots:
 
         view.setCurrentIndex(model.index(0, 2));
         QCOMPARE(menuTexts(view.viewport()),
-            (QStringList { "添加备注(&A)", "清除备注(&D)", "查看仓库(&V)-", "查看余料(&L)-" }));
+            (QStringList { "添加备注(&A)", "清除备注(&D)", "查看仓库(&V)", "查看余料(&L)-" }));
         view.setCurrentIndex(model.index(1, 2));
-        QCOMPARE(menuTexts(view.viewport()).at(2), QString("添加物料(&V)-"));
+        QCOMPARE(menuTexts(view.viewport()).at(2), QString("添加物料(&V)"));
         view.setCurrentIndex(model.index(2, 2));
         QCOMPARE(menuTexts(view.viewport()).at(2), QString("添加物料(&V)"));
 
