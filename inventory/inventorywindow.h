@@ -8,7 +8,8 @@
 
 class QComboBox;
 
-// The warehouse: every stock item with its stock, filtered by warehouse, and the leftover window.
+// The warehouse: every stock item with its stock, filtered by warehouse, the quick information of the
+// current item and the leftover window.
 // Callers show an item in it; hiding it tells them, so they can look at their materials again.
 class InventoryWindow : public QMainWindow, private Ui::InventoryWindow {
     Q_OBJECT
@@ -35,8 +36,15 @@ protected:
 
 private slots:
     void showInventoryLeft();
+    // The quick information of the current item: its stock state, and for a profile its bars, metres,
+    // weight, other bar lengths and whether leftover pieces exist.
+    void showExtInfo();
+    void showInventoryLeftItem();
 
 private:
+    void clearExtInfo();
+    void showOtherLengths(const QString& name, const QString& spec, const QString& color);
+
     QComboBox* warehouseCombo;
     QPointer<InventoryLeftDlg> leftDlg;
 };

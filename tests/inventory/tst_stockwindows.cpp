@@ -11,9 +11,13 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSqlTableModel>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -230,6 +234,123 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(items(window.itemView(), true), selected);
         QCOMPARE(window.itemView()->selectionMode(), QAbstractItemView::SingleSelection);
+    }
+
+    // The quick information of the selected item: its stock state in colour, and for a profile the
+    // bars, weight and metres as its unit gives them, with at most one note.
+    void itemInfo_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("warning");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("fields"); // item, bars, weight, metres
+        QTest::addColumn<QString>("note");
+        const QString enough = "库存充足|color: rgb(0, 170, 0);";
+        const QString low = "库存低于预警值|color: rgb(255, 170, 0);";
+        const QString empty = "库存已空|color: rgb(255, 0, 0);";
+        const QString frame = "框料,60,白";
+        QTest::newRow("not a profile") << "五金"
+                                       << "mm" << 12000.0 << 6.0 << 0.0 << enough << QStringList { "", "", "", "" }
+                                       << "非型材";
+        QTest::newRow("millimetres") << "型材"
+                                     << "mm" << 12000.0 << 6.0 << 0.0 << enough
+                                     << QStringList { frame, "2", "30", "12" } << "";
+        QTest::newRow("millimetres in any case")
+            << "型材"
+            << "Mm" << 12000.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "30", "12" } << "";
+        QTest::newRow("毫米") << "型材"
+                              << "毫米" << 12000.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "30", "12" }
+                              << "";
+        QTest::newRow("米") << "型材"
+                            << "米" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "30", "12" } << "";
+        QTest::newRow("M") << "型材"
+                           << "M" << 12.5 << 6.0 << 0.0 << enough << QStringList { frame, "2", "31.25", "12.5" } << "";
+        QTest::newRow("another unit: the stored quantity")
+            << "型材"
+            << "支" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "0", "0", "12" } << "";
+        QTest::newRow("no bar length") << "型材"
+                                       << "mm" << 12000.0 << 0.0 << 0.0 << enough
+                                       << QStringList { frame, "0", "0", "12000" } << "未设置型材长度";
+        QTest::newRow("empty") << "型材"
+                               << "m" << 0.0 << 6.0 << 0.0 << empty << QStringList { frame, "0", "0", "0" } << "";
+        QTest::newRow("at the warning level")
+            << "型材"
+            << "m" << 5.0 << 6.0 << 5.0 << low << QStringList { frame, "0", "12.5", "5" } << "";
+        QTest::newRow("above the warning level")
+            << "型材"
+            << "m" << 6.0 << 6.0 << 5.0 << enough << QStringList { frame, "1", "15", "6" } << "";
+        QTest::newRow("a whole bar below nothing")
+            << "型材"
+            << "m" << -6.0 << 6.0 << 0.0 << empty << QStringList { frame, "-1", "-15", "-6" } << "当前库存量有问题";
+        QTest::newRow("part of a bar below nothing")
+            << "型材"
+            << "m" << -3.0 << 6.0 << 0.0 << empty << QStringList { frame, "0", "-7.5", "-3" } << "";
+    }
+    void itemInfo()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, unit);
+        QFETCH(double, quantity);
+        QFETCH(double, length);
+        QFETCH(double, warning);
+        QFETCH(QString, status);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, note);
+        QVERIFY(exec("DELETE FROM `inventory`"));
+        insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `length`, `warehouse`, `unit`, `quantity`, "
+               "`waring_quantity`, `weight_rate`) VALUES ('框料', '60', '白', ?, ?, ?, ?, ?, 2.5)",
+            { length, warehouse, unit, quantity, warning });
+        InventoryWindow window;
+        window.show();
+        window.itemView()->selectRow(0);
+        auto* state = window.findChild<QLabel*>("lStatus");
+        QCOMPARE(state->text() + "|" + state->styleSheet(), status);
+        QStringList shown;
+        for (const char* name : { "leItem", "leCount", "leWeight", "leMeter" })
+            shown << window.findChild<QLineEdit*>(name)->text();
+        QCOMPARE(shown, fields);
+        QCOMPARE(window.findChild<QPlainTextEdit*>("teNote")->toPlainText(), note);
+        QCOMPARE(window.findChild<QLineEdit*>("leUnit")->text(), warehouse == "型材" ? unit : QString());
+    }
+
+    // A profile lists all its bar lengths and opens its leftover pieces; then an item outside the profile
+    // warehouse leaves nothing of the profile in the panel.
+    void itemInfoLengthsAndLeftovers()
+    {
+        piece("框料", "60", "白", 2.5, 0.3, QDate::currentDate());
+        piece("框料", "70", "白", 2.5, 0.3, QDate::currentDate());
+        InventoryWindow window;
+        window.show();
+        InventoryView* view = window.itemView();
+        const int frame = [&] {
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                if (view->model()->index(row, 4).data().toDouble() == 6.5)
+                    return row;
+            return -1;
+        }();
+        view->selectRow(frame);
+        auto* lengths = window.findChild<QTreeWidget*>("twOtherLenth");
+        QStringList listedLengths;
+        for (int row = 0; row < lengths->topLevelItemCount(); ++row)
+            listedLengths << lengths->topLevelItem(row)->text(3);
+        QCOMPARE(listedLengths, (QStringList { "6", "6.5" }));
+        QCOMPARE(lengths->headerItem()->text(1), QStringLiteral("编号"));
+        auto* leftovers = window.findChild<QToolButton*>("tbViewLeftItem");
+        QVERIFY(leftovers->isEnabled());
+        leftovers->click();
+        QVERIFY(window.leftoverWindow() && window.leftoverWindow()->isVisible());
+        QCOMPARE(items(window.leftoverWindow()->view, true, Pieces), QStringList { "框料|60|白|2.5" });
+
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (view->model()->index(row, 1).data().toString() == "合页")
+                view->selectRow(row);
+        QVERIFY(window.findChild<QLineEdit*>("leItem")->text().isEmpty());
+        QCOMPARE(lengths->topLevelItemCount(), 0);
+        QVERIFY(!leftovers->isEnabled());
+        QCOMPARE(window.findChild<QPlainTextEdit*>("teNote")->toPlainText(), QStringLiteral("非型材"));
     }
 
     // The warehouse choice lists every warehouse after "所有仓库" and filters the items; showing the window
