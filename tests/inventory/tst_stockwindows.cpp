@@ -353,6 +353,25 @@ private slots:
         QCOMPARE(window.findChild<QPlainTextEdit*>("teNote")->toPlainText(), QStringLiteral("非型材"));
     }
 
+    // The item list deletes the selected items after one question; nothing selected is told.
+    void itemListDelete()
+    {
+        InventoryView view;
+        view.show();
+        DialogAnswer::press("OK");
+        view.del();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("请现在要删除的行"));
+        view.selectItem("框料", "60", "白");
+        DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->reject(); });
+        view.del();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("您确定要删除2行吗"));
+        QCOMPARE(TestSupport::rowCount("inventory"), 5);
+        DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
+        view.del();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(items(&view), (QStringList { "O'Neil|A|黑|0", "合页|A|黑|0", "玻璃|5|透明|0" }));
+    }
+
     // The warehouse choice lists every warehouse after "所有仓库" and filters the items; showing the window
     // again starts from every warehouse.
     void warehouseChoice()
