@@ -6,6 +6,7 @@
 #include "customermodel.h"
 #include "excelhelper.h"
 #include "localsetting.h"
+#include "progressjob.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -39,43 +40,6 @@ public:
 // How long typing must pause before the list is filtered by the keyword.
 constexpr int typingPauseMs = 300;
 
-// Runs work on a thread of its own, with a connection of its own made like the program's, while a
-// progress dialog (0-100) keeps the window alive and its input blocked. False when that
-// connection could not be opened.
-bool runWithProgress(QWidget* parent, const QString& label,
-    const std::function<void(QSqlDatabase& db, const std::function<void(int)>& progress)>& work)
-{
-    QProgressDialog dialog(label, QString(), 0, 100, parent);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(300);
-    dialog.setValue(0);
-    QProgressDialog* shown = &dialog;
-    auto progress = [shown](int value) {
-        QMetaObject::invokeMethod(
-            shown, [shown, value] { shown->setValue(qBound(0, value, 99)); }, Qt::QueuedConnection);
-    };
-    const QString program = QSqlDatabase::database().connectionName();
-    bool opened = false;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        const QString name
-            = QStringLiteral("worker-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(program, name);
-            opened = db.open();
-            if (opened)
-                work(db, progress);
-            else
-                qWarning("no connection for the work: %s", qPrintable(db.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(name);
-    }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    return opened;
-}
 }
 
 CustomerView::CustomerView(QWidget* parent)
@@ -297,11 +261,10 @@ void CustomerView::exportData()
         }
         const QString filter = m_model->filter();
         const qint64 total = XSqlTabelModel::matchingRows(m_model);
-        runWithProgress(
-            this, tr("正在导出客户数据..."), [&](QSqlDatabase& db, const std::function<void(int)>& progress) {
-                ok = exportCustomers(db, filter, columns, headers, fileName,
-                    [&](int written) { progress(total > 0 ? int(written * 100 / total) : 0); });
-            });
+        ok = runWithConnection(this, tr("正在导出客户数据..."), [&](QSqlDatabase& db, const ProgressReport& progress) {
+            return exportCustomers(db, filter, columns, headers, fileName,
+                [&](int written) { progress(total > 0 ? int(written * 100 / total) : 0); });
+        });
     }
     QMessageBox::information(this, tr("提示"), ok ? tr("导出客户数据成功") : tr("导出客户数据失败"), QMessageBox::Ok);
     LocalSetting::setLastLocation(fileName);
@@ -314,8 +277,9 @@ void CustomerView::importData()
     if (fileName.isEmpty())
         return;
     CustomerImporter::Result result;
-    runWithProgress(this, tr("正在导入客户数据..."), [&](QSqlDatabase& db, const std::function<void(int)>& progress) {
+    runWithConnection(this, tr("正在导入客户数据..."), [&](QSqlDatabase& db, const ProgressReport& progress) {
         result = CustomerImporter::importFile(fileName, db, progress);
+        return result.ok;
     });
     XInfoDlg::information(this, tr("提示"), CustomerImporter::report(result));
     if (result.ok)

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "progressjob.h"
+
 #include <QString>
 
 #include <functional>
 
 class DbConfig;
 class QSqlError;
-
-// How far a long job is, in percent.
-using ProgressReport = std::function<void(int percent)>;
 
 // Opens database connections from the connection settings; backs the database up and restores
 // it with the MariaDB dump tool and command-line client. It shows nothing: what failed is in

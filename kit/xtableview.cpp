@@ -2,9 +2,11 @@
 
 #include "excelhelper.h"
 #include "localsetting.h"
+#include "progressjob.h"
 #include "tdpreviewdialog.h"
 #include "xheaderview.h"
 #include "xinfodlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlTableModel>
 
 XTableView::XTableView(QWidget* parent)
@@ -97,15 +101,50 @@ void XTableView::print()
     delete preview;
 }
 
+namespace {
+// Reaches the statement a table model selects its rows with.
+struct SelectStatement : QSqlTableModel {
+    static QString of(const QSqlTableModel* model) { return (model->*(&SelectStatement::selectStatement))(); }
+};
+} // namespace
+
 void XTableView::toExcel()
 {
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
     if (fileName.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExcelHelper::exportView(this, fileName, true);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    auto* table = qobject_cast<QSqlTableModel*>(model());
+    const bool selected = selectionModel() && selectionModel()->hasSelection();
+    if (table && !selected && !table->isDirty()) {
+        // A whole list may be long: it is read again from the server on a thread of its own,
+        // with the same statement, while a progress dialog keeps the window alive. The lists'
+        // models show their table's values as they are.
+        QList<int> columns;
+        QStringList headers;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (!isColumnHidden(c)) {
+                columns << c;
+                const QVariant caption = table->headerData(c, Qt::Horizontal);
+                headers << (caption.isNull() ? QString() : caption.toString());
+            }
+        }
+        const QString statement = SelectStatement::of(table);
+        const qint64 total = qMax<qint64>(XSqlTabelModel::matchingRows(table), 1);
+        ok = !statement.isEmpty()
+            && runWithConnection(this, tr("正在导出数据..."), [&](QSqlDatabase& db, const ProgressReport& progress) {
+                   QSqlQuery query(db);
+                   query.setForwardOnly(true);
+                   query.exec(statement);
+                   return ExcelHelper::exportQuery(query, columns, headers, fileName,
+                       [&](int written) { progress(int(qMin<qint64>(99, written * 100 / total))); });
+               });
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ok = ExcelHelper::exportView(this, fileName, true);
+        QApplication::restoreOverrideCursor();
+    }
     XInfoDlg::information(this, tr("提示"), ok ? tr("导出数据成功") : tr("导出数据失败"));
     LocalSetting::setLastLocation(fileName);
 }

@@ -1,3 +1,4 @@
+#include "excelhelper.h"
 #include "localsetting.h"
 #include "testsupport.h"
 #include "xheaderview.h"
@@ -405,6 +406,62 @@ private slots:
         QCOMPARE(QFile::exists(path), !cancel);
         QCOMPARE(message, cancel ? QString() : QStringLiteral("导出数据成功"));
         QCOMPARE(LocalSetting::getLastLocation(), cancel ? QString() : QDir(dir.path()).absolutePath());
+    }
+
+    // The whole list goes out under the list's filter and order without its hidden columns, also
+    // past the rows read so far; a selection sends only the selected rows.
+    void exportWritesTheListAsShown_data()
+    {
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::newRow("whole list") << false
+                                    << QList<QStringList> { { "C3000", "门3000", "3000", "6000", "" },
+                                           { "C2999", "门2999", "2999", "5998", "" },
+                                           { "C2998", "门2998", "2998", "5996", "" } };
+        QTest::newRow("selected rows") << true << QList<QStringList> { { "C2999", "门2999", "2999", "5998", "" } };
+    }
+    void exportWritesTheListAsShown()
+    {
+        QFETCH(bool, select);
+        QFETCH(QList<QStringList>, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("列表.xls"));
+        XTableView view;
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("item"));
+        model.setFilter(QStringLiteral("width > 2997"));
+        model.setSort(3, Qt::DescendingOrder);
+        model.select();
+        view.setModel(&model);
+        view.hideColumn(0);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        if (select)
+            view.selectRow(1);
+        DialogScript script;
+        script.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QString message;
+        script.then([&](QWidget* w) {
+            message = w->findChild<QLabel*>(QStringLiteral("lInfo"))->text();
+            w->close();
+        });
+        view.toExcel();
+        QVERIFY(script.done());
+        QCOMPARE(message, QStringLiteral("导出数据成功"));
+        QList<QStringList> rows;
+        QVERIFY(ExcelHelper::readRows(path, false, [&](const QStringList& cells) {
+            rows << cells;
+            return true;
+        }));
+        // The captions (the last one may be renamed by another case) head the rows.
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.takeFirst().mid(0, 4), (QStringList { "编号", "名称", "宽", "高" }));
+        QCOMPARE(rows, expected);
     }
 
     void printOpensThePreview()

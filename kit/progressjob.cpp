@@ -2,6 +2,8 @@
 
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QThread>
 
 bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work)
@@ -32,4 +34,24 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
     thread->wait();
     delete thread;
     return result;
+}
+
+bool runWithConnection(
+    QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work)
+{
+    const QString program = QSqlDatabase::database().connectionName();
+    return runWithProgress(parent, label, [&](const ProgressReport& report) {
+        const QString name
+            = QStringLiteral("job-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
+        bool result = false;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(program, name);
+            if (db.open())
+                result = work(db, report);
+            else
+                qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
+    });
 }

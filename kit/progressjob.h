@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QSqlDatabase;
+class QWidget;
+
+// How far a long job is, in percent.
+using ProgressReport = std::function<void(int percent)>;
+
+// Runs work on a thread of its own while a progress dialog over parent shows how far it is; the
+// window keeps painting and answering meanwhile. Returns what work returned.
+// Work must not touch widgets or the program's default database connection.
+bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work);
+
+// The same, handing work a connection of the job's own thread, opened like the program's default
+// connection and closed when work is done. False, without running work, when that connection
+// cannot be opened.
+bool runWithConnection(
+    QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work);
