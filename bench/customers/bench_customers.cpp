@@ -3,6 +3,7 @@
 // floor measured in the same run: the bare query, the client's dump, LOAD DATA.
 // Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
 
+#include "benchsupport.h"
 #include "customerimporter.h"
 #include "customerview.h"
 #include "excelhelper.h"
@@ -21,41 +22,11 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Bench;
+
 namespace {
 
 constexpr int customers = 100000;
-int port = 0;
-
-bool run(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-// Milliseconds of a bare query read to its end.
-double queryMs(const QString& sql)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.exec(sql);
-    int rows = 0;
-    while (q.next())
-        ++rows;
-    return t.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 const char* const fillCustomers
     = "INSERT INTO customer (name, code, telephone, fax, address, salesman, region, category, shop, delivery, "
       "linkman, phone, email, qq, website, discount, note) "
@@ -75,35 +46,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     setProgramDir(QStringLiteral(QUARN_STAGE));
 
-    QString serverDir = qEnvironmentVariable("QUARN_TESTSERVER");
-    bool ownServer = false;
-    if (serverDir.isEmpty()) {
-        serverDir = home.filePath(QStringLiteral("server"));
-        if (QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("start"), serverDir })
-            != 0)
-            return 1;
-        ownServer = true;
-    }
-    QFile portFile(serverDir + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
+    Server server;
+    if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_customers")))
         return 1;
-    port = portFile.readAll().trimmed().toInt();
+    const int port = server.port();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(port);
-        db.setUserName(QStringLiteral("root"));
-        if (!db.open()) {
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-            return 1;
-        }
-        run(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench_customers"));
-        run(QStringLiteral("CREATE DATABASE quarn_bench_customers CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
-        db.close();
-        db.setDatabaseName(QStringLiteral("quarn_bench_customers"));
-        if (!db.open())
-            return 1;
+        QSqlDatabase db = QSqlDatabase::database();
         QString error;
         if (!ShippedSchema::create(db, QStringLiteral("tramb"), &error)) {
             std::fprintf(stderr, "schema: %s\n", qPrintable(error));
@@ -238,8 +186,5 @@ int main(int argc, char** argv)
             importMs / loadMs);
     }
     run(QStringLiteral("DROP DATABASE quarn_bench_customers"));
-    if (ownServer)
-        QProcess::execute(
-            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("stop"), serverDir });
     return 0;
 }

@@ -5,6 +5,7 @@
 // same run: the bare id query of one keystroke, and reading every picture once.
 // Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
 
+#include "benchsupport.h"
 #include "designbox.h"
 #include "designdlg.h"
 #include "designmodel.h"
@@ -30,19 +31,11 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Bench;
+
 namespace {
 
 constexpr int designCount = 2000;
-
-bool run(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
 
 // A PNG of about 50 KB: noise does not compress.
 QByteArray picture(int seed)
@@ -100,12 +93,6 @@ qint64 bytesSent()
     return q.next() ? q.value(1).toLongLong() : -1;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 // Opens the catalogue as the main window does and measures until its first tiles are painted,
 // then until every tile is built.
 void openCatalogue(const char* label)
@@ -135,38 +122,17 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
 
-    QString serverDir = qEnvironmentVariable("QUARN_TESTSERVER");
-    bool ownServer = false;
-    if (serverDir.isEmpty()) {
-        serverDir = home.filePath(QStringLiteral("server"));
-        if (QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("start"), serverDir })
-            != 0)
-            return 1;
-        ownServer = true;
-    }
-    QFile portFile(serverDir + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
-        return 1;
     // A program folder of its own, so that the picture cache starts empty.
     QDir().mkpath(home.filePath(QStringLiteral("program/design")));
     QFile::copy(QStringLiteral(QUARN_STAGE_DIR "/schema.sql"), home.filePath(QStringLiteral("program/schema.sql")));
     setProgramDir(home.filePath(QStringLiteral("program")));
+    Server server;
+    if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_design")))
+        return 1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(portFile.readAll().trimmed().toInt());
-        db.setUserName(QStringLiteral("root"));
-        if (!db.open()) {
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-            return 1;
-        }
-        run(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench_design"));
-        run(QStringLiteral("CREATE DATABASE quarn_bench_design CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
-        db.close();
-        db.setDatabaseName(QStringLiteral("quarn_bench_design"));
+        QSqlDatabase db = QSqlDatabase::database();
         QString error;
-        if (!db.open() || !ShippedSchema::create(db, QStringLiteral("bench"), &error)) {
+        if (!ShippedSchema::create(db, QStringLiteral("bench"), &error)) {
             std::fprintf(stderr, "schema: %s\n", qPrintable(error));
             return 1;
         }
@@ -256,8 +222,5 @@ int main(int argc, char** argv)
     delete dlg;
 
     run(QStringLiteral("DROP DATABASE quarn_bench_design"));
-    if (ownServer)
-        QProcess::execute(
-            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("stop"), serverDir });
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "autostockout.h"
 #include "autostockutil.h"
+#include "benchsupport.h"
 #include "globalparam.h"
 #include "programdir.h"
 #include "shippedschema.h"
@@ -24,34 +25,13 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Bench;
+
 namespace {
 
 constexpr int kRows = 30;
 constexpr int kPiecesPerMaterial = 50;
 constexpr int kRuns = 21;
-
-QSqlQuery exec(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
-    return q;
-}
-
-qlonglong questions()
-{
-    QSqlQuery q = exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"));
-    return q.next() ? q.value(1).toLongLong() : -1;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // The stock as one text, to prove that a take followed by a release leaves it exactly as it was.
 QString ledger()
@@ -88,33 +68,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     setProgramDir(QStringLiteral(QUARN_STAGE_DIR));
 
-    QString serverDir = qEnvironmentVariable("QUARN_TESTSERVER");
-    bool ownServer = false;
-    if (serverDir.isEmpty()) {
-        serverDir = home.filePath(QStringLiteral("server"));
-        if (QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("start"), serverDir })
-            != 0)
-            return 1;
-        ownServer = true;
-    }
-    QFile portFile(serverDir + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
+    Server server;
+    if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_stock")))
         return 1;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(portFile.readAll().trimmed().toInt());
-    db.setUserName(QStringLiteral("root"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        return 1;
-    }
-    exec(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench_stock"));
-    exec(QStringLiteral("CREATE DATABASE quarn_bench_stock CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
-    db.close();
-    db.setDatabaseName(QStringLiteral("quarn_bench_stock"));
-    if (!db.open())
-        return 1;
+    QSqlDatabase db = QSqlDatabase::database();
     QString error;
     if (!ShippedSchema::create(db, QStringLiteral("bench"), &error)) {
         std::fprintf(stderr, "schema: %s\n", qPrintable(error));
@@ -200,15 +157,6 @@ int main(int argc, char** argv)
         "re-save (give back and take again): %.2f ms median, %lld statements\n", median(resave.ms), resave.statements);
     std::printf("release of the line: %.2f ms median, %lld statements\n", median(release.ms), release.statements);
 
-    db.close();
-    {
-        QSqlDatabase admin = QSqlDatabase::database();
-        admin.setDatabaseName(QString());
-        if (admin.open())
-            exec(QStringLiteral("DROP DATABASE quarn_bench_stock"));
-    }
-    if (ownServer)
-        QProcess::execute(
-            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("stop"), serverDir });
+    run(QStringLiteral("DROP DATABASE quarn_bench_stock"));
     return ok && restored ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // list of 1,000,000 order lines: its first rows, and export of a tenth of it and of all of it.
 // Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
 
+#include "benchsupport.h"
 #include "excelhelper.h"
 #include "xsqltabelmodel.h"
 #include "xtableview.h"
@@ -21,19 +22,11 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Bench;
+
 namespace {
 
 constexpr int rowCount = 100000;
-
-bool run(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
 
 const char* const tableColumns = "(id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(32), customer VARCHAR(64), "
                                  "product VARCHAR(64), width INT, height INT, quantity INT, area DECIMAL(12,3), "
@@ -66,24 +59,6 @@ bool fill()
             return false;
     }
     return true;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// Milliseconds of a bare query read to its end.
-double queryMs(const QString& sql)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.exec(sql);
-    while (q.next()) { }
-    return t.nsecsElapsed() / 1e6;
 }
 
 // A list of 1,000,000 order lines (the columns of the order line table): the first rows painted,
@@ -163,35 +138,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
 
-    QString serverDir = qEnvironmentVariable("QUARN_TESTSERVER");
-    bool ownServer = false;
-    if (serverDir.isEmpty()) {
-        serverDir = home.filePath(QStringLiteral("server"));
-        if (QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("start"), serverDir })
-            != 0)
-            return 1;
-        ownServer = true;
-    }
-    QFile portFile(serverDir + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
+    Server server;
+    if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench")))
         return 1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(portFile.readAll().trimmed().toInt());
-        db.setUserName(QStringLiteral("root"));
-        if (!db.open()) {
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-            return 1;
-        }
-        run(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench"));
-        run(QStringLiteral("CREATE DATABASE quarn_bench CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
-        db.close();
-        db.setDatabaseName(QStringLiteral("quarn_bench"));
-        if (!db.open())
-            return 1;
-    }
     run(QStringLiteral("CREATE TABLE orders ") + QLatin1String(tableColumns));
     run(QStringLiteral("CREATE TABLE orders_copy ") + QLatin1String(tableColumns));
     run(QStringLiteral(
@@ -262,8 +211,5 @@ int main(int argc, char** argv)
     }
     orderLines(home);
     run(QStringLiteral("DROP DATABASE quarn_bench"));
-    if (ownServer)
-        QProcess::execute(
-            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("stop"), serverDir });
     return 0;
 }

@@ -1,0 +1,120 @@
+#include "benchsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Bench {
+
+namespace {
+    int serverScript(const char* command, const QString& dir)
+    {
+        return QProcess::execute(
+            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QLatin1String(command), dir });
+    }
+} // namespace
+
+Server::~Server()
+{
+    if (own)
+        serverScript("stop", dir);
+}
+
+bool Server::start(const QString& home)
+{
+    dir = qEnvironmentVariable("QUARN_TESTSERVER");
+    if (dir.isEmpty()) {
+        dir = QDir(home).filePath(QStringLiteral("server"));
+        if (serverScript("start", dir) != 0) {
+            std::fprintf(stderr, "no database server could be started in %s\n", qPrintable(dir));
+            return false;
+        }
+        own = true;
+    }
+    QFile portFile(dir + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the server's port is not in %s\n", qPrintable(portFile.fileName()));
+        return false;
+    }
+    serverPort = portFile.readAll().trimmed().toInt();
+    return serverPort > 0;
+}
+
+bool openFreshDatabase(int port, const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(port);
+    db.setUserName(QStringLiteral("root"));
+    if (!db.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+        return false;
+    }
+    // The name comes from the benchmark's code.
+    if (!run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name))
+        || !run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name)))
+        return false;
+    db.close();
+    db.setDatabaseName(name);
+    if (!db.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q;
+    bool ok = false;
+    if (values.isEmpty()) {
+        // Sent as text: some statements (LOAD DATA among them) cannot be prepared.
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
+    return q;
+}
+
+bool run(const QString& sql, const QVariantList& values)
+{
+    return exec(sql, values).isActive();
+}
+
+double queryMs(const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.exec(sql);
+    while (q.next()) { }
+    return t.nsecsElapsed() / 1e6;
+}
+
+qlonglong questions()
+{
+    QSqlQuery q = exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"));
+    return q.next() ? q.value(1).toLongLong() : -1;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace Bench

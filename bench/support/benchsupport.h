@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace Bench {
+
+// The database server a benchmark runs on: the one of $QUARN_TESTSERVER, or a private one
+// started in a folder of the given directory and stopped when this object goes.
+class Server {
+public:
+    Server() = default;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server();
+
+    // False, with a message on standard error, when no server can be reached.
+    bool start(const QString& home);
+    int port() const { return serverPort; }
+
+private:
+    QString dir;
+    bool own = false;
+    int serverPort = 0;
+};
+
+// Opens the default connection as root on the port, on a database of that name made empty for
+// the run. False, with a message on standard error, when it cannot.
+bool openFreshDatabase(int port, const QString& name);
+
+// Runs a statement on the default connection, with its values bound when there are any (as
+// plain text when there are none); a failure is printed.
+QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+// The same, telling whether it ran.
+bool run(const QString& sql, const QVariantList& values = {});
+
+// Milliseconds of a bare query read to its end: the floor beside a list's figures.
+double queryMs(const QString& sql);
+
+// The statements this connection has sent so far (the server's Questions counter); the SHOW
+// that reads it counts once.
+qlonglong questions();
+
+double median(QList<double> values);
+
+} // namespace Bench
