@@ -121,7 +121,12 @@ void OrderItemModel::load(int id)
         last_print_type = row.at(i++).toString();
         print_count = row.at(i++).toInt();
     }
-    door()->load(DoorModel::getIdByOrderItemId(id));
+    // A line without door data gets none: reading it must not give the next save one to store.
+    delete m_door;
+    m_door = nullptr;
+    const int doorId = DoorModel::getIdByOrderItemId(id);
+    if (doorId >= 0)
+        door()->load(doorId);
     deleteOutItems();
     loadOutItems();
     workSteps = StepItemModel::getNamesByOrderItemId(id);
@@ -266,37 +271,37 @@ bool OrderItemModel::removeWithChildren()
 
 int OrderItemModel::getDoorCount()
 {
-    return door()->count;
+    return readDoor([](DoorModel& d) { return d.count; });
 }
 
 QString OrderItemModel::getProductSize()
 {
-    return door()->product_size;
+    return readDoor([](DoorModel& d) { return d.product_size; });
 }
 
 QByteArray OrderItemModel::getPicData()
 {
-    return door()->getPicData();
+    return readDoor([](DoorModel& d) { return d.getPicData(); });
 }
 
 QByteArray OrderItemModel::getDesignPicture()
 {
-    return door()->getDesignPicture();
+    return readDoor([](DoorModel& d) { return d.getDesignPicture(); });
 }
 
 QString OrderItemModel::getDesignPicPath()
 {
-    return door()->getDesignPicPath();
+    return readDoor([](DoorModel& d) { return d.getDesignPicPath(); });
 }
 
 QString OrderItemModel::openWayPicPath()
 {
-    return door()->getOpenWayPicPath();
+    return readDoor([](DoorModel& d) { return d.getOpenWayPicPath(); });
 }
 
 QString OrderItemModel::getPicHtml()
 {
-    return door()->getPicHtml();
+    return readDoor([](DoorModel& d) { return d.getPicHtml(); });
 }
 
 StepSource OrderItemModel::stepSource()
@@ -310,8 +315,8 @@ StepSource OrderItemModel::stepSource()
     s.orderCode = order_code;
     s.customer = customer;
     s.color = color;
-    s.leaves = door()->count;
-    s.suits = door()->doorExt()->suit_count;
+    s.leaves = readDoor([](DoorModel& d) { return d.count; });
+    s.suits = readDoor([](DoorModel& d) { return d.doorExt()->suit_count; });
     getOutItemTotalFor(s.glassArea, s.glassPanes);
     s.glassList = getOutItemList();
     s.glassSizeList = getOutItemSizeList();

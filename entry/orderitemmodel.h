@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doormodel.h"
 #include "stepsource.h"
 #include "xsqltabelmodel.h"
 
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-class DoorModel;
 class OutItemModel;
 
 // Table `order_item`: the lines of an order, each a product built from a design. The list model of the
@@ -28,11 +28,14 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool select() override;
 
-    // Reads the row (fields keep their values when there is none), then the door, rows and step names.
+    // Reads the row (fields keep their values when there is none), then its door data when it has any, its
+    // rows and step names. Writes nothing.
     void load(int id);
     // Stores the line and its door (with the copy mark also its rows, as new rows) in one transaction.
     // A failed INSERT leaves the id as it was; false when any part failed.
     bool save();
+    // The door data to fill in, made empty when the line has none yet; save() stores it. A line loaded
+    // without door data has none until this is asked for.
     DoorModel* door();
     // The cutting-list rows; read from the database when the list is empty.
     QList<OutItemModel*> outItems();
@@ -145,6 +148,14 @@ public:
     QString tableAttributes;
 
 private:
+    // What f reads of the door data, or of empty door data when the line has none, making none.
+    template <typename F> auto readDoor(F f)
+    {
+        if (m_door)
+            return f(*m_door);
+        DoorModel none(-1);
+        return f(none);
+    }
     void loadOutItems();
     void deleteOutItems();
     QList<OutItemModel*> rowsNamed(const QString& keyword);

@@ -1,9 +1,9 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
-#include "rowtest.h"
 #include "globalparam.h"
 #include "orderitemmodel.h"
 #include "outitemmodel.h"
+#include "rowtest.h"
 #include "stepitemmodel.h"
 #include "systemparam.h"
 #include "testsupport.h"
@@ -204,6 +204,40 @@ private slots:
         QCOMPARE(OutItemModel::getIdsByOrderItemId(id).size(), 2);
         QCOMPARE(OutItemModel::getIdsByOrderItemId(copy.id).size(), 2);
         QCOMPARE(OrderItemModel(copy.id).door()->getColor(), QString("白"));
+    }
+
+    // A line stored without door data (as lines written by other programs are) is read, shown, saved and
+    // copied without getting any: loading writes nothing and reading its door fields makes nothing to store.
+    void lineWithoutDoorGetsNone()
+    {
+        const int id = insert("INSERT INTO `order_item` (`order_id`, `name`, `back`) VALUES (1, '窗纱', 0)");
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `name`, `count`) VALUES (?, '纱网', 1)", { id }));
+        const int lines = count("order_item");
+        OrderItemModel line(id);
+        QCOMPARE(line.name, QString("窗纱"));
+        QCOMPARE(line.outItems().size(), 1);
+        QCOMPARE(line.getDoorCount(), -1);
+        QVERIFY(line.getProductSize().isEmpty());
+        line.getPicHtml();
+        QCOMPARE(line.stepSource().leaves, -1);
+        QCOMPARE(count("door"), 0);
+        QCOMPARE(count("door_ext"), 0);
+        QCOMPARE(count("order_item"), lines);
+
+        line.name = "纱窗";
+        QVERIFY(line.save());
+        OrderItemModel copy(id);
+        copy.id = -1;
+        copy.copyMark = true;
+        QVERIFY(copy.save());
+        QCOMPARE(OutItemModel::getIdsByOrderItemId(copy.id).size(), 1);
+        QCOMPARE(count("door"), 0);
+        QCOMPARE(count("door_ext"), 0);
+
+        // Door data filled in for it is stored.
+        line.door()->count = 2;
+        QVERIFY(line.save());
+        QCOMPARE(DoorModel::getCountByOrderItemId(id), 2);
     }
 
     void removeWithChildrenLeavesNoOrphans()
