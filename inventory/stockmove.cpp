@@ -68,29 +68,51 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
                 QStringLiteral("DELETE FROM `inventory_left` WHERE `id` = ? AND `length_left` < COALESCE(`trash`, 0)"),
                 { pieceId });
     }
-    if (changed > 0 || lineId < 0)
+    if (changed > 0)
         return true;
-    // The piece is gone: bring it back if this line's take removed it.
+    // The piece is kept aside: it gets the length there, and comes back to stock when this line's take
+    // removed it or it is long enough again.
+    int kept = 0;
+    if (!exec(
+            QStringLiteral("UPDATE `inventory_left_removed` SET `length_left` = ROUND(COALESCE(`length_left`, 0) + ?, "
+                           "%1) WHERE `piece_id` = ?")
+                .arg(d),
+            { delta, pieceId }, &kept))
+        return false;
+    if (kept == 0)
+        return true;
+    const QString back
+        = QStringLiteral("`piece_id` = ? AND (`removed_by` = ? OR `length_left` >= COALESCE(`trash`, 0))");
     int restored = 0;
-    if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT `piece_id`, `inventory_id`, `name`, "
-                             "`spec`, `color`, `unit`, `length`, ROUND(COALESCE(`length_left`, 0) + ?, %2), "
-                             "`left_date`, `trash`, `stock_out_item_id` FROM `inventory_left_removed` WHERE "
-                             "`piece_id` = ? AND `removed_by` = ?")
-                  .arg(QLatin1String(kPieceColumns))
-                  .arg(d),
-            { delta, pieceId, lineId }, &restored))
+    if (!exec(
+            QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` WHERE %3")
+                .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), back),
+            { pieceId, lineId }, &restored))
         return false;
     return restored == 0
-        || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `piece_id` = ? AND `removed_by` = ?"),
-            { pieceId, lineId });
+        || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + back, { pieceId, lineId });
 }
 
 bool releaseLines(const QString& condition, const QVariantList& values)
 {
     const QString lines = QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE %1").arg(condition);
     const int d = StockUnits::lengthDecimals();
+    // Nothing to give back is the common case of a line saved for the first time: one look.
+    QSqlQuery any;
+    any.prepare(lines + QStringLiteral(" LIMIT 1"));
+    for (const QVariant& v : values)
+        any.addBindValue(v);
+    if (!any.exec()) {
+        qWarning("stock statement failed: %s", qPrintable(any.lastError().text()));
+        return false;
+    }
+    if (!any.next())
+        return true;
     // Pieces these lines took below their scrap length come back first, then every piece and item
-    // gets its sum back, then the pieces these lines' bars left go, then the lines.
+    // gets its sum back, then the pieces these lines' bars left go, then the lines. Other lines' takes
+    // stay as they are: a piece another line took below its scrap length gets its length back where it
+    // is kept aside (and returns to stock once long enough again), and a piece these lines' bars left
+    // that another line cut from stays in stock for that line.
     int restored = 0;
     if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
                              "WHERE `removed_by` IN (%3)")
@@ -100,14 +122,35 @@ bool releaseLines(const QString& condition, const QVariantList& values)
     if (restored > 0
         && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `removed_by` IN (%1)").arg(lines), values))
         return false;
-    if (!exec(QStringLiteral("UPDATE `inventory_left` p JOIN (SELECT `inventory_id`, SUM(`quantity`) AS q FROM "
-                             "`stock_out_item` WHERE (%1) AND `inventory_type` = 1 GROUP BY `inventory_id`) s "
-                             "ON p.`id` = s.`inventory_id` SET p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) "
-                             "+ s.q, %2)")
-                  .arg(condition)
+    const QString pieceTakes = QStringLiteral("SELECT `inventory_id`, SUM(`quantity`) AS q FROM `stock_out_item` WHERE "
+                                              "(%1) AND `inventory_type` = 1 GROUP BY `inventory_id`")
+                                   .arg(condition);
+    if (!exec(QStringLiteral("UPDATE `inventory_left` p JOIN (%1) s ON p.`id` = s.`inventory_id` SET p.`length_left` = "
+                             "ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
+                  .arg(pieceTakes)
                   .arg(d),
             values))
         return false;
+    int keptByOthers = 0;
+    if (!exec(QStringLiteral("UPDATE `inventory_left_removed` p JOIN (%1) s ON p.`piece_id` = s.`inventory_id` SET "
+                             "p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
+                  .arg(pieceTakes)
+                  .arg(d),
+            values, &keptByOthers))
+        return false;
+    if (keptByOthers > 0) {
+        const QString usable = QStringLiteral("`piece_id` IN (SELECT `inventory_id` FROM `stock_out_item` WHERE (%1) "
+                                              "AND `inventory_type` = 1) AND `length_left` >= COALESCE(`trash`, 0)")
+                                   .arg(condition);
+        int back = 0;
+        if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
+                                 "WHERE %3")
+                      .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
+                values, &back))
+            return false;
+        if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE %1").arg(usable), values))
+            return false;
+    }
     int items = 0;
     if (!exec(QStringLiteral("UPDATE `inventory` i JOIN (SELECT `inventory_id`, SUM(`quantity`) AS q FROM "
                              "`stock_out_item` WHERE (%1) AND COALESCE(`inventory_type`, 0) = 0 GROUP BY "
@@ -124,8 +167,27 @@ bool releaseLines(const QString& condition, const QVariantList& values)
                      .arg(condition),
             values))
         return false;
-    if (!exec(QStringLiteral("DELETE FROM `inventory_left` WHERE `stock_out_item_id` IN (%1)").arg(lines), values))
+    // Pieces these lines' bars left go, unless another line cut from them: such a piece stays for that
+    // line, passed on to it as if its cut had left it, so that it goes when the last line holding a cut
+    // of it gives its stock back.
+    const QString otherTakers = QStringLiteral("FROM `stock_out_item` o WHERE o.`inventory_type` = 1 AND "
+                                               "o.`inventory_id` = %1 AND o.`id` NOT IN (%2)");
+    if (!exec(QStringLiteral(
+                  "DELETE FROM `inventory_left` WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
+                  .arg(lines, otherTakers.arg(QStringLiteral("`inventory_left`.`id`"), lines)),
+            values + values))
         return false;
+    const struct {
+        const char* table;
+        const char* piece;
+    } kept[] = { { "inventory_left", "`inventory_left`.`id`" },
+        { "inventory_left_removed", "`inventory_left_removed`.`piece_id`" } };
+    for (const auto& k : kept)
+        if (!exec(QStringLiteral("UPDATE `%1` SET `stock_out_item_id` = (SELECT MIN(o.`id`) %2) WHERE "
+                                 "`stock_out_item_id` IN (%3)")
+                      .arg(QLatin1String(k.table), otherTakers.arg(QLatin1String(k.piece), lines), lines),
+                values + values))
+            return false;
     return exec(QStringLiteral("DELETE FROM `stock_out_item` WHERE %1").arg(condition), values);
 }
 }

@@ -11,13 +11,15 @@ namespace StockMove {
 // A missing item changes nothing. False only when a statement fails.
 bool item(int itemId, double delta);
 // Adds delta metres to the piece, rounded at the length precision. A piece taken below its scrap
-// length leaves the stock, kept aside for the line that took it (lineId); giving back for that line
-// brings it back first, so no length vanishes. A caller that knows the piece stays above its scrap
-// length says so (checkScrap false) and saves the statement that looks.
+// length leaves the stock, kept aside for the line that took it (lineId); a piece kept aside gets what
+// is given back there, and comes back to stock for that line or once it is long enough again, so no
+// length vanishes. A caller that knows the piece stays above its scrap length says so (checkScrap
+// false) and saves the statement that looks.
 bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
 // Gives back what every stock-out line meeting the condition (on `stock_out_item`, bound values)
-// took, removes the leftover pieces those lines made, and deletes the lines: a handful of
-// statements whatever the number of lines.
+// took, also to pieces other lines have taken since, removes the leftover pieces those lines made
+// that no other line cut from, and deletes the lines: a handful of statements whatever the number of
+// lines, one when no line meets the condition.
 bool releaseLines(const QString& condition, const QVariantList& values);
 
 // Runs one statement with bound values; *affected gets the rows it changed.

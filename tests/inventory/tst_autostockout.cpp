@@ -106,6 +106,70 @@ private slots:
         QCOMPARE(count("inventory_left_removed"), 0);
     }
 
+    // Two lines cut from one leftover piece; then the first line's rows are made anew and taken again.
+    // The second line's take stays as it was, and giving it back afterwards leaves the stock as if the
+    // second line had never cut. "shared piece": both cut from a 2.5 m piece, the second takes it below
+    // its scrap length; it comes back whole. "piece of the first line's bar": the first line's bar left
+    // 3 m, the second cut 2 m from it; the piece stays while the second line holds its cut, then goes
+    // with it, as the bar that left it went back.
+    void remakingOneLineKeepsTheOthersPieces_data()
+    {
+        QTest::addColumn<double>("piece");
+        QTest::addColumn<int>("firstSize");
+        QTest::addColumn<QString>("firstPlan");
+        QTest::addColumn<int>("secondSize");
+        QTest::addColumn<int>("secondCount");
+        QTest::addColumn<QString>("secondPlan");
+        QTest::addColumn<QList<double>>("afterRemake");
+        QTest::addColumn<QList<double>>("afterSecondGone");
+        // The remade first line takes one 2 m piece from a bar, leaving 4 m.
+        QTest::newRow("shared piece") << 2.5 << 1000 << "余2.5*1" << 1300 << 1 << "余1.5*1"
+                                      << QList<double> { 1.2, 4.0 } << QList<double> { 2.5, 4.0 };
+        QTest::newRow("piece of the first line's bar")
+            << 0.0 << 3000 << "整6*1" << 1000 << 2 << "余3*1" << QList<double> { 1.0, 4.0 } << QList<double> { 4.0 };
+    }
+    void remakingOneLineKeepsTheOthersPieces()
+    {
+        QFETCH(double, piece);
+        QFETCH(int, firstSize);
+        QFETCH(QString, firstPlan);
+        QFETCH(int, secondSize);
+        QFETCH(int, secondCount);
+        QFETCH(QString, secondPlan);
+        QFETCH(QList<double>, afterRemake);
+        QFETCH(QList<double>, afterSecondGone);
+        Item i;
+        const int item = addItem(i);
+        if (piece > 0)
+            addPiece(item, i, piece);
+        const int first = addOrderItem(1, "P-1");
+        const int firstRow = addCutRow(first, i, firstSize, 1, firstPlan);
+        QVERIFY(AutoStockOut::stockOutOrderItem(first, "王"));
+        const int second = addOrderItem(1, "P-2");
+        addCutRow(second, i, secondSize, secondCount, secondPlan);
+        QVERIFY(AutoStockOut::stockOutOrderItem(second, "王"));
+        const int secondLines = count("stock_out_item",
+            QString("`out_item_id` IN (SELECT `id` FROM `out_item` WHERE "
+                    "`order_item_id` = %1)")
+                .arg(second));
+        QVERIFY(secondLines > 0);
+
+        run("DELETE FROM `out_item` WHERE `id` = ?", { firstRow });
+        addCutRow(first, i, 2000, 1, "整6*1");
+        QVERIFY(AutoStockOut::stockOutOrderItem(first, "王"));
+        QCOMPARE(pieces(i), afterRemake);
+        QCOMPARE(quantity(item), 99.0);
+        QCOMPARE(count("stock_out_item",
+                     QString("`out_item_id` IN (SELECT `id` FROM `out_item` WHERE `order_item_id` = %1)").arg(second)),
+            secondLines);
+
+        QVERIFY(AutoStockOut::releaseOrderItem(second));
+        QCOMPARE(pieces(i), afterSecondGone);
+        QCOMPARE(count("inventory_left_removed"), 0);
+        QVERIFY(AutoStockOut::releaseOrderItem(first));
+        QCOMPARE(quantity(item), 100.0);
+    }
+
     // A leftover gives only the pieces the plan put on it; the bar's remainder counts the rest.
     void leftoverGivesItsPlannedPieces()
     {
