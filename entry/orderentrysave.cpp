@@ -217,8 +217,7 @@ bool saveLine(const Line& line, QString* error)
             return undo(databaseFailure());
     }
     // The steps count the rows now stored under the line.
-    OrderItemModel stored(id);
-    if (!StepItemModel::createSteps(stored.stepSource(), item->workSteps))
+    if (!StepItemModel::createSteps(item->storedStepSource(), item->workSteps))
         return undo(databaseFailure());
     if (byPieces() && stockChanged) {
         QString why;
@@ -312,9 +311,8 @@ int copyLine(int lineId, const QString& handler, QString* error)
         fail(error, databaseFailure());
         return -1;
     }
-    OrderItemModel stored(copy.id);
     QString why;
-    if (!StepItemModel::createSteps(stored.stepSource(), steps)
+    if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
         || (byPieces() && copy.back <= 0
             && (!AutoStockOut::stockOutOrderItem(copy.id, handler, &why) || !dropEmptyDocuments(copy.id)))
         || !guard.commit()) {

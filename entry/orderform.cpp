@@ -297,8 +297,10 @@ void OrderForm::setDoorMode(bool) { }
 
 void OrderForm::refreshOrderItems()
 {
+    // Setting a filter selects again by itself once the model holds rows.
     itemModel->setFilter(QStringLiteral("`order_id` = %1").arg(order->id));
-    itemModel->select();
+    if (!itemModel->query().isActive())
+        itemModel->select();
     ui->orderItemView->resizeColumnsToContents();
 }
 

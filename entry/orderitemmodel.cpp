@@ -326,6 +326,17 @@ StepSource OrderItemModel::stepSource()
     return s;
 }
 
+StepSource OrderItemModel::storedStepSource()
+{
+    QList<OutItemModel*> held;
+    held.swap(m_outItems);
+    loadOutItems();
+    const StepSource s = stepSource();
+    deleteOutItems();
+    m_outItems.swap(held);
+    return s;
+}
+
 bool OrderItemModel::remove(int id)
 {
     return ProcessSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { id });

@@ -60,6 +60,9 @@ public:
 
     // What the production steps of this line are counted from.
     StepSource stepSource();
+    // The same with the cutting-list rows as stored under the line now, read with one statement; the
+    // rows this record holds stay as they are.
+    StepSource storedStepSource();
 
     static bool remove(int id);
     static bool removeByOrderId(int orderId);

@@ -10,9 +10,40 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace {
+// The first row (by id) of table meeting condition for each name, with one statement: a part per name
+// joined by UNION ALL, the database matching the names as a lookup of each would. The condition's first
+// placeholder is the name, extra fill the others. Each row comes to take with its name's position.
+bool firstOfEachName(const QStringList& names, const QString& columns, const QString& table, const QString& condition,
+    const QVariantList& extra, const std::function<void(int, const QSqlQuery&)>& take)
+{
+    QStringList parts;
+    QVariantList values;
+    for (int i = 0; i < names.size(); ++i) {
+        parts << QStringLiteral("(SELECT %1 AS `step`, %2 FROM `%3` WHERE %4 ORDER BY `id` LIMIT 1)")
+                     .arg(i)
+                     .arg(columns, table, condition);
+        values << names.at(i) << extra;
+    }
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(parts.join(QStringLiteral(" UNION ALL ")));
+    for (const QVariant& v : std::as_const(values))
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning("steps not read: %s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    while (q.next())
+        take(q.value(0).toInt(), q);
+    return true;
+}
+
 const QString Unassigned = QStringLiteral("未分配");
 const QString Assigned = QStringLiteral("已分配");
 
@@ -116,11 +147,15 @@ void StepItemModel::load(int id)
         fill(row, 0);
 }
 
+QVariantList StepItemModel::columnValues() const
+{
+    return { order_item_id, name, worker, ProcessSql::dateTimeValue(start_time), ProcessSql::dateTimeValue(end_time),
+        quantity, unit, price, money, measure, order_code, customer, item_name, item_code, size, color, note, status,
+        finish_flag };
+}
+
 bool StepItemModel::save()
 {
-    const QVariantList values { order_item_id, name, worker, ProcessSql::dateTimeValue(start_time),
-        ProcessSql::dateTimeValue(end_time), quantity, unit, price, money, measure, order_code, customer, item_name,
-        item_code, size, color, note, status, finish_flag };
     return ProcessSql::write(QStringLiteral("step_item"),
         QStringLiteral("INSERT INTO `step_item` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(Columns),
@@ -128,7 +163,7 @@ bool StepItemModel::save()
                        "`end_time` = ?, `quantity` = ?, `unit` = ?, `price` = ?, `money` = ?, `measure` = ?, "
                        "`order_code` = ?, `customer` = ?, `item_name` = ?, `item_code` = ?, `size` = ?, `color` = ?, "
                        "`note` = ?, `status` = ?, `finish_flag` = ? WHERE `id` = ?"),
-        &id, values);
+        &id, columnValues());
 }
 
 bool StepItemModel::remove()
@@ -242,17 +277,49 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
 {
     if (names.isEmpty())
         names = StepDefineModel::getNames();
+    names.removeDuplicates();
+    if (names.isEmpty())
+        return true;
     const QStringList measures = StepDefineModel::getMeasures();
     const QDateTime now = QDateTime::currentDateTime();
     TransactionGuard guard;
-    for (const QString& stepName : std::as_const(names)) {
-        const StepDefineModel def(stepName);
-        StepItemModel step(item.orderItemId, stepName);
+    // The definition and the line's step of every name, each kind read with one statement.
+    struct Definition {
+        QString measure;
+        QString unit;
+        double price = 0;
+        QString defaultWorker;
+    };
+    QList<Definition> definitions(names.size());
+    if (!firstOfEachName(names, QStringLiteral("`measure`, `unit`, `price`, `default_worker`"),
+            QStringLiteral("step_define"), QStringLiteral("`step_name` = ?"), {}, [&](int at, const QSqlQuery& q) {
+                definitions[at] = Definition { q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
+                    q.value(4).toString() };
+            }))
+        return false;
+    QList<QVariantList> stored(names.size());
+    if (!firstOfEachName(names, QStringLiteral("`id`, %1").arg(Columns), QStringLiteral("step_item"),
+            QStringLiteral("`name` = ? AND `order_item_id` = ?"), { item.orderItemId },
+            [&](int at, const QSqlQuery& q) {
+                for (int c = 1; c <= 20; ++c)
+                    stored[at] << q.value(c);
+            }))
+        return false;
+    QStringList newRows;
+    QVariantList newValues;
+    for (int at = 0; at < names.size(); ++at) {
+        const QString& stepName = names.at(at);
+        const Definition& def = definitions.at(at);
+        StepItemModel step(-1);
+        if (!stored.at(at).isEmpty()) {
+            step.id = stored.at(at).at(0).toInt();
+            step.fill(stored.at(at), 1);
+        }
         const bool isNew = step.id < 0;
         step.order_item_id = item.orderItemId;
         step.name = stepName;
         if (isNew) {
-            step.worker = def.default_worker;
+            step.worker = def.defaultWorker;
             step.start_time = now;
         }
         step.size = item.spec;
@@ -296,9 +363,19 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         step.item_name = item.name;
         step.color = item.color;
         step.unit = def.unit;
-        if (!step.save() || !MakeLogModel::syncFromStepItem(step))
+        if (isNew) {
+            // A new step has no production log yet: the new steps go in together.
+            newRows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            newValues << step.columnValues();
+        } else if (!step.save() || !MakeLogModel::syncFromStepItem(step)) {
             return false;
+        }
     }
+    if (!newRows.isEmpty()
+        && !ProcessSql::exec(
+            QStringLiteral("INSERT INTO `step_item` (%1) VALUES %2").arg(Columns, newRows.join(QStringLiteral(", "))),
+            newValues))
+        return false;
     return guard.commit();
 }
 

@@ -76,4 +76,6 @@ public:
 
 private:
     void fill(const QVariantList& row, int from);
+    // The stored columns in the order of the statements' column list.
+    QVariantList columnValues() const;
 };
