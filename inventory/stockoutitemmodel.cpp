@@ -1,14 +1,13 @@
 #include "stockoutitemmodel.h"
 
-#include "inventorymodel.h"
 #include "recordsql.h"
-#include "sqlfilter.h"
 #include "stockmove.h"
 #include "transactionguard.h"
 
-#include <QSqlDatabase>
-
 namespace {
+const StockLineModel::Tables lineTables { QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
+    QStringLiteral("stock_out"), QStringLiteral("out_date") };
+
 bool move(int type, int objectId, double delta, int lineId)
 {
     if (type == StockOutItemModel::Item)
@@ -20,45 +19,20 @@ bool move(int type, int objectId, double delta, int lineId)
 }
 
 StockOutItemModel::StockOutItemModel(QObject* parent)
-    : QSqlTableModel(parent, QSqlDatabase::database())
+    : StockLineModel(lineTables,
+        { { "stock_out_id", QStringLiteral("StockOutId") }, { "length", tr("长度(米)") }, { "note", tr("备注") } },
+        parent)
 {
-    setTable(QStringLiteral("stock_out_item"));
-    const QList<QPair<const char*, QString>> captions {
-        { "stock_out_id", QStringLiteral("StockOutId") },
-        { "inventory_id", QStringLiteral("InventoryId") },
-        { "name", tr("名称") },
-        { "spec", tr("规格") },
-        { "color", tr("颜色") },
-        { "length", tr("长度(米)") },
-        { "quantity", tr("数量") },
-        { "unit", tr("单位") },
-        { "price", tr("单价") },
-        { "money", tr("金额") },
-        { "note", tr("备注") },
-    };
-    for (const auto& c : captions)
-        setHeaderData(fieldIndex(QLatin1String(c.first)), Qt::Horizontal, c.second);
 }
 
 StockOutItemModel::StockOutItemModel(int id)
-    : QSqlTableModel(nullptr, QSqlDatabase::database())
+    : StockLineModel(lineTables)
 {
     if (id >= 0)
         load(id);
 }
 
 StockOutItemModel::~StockOutItemModel() = default;
-
-void StockOutItemModel::load(int id)
-{
-    this->id = id;
-    loadRecord(id);
-}
-
-bool StockOutItemModel::saveRecord()
-{
-    return Record::saveRecord();
-}
 
 bool StockOutItemModel::save()
 {
@@ -106,18 +80,12 @@ bool StockOutItemModel::remove()
 
 bool StockOutItemModel::removeRecord(int id)
 {
-    return Record::removeRow(QStringLiteral("stock_out_item"), id);
-}
-
-bool StockOutItemModel::removeRecord()
-{
-    return removeRecord(id);
+    return removeLine(lineTables, id);
 }
 
 double StockOutItemModel::storedQuantity(int id)
 {
-    return RecordSql::value(QStringLiteral("SELECT `quantity` FROM `stock_out_item` WHERE `id` = ?"), { id })
-        .toDouble();
+    return storedQuantityOf(lineTables, id);
 }
 
 void StockOutItemModel::takeOut(double quantity)
@@ -130,38 +98,14 @@ void StockOutItemModel::putIn(double quantity)
     move(inventory_type, inventory_id, quantity, id);
 }
 
-void StockOutItemModel::takeOutByName()
-{
-    InventoryModel::addQuantity(name, spec, color, -quantity);
-}
-
-void StockOutItemModel::putInByName()
-{
-    InventoryModel::addQuantity(name, spec, color, quantity);
-}
-
 QList<int> StockOutItemModel::idsByStockOut(int stockOutId)
 {
-    return RecordSql::ids(QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ?"), { stockOutId });
+    return idsByDocument(lineTables, stockOutId);
 }
 
 void StockOutItemModel::filterByStockOut(int stockOutId)
 {
-    setFilter(QStringLiteral("`stock_out_id` = %1").arg(stockOutId));
-    select();
-}
-
-void StockOutItemModel::search(const QString& keyword, const QDate& first, const QDate& last)
-{
-    QString filter
-        = QStringLiteral("`stock_out_id` IN (SELECT `stock_out`.`id` FROM `stock_out` WHERE `out_date` >= "
-                         "%1 AND `out_date` <= %2)")
-              .arg(SqlFilter::literal(first.toString(Qt::ISODate)), SqlFilter::literal(last.toString(Qt::ISODate)));
-    if (!keyword.isEmpty())
-        filter = QLatin1Char('(') + SqlFilter::contains({ "name", "spec", "color" }, keyword) + QStringLiteral(") AND ")
-            + filter;
-    setFilter(filter);
-    select();
+    filterByDocument(stockOutId);
 }
 
 int StockOutItemModel::stockOutIdOf(int id)

@@ -1,0 +1,105 @@
+#include "stocklinemodel.h"
+
+#include "inventorymodel.h"
+#include "recordsql.h"
+#include "sqlfilter.h"
+
+#include <QSqlDatabase>
+
+StockLineModel::StockLineModel(
+    const Tables& tables, const QList<QPair<const char*, QString>>& ownCaptions, QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+    , m_tables(tables)
+{
+    setTable(m_tables.lines);
+    const QList<QPair<const char*, QString>> shared {
+        { "inventory_id", QStringLiteral("InventoryId") },
+        { "name", tr("名称") },
+        { "spec", tr("规格") },
+        { "color", tr("颜色") },
+        { "quantity", tr("数量") },
+        { "unit", tr("单位") },
+        { "price", tr("单价") },
+        { "money", tr("金额") },
+    };
+    for (const auto& c : shared + ownCaptions)
+        setHeaderData(fieldIndex(QLatin1String(c.first)), Qt::Horizontal, c.second);
+}
+
+StockLineModel::StockLineModel(const Tables& tables)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+    , m_tables(tables)
+{
+}
+
+StockLineModel::~StockLineModel() = default;
+
+void StockLineModel::describeColumns(RecordColumns& c)
+{
+    c("inventory_id", inventory_id)("name", name)("spec", spec)("color", color)("length", length)("quantity", quantity)(
+        "unit", unit)("price", price)("money", money)("note", note);
+}
+
+void StockLineModel::load(int id)
+{
+    this->id = id;
+    loadRecord(id);
+}
+
+bool StockLineModel::saveRecord()
+{
+    return Record::saveRecord();
+}
+
+bool StockLineModel::removeRecord()
+{
+    return removeLine(m_tables, id);
+}
+
+bool StockLineModel::removeLine(const Tables& tables, int id)
+{
+    return Record::removeRow(tables.lines, id);
+}
+
+double StockLineModel::storedQuantityOf(const Tables& tables, int id)
+{
+    return RecordSql::value(QStringLiteral("SELECT `quantity` FROM `%1` WHERE `id` = ?").arg(tables.lines), { id })
+        .toDouble();
+}
+
+void StockLineModel::takeOutByName()
+{
+    InventoryModel::addQuantity(name, spec, color, -quantity);
+}
+
+void StockLineModel::putInByName()
+{
+    InventoryModel::addQuantity(name, spec, color, quantity);
+}
+
+QList<int> StockLineModel::idsByDocument(const Tables& tables, int documentId)
+{
+    return RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `%1` WHERE `%2` = ?").arg(tables.lines, tables.documentColumn),
+        { documentId });
+}
+
+void StockLineModel::filterByDocument(int documentId)
+{
+    setFilter(QStringLiteral("`%1` = %2").arg(m_tables.documentColumn).arg(documentId));
+    select();
+}
+
+void StockLineModel::search(const QString& keyword, const QDate& first, const QDate& last)
+{
+    // The table and column names come from code; the dates and the keyword enter as literals.
+    QString filter
+        = QStringLiteral("`%1` IN (SELECT `%2`.`id` FROM `%2` WHERE `%3` >= %4 AND `%3` <= %5)")
+              .arg(m_tables.documentColumn, m_tables.documents, m_tables.dateColumn,
+                  SqlFilter::literal(first.toString(Qt::ISODate)), SqlFilter::literal(last.toString(Qt::ISODate)));
+    if (!keyword.isEmpty())
+        filter = QLatin1Char('(') + SqlFilter::contains({ "name", "spec", "color" }, keyword) + QStringLiteral(") AND ")
+            + filter;
+    setFilter(filter);
+    select();
+}

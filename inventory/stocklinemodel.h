@@ -1,0 +1,69 @@
+#pragma once
+
+#include "record.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlTableModel>
+#include <QString>
+
+// What a line of a stock document (stock-in or stock-out) has whichever way it moves stock: the
+// list model of a document's lines, the record of one line (id -1: not stored) with the fields
+// both tables share, and the searches over lines. The document kinds add their own columns and
+// what saving and removing a line moves.
+class StockLineModel : public QSqlTableModel, public Record {
+    Q_OBJECT
+public:
+    // A document kind's tables: its lines' table, the column naming the document, and the
+    // documents' table with its date column.
+    struct Tables {
+        QString lines;
+        QString documentColumn;
+        QString documents;
+        QString dateColumn;
+    };
+
+    ~StockLineModel() override;
+
+    void load(int id);
+    // The row only, no stock change.
+    bool saveRecord();
+    bool removeRecord();
+    // The item's stock found by name, spec and colour, less or more the line's quantity.
+    void takeOutByName();
+    void putInByName();
+    // Lines whose name, spec or colour contains the keyword, on documents dated from first to last.
+    void search(const QString& keyword, const QDate& first, const QDate& last);
+
+    int inventory_id = -1;
+    QString name;
+    QString spec;
+    QString color;
+    double length = 0;
+    double quantity = 0;
+    QString unit;
+    double price = 0;
+    double money = 0;
+    QString note;
+    int id = -1;
+
+protected:
+    // The list model, with the captions of the columns both kinds show and the kind's own.
+    StockLineModel(const Tables& tables, const QList<QPair<const char*, QString>>& ownCaptions, QObject* parent);
+    // The record of one line, not loaded: a kind loads it once its own columns are described.
+    explicit StockLineModel(const Tables& tables);
+
+    // The lines of one document, shown and by id.
+    void filterByDocument(int documentId);
+    static QList<int> idsByDocument(const Tables& tables, int documentId);
+    static bool removeLine(const Tables& tables, int id);
+    static double storedQuantityOf(const Tables& tables, int id);
+
+    QString recordTable() const override { return m_tables.lines; }
+    // The shared columns; a kind lists its own after calling this.
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
+
+private:
+    Tables m_tables;
+};
