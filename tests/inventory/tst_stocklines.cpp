@@ -187,6 +187,26 @@ private slots:
         QCOMPARE(count("inventory_left_removed"), 0);
     }
 
+    // Two lines take from one piece, the second below its scrap length. What the first gives back, by a
+    // change or by going, reaches the piece all the same (it comes back to stock once long enough), and
+    // the piece is whole again when both are gone.
+    void pieceKeptAsideByAnotherLineGetsItsLengthBack()
+    {
+        Item i;
+        const int piece = addPiece(addItem(i), i, 2.5);
+        StockOutItemModel first(stockOutLine(piece, StockOutItemModel::Leftover, 1.0));
+        StockOutItemModel second(stockOutLine(piece, StockOutItemModel::Leftover, 1.3));
+        QVERIFY(!left(piece).isValid());
+        first.quantity = 0.5;
+        QVERIFY(first.save());
+        QCOMPARE(left(piece).toDouble(), 0.7);
+        QVERIFY(first.remove());
+        QCOMPARE(left(piece).toDouble(), 1.2);
+        QVERIFY(second.remove());
+        QCOMPARE(left(piece).toDouble(), 2.5);
+        QCOMPARE(count("inventory_left_removed"), 0);
+    }
+
     // Lengths stay on the length precision's steps, so taking and giving back returns exactly.
     void pieceLengthsStayRounded()
     {
