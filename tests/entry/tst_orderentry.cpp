@@ -3,6 +3,7 @@
 #include "orderform.h"
 #include "outitemmodel.h"
 #include "quickdescui.h"
+#include "rowtest.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -25,49 +26,15 @@
 #include <QtTest>
 
 namespace {
-QSqlQuery run(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-QVariant value(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q = run(sql, values);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-// Every row of the query as "a|b|c", numbers in their shortest form.
-QStringList rows(const QString& sql, const QVariantList& values = {})
-{
-    QStringList out;
-    QSqlQuery q = run(sql, values);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i) {
-            const QVariant v = q.value(i);
-            cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+using RowTest::query;
+using RowTest::rows;
+using RowTest::scalar;
 
 // The whole content of the tables an order touches, to compare before and after.
 QStringList snapshot()
 {
-    QStringList out;
-    for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
-             "stock_out_item", "inventory", "inventory_left" })
-        out << QString::fromLatin1(table) + QLatin1Char(':')
-                + rows(QStringLiteral("SELECT * FROM `%1` ORDER BY `id`").arg(QLatin1String(table)))
-                      .join(QLatin1Char(';'));
-    return out;
+    return RowTest::snapshot({ "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
+        "stock_out_item", "inventory", "inventory_left" });
 }
 }
 
@@ -118,7 +85,7 @@ private slots:
         g_money_precision = 2;
         g_length_precision = 2;
         g_left_for_install_len = 3;
-        run(QStringLiteral("INSERT INTO `color` (`color`) VALUES ('白'), ('黑')"));
+        query(QStringLiteral("INSERT INTO `color` (`color`) VALUES ('白'), ('黑')"));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init()
@@ -127,7 +94,7 @@ private slots:
         g_auto_stock_by_meter = false;
         for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
                  "stock_out_item", "step_define" })
-            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
         form = new OrderForm;
     }
     void cleanup()
@@ -167,8 +134,8 @@ private slots:
     // paragraph of the line's processing description, after what was typed.
     void quickDescriptionAppends()
     {
-        run(QStringLiteral("DELETE FROM `quick_desc`"));
-        run(QStringLiteral("INSERT INTO `quick_desc` (`desc`) VALUES ('双层中空玻璃 \"5+9+5\"')"));
+        query(QStringLiteral("DELETE FROM `quick_desc`"));
+        query(QStringLiteral("INSERT INTO `quick_desc` (`desc`) VALUES ('双层中空玻璃 \"5+9+5\"')"));
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         type("leHeight", "2000");
@@ -313,7 +280,7 @@ private slots:
                 d->accept();
             });
         click("pbSaveOrderItem");
-        const int id = value(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
+        const int id = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
         const QStringList before = snapshot();
 
         // Another line's choices stand in the form when the stored one is loaded.

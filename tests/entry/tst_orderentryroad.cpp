@@ -6,6 +6,7 @@
 #include "orderitemmodel.h"
 #include "orderline.h"
 #include "ordermodel.h"
+#include "rowtest.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -26,49 +27,15 @@
 #include <QtTest>
 
 namespace {
-QSqlQuery run(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
+using RowTest::query;
+using RowTest::rows;
+using RowTest::scalar;
 
-QVariant value(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q = run(sql, values);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-// Every row of the query as "a|b|c", numbers in their shortest form.
-QStringList rows(const QString& sql, const QVariantList& values = {})
-{
-    QStringList out;
-    QSqlQuery q = run(sql, values);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i) {
-            const QVariant v = q.value(i);
-            cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-// The whole content of the tables an order touches.
+// The whole content of the tables an order touches, to compare before and after.
 QStringList snapshot()
 {
-    QStringList out;
-    for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
-             "stock_out_item", "inventory", "inventory_left", "inventory_left_removed", "stock_code" })
-        out << QString::fromLatin1(table) + QLatin1Char(':')
-                + rows(QStringLiteral("SELECT * FROM `%1` ORDER BY `id`").arg(QLatin1String(table)))
-                      .join(QLatin1Char(';'));
-    return out;
+    return RowTest::snapshot({ "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
+        "stock_out_item", "inventory", "inventory_left", "inventory_left_removed", "stock_code" });
 }
 
 // The stock a user reads: item quantities, then the lengths of the profile's pieces.
@@ -125,9 +92,9 @@ class TestOrderEntryRoad : public QObject {
     int addItem(const QString& name, const QString& spec, const QString& color, const QString& warehouse,
         const QString& unit, double quantity, double priceIn)
     {
-        QSqlQuery q = run(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, "
-                                         "`length`, `quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, "
-                                         "`money`, `use_rate`) VALUES (?, ?, ?, ?, ?, 6, ?, 0.3, ?, ?, 0, 0, 1)"),
+        QSqlQuery q = query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, "
+                                           "`length`, `quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, "
+                                           "`money`, `use_rate`) VALUES (?, ?, ?, ?, ?, 6, ?, 0.3, ?, ?, 0, 0, 1)"),
             { name, spec, color, warehouse, unit, quantity, priceIn, priceIn });
         return q.lastInsertId().toInt();
     }
@@ -210,21 +177,21 @@ class TestOrderEntryRoad : public QObject {
         click("pbSaveOrderItem");
         type("leCustomer", QStringLiteral("张三"));
         click("pbSave");
-        return value(QStringLiteral("SELECT MAX(`id`) FROM `order`")).toInt();
+        return scalar(QStringLiteral("SELECT MAX(`id`) FROM `order`")).toInt();
     }
 
     // The server refuses every statement of that kind on the table from now on, until allowed again.
     static bool refuse(const char* table, const char* statement)
     {
-        return run(QStringLiteral("CREATE TRIGGER `refuse_%1_%2` BEFORE %2 ON `%1` FOR EACH ROW SIGNAL SQLSTATE "
-                                  "'45000' SET MESSAGE_TEXT = 'refused'")
-                       .arg(QLatin1String(table), QLatin1String(statement)))
+        return query(QStringLiteral("CREATE TRIGGER `refuse_%1_%2` BEFORE %2 ON `%1` FOR EACH ROW SIGNAL SQLSTATE "
+                                    "'45000' SET MESSAGE_TEXT = 'refused'")
+                         .arg(QLatin1String(table), QLatin1String(statement)))
             .isActive();
     }
     static void allow(const char* table, const char* statement)
     {
-        run(QStringLiteral("DROP TRIGGER IF EXISTS `refuse_%1_%2`")
-                .arg(QLatin1String(table), QLatin1String(statement)));
+        query(QStringLiteral("DROP TRIGGER IF EXISTS `refuse_%1_%2`")
+                  .arg(QLatin1String(table), QLatin1String(statement)));
     }
 
 private slots:
@@ -237,11 +204,12 @@ private slots:
         g_area_precision = 2;
         g_money_precision = 2;
         g_length_precision = 2;
-        run(QStringLiteral("INSERT INTO `color` (`color`) VALUES ('白'), ('黑')"));
-        run(QStringLiteral("INSERT INTO `step_define` (`step_name`, `measure`, `unit`, `price`) VALUES "
-                           "('下料', '按门扇数', '扇', 5), ('安装', '按门洞面积', '平方', 10)"));
-        QSqlQuery q = run(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"),
-            { QString::fromUtf8(Formula) });
+        query(QStringLiteral("INSERT INTO `color` (`color`) VALUES ('白'), ('黑')"));
+        query(QStringLiteral("INSERT INTO `step_define` (`step_name`, `measure`, `unit`, `price`) VALUES "
+                             "('下料', '按门扇数', '扇', 5), ('安装', '按门洞面积', '平方', 10)"));
+        QSqlQuery q
+            = query(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"),
+                { QString::fromUtf8(Formula) });
         designId = q.lastInsertId().toInt();
     }
     void cleanupTestCase()
@@ -256,13 +224,13 @@ private slots:
         LocalSetting::setValue(QStringLiteral("inventory_warning"), false);
         for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
                  "stock_out_item", "inventory", "inventory_left", "inventory_left_removed" })
-            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
         const int profile = addItem("框料", "60", "白", "型材", "支", 100, 10);
         addItem("玻璃", "5", "透明", "玻璃", "平方", 50, 30);
         addItem("合页", "A", "黑", "五金", "个", 100, 2);
-        run(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
-                           "`length_left`, `left_date`, `trash`) VALUES (?, '框料', '60', '白', '支', 6, 2.5, "
-                           "'2026-01-05', 0.3)"),
+        query(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                             "`length_left`, `left_date`, `trash`) VALUES (?, '框料', '60', '白', '支', 6, 2.5, "
+                             "'2026-01-05', 0.3)"),
             { profile });
         newForm();
     }
@@ -283,7 +251,7 @@ private slots:
         QCOMPARE(field<QLineEdit>("lePdtSize")->text(), QStringLiteral("2000*1400*2"));
         QCOMPARE(stock(), untouched);
         click("pbSaveOrderItem");
-        const int line1 = value(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
+        const int line1 = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
         QCOMPARE(line(line1), QStringList { "平开门|PK-1|2000x1400(2)|[宽:1400]|2.8|平方|190|532| ||" });
         QCOMPARE(cuttingList(line1).size(), 4);
         QCOMPARE(cuttingList(rows1), QStringList());
@@ -303,7 +271,7 @@ private slots:
             QStringList({ "边框|2100|0|2|4200|余4*1整6*1|白|60|框料", "玻璃|1000*600|0.6|1|0.6||透明|5|玻璃",
                 "合页||0|2|2||黑|A|合页" }));
         click("pbSaveOrderItem");
-        const int line2 = value(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
+        const int line2 = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
         // (2100 + 900) x 2 x 1 mm = 6 m at 190.
         QCOMPARE(line(line2), QStringList { "平开门|PK-1|2100x900(1)|[宽:900]|6|米|190|1140| ||" });
         QCOMPARE(steps(line2), QStringList({ "下料|1|5||", "安装|6|60||" }));
@@ -318,19 +286,19 @@ private slots:
         click("pbSave");
         QCOMPARE(saved.count(), 1);
         QCOMPARE(form->result(), int(QDialog::Accepted));
-        const int orderId = value(QStringLiteral("SELECT `id` FROM `order` WHERE `code` = ?"), { code }).toInt();
+        const int orderId = scalar(QStringLiteral("SELECT `id` FROM `order` WHERE `code` = ?"), { code }).toInt();
         QVERIFY(orderId > 0);
         QCOMPARE(rows(QStringLiteral("SELECT `customer`, `money_sum`, `user`, `order_date` FROM `order`")),
             QStringList { QStringLiteral("张三|1672|%1|%2")
-                              .arg(value(QStringLiteral("SELECT `user` FROM `order`")).toString(),
+                              .arg(scalar(QStringLiteral("SELECT `user` FROM `order`")).toString(),
                                   QDate::currentDate().toString(Qt::ISODate)) });
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ? AND `order_code` = ? "
-                                      "AND `customer` = '张三'"),
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ? AND `order_code` = ? "
+                                       "AND `customer` = '张三'"),
                      { orderId, code })
                      .toInt(),
             2);
         QCOMPARE(
-            value(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?"), { tempOrder }).toInt(), 0);
+            scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?"), { tempOrder }).toInt(), 0);
         QCOMPARE(steps(line1),
             QStringList(
                 { QStringLiteral("下料|2|10|%1|张三").arg(code), QStringLiteral("安装|2.8|28|%1|张三").arg(code) }));
@@ -367,7 +335,7 @@ private slots:
         auto* items = form->findChild<QTableView*>(QStringLiteral("orderItemView"));
         items->setCurrentIndex(items->model()->index(1, 2));
         click("tbCopyOrderItem");
-        const int copy = value(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
+        const int copy = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
         QVERIFY(copy > line2);
         QCOMPARE(line(copy), line(line2));
         QCOMPARE(cuttingList(copy),
@@ -381,7 +349,7 @@ private slots:
         // Deleting the copy gives its stock back.
         items->selectRow(2);
         click("tbDelOrderItem");
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?"), { copy }).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?"), { copy }).toInt(), 0);
         QCOMPARE(cuttingList(copy), QStringList());
         QCOMPARE(steps(copy), QStringList());
         QCOMPARE(stock(), QStringLiteral("98 48.2 94 / 0.5 1.9 3.9"));
@@ -389,8 +357,8 @@ private slots:
         // Saving the edited order asks nothing about the code and keeps it.
         click("pbSave");
         QCOMPARE(
-            value(QStringLiteral("SELECT `money_sum` FROM `order` WHERE `id` = ?"), { orderId }).toDouble(), 1700.0);
-        QCOMPARE(value(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { orderId }).toString(), code);
+            scalar(QStringLiteral("SELECT `money_sum` FROM `order` WHERE `id` = ?"), { orderId }).toDouble(), 1700.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { orderId }).toString(), code);
 
         // Deleting the order gives every piece and item back.
         OrderModel order(orderId);
@@ -464,7 +432,7 @@ private slots:
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QCOMPARE(TestSupport::rowCount(QStringLiteral("order")), 1);
         QCOMPARE(
-            value(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = (SELECT `id` FROM `order`)"))
+            scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = (SELECT `id` FROM `order`)"))
                 .toInt(),
             1);
     }
@@ -475,7 +443,7 @@ private slots:
     void rerunOfStoredLine()
     {
         const int orderId = savedOrder();
-        const int lineId = value(QStringLiteral("SELECT `id` FROM `order_item`")).toInt();
+        const int lineId = scalar(QStringLiteral("SELECT `id` FROM `order_item`")).toInt();
         const QStringList stored = cuttingList(lineId);
         const QStringList before = snapshot();
         QCOMPARE(stock(), QStringLiteral("99 48.8 96 / 0.5 4"));
@@ -494,8 +462,8 @@ private slots:
         form->reject();
         newForm();
         // Only the rows made for the cancelled run are left, under their temporary id.
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` < 0")).toInt(), 3);
-        run(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` < 0"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` < 0")).toInt(), 3);
+        query(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` < 0"));
         QCOMPARE(snapshot(), before);
 
         form->loadOrder(orderId);
@@ -509,7 +477,7 @@ private slots:
         QCOMPARE(cuttingList(lineId),
             QStringList({ "边框|1800|0|2|3600|余2.5*1整6*1|白|60|框料", "玻璃|1000*600|0.6|2|1.2||透明|5|玻璃",
                 "合页||0|4|4||黑|A|合页" }));
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM `out_item`")).toInt(), 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item`")).toInt(), 3);
         QCOMPARE(stock(), QStringLiteral("99 48.8 96 / 0.7 4.2"));
         QCOMPARE(line(lineId).value(0).section(QLatin1Char('|'), 2, 2), QStringLiteral("1800x1400(2)"));
         QCOMPARE(documents().size(), 1);
@@ -520,7 +488,7 @@ private slots:
     void byMetres()
     {
         g_auto_stock_by_meter = true;
-        run(QStringLiteral("UPDATE `inventory` SET `unit` = '米' WHERE `name` = '框料'"));
+        query(QStringLiteral("UPDATE `inventory` SET `unit` = '米' WHERE `name` = '框料'"));
         enterLine("2000", "1400", "2", false, "rbByDoorHole", true);
         // No cutting plans by metres.
         QCOMPARE(cuttingList(form->currentItemId()).value(0), QStringLiteral("边框|2000|0|2|4000||白|60|框料"));
@@ -529,8 +497,8 @@ private slots:
         QCOMPARE(TestSupport::rowCount(QStringLiteral("stock_out")), 0);
         type("leCustomer", QStringLiteral("张三"));
         click("pbSave");
-        const int orderId = value(QStringLiteral("SELECT `id` FROM `order`")).toInt();
-        const int lineId = value(QStringLiteral("SELECT `id` FROM `order_item`")).toInt();
+        const int orderId = scalar(QStringLiteral("SELECT `id` FROM `order`")).toInt();
+        const int lineId = scalar(QStringLiteral("SELECT `id` FROM `order_item`")).toInt();
         // 4 m of profile, 1.2 m² of glass, 4 hinges; the lock is no stock item.
         QCOMPARE(stock(), QStringLiteral("96 48.8 96 / 2.5"));
         const QStringList flags = rows(QStringLiteral("SELECT `stock_flag` FROM `out_item` ORDER BY `id`"));
@@ -572,7 +540,7 @@ private slots:
         click("pbSave");
         QCOMPARE(stock(), QStringLiteral("100 50 100 / 2.5"));
         QCOMPARE(TestSupport::rowCount(QStringLiteral("stock_out")), 0);
-        QCOMPARE(value(QStringLiteral("SELECT `back` FROM `order_item` WHERE `id` = ?"), { lineId }).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT `back` FROM `order_item` WHERE `id` = ?"), { lineId }).toInt(), 1);
     }
 };
 

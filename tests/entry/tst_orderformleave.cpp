@@ -2,6 +2,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "orderform.h"
+#include "rowtest.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -18,35 +19,14 @@
 #include <QtTest>
 
 namespace {
-QSqlQuery run(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
+using RowTest::query;
 
 // The whole content of the tables a line and an order touch, to compare before and after. The
 // stock document code counter is left out: a code once drawn is not given back.
 QStringList snapshot()
 {
-    QStringList out;
-    for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
-             "stock_out_item", "inventory" }) {
-        QStringList lines;
-        QSqlQuery q = run(QStringLiteral("SELECT * FROM `%1` ORDER BY `id`").arg(QLatin1String(table)));
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            lines << cells.join(QLatin1Char('|'));
-        }
-        out << QString::fromLatin1(table) + QLatin1Char(':') + lines.join(QLatin1Char(';'));
-    }
-    return out;
+    return RowTest::snapshot({ "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
+        "stock_out_item", "inventory" });
 }
 
 int count(const char* table)
@@ -56,7 +36,7 @@ int count(const char* table)
 
 double hinges()
 {
-    QSqlQuery q = run(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '合页'"));
+    QSqlQuery q = query(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '合页'"));
     return q.next() ? q.value(0).toDouble() : -1;
 }
 
@@ -112,8 +92,9 @@ private slots:
         g_area_precision = 2;
         g_money_precision = 2;
         g_length_precision = 2;
-        QSqlQuery q = run(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"),
-            { QString::fromUtf8(Formula) });
+        QSqlQuery q
+            = query(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"),
+                { QString::fromUtf8(Formula) });
         designId = q.lastInsertId().toInt();
     }
     void cleanupTestCase() { TestDb::tearDown(); }
@@ -124,10 +105,10 @@ private slots:
         LocalSetting::setValue(QStringLiteral("inventory_warning"), false);
         for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "step_item", "stock_out",
                  "stock_out_item", "inventory" })
-            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
-        run(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `quantity`, "
-                           "`price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) VALUES ('合页', 'A', "
-                           "'黑', '五金', '个', 100, 2, 2, 0, 200, 1)"));
+            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `quantity`, "
+                             "`price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) VALUES ('合页', 'A', "
+                             "'黑', '五金', '个', 100, 2, 2, 0, 200, 1)"));
         form = new OrderForm;
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -198,7 +179,7 @@ private slots:
             QCOMPARE(form->result(), int(QDialog::Accepted));
             QCOMPARE(count("order"), 1);
             QCOMPARE(
-                run(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = (SELECT `id` FROM `order`)"))
+                query(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = (SELECT `id` FROM `order`)"))
                     .next(),
                 true);
         }
