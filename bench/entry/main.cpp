@@ -8,6 +8,7 @@
 // fresh database; with it, the realistic data set (bench/dataset), whose server is started and stopped
 // here, and the rows the benchmark adds are removed again.
 
+#include "benchsupport.h"
 #include "designbox.h"
 #include "globalparam.h"
 #include "orderform.h"
@@ -31,35 +32,14 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Bench;
+
 namespace {
 
 constexpr int kRows = 30;
 constexpr int kPieces = 50;
 constexpr int kLines = 50;
 constexpr int kRuns = 9;
-
-QSqlQuery exec(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
-    return q;
-}
-
-qlonglong questions()
-{
-    QSqlQuery q = exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"));
-    return q.next() ? q.value(1).toLongLong() : -1;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 struct Measure {
     QList<double> ms;
@@ -191,38 +171,16 @@ int main(int argc, char** argv)
     setProgramDir(QStringLiteral(QUARN_STAGE_DIR));
 
     const QString datasetDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    QString serverDir = datasetDir.isEmpty() ? qEnvironmentVariable("QUARN_TESTSERVER") : datasetDir;
-    QString script = QStringLiteral(QUARN_TESTSERVER_SCRIPT);
-    bool ownServer = false;
+    Server server;
     if (!datasetDir.isEmpty()) {
-        script = QStringLiteral(QUARN_DATASET_SCRIPT);
-        ownServer = true;
-    } else if (serverDir.isEmpty()) {
-        serverDir = home.filePath(QStringLiteral("server"));
-        ownServer = true;
-    }
-    if (ownServer && QProcess::execute(QStringLiteral("bash"), { script, QStringLiteral("start"), serverDir }) != 0)
-        return 1;
-    QFile portFile(serverDir + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
-        return 1;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(portFile.readAll().trimmed().toInt());
-    db.setUserName(QStringLiteral("root"));
-    if (!datasetDir.isEmpty())
-        db.setDatabaseName(QStringLiteral("quarn_bench"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        return 1;
-    }
-    if (datasetDir.isEmpty()) {
-        exec(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench_entry"));
-        exec(QStringLiteral("CREATE DATABASE quarn_bench_entry CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
-        db.close();
-        db.setDatabaseName(QStringLiteral("quarn_bench_entry"));
+        if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), datasetDir)
+            || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
+            return 1;
+    } else {
+        if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_entry")))
+            return 1;
         QString error;
-        if (!db.open() || !ShippedSchema::create(db, QStringLiteral("bench"), &error)) {
+        if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
             std::fprintf(stderr, "schema: %s\n", qPrintable(error));
             return 1;
         }
@@ -291,8 +249,5 @@ int main(int argc, char** argv)
     removeFixture(designId, orderId);
     if (datasetDir.isEmpty())
         exec(QStringLiteral("DROP DATABASE quarn_bench_entry"));
-    db.close();
-    if (ownServer)
-        QProcess::execute(QStringLiteral("bash"), { script, QStringLiteral("stop"), serverDir });
     return ok ? 0 : 1;
 }

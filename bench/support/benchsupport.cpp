@@ -13,30 +13,47 @@
 namespace Bench {
 
 namespace {
-    int serverScript(const char* command, const QString& dir)
+    int serverScript(const QString& script, const char* command, const QString& dir)
     {
-        return QProcess::execute(
-            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QLatin1String(command), dir });
+        return QProcess::execute(QStringLiteral("bash"), { script, QLatin1String(command), dir });
     }
 } // namespace
 
 Server::~Server()
 {
     if (own)
-        serverScript("stop", dir);
+        serverScript(script, "stop", dir);
+}
+
+bool Server::startDataset(const QString& datasetScript, const QString& datasetDir)
+{
+    script = datasetScript;
+    dir = datasetDir;
+    if (serverScript(script, "start", dir) != 0) {
+        std::fprintf(stderr, "the data set's server in %s did not start\n", qPrintable(dir));
+        return false;
+    }
+    own = true;
+    return readPort();
 }
 
 bool Server::start(const QString& home)
 {
+    script = QStringLiteral(QUARN_TESTSERVER_SCRIPT);
     dir = qEnvironmentVariable("QUARN_TESTSERVER");
     if (dir.isEmpty()) {
         dir = QDir(home).filePath(QStringLiteral("server"));
-        if (serverScript("start", dir) != 0) {
+        if (serverScript(script, "start", dir) != 0) {
             std::fprintf(stderr, "no database server could be started in %s\n", qPrintable(dir));
             return false;
         }
         own = true;
     }
+    return readPort();
+}
+
+bool Server::readPort()
+{
     QFile portFile(dir + QStringLiteral("/port"));
     if (!portFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "the server's port is not in %s\n", qPrintable(portFile.fileName()));
@@ -46,27 +63,43 @@ bool Server::start(const QString& home)
     return serverPort > 0;
 }
 
+namespace {
+    bool open(int port, const QString& name, bool fresh)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(port);
+        db.setUserName(QStringLiteral("root"));
+        if (!fresh)
+            db.setDatabaseName(name);
+        if (!db.open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            return false;
+        }
+        if (!fresh)
+            return true;
+        // The name comes from the benchmark's code.
+        if (!run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name))
+            || !run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name)))
+            return false;
+        db.close();
+        db.setDatabaseName(name);
+        if (!db.open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            return false;
+        }
+        return true;
+    }
+} // namespace
+
 bool openFreshDatabase(int port, const QString& name)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(port);
-    db.setUserName(QStringLiteral("root"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        return false;
-    }
-    // The name comes from the benchmark's code.
-    if (!run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name))
-        || !run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name)))
-        return false;
-    db.close();
-    db.setDatabaseName(name);
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        return false;
-    }
-    return true;
+    return open(port, name, true);
+}
+
+bool openDatabase(int port, const QString& name)
+{
+    return open(port, name, false);
 }
 
 QSqlQuery exec(const QString& sql, const QVariantList& values)

@@ -18,9 +18,14 @@ public:
 
     // False, with a message on standard error, when no server can be reached.
     bool start(const QString& home);
+    // The server of a data set's folder, started and stopped with the data set's own script.
+    bool startDataset(const QString& script, const QString& dir);
     int port() const { return serverPort; }
 
 private:
+    bool readPort();
+
+    QString script;
     QString dir;
     bool own = false;
     int serverPort = 0;
@@ -29,6 +34,8 @@ private:
 // Opens the default connection as root on the port, on a database of that name made empty for
 // the run. False, with a message on standard error, when it cannot.
 bool openFreshDatabase(int port, const QString& name);
+// The same on a database as it stands.
+bool openDatabase(int port, const QString& name);
 
 // Runs a statement on the default connection, with its values bound when there are any (as
 // plain text when there are none); a failure is printed.
