@@ -242,10 +242,15 @@ std::shared_ptr<DesignBox::Compiled> DesignBox::compiled()
         static const QRegularExpression declares(QStringLiteral("\\bvar\\b"));
         made->declares = made->script.contains(declares);
         if (!made->script.isEmpty()) {
+            // The script object's functions are globals of the engine too (makeObject), so the
+            // function runs the block inside "with(make)" as it stands: a name looked up through
+            // "with" costs twice as much, and a formula names some thousand a run.
+            static const QString withMake = QStringLiteral("with(make) ");
+            const QString body = made->script.startsWith(withMake) ? made->script.mid(withMake.size()) : made->script;
             // Opened on the formula's first line, so the engine's line numbers stay those of the script.
             const QString function = made->declares
-                ? QStringLiteral("(function(){with(this){") + made->script + QStringLiteral("\n}})")
-                : QStringLiteral("(function(){") + made->script + QStringLiteral("\n})");
+                ? QStringLiteral("(function(){with(this){") + body + QStringLiteral("\n}})")
+                : QStringLiteral("(function(){") + body + QStringLiteral("\n})");
             const QJSValue fn = engine->evaluate(function);
             if (fn.isError())
                 made->syntaxError = fn;
@@ -279,6 +284,12 @@ QJSValue DesignBox::makeObject(QObject* script)
             object.setProperty(methodName, wrapped.property(methodName));
     }
     engine->globalObject().property(QStringLiteral("Object")).property(QStringLiteral("freeze")).call({ object });
+    // The same functions as globals that a formula cannot overwrite, as it cannot those of "make".
+    static const QString defineGlobals
+        = QStringLiteral("(function (make) { Object.getOwnPropertyNames(make).forEach(function (name) {"
+                         " Object.defineProperty(this, name, { value: make[name], writable: false, enumerable: false,"
+                         " configurable: true }); }, this); })");
+    engine->evaluate(defineGlobals).call({ object });
     makeSource = script;
     makeValue = object;
     return object;
@@ -295,6 +306,8 @@ void DesignBox::runScript(QObject* script)
     QJSEngine::setObjectOwnership(script, QJSEngine::CppOwnership);
     engine->globalObject().setProperty(QStringLiteral("make"), makeObject(script));
 
+    if (auto* orderFormScript = qobject_cast<OrderFormScript*>(script))
+        orderFormScript->beginRun();
     // Held for the run: a question the formula asks lets other events run meanwhile.
     const std::shared_ptr<Compiled> c = compiled();
     if (c->script.isEmpty())

@@ -165,11 +165,20 @@ QWidget* OrderFormScript::form() const
 
 template <typename T> T* OrderFormScript::widget(const char* name)
 {
-    const QString key = QString::fromLatin1(name);
-    QPointer<QWidget>& w = widgets[key];
-    if (!w && form())
-        w = form()->findChild<T*>(key);
-    return qobject_cast<T*>(w.data());
+    // Formulas ask for the inputs hundreds of times a run: a search of the form's children, or
+    // even a name made into a string, would cost more than the rest of the call.
+    FoundWidget& found = widgets[name];
+    if (!found.widget && !found.missing && form()) {
+        found.widget = form()->findChild<T*>(QString::fromLatin1(name));
+        found.missing = !found.widget;
+    }
+    return qobject_cast<T*>(found.widget.data());
+}
+
+void OrderFormScript::beginRun()
+{
+    for (FoundWidget& found : widgets)
+        found.missing = false;
 }
 
 int OrderFormScript::intOf(const char* name)

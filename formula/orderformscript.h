@@ -116,6 +116,9 @@ public:
         const QString& s21 = QString(), const QString& s22 = QString(), const QString& s23 = QString(),
         const QString& s24 = QString());
 
+    // Called before each run: the form may have gained a widget the last run did not find.
+    void beginRun();
+
     // The description tag "[name:v1,v2...]" of setDesc, numbers rounded at the length precision.
     static QString descTag(const QString& name, const QStringList& values);
 
@@ -127,5 +130,11 @@ private:
     void output(const QString& name, const QString& size, double area, int count, double total, const QString& color,
         const QString& spec, const QString& itemName);
 
-    QHash<QString, QPointer<QWidget>> widgets;
+    // The form's widgets by the name literals the functions use; a name not found is looked up
+    // again at the next run only.
+    struct FoundWidget {
+        QPointer<QWidget> widget;
+        bool missing = false;
+    };
+    QHash<const char*, FoundWidget> widgets;
 };

@@ -3,8 +3,9 @@
 // compilation), the median and 90th percentile of the later runs, and the translation alone. The
 // rows go to a form that keeps them in memory, so the figures leave out the rows' database writes;
 // a second pass stores every row with one INSERT and is shown beside the bare INSERTs it makes.
-// Floors measured in the same run: an empty formula's run, a one-statement formula's run, and
-// 30 bare INSERTs of a row.
+// Floors measured in the same run: a bare engine calling a compiled one-statement function, an
+// empty formula's run, a one-statement formula's run, and 30 bare INSERTs of a row. The form's
+// description is cleared before each run, outside the time.
 // Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
 
 #include "designbox.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJSEngine>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -209,11 +211,14 @@ struct Figures {
     double max = 0;
 };
 
-Figures timeRuns(const std::function<void()>& once, int count)
+// before runs ahead of each timed run, outside the time.
+Figures timeRuns(const std::function<void()>& once, int count, const std::function<void()>& before = nullptr)
 {
     QElapsedTimer timer;
     QList<double> times;
     for (int i = 0; i < count; ++i) {
+        if (before)
+            before();
         timer.start();
         once();
         times << timer.nsecsElapsed() / 1e6;
@@ -240,12 +245,7 @@ Figures runDesign(int id, bool store, int* rows = nullptr)
     BenchForm form;
     form.store = store;
     form.tile->loadInfo(id);
-    const Figures f = timeRuns(
-        [&form] {
-            form.desc->clear();
-            form.tile->runScript(form.script);
-        },
-        runs);
+    const Figures f = timeRuns([&form] { form.tile->runScript(form.script); }, runs, [&form] { form.desc->clear(); });
     if (rows)
         *rows = form.rows / runs;
     return f;
@@ -302,7 +302,7 @@ int main(int argc, char** argv)
     const int realistic = storeDesign(formula);
     const int empty = storeDesign(QString());
     const int oneStatement = storeDesign(QStringLiteral("x = 1;"));
-    // The same formula as global code: a top-level "var" keeps it from being compiled once.
+    // The same formula declaring its first name with "var": its names are the engine's globals.
     const int withVar = storeDesign(QStringLiteral("var ") + formula);
     if (realistic < 0 || empty < 0 || oneStatement < 0 || withVar < 0)
         return 1;
@@ -315,6 +315,11 @@ int main(int argc, char** argv)
         },
         runs);
     print("translation alone", translation);
+    {
+        QJSEngine engine;
+        const QJSValue function = engine.evaluate(QStringLiteral("(function(){ x = 1; })"));
+        print("floor: bare engine, compiled function x = 1", timeRuns([&function] { function.call(); }, runs));
+    }
     print("floor: empty formula", runDesign(empty, false));
     print("floor: one-statement formula", runDesign(oneStatement, false));
     int rows = 0;

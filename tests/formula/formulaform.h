@@ -2,7 +2,7 @@
 
 // The least of an order entry form that a running formula reads and writes, for the formula tests:
 // the named input widgets, the colour box, the description, the design tile and the rows kept in
-// memory as "name|size|count|color|spec|item".
+// memory as "name|size|count|color|spec|item" and, with every value, as calls.
 
 #include "designbox.h"
 #include "orderformhost.h"
@@ -36,10 +36,16 @@ public:
         script = new OrderFormScript(this);
     }
 
-    void addOutItem(const QString& name, const QString& size, double, int count, double, const QString& color,
-        const QString& spec, const QString& itemName) override
+    void addOutItem(const QString& name, const QString& size, double area, int count, double total,
+        const QString& color, const QString& spec, const QString& itemName) override
     {
         rows << QStringList { name, size, QString::number(count), color, spec, itemName }.join(QLatin1Char('|'));
+        // Every value exactly, a null text as "~".
+        const auto text = [](const QString& s) { return s.isNull() ? QStringLiteral("~") : s; };
+        const auto number = [](double v) { return QString::number(v, 'g', 17); };
+        calls << QStringList { text(name), text(size), number(area), QString::number(count), number(total), text(color),
+            text(spec), text(itemName) }
+                     .join(QLatin1Char('|'));
     }
     void setMoney(double m) override { money = m; }
     void addWorkSteps(const QStringList& names) override
@@ -79,6 +85,7 @@ public:
     DesignBox* tile;
     OrderFormScript* script;
     QStringList rows;
+    QStringList calls;
     QStringList steps;
     double money = 0;
 };

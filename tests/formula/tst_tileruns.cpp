@@ -76,6 +76,14 @@ private slots:
             << "如果 (typeof t == 'undefined') { var t = 1; } 否则 { t = t + 1; }\n输出('t', t);"
             << QStringList { "t|1|0|||", "t|2|0|||", "t|3|0|||" } << "输出('r', t);"
             << "r|3|0|||";
+        QTest::newRow("the script object's functions cannot be overwritten")
+            << "getHeight = 5; sin = 1;\n输出('h', getHeight() + ',' + sin(90));"
+            << QStringList { "h|2000,1|0|||", "h|2000,1|0|||", "h|2000,1|0|||" } << "输出('r', typeof sin);"
+            << "r|function|0|||";
+        QTest::newRow("declaring a function's name changes nothing")
+            << "var sin = 1;\n输出('h', sin(90));" << QStringList { "h|1|0|||", "h|1|0|||", "h|1|0|||" }
+            << "输出('r', typeof sin);"
+            << "r|function|0|||";
         QTest::newRow("a function's own variable stays its own")
             << "var k = 1; function f() { var k = 100; return k; }\n输出('k', f() + ',' + k); k = k + 1;"
             << QStringList { "k|100,1|0|||", "k|100,1|0|||", "k|100,1|0|||" } << "输出('r', k);"
