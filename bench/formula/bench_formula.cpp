@@ -8,6 +8,7 @@
 // description is cleared before each run, outside the time.
 // Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
 
+#include "benchsupport.h"
 #include "designbox.h"
 #include "globalparam.h"
 #include "orderformhost.h"
@@ -34,19 +35,11 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Bench;
+
 namespace {
 
 constexpr int runs = 1000;
-
-bool run(const QString& sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
 
 // The widgets a formula reads and writes, and the rows: kept in memory, or each stored at once.
 class BenchForm : public QWidget, public OrderFormHost {
@@ -259,37 +252,15 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
 
-    QString serverDir = qEnvironmentVariable("QUARN_TESTSERVER");
-    bool ownServer = false;
-    if (serverDir.isEmpty()) {
-        serverDir = home.filePath(QStringLiteral("server"));
-        if (QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("start"), serverDir })
-            != 0)
-            return 1;
-        ownServer = true;
-    }
-    QFile portFile(serverDir + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
-        return 1;
     QDir().mkpath(home.filePath(QStringLiteral("program/design")));
     QFile::copy(QStringLiteral(QUARN_STAGE_DIR "/schema.sql"), home.filePath(QStringLiteral("program/schema.sql")));
     setProgramDir(home.filePath(QStringLiteral("program")));
+    Server server;
+    if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_formula")))
+        return 1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(portFile.readAll().trimmed().toInt());
-        db.setUserName(QStringLiteral("root"));
-        if (!db.open()) {
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-            return 1;
-        }
-        run(QStringLiteral("DROP DATABASE IF EXISTS quarn_bench_formula"));
-        run(QStringLiteral("CREATE DATABASE quarn_bench_formula CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
-        db.close();
-        db.setDatabaseName(QStringLiteral("quarn_bench_formula"));
         QString error;
-        if (!db.open() || !ShippedSchema::create(db, QStringLiteral("bench"), &error)) {
+        if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
             std::fprintf(stderr, "schema: %s\n", qPrintable(error));
             return 1;
         }
@@ -344,9 +315,6 @@ int main(int argc, char** argv)
         100);
     print("floor: the same number of bare INSERTs", inserts);
 
-    QSqlDatabase::database().close();
-    if (ownServer)
-        QProcess::execute(
-            QStringLiteral("bash"), { QStringLiteral(QUARN_TESTSERVER_SCRIPT), QStringLiteral("stop"), serverDir });
+    run(QStringLiteral("DROP DATABASE quarn_bench_formula"));
     return 0;
 }
