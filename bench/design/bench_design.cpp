@@ -123,9 +123,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     // A program folder of its own, so that the picture cache starts empty.
-    QDir().mkpath(home.filePath(QStringLiteral("program/design")));
-    QFile::copy(QStringLiteral(QUARN_STAGE_DIR "/schema.sql"), home.filePath(QStringLiteral("program/schema.sql")));
-    setProgramDir(home.filePath(QStringLiteral("program")));
+    makeProgramFolder(home.path());
     Server server;
     if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_design")))
         return 1;

@@ -252,9 +252,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
 
-    QDir().mkpath(home.filePath(QStringLiteral("program/design")));
-    QFile::copy(QStringLiteral(QUARN_STAGE_DIR "/schema.sql"), home.filePath(QStringLiteral("program/schema.sql")));
-    setProgramDir(home.filePath(QStringLiteral("program")));
+    makeProgramFolder(home.path());
     Server server;
     if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_formula")))
         return 1;

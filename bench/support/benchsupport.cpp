@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include "programdir.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,6 +52,14 @@ bool Server::start(const QString& home)
         own = true;
     }
     return readPort();
+}
+
+void makeProgramFolder(const QString& home)
+{
+    const QDir dir(home);
+    dir.mkpath(QStringLiteral("program/design"));
+    QFile::copy(QStringLiteral(QUARN_STAGE_DIR "/schema.sql"), dir.filePath(QStringLiteral("program/schema.sql")));
+    setProgramDir(dir.filePath(QStringLiteral("program")));
 }
 
 bool Server::readPort()

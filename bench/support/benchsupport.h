@@ -31,6 +31,10 @@ private:
     int serverPort = 0;
 };
 
+// A program folder of the run's own in the given directory, holding the staged schema, so that
+// caches such as the design pictures start empty; the program then works from it.
+void makeProgramFolder(const QString& home);
+
 // Opens the default connection as root on the port, on a database of that name made empty for
 // the run. False, with a message on standard error, when it cannot.
 bool openFreshDatabase(int port, const QString& name);

@@ -1,6 +1,7 @@
 #include "designbox.h"
 #include "globalparam.h"
 #include "orderform.h"
+#include "orderformdriver.h"
 #include "outitemmodel.h"
 #include "quickdescui.h"
 #include "rowtest.h"
@@ -39,20 +40,8 @@ QStringList snapshot()
 }
 
 // The order entry form on the real database: lines typed in, priced, saved, loaded again and saved again.
-class TestOrderEntry : public QObject {
+class TestOrderEntry : public QObject, public OrderFormDriver {
     Q_OBJECT
-
-    OrderForm* form = nullptr;
-
-    template <typename T> T* field(const char* name) const
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("no widget %s", name);
-        return w;
-    }
-    void type(const char* name, const QString& text) { field<QLineEdit>(name)->setText(text); }
-    void click(const char* name) { field<QAbstractButton>(name)->click(); }
 
     // The inputs of a line with everything the input check needs.
     void typeLine(const QString& height, const QString& width, const QString& leaves, const QString& price,

@@ -3,6 +3,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "orderform.h"
+#include "orderformdriver.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
 #include "ordermodel.h"
@@ -72,22 +73,11 @@ const char* const Formula = "设置产品('平开门'); 设置款式('PK-1');\n"
 //
 // Stock: 框料 60 白, 6 m bars counted in bars (100, scrap below 0.3 m) with one leftover of 2.5 m; 玻璃 5
 // 透明 in square metres (50); 合页 A 黑 in pieces (100). No stock item for the lock.
-class TestOrderEntryRoad : public QObject {
+class TestOrderEntryRoad : public QObject, public OrderFormDriver {
     Q_OBJECT
 
-    OrderForm* form = nullptr;
     int designId = -1;
     Lines lines;
-
-    template <typename T> T* field(const char* name) const
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("no widget %s", name);
-        return w;
-    }
-    void type(const char* name, const QString& text) { field<QLineEdit>(name)->setText(text); }
-    void click(const char* name) { field<QAbstractButton>(name)->click(); }
 
     int addItem(const QString& name, const QString& spec, const QString& color, const QString& warehouse,
         const QString& unit, double quantity, double priceIn)

@@ -2,6 +2,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "orderform.h"
+#include "orderformdriver.h"
 #include "rowtest.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
@@ -51,21 +52,10 @@ const char* const Formula = "设置产品('平开门'); 设置款式('PK-1');\n"
 // be saved: the user is asked or told, and what is stored follows the answer.
 //
 // Stock: 合页 A 黑 in pieces (100); lines take it out as they are saved.
-class TestOrderFormLeave : public QObject {
+class TestOrderFormLeave : public QObject, public OrderFormDriver {
     Q_OBJECT
 
-    OrderForm* form = nullptr;
     int designId = -1;
-
-    template <typename T> T* field(const char* name) const
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("no widget %s", name);
-        return w;
-    }
-    void type(const char* name, const QString& text) { field<QLineEdit>(name)->setText(text); }
-    void click(const char* name) { field<QAbstractButton>(name)->click(); }
 
     // Sizes typed and the design's formula run: a line pending in the form, with its cutting list.
     void enterLine()
