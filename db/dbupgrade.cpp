@@ -112,6 +112,7 @@ const QList<Step>& steps()
         table("inventory_left_removed"),
         table("stock_code"),
         index("stock_out", "idx_stock_out_code"),
+        index("inventory_left_removed", "idx_inventory_left_removed_made_by"),
     };
     return list;
 }
@@ -523,8 +524,10 @@ void repairInventoryData(const RepairProgress& report)
 {
     const QList<int> items = ids(QStringLiteral("SELECT `id` FROM `inventory`"));
     PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复仓库数据..."));
+    // Bar lengths and scrap limits are metres kept to the millimetre, whatever the length precision of
+    // cutting lists: at no decimals a 6.5 m bar would become 7 m.
     auto rounded
-        = [](const QVariant& v) { return v.isNull() ? v : QVariant(roundByPrecision(v.toDouble(), LengthPrecision)); };
+        = [](const QVariant& v) { return v.isNull() ? v : QVariant(std::round(v.toDouble() * 1000.0) / 1000.0); };
     for (int i = 0; i < items.size(); ++i) {
         QSqlQuery item;
         item.prepare(

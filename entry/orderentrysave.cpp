@@ -1,6 +1,7 @@
 #include "orderentrysave.h"
 
 #include "autostockout.h"
+#include "autostockutil.h"
 #include "cutitem.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
@@ -144,14 +145,17 @@ bool replaceRows(int lineId, int rowsId)
     for (int flag : std::as_const(freeFlags))
         if (!StockMove::releaseLines(QStringLiteral("`id` = ?"), { flag }))
             return false;
-    if (!StockMove::releaseLines(
-            QStringLiteral("`out_item_id` IN (SELECT `id` FROM `out_item` WHERE `order_item_id` = ?)"), { lineId }))
+    if (!StockMove::releaseSelected(
+            QStringLiteral("SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `out_item` o JOIN "
+                           "`stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = ?"),
+            { lineId }))
         return false;
     return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { lineId });
 }
 
-// Writes the cutting plan of each of the line's rows into its note, over the stock as it stands: the stock
-// of all the rows' materials read at once, the notes written with one statement.
+// Writes the cutting plan of each of the line's rows in front of its note, over the stock as it stands,
+// the rows one after the other in id order as the form plans them: the stock of all the rows' materials
+// read at once, the notes written with one statement.
 bool planRows(int lineId)
 {
     const QList<CutItem> rows = CutItem::ofOrderItem(lineId);
@@ -164,9 +168,10 @@ bool planRows(int lineId)
     QHash<int, QString> notes;
     for (int i = 0; i < rows.size(); ++i) {
         const CutItem& r = rows.at(i);
-        const QString plan = stock.plan(handles.at(i), r.size.toDouble() * 0.001, r.count);
-        if (plan != r.note)
-            notes.insert(r.id, plan);
+        const QString note
+            = AutoStockUtil::withPlan(r.note, stock.plan(handles.at(i), r.size.toDouble() * 0.001, r.count));
+        if (note != r.note)
+            notes.insert(r.id, note);
     }
     return OutItemModel::setNotes(notes);
 }

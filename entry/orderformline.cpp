@@ -2,6 +2,7 @@
 // the order.
 #include "orderform.h"
 
+#include "autostockutil.h"
 #include "designdlg.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
@@ -190,17 +191,28 @@ void OrderForm::storeMadeRows(bool afterRun)
     }
     const bool read = (tested.isEmpty() && planned.isEmpty()) || stock.load(plan);
 
-    // Each row gets back the note its place had before the run; by pieces its cutting plan instead.
-    const auto noteAt = [&](int at, const QString& size, int count, const QString& current) {
+    // By pieces the rows are planned one after the other in the list's order (the listed rows, then
+    // the made ones), so that a leftover one row's plan uses is not planned again for a later row.
+    QStringList plans;
+    if (plan && read) {
+        for (int row = 0; row < listed; ++row)
+            plans << stock.plan(
+                planned.at(row), text(row, 3).toDouble() * 0.001, outModel->data(outModel->index(row, 5)).toInt());
+        for (int i = 0; i < int(made.size()); ++i)
+            plans << stock.plan(planned.at(listed + i), made.at(i)->size.toDouble() * 0.001, made.at(i)->count);
+    }
+    // Each row gets back the note its place had before the run; by pieces its cutting plan in front of
+    // what the user noted.
+    const auto noteAt = [&](int at, const QString& current) {
         if (plan)
-            return read ? stock.plan(planned.at(at), size.toDouble() * 0.001, count) : current;
+            return read ? AutoStockUtil::withPlan(current, plans.at(at)) : current;
         return at < savedNotes.size() && !savedNotes.at(at).isEmpty() ? savedNotes.at(at) : current;
     };
     QList<const OutItemModel*> rows;
     for (int i = 0; i < int(made.size()); ++i) {
         OutItemModel* r = made.at(i).get();
         if (afterRun)
-            r->note = noteAt(listed + i, r->size, r->count, r->note);
+            r->note = noteAt(listed + i, r->note);
         rows << r;
     }
     if (!OutItemModel::insertAll(rows)) {
@@ -212,7 +224,7 @@ void OrderForm::storeMadeRows(bool afterRun)
     }
     // The listed rows' notes go in as edits, stored with the list's other edits when it is shown again.
     for (int row = 0; row < listed; ++row) {
-        const QString note = noteAt(row, text(row, 3), outModel->data(outModel->index(row, 5)).toInt(), text(row, 7));
+        const QString note = noteAt(row, text(row, 7));
         if (note != text(row, 7))
             outModel->setData(outModel->index(row, 7), note);
     }

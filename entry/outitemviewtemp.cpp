@@ -1,4 +1,5 @@
 #include "outitemviewtemp.h"
+#include "autostockutil.h"
 
 #include "inventoryleftdlg.h"
 #include "inventoryleftmodel.h"
@@ -87,7 +88,12 @@ void OutItemViewTemp::addNote()
     if (panel.exec() != QDialog::Accepted || !model())
         return;
     const QModelIndex current = currentIndex();
-    model()->setData(model()->index(current.row(), ColNote), panel.value(), Qt::EditRole);
+    const QModelIndex note = model()->index(current.row(), ColNote);
+    // The chosen text replaces what the user noted; the row's cutting plan stays in front of it.
+    const QString plan = AutoStockUtil::planOf(model()->data(note, Qt::EditRole).toString());
+    const QString chosen = panel.value();
+    model()->setData(
+        note, plan.isEmpty() || chosen.isEmpty() ? plan + chosen : plan + QLatin1Char(' ') + chosen, Qt::EditRole);
 }
 
 void OutItemViewTemp::delNote()

@@ -50,10 +50,13 @@ int documentOf(int orderItemId, QVariantList* line)
     return document.save() ? document.id : -2;
 }
 
-// Every line the order line's stock-outs made: those of its documents and those of its rows.
-const QString kLinesOfOrderItem
-    = QStringLiteral("`stock_out_id` IN (SELECT `id` FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ?) OR "
-                     "`out_item_id` IN (SELECT `id` FROM `out_item` WHERE `order_item_id` = ?)");
+// Every line the order line's stock-outs made: those of its documents and those of its rows, each
+// half through its own index.
+const QString kLinesOfOrderItem = QStringLiteral(
+    "SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `stock_out` d JOIN `stock_out_item` s ON "
+    "s.`stock_out_id` = d.`id` WHERE d.`order_item_id` = ? AND d.`out_type` = ? UNION SELECT s.`id`, "
+    "s.`inventory_type`, s.`inventory_id` FROM `out_item` o JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` "
+    "WHERE o.`order_item_id` = ?");
 
 // The processing documents of an order's lines, also those made while the order had no id yet.
 const QString kDocumentsOfOrder = QStringLiteral("(`order_id` = ? OR `order_item_id` IN (SELECT `id` FROM "
@@ -91,7 +94,8 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error)
     const int documentId = documentOf(orderItemId, &line);
     if (documentId == -1)
         return fail(error, tr("出库失败:这个订单产品已被其他用户删除。"));
-    if (documentId < 0 || !StockMove::releaseLines(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
+    if (documentId < 0
+        || !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
         return fail(error, databaseFailure());
     const QList<CutItem> cuts = CutItem::ofOrderItem(orderItemId);
     CutStockOut writer(documentId);
@@ -107,7 +111,7 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error)
 bool releaseOrderItem(int orderItemId, QString* error)
 {
     TransactionGuard guard;
-    if (!StockMove::releaseLines(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
+    if (!StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
         || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ?"),
             { orderItemId, processingType() })
         || !RecordSql::exec(
@@ -156,10 +160,13 @@ bool releaseOrder(int orderId, QString* error)
 {
     TransactionGuard guard;
     const QString lines = QStringLiteral(
-        "`stock_out_id` IN (SELECT `id` FROM `stock_out` WHERE %1) OR `out_item_id` IN (SELECT o.`id` FROM "
-        "`out_item` o JOIN `order_item` i ON o.`order_item_id` = i.`id` WHERE i.`order_id` = ?)")
-                              .arg(kDocumentsOfOrder);
-    if (!StockMove::releaseLines(lines, { orderId, orderId, processingType(), orderId })
+        "SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `stock_out` d JOIN `stock_out_item` s ON "
+        "s.`stock_out_id` = d.`id` WHERE d.`order_id` = ? AND d.`out_type` = ? UNION SELECT s.`id`, "
+        "s.`inventory_type`, s.`inventory_id` FROM `order_item` i JOIN `stock_out` d ON d.`order_item_id` = i.`id` "
+        "JOIN `stock_out_item` s ON s.`stock_out_id` = d.`id` WHERE i.`order_id` = ? AND d.`out_type` = ? UNION "
+        "SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `order_item` i JOIN `out_item` o ON "
+        "o.`order_item_id` = i.`id` JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` WHERE i.`order_id` = ?");
+    if (!StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId })
         || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE %1").arg(kDocumentsOfOrder),
             { orderId, orderId, processingType() })
         || !RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `order_item_id` IN (SELECT "

@@ -3,9 +3,11 @@
 #include "globalparam.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
+#include "stockunits.h"
 
 #include <QDate>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -75,6 +77,36 @@ QString planText(const QString& marker, QList<double> chosen)
         i = j;
     }
     return marker + items.join(QLatin1Char('+'));
+}
+
+// The first word of a note and the rest behind the blanks that follow it.
+QStringList words(const QString& note)
+{
+    const QString text = note.trimmed();
+    const int end = text.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    if (end < 0)
+        return { text, QString() };
+    return { text.left(end), text.mid(end).trimmed() };
+}
+
+// The entries "length*count" of one part, each positive; false when any is not.
+bool readEntries(const QString& part, QList<double>& lengths, QList<int>& numbers)
+{
+    static const QRegularExpression entry(QStringLiteral("^([0-9]+(?:\\.[0-9]*)?(?:[eE][-+]?[0-9]+)?)\\*([0-9]+)$"));
+    for (const QString& item : part.split(QLatin1Char('+'), Qt::KeepEmptyParts)) {
+        const QRegularExpressionMatch m = entry.match(item);
+        if (!m.hasMatch())
+            return false;
+        bool lengthOk = false;
+        bool countOk = false;
+        const double length = m.captured(1).toDouble(&lengthOk);
+        const int count = m.captured(2).toInt(&countOk, 10);
+        if (!lengthOk || !countOk || !(length > 0) || count < 1)
+            return false;
+        lengths << length;
+        numbers << count;
+    }
+    return true;
 }
 
 bool parsePart(
@@ -182,6 +214,49 @@ bool AutoStockUtil::parseBarPart(QString& text, QList<double>& lengths, QList<in
     return parsePart(text, barMarker(), QString(), lengths, numbers);
 }
 
+bool AutoStockUtil::readPlan(const QString& note, Plan* plan)
+{
+    const QString word = words(note).at(0);
+    const QString left = leftoverMarker();
+    const QString bar = barMarker();
+    if (word.isEmpty())
+        return false;
+    Plan read;
+    int at = 0;
+    if (word.startsWith(left)) {
+        const int end = word.indexOf(bar);
+        const QString part = word.mid(left.size(), end < 0 ? -1 : end - left.size());
+        if (!readEntries(part, read.leftLengths, read.leftNumbers))
+            return false;
+        at = end < 0 ? int(word.size()) : end;
+    }
+    if (at < word.size()) {
+        if (!word.mid(at).startsWith(bar) || !readEntries(word.mid(at + bar.size()), read.barLengths, read.barNumbers))
+            return false;
+    }
+    if (plan)
+        *plan = read;
+    return true;
+}
+
+QString AutoStockUtil::planOf(const QString& note)
+{
+    return readPlan(note) ? words(note).at(0) : QString();
+}
+
+QString AutoStockUtil::userNoteOf(const QString& note)
+{
+    return readPlan(note) ? words(note).at(1) : note.trimmed();
+}
+
+QString AutoStockUtil::withPlan(const QString& note, const QString& plan)
+{
+    const QString user = userNoteOf(note);
+    if (plan.isEmpty())
+        return user;
+    return user.isEmpty() ? plan : plan + QLatin1Char(' ') + user;
+}
+
 QList<AutoStockUtil::Assignment> AutoStockUtil::leftoverAssignment(
     const QList<double>& lengths, const QList<int>& numbers, double pieceLength, int count, int* remaining)
 {
@@ -235,7 +310,7 @@ QString AutoStockUtil::registerLeftovers(
     QList<InventoryLeftModel::Piece> pieces;
     QString text = tr("产生余料:");
     for (double rest : rests) {
-        pieces << InventoryLeftModel::Piece { roundByPrecision(rest, LengthPrecision), madeBy };
+        pieces << InventoryLeftModel::Piece { StockUnits::metres(rest), madeBy };
         text += formatLength(rest) + QLatin1Char(' ');
     }
     InventoryLeftModel::addPieces(item, pieces, QDate::currentDate());

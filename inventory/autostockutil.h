@@ -32,6 +32,24 @@ public:
     static bool parseLeftoverPart(QString& text, QList<double>& lengths, QList<int>& numbers);
     static bool parseBarPart(QString& text, QList<double>& lengths, QList<int>& numbers);
 
+    // A cutting-list row's note holds its plan first and, behind one blank, what the user noted
+    // ("余2.5*1整6*2 加急"). Only a first word that reads whole as a plan, with positive lengths and
+    // counts, is a plan: "整支", "余料优先" or "整6*-5" are notes and plan nothing.
+    struct Plan {
+        QList<double> leftLengths;
+        QList<int> leftNumbers;
+        QList<double> barLengths;
+        QList<int> barNumbers;
+    };
+    // False when the note holds no plan.
+    static bool readPlan(const QString& note, Plan* plan = nullptr);
+    // The plan of the note, empty for none.
+    static QString planOf(const QString& note);
+    // What the user noted: the note without its plan.
+    static QString userNoteOf(const QString& note);
+    // The note with its plan replaced by plan (empty: none), the user's text kept behind it.
+    static QString withPlan(const QString& note, const QString& plan);
+
     // Pieces that fit into the whole length, 0..999, or -1 when a thousand fit (or the piece has no length).
     static int piecesFit(double whole, double piece);
     // Whether k pieces fit into the stock length, by the rule above.

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -92,20 +94,78 @@ bool CutStockOut::load(const QList<CutItem>& cuts)
     if (materials.isEmpty())
         return true;
     if (!MaterialStock::readEach(materials, QStringLiteral("`id`, `length`, `trash`, `price_in`, `unit`, `warehouse`"),
-            QStringLiteral("inventory"), QString(), QString(), [&](int at, const QSqlQuery& q) {
+            QStringLiteral("inventory"), QString(), [&](int at, const QSqlQuery& q) {
                 m_materials[keys.at(at)].items << Item { q.value(1).toInt(), q.value(2).toDouble(),
                     q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
             }))
         return false;
-    // Locked until the transaction ends: a second workstation cannot take the same piece meanwhile.
     if (!MaterialStock::readEach(materials, QStringLiteral("`id`, `length`, `length_left`, `trash`"),
-            QStringLiteral("inventory_left"), QString(), QStringLiteral("FOR UPDATE"), [&](int at, const QSqlQuery& q) {
+            QStringLiteral("inventory_left"), QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"),
+            [&](int at, const QSqlQuery& q) {
                 m_materials[keys.at(at)].pieces << Piece { q.value(1).toInt(), q.value(2).toDouble(),
                     q.value(3).toDouble(), q.value(4).toDouble() };
             }))
         return false;
-    for (const QString& k : std::as_const(keys)) {
+    return lock(keys);
+}
+
+bool CutStockOut::lock(const QStringList& keys)
+{
+    // What was read is locked by id until the transaction ends, and read again as it stands now: a
+    // second workstation that took a piece meanwhile has committed, and one still at work waits here
+    // for this one. Locking by id takes no gaps, so neither blocks the other's new leftovers.
+    QVariantList itemIds;
+    QVariantList pieceIds;
+    for (const QString& k : keys) {
+        for (const Item& item : std::as_const(m_materials[k].items))
+            itemIds << item.id;
+        for (const Piece& piece : std::as_const(m_materials[k].pieces))
+            pieceIds << piece.id;
+    }
+    QSet<int> items;
+    QHash<int, Piece> pieces;
+    if (!itemIds.isEmpty()) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) FOR UPDATE")
+                      .arg(marks(int(itemIds.size()), QStringLiteral("?"))));
+        for (const QVariant& v : std::as_const(itemIds))
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning("stock items not locked: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+        while (q.next())
+            items.insert(q.value(0).toInt());
+    }
+    if (!pieceIds.isEmpty()) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT `id`, `length`, `length_left`, `trash` FROM `inventory_left` WHERE `id` IN "
+                                 "(%1) FOR UPDATE")
+                      .arg(marks(int(pieceIds.size()), QStringLiteral("?"))));
+        for (const QVariant& v : std::as_const(pieceIds))
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning("leftover pieces not locked: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+        while (q.next()) {
+            const Piece p { q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble() };
+            if (p.left >= p.trash)
+                pieces.insert(p.id, p);
+        }
+    }
+    for (const QString& k : keys) {
         Material& m = m_materials[k];
+        m.items.erase(
+            std::remove_if(m.items.begin(), m.items.end(), [&](const Item& item) { return !items.contains(item.id); }),
+            m.items.end());
+        QList<Piece> now;
+        for (const Piece& piece : std::as_const(m.pieces))
+            if (pieces.contains(piece.id))
+                now << pieces.value(piece.id);
+        m.pieces = now;
         std::sort(m.items.begin(), m.items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
         std::sort(m.pieces.begin(), m.pieces.end(), [](const Piece& a, const Piece& b) { return a.id < b.id; });
     }
@@ -120,29 +180,89 @@ int CutStockOut::plan(const CutItem& cut, int type, int objectId, double length,
     return int(m_lines.size()) - 1;
 }
 
-void CutStockOut::consumeLeftovers(
-    const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int* remaining)
+bool CutStockOut::findPlanned(const Material& m, const AutoStockUtil::Plan& plan, QList<int>* pieces) const
+{
+    for (int i = 0; i < plan.leftLengths.size(); ++i) {
+        for (int n = 0; n < plan.leftNumbers.at(i); ++n) {
+            // The nearest piece of that length this row has not found yet.
+            int best = -1;
+            double bestDistance = std::numeric_limits<double>::max();
+            for (int at = 0; at < m.pieces.size(); ++at) {
+                const double distance = std::abs(m.pieces.at(at).left - plan.leftLengths.at(i));
+                if (distance <= StockUnits::lengthTolerance() && distance < bestDistance && !pieces->contains(at)) {
+                    best = at;
+                    bestDistance = distance;
+                }
+            }
+            if (best < 0)
+                return false;
+            *pieces << best;
+        }
+    }
+    for (double length : plan.barLengths)
+        if (nearest(m.items, length, [](const Item& it) { return it.length; }) < 0)
+            return false;
+    return true;
+}
+
+bool CutStockOut::planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan) const
+{
+    if (m.items.isEmpty()
+        || !(WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
+            || WarehouseModel::isAllWarehouses(m.items.first().warehouse)))
+        return false;
+    const double pieceLength = cut.size.toDouble() * 0.001;
+    QList<double> leftovers;
+    for (const Piece& p : m.pieces)
+        leftovers << p.left;
+    std::sort(leftovers.begin(), leftovers.end());
+    QList<double> bars;
+    for (const Item& item : m.items)
+        bars << item.length;
+    std::sort(bars.begin(), bars.end());
+    int count = cut.count;
+    QString leftoverPart;
+    AutoStockUtil::leftoverPlan(leftovers, pieceLength, count, leftoverPart);
+    QString barPart;
+    AutoStockUtil::barPlan(bars, pieceLength, count, barPart);
+    return AutoStockUtil::readPlan(leftoverPart + barPart, plan);
+}
+
+void CutStockOut::consumeLeftovers(const CutItem& cut, Material& m, const QList<int>& pieces, int* remaining)
 {
     const double pieceLength = cut.size.toDouble() * 0.001;
-    // Each leftover gives exactly the pieces the plan put on it; the rest go to the bars.
+    // The planner's rounds over the pieces found, as long as they stand now: each gives the pieces it
+    // holds, the rest go to the bars.
+    QList<double> lengths;
+    QList<int> ones;
+    for (int at : pieces) {
+        lengths << m.pieces.at(at).left;
+        ones << 1;
+    }
     const QList<AutoStockUtil::Assignment> assigned
-        = AutoStockUtil::leftoverAssignment(lengths, numbers, pieceLength, cut.count, remaining);
+        = AutoStockUtil::leftoverAssignment(lengths, ones, pieceLength, cut.count, remaining);
+    QList<int> taken;
     for (const AutoStockUtil::Assignment& a : assigned) {
-        const int at = nearest(m.pieces, a.length, [](const Piece& p) { return p.left; });
-        const double quantity = roundByPrecision(pieceLength * a.pieces, LengthPrecision);
-        if (at < 0) {
-            plan(cut, StockOutItemModel::Leftover, -1, 0, quantity, StockUnits::metre(), 0, missing());
+        int at = -1;
+        for (int p : pieces)
+            if (!taken.contains(p) && m.pieces.at(p).left == a.length) {
+                at = p;
+                break;
+            }
+        if (at < 0)
             continue;
-        }
-        Piece& piece = m.pieces[at];
+        taken << at;
+        const Piece& piece = m.pieces.at(at);
+        const double quantity = StockUnits::metres(pieceLength * a.pieces);
         const int line = plan(cut, StockOutItemModel::Leftover, piece.id, piece.length, quantity, StockUnits::metre(),
             0, tr("余料%1利用").arg(AutoStockUtil::formatLength(a.length)));
         m_pieceTakes[piece.id] += quantity;
         m_pieceTaker[piece.id] = line;
-        piece.left = roundByPrecision(piece.left - quantity, LengthPrecision);
-        if (piece.left < piece.trash)
-            m.pieces.removeAt(at);
     }
+    // A piece this row cut is gone for the rows after it, as when the rows were planned.
+    std::sort(taken.begin(), taken.end(), std::greater<int>());
+    for (int at : std::as_const(taken))
+        m.pieces.removeAt(at);
 }
 
 void CutStockOut::stockOutBars(
@@ -150,15 +270,17 @@ void CutStockOut::stockOutBars(
 {
     const double pieceLength = cut.count > 0 ? cut.total * 0.001 / cut.count : 0;
     for (int i = 0; i < lengths.size() && i < numbers.size(); ++i) {
-        const double barLength = lengths.at(i);
         const int bars = numbers.at(i);
-        const int at = nearest(m.items, barLength, [](const Item& it) { return it.length; });
+        const int at = nearest(m.items, lengths.at(i), [](const Item& it) { return it.length; });
+        // The found bar holds its pieces as long as it is; a bar length not in stock still places the
+        // pieces the plan gave it, so that the next bar length gets only the rest.
+        const double barLength = at < 0 ? lengths.at(i) : m.items.at(at).length;
+        const QList<double> rests = AutoStockUtil::remainders(pieceLength * remaining, remaining, barLength, bars);
         if (at < 0) {
             plan(cut, StockOutItemModel::Item, -1, barLength, bars, StockUnits::bar(), 0, missing());
             continue;
         }
         const Item& item = m.items.at(at);
-        const QList<double> rests = AutoStockUtil::remainders(pieceLength * remaining, remaining, barLength, bars);
         QString report = AutoStockUtil::tr("产生余料:");
         for (double rest : rests)
             report += AutoStockUtil::formatLength(rest) + QLatin1Char(' ');
@@ -186,20 +308,19 @@ int CutStockOut::addPlain(const CutItem& cut, Material& m)
 int CutStockOut::add(const CutItem& cut)
 {
     Material& m = m_materials[key(cut.itemName, cut.spec, cut.color)];
-    QString text = cut.note;
-    QList<double> leftLengths;
-    QList<int> leftNumbers;
-    const bool leftPart = AutoStockUtil::parseLeftoverPart(text, leftLengths, leftNumbers);
-    QList<double> barLengths;
-    QList<int> barNumbers;
-    const bool barPart = AutoStockUtil::parseBarPart(text, barLengths, barNumbers);
-    if (!leftPart && !barPart)
+    AutoStockUtil::Plan planned;
+    if (!AutoStockUtil::readPlan(cut.note, &planned))
         return addPlain(cut, m);
+    QList<int> pieces;
+    if (!findPlanned(m, planned, &pieces)) {
+        // Another line took a piece of the plan meanwhile: the row is planned again over what is left.
+        pieces.clear();
+        if (!planAgain(cut, m, &planned) || !findPlanned(m, planned, &pieces))
+            return addPlain(cut, m);
+    }
     int remaining = cut.count;
-    if (leftPart)
-        consumeLeftovers(cut, m, leftLengths, leftNumbers, &remaining);
-    if (barPart)
-        stockOutBars(cut, m, barLengths, barNumbers, remaining);
+    consumeLeftovers(cut, m, pieces, &remaining);
+    stockOutBars(cut, m, planned.barLengths, planned.barNumbers, remaining);
     return -1;
 }
 
@@ -242,18 +363,28 @@ bool CutStockOut::flush()
     if (m_ids.size() != m_lines.size())
         return false;
 
+    // Nothing taken changes nothing, and would not count as a row changed.
+    const auto nothing = [](const auto& taken) { return taken.value() == 0; };
+    m_pieceTakes.removeIf(nothing);
+    m_itemTakes.removeIf(nothing);
     const int d = StockUnits::lengthDecimals();
     if (!m_pieceTakes.isEmpty()) {
         QVariantList caseValues;
         QVariantList pieceIds;
         const QString amounts = caseOf(m_pieceTakes, &caseValues, &pieceIds);
+        // Every piece is locked: one that did not change is a fault, not a take to pass over.
+        int changed = 0;
         if (!StockMove::exec(QStringLiteral("UPDATE `inventory_left` SET `length_left` = ROUND(COALESCE(`length_left`, "
                                             "0) - %1, %2) WHERE `id` IN (%3)")
                                  .arg(amounts)
                                  .arg(d)
                                  .arg(marks(int(pieceIds.size()), QStringLiteral("?"))),
-                caseValues + pieceIds))
+                caseValues + pieceIds, &changed))
             return false;
+        if (changed != pieceIds.size()) {
+            qWarning("stock-out: %d of %d leftover pieces taken", changed, int(pieceIds.size()));
+            return false;
+        }
         // Pieces taken below their scrap length leave the stock, kept for the line that took them last.
         QString takers = QStringLiteral("CASE `id`");
         QVariantList takerValues;
@@ -282,11 +413,16 @@ bool CutStockOut::flush()
         QVariantList itemIds;
         const QString amounts = caseOf(m_itemTakes, &caseValues, &itemIds);
         // Assignments of one table run left to right: the money takes the new quantity.
+        int changed = 0;
         if (!StockMove::exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) - %1, "
                                             "`money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
                                  .arg(amounts, marks(int(itemIds.size()), QStringLiteral("?"))),
-                caseValues + itemIds))
+                caseValues + itemIds, &changed))
             return false;
+        if (changed != itemIds.size()) {
+            qWarning("stock-out: %d of %d stock items taken", changed, int(itemIds.size()));
+            return false;
+        }
     }
     // What the bars leave becomes leftover pieces of the bars' items, linked to the line that cut them.
     QStringList rows;
@@ -294,14 +430,14 @@ bool CutStockOut::flush()
     const QDate today = QDate::currentDate();
     for (int i = 0; i < m_lines.size(); ++i) {
         const Line& l = m_lines.at(i);
-        const double trash = roundByPrecision(l.item.trash, LengthPrecision);
+        const double trash = StockUnits::metres(l.item.trash);
         for (double rest : l.rests) {
-            const double left = roundByPrecision(rest, LengthPrecision);
+            const double left = StockUnits::metres(rest);
             if (left < trash)
                 continue;
             rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            pieceValues << l.item.id << l.name << l.spec << l.color << l.item.unit
-                        << roundByPrecision(l.item.length, LengthPrecision) << left << today << trash << m_ids.at(i);
+            pieceValues << l.item.id << l.name << l.spec << l.color << l.item.unit << StockUnits::metres(l.item.length)
+                        << left << today << trash << m_ids.at(i);
         }
     }
     if (!rows.isEmpty()

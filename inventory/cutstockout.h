@@ -1,16 +1,22 @@
 #pragma once
 
+#include "autostockutil.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct CutItem;
 
 // Writes the stock-out lines of cutting-list rows into one stock-out document and takes their stock:
 // the leftover pieces and whole bars of each row's cutting plan, or the row's total as a plain line.
-// The stock of the rows' materials is read once (the pieces locked until the transaction ends), the
-// lines are planned in memory, and flush() writes them all with a few statements whatever the number
-// of rows: the lines, the pieces' lengths, the items' quantities and the new leftovers each in one.
+// The stock of the rows' materials is read once and locked until the transaction ends, the rows are
+// taken one after the other in the order they come (a piece one row takes is gone for the rows after
+// it), and flush() writes them all with a few statements whatever the number of rows: the lines, the
+// pieces' lengths, the items' quantities and the new leftovers each in one. A row whose plan names a
+// piece or bar length that is no longer there (another line took it meanwhile) is planned again over
+// what is left, leftovers first, then bars.
 class CutStockOut {
 public:
     explicit CutStockOut(int stockOutId);
@@ -63,11 +69,16 @@ private:
     static QString key(const QString& name, const QString& spec, const QString& color);
     int plan(const CutItem& cut, int type, int objectId, double length, double quantity, const QString& unit,
         double price, const QString& note);
-    void consumeLeftovers(
-        const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int* remaining);
+    // The positions in m.pieces of the leftovers the plan names, each piece once, and whether every
+    // leftover and bar length it names is in stock.
+    bool findPlanned(const Material& m, const AutoStockUtil::Plan& plan, QList<int>* pieces) const;
+    // The plan of the row over what is left of the material's stock; false for none.
+    bool planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan) const;
+    void consumeLeftovers(const CutItem& cut, Material& m, const QList<int>& pieces, int* remaining);
     void stockOutBars(
         const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining);
     int addPlain(const CutItem& cut, Material& m);
+    bool lock(const QStringList& keys);
 
     int m_stockOutId;
     QHash<QString, Material> m_materials;

@@ -77,9 +77,9 @@ void InventoryLeftModel::loadByInventoryId(int inventoryId)
 
 bool InventoryLeftModel::save()
 {
-    length = roundByPrecision(length, LengthPrecision);
-    length_left = roundByPrecision(length_left, LengthPrecision);
-    trash = roundByPrecision(trash, LengthPrecision);
+    length = StockUnits::metres(length);
+    length_left = StockUnits::metres(length_left);
+    trash = StockUnits::metres(trash);
     if (!saveRecord())
         return false;
     removeIfTrash();
@@ -133,12 +133,12 @@ QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString
 
 bool InventoryLeftModel::addPieces(const InventoryModel& item, const QList<Piece>& pieces, const QDate& date)
 {
-    const double trash = roundByPrecision(item.trash, LengthPrecision);
-    const double length = roundByPrecision(item.length, LengthPrecision);
+    const double trash = StockUnits::metres(item.trash);
+    const double length = StockUnits::metres(item.length);
     QStringList rows;
     QVariantList values;
     for (const Piece& p : pieces) {
-        const double left = roundByPrecision(p.lengthLeft, LengthPrecision);
+        const double left = StockUnits::metres(p.lengthLeft);
         if (left < trash)
             continue;
         rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

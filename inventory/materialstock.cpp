@@ -37,7 +37,7 @@ int MaterialStock::add(const QString& name, const QString& spec, const QString& 
 }
 
 bool MaterialStock::readEach(const QList<Material>& materials, const QString& columns, const QString& table,
-    const QString& condition, const QString& tail, const std::function<void(int, const QSqlQuery&)>& take)
+    const QString& condition, const std::function<void(int, const QSqlQuery&)>& take)
 {
     for (int from = 0; from < materials.size(); from += kChunk) {
         const int to = std::min(int(materials.size()), from + kChunk);
@@ -53,7 +53,7 @@ bool MaterialStock::readEach(const QList<Material>& materials, const QString& co
         }
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(parts.join(QLatin1String(" UNION ALL ")) + (tail.isEmpty() ? QString() : QLatin1Char(' ') + tail));
+        q.prepare(parts.join(QLatin1String(" UNION ALL ")));
         for (const QVariant& v : std::as_const(values))
             q.addBindValue(v);
         if (!q.exec()) {
@@ -73,14 +73,14 @@ bool MaterialStock::load(bool pieces)
         e.pieces.clear();
     }
     if (!readEach(m_materials, QStringLiteral("`id`, `quantity`, `waring_quantity`, `length`, `unit`, `warehouse`"),
-            QStringLiteral("inventory"), QString(), QString(), [this](int at, const QSqlQuery& q) {
+            QStringLiteral("inventory"), QString(), [this](int at, const QSqlQuery& q) {
                 m_entries[at].items << Item { q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toDouble(),
                     q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
             }))
         return false;
     if (pieces
         && !readEach(m_materials, QStringLiteral("`length_left`"), QStringLiteral("inventory_left"),
-            QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"), QString(),
+            QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"),
             [this](int at, const QSqlQuery& q) { m_entries[at].pieces << q.value(1).toDouble(); }))
         return false;
     for (Entry& e : m_entries) {
@@ -115,14 +115,16 @@ int MaterialStock::stockState(int handle, double use) const
     return available - used > item.warning ? InventoryModel::StockEnough : InventoryModel::StockLow;
 }
 
-QString MaterialStock::plan(int handle, double pieceLength, int count) const
+QString MaterialStock::plan(int handle, double pieceLength, int count)
 {
-    const Entry* e = entry(handle);
-    if (count < 1 || !e || e->items.isEmpty() || !isProfile(e->items.first().warehouse))
+    if (handle < 0 || handle >= m_entries.size())
         return QString();
-    QList<double> leftovers = e->pieces;
+    Entry* e = &m_entries[handle];
+    if (count < 1 || e->items.isEmpty() || !isProfile(e->items.first().warehouse))
+        return QString();
+    // The planner takes the leftovers it uses out of the list: they are gone for the next row.
     QString leftoverPart;
-    AutoStockUtil::leftoverPlan(leftovers, pieceLength, count, leftoverPart);
+    AutoStockUtil::leftoverPlan(e->pieces, pieceLength, count, leftoverPart);
     QList<double> bars;
     for (const Item& item : e->items)
         bars << item.length;

@@ -24,8 +24,10 @@ public:
     bool exists(int handle) const;
     // The stock test of InventoryModel::stockState for a use of the material.
     int stockState(int handle, double use) const;
-    // The cutting plan of AutoStockUtil::materialPlan, over the pieces read (load with pieces).
-    QString plan(int handle, double pieceLength, int count) const;
+    // The cutting plan of AutoStockUtil::materialPlan, over the pieces read (load with pieces) and not
+    // used by an earlier plan: the rows of a line are planned one after the other, and the leftover
+    // pieces one row's plan uses are gone for the rows after it (bars stay, as many as wanted).
+    QString plan(int handle, double pieceLength, int count);
 
     struct Material {
         QString name;
@@ -36,9 +38,10 @@ public:
     // statement per thousand materials: a part per material joined by UNION ALL, the database matching
     // the texts as a lookup of that material alone would. Each row comes to take with the material's
     // position in the list and the query on the row (its columns from 1 on). condition is added to each
-    // part's own ("AND ..."), tail ends the statement ("FOR UPDATE"). False when a statement fails.
+    // part's own ("AND ..."). A plain read: who changes what it read locks it by id. False when a
+    // statement fails.
     static bool readEach(const QList<Material>& materials, const QString& columns, const QString& table,
-        const QString& condition, const QString& tail, const std::function<void(int, const QSqlQuery&)>& take);
+        const QString& condition, const std::function<void(int, const QSqlQuery&)>& take);
 
 private:
     struct Item {

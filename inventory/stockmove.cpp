@@ -1,9 +1,11 @@
 #include "stockmove.h"
 
+#include "recordsql.h"
 #include "stockunits.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace {
 // A piece's columns, and the same columns of a piece kept aside (its own id as `piece_id`).
@@ -54,6 +56,14 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
             { delta, pieceId }, &changed))
         return false;
     if (delta < 0) {
+        // A piece that is gone (taken below its scrap length, kept aside for another line) gives
+        // nothing: the take fails instead of passing, or a later give-back would add length.
+        if (changed == 0
+            && !RecordSql::value(QStringLiteral("SELECT 1 FROM `inventory_left` WHERE `id` = ?"), { pieceId })
+                    .isValid()) {
+            qWarning("stock statement failed: leftover piece %d is no longer in stock", pieceId);
+            return false;
+        }
         if (!checkScrap)
             return true;
         // Below its scrap length the piece leaves the stock, kept aside for the line that took it.
@@ -95,99 +105,127 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
 
 bool releaseLines(const QString& condition, const QVariantList& values)
 {
-    const QString lines = QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE %1").arg(condition);
-    const int d = StockUnits::lengthDecimals();
-    // Nothing to give back is the common case of a line saved for the first time: one look.
-    QSqlQuery any;
-    any.prepare(lines + QStringLiteral(" LIMIT 1"));
+    return releaseSelected(
+        QStringLiteral("SELECT `id`, `inventory_type`, `inventory_id` FROM `stock_out_item` WHERE %1").arg(condition),
+        values);
+}
+
+bool releaseSelected(const QString& select, const QVariantList& values)
+{
+    // The lines first, by the query's indexes, with what they took; every statement after names them
+    // by id, so none of them looks through the stock-out lines of other orders. Nothing to give back
+    // is the common case of a line saved for the first time: one look.
+    QSqlQuery found;
+    found.setForwardOnly(true);
+    found.prepare(select);
     for (const QVariant& v : values)
-        any.addBindValue(v);
-    if (!any.exec()) {
-        qWarning("stock statement failed: %s", qPrintable(any.lastError().text()));
+        found.addBindValue(v);
+    if (!found.exec()) {
+        qWarning("stock statement failed: %s", qPrintable(found.lastError().text()));
         return false;
     }
-    if (!any.next())
+    QVariantList ids;
+    bool pieceTakes = false;
+    bool itemTakes = false;
+    while (found.next()) {
+        ids << found.value(0);
+        const bool piece = found.value(1).toInt() == 1;
+        const bool stored = !found.value(2).isNull() && found.value(2).toInt() > 0;
+        pieceTakes = pieceTakes || (piece && stored);
+        itemTakes = itemTakes || (!piece && stored);
+    }
+    if (ids.isEmpty())
         return true;
+    QStringList marks;
+    for (int i = 0; i < ids.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString lines = marks.join(QLatin1String(", "));
+    const int d = StockUnits::lengthDecimals();
     // Pieces these lines took below their scrap length come back first, then every piece and item
     // gets its sum back, then the pieces these lines' bars left go, then the lines. Other lines' takes
     // stay as they are: a piece another line took below its scrap length gets its length back where it
     // is kept aside (and returns to stock once long enough again), and a piece these lines' bars left
     // that another line cut from stays in stock for that line.
-    int restored = 0;
-    if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
-                             "WHERE `removed_by` IN (%3)")
-                  .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), lines),
-            values, &restored))
-        return false;
-    if (restored > 0
-        && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `removed_by` IN (%1)").arg(lines), values))
-        return false;
-    const QString pieceTakes = QStringLiteral("SELECT `inventory_id`, SUM(`quantity`) AS q FROM `stock_out_item` WHERE "
-                                              "(%1) AND `inventory_type` = 1 GROUP BY `inventory_id`")
-                                   .arg(condition);
-    if (!exec(QStringLiteral("UPDATE `inventory_left` p JOIN (%1) s ON p.`id` = s.`inventory_id` SET p.`length_left` = "
-                             "ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
-                  .arg(pieceTakes)
-                  .arg(d),
-            values))
-        return false;
-    int keptByOthers = 0;
-    if (!exec(QStringLiteral("UPDATE `inventory_left_removed` p JOIN (%1) s ON p.`piece_id` = s.`inventory_id` SET "
-                             "p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
-                  .arg(pieceTakes)
-                  .arg(d),
-            values, &keptByOthers))
-        return false;
-    if (keptByOthers > 0) {
-        const QString usable = QStringLiteral("`piece_id` IN (SELECT `inventory_id` FROM `stock_out_item` WHERE (%1) "
-                                              "AND `inventory_type` = 1) AND `length_left` >= COALESCE(`trash`, 0)")
-                                   .arg(condition);
-        int back = 0;
+    if (pieceTakes) {
+        int restored = 0;
         if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
-                                 "WHERE %3")
-                      .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
-                values, &back))
+                                 "WHERE `removed_by` IN (%3)")
+                      .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), lines),
+                ids, &restored))
             return false;
-        if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE %1").arg(usable), values))
+        if (restored > 0
+            && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `removed_by` IN (%1)").arg(lines), ids))
+            return false;
+        const QString takes = QStringLiteral("SELECT `inventory_id`, SUM(`quantity`) AS q FROM `stock_out_item` WHERE "
+                                             "`id` IN (%1) AND `inventory_type` = 1 GROUP BY `inventory_id`")
+                                  .arg(lines);
+        if (!exec(QStringLiteral("UPDATE `inventory_left` p JOIN (%1) s ON p.`id` = s.`inventory_id` SET "
+                                 "p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
+                      .arg(takes)
+                      .arg(d),
+                ids))
+            return false;
+        int keptByOthers = 0;
+        if (!exec(QStringLiteral("UPDATE `inventory_left_removed` p JOIN (%1) s ON p.`piece_id` = s.`inventory_id` "
+                                 "SET p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
+                      .arg(takes)
+                      .arg(d),
+                ids, &keptByOthers))
+            return false;
+        if (keptByOthers > 0) {
+            const QString usable = QStringLiteral("`piece_id` IN (SELECT `inventory_id` FROM `stock_out_item` WHERE "
+                                                  "`id` IN (%1) AND `inventory_type` = 1) AND `length_left` >= "
+                                                  "COALESCE(`trash`, 0)")
+                                       .arg(lines);
+            int back = 0;
+            if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM "
+                                     "`inventory_left_removed` WHERE %3")
+                          .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
+                    ids, &back))
+                return false;
+            if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE %1").arg(usable), ids))
+                return false;
+        }
+    }
+    if (itemTakes) {
+        if (!exec(QStringLiteral("UPDATE `inventory` i JOIN (SELECT `inventory_id`, SUM(`quantity`) AS q FROM "
+                                 "`stock_out_item` WHERE `id` IN (%1) AND COALESCE(`inventory_type`, 0) = 0 GROUP BY "
+                                 "`inventory_id`) s ON i.`id` = s.`inventory_id` SET i.`quantity` = "
+                                 "COALESCE(i.`quantity`, 0) + s.q")
+                      .arg(lines),
+                ids))
+            return false;
+        // A statement over several tables sets its columns in no promised order: the money follows apart.
+        if (!exec(QStringLiteral("UPDATE `inventory` i JOIN (SELECT DISTINCT `inventory_id` FROM `stock_out_item` "
+                                 "WHERE `id` IN (%1) AND COALESCE(`inventory_type`, 0) = 0) s ON i.`id` = "
+                                 "s.`inventory_id` SET i.`money` = i.`quantity` * COALESCE(i.`price_out`, 0)")
+                      .arg(lines),
+                ids))
             return false;
     }
-    int items = 0;
-    if (!exec(QStringLiteral("UPDATE `inventory` i JOIN (SELECT `inventory_id`, SUM(`quantity`) AS q FROM "
-                             "`stock_out_item` WHERE (%1) AND COALESCE(`inventory_type`, 0) = 0 GROUP BY "
-                             "`inventory_id`) s ON i.`id` = s.`inventory_id` SET i.`quantity` = "
-                             "COALESCE(i.`quantity`, 0) + s.q")
-                  .arg(condition),
-            values, &items))
-        return false;
-    // A statement over several tables sets its columns in no promised order: the money follows apart.
-    if (items > 0
-        && !exec(QStringLiteral("UPDATE `inventory` SET `money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` IN "
-                                "(SELECT `inventory_id` FROM `stock_out_item` WHERE (%1) AND "
-                                "COALESCE(`inventory_type`, 0) = 0)")
-                     .arg(condition),
-            values))
-        return false;
     // Pieces these lines' bars left go, unless another line cut from them: such a piece stays for that
     // line, passed on to it as if its cut had left it, so that it goes when the last line holding a cut
-    // of it gives its stock back.
-    const QString otherTakers = QStringLiteral("FROM `stock_out_item` o WHERE o.`inventory_type` = 1 AND "
-                                               "o.`inventory_id` = %1 AND o.`id` NOT IN (%2)");
-    if (!exec(QStringLiteral(
-                  "DELETE FROM `inventory_left` WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
-                  .arg(lines, otherTakers.arg(QStringLiteral("`inventory_left`.`id`"), lines)),
-            values + values))
-        return false;
-    const struct {
-        const char* table;
-        const char* piece;
-    } kept[] = { { "inventory_left", "`inventory_left`.`id`" },
-        { "inventory_left_removed", "`inventory_left_removed`.`piece_id`" } };
-    for (const auto& k : kept)
-        if (!exec(QStringLiteral("UPDATE `%1` SET `stock_out_item_id` = (SELECT MIN(o.`id`) %2) WHERE "
-                                 "`stock_out_item_id` IN (%3)")
-                      .arg(QLatin1String(k.table), otherTakers.arg(QLatin1String(k.piece), lines), lines),
-                values + values))
+    // of it gives its stock back (a leftover line may hold such a piece too).
+    {
+        const QString otherTakers = QStringLiteral("FROM `stock_out_item` o WHERE o.`inventory_type` = 1 AND "
+                                                   "o.`inventory_id` = %1 AND o.`id` NOT IN (%2)");
+        if (!exec(QStringLiteral(
+                      "DELETE FROM `inventory_left` WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
+                      .arg(lines, otherTakers.arg(QStringLiteral("`inventory_left`.`id`"), lines)),
+                ids + ids))
             return false;
-    return exec(QStringLiteral("DELETE FROM `stock_out_item` WHERE %1").arg(condition), values);
+        const struct {
+            const char* table;
+            const char* piece;
+        } kept[] = { { "inventory_left", "`inventory_left`.`id`" },
+            { "inventory_left_removed", "`inventory_left_removed`.`piece_id`" } };
+        for (const auto& k : kept)
+            if (!exec(QStringLiteral("UPDATE `%1` SET `stock_out_item_id` = (SELECT MIN(o.`id`) %2) WHERE "
+                                     "`stock_out_item_id` IN (%3)")
+                          .arg(QLatin1String(k.table), otherTakers.arg(QLatin1String(k.piece), lines), lines),
+                    ids + ids))
+                return false;
+    }
+    return exec(QStringLiteral("DELETE FROM `stock_out_item` WHERE `id` IN (%1)").arg(lines), ids);
 }
 }

@@ -10,7 +10,8 @@ namespace StockMove {
 // Adds delta (in the item's unit) to the item; its money follows by the stock value rule.
 // A missing item changes nothing. False only when a statement fails.
 bool item(int itemId, double delta);
-// Adds delta metres to the piece, rounded at the length precision. A piece taken below its scrap
+// Adds delta metres to the piece, stored to the millimetre; taking from a piece that is no longer in
+// stock fails. A piece taken below its scrap
 // length leaves the stock, kept aside for the line that took it (lineId); a piece kept aside gets what
 // is given back there, and comes back to stock for that line or once it is long enough again, so no
 // length vanishes. A caller that knows the piece stays above its scrap length says so (checkScrap
@@ -21,6 +22,10 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
 // that no other line cut from, and deletes the lines: a handful of statements whatever the number of
 // lines, one when no line meets the condition.
 bool releaseLines(const QString& condition, const QVariantList& values);
+// The same for the lines the query selects (bound values), as their `id`, `inventory_type` and
+// `inventory_id`: a query that reaches them by indexes, never an OR across two look-ups, which would
+// read every stock-out line of the firm.
+bool releaseSelected(const QString& select, const QVariantList& values);
 
 // Runs one statement with bound values; *affected gets the rows it changed.
 bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);

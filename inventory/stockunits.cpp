@@ -44,16 +44,16 @@ double fromBars(int bars, const QString& unit, double barLength)
 
 int lengthDecimals()
 {
-    // As the shared rounding counts them: 0 whole, 1 (or less) one decimal, else that many.
-    const int p = g_length_precision;
-    if (p == 0)
-        return 0;
-    return p >= 2 ? p : 1;
+    return 3;
+}
+
+double metres(double length)
+{
+    return std::round(length * 1000.0) / 1000.0;
 }
 
 double lengthTolerance()
 {
-    // Never finer than the six significant digits a plan writes a length with.
-    return std::max(0.5 * std::pow(10.0, -lengthDecimals()), 5e-5);
+    return 0.0005;
 }
 }

@@ -17,8 +17,11 @@ double fromCutList(double quantity, const QString& unit, bool profile, double ba
 // A number of whole bars of barLength metres in the unit of such an item.
 double fromBars(int bars, const QString& unit, double barLength);
 
-// Decimals that lengths are stored with (the shared length precision).
+// Decimals that stock lengths in metres (leftover and bar lengths, scrap limits) are stored with:
+// millimetres, whatever the length precision of cutting lists.
 int lengthDecimals();
-// Lengths this close are the same stored length: half a step of the length precision.
+// A length in metres as it is stored: rounded to the millimetre.
+double metres(double length);
+// Lengths this close are the same stored length: half a millimetre.
 double lengthTolerance();
 }

@@ -2,7 +2,10 @@
 // own material with 50 leftover pieces and 6 m bars in stock, planned over leftovers first; then its
 // release, and a re-save (release and take in one). Counts the statements the client sends (the
 // server's session counter `Questions`) and measures the floor of a bare query in the same run.
-// Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
+// Usage: bench_autostockout [DATASET_DIR]   without it, the server of $QUARN_TESTSERVER or a private
+// one, with a fresh database; with it, the realistic data set (bench/dataset), whose server is started
+// and stopped here: the stock-out and release statements then meet a busy firm's stock-out lines, and
+// the rows the benchmark adds are removed again.
 
 #include "autostockout.h"
 #include "autostockutil.h"
@@ -31,14 +34,15 @@ namespace {
 
 constexpr int kRows = 30;
 constexpr int kPiecesPerMaterial = 50;
-constexpr int kRuns = 21;
+constexpr int kRuns = 9;
 
 // The stock as one text, to prove that a take followed by a release leaves it exactly as it was.
 QString ledger()
 {
-    QSqlQuery q = exec(
-        QStringLiteral("SELECT (SELECT GROUP_CONCAT(CONCAT(`id`, ':', `quantity`) ORDER BY `id`) FROM `inventory`), "
-                       "(SELECT GROUP_CONCAT(CONCAT(`id`, ':', `length_left`) ORDER BY `id`) FROM `inventory_left`)"));
+    QSqlQuery q = exec(QStringLiteral(
+        "SELECT (SELECT GROUP_CONCAT(CONCAT(`id`, ':', `quantity`) ORDER BY `id`) FROM `inventory` WHERE `name` LIKE "
+        "'基准型材%'), (SELECT GROUP_CONCAT(CONCAT(`id`, ':', `length_left`) ORDER BY `id`) FROM `inventory_left` "
+        "WHERE `name` LIKE '基准型材%')"));
     return q.next() ? q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() : QString();
 }
 
@@ -68,15 +72,22 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     setProgramDir(QStringLiteral(QUARN_STAGE_DIR));
 
+    const QString datasetDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     Server server;
-    if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_stock")))
-        return 1;
-    QSqlDatabase db = QSqlDatabase::database();
-    QString error;
-    if (!ShippedSchema::create(db, QStringLiteral("bench"), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return 1;
+    if (!datasetDir.isEmpty()) {
+        if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), datasetDir)
+            || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
+            return 1;
+    } else {
+        if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_stock")))
+            return 1;
+        QString error;
+        if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
+            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+            return 1;
+        }
     }
+    std::printf("%s\n", datasetDir.isEmpty() ? "fresh database" : "realistic data set");
     g_length_precision = 2;
     g_money_precision = 2;
     g_auto_inventory_stock_out = true;
@@ -93,7 +104,7 @@ int main(int argc, char** argv)
     int leftoverRows = 0;
     int barRows = 0;
     for (int m = 0; m < kRows; ++m) {
-        const QString name = QStringLiteral("型材%1").arg(m);
+        const QString name = QStringLiteral("基准型材%1").arg(m);
         for (double bar : { 6.0, 5.85 })
             exec(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
                                 "`trash`, `quantity`, `price_in`, `price_out`, `use_rate`) VALUES (?, '60', '白', "
@@ -157,6 +168,14 @@ int main(int argc, char** argv)
         "re-save (give back and take again): %.2f ms median, %lld statements\n", median(resave.ms), resave.statements);
     std::printf("release of the line: %.2f ms median, %lld statements\n", median(release.ms), release.statements);
 
-    run(QStringLiteral("DROP DATABASE quarn_bench_stock"));
+    if (datasetDir.isEmpty()) {
+        run(QStringLiteral("DROP DATABASE quarn_bench_stock"));
+    } else {
+        AutoStockOut::releaseOrderItem(orderItemId);
+        run(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { orderItemId });
+        run(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { orderItemId });
+        run(QStringLiteral("DELETE FROM `inventory_left` WHERE `name` LIKE '基准型材%'"));
+        run(QStringLiteral("DELETE FROM `inventory` WHERE `name` LIKE '基准型材%'"));
+    }
     return ok && restored ? 0 : 1;
 }

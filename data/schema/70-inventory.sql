@@ -162,7 +162,8 @@ CREATE TABLE IF NOT EXISTS `inventory_left_removed` (
     `removed_by` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
     UNIQUE KEY `idx_inventory_left_removed_piece` (`piece_id`),
-    KEY `idx_inventory_left_removed_by` (`removed_by`)
+    KEY `idx_inventory_left_removed_by` (`removed_by`),
+    KEY `idx_inventory_left_removed_made_by` (`stock_out_item_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- The last number handed out per kind of stock document ('in', 'out') and day: two workstations

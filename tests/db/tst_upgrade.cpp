@@ -388,8 +388,9 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = 201").toInt(), 1);
 
         repairInventoryData(report);
-        QCOMPARE(scalar("SELECT `length` FROM `inventory` WHERE `id` = 401").toDouble(), 5.99);
-        QCOMPARE(scalar("SELECT `trash` FROM `inventory` WHERE `id` = 401").toDouble(), 0.12);
+        // Bar lengths and scrap limits to the millimetre, whatever the length precision.
+        QCOMPARE(scalar("SELECT `length` FROM `inventory` WHERE `id` = 401").toDouble(), 5.988);
+        QCOMPARE(scalar("SELECT `trash` FROM `inventory` WHERE `id` = 401").toDouble(), 0.123);
         QCOMPARE(scalar("SELECT `money` FROM `inventory` WHERE `id` = 401").toDouble(), 7.5);
         QVERIFY(scalar("SELECT `length` FROM `inventory` WHERE `id` = 402").isNull());
         QCOMPARE(scalar("SELECT `money` FROM `inventory` WHERE `id` = 402").toDouble(), 8.0);

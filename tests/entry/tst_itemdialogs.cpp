@@ -228,7 +228,8 @@ private slots:
         });
         view.addNoteAction->trigger();
         QVERIFY(DialogAnswer::settled());
-        QCOMPARE(model.index(0, 7).data().toString(), QString("钢化"));
+        // The chosen note goes behind the row's cutting plan, which stays.
+        QCOMPARE(model.index(0, 7).data().toString(), QString("余2.5*1整6*1 钢化"));
         QCOMPARE(note(first), QString("余2.5*1整6*1"));
 
         view.setCurrentIndex(model.index(1, 2));

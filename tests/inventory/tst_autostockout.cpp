@@ -236,22 +236,41 @@ private slots:
         QCOMPARE(quantity(item), 100.0);
     }
 
-    void missingStockMovesNothing()
+    // A plan naming a leftover and a bar length that are not in stock is planned again over what is:
+    // the 2.5 m leftover holds two of the three pieces, a 6 m bar the third.
+    void missingStockIsPlannedAgain()
     {
         Item i;
         const int item = addItem(i);
-        addPiece(item, i, 2.5);
+        const int piece = addPiece(item, i, 2.5);
         const int line = addOrderItem();
         addCutRow(line, i, 1200, 3, "余3*1整7*1");
         QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
         const QList<Line> written = lines();
         QCOMPARE(written.size(), 2);
-        for (const Line& l : written) {
-            QCOMPARE(l.note, QString("库存不存在"));
-            QCOMPARE(l.object, -1);
-        }
+        QCOMPARE(written.at(0).object, piece);
+        QCOMPARE(written.at(0).quantity, 2.4);
+        QCOMPARE(written.at(1).object, item);
+        QCOMPARE(written.at(1).note, QString("产生余料:4.8 "));
+        QCOMPARE(quantity(item), 99.0);
+        QCOMPARE(pieces(i), (QList<double> { 4.8 }));
+    }
+
+    // Without any stock item of the material the row is written as a plain line that moves nothing.
+    void missingMaterialMovesNothing()
+    {
+        Item i;
+        const int item = addItem(i);
+        Item other = i;
+        other.name = "扇料";
+        const int line = addOrderItem();
+        addCutRow(line, other, 1200, 3, "余3*1整7*1");
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        const QList<Line> written = lines();
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.at(0).note, QString("库存不存在"));
+        QCOMPARE(written.at(0).object, -1);
         QCOMPARE(quantity(item), 100.0);
-        QCOMPARE(pieces(i), (QList<double> { 2.5 }));
     }
 
     // A planned leftover is found again though the plan wrote its length short.
@@ -265,9 +284,9 @@ private slots:
         const int line = addOrderItem();
         addCutRow(line, i, 1000, 2, plan);
         QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
-        QCOMPARE(left(piece).toDouble(), 0.35);
+        QCOMPARE(left(piece).toDouble(), 0.346);
         QVERIFY(AutoStockOut::releaseOrderItem(line));
-        QCOMPARE(left(piece).toDouble(), 2.35);
+        QCOMPARE(left(piece).toDouble(), 2.346);
     }
 
     void orderLineGone()

@@ -137,8 +137,19 @@ private slots:
         MaterialStock stock;
         const int frame = stock.add(QStringLiteral("框料"), QStringLiteral("60"), QStringLiteral("白"));
         QVERIFY(stock.load(true));
-        QCOMPARE(stock.plan(frame, 1.1, 3), QStringLiteral("余1.2*1+2.5*1"));
         QCOMPARE(stock.plan(frame, 1.1, 6), QStringLiteral("余1.2*1+2.5*1整4.5*1"));
+    }
+
+    // Rows planned one after the other: the leftovers the first row uses are gone for the next ones,
+    // the bars stay.
+    void rowsAfterRows()
+    {
+        MaterialStock stock;
+        const int frame = stock.add(QStringLiteral("框料"), QStringLiteral("60"), QStringLiteral("白"));
+        QVERIFY(stock.load(true));
+        QCOMPARE(stock.plan(frame, 1.1, 1), QStringLiteral("余1.2*1"));
+        QCOMPARE(stock.plan(frame, 1.1, 3), QStringLiteral("余2.5*1整4.5*1"));
+        QCOMPARE(stock.plan(frame, 1.1, 6), QStringLiteral("整4.5*1+6*1"));
         QCOMPARE(stock.plan(frame, 5.0, 1), QStringLiteral("整6*1"));
     }
 

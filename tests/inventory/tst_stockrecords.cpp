@@ -242,7 +242,7 @@ private slots:
         QVERIFY(edge.save());
         QVERIFY(left(edge.id).isValid());
 
-        // Lengths are stored at the length precision.
+        // Lengths are stored to the millimetre.
         InventoryLeftModel fine(-1);
         fine.name = i.name;
         fine.spec = i.spec;
@@ -250,14 +250,15 @@ private slots:
         fine.length_left = 2.3456;
         fine.trash = 0.5;
         QVERIFY(fine.save());
-        QCOMPARE(left(fine.id).toDouble(), 2.35);
+        QCOMPARE(left(fine.id).toDouble(), 2.346);
         addPiece(item, i, 0.2); // below its scrap length of 0.3
 
-        QCOMPARE(InventoryLeftModel::leftLengths(i.name, i.spec, i.color), (QList<double> { 1.0, 2.35 }));
-        QCOMPARE(InventoryLeftModel(i.name, i.spec, i.color, 2.35).id, fine.id);
+        QCOMPARE(InventoryLeftModel::leftLengths(i.name, i.spec, i.color), (QList<double> { 1.0, 2.346 }));
+        QCOMPARE(InventoryLeftModel(i.name, i.spec, i.color, 2.346).id, fine.id);
         QCOMPARE(InventoryLeftModel(i.name, i.spec, i.color, 2.3456).id, fine.id);
         QCOMPARE(InventoryLeftModel(i.name, i.spec, i.color, 0).id, edge.id);
         QCOMPARE(InventoryLeftModel(i.name, i.spec, i.color, 1.5).id, -1);
+        QCOMPARE(InventoryLeftModel(i.name, i.spec, i.color, 2.35).id, -1);
         QVERIFY(InventoryLeftModel::exists(i.color, i.spec, i.name));
         QVERIFY(!InventoryLeftModel::exists(i.color, i.spec, "扇料"));
     }

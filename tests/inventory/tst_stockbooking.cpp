@@ -1,0 +1,449 @@
+#include "autostockout.h"
+#include "autostockutil.h"
+#include "cutitem.h"
+#include "inventoryleftmodel.h"
+#include "inventorytest.h"
+#include "materialstock.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace InventoryTest;
+
+namespace {
+
+// Plans the rows of a line as the order form does: in id order, one after the other over one read of
+// the stock, the plan in front of the row's note.
+void planLine(int orderItemId)
+{
+    const QList<CutItem> rows = CutItem::ofOrderItem(orderItemId);
+    MaterialStock stock;
+    QList<int> handles;
+    for (const CutItem& r : rows)
+        handles << stock.add(r.itemName, r.spec, r.color);
+    QVERIFY(stock.load(true));
+    for (int i = 0; i < rows.size(); ++i) {
+        const CutItem& r = rows.at(i);
+        run("UPDATE `out_item` SET `note` = ? WHERE `id` = ?",
+            { AutoStockUtil::withPlan(r.note, stock.plan(handles.at(i), r.size.toDouble() * 0.001, r.count)), r.id });
+    }
+}
+
+QStringList notes(int orderItemId)
+{
+    QStringList out;
+    QSqlQuery q = run("SELECT `note` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`", { orderItemId });
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The stock-out lines as "type:quantity:note", in the order written.
+QStringList booked()
+{
+    QStringList out;
+    QSqlQuery q = run("SELECT `inventory_type`, `quantity`, `note` FROM `stock_out_item` ORDER BY `id`");
+    while (q.next())
+        out << QStringLiteral("%1:%2:%3").arg(q.value(0).toInt()).arg(q.value(1).toDouble()).arg(q.value(2).toString());
+    return out;
+}
+
+// The whole stock as one text: items, pieces in stock and pieces kept aside.
+QString ledger()
+{
+    return value("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT(`id`, ':', `quantity`) ORDER BY `id`) FROM "
+                 "`inventory`), (SELECT GROUP_CONCAT(CONCAT(`id`, ':', `length_left`) ORDER BY `id`) FROM "
+                 "`inventory_left`), (SELECT GROUP_CONCAT(CONCAT(`piece_id`, ':', `length_left`) ORDER BY `piece_id`) "
+                 "FROM `inventory_left_removed`))")
+        .toString();
+}
+
+// Every piece (in stock or kept aside) holds what it was made with less what the lines took from it,
+// no piece gave more than it had, and every item holds its start less the bars taken. made: the length
+// a piece started with by id, for the pieces of the fixture; pieces the bars left start with their rest.
+QString unbalanced(const QHash<int, double>& made, double barRest, double itemStart)
+{
+    QSqlQuery q = run("SELECT p.`id`, p.`length_left`, p.`stock_out_item_id`, COALESCE((SELECT SUM(s.`quantity`) "
+                      "FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND s.`inventory_id` = p.`id`), 0) FROM "
+                      "(SELECT `id`, `length_left`, `stock_out_item_id` FROM `inventory_left` UNION ALL SELECT "
+                      "`piece_id`, `length_left`, `stock_out_item_id` FROM `inventory_left_removed`) p");
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        const double start = made.value(id, barRest);
+        if (!made.contains(id) && q.value(2).isNull())
+            return QStringLiteral("piece %1 made by no line").arg(id);
+        if (std::abs(start - q.value(3).toDouble() - q.value(1).toDouble()) > 1e-6 || q.value(1).toDouble() < 0)
+            return QStringLiteral("piece %1: %2 less %3 is not %4")
+                .arg(id)
+                .arg(start)
+                .arg(q.value(3).toDouble())
+                .arg(q.value(1).toDouble());
+    }
+    QSqlQuery items = run("SELECT i.`id`, i.`quantity`, COALESCE((SELECT SUM(s.`quantity`) FROM `stock_out_item` s "
+                          "WHERE COALESCE(s.`inventory_type`, 0) = 0 AND s.`inventory_id` = i.`id`), 0) FROM "
+                          "`inventory` i");
+    while (items.next())
+        if (std::abs(itemStart - items.value(2).toDouble() - items.value(1).toDouble()) > 1e-6)
+            return QStringLiteral("item %1: %2 less %3 is not %4")
+                .arg(items.value(0).toInt())
+                .arg(itemStart)
+                .arg(items.value(2).toDouble())
+                .arg(items.value(1).toDouble());
+    // Each cut bar leaves one piece, never two.
+    const int bars = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE `inventory_type` = 0 "
+                           "AND `inventory_id` > 0")
+                         .toInt();
+    const int madeByBars = value("SELECT COUNT(*) FROM (SELECT `stock_out_item_id` FROM `inventory_left` UNION ALL "
+                                 "SELECT `stock_out_item_id` FROM `inventory_left_removed`) p JOIN `stock_out_item` s "
+                                 "ON s.`id` = p.`stock_out_item_id` WHERE s.`inventory_type` = 0")
+                               .toInt();
+    if (madeByBars > bars)
+        return QStringLiteral("%1 pieces made by %2 bars").arg(madeByBars).arg(bars);
+    const int missing = count("stock_out_item", "`inventory_id` IS NULL OR `inventory_id` < 0");
+    if (missing > 0)
+        return QStringLiteral("%1 lines took nothing").arg(missing);
+    return QString();
+}
+
+QDate kDay(2026, 12, 14);
+
+// A second workstation: stocks out the order lines of $BOOKING_LINES, one transaction each.
+int runBooker()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(qEnvironmentVariableIntValue("BOOKING_PORT"));
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(qEnvironmentVariable("BOOKING_DB"));
+    if (!db.open())
+        return 2;
+    g_length_precision = 2;
+    g_money_precision = 2;
+    g_auto_inventory_stock_out = true;
+    g_auto_stock_by_meter = false;
+    for (const QString& line : qEnvironmentVariable("BOOKING_LINES").split(QLatin1Char(','))) {
+        QString error;
+        if (!AutoStockOut::stockOutOrderItem(line.toInt(), QStringLiteral("王"), &error)) {
+            qWarning("%s", qPrintable(error));
+            return 3;
+        }
+    }
+    return 0;
+}
+
+QProcess* startBooker(QObject* parent, const QList<int>& lines)
+{
+    QStringList ids;
+    for (int id : lines)
+        ids << QString::number(id);
+    auto* p = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BOOKING_WORKER", "1");
+    env.insert("BOOKING_DB", TestDb::database());
+    env.insert("BOOKING_PORT", QString::number(TestDb::port()));
+    env.insert("BOOKING_LINES", ids.join(QLatin1Char(',')));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {});
+    return p;
+}
+
+}
+
+// Stock booked by the automatic stock-out, worked out by hand: stock item 框料 60 白, 6 m bars counted
+// in bars, 100 in stock, scrap below 0.3 m. Every piece a plan cuts is booked once, from one place.
+class TestStockBooking : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        clearStock();
+        g_length_precision = 2;
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+    }
+
+    // Rows of one line on one profile (size in mm × count), planned in id order over the leftovers of
+    // the fixture, then taken: the plans, the lines booked ("type:quantity:note"), the pieces left in
+    // stock and the bars taken.
+    void rowsOfOneLine_data()
+    {
+        QTest::addColumn<QList<double>>("leftovers");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QStringList>("plans");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<double>>("after");
+        QTest::addColumn<double>("bars");
+
+        // The leftover serves the first row's two pieces (2.4 of 2.5 m, 0.1 m scrap); the second row
+        // gets a bar, whose 3.6 m rest stays.
+        QTest::newRow("two rows, one leftover")
+            << QList<double> { 2.5 } << QList<int> { 1200, 1200 } << QList<int> { 2, 2 }
+            << QStringList { "余2.5*1", "整6*1" } << QStringList { "1:2.4:余料2.5利用", "0:1:产生余料:3.6 " }
+            << QList<double> { 3.6 } << 99.0;
+        // Each row takes the shortest leftover that holds its piece; the third row is left the bars.
+        QTest::newRow("three rows, two leftovers")
+            << QList<double> { 2.5, 1.3 } << QList<int> { 1200, 1200, 1200 } << QList<int> { 1, 1, 1 }
+            << QStringList { "余1.3*1", "余2.5*1", "整6*1" }
+            << QStringList { "1:1.2:余料1.3利用", "1:1.2:余料2.5利用", "0:1:产生余料:4.8 " }
+            << QList<double> { 1.3, 4.8 } << 99.0;
+        // Width and height rows: the long rows take the leftovers that hold them, the short ones what
+        // is left; no leftover is named twice.
+        QTest::newRow("frame widths and heights")
+            << QList<double> { 3.0, 2.0, 1.0 } << QList<int> { 1450, 950, 1450, 950 } << QList<int> { 2, 2, 2, 2 }
+            << QStringList { "余3*1", "余2*1", "整6*1", "余1*1整6*1" }
+            << QStringList { "1:2.9:余料3利用", "1:1.9:余料2利用", "0:1:产生余料:3.1 ", "1:0.95:余料1利用",
+                   "0:1:产生余料:5.05 " }
+            << QList<double> { 3.1, 5.05 } << 98.0;
+        // A row whose pieces need two leftovers and a bar, then one that fits on neither.
+        QTest::newRow("leftovers and bars in one row")
+            << QList<double> { 1.5, 1.5 } << QList<int> { 1400, 1400 } << QList<int> { 4, 1 }
+            << QStringList { "余1.5*2整6*1", "整6*1" }
+            << QStringList { "1:1.4:余料1.5利用", "1:1.4:余料1.5利用", "0:1:产生余料:3.2 ", "0:1:产生余料:4.6 " }
+            << QList<double> { 3.2, 4.6 } << 98.0;
+    }
+    void rowsOfOneLine()
+    {
+        QFETCH(QList<double>, leftovers);
+        QFETCH(QList<int>, sizes);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, plans);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<double>, after);
+        QFETCH(double, bars);
+        Item i;
+        const int item = addItem(i);
+        for (double l : leftovers)
+            addPiece(item, i, l);
+        const QString before = ledger();
+        const int line = addOrderItem();
+        for (int r = 0; r < sizes.size(); ++r)
+            addCutRow(line, i, sizes.at(r), counts.at(r), QString());
+        planLine(line);
+        QCOMPARE(notes(line), plans);
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        QCOMPARE(booked(), lines);
+        QCOMPARE(pieces(i), after);
+        QCOMPARE(quantity(item), bars);
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(ledger(), before);
+    }
+
+    // A plan made before another line took its leftover is planned again over what is left when the
+    // line is taken: the second line gets a bar instead of a line that moves nothing.
+    void planOfATakenPieceIsMadeAgain()
+    {
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 2.5);
+        const int first = addOrderItem(1, "P-1");
+        addCutRow(first, i, 1200, 2, QString());
+        const int second = addOrderItem(1, "P-2");
+        addCutRow(second, i, 1200, 2, QString());
+        planLine(first);
+        planLine(second);
+        QCOMPARE(notes(first), QStringList { "余2.5*1" });
+        QCOMPARE(notes(second), QStringList { "余2.5*1" });
+        QVERIFY(AutoStockOut::stockOutOrderItem(first, "王"));
+        QVERIFY(AutoStockOut::stockOutOrderItem(second, "王"));
+        QCOMPARE(booked(), (QStringList { "1:2.4:余料2.5利用", "0:1:产生余料:3.6 " }));
+        QCOMPARE(pieces(i), QList<double> { 3.6 });
+        QCOMPARE(quantity(item), 99.0);
+        // The first line gives its piece back; the second keeps its bar.
+        QVERIFY(AutoStockOut::releaseOrderItem(first));
+        QCOMPARE(left(piece).toDouble(), 2.5);
+        QCOMPARE(quantity(item), 99.0);
+        QVERIFY(AutoStockOut::releaseOrderItem(second));
+        QCOMPARE(pieces(i), QList<double> { 2.5 });
+        QCOMPARE(quantity(item), 100.0);
+    }
+
+    // Two processes stock out lines over three materials at the same moment, every line planned
+    // before either started (so all plans name the same leftovers): no piece is cut twice, the ledger
+    // adds up after both, after releasing either one's lines, and the stock is whole after both.
+    void twoWorkstationsOverSeveralMaterials()
+    {
+        QList<Item> materials;
+        QHash<int, double> made;
+        for (int m = 0; m < 3; ++m) {
+            Item i;
+            i.name = QStringLiteral("框料%1").arg(m);
+            const int item = addItem(i);
+            for (int p = 0; p < 4; ++p)
+                made.insert(addPiece(item, i, 2.5), 2.5);
+            materials << i;
+        }
+        const QString before = ledger();
+        QList<int> lines[2];
+        for (int k = 0; k < 12; ++k) {
+            const int line = addOrderItem(1, QStringLiteral("P-%1").arg(k));
+            addCutRow(line, materials.at(k % 3), 1200, 2, QString());
+            addCutRow(line, materials.at((k + 1) % 3), 1200, 2, QString());
+            planLine(line);
+            QCOMPARE(notes(line), (QStringList { "余2.5*1", "余2.5*1" }));
+            lines[k % 2] << line;
+        }
+        QProcess* a = startBooker(this, lines[0]);
+        QProcess* b = startBooker(this, lines[1]);
+        for (QProcess* p : { a, b }) {
+            QVERIFY(p->waitForFinished(180000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        // 24 rows of two 1.2 m pieces: each row cut from one leftover or one bar.
+        QCOMPARE(count("stock_out_item"), 24);
+        QCOMPARE(count("stock_out_item", "`quantity` = 2.4 AND `inventory_type` = 1")
+                + count("stock_out_item", "`quantity` = 1 AND `inventory_type` = 0"),
+            24);
+        QString fault = unbalanced(made, 3.6, 100);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        for (int line : lines[0])
+            QVERIFY(AutoStockOut::releaseOrderItem(line));
+        fault = unbalanced(made, 3.6, 100);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        for (int line : lines[1])
+            QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(ledger(), before);
+    }
+
+    // Stock lengths are metres kept to the millimetre whatever the length precision of cutting lists:
+    // rests, scrap limits and bar lengths as they are, and a lookup finds only a piece within half a
+    // millimetre.
+    void lengthsToTheMillimetre_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::newRow("no decimals") << 0;
+        QTest::newRow("four decimals") << 4;
+    }
+    void lengthsToTheMillimetre()
+    {
+        QFETCH(int, precision);
+        g_length_precision = precision;
+        Item i;
+        i.length = 6.5;
+        const int item = addItem(i);
+        addPiece(item, i, 2.6);
+        addPiece(item, i, 1.45);
+        const QString before = ledger();
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 1, QString());
+        addCutRow(line, i, 1200, 2, QString());
+        addCutRow(line, i, 2000, 3, QString());
+        planLine(line);
+        QCOMPARE(notes(line), (QStringList { "余1.45*1", "余2.6*1", "整6.5*1" }));
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        QCOMPARE(booked(), (QStringList { "1:1.2:余料1.45利用", "1:2.4:余料2.6利用", "0:1:产生余料:0.5 " }));
+        // The 0.25 m and 0.2 m rests are scrap below 0.3 m; the bar's 0.5 m rest stays, of a 6.5 m bar.
+        QSqlQuery q = run("SELECT `length`, `length_left`, `trash` FROM `inventory_left`");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 6.5);
+        QCOMPARE(q.value(1).toDouble(), 0.5);
+        QCOMPARE(q.value(2).toDouble(), 0.3);
+        QVERIFY(!q.next());
+        QCOMPARE(
+            value("SELECT GROUP_CONCAT(`length_left` ORDER BY `length_left`) FROM `inventory_left_removed`").toString(),
+            QString("0.2,0.25"));
+        QCOMPARE(InventoryLeftModel("框料", "60", "白", 0.9).id, -1);
+        QCOMPARE(InventoryLeftModel("框料", "60", "白", 0.5004).length_left, 0.5);
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(ledger(), before);
+
+        // A piece entered by hand keeps its millimetres and its scrap limit.
+        InventoryLeftModel piece(-1);
+        piece.inventory_id = item;
+        piece.name = i.name;
+        piece.spec = i.spec;
+        piece.color = i.color;
+        piece.length = 6.5;
+        piece.length_left = 1.2346;
+        piece.trash = 0.3;
+        QVERIFY(piece.save());
+        QCOMPARE(left(piece.id).toDouble(), 1.235);
+        QCOMPARE(value("SELECT `trash` FROM `inventory_left` WHERE `id` = ?", { piece.id }).toDouble(), 0.3);
+    }
+
+    // A note is a plan only when its first word reads whole as one with positive counts; anything
+    // else the user chose is a note, and the row is taken out as a plain item.
+    void notesAreNotPlans_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<double>("bars");
+        QTest::addColumn<QList<double>>("after");
+        const QString plain = QStringLiteral("0:0.4:普通出库");
+        QTest::newRow("整支") << "整支" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
+        QTest::newRow("余料优先") << "余料优先" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
+        QTest::newRow("negative bars") << "整6*-5" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
+        QTest::newRow("加急") << "加急" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
+        QTest::newRow("plan and note") << "余2.5*1 加急" << QStringList { "1:2.4:余料2.5利用" } << 100.0
+                                       << QList<double> {};
+        QTest::newRow("plan with trailing text")
+            << "余2.5*1加急" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
+    }
+    void notesAreNotPlans()
+    {
+        QFETCH(QString, note);
+        QFETCH(QStringList, lines);
+        QFETCH(double, bars);
+        QFETCH(QList<double>, after);
+        Item i;
+        const int item = addItem(i);
+        addPiece(item, i, 2.5);
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 2, note);
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        QCOMPARE(booked(), lines);
+        QCOMPARE(quantity(item), bars);
+        QCOMPARE(pieces(i), after);
+    }
+
+    // Planning writes the plan in front of what the user noted and keeps the note.
+    void planInFrontOfTheNote_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("note only") << "加急"
+                                   << "余2.5*1"
+                                   << "余2.5*1 加急";
+        QTest::newRow("plan replaced") << "余2.5*1 加急"
+                                       << "整6*1"
+                                       << "整6*1 加急";
+        QTest::newRow("plan dropped") << "余2.5*1 加急" << QString() << "加急";
+        QTest::newRow("a note like a plan") << "余料优先"
+                                            << "整6*1"
+                                            << "整6*1 余料优先";
+        QTest::newRow("empty") << QString() << "整6*1"
+                               << "整6*1";
+    }
+    void planInFrontOfTheNote()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, plan);
+        QFETCH(QString, written);
+        const QString result = AutoStockUtil::withPlan(note, plan);
+        QCOMPARE(result, written);
+        QCOMPARE(AutoStockUtil::planOf(result), plan);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("BOOKING_WORKER"))
+        return runBooker();
+    QCoreApplication app(argc, argv);
+    TestStockBooking test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_stockbooking.moc"
