@@ -113,6 +113,7 @@ const QList<Step>& steps()
         table("stock_code"),
         index("stock_out", "idx_stock_out_code"),
         index("inventory_left_removed", "idx_inventory_left_removed_made_by"),
+        index("step_item", "open_steps"),
     };
     return list;
 }

@@ -42,7 +42,9 @@ CREATE TABLE IF NOT EXISTS `step_item` (
   PRIMARY KEY (`id`),
   KEY `order_item_name` (`order_item_id`, `name`),
   KEY `start_time` (`start_time`),
-  KEY `end_time` (`end_time`)
+  KEY `end_time` (`end_time`),
+  -- the lines still in production, read from the index alone at every turn of the workshop screen
+  KEY `open_steps` (`end_time`, `order_item_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Column captions of step_item, same columns in the same order; the first row

@@ -386,34 +386,45 @@ private slots:
 
     void screenProgramRunsOnce()
     {
+        // The staged program folder holds the workshop screen program, beside the main program.
         const QString screen = programDir() + "/quarnScreen";
+        QVERIFY(QFileInfo(screen).isExecutable());
+        QVERIFY(testDbConfig().save());
+        // Connections to this test's database other than the test's own.
+        auto connections = [] {
+            QSqlQuery q;
+            q.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() AND `ID` <> "
+                   "CONNECTION_ID()");
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        const int outside = connections();
+        qint64 pid = 0;
+        {
+            MainWindow window;
+            const int before = connections();
+            QVERIFY(window.menuScreen->menuAction()->isEnabled());
+            // Opening the menu starts the screen program, which reads the connection settings beside it.
+            emit window.menuScreen->aboutToShow();
+            QVERIFY(window.screenProcess->waitForStarted(30000));
+            pid = window.screenProcess->processId();
+            QTRY_VERIFY_WITH_TIMEOUT(connections() == before + 1, 60000);
+            // F11 while it runs starts no second one.
+            QTest::keyClick(&window, Qt::Key_F11);
+            QCOMPARE(window.screenProcess->processId(), pid);
+            QCOMPARE(window.screenProcess->state(), QProcess::Running);
+            QCOMPARE(connections(), before + 1);
+        }
+        // Destroying the window stops the screen program.
+        QVERIFY(::kill(pid_t(pid), 0) != 0);
+        QTRY_COMPARE(connections(), outside);
+
+        // A folder without the program: the menu is disabled.
+        QVERIFY(QFile::rename(screen, screen + ".away"));
         {
             MainWindow without;
             QVERIFY(!without.menuScreen->menuAction()->isEnabled());
         }
-        const QString log = programDir() + "/screen.log";
-        QFile f(screen);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QString("#!/bin/sh\necho started >> '%1'\nexec sleep 30\n").arg(log).toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qint64 pid = 0;
-        {
-            MainWindow window;
-            QVERIFY(window.menuScreen->menuAction()->isEnabled());
-            window.showScreen();
-            QVERIFY(window.screenProcess->waitForStarted(5000));
-            pid = window.screenProcess->processId();
-            QTest::keyClick(&window, Qt::Key_F11);
-            QCOMPARE(window.screenProcess->processId(), pid);
-            QTRY_VERIFY(QFile::exists(log));
-        }
-        // Destroying the window stops the screen program.
-        QVERIFY(::kill(pid_t(pid), 0) != 0);
-        QFile logFile(log);
-        QVERIFY(logFile.open(QIODevice::ReadOnly));
-        QCOMPARE(logFile.readAll(), QByteArray("started\n"));
-        QFile::remove(screen);
+        QVERIFY(QFile::rename(screen + ".away", screen));
     }
 
     void backupAndRestoreFromTheMenu()

@@ -1,0 +1,218 @@
+#include "datawatcher.h"
+
+#include "dbconfig.h"
+#include "dbconnection.h"
+#include "screentables.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace workshop {
+
+namespace {
+
+    // Items with an open step; a step of an item that no longer exists counts for nothing.
+    const char* const kInProduction
+        = "FROM `order_item` WHERE `id` IN (SELECT `order_item_id` FROM `step_item` WHERE `end_time` IS NULL)";
+
+    QString marks(qsizetype count)
+    {
+        QStringList list;
+        for (qsizetype i = 0; i < count; ++i)
+            list << QStringLiteral("?");
+        return list.join(QStringLiteral(", "));
+    }
+
+} // namespace
+
+DataWatcher::DataWatcher(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void DataWatcher::setPageSize(int pageSize)
+{
+    size = qMax(1, pageSize);
+}
+
+int DataWatcher::pageCount() const
+{
+    return qMax(1, (items + size - 1) / size);
+}
+
+int DataWatcher::currentPage() const
+{
+    return first / size + 1;
+}
+
+QStringList DataWatcher::watchStepList() const
+{
+    return captionRow.mid(ScreenModel::ColExt1, 9);
+}
+
+bool DataWatcher::scanData()
+{
+    return turn(Move::Stay);
+}
+
+bool DataWatcher::toNextPage()
+{
+    return turn(Move::Forward);
+}
+
+bool DataWatcher::toPrevPage()
+{
+    return turn(Move::Back);
+}
+
+bool DataWatcher::fail(const QString& what, const QSqlError& e)
+{
+    qWarning("screen page: %s failed: %s", qPrintable(what), qPrintable(e.text()));
+    DbConfig config;
+    config.load();
+    error = DbConnection::describeError(e, config);
+    return false;
+}
+
+bool DataWatcher::turn(Move move)
+{
+    // Until a first page stands on the screen, every turn builds the first one.
+    if (!built)
+        move = Move::Stay;
+    // After a failure the connection is opened again first: a server that restarted has dropped it.
+    bool ok = (!failed || reopen()) && build(move);
+    if (!ok && !failed)
+        ok = reopen() && build(move);
+    failed = !ok;
+    if (ok) {
+        built = true;
+        error.clear();
+    }
+    return ok;
+}
+
+bool DataWatcher::reopen()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isValid()) {
+        error = QCoreApplication::translate("DbConnection", "加载数据库驱动失败.");
+        return false;
+    }
+    db.close();
+    if (!db.open())
+        return fail(QStringLiteral("connection"), db.lastError());
+    // A start without the database could not make the screen tables.
+    createScreenTables();
+    return true;
+}
+
+bool DataWatcher::build(Move move)
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen())
+        return fail(QStringLiteral("connection"), db.lastError());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+
+    // The captions of the columns, read at every turn: a step renamed on any screen is watched from now on.
+    if (!q.exec(QStringLiteral("SELECT * FROM `screen_label` ORDER BY `id` LIMIT 1")))
+        return fail(QStringLiteral("caption row"), q.lastError());
+    if (!q.next()) {
+        error = tr("表头行不见了，下一次翻页时重新建立。");
+        // The set-up of the next turn puts the caption row back.
+        return false;
+    }
+    QStringList captions;
+    for (int i = 0; i < q.record().count(); ++i)
+        captions << q.value(i).toString();
+    while (captions.size() < ScreenModel::ColumnCount)
+        captions << QString();
+    const QStringList steps = captions.mid(ScreenModel::ColExt1, 9);
+
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kInProduction)) || !q.next())
+        return fail(QStringLiteral("count"), q.lastError());
+    const int count = q.value(0).toInt();
+
+    int offset = first;
+    const int lastPage = qMax(0, (count - 1) / size * size);
+    switch (move) {
+    case Move::Forward:
+        offset = offset + size < count ? offset + size : 0;
+        break;
+    case Move::Back:
+        offset = qMax(0, offset - size);
+        break;
+    case Move::Stay:
+        break;
+    }
+    // Items that left production since the last turn may have taken the page away.
+    offset = qMin(offset, lastPage);
+
+    q.prepare(QStringLiteral("SELECT `id`, `order_code`, `customer`, `name`, `code`, `spec` ")
+        + QLatin1String(kInProduction) + QStringLiteral(" ORDER BY `id` DESC LIMIT ? OFFSET ?"));
+    q.addBindValue(size);
+    q.addBindValue(offset);
+    if (!q.exec())
+        return fail(QStringLiteral("page"), q.lastError());
+    QVector<ScreenRow> rows;
+    QHash<int, int> rowOfItem;
+    while (q.next()) {
+        ScreenRow row;
+        row.orderItemId = q.value(0).toInt();
+        row.orderCode = q.value(1).toString();
+        row.customer = q.value(2).toString();
+        row.product = q.value(3).toString();
+        row.style = q.value(4).toString();
+        row.size = q.value(5).toString();
+        for (QString& ext : row.ext)
+            ext = ScreenModel::noStepMarker();
+        rowOfItem.insert(row.orderItemId, int(rows.size()));
+        rows << row;
+    }
+
+    if (!rows.isEmpty()) {
+        // The steps of the page's items that bear a watched name. The server compares the names, as it
+        // does everywhere else; of two steps of one name the one stored first decides.
+        QStringList matches;
+        for (int i = 0; i < steps.size(); ++i)
+            matches << QStringLiteral("`name` = ?");
+        q.prepare(QStringLiteral("SELECT `order_item_id`, `end_time`, %1 FROM `step_item` WHERE `order_item_id` IN "
+                                 "(%2) AND `name` IN (%3) ORDER BY `id`")
+                      .arg(matches.join(QStringLiteral(", ")), marks(rows.size()), marks(steps.size())));
+        for (const QString& step : steps)
+            q.addBindValue(step);
+        for (const ScreenRow& row : std::as_const(rows))
+            q.addBindValue(row.orderItemId);
+        for (const QString& step : steps)
+            q.addBindValue(step);
+        if (!q.exec())
+            return fail(QStringLiteral("steps"), q.lastError());
+        QVector<QVector<bool>> decided(rows.size(), QVector<bool>(steps.size(), false));
+        while (q.next()) {
+            const int r = rowOfItem.value(q.value(0).toInt(), -1);
+            if (r < 0)
+                continue;
+            // A zero date or an unreadable time counts as not finished.
+            const QDateTime end = q.value(1).toDateTime();
+            const QString state = end.isValid() ? end.toString(ScreenModel::timeFormat()) : QString();
+            for (int s = 0; s < steps.size(); ++s) {
+                if (decided[r][s] || q.value(2 + s).toInt() != 1)
+                    continue;
+                decided[r][s] = true;
+                rows[r].ext[s] = state;
+            }
+        }
+    }
+
+    captionRow = captions;
+    pageRows = rows;
+    items = count;
+    first = offset;
+    return true;
+}
+
+} // namespace workshop

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "screenmodel.h"
+
+#include <QObject>
+#include <QSqlError>
+#include <QStringList>
+#include <QVector>
+
+namespace workshop {
+
+// Builds the page of the screen: the order items still in production (at least one of their steps has
+// no end time), newest first, pageSize to a page, each with the state of the nine steps that the
+// captions of `screen_label` name. A page is built in memory with a fixed handful of statements (the
+// caption row, the count, the page, the steps of its items), whatever the page holds, and nothing is
+// written: every screen on the database turns its own pages.
+//
+// When the database cannot be reached, or a statement fails, the turn fails: errorText() says why, the
+// page built last stays, and the next turn opens the connection again (and makes the screen tables
+// where they are missing) before it builds.
+class DataWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit DataWatcher(QObject* parent = nullptr);
+
+    void setPageSize(int size);
+    int pageSize() const { return size; }
+
+    // Builds the page at the current position: the first page until a turn moved on.
+    bool scanData();
+    // The next page; from the last page back to the first.
+    bool toNextPage();
+    // The page before; the first page stays the first.
+    bool toPrevPage();
+
+    // Pages of the items counted at the last turn: ceil(items / pageSize), at least 1.
+    int pageCount() const;
+    // The number, from 1, of the page shown.
+    int currentPage() const;
+    int itemCount() const { return items; }
+    int offset() const { return first; }
+    // Whether a page has been built since the start.
+    bool hasPage() const { return built; }
+
+    // The page built last, with the caption row read with it.
+    const QVector<ScreenRow>& rows() const { return pageRows; }
+    QStringList captions() const { return captionRow; }
+    // The names of the nine watched steps, in column order.
+    QStringList watchStepList() const;
+    // Why the last turn failed; empty after a turn that built its page.
+    QString errorText() const { return error; }
+
+private:
+    enum class Move { Stay, Forward, Back };
+
+    bool turn(Move move);
+    bool build(Move move);
+    bool reopen();
+    bool fail(const QString& what, const QSqlError& e);
+
+    int size = 18;
+    int first = 0;
+    int items = 0;
+    bool built = false;
+    bool failed = false;
+    QStringList captionRow;
+    QVector<ScreenRow> pageRows;
+    QString error;
+};
+
+} // namespace workshop

@@ -1,0 +1,54 @@
+#include "screendelegate.h"
+
+#include "screenmodel.h"
+
+#include <QDateTime>
+#include <QPainter>
+
+namespace workshop {
+
+ScreenDelegate::ScreenDelegate(QObject* parent)
+    : QItemDelegate(parent)
+    , okIcon(QStringLiteral(":/images/ok_s.png"))
+    , questionIcon(QStringLiteral(":/images/question.png"))
+{
+}
+
+QString ScreenDelegate::iconOf(const QVariant& value)
+{
+    const QDateTime time = value.metaType().id() == QMetaType::QDateTime
+        ? value.toDateTime()
+        : QDateTime::fromString(value.toString(), ScreenModel::timeFormat());
+    if (!time.isValid())
+        return QStringLiteral(":/images/question.png");
+    if (time.toString(ScreenModel::timeFormat()) == ScreenModel::noStepMarker())
+        return QString();
+    return QStringLiteral(":/images/ok_s.png");
+}
+
+void ScreenDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.column() < ScreenModel::ColExt1 || index.column() > ScreenModel::ColExt9) {
+        QItemDelegate::paint(painter, option, index);
+        return;
+    }
+    if (option.state & QStyle::State_Selected) {
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (option.state & QStyle::State_Active)                                ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    }
+    const QString icon = iconOf(index.data(Qt::DisplayRole));
+    if (!icon.isEmpty()) {
+        const QPixmap& pixmap = icon == QLatin1String(":/images/ok_s.png") ? okIcon : questionIcon;
+        painter->drawPixmap(option.rect.adjusted(13, 5, -13, -5), pixmap);
+    }
+    drawFocus(painter, option, option.rect.adjusted(0, 0, -1, -1));
+    const QPen pen = painter->pen();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->setPen(pen);
+}
+
+} // namespace workshop

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+namespace workshop {
+
+namespace Ui {
+    class SettingDlg;
+}
+
+// The screen program's parameters (rows per page, minutes between page turns, font size) and, in its
+// page "过期设置", the due days of the step definitions.
+class SettingDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingDlg(QWidget* parent = nullptr);
+    ~SettingDlg() override;
+
+    // The font size chosen; 0 when the text is no number.
+    int fontSize() const;
+
+public slots:
+    // Stores the three parameters and accepts the dialog.
+    void save();
+
+private:
+    void loadParams();
+
+    Ui::SettingDlg* ui;
+};
+
+} // namespace workshop

@@ -1,0 +1,181 @@
+#include "billview.h"
+#include "datawindow.h"
+#include "mysetting.h"
+#include "rowtest.h"
+#include "screenorderitemmodel.h"
+#include "screenordermodel.h"
+#include "screenstepdefinemodel.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace RowTest;
+
+// The screen program's own records of orders, order lines and step definitions, and its data window.
+class TestScreenRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        for (const char* table : { "order_item", "order", "step_define" })
+            QVERIFY(exec(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table))));
+        exec("DROP TABLE IF EXISTS `bill`");
+    }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void orderRecord()
+    {
+        workshop::OrderModel order;
+        QCOMPARE(order.id, -1);
+        order.code = "QN20110304-1";
+        order.customer = "张三";
+        order.money_sum = 1234.5;
+        order.order_date = QDate(2011, 3, 4);
+        QVERIFY(order.save());
+        QVERIFY(order.id > 0);
+        workshop::OrderModel loaded(order.id);
+        QCOMPARE(loaded.code, QString("QN20110304-1"));
+        QCOMPARE(loaded.money_sum, 1234.5);
+        QCOMPARE(loaded.order_date, QDate(2011, 3, 4));
+        QVERIFY(loaded.due_date.isNull());
+        loaded.note = "加急";
+        QVERIFY(loaded.save());
+        QCOMPARE(scalar("SELECT `note` FROM `order` WHERE `id` = ?", { order.id }).toString(), QString("加急"));
+        const int second = insert("INSERT INTO `order` (`code`) VALUES ('QN-2')");
+        QCOMPARE(workshop::OrderModel::getLatestIds(5), QList<int>({ second, order.id }));
+        QCOMPARE(workshop::OrderModel::getLatestIds(1), QList<int>({ second }));
+        QVERIFY(workshop::OrderModel::getLatestIds(0).isEmpty());
+        // A row that does not exist: the record keeps the id asked for, and saving it stores nothing.
+        workshop::OrderModel missing(999999);
+        QCOMPARE(missing.id, 999999);
+        QVERIFY(missing.code.isEmpty());
+        QVERIFY(!missing.save());
+        QCOMPARE(missing.saveError(), Record::RowMissing);
+        QVERIFY(workshop::OrderModel::remove(second));
+        QVERIFY(loaded.remove());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order`").toInt(), 0);
+    }
+
+    void orderLineRecord()
+    {
+        const int order = insert("INSERT INTO `order` (`code`) VALUES ('QN-1')");
+        const int line = insert("INSERT INTO `order_item` (`order_id`, `name`, `quantity`, `back`, `print_count`) "
+                                "VALUES (?, '平开窗', 2, 0, 3)",
+            { order });
+        const int other = insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (?, '推拉门')", { order });
+        QCOMPARE(workshop::OrderItemModel::getIdsByOrderId(order), QList<int>({ line, other }));
+        workshop::OrderItemModel item(line);
+        QCOMPARE(item.name, QString("平开窗"));
+        QCOMPARE(item.quantity, 2.0);
+        item.back = 1;
+        item.back_reason = "尺寸不对";
+        QVERIFY(item.save());
+        // Columns the screen program does not know are left as they were.
+        QCOMPARE(rows("SELECT `back`, `back_reason`, `print_count` FROM `order_item` WHERE `id` = ?", { line }),
+            QStringList { "1|尺寸不对|3" });
+
+        // A line that is not stored is not made by the screen program: refused, nothing stored.
+        workshop::OrderItemModel fresh;
+        fresh.name = "新的";
+        QVERIFY(!fresh.save());
+        QCOMPARE(fresh.saveError(), Record::NotStored);
+        QCOMPARE(fresh.id, -1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item`").toInt(), 2);
+        // A line whose row is gone: refused too.
+        QVERIFY(workshop::OrderItemModel::remove(line));
+        item.color = "白";
+        QVERIFY(!item.save());
+        QCOMPARE(item.saveError(), Record::RowMissing);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item`").toInt(), 1);
+        QVERIFY(workshop::OrderItemModel::remove(line));
+    }
+
+    void stepDefinitionRecord()
+    {
+        workshop::StepDefineModel step;
+        step.step_name = "打包";
+        step.measure = "按数量";
+        step.due_day = 3;
+        QVERIFY(step.save());
+        workshop::StepDefineModel loaded(step.id);
+        QCOMPARE(loaded.step_name, QString("打包"));
+        QCOMPARE(loaded.due_day, 3);
+        // A definition the main program stored has no due day: it reads 0.
+        const int plain = insert("INSERT INTO `step_define` (`step_name`) VALUES ('组装')");
+        workshop::StepDefineModel other(plain);
+        QCOMPARE(other.due_day, 0);
+        other.due_day = 5;
+        QVERIFY(other.save());
+        QCOMPARE(rows("SELECT `step_name`, `due_day` FROM `step_define` ORDER BY `id`"),
+            QStringList({ "打包|3", "组装|5" }));
+        QVERIFY(workshop::StepDefineModel::remove(plain));
+        QVERIFY(loaded.remove());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `step_define`").toInt(), 0);
+    }
+
+    void dataWindowWithoutBill()
+    {
+        workshop::DataWindow window;
+        QCOMPARE(window.view()->model()->rowCount(), 0);
+        QCOMPARE(window.windowTitle(), QString("原始数据"));
+        workshop::BillView view;
+        QCOMPARE(view.model()->rowCount(), 0);
+    }
+
+    void dataWindowExport()
+    {
+        QVERIFY(exec("CREATE TABLE `bill` (`id` int NOT NULL AUTO_INCREMENT, `name` varchar(32), `amount` double, "
+                     "PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8mb4"));
+        QVERIFY(exec("INSERT INTO `bill` (`name`, `amount`) VALUES ('玻璃', 12.5), ('型材', 3)"));
+        workshop::DataWindow window;
+        QTableView* view = window.view();
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(), QString("name"));
+        // Read only: the screen program writes nothing into it.
+        QVERIFY(view->editTriggers() == QAbstractItemView::NoEditTriggers);
+
+        const workshop::MySetting settings;
+        settings.setValue("last_location", QString());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("账单.xls");
+        // Cancelled: nothing written, nothing said, no folder remembered.
+        DialogAnswer::handleNext<QFileDialog>([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
+        window.findChild<QPushButton*>("pbExcel")->click();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(settings.getLastLocation().isEmpty());
+
+        DialogAnswer::handleNext<QFileDialog>([&](QFileDialog* d) {
+            QCOMPARE(d->windowTitle(), QString("导出到Excel"));
+            d->selectFile(file);
+            static_cast<QDialog*>(d)->accept();
+        });
+        DialogAnswer::press("确定");
+        window.findChild<QPushButton*>("pbExcel")->click();
+        QCOMPARE(DialogAnswer::lastText(), QString("导出数据成功"));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        QVERIFY(text.contains("<Data ss:Type=\"String\">name</Data>"));
+        QVERIFY(text.contains("型材"));
+        QCOMPARE(QDir(settings.getLastLocation()).canonicalPath(), QDir(dir.path()).canonicalPath());
+
+        exec("DROP TABLE `bill`");
+    }
+};
+
+QTEST_MAIN(TestScreenRecords)
+#include "tst_screenrecords.moc"
