@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -114,6 +115,7 @@ const QList<Step>& steps()
         index("stock_out", "idx_stock_out_code"),
         index("inventory_left_removed", "idx_inventory_left_removed_made_by"),
         index("step_item", "open_steps"),
+        index("print", "uq_print_order"),
     };
     return list;
 }
@@ -123,6 +125,7 @@ struct ShippedTable {
     QString create;
     QHash<QString, QString> columns; // name -> definition
     QHash<QString, QString> keys; // name -> column list
+    QSet<QString> uniqueKeys;
 };
 
 bool run(QSqlQuery& query, const QString& statement)
@@ -233,8 +236,11 @@ QHash<QString, ShippedTable> shippedTables()
                 continue;
             }
             const QRegularExpressionMatch k = keyLine.match(line);
-            if (k.hasMatch())
+            if (k.hasMatch()) {
                 t.keys.insert(k.captured(1), k.captured(2));
+                if (line.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
+                    t.uniqueKeys.insert(k.captured(1));
+            }
         }
         out.insert(m.captured(1), t);
     }
@@ -252,6 +258,26 @@ ColumnInfo definedType(const QString& definition)
     if (info.dataType == QLatin1String("varchar") || info.dataType == QLatin1String("char"))
         info.length = m.captured(2).toLongLong();
     return info;
+}
+
+// Older databases may hold several counter rows for one order; they are added up into the first one
+// before the key that allows one row per order is made.
+bool mergePrintCounters(QSqlQuery& query)
+{
+    QStringList sums, sets;
+    for (const char* c :
+        { "planner_form", "delivery_form", "work_tag", "work_form", "order_confirm_form", "money_check_form" }) {
+        sums << QStringLiteral("SUM(COALESCE(`%1`, 0)) AS `%1`").arg(QLatin1String(c));
+        sets << QStringLiteral("p.`%1` = d.`%1`").arg(QLatin1String(c));
+    }
+    return run(query,
+               QStringLiteral("UPDATE `print` p JOIN (SELECT MIN(`id`) AS `keep`, %1 FROM `print` WHERE `order_id` IS "
+                              "NOT NULL GROUP BY `order_id` HAVING COUNT(*) > 1) d ON p.`id` = d.`keep` SET %2")
+                   .arg(sums.join(QStringLiteral(", ")), sets.join(QStringLiteral(", "))))
+        && run(query,
+            QStringLiteral("DELETE p FROM `print` p JOIN (SELECT `order_id`, MIN(`id`) AS `keep` FROM `print` "
+                           "WHERE `order_id` IS NOT NULL GROUP BY `order_id` HAVING COUNT(*) > 1) d "
+                           "ON p.`order_id` = d.`order_id` AND p.`id` <> d.`keep`"));
 }
 
 bool runStep(const Step& step, const QHash<QString, ShippedTable>& shipped)
@@ -273,7 +299,12 @@ bool runStep(const Step& step, const QHash<QString, ShippedTable>& shipped)
     if (step.kind == Step::Index) {
         if (indexExists(table, name) || !definition.keys.contains(name))
             return true;
-        return run(query, QStringLiteral("ALTER TABLE `%1` ADD KEY `%2` %3").arg(table, name, definition.keys[name]));
+        const bool unique = definition.uniqueKeys.contains(name);
+        if (unique && table == QLatin1String("print") && !mergePrintCounters(query))
+            return false;
+        return run(query,
+            QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")
+                .arg(table, unique ? QStringLiteral("UNIQUE ") : QString(), name, definition.keys[name]));
     }
     if (!definition.columns.contains(name)) {
         qWarning("schema upgrade: the shipped schema has no column %s.%s", qPrintable(table), qPrintable(name));

@@ -5,6 +5,7 @@
 #include "systemparam.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace {
 QString trItem(const char* text)
@@ -19,7 +20,7 @@ QString esc(const QString& text)
 
 QString decimal(double v)
 {
-    return QString::number(v, 'g', 6);
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
 }
 
 QString cell(const QString& content)

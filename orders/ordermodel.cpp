@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,9 +17,16 @@
 
 namespace {
 
+// A number of a print fragment in full, without an exponent (quantities, sizes).
 QString num(double v)
 {
-    return QString::number(v, 'g', 6);
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+
+// An amount of a print fragment: two decimals, never in exponent form.
+QString amount(double v)
+{
+    return QString::number(v, 'f', 2);
 }
 
 QString esc(const QString& text)
@@ -526,15 +534,15 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
         if (!selected(lineIds, line.id))
             continue;
         html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
-            + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity)) + td(num(line.price))
-            + td(num(line.money)) + td(esc(line.productSize)) + QStringLiteral("</tr>");
+            + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity)) + td(amount(line.price))
+            + td(amount(line.money)) + td(esc(line.productSize)) + QStringLiteral("</tr>");
         doors += line.doorCount;
         quantity += line.quantity;
         money += line.money;
     }
     const QString blank = QStringLiteral("<td>&nbsp;</td>");
     html += QStringLiteral("<tr>") + td(tr("小计")) + blank + blank + blank + td(QString::number(doors))
-        + td(num(quantity)) + blank + td(num(money)) + blank + QStringLiteral("</tr>");
+        + td(num(quantity)) + blank + td(amount(money)) + blank + QStringLiteral("</tr>");
     return html;
 }
 
@@ -547,7 +555,7 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
             continue;
         html += QStringLiteral("<tr>") + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))
             + td(esc(line.doorColor)) + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
-            + td(num(line.price)) + td(num(line.money)) + QStringLiteral("</tr>");
+            + td(amount(line.price)) + td(amount(line.money)) + QStringLiteral("</tr>");
     }
     return html;
 }
@@ -562,12 +570,12 @@ QString OrderModel::getExtCostTableHtml() const
     double total = 0;
     for (int costId : ids) {
         const ExtCostModel cost(costId);
-        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(num(cost.price)) + cell(num(cost.quantity))
-            + cell(esc(cost.unit)) + cell(num(cost.money)) + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
+        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(amount(cost.price)) + cell(num(cost.quantity))
+            + cell(esc(cost.unit)) + cell(amount(cost.money)) + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
         total += cost.money;
     }
     const QString blank = QStringLiteral("<td>&nbsp;</td>\n");
-    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(num(total)) + blank
+    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(amount(total)) + blank
         + QStringLiteral("</tr>");
     return QStringLiteral("<table id=\"extcost\" border=\"1\" >\n") + rows + QStringLiteral("</table>\n");
 }

@@ -6,6 +6,7 @@
 #include "orderdescriptiondlg.h"
 #include "orderfilter.h"
 #include "ordermodel.h"
+#include "orderprinting.h"
 #include "privilegecheck.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
@@ -73,6 +74,7 @@ OrderView::OrderView(QWidget* parent)
     connect(actionConfirm, &QAction::triggered, this, &OrderView::confirmPay);
     connect(actionColor, &QAction::triggered, this, &OrderView::changeColor);
     connect(actionWorkNote, &QAction::triggered, this, &OrderView::popWorkNote);
+    connect(actionPrint, &QAction::triggered, this, &OrderView::report);
     connect(this, &QAbstractItemView::doubleClicked, this, &OrderView::edit);
     connect(this, &QAbstractItemView::clicked, this, &OrderView::popWorkNote);
 
@@ -80,16 +82,20 @@ OrderView::OrderView(QWidget* parent)
     setColumnHidden(OrderModel::ColContent, true);
     setColumnHidden(OrderModel::ColId, true);
     m_model->setEditStrategy(QSqlTableModel::OnFieldChange);
+    if (hooks().createPrinting)
+        m_printing = hooks().createPrinting(this);
     applyPrivileges();
 }
 
-OrderView::~OrderView() = default;
+OrderView::~OrderView()
+{
+    delete m_printing;
+}
 
 void OrderView::applyPrivileges()
 {
     UserModel* user = UserModel::currentUser();
-    // Printing from the list comes with the print console; until then its entry stays greyed.
-    actionPrint->setEnabled(false);
+    actionPrint->setEnabled(user->hasPrivilege(QString::fromUtf8(privPrint)) && m_printing);
     actionEdit->setEnabled(user->hasPrivilege(QString::fromUtf8(privEdit)) && hooks().runOrderForm);
     actionExtCost->setEnabled(user->hasPrivilege(QString::fromUtf8(privExtCost)));
     actionPay->setEnabled(user->hasPrivilege(QString::fromUtf8(privPay)) && hooks().createPayDialog);
@@ -425,4 +431,66 @@ void OrderView::popWorkNote()
         return;
     OrderModel::setDescription(currentId(), dialog.text());
     refresh();
+}
+
+namespace {
+bool reportRoad()
+{
+    return LocalSetting::value(QStringLiteral("report_system")).toBool();
+}
+}
+
+void OrderView::report()
+{
+    if (!m_printing)
+        return;
+    if (reportRoad() && m_printing->hasReportRoad())
+        report2();
+    else
+        m_printing->printByConsole({}, false);
+}
+
+void OrderView::printByOrderItems(const QList<int>& itemIds)
+{
+    if (!m_printing)
+        return;
+    if (reportRoad() && m_printing->hasReportRoad())
+        report2(itemIds);
+    else
+        m_printing->printByConsole(itemIds, true);
+}
+
+void OrderView::report2()
+{
+    report2(QList<int>());
+}
+
+void OrderView::report2(const QList<int>& itemIds)
+{
+    if (m_printing)
+        m_printing->report2(itemIds);
+}
+
+void OrderView::prepareLabelPrint(const QList<int>& itemIds)
+{
+    if (m_printing)
+        m_printing->prepareLabelPrint(itemIds);
+}
+
+void OrderView::recordPrintLog(const QString& printName)
+{
+    if (m_printing)
+        m_printing->recordPrintLog(printName);
+}
+
+void OrderView::toPrintWizard()
+{
+    if (m_printing)
+        m_printing->toPrintWizard();
+}
+
+void OrderView::toReportWizard()
+{
+    if (m_printing)
+        m_printing->toReportWizard();
 }

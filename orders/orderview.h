@@ -10,6 +10,7 @@
 #include <functional>
 
 class OrderModel;
+class OrderPrinting;
 class QAction;
 class QDialog;
 
@@ -27,6 +28,8 @@ public:
         // Builds the payments dialog of one order (kept by the list) and shows an order's payments in it.
         std::function<QDialog*(QWidget* parent)> createPayDialog;
         std::function<void(QDialog* dialog, int orderId)> showPayments;
+        // The printing roads of a list (owned by the list).
+        std::function<OrderPrinting*(OrderView* list)> createPrinting;
     };
     static void setHooks(const Hooks& hooks);
     static const Hooks& hooks();
@@ -47,6 +50,7 @@ public:
     void applyPrivileges();
     OrderFilter* filterPanel() const { return m_filterPanel; }
     QDate filterDate() const { return m_filterDate; }
+    OrderPrinting* printing() const { return m_printing; }
 
     QAction* actionPrint = nullptr;
     QAction* actionEdit = nullptr;
@@ -76,6 +80,16 @@ public slots:
     void confirmPay();
     void changeColor();
     void popWorkNote();
+    // Prints the selected orders by the road this machine is set to.
+    void report();
+    void report2();
+    void report2(const QList<int>& itemIds);
+    // Prints those lines of the selected orders by the road this machine is set to.
+    void printByOrderItems(const QList<int>& itemIds);
+    void prepareLabelPrint(const QList<int>& itemIds);
+    void recordPrintLog(const QString& printName);
+    void toPrintWizard();
+    void toReportWizard();
 
 private slots:
     void sendOrderSelected();
@@ -95,6 +109,7 @@ private:
     OrderModel* m_model;
     QPointer<OrderFilter> m_filterPanel;
     QPointer<QDialog> payDlg;
+    OrderPrinting* m_printing = nullptr;
     QDate m_filterDate;
     QList<int> lastSelectedIds;
 };

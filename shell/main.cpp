@@ -8,9 +8,14 @@
 
 #include <QApplication>
 #include <QTranslator>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    // The print console's page runs on a browser engine, which refuses to run as root with its sandbox on.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     installFontSubstitutions();
     applySavedStyle();

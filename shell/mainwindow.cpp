@@ -17,8 +17,10 @@
 #include "orderitempicpanel.h"
 #include "orderline.h"
 #include "ordermodel.h"
+#include "orderprintroad.h"
 #include "orderview.h"
 #include "outitempanel.h"
+#include "printlogcolorsetdlg.h"
 #include "programdir.h"
 #include "progressjob.h"
 #include "serverstuffdlg.h"
@@ -83,7 +85,10 @@ MainWindow::MainWindow(QWidget* parent)
             form.lockWithNotice(lockNotice);
         form.exec();
     };
+    hooks.createPrinting = [](OrderView* list) -> OrderPrinting* { return new OrderPrintRoad(list); };
     OrderView::setHooks(hooks);
+    OrderItemView::setColorDialog(
+        [](QWidget* parent) { return PrintLogColorSetDlg(parent).exec() == QDialog::Accepted; });
     orderView = new OrderView(this);
     orderView->setObjectName(QStringLiteral("orderView"));
     setCentralWidget(orderView);
@@ -249,6 +254,8 @@ void MainWindow::createConnections()
     connect(actionEdit, &QAction::triggered, orderView, &OrderView::edit);
     connect(actionDel, &QAction::triggered, orderView, &OrderView::del);
     connect(actionFind, &QAction::triggered, orderView, &OrderView::showFilterPanel);
+    connect(actionPrint, &QAction::triggered, orderView, &OrderView::report);
+    connect(orderItemPanel->view, &OrderItemView::needPrint, orderView, &OrderView::printByOrderItems);
     // The list reads its rows again, then the docks show the current order again.
     connect(refreshAction, &QAction::triggered, orderView, &OrderView::refresh);
     connect(refreshAction, &QAction::triggered, this, &MainWindow::refresh);
@@ -262,14 +269,12 @@ void MainWindow::createConnections()
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
     connect(orderView, &OrderView::printLogChanged, orderItemPanel->view, &OrderItemView::refresh);
-    // Printing the selected lines comes with the print console.
-    orderItemPanel->tbPrintSelect->setEnabled(false);
     // The list selects nothing until its first filter: the orders of the date shown.
     orderView->filterByDate(dateEdit->date());
 
     // The printing, production, stock, statistics and sales windows these commands open are not part
     // of the program yet.
-    unavailable = { actionPrint, actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionStepDefine,
+    unavailable = { actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionStepDefine,
         actionMakeLog, actionWorker, actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }

@@ -20,7 +20,8 @@ CREATE TABLE IF NOT EXISTS `print` (
     `order_confirm_form` int(11) DEFAULT NULL,
     `money_check_form` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
-    KEY `idx_print_order` (`order_id`)
+    -- one row per order: counts from several workstations meet in it
+    UNIQUE KEY `uq_print_order` (`order_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Captions of the columns of `order_item`, one column each at the same position; the first row counts.

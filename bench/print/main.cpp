@@ -1,0 +1,202 @@
+// Times the print console's forms for 50 orders of about 300 lines: each generator on its template, the
+// page loaded into the web view, a 20-page PDF, and the print record of the 50 orders (rolled back, so the
+// data set is left as it was). Beside them the floor: the client reading the same rows of the same tables.
+// Usage: bench_print [DATASET_DIR]
+
+#include "benchsupport.h"
+#include "globalparam.h"
+#include "orderitemmodel.h"
+#include "orderline.h"
+#include "orderprintlog.h"
+#include "printforms.h"
+#include "printwizard.h"
+#include "programdir.h"
+#include "shippedschema.h"
+#include "transactionguard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+using namespace Bench;
+
+namespace {
+constexpr int kRuns = 5;
+constexpr int kOrders = 50;
+
+class EntryLines : public OrderLineService {
+public:
+    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
+    QString doorCellsHtml(int lineId) override { return OrderItemModel(lineId).getDoorCellsHtml(); }
+    QString picHtml(int lineId) override { return OrderItemModel(lineId).getPicHtml(); }
+};
+
+struct Measure {
+    QList<double> ms;
+    QList<double> statements;
+};
+
+void timed(Measure* m, const std::function<void()>& fn)
+{
+    const qlonglong before = questions();
+    QElapsedTimer t;
+    t.start();
+    fn();
+    m->ms << t.nsecsElapsed() / 1e6;
+    m->statements << questions() - before - 1;
+}
+
+QString idList(const QList<int>& ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+// The floor: the rows the forms print, read by the client with one statement per table.
+void readTables(const QList<int>& orders)
+{
+    const QString in = idList(orders);
+    for (const QString& sql : { QStringLiteral("SELECT * FROM `order` WHERE `id` IN (%1)"),
+             QStringLiteral("SELECT * FROM `order_item` WHERE `order_id` IN (%1)"),
+             QStringLiteral("SELECT d.* FROM `door` d JOIN `order_item` i ON d.`order_item_id` = i.`id` WHERE "
+                            "i.`order_id` IN (%1)"),
+             QStringLiteral("SELECT e.`id`, e.`color` FROM `door_ext` e JOIN `door` d ON e.`door_id` = d.`id` JOIN "
+                            "`order_item` i ON d.`order_item_id` = i.`id` WHERE i.`order_id` IN (%1)"),
+             QStringLiteral("SELECT o.* FROM `out_item` o JOIN `order_item` i ON o.`order_item_id` = i.`id` WHERE "
+                            "i.`order_id` IN (%1)"),
+             QStringLiteral("SELECT c.* FROM `customer` c JOIN `order` o ON o.`customer` = c.`name` WHERE o.`id` IN "
+                            "(%1)") }) {
+        QSqlQuery q = exec(sql.arg(in));
+        while (q.next()) { }
+    }
+}
+
+// Orders of about six lines each with a door and a cutting list, written for a fresh database.
+QList<int> makeOrders()
+{
+    run(QStringLiteral("INSERT INTO `customer` (`name`, `telephone`, `address`) VALUES ('客户甲', '0571 1', '路1号')"));
+    QList<int> orders;
+    for (int o = 0; o < kOrders; ++o) {
+        QSqlQuery q = exec(QStringLiteral("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`) VALUES "
+                                          "(?, '客户甲', '2026-03-01', 1000)"),
+            { QStringLiteral("B%1").arg(o) });
+        const int order = q.lastInsertId().toInt();
+        orders << order;
+        for (int l = 0; l < 6; ++l) {
+            QSqlQuery line = exec(QStringLiteral("INSERT INTO `order_item` (`order_id`, `name`, `code`, `quantity`, "
+                                                 "`price`, `money`, `order_code`, `customer`) VALUES (?, ?, 'M', 1, "
+                                                 "100, 100, ?, '客户甲')"),
+                { order, QStringLiteral("门%1").arg(l), QStringLiteral("B%1").arg(o) });
+            const int lineId = line.lastInsertId().toInt();
+            QSqlQuery door = exec(QStringLiteral("INSERT INTO `door` (`order_item_id`, `width`, `height`, `count`, "
+                                                 "`product_size`) VALUES (?, 900, 2100, 1, '900x2100')"),
+                { lineId });
+            exec(QStringLiteral("INSERT INTO `door_ext` (`door_id`, `color`) VALUES (?, '白')"),
+                { door.lastInsertId() });
+            for (int r = 0; r < 10; ++r)
+                exec(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, "
+                                    "`total`) VALUES (?, ?, '2100', 0.5, 2, 1)"),
+                    { lineId, r == 0 ? QStringLiteral("玻璃") : QStringLiteral("框%1").arg(r) });
+        }
+    }
+    return orders;
+}
+
+// The 50 orders with the most lines among the latest ones of the data set.
+QList<int> pickOrders()
+{
+    QSqlQuery q = exec(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `order_id` > (SELECT MAX(`id`) - 2000 "
+                                      "FROM `order`) GROUP BY `order_id` ORDER BY COUNT(*) DESC LIMIT %1")
+                           .arg(kOrders));
+    QList<int> orders;
+    while (q.next())
+        orders << q.value(0).toInt();
+    return orders;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    makeProgramFolder(home.path());
+    const QDir design(QStringLiteral(QUARN_STAGE_DIR "/design"));
+    for (const QString& name : design.entryList(QDir::Files))
+        QFile::copy(design.filePath(name), programDir() + QStringLiteral("/design/") + name);
+
+    const QString datasetDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    Server server;
+    if (!datasetDir.isEmpty()) {
+        if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), datasetDir)
+            || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
+            return 1;
+    } else {
+        if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_print")))
+            return 1;
+        QString error;
+        if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
+            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    static EntryLines lines;
+    OrderLineService::install(&lines);
+    g_order_confirm_pic_column = 3;
+    const QList<int> orders = datasetDir.isEmpty() ? makeOrders() : pickOrders();
+    QSqlQuery count
+        = exec(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` IN (%1)").arg(idList(orders)));
+    std::printf("%s: %lld orders, %d lines\n", datasetDir.isEmpty() ? "fresh database" : "realistic data set",
+        qlonglong(orders.size()), count.next() ? count.value(0).toInt() : 0);
+
+    Measure floor, warm;
+    const QList<QPair<const char*, int>> forms { { "work form (vertical)", PrintForms::WorkForm },
+        { "work tags", PrintForms::WorkTag }, { "customer confirmation", PrintForms::OrderConfirmForm },
+        { "customer delivery note", PrintForms::DeliverGoods }, { "glass cutting form", PrintForms::Glass } };
+    QList<Measure> fills(forms.size());
+    Measure page, pdf, record;
+    PrintWizard console;
+    console.setOrderIds(orders);
+    for (int run = 0; run <= kRuns; ++run) {
+        const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
+        timed(into(floor), [&] { readTables(orders); });
+        for (int f = 0; f < forms.size(); ++f) {
+            PrintForms generator;
+            generator.orderIds = orders;
+            QString html;
+            PrintForms::readDesign(PrintForms::templateFileName(forms.at(f).second), html);
+            timed(into(fills[f]), [&] { generator.fillTemplate(forms.at(f).second, html); });
+        }
+        timed(into(page), [&] { console.showReport(PrintForms::OrderConfirmForm); });
+        QByteArray bytes;
+        timed(into(pdf), [&] { bytes = console.view->pdf(console.pageLayoutFor(QPageLayout())); });
+        if (run == 0)
+            std::printf("confirmation form of %lld orders: %lld bytes of PDF\n", qlonglong(orders.size()),
+                qlonglong(bytes.size()));
+        TransactionGuard keepNothing;
+        timed(into(record),
+            [&] { OrderPrintLog::recordPrints(orders, {}, PrintForms::WorkForm, QStringLiteral("生产加工单")); });
+        keepNothing.rollback();
+    }
+    const auto report = [](const char* name, const Measure& m) {
+        std::printf("%-44s median %8.1f ms  %6.0f statements\n", name, median(m.ms), median(m.statements));
+    };
+    report("floor: the same tables read by the client", floor);
+    for (int f = 0; f < forms.size(); ++f)
+        report(forms.at(f).first, fills.at(f));
+    report("confirmation form rendered into the view", page);
+    report("PDF of the confirmation form (one page an order)", pdf);
+    report("print recorded for the orders (rolled back)", record);
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "orderprintlog.h"
+
+#include "recordsql.h"
+#include "transactionguard.h"
+
+#include <QSet>
+
+namespace {
+const char* const columns[]
+    = { "planner_form", "delivery_form", "work_tag", "work_form", "order_confirm_form", "money_check_form" };
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+}
+
+OrderPrintLog::OrderPrintLog(int rowId)
+    : id(rowId)
+{
+    if (rowId < 0)
+        return;
+    QVariantList row;
+    if (RecordSql::loadRow(QStringLiteral("SELECT `planner_form`, `delivery_form`, `work_tag`, `work_form`, "
+                                          "`order_confirm_form`, `money_check_form` FROM `print` WHERE `id` = ?"),
+            { rowId }, &row)) {
+        for (int type = 1; type <= 6; ++type)
+            *counter(type) = row.at(type - 1).toInt();
+    }
+}
+
+int OrderPrintLog::getIdByOrderId(int orderId)
+{
+    const QVariant v = RecordSql::value(QStringLiteral("SELECT `id` FROM `print` WHERE `order_id` = ?"), { orderId });
+    return v.isValid() ? v.toInt() : -1;
+}
+
+bool OrderPrintLog::remove(int rowId)
+{
+    return RecordSql::exec(QStringLiteral("DELETE FROM `print` WHERE `id` = ?"), { rowId });
+}
+
+const char* OrderPrintLog::counterColumn(int formType)
+{
+    return formType >= 1 && formType <= 6 ? columns[formType - 1] : nullptr;
+}
+
+int* OrderPrintLog::counter(int formType)
+{
+    int* counters[] = { &planner_form, &delivery_form, &work_tag, &work_form, &order_confirm_form, &money_check_form };
+    return formType >= 1 && formType <= 6 ? counters[formType - 1] : nullptr;
+}
+
+void OrderPrintLog::addPrintCount(int formType, int n)
+{
+    if (int* c = counter(formType))
+        *c += n;
+}
+
+bool OrderPrintLog::save()
+{
+    const QVariantList values { order_id, planner_form, delivery_form, work_tag, work_form, order_confirm_form,
+        money_check_form };
+    return RecordSql::write(QStringLiteral("print"),
+               QStringLiteral("INSERT INTO `print` (`order_id`, `planner_form`, `delivery_form`, `work_tag`, "
+                              "`work_form`, `order_confirm_form`, `money_check_form`) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               QStringLiteral("UPDATE `print` SET `order_id` = ?, `planner_form` = ?, `delivery_form` = ?, "
+                              "`work_tag` = ?, `work_form` = ?, `order_confirm_form` = ?, `money_check_form` = ? "
+                              "WHERE `id` = ?"),
+               &id, values)
+        == RecordSql::Done;
+}
+
+bool OrderPrintLog::increase(const char* column, int n)
+{
+    bool known = false;
+    for (const char* c : columns)
+        known = known || qstrcmp(c, column) == 0;
+    if (!known)
+        return false;
+    return RecordSql::exec(
+        QStringLiteral("UPDATE `print` SET `%1` = COALESCE(`%1`, 0) + ? WHERE `id` = ?").arg(QLatin1String(column)),
+        { n, id });
+}
+
+bool OrderPrintLog::recordPrints(
+    const QList<int>& orderIds, const QList<int>& lineIds, int formType, const QString& printName)
+{
+    QList<int> orders;
+    QSet<int> seen;
+    for (int orderId : orderIds)
+        if (!seen.contains(orderId)) {
+            seen.insert(orderId);
+            orders << orderId;
+        }
+    if (orders.isEmpty())
+        return true;
+    TransactionGuard guard;
+    // Every printed order gets its row; the counter of the form rises in the row itself, never from a
+    // value read before, so a print on another workstation at the same moment is not lost.
+    QString insert = QStringLiteral("INSERT INTO `print` (`order_id`, `planner_form`, `delivery_form`, `work_tag`, "
+                                    "`work_form`, `order_confirm_form`, `money_check_form`) VALUES ");
+    QStringList rows;
+    QVariantList values;
+    for (int orderId : orders) {
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+        values << orderId;
+        for (int type = 1; type <= 6; ++type)
+            values << (type == formType ? 1 : 0);
+    }
+    insert += rows.join(QStringLiteral(", "));
+    if (const char* column = counterColumn(formType))
+        insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `%1` = COALESCE(`%1`, 0) + 1").arg(QLatin1String(column));
+    else
+        insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `order_id` = `order_id`");
+    bool ok = RecordSql::exec(insert, values);
+
+    // The printed lines take the print name and count the prints in a row under it; the rework mark stays.
+    QVariantList lineValues { printName, printName };
+    for (int orderId : orders)
+        lineValues << orderId;
+    QString update = QStringLiteral("UPDATE `order_item` SET `print_count` = IF(BINARY `last_print_type` = BINARY ?, "
+                                    "COALESCE(`print_count`, 0) + 1, 1), `last_print_type` = ? "
+                                    "WHERE `order_id` IN (%1)")
+                         .arg(placeholders(orders.size()));
+    if (!lineIds.isEmpty()) {
+        update += QStringLiteral(" AND `id` IN (%1)").arg(placeholders(lineIds.size()));
+        for (int lineId : lineIds)
+            lineValues << lineId;
+    }
+    ok = ok && RecordSql::exec(update, lineValues);
+    return ok && guard.commit();
+}

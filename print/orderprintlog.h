@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Table `print`: how often each of the six counted print console forms was printed for an order, one row
+// per order (the order id is a unique key). The console counts through recordPrints(), which raises the
+// counters in the database itself, so prints on several workstations at once all count.
+class OrderPrintLog {
+public:
+    OrderPrintLog() = default;
+    // The row of that id; below 0 a new record with all counters 0. order_id is not read from the row.
+    explicit OrderPrintLog(int id);
+
+    static int getIdByOrderId(int orderId);
+    static bool remove(int id);
+    // Adds n to the counter of form types 1 to 6 in memory; other types change nothing.
+    void addPrintCount(int formType, int n);
+    // INSERT when id < 0 (id takes the new row's id), else UPDATE of the row.
+    bool save();
+    // Adds n to one counter column of the row in the database.
+    bool increase(const char* column, int n);
+
+    // The counter column of a form type, or null for a type without one.
+    static const char* counterColumn(int formType);
+    // One print of the form type for each of the orders (an order listed twice counts once), and the print
+    // name on their printed lines (all their lines when lineIds is empty), in one transaction of a few
+    // statements. False when any part failed; then nothing is stored.
+    static bool recordPrints(
+        const QList<int>& orderIds, const QList<int>& lineIds, int formType, const QString& printName);
+
+    int order_id = -1;
+    int planner_form = 0;
+    int delivery_form = 0;
+    int work_tag = 0;
+    int work_form = 0;
+    int order_confirm_form = 0;
+    int money_check_form = 0;
+    int id = -1;
+
+private:
+    int* counter(int formType);
+};

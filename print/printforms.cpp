@@ -1,0 +1,502 @@
+#include "printforms.h"
+
+#include "bankcardmodel.h"
+#include "customermodel.h"
+#include "globalparam.h"
+#include "htmlfill.h"
+#include "localsetting.h"
+#include "manufacturermodel.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "outitemmodel.h"
+#include "programdir.h"
+#include "systemparam.h"
+#include "usermodel.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <memory>
+
+using HtmlFill::esc;
+using HtmlFill::money;
+
+namespace {
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString trForms(const char* text)
+{
+    return QCoreApplication::translate("PrintWizard", text);
+}
+
+// The name the forms print for the own company: the customer's brand when brands are on and it has one.
+QString brandOr(const QString& own, const CustomerModel& customer, bool markOn)
+{
+    return markOn && !customer.category.isEmpty() ? customer.category : own;
+}
+
+// The placeholders every order-based page shares with the confirmation form, escaped.
+void customerValues(HtmlFill::Values& v, const QString& customerName, const CustomerModel& customer)
+{
+    v[QStringLiteral("$customer-name")] = esc(customerName);
+    v[QStringLiteral("$customer-tel")] = esc(customer.telephone);
+    v[QStringLiteral("$customer-fax")] = esc(customer.fax);
+    v[QStringLiteral("$customer-address")] = esc(customer.address);
+    v[QStringLiteral("$customer-person")] = esc(customer.linkman);
+}
+
+void companyValues(HtmlFill::Values& v, const QString& shownName, const ManufacturerModel& company)
+{
+    v[QStringLiteral("$company-name")] = esc(shownName);
+    v[QStringLiteral("$company-tel")] = esc(company.tel);
+    v[QStringLiteral("$company-fax")] = esc(company.fax);
+    v[QStringLiteral("$company-address")] = esc(company.address);
+}
+
+void labelValues(HtmlFill::Values& v)
+{
+    QString name, code, quantity;
+    OrderItemModel::getItemLabels(name, code, &quantity);
+    v[QStringLiteral("$pdt-name-label")] = esc(name);
+    v[QStringLiteral("$pdt-code-label")] = esc(code);
+    v[QStringLiteral("$pdt-qtt-label")] = esc(quantity);
+}
+
+QString extReasons(const OrderModel& order)
+{
+    QString out;
+    for (const QString& reason : order.getExtCostReasons())
+        out += esc(reason) + QStringLiteral("&nbsp;");
+    return out;
+}
+
+QString userName()
+{
+    return UserModel::currentUser()->username;
+}
+}
+
+QString PrintForms::templateFileName(int type)
+{
+    switch (type) {
+    case PlannerForm:
+        return QStringLiteral("planner_form.html");
+    case DeliveryForm:
+        return QStringLiteral("delivery_form.html");
+    case WorkTag:
+        return QStringLiteral("work_tag.html");
+    case WorkForm:
+        if (SystemParam::isWorkFormAddup())
+            return QStringLiteral("work_form_addup.html");
+        return SystemParam::isWorkFormHor() ? QStringLiteral("work_form_hor.html") : QStringLiteral("work_form.html");
+    case OrderConfirmForm:
+        return QStringLiteral("order_confirm_form.html");
+    case MoneyCheckForm:
+        return QStringLiteral("money_check_form.html");
+    case DeliverGoods:
+        return SystemParam::isWorkFormAddup() ? QStringLiteral("deliver_goods_addup.html")
+                                              : QStringLiteral("deliver_goods.html");
+    case ProductTag:
+        return QStringLiteral("product_tag.html");
+    case Glass:
+        return QStringLiteral("glass.html");
+    case Sale:
+        return QStringLiteral("sale.html");
+    default:
+        return QStringLiteral("default.html");
+    }
+}
+
+QString PrintForms::designDir()
+{
+    return programDir() + QStringLiteral("/design");
+}
+
+bool PrintForms::readDesign(const QString& name, QString& text)
+{
+    QFile file(designDir() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    text = QString::fromUtf8(file.readAll());
+    // A byte-order mark written by an editor is no part of the page.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return true;
+}
+
+bool PrintForms::readUnit(const QString& name, const char* failure, QString& text)
+{
+    if (readDesign(name, text))
+        return true;
+    m_errors << trForms(failure) + name;
+    return false;
+}
+
+void PrintForms::fillTemplate(int type, QString& html)
+{
+    m_errors.clear();
+    switch (type) {
+    case WorkTag:
+        fillWorkTags(html);
+        break;
+    case WorkForm:
+        if (SystemParam::isWorkFormHor())
+            fillWorkFormHor(html);
+        else if (SystemParam::isWorkFormVer())
+            fillWorkForm(html);
+        else
+            fillWorkFormAddup(html);
+        break;
+    case OrderConfirmForm:
+        fillOrderConfirmForm(html);
+        break;
+    case DeliverGoods:
+        if (SystemParam::isWorkFormAddup())
+            fillDeliverGoodsAddup(html);
+        else
+            fillDeliverGoods(html);
+        break;
+    case Glass:
+        fillGlassForm(html);
+        break;
+    default:
+        break;
+    }
+}
+
+void PrintForms::fillWorkTags(QString& html)
+{
+    QString unit;
+    if (!readUnit(QStringLiteral("work_tag_unit.html"), "Load tag unit file failed. ", unit))
+        return;
+    const int perPage = 3 * LocalSetting::getWorkTagBreakRow();
+    QString tags;
+    int onPage = 0;
+    for (int orderId : orderIds) {
+        const OrderModel order(orderId);
+        for (const OrderLine& line : order.items) {
+            if (!keeps(line.id))
+                continue;
+            OrderItemModel item(line.id);
+            const QString productSize = esc(item.getProductSize());
+            for (OutItemModel* row : item.outItems()) {
+                if (!g_output_border_tag_on && row->area <= 0)
+                    continue;
+                const QString label = HtmlFill::fill(unit,
+                    { { QStringLiteral("$customer-name"), esc(order.customer.left(13)) },
+                        { QStringLiteral("$order-code"), esc(order.code) },
+                        { QStringLiteral("$product-code"), esc(item.code) },
+                        { QStringLiteral("$product-sizedesc"), productSize },
+                        { QStringLiteral("$out-item-name"), esc(row->name) },
+                        { QStringLiteral("$out-item-size"), esc(row->getSizeText()) },
+                        { QStringLiteral("$out-item-count"), QString::number(row->count) },
+                        { QStringLiteral("$out-item-note"), esc(row->note) } });
+                for (int copy = 0; copy < qMax(1, row->count); ++copy) {
+                    tags += label;
+                    if (++onPage == perPage) {
+                        tags += HtmlFill::tagPageBreak();
+                        onPage = 0;
+                    }
+                }
+            }
+        }
+    }
+    html = HtmlFill::fill(html, { { QStringLiteral("$tag-units"), tags } });
+}
+
+void PrintForms::fillWorkForm(QString& html)
+{
+    const bool pageBreak = SystemParam::isWorkFormPageBreak();
+    const bool showAddress = SystemParam::isWorkFormShowAddress();
+    const bool autoGroup = SystemParam::isWorkFormAutoGroup();
+    QString orderUnit, itemUnit, top;
+    if (!readUnit(QStringLiteral("work_form_unit.html"), "Load tag unit file failed. ", orderUnit)
+        || !readUnit(QStringLiteral("order_item_unit.html"), "Load tag unit file failed. ", itemUnit)
+        || !readUnit(QStringLiteral("work_form_top.html"), "Load tag unit file failed. ", top))
+        return;
+    QString nameLabel, codeLabel;
+    OrderItemModel::getItemLabels(nameLabel, codeLabel);
+    const QString company = ManufacturerModel::getCurrentName();
+    const QString user = esc(userName());
+    QString pages;
+    for (int orderId : orderIds) {
+        const QList<int> itemIds = OrderItemModel::getIdsByOrderId(orderId);
+        const OrderModel order(orderId);
+        const CustomerModel customer(order.customer);
+        QString address;
+        if (showAddress) {
+            address = esc(customer.address);
+            if (!customer.telephone.isEmpty())
+                address += QStringLiteral("(%1)").arg(esc(customer.telephone));
+        }
+        HtmlFill::Values common { { QStringLiteral("$customer-name"), esc(order.customer) },
+            { QStringLiteral("$customer-fax"), esc(customer.fax) },
+            { QStringLiteral("$customer-tel"), esc(customer.telephone) },
+            { QStringLiteral("$order-date"), dateText(order.order_date) },
+            { QStringLiteral("$due-date"), dateText(order.due_date) }, { QStringLiteral("$cus-addr"), address } };
+        QString itemsText;
+        QString previousName;
+        bool first = true;
+        for (int k = 0; k < itemIds.size(); ++k) {
+            if (!keeps(itemIds.at(k)))
+                continue;
+            OrderItemModel item(itemIds.at(k));
+            HtmlFill::Values values = common;
+            values[QStringLiteral("$order-code")] = esc(order.code);
+            values[QStringLiteral("$pdt-count")] = QStringLiteral("%1(%2)").arg(itemIds.size()).arg(k + 1);
+            values[QStringLiteral("$manufacturer")] = esc(brandOr(company, customer, SystemParam::isMarkOn()));
+            values[QStringLiteral("$pdt-name-label")] = esc(nameLabel);
+            values[QStringLiteral("$pdt-code-label")] = esc(codeLabel);
+            values[QStringLiteral("$product-name")] = esc(item.name);
+            values[QStringLiteral("$product-color")] = esc(item.door()->getColor());
+            values[QStringLiteral("$product-code")] = esc(item.code);
+            values[QStringLiteral("$product-size")] = esc(item.getProductSize());
+            values[QStringLiteral("$original-size")] = esc(item.spec);
+            values[QStringLiteral("$product-desc")] = item.getDescriptionHtml();
+            values[QStringLiteral("$product-pic")] = item.getPicHtml();
+            values[QStringLiteral("$out-itmes")]
+                = SystemParam::isWorkFormSimple() ? item.getOutItemTableHtml2() : item.getOutItemTableHtml();
+            const bool sameName = item.name == previousName;
+            const bool keepHeader = !(autoGroup && sameName) && (pageBreak || first);
+            const bool breakBefore = pageBreak && !first && (!autoGroup || (!sameName && !previousName.isEmpty()));
+            previousName = item.name;
+            values[QStringLiteral("$work-form-top")] = keepHeader ? HtmlFill::fill(top, values) : QString();
+            if (breakBefore)
+                itemsText += HtmlFill::pageBreak();
+            itemsText += HtmlFill::fill(itemUnit, values);
+            first = false;
+        }
+        HtmlFill::Values orderValues = common;
+        orderValues[QStringLiteral("$print-date")] = today();
+        orderValues[QStringLiteral("$usage")] = QString();
+        orderValues[QStringLiteral("$order-note")] = esc(order.note);
+        orderValues[QStringLiteral("$worker-name")] = QString();
+        orderValues[QStringLiteral("$make-cost")] = QString();
+        orderValues[QStringLiteral("$start-time")] = QString();
+        orderValues[QStringLiteral("$end-time")] = QString();
+        orderValues[QStringLiteral("$username")] = user;
+        orderValues[QStringLiteral("$order-item-list")] = itemsText;
+        pages += HtmlFill::fill(orderUnit, orderValues);
+    }
+    html = HtmlFill::fill(html, { { QStringLiteral("$work-form-list"), pages } });
+}
+
+void PrintForms::fillWorkFormHor(QString& html)
+{
+    html = HtmlFill::fill(html,
+        { { QStringLiteral("$manufacture-name"), esc(ManufacturerModel::getCurrentName()) },
+            { QStringLiteral("$current-date"), today() },
+            { QStringLiteral("$pdt-rows"),
+                OrderModel::getDoorRowsHtml(orderIds, orderItemIds, SystemParam::isWorkFormHorByColor()) } });
+}
+
+void PrintForms::clearAddupCell(QString& page, int cell)
+{
+    const QString n = QString::number(cell);
+    const QString blank = QStringLiteral("&nbsp;");
+    HtmlFill::Values v { { QStringLiteral("$code-") + n, QStringLiteral("------------") } };
+    for (const char* field : { "pdt", "customer", "color", "size", "pic", "glass", "desc" })
+        v[QStringLiteral("$%1-%2").arg(QLatin1String(field), n)] = blank;
+    for (int slot = 1; slot <= 9; ++slot) {
+        const QString s = QString::number(slot);
+        v[QStringLiteral("$m-%1-%2").arg(n, s)] = blank;
+        v[QStringLiteral("$v-%1-%2").arg(n, s)] = blank;
+        v[QStringLiteral("$m-%1-x%2").arg(n, s)] = blank;
+        v[QStringLiteral("$v-%1-x%2").arg(n, s)] = blank;
+    }
+    page = HtmlFill::fill(page, v);
+}
+
+void PrintForms::fillWorkFormAddup(QString& html)
+{
+    constexpr int rowsPerCell = 11;
+    constexpr int cellsPerPage = 4;
+    QString unit;
+    if (!readUnit(QStringLiteral("work_form_addup2.html"), "Load tpl failed. ", unit))
+        return;
+    const QString prepared = HtmlFill::fill(unit,
+        { { QStringLiteral("$manufacturer"), esc(ManufacturerModel::getCurrentName()) },
+            { QStringLiteral("$print-date"), today() } });
+    QList<int> products = orderItemIds;
+    if (products.isEmpty())
+        for (int orderId : orderIds)
+            products += OrderItemModel::getIdsByOrderId(orderId);
+
+    QString document;
+    QString page = prepared;
+    int cell = 1;
+    auto nextCell = [&] {
+        if (++cell > cellsPerPage) {
+            document += page + HtmlFill::pageBreak();
+            page = prepared;
+            cell = 1;
+        }
+    };
+    for (int p = 0; p < products.size(); ++p) {
+        OrderItemModel item(products.at(p));
+        const QList<OutItemModel*> rows = item.getNonGlassOutItems();
+        const QString n = QString::number(cell);
+        HtmlFill::Values v { { QStringLiteral("$pdt-") + n, esc(item.joinText()) },
+            { QStringLiteral("$code-") + n, esc(item.order_code) },
+            { QStringLiteral("$customer-") + n, esc(item.customer) },
+            { QStringLiteral("$color-") + n, esc(item.color) }, { QStringLiteral("$size-") + n, esc(item.spec) },
+            { QStringLiteral("$pic-") + n, item.getPicHtml() },
+            { QStringLiteral("$glass-") + n, item.getGlassSizesHtml() },
+            { QStringLiteral("$desc-") + n, esc(item.description) } };
+        // A line takes as many cells as its rows need, eleven rows a cell, so no row is left out.
+        for (int first = 0; first == 0 || first < rows.size(); first += rowsPerCell) {
+            if (first > 0) {
+                nextCell();
+                v.clear();
+            }
+            const QString c = QString::number(cell);
+            for (int r = first; r < qMin(first + rowsPerCell, int(rows.size())); ++r) {
+                const int slot = r - first + 1;
+                const QString s = slot <= 9 ? QString::number(slot) : QStringLiteral("x%1").arg(slot - 9);
+                v[QStringLiteral("$m-%1-%2").arg(c, s)] = esc(rows.at(r)->name);
+                v[QStringLiteral("$v-%1-%2").arg(c, s)] = esc(rows.at(r)->getSizeText());
+            }
+            page = HtmlFill::fill(page, v);
+            clearAddupCell(page, cell);
+        }
+        if (p + 1 < products.size())
+            nextCell();
+        else
+            ++cell;
+    }
+    for (int c = 1; c <= cellsPerPage; ++c)
+        clearAddupCell(page, c);
+    html = document + page;
+}
+
+void PrintForms::fillOrderConfirmForm(QString& html)
+{
+    HtmlFill::Values labels;
+    labelValues(labels);
+    const bool markOn = SystemParam::isMarkOn();
+    const QString note = SystemParam::getOrderConfirmNote();
+    QString result;
+    for (int i = 0; i < orderIds.size(); ++i) {
+        const OrderModel order(orderIds.at(i));
+        const CustomerModel customer(order.customer);
+        const QString companyName = ManufacturerModel::getCurrentName();
+        const ManufacturerModel company(companyName);
+        HtmlFill::Values v = labels;
+        customerValues(v, order.customer, customer);
+        v[QStringLiteral("$order-code")] = esc(order.code);
+        v[QStringLiteral("$products")] = order.getItemRowsHtml(orderItemIds);
+        const QString shown = brandOr(companyName, customer, markOn);
+        companyValues(v, shown, company);
+        v[QStringLiteral("$manufacturer")] = esc(shown);
+        v[QStringLiteral("$print-date")] = today();
+        v[QStringLiteral("$ext-reason")] = extReasons(order);
+        v[QStringLiteral("$ext-cost")] = money(order.getExtCostMoney());
+        v[QStringLiteral("$username")] = esc(userName());
+        v[QStringLiteral("$order-note")] = esc(order.note);
+        v[QStringLiteral("$total-money-sum")] = money(order.money_sum);
+        v[QStringLiteral("$total-money-get")] = money(order.money_get);
+        v[QStringLiteral("$total-money-want")] = money(order.money_sum - order.money_cut - order.money_get);
+        v[QStringLiteral("$total-money-cut")] = money(order.money_cut);
+        v[QStringLiteral("$pdt-pic")] = order.getItemsHtml();
+        v[QStringLiteral("$bankcards")] = BankCardModel::getHtmlTable();
+        v[QStringLiteral("$page-break")] = i + 1 < orderIds.size() ? HtmlFill::pageBreak() : QString();
+        // The note is markup by design and may place the pictures, the cards and the break itself.
+        v[QStringLiteral("$order-ext-note")] = HtmlFill::fill(note,
+            { { QStringLiteral("$total-money-cut"), v.value(QStringLiteral("$total-money-cut")) },
+                { QStringLiteral("$pdt-pic"), v.value(QStringLiteral("$pdt-pic")) },
+                { QStringLiteral("$bankcards"), v.value(QStringLiteral("$bankcards")) },
+                { QStringLiteral("$page-break"), v.value(QStringLiteral("$page-break")) } });
+        result += HtmlFill::fill(html, v);
+    }
+    html = result;
+}
+
+void PrintForms::fillDeliverGoods(QString& html)
+{
+    const bool markOn = SystemParam::isMarkOn();
+    const QString note = SystemParam::getOrderConfirmNote();
+    QString result;
+    for (int orderId : orderIds) {
+        const OrderModel order(orderId);
+        const CustomerModel customer(order.customer);
+        const QString companyName = ManufacturerModel::getCurrentName();
+        const ManufacturerModel company(companyName);
+        HtmlFill::Values v;
+        labelValues(v);
+        customerValues(v, order.customer, customer);
+        v[QStringLiteral("$order-code")] = esc(order.code);
+        v[QStringLiteral("$products")] = order.getItemRowsHtml(orderItemIds);
+        companyValues(v, brandOr(companyName, customer, markOn), company);
+        v[QStringLiteral("$manufacturer")] = esc(markOn ? customer.category : companyName);
+        v[QStringLiteral("$ext-reason")] = extReasons(order);
+        v[QStringLiteral("$ext-cost")] = money(order.getExtCostMoney());
+        v[QStringLiteral("$username")] = esc(userName());
+        v[QStringLiteral("$order-note")] = esc(order.note);
+        v[QStringLiteral("$total-money-sum")] = money(order.money_sum);
+        v[QStringLiteral("$total-money-get")] = money(order.money_get);
+        v[QStringLiteral("$total-money-want")] = money(order.money_sum - order.money_cut - order.money_get);
+        v[QStringLiteral("$order-ext-note")] = note;
+        v[QStringLiteral("$total-money-cut")] = money(order.money_cut);
+        v[QStringLiteral("$pdt-pic")] = order.getItemsHtml();
+        result += HtmlFill::fill(html, v);
+    }
+    html = result;
+}
+
+void PrintForms::fillDeliverGoodsAddup(QString& html)
+{
+    if (orderIds.isEmpty())
+        return;
+    const OrderModel firstOrder(orderIds.first());
+    const CustomerModel customer(firstOrder.customer);
+    const QString companyName = ManufacturerModel::getCurrentName();
+    const ManufacturerModel company(companyName);
+    HtmlFill::Values v;
+    customerValues(v, firstOrder.customer, customer);
+    companyValues(v, companyName, company);
+    v[QStringLiteral("$manufacturer")] = esc(companyName);
+    v[QStringLiteral("$print-date")] = today();
+    v[QStringLiteral("$ext-reason")] = extReasons(firstOrder);
+    v[QStringLiteral("$ext-cost")] = money(firstOrder.getExtCostMoney());
+    v[QStringLiteral("$username")] = esc(userName());
+    v[QStringLiteral("$order-note")] = esc(firstOrder.note);
+    v[QStringLiteral("$order-ext-note")] = SystemParam::getOrderConfirmNote();
+    labelValues(v);
+    QString products;
+    double sum = 0, got = 0, cut = 0;
+    for (int orderId : orderIds) {
+        const OrderModel order(orderId);
+        products += order.getItemTableHtml(orderItemIds);
+        sum += order.money_sum;
+        got += order.money_get;
+        cut += order.money_cut;
+    }
+    v[QStringLiteral("$products")] = products;
+    v[QStringLiteral("$total-money-sum")] = money(sum);
+    v[QStringLiteral("$total-money-get")] = money(got);
+    v[QStringLiteral("$total-money-want")] = money(sum - cut - got);
+    v[QStringLiteral("$total-money-cut")] = money(cut);
+    html = HtmlFill::fill(html, v);
+}
+
+void PrintForms::fillGlassForm(QString& html)
+{
+    QString nameLabel, codeLabel;
+    OrderItemModel::getItemLabels(nameLabel, codeLabel);
+    QString rows;
+    for (int orderId : orderIds)
+        rows += OrderModel::getOrderListHtml(orderId, orderItemIds);
+    html = HtmlFill::fill(html,
+        { { QStringLiteral("$pdt-name-label"), esc(nameLabel) }, { QStringLiteral("$pdt-code-label"), esc(codeLabel) },
+            { QStringLiteral("$print-date"), today() },
+            { QStringLiteral("$manufacturer"), esc(ManufacturerModel::getCurrentName()) },
+            { QStringLiteral("$user"), esc(userName()) }, { QStringLiteral("$glass"), rows } });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The forms of the print console: which page template a form type reads and how each form's generator
+// fills it from the database for the orders, lines or sales handed over. Nothing here opens a window:
+// a unit template that cannot be read is named in errors(), and the console shows it.
+class PrintForms {
+public:
+    enum Type {
+        PlannerForm = 1,
+        DeliveryForm = 2,
+        WorkTag = 3,
+        WorkForm = 4,
+        OrderConfirmForm = 5,
+        MoneyCheckForm = 6,
+        DeliverGoods = 7,
+        Mail = 8,
+        ProductTag = 9,
+        Glass = 10,
+        Sale = 11,
+    };
+
+    // The page template file of a form type in the design folder, by the work form settings stored now.
+    static QString templateFileName(int type);
+    // The design folder of the program folder.
+    static QString designDir();
+    // Reads a template of the design folder (UTF-8); false when it is missing or unreadable.
+    static bool readDesign(const QString& name, QString& text);
+
+    // Runs the generator of the form type on the page text; a type without one leaves it as it is.
+    void fillTemplate(int type, QString& html);
+    // The unit templates the last fill could not read, each as a sentence naming the file.
+    const QStringList& errors() const { return m_errors; }
+
+    void fillWorkTags(QString& html);
+    void fillWorkForm(QString& html);
+    void fillWorkFormHor(QString& html);
+    void fillWorkFormAddup(QString& html);
+    void fillOrderConfirmForm(QString& html);
+    void fillDeliverGoods(QString& html);
+    void fillDeliverGoodsAddup(QString& html);
+    void fillGlassForm(QString& html);
+    // Blanks the placeholders of one cell of the add-up page that are still there.
+    static void clearAddupCell(QString& page, int cell);
+
+    QList<int> orderIds;
+    QList<int> orderItemIds;
+    QList<int> saleIds;
+
+private:
+    bool readUnit(const QString& name, const char* failure, QString& text);
+    bool keeps(int itemId) const { return orderItemIds.isEmpty() || orderItemIds.contains(itemId); }
+
+    QStringList m_errors;
+};

@@ -1,0 +1,408 @@
+#include "printwizard.h"
+
+#include "customermodel.h"
+#include "faxhandover.h"
+#include "localsetting.h"
+#include "manufacturerform.h"
+#include "ordermodel.h"
+#include "orderprintlog.h"
+#include "pageformatedit.h"
+#include "pdfpreviewdlg.h"
+#include "programdir.h"
+#include "systemparam.h"
+#include "xinfodlg.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSplitter>
+#include <QStyleFactory>
+#include <QTemporaryFile>
+
+namespace {
+// Writes the bytes into a file readable by its owner only; false unless all of them are there.
+bool writePrivate(QTemporaryFile& file, const QByteArray& bytes)
+{
+    return file.open() && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Sends a PDF to a printer of the system's print spooler with the copies chosen.
+bool spool(const QString& printer, int copies, const QString& path, QString* error)
+{
+    QProcess lp;
+    QStringList args;
+    if (!printer.isEmpty())
+        args << QStringLiteral("-d") << printer;
+    args << QStringLiteral("-n") << QString::number(qMax(1, copies)) << path;
+    lp.start(QStringLiteral("lp"), args);
+    if (!lp.waitForStarted(30000) || !lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit
+        || lp.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+        if (error->isEmpty())
+            *error = lp.errorString();
+        return false;
+    }
+    return true;
+}
+}
+
+PrintWizard::PrintWizard(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setupUi(this);
+    reportType = PrintForms::DeliveryForm;
+    applyZoom(SystemParam::getPrintZoomFactor(), false);
+    twOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
+    twOrders->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    formButtons = new QButtonGroup(this);
+    const QList<QRadioButton*> buttons { rbPlannerForm, rbDeliveryForm, rbWorkTag, rbWorkForm, rbOrderConfirmForm,
+        rbMoneyCheckForm, rbDeliverGoods, rbMail, rbProductTag, rbGlass, rbSale };
+    for (int i = 0; i < buttons.size(); ++i)
+        formButtons->addButton(buttons.at(i), i + 1);
+
+    placeholderFax = new FaxButtonPlaceholder(faxMessageBox);
+    fax = placeholderFax;
+
+    connect(formButtons, &QButtonGroup::idClicked, this, qOverload<int>(&PrintWizard::showReport));
+    connect(tbZoomIn, &QToolButton::clicked, this, &PrintWizard::zoomIn);
+    connect(tbZoomOut, &QToolButton::clicked, this, &PrintWizard::zoomOut);
+    connect(tbZoomReset, &QToolButton::clicked, this, &PrintWizard::zoomReset);
+    connect(pbManufacturerSetting, &QPushButton::clicked, this, &PrintWizard::manufacturerSetting);
+    connect(pbPrint, &QPushButton::clicked, this, &PrintWizard::printByPrinter);
+    connect(pbPrintPreview, &QPushButton::clicked, this, &PrintWizard::printPreview);
+    connect(pbPageSetup, &QPushButton::clicked, this, &PrintWizard::pageSetup);
+    connect(pbPrintDirect, &QPushButton::clicked, this, &PrintWizard::printDirect);
+    connect(twOrders, &QTreeWidget::clicked, this, &PrintWizard::updateCurrentOrderId);
+    connect(pbFormatEdit, &QPushButton::clicked, this, &PrintWizard::pageFormtEdit);
+    connect(pbClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(pbSwitch, &QPushButton::clicked, this, &PrintWizard::sSwitch);
+    connect(pbFax, &QPushButton::clicked, this, &PrintWizard::sendFax);
+    connect(faxMessageBox, &QPushButton::clicked, this, &PrintWizard::sShowFaxWindow);
+    connect(pbExcel, &QPushButton::clicked, view, &VelReportView::toExcel);
+
+    currentOrderId = -1;
+    showPrintCounts();
+    tbZoomReset->setEnabled(false);
+    pbPageSetup->hide();
+    auto* splitter = new QSplitter(Qt::Vertical, dockWidgetContents);
+    splitter->addWidget(gbOrderStack);
+    splitter->addWidget(gbPrintFroms);
+    dockWidgetContents->layout()->addWidget(splitter);
+    rbMail->hide();
+    lMail->hide();
+    QStringList names;
+    for (QAbstractButton* b : formButtons->buttons())
+        if (!b->isHidden())
+            names << b->text();
+    LocalSetting::addPrintName(names);
+    rbSale->hide();
+    lSale->hide();
+    // waits for: the delivery records (packing and carrier of an order's delivery), the payments of an order
+    // and the production step table, which the delivery note, the product tags, the finance reconciliation
+    // and the planner form print; and the profile sale records of the sale form.
+    for (QAbstractButton* b : { rbDeliveryForm, rbProductTag, rbMoneyCheckForm, rbPlannerForm })
+        b->setEnabled(false);
+    if (QStyle* xp = QStyleFactory::create(QStringLiteral("Fusion")))
+        setStyle(xp);
+}
+
+PrintWizard::~PrintWizard()
+{
+    delete placeholderFax;
+}
+
+void PrintWizard::setFaxHandOver(FaxHandOver* handOver)
+{
+    fax = handOver ? handOver : placeholderFax;
+}
+
+void PrintWizard::setOrderIds(const QList<int>& ids)
+{
+    forms.orderIds = ids;
+    fillOrderQueue();
+    forms.orderItemIds.clear();
+    // The counts and the fax number belong to the orders shown, not to an order of an earlier run.
+    currentOrderId = -1;
+    showPrintCounts();
+}
+
+void PrintWizard::setOrderItemIds(const QList<int>& ids)
+{
+    forms.orderItemIds = ids;
+}
+
+void PrintWizard::fillOrderQueue()
+{
+    twOrders->clear();
+    twOrders->setHeaderLabels({ tr("尺寸"), tr("id") });
+    for (int id : forms.orderIds) {
+        const QString customer = OrderModel::getCustomerById(id);
+        if (customer.isEmpty())
+            continue;
+        twOrders->addTopLevelItem(new QTreeWidgetItem({ customer, QString::number(id) }));
+    }
+}
+
+void PrintWizard::showPrintCounts()
+{
+    if (currentOrderId < 0 && !forms.orderIds.isEmpty())
+        currentOrderId = forms.orderIds.first();
+    const OrderPrintLog log(OrderPrintLog::getIdByOrderId(currentOrderId));
+    lPlannerForm->setText(QString::number(log.planner_form));
+    lDeliveryForm->setText(QString::number(log.delivery_form));
+    lWorkTag->setText(QString::number(log.work_tag));
+    lWorkForm->setText(QString::number(log.work_form));
+    lOrderConfirmForm->setText(QString::number(log.order_confirm_form));
+    lMoneyCheckForm->setText(QString::number(log.money_check_form));
+}
+
+void PrintWizard::updateCurrentOrderId()
+{
+    QTreeWidgetItem* item = twOrders->currentItem();
+    if (!item)
+        return;
+    if (item->childCount() > 0)
+        item = item->child(0);
+    currentOrderId = item->text(1).toInt();
+    showPrintCounts();
+}
+
+void PrintWizard::showReport()
+{
+    showReport(formButtons->checkedId());
+}
+
+void PrintWizard::showReport(int type)
+{
+    reportType = type;
+    render();
+}
+
+void PrintWizard::render()
+{
+    const QString name = PrintForms::templateFileName(reportType);
+    QString html;
+    if (!PrintForms::readDesign(name, html)) {
+        XInfoDlg::information(this, tr("error"), tr("Load reprot template file failed. ") + name);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    forms.fillTemplate(reportType, html);
+    view->showPage(html, PrintForms::designDir());
+    QApplication::restoreOverrideCursor();
+    for (const QString& error : forms.errors())
+        XInfoDlg::information(this, tr("error"), error);
+}
+
+QString PrintWizard::printName() const
+{
+    QAbstractButton* b = formButtons->button(reportType);
+    return b ? b->text() : QString();
+}
+
+QPageLayout PrintWizard::pageLayoutFor(const QPageLayout& base) const
+{
+    QPageLayout layout = base;
+    switch (reportType) {
+    case PrintForms::PlannerForm:
+    case PrintForms::OrderConfirmForm:
+    case PrintForms::MoneyCheckForm:
+    case PrintForms::Glass:
+        layout.setOrientation(QPageLayout::Landscape);
+        break;
+    case PrintForms::WorkForm:
+        if (SystemParam::isWorkFormAddup())
+            layout.setOrientation(QPageLayout::Landscape);
+        break;
+    case PrintForms::WorkTag:
+        // The labels are laid out for the whole sheet: A4, from the paper's corner.
+        layout.setPageSize(QPageSize(QPageSize::A4));
+        layout.setMode(QPageLayout::FullPageMode);
+        layout.setMargins(QMarginsF());
+        break;
+    default:
+        break;
+    }
+    return layout;
+}
+
+void PrintWizard::setupPrinter(QPrinter* printer) const
+{
+    const QPageLayout layout = pageLayoutFor(printer->pageLayout());
+    printer->setPageLayout(layout);
+    printer->setFullPage(layout.mode() == QPageLayout::FullPageMode);
+}
+
+QPageLayout PrintWizard::printerLayout() const
+{
+    return QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter);
+}
+
+bool PrintWizard::print(QPrinter* printer)
+{
+    setupPrinter(printer);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray pdf = view->pdf(printer->pageLayout());
+    QString error;
+    bool ok = !pdf.isEmpty();
+    if (!ok) {
+        error = tr("无法生成打印页面");
+    } else if (printer->outputFormat() == QPrinter::PdfFormat) {
+        QFile file(printer->outputFileName());
+        ok = !file.fileName().isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(pdf) == pdf.size() && file.flush();
+        if (!ok)
+            error = tr("无法写入文件 %1").arg(file.fileName());
+    } else {
+        QTemporaryFile job(QDir::tempPath() + QStringLiteral("/quarn_print_XXXXXX.pdf"));
+        ok = writePrivate(job, pdf) && spool(printer->printerName(), printer->copyCount(), job.fileName(), &error);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        XInfoDlg::information(this, tr("打印"), tr("打印失败: %1").arg(error));
+        return false;
+    }
+    recordPrinted();
+    return true;
+}
+
+void PrintWizard::recordPrinted()
+{
+    if (!OrderPrintLog::recordPrints(forms.orderIds, forms.orderItemIds, reportType, printName()))
+        XInfoDlg::information(this, tr("打印"), tr("已打印，但未能记录打印次数"));
+    showPrintCounts();
+}
+
+void PrintWizard::printByPrinter()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageLayout(printerLayout());
+    QPrintDialog dialog(&printer, this);
+    QApplication::restoreOverrideCursor();
+    dialog.setWindowTitle(tr("Print Report"));
+    if (dialog.exec() == QDialog::Accepted)
+        print(&printer);
+}
+
+void PrintWizard::printDirect()
+{
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        XInfoDlg::information(this, tr("打印"), tr("打印失败: %1").arg(tr("没有默认打印机")));
+        return;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::ScreenResolution);
+    printer.setPageLayout(printerLayout());
+    print(&printer);
+}
+
+void PrintWizard::printPreview()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray pdf = view->pdf(pageLayoutFor(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter)));
+    QApplication::restoreOverrideCursor();
+    if (pdf.isEmpty()) {
+        XInfoDlg::information(this, tr("打印预览"), tr("无法生成打印页面"));
+        return;
+    }
+    // Looking at the pages counts nothing; printing from the preview counts like any print.
+    PdfPreviewDlg dialog(pdf, this);
+    connect(&dialog, &PdfPreviewDlg::printRequested, this, &PrintWizard::printByPrinter);
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+}
+
+void PrintWizard::sendFax()
+{
+    QString faxNumber, customer;
+    if (currentOrderId > 0)
+        CustomerModel::getNameAndFaxByOrderId(faxNumber, customer, currentOrderId);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fax->showExtMessage(tr("正在生成传真文件 ..."));
+    const QString dir = programDir() + QStringLiteral("/tmp");
+    QDir().mkpath(dir);
+    QTemporaryFile file(dir + QStringLiteral("/_faxtmp_XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    QPageLayout portrait = pageLayoutFor(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    const QByteArray pdf = view->pdf(portrait);
+    const bool ok = !pdf.isEmpty() && writePrivate(file, pdf);
+    file.close();
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        file.remove();
+        fax->showExtMessage(QString());
+        XInfoDlg::information(this, tr("传真"), tr("无法生成传真文件 %1").arg(file.fileName()));
+        return;
+    }
+    recordPrinted();
+    fax->sendFaxFile(faxNumber, file.fileName());
+}
+
+void PrintWizard::pageSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer, nullptr);
+    dialog.exec();
+}
+
+void PrintWizard::applyZoom(double factor, bool store)
+{
+    // The zoom scales the printed page: it never reaches zero or below.
+    zoomFactor = factor > 0.05 ? qRound(factor * 10) / 10.0 : 1.0;
+    if (zoomFactor <= 0)
+        zoomFactor = 0.1;
+    view->setPrintZoom(zoomFactor);
+    if (store)
+        SystemParam::setPrintZoomFactor(zoomFactor);
+}
+
+void PrintWizard::zoomIn()
+{
+    applyZoom(zoomFactor + 0.1, true);
+}
+
+void PrintWizard::zoomOut()
+{
+    if (zoomFactor - 0.1 < 0.05)
+        return;
+    applyZoom(zoomFactor - 0.1, true);
+}
+
+void PrintWizard::zoomReset()
+{
+    applyZoom(0.5, false);
+}
+
+void PrintWizard::manufacturerSetting()
+{
+    auto* form = new ManufacturerForm(this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    showReport();
+}
+
+void PrintWizard::pageFormtEdit()
+{
+    if (!formatEditor) {
+        formatEditor = new PageFormatEdit(this);
+        connect(formatEditor, &PageFormatEdit::needReRender, this, qOverload<>(&PrintWizard::showReport));
+    }
+    formatEditor->show();
+}
+
+void PrintWizard::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+    emit printWindowClosed();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "printforms.h"
+#include "ui_printwizard.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPageLayout>
+
+class FaxHandOver;
+class PageFormatEdit;
+class QButtonGroup;
+class QPrinter;
+
+// The print console: the forms of the orders (or order lines) handed over, shown as an editable page and
+// printed with the print dialog, directly, from a preview or into a fax file. Every print that succeeded
+// counts once for each order of the form's counter and marks the printed lines with the form's caption.
+// Closing only hides the window; its owner keeps it.
+class PrintWizard : public QMainWindow, public Ui::PrintWizard {
+    Q_OBJECT
+public:
+    explicit PrintWizard(QWidget* parent = nullptr);
+    ~PrintWizard() override;
+
+    // Queues the orders, makes the first one current (its counts show, its customer's fax is proposed) and
+    // forgets a line selection. Does not render.
+    void setOrderIds(const QList<int>& ids);
+    void setOrderItemIds(const QList<int>& ids);
+    // Takes over the fax hand-over (not owned); the console starts with a placeholder of its own.
+    void setFaxHandOver(FaxHandOver* handOver);
+
+    int reportType = PrintForms::WorkForm;
+    const QList<int>& orderIds() const { return forms.orderIds; }
+    const QList<int>& orderItemIds() const { return forms.orderItemIds; }
+    int currentOrderId = -1;
+    double zoomFactor = 1.0;
+    QButtonGroup* formButtons;
+    PageFormatEdit* formatEditor = nullptr;
+
+    // The page layout of the current form type on top of the given one (orientation, full page for tags).
+    QPageLayout pageLayoutFor(const QPageLayout& base) const;
+    void setupPrinter(QPrinter* printer) const;
+    // The caption of the current form type's button: the print name the printed lines keep.
+    QString printName() const;
+
+signals:
+    void printWindowClosed();
+    void sSwitch();
+    void sShowFaxWindow();
+
+public slots:
+    void showReport();
+    void showReport(int type);
+    // Prints the page on the printer (a PDF file when it prints to a file), then counts the print.
+    // False, with the reason shown, when nothing was printed.
+    bool print(QPrinter* printer);
+    void printByPrinter();
+    void printDirect();
+    void printPreview();
+    void sendFax();
+    void pageSetup();
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
+    void manufacturerSetting();
+    void pageFormtEdit();
+    void updateCurrentOrderId();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void render();
+    void fillOrderQueue();
+    void showPrintCounts();
+    void applyZoom(double factor, bool store);
+    // Counts one print of the current form for the queued orders and marks their printed lines.
+    void recordPrinted();
+    QPageLayout printerLayout() const;
+
+    PrintForms forms;
+    FaxHandOver* fax;
+    FaxHandOver* placeholderFax;
+};

@@ -1,0 +1,40 @@
+#include "reportwizard.h"
+
+#include "recordsql.h"
+
+namespace {
+ReportWizard::Factory& installed()
+{
+    static ReportWizard::Factory factory;
+    return factory;
+}
+}
+
+void ReportWizard::setFactory(const Factory& factory)
+{
+    installed() = factory;
+}
+
+bool ReportWizard::available()
+{
+    // waits for: the report window
+    return bool(installed());
+}
+
+ReportWizard* ReportWizard::create(const QString& connectionName, QWidget* parent)
+{
+    return available() ? installed()(connectionName, parent) : nullptr;
+}
+
+QStringList ReportWizard::reportNames()
+{
+    return RecordSql::column(QStringLiteral("SELECT `report_name` FROM `report`"));
+}
+
+void ReportWizard::addParameter(const QString& name, const QList<int>& ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts << QString::number(id);
+    addParameter(name, parts.join(QLatin1Char(',')));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QAbstractItemModel;
+
+// The report window: runs a report template with named text parameters and item models that its caller
+// sets, on a database connection of its own. The window itself comes with the report templates; callers
+// use it through this class and create it with create().
+class ReportWizard : public QWidget {
+    Q_OBJECT
+public:
+    using Factory = std::function<ReportWizard*(const QString& connectionName, QWidget* parent)>;
+    // Installs what makes report windows.
+    static void setFactory(const Factory& factory);
+    // Whether report windows can be made on this machine.
+    static bool available();
+    // A new report window, or null when none can be made.
+    static ReportWizard* create(const QString& connectionName, QWidget* parent);
+    // The names of all report templates.
+    static QStringList reportNames();
+
+    using QWidget::QWidget;
+
+    // Registers an item model under a name for the life of the window.
+    virtual void addItemModel(QAbstractItemModel* model, const QString& name) = 0;
+    virtual void setFaxNumber(const QString& number) = 0;
+    virtual void clearParameters() = 0;
+    // Inserts or replaces one parameter.
+    virtual void addParameter(const QString& name, const QString& value) = 0;
+    // The ids in decimal joined by "," as one parameter.
+    void addParameter(const QString& name, const QList<int>& ids);
+    // Runs the chosen template into the window's preview.
+    virtual void renderReport() = 0;
+
+signals:
+    // The user printed; the base name of the template file.
+    void printed(const QString& templateName);
+    void hided();
+    void sSwitch();
+    void sShowFaxWindow();
+};

@@ -1,0 +1,146 @@
+#include "velreportview.h"
+
+#include "localsetting.h"
+#include "veleditor.h"
+#include "xinfodlg.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+
+VelReportView::VelReportView(QWidget* parent)
+    : QWebEngineView(parent)
+{
+    // What a template or a stored text carries is shown and printed, never run.
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    actionExcel = new QAction(QIcon(QStringLiteral(":/image/excel.png")), tr("(导出Excel"), this);
+    actionSource = new QAction(tr("源代码"), this);
+    connect(actionExcel, &QAction::triggered, this, &VelReportView::toExcel);
+    connect(actionSource, &QAction::triggered, this, &VelReportView::viewSource);
+    connect(page(), &QWebEnginePage::loadFinished, this, &VelReportView::applyPageState);
+}
+
+void VelReportView::applyPageState()
+{
+    page()->runJavaScript(
+        QStringLiteral("document.designMode = 'on'; if (document.body) document.body.style.zoom = '%1';").arg(m_zoom),
+        QWebEngineScript::ApplicationWorld);
+}
+
+bool VelReportView::showPage(const QString& html, const QString& baseDir)
+{
+    bool loaded = false;
+    QEventLoop loop;
+    const auto done = connect(page(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+        loaded = ok;
+        loop.quit();
+    });
+    const QUrl base = QUrl::fromLocalFile(baseDir + QLatin1Char('/'));
+    // The engine takes at most 2 MB of page text directly; a larger form is loaded from a file of its own.
+    const QByteArray bytes = html.toUtf8();
+    if (bytes.size() < 1500000) {
+        setHtml(html, base);
+    } else {
+        m_largePage.reset(new QTemporaryFile(QDir::tempPath() + QStringLiteral("/quarn_page_XXXXXX.html")));
+        if (!m_largePage->open())
+            return false;
+        m_largePage->write(QByteArrayLiteral("<base href=\"") + base.toEncoded() + QByteArrayLiteral("\">"));
+        m_largePage->write(bytes);
+        m_largePage->close();
+        load(QUrl::fromLocalFile(m_largePage->fileName()));
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(done);
+    // The editing mode and the zoom are set by a script of ours once the page is there; wait for it so the
+    // page is complete for whoever reads or prints it next.
+    QEventLoop ready;
+    page()->runJavaScript(
+        QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [&](const QVariant&) { ready.quit(); });
+    ready.exec(QEventLoop::ExcludeUserInputEvents);
+    return loaded;
+}
+
+QString VelReportView::currentHtml()
+{
+    QString html;
+    QEventLoop loop;
+    page()->toHtml([&](const QString& text) {
+        html = text;
+        loop.quit();
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return html;
+}
+
+void VelReportView::setPrintZoom(double factor)
+{
+    m_zoom = factor > 0 ? factor : 1.0;
+    applyPageState();
+}
+
+QByteArray VelReportView::pdf(const QPageLayout& layout)
+{
+    QByteArray data;
+    QEventLoop loop;
+    page()->printToPdf(
+        [&](const QByteArray& bytes) {
+            data = bytes;
+            loop.quit();
+        },
+        layout);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return data;
+}
+
+bool VelReportView::exportHtml(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = currentHtml().toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+void VelReportView::viewSource()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("查看源代码"));
+    auto* editor = new VelEditor(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(editor);
+    editor->setPlainText(currentHtml());
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowMinMaxButtonsHint);
+    dialog.exec();
+}
+
+void VelReportView::toExcel()
+{
+    const QString name = QFileDialog::getSaveFileName(
+        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    if (name.isEmpty())
+        return;
+    if (!exportHtml(name))
+        XInfoDlg::information(this, tr("导出到Excel"), tr("无法写入文件 %1").arg(name));
+    LocalSetting::setLastLocation(name);
+}
+
+void VelReportView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPointer<QMenu> menu = new QMenu(this);
+    menu->addAction(actionExcel);
+    menu->addAction(actionSource);
+    menu->exec(event->globalPos());
+    delete menu;
+}

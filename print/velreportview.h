@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QString>
+#include <QTemporaryFile>
+#include <QWebEngineView>
+#include <memory>
+
+class QAction;
+
+// The print console's page: a web view whose page the user can edit before it is printed. The page's
+// own scripts never run; the view prints through the engine's PDF output, at the zoom of the page's
+// style (the zoom is part of the printed layout, not only of the screen).
+class VelReportView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit VelReportView(QWidget* parent = nullptr);
+
+    // Shows the page, relative links resolving in baseDir; returns when it is loaded (false: it failed).
+    bool showPage(const QString& html, const QString& baseDir);
+    // The page as it stands, the user's edits included.
+    QString currentHtml();
+    void setPrintZoom(double factor);
+    double printZoom() const { return m_zoom; }
+    // The page as PDF with that page layout; empty when it could not be made.
+    QByteArray pdf(const QPageLayout& layout);
+    // Writes the page's current HTML into a file, replacing it (UTF-8); false when it cannot be written.
+    bool exportHtml(const QString& fileName);
+
+public slots:
+    void viewSource();
+    // Asks for an ".xls" file name and writes the page's HTML into it.
+    void toExcel();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void applyPageState();
+
+    QAction* actionSource;
+    QAction* actionExcel;
+    double m_zoom = 1.0;
+    std::unique_ptr<QTemporaryFile> m_largePage;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+// Orders, lines and cutting lists written directly for the print tests, and an order line service as the
+// main window installs it.
+
+#include "orderitemmodel.h"
+#include "orderline.h"
+#include "printforms.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QtTest>
+
+namespace PrintTest {
+
+class EntryLines : public OrderLineService {
+public:
+    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
+    QString doorCellsHtml(int lineId) override { return OrderItemModel(lineId).getDoorCellsHtml(); }
+    QString picHtml(int lineId) override { return OrderItemModel(lineId).getPicHtml(); }
+};
+
+inline QVariant insert(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
+        return QVariant();
+    }
+    return q.lastInsertId();
+}
+
+inline QVariant scalar(const QString& sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+inline void clearAll()
+{
+    for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "ext_cost", "pay", "customer",
+             "manufacturer", "print", "parameter", "bank_card", "order_item_label" })
+        TestSupport::exec(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+}
+
+inline int addOrder(const QString& code, const QString& customer, double sum = 0, double get = 0, double cut = 0,
+    const QString& note = QString())
+{
+    return insert("INSERT INTO `order` (`code`, `customer`, `order_date`, `due_date`, `money_sum`, `money_get`, "
+                  "`money_cut`, `pay_status`, `process_status`, `note`) VALUES (?, ?, '2026-03-01', '2026-03-10', ?, "
+                  "?, ?, 0, 0, ?)",
+        { code, customer, sum, get, cut, note })
+        .toInt();
+}
+
+inline int addLine(int orderId, const QString& name, const QString& code = QStringLiteral("C"), double money = 100,
+    double quantity = 1)
+{
+    const QString orderCode
+        = scalar(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = %1").arg(orderId)).toString();
+    const QString customer
+        = scalar(QStringLiteral("SELECT `customer` FROM `order` WHERE `id` = %1").arg(orderId)).toString();
+    return insert("INSERT INTO `order_item` (`order_id`, `name`, `code`, `spec`, `description`, `quantity`, `unit`, "
+                  "`price`, `money`, `back`, `order_code`, `customer`, `color`) VALUES (?, ?, ?, '900*2100', ?, ?, "
+                  "'樘', ?, ?, 0, ?, ?, '白')",
+        { orderId, name, code, name + QStringLiteral(" 描述"), quantity, money / quantity, money, orderCode, customer })
+        .toInt();
+}
+
+inline void addDoor(int lineId, const QString& color = QStringLiteral("白"))
+{
+    const int doorId = insert("INSERT INTO `door` (`order_item_id`, `width`, `height`, `count`, `product_size`, "
+                              "`design_id`) VALUES (?, 900, 2100, 1, '900x2100', 1)",
+        { lineId })
+                           .toInt();
+    insert("INSERT INTO `door_ext` (`door_id`, `color`) VALUES (?, ?)", { doorId, color });
+}
+
+inline void addRow(
+    int lineId, const QString& name, const QString& size, int count, double area = 1, const QString& note = QString())
+{
+    insert("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, `note`) VALUES (?, ?, "
+           "?, ?, ?, ?, ?)",
+        { lineId, name, size, area, count, area * count, note });
+}
+
+inline void addCustomer(const QString& name, const QString& telephone, const QString& fax = QString(),
+    const QString& category = QString(), const QString& address = QStringLiteral("长安路1号"))
+{
+    insert("INSERT INTO `customer` (`name`, `telephone`, `fax`, `category`, `address`, `linkman`) VALUES (?, ?, ?, ?, "
+           "?, '王')",
+        { name, telephone, fax, category, address });
+}
+
+// Replaces a template of the test's program folder.
+inline void writeDesign(const QString& name, const QString& text)
+{
+    QFile file(PrintForms::designDir() + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+}

@@ -1,0 +1,225 @@
+#include "localsetting.h"
+#include "ordermodel.h"
+#include "orderprintroad.h"
+#include "orderview.h"
+#include "printtest.h"
+#include "printwizard.h"
+#include "reportwizard.h"
+#include "usermodel.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <unistd.h>
+
+using namespace PrintTest;
+
+namespace {
+// A report window that records what the order list hands it.
+class RecordingReport : public ReportWizard {
+public:
+    using ReportWizard::ReportWizard;
+    QMap<QString, QAbstractItemModel*> models;
+    QMap<QString, QString> parameters;
+    QString faxNumber;
+    int renders = 0;
+    void addItemModel(QAbstractItemModel* model, const QString& name) override { models.insert(name, model); }
+    void setFaxNumber(const QString& number) override { faxNumber = number; }
+    void clearParameters() override { parameters.clear(); }
+    void addParameter(const QString& name, const QString& value) override { parameters.insert(name, value); }
+    using ReportWizard::addParameter;
+    void renderReport() override { ++renders; }
+};
+
+QStringList rowTexts(QAbstractItemModel* model, int row)
+{
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->index(row, c).data().toString();
+    return out;
+}
+}
+
+class TestOrderPrintRoad : public QObject {
+    Q_OBJECT
+    EntryLines lines;
+    QList<RecordingReport*> made;
+
+    static void select(OrderView& view, const QList<int>& rows, int current)
+    {
+        view.selectionModel()->clearSelection();
+        for (int row : rows)
+            view.selectionModel()->select(
+                view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view.selectionModel()->setCurrentIndex(view.model()->index(current, 1), QItemSelectionModel::NoUpdate);
+    }
+    static int rowOf(OrderView& view, int id)
+    {
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            if (view.model()->index(row, OrderModel::ColId).data().toInt() == id)
+                return row;
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        OrderLineService::install(&lines);
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        OrderView::Hooks hooks = OrderView::hooks();
+        hooks.createPrinting = [](OrderView* list) -> OrderPrinting* { return new OrderPrintRoad(list); };
+        OrderView::setHooks(hooks);
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        clearAll();
+        TestSupport::exec("DELETE FROM `out_item_label`");
+        LocalSetting::setValue("report_system", QString("false"));
+        made.clear();
+        ReportWizard::setFactory([this](const QString&, QWidget* parent) {
+            auto* r = new RecordingReport(parent);
+            made << r;
+            return r;
+        });
+    }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void consoleRoad()
+    {
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲");
+        const int b = addOrder("B", "甲");
+        const int lineA = addLine(a, "门");
+        OrderView view;
+        view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(view.actionPrint->isEnabled());
+        select(view, { rowOf(view, a), rowOf(view, b) }, rowOf(view, a));
+        view.report();
+        auto* road = static_cast<OrderPrintRoad*>(view.printing());
+        QVERIFY(road->printWizard());
+        QCOMPARE(road->printWizard()->orderIds(), (QList<int> { a, b }));
+        QVERIFY(road->printWizard()->view->currentHtml().contains("门"));
+        QVERIFY(made.isEmpty());
+
+        view.printByOrderItems({ lineA });
+        QCOMPARE(road->printWizard()->orderItemIds(), QList<int> { lineA });
+
+        // Nothing selected: said, and the console keeps what it had.
+        view.selectionModel()->clearSelection();
+        DialogAnswer::pressDefault();
+        view.report();
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择需要打印的订单"));
+        QCOMPARE(road->printWizard()->orderIds(), (QList<int> { a, b }));
+
+        QSignalSpy changed(&view, &OrderView::printLogChanged);
+        road->printWizard()->close();
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void reportRoad()
+    {
+        LocalSetting::setValue("report_system", QString("true"));
+        insert("INSERT INTO `manufacturer` (`name`) VALUES ('本厂')", {});
+        addCustomer("甲", "1", "0571-1");
+        addCustomer("乙", "2", "010-2");
+        const int a = addOrder("A", "甲");
+        const int b = addOrder("B", "甲");
+        const int c = addOrder("C", "乙");
+        insert(
+            "INSERT INTO `ext_cost` (`order_id`, `name`, `money`, `reason`) VALUES (?, '运费', 1500000, '远')", { a });
+        const int a1 = insert("INSERT INTO `order_item` (`order_id`, `name`, `code`, `price`, `quantity`, `money`, "
+                              "`order_code`, `customer`) VALUES (?, '门', 'M1', 12.5, 3, 37.5, 'A', '甲')",
+            { a })
+                           .toInt();
+        addRow(a1, "板", "1200", 2);
+        addRow(a1, "锁", "", 5);
+        addRow(a1, "框", "800", 1, 0);
+        const int a2 = addLine(a, "窗");
+        const int b1 = addLine(b, "门b");
+        OrderView view;
+        view.filterByDate(QDate(2026, 3, 1));
+        // The current row is an order outside the selection: the parameters still describe the printed orders.
+        select(view, { rowOf(view, a), rowOf(view, b) }, rowOf(view, c));
+        view.report();
+        QCOMPARE(made.size(), 1);
+        RecordingReport* report = made.first();
+        QCOMPARE(report->renders, 1);
+        QCOMPARE(report->parameters.value("changjia"), QString("本厂"));
+        QCOMPARE(report->parameters.value("ids"), QString("%1,%2").arg(a).arg(b));
+        QCOMPARE(report->parameters.value("orderId"), QString::number(a));
+        QCOMPARE(report->parameters.value("KeHu"), QString("甲"));
+        QCOMPARE(report->parameters.value("ChuanZhen"), QString("0571-1"));
+        QCOMPARE(report->faxNumber, QString("0571-1"));
+        QCOMPARE(report->parameters.value("pdtIds"), QString("%1,%2,%3").arg(a1).arg(a2).arg(b1));
+        QAbstractItemModel* items = report->models.value("allItemModel");
+        QCOMPARE(items->rowCount(), 3);
+        const QStringList first = rowTexts(items, 0);
+        QCOMPARE(first.mid(14, 3), (QStringList { "12.50", "3", "37.50" }));
+        QCOMPARE(first.mid(20, 3), (QStringList { "1200(2)", "5", "800(1)" }));
+        QAbstractItemModel* costs = report->models.value("fujiafeiyong");
+        QCOMPARE(costs->rowCount(), 2);
+        QCOMPARE(rowTexts(costs, 0).mid(0, 2), (QStringList { "A", "1500000.00" }));
+        // Piece labels: one per piece of a row with an area, written anew at each run.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2 + 5);
+        view.report();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2 + 5);
+        QCOMPARE(made.size(), 1);
+
+        view.printByOrderItems({ b1, a1 });
+        QCOMPARE(report->parameters.value("pdtIds"), QString("%1,%2").arg(b1).arg(a1));
+        QCOMPARE(report->parameters.value("ids"), QString("%1,%2").arg(a).arg(b));
+        emit report->printed("标签");
+        emit report->printed("标签");
+        QCOMPARE(
+            scalar(QString("SELECT CONCAT(`last_print_type`, ':', `print_count`) FROM `order_item` WHERE `id` = %1")
+                       .arg(a1))
+                .toString(),
+            QString("标签:2"));
+        QVERIFY(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(a2)).isNull());
+
+        // Switching to the console and back.
+        auto* road = static_cast<OrderPrintRoad*>(view.printing());
+        emit report->sSwitch();
+        QVERIFY(report->isHidden());
+        QVERIFY(road->printWizard() && road->printWizard()->isVisible());
+        emit road->printWizard()->sSwitch();
+        QVERIFY(road->printWizard()->isHidden());
+        QCOMPARE(report->parameters.value("pdtIds"), QString("%1,%2,%3").arg(a1).arg(a2).arg(b1));
+
+        view.selectionModel()->clearSelection();
+        DialogAnswer::pressDefault();
+        view.report();
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择要打印的行"));
+    }
+
+    void withoutReportWindowTheConsolePrints()
+    {
+        LocalSetting::setValue("report_system", QString("true"));
+        ReportWizard::setFactory({});
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲");
+        OrderView view;
+        view.filterByDate(QDate(2026, 3, 1));
+        select(view, { rowOf(view, a) }, rowOf(view, a));
+        view.report();
+        auto* road = static_cast<OrderPrintRoad*>(view.printing());
+        QVERIFY(road->printWizard() && road->printWizard()->isVisible());
+        QVERIFY(!road->printWizard()->pbSwitch->isEnabled());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestOrderPrintRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_orderprintroad.moc"

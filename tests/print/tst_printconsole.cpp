@@ -1,0 +1,287 @@
+#include "faxhandover.h"
+#include "localsetting.h"
+#include "pdfpreviewdlg.h"
+#include "printtest.h"
+#include "printwizard.h"
+#include "programdir.h"
+#include "systemparam.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <unistd.h>
+
+using namespace PrintTest;
+
+namespace {
+class RecordingFax : public FaxHandOver {
+public:
+    QStringList messages;
+    QString number;
+    QString file;
+    int sent = 0;
+    void showExtMessage(const QString& text) override { messages << text; }
+    void sendFaxFile(const QString& faxNumber, const QString& fileName) override
+    {
+        number = faxNumber;
+        file = fileName;
+        ++sent;
+    }
+};
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& path)
+{
+    const QString info = run("pdfinfo", { path });
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pdfText(const QString& path)
+{
+    return run("pdftotext", { "-enc", "UTF-8", path, "-" });
+}
+
+void runScript(PrintWizard& console, const QString& script)
+{
+    QEventLoop loop;
+    console.view->page()->runJavaScript(
+        script, QWebEngineScript::ApplicationWorld, [&](const QVariant&) { loop.quit(); });
+    loop.exec();
+}
+}
+
+class TestPrintConsole : public QObject {
+    Q_OBJECT
+    EntryLines lines;
+    QTemporaryDir out;
+
+    int workFormCount(int order)
+    {
+        return scalar(QString("SELECT COALESCE(SUM(`work_form`), 0) FROM `print` WHERE `order_id` = %1").arg(order))
+            .toInt();
+    }
+
+    bool printToFile(PrintWizard& console, const QString& path)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return console.print(&printer);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        OrderLineService::install(&lines);
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init() { clearAll(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    // The real page offscreen: hostile texts shown as text, the user's edit read back and printed.
+    void renderEditPrint()
+    {
+        addCustomer("<b>甲</b>", "0571 1");
+        const int order = addOrder("D1", "<b>甲</b>", 0, 0, 0, "<img src=x onerror=alert(1)>注意");
+        const int line = addLine(order, "木门");
+        addDoor(line);
+        addRow(line, "门框", "2100", 2);
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport();
+        QCOMPARE(console.reportType, int(PrintForms::WorkForm));
+        QString html = console.view->currentHtml();
+        QVERIFY2(html.contains("&lt;b&gt;甲&lt;/b&gt;"), qPrintable(html));
+        QVERIFY(!html.contains("<img src=\"x\""));
+        QVERIFY(html.contains("门框"));
+
+        runScript(console, "document.body.insertAdjacentText('beforeend', '手改文字')");
+        QVERIFY(console.view->currentHtml().contains("手改文字"));
+        const QString xls = out.filePath("page.xls");
+        QVERIFY(console.view->exportHtml(xls));
+        QFile exported(xls);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(exported.readAll()).contains("手改文字"));
+
+        const QString pdf = out.filePath("work.pdf");
+        QVERIFY(printToFile(console, pdf));
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains("手改文字") && text.contains("<b>甲</b>") && text.contains("门框"), qPrintable(text));
+        QCOMPARE(workFormCount(order), 1);
+        QCOMPARE(console.lWorkForm->text(), QString("1"));
+        QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line)).toString(),
+            QString("生产加工单"));
+    }
+
+    void pageScriptsNeverRun()
+    {
+        writeDesign("glass.html",
+            "<html><body><p id='p'>静</p><script>document.getElementById('p')"
+            ".setAttribute('data-ran', '1');</script>$glass</body></html>");
+        PrintWizard console;
+        console.showReport(PrintForms::Glass);
+        const QString html = console.view->currentHtml();
+        QVERIFY(html.contains("静"));
+        QVERIFY2(!html.contains("data-ran=\"1\""), qPrintable(html));
+    }
+
+    // Forty labels with thirteen rows a page print on two sheets.
+    void labelPages()
+    {
+        writeDesign("work_tag_unit.html",
+            "<div style=\"display:inline-block;width:30%;height:70px;border:1px solid #000\">$out-item-name</div>");
+        LocalSetting::setWorkTagBreakRow(0);
+        addCustomer("甲", "1");
+        const int order = addOrder("D1", "甲");
+        const int line = addLine(order, "门");
+        addRow(line, "板材", "100", 40);
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport(PrintForms::WorkTag);
+        const QString pdf = out.filePath("tags.pdf");
+        QVERIFY(printToFile(console, pdf));
+        QCOMPARE(pdfPages(pdf), 2);
+        QCOMPARE(scalar(QString("SELECT `work_tag` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(), 1);
+    }
+
+    void previewCountsNothing()
+    {
+        addCustomer("甲", "1");
+        const int order = addOrder("D1", "甲");
+        addLine(order, "门");
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport();
+        int pages = 0;
+        DialogAnswer::handleNext<PdfPreviewDlg>([&](PdfPreviewDlg* d) {
+            pages = d->pageCount();
+            d->reject();
+        });
+        console.printPreview();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(pages, 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 0);
+    }
+
+    void failedPrintCountsNothing()
+    {
+        addCustomer("甲", "1");
+        const int order = addOrder("D1", "甲");
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport();
+        DialogAnswer::pressDefault();
+        QVERIFY(!printToFile(console, out.filePath("missing/folder/x.pdf")));
+        QVERIFY(DialogAnswer::lastText().contains("missing/folder/x.pdf"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 0);
+    }
+
+    // The fax file is written privately before it is handed over, with the first queued order's fax number.
+    void faxFile()
+    {
+        addCustomer("甲", "1", "0571-888");
+        addCustomer("乙", "2", "010-999");
+        const int other = addOrder("X", "乙");
+        const int a = addOrder("A", "甲");
+        const int b = addOrder("B", "乙");
+        PrintWizard console;
+        RecordingFax fax;
+        console.setFaxHandOver(&fax);
+        console.setOrderIds({ other });
+        console.setOrderIds({ a, b });
+        QCOMPARE(console.currentOrderId, a);
+        console.showReport(PrintForms::OrderConfirmForm);
+        console.sendFax();
+        QCOMPARE(fax.sent, 1);
+        QCOMPARE(fax.number, QString("0571-888"));
+        QCOMPARE(fax.messages.value(0), QString("正在生成传真文件 ..."));
+        const QFileInfo file(fax.file);
+        QVERIFY(file.exists());
+        QCOMPARE(file.absolutePath(), QFileInfo(programDir() + "/tmp").absoluteFilePath());
+        QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        QCOMPARE(pdfPages(fax.file), 2);
+        QCOMPARE(scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(b)).toInt(), 1);
+        QFile::remove(fax.file);
+    }
+
+    void zoomStaysPositive_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("start");
+        QTest::newRow("absent") << QString() << 1.0;
+        QTest::newRow("negative") << "-0.3" << 1.0;
+        QTest::newRow("stored") << "0.8" << 0.8;
+    }
+    void zoomStaysPositive()
+    {
+        QFETCH(QString, stored);
+        QFETCH(double, start);
+        if (!stored.isNull())
+            TestSupport::storeParameter("print_zoom_factor", stored);
+        PrintWizard console;
+        QCOMPARE(console.zoomFactor, start);
+        for (int i = 0; i < 20; ++i)
+            console.zoomOut();
+        QVERIFY(console.zoomFactor > 0);
+        QVERIFY(SystemParam::getPrintZoomFactor() > 0);
+        console.zoomIn();
+        QCOMPARE(SystemParam::getPrintZoomFactor(), console.zoomFactor);
+        PrintWizard next;
+        QCOMPARE(next.zoomFactor, console.zoomFactor);
+    }
+
+    void closingHides()
+    {
+        PrintWizard console;
+        console.show();
+        QSignalSpy closed(&console, &PrintWizard::printWindowClosed);
+        console.pbClose->click();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(console.isHidden());
+        QVERIFY(!console.rbMail->isVisibleTo(&console));
+        QVERIFY(LocalSetting::getPrintNames().contains("生产加工单"));
+        QVERIFY(!LocalSetting::getPrintNames().contains("客户信封"));
+    }
+
+    void missingTemplateNamed()
+    {
+        QFile::remove(PrintForms::designDir() + "/default.html");
+        PrintWizard console;
+        DialogAnswer::pressDefault();
+        console.showReport(0);
+        QVERIFY(DialogAnswer::lastText().contains("default.html"));
+        QVERIFY(!QFile::exists(PrintForms::designDir() + "/default.html"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The browser engine refuses to run as root with its sandbox on.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestPrintConsole test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_printconsole.moc"

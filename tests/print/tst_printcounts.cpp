@@ -1,0 +1,171 @@
+#include "orderprintlog.h"
+#include "printtest.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+using namespace PrintTest;
+
+namespace {
+// A second workstation: prints the orders round after round, form type 4 under its caption.
+int runPrinter()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(qEnvironmentVariableIntValue("PRINT_PORT"));
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(qEnvironmentVariable("PRINT_DB"));
+    if (!db.open())
+        return 2;
+    QList<int> orders;
+    for (const QString& id : qEnvironmentVariable("PRINT_ORDERS").split(','))
+        orders << id.toInt();
+    for (int round = 0; round < qEnvironmentVariableIntValue("PRINT_ROUNDS"); ++round)
+        if (!OrderPrintLog::recordPrints(orders, {}, 4, QStringLiteral("生产加工单")))
+            return 3;
+    return 0;
+}
+}
+
+class TestPrintCounts : public QObject {
+    Q_OBJECT
+
+    static QVariantList row(int orderId)
+    {
+        QSqlQuery q;
+        q.exec(QString("SELECT `planner_form`, `delivery_form`, `work_tag`, `work_form`, `order_confirm_form`, "
+                       "`money_check_form` FROM `print` WHERE `order_id` = %1")
+                   .arg(orderId));
+        QVariantList out;
+        if (q.next())
+            for (int i = 0; i < 6; ++i)
+                out << q.value(i).toInt();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init() { clearAll(); }
+
+    void recordOnePrint_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantList>("counters");
+        QTest::newRow("work tags") << 3 << QVariantList { 0, 0, 1, 0, 0, 0 };
+        QTest::newRow("finance") << 6 << QVariantList { 0, 0, 0, 0, 0, 1 };
+        QTest::newRow("envelope: a row of zeros") << 8 << QVariantList { 0, 0, 0, 0, 0, 0 };
+        QTest::newRow("glass: a row of zeros") << 10 << QVariantList { 0, 0, 0, 0, 0, 0 };
+    }
+    void recordOnePrint()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariantList, counters);
+        const int order = addOrder("D1", "甲");
+        QVERIFY(OrderPrintLog::recordPrints({ order, order }, {}, type, "名"));
+        QCOMPARE(row(order), counters);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 1);
+        QVERIFY(OrderPrintLog::recordPrints({ order }, {}, type, "名"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 1);
+        const int column = type - 1;
+        if (type <= 6)
+            QCOMPARE(row(order).at(column).toInt(), 2);
+    }
+
+    void printNamesOnLines()
+    {
+        const int order = addOrder("D1", "甲");
+        QList<int> lines;
+        for (int i = 0; i < 5; ++i)
+            lines << addLine(order, QString("门%1").arg(i));
+        TestSupport::exec(
+            QString("UPDATE `order_item` SET `back` = 1, `print_count` = 7 WHERE `id` = %1").arg(lines[0]));
+        const QList<int> chosen { lines[1], lines[3] };
+        QVERIFY(OrderPrintLog::recordPrints({ order }, chosen, 4, "生产加工单"));
+        QVERIFY(OrderPrintLog::recordPrints({ order }, chosen, 4, "生产加工单"));
+        QCOMPARE(row(order).at(3).toInt(), 2);
+        auto line = [](int id) {
+            return scalar(QString("SELECT CONCAT(COALESCE(`last_print_type`, '-'), ':', `print_count`, ':', `back`) "
+                                  "FROM `order_item` WHERE `id` = %1")
+                              .arg(id))
+                .toString();
+        };
+        QCOMPARE(line(lines[1]), QString("生产加工单:2:0"));
+        QCOMPARE(line(lines[3]), QString("生产加工单:2:0"));
+        QCOMPARE(line(lines[2]), QString("-:0:0"));
+        QCOMPARE(line(lines[0]), QString("-:7:1"));
+        QVERIFY(OrderPrintLog::recordPrints({ order }, {}, 1, "生产跟踪单"));
+        QCOMPARE(line(lines[1]), QString("生产跟踪单:1:0"));
+        QCOMPARE(line(lines[0]), QString("生产跟踪单:1:1"));
+    }
+
+    void recordRecord()
+    {
+        const int order = addOrder("D1", "甲");
+        OrderPrintLog log(OrderPrintLog::getIdByOrderId(order));
+        QCOMPARE(log.id, -1);
+        log.order_id = order;
+        log.addPrintCount(3, 1);
+        log.addPrintCount(0, 1);
+        log.addPrintCount(7, 1);
+        QVERIFY(log.save());
+        QVERIFY(log.id > 0);
+        QCOMPARE(OrderPrintLog::getIdByOrderId(order), log.id);
+        QVERIFY(log.increase("work_tag", 4));
+        QVERIFY(!log.increase("id", 4));
+        const OrderPrintLog loaded(log.id);
+        QCOMPARE(loaded.work_tag, 5);
+        QCOMPARE(loaded.order_id, -1);
+        QCOMPARE(loaded.planner_form, 0);
+    }
+
+    // Two workstations printing the same orders at once: every print counts.
+    void twoWorkstationsAtOnce()
+    {
+        QStringList orders;
+        for (int i = 0; i < 3; ++i) {
+            const int order = addOrder(QString("D%1").arg(i), "甲");
+            addLine(order, "门");
+            orders << QString::number(order);
+        }
+        const int rounds = 20;
+        QList<QProcess*> printers;
+        for (int w = 0; w < 2; ++w) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("PRINT_WORKSTATION", "1");
+            env.insert("PRINT_DB", TestDb::database());
+            env.insert("PRINT_PORT", QString::number(TestDb::port()));
+            env.insert("PRINT_ORDERS", orders.join(','));
+            env.insert("PRINT_ROUNDS", QString::number(rounds));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            printers << p;
+        }
+        for (QProcess* p : printers) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 3);
+        for (const QString& order : orders)
+            QCOMPARE(row(order.toInt()).at(3).toInt(), 2 * rounds);
+        QCOMPARE(scalar("SELECT MIN(`print_count`) FROM `order_item`").toInt(), 2 * rounds);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("PRINT_WORKSTATION"))
+        return runPrinter();
+    QCoreApplication app(argc, argv);
+    TestPrintCounts test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_printcounts.moc"
