@@ -115,6 +115,7 @@ const QList<Step>& steps()
         index("stock_out", "idx_stock_out_code"),
         index("inventory_left_removed", "idx_inventory_left_removed_made_by"),
         index("step_item", "open_steps"),
+        table("print"),
         index("print", "uq_print_order"),
     };
     return list;

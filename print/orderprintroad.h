@@ -1,15 +1,15 @@
 #pragma once
 
 #include "orderprinting.h"
+#include "printwizard.h"
+#include "reportwizard.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 class OrderView;
-class PrintWizard;
 class QStandardItemModel;
-class ReportWizard;
 
 // The order list's two printing roads: the print console and the report window, each made on first use
 // with the list as parent and kept, what is handed to them, the switch between them and what follows a

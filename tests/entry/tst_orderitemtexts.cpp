@@ -1,8 +1,8 @@
 #include "customermodel.h"
-#include "rowtest.h"
 #include "globalparam.h"
 #include "orderitemmodel.h"
 #include "outitemmodel.h"
+#include "rowtest.h"
 #include "systemparam.h"
 #include "testsupport.h"
 
@@ -77,8 +77,7 @@ private slots:
         QVERIFY(html.startsWith("<tr> \n<td>名称</td> \n<td>尺寸</td> \n<td>数量</td> \n"));
         QVERIFY(html.contains("<tr><td>框&lt;b&gt;</td> \n<td>600 * 800</td> \n<td>&nbsp;</td> \n" + Space + Space
             + "<td>&nbsp;</td>  \n" + Space + Space + Space + "</tr>"));
-        QVERIFY(
-            html.contains("<td>2</td> \n<td>1e-05</td> \n<td>1.23457e+06</td> \n<td>备&amp;注</td>  \n<td>白</td>"));
+        QVERIFY(html.contains("<td>2</td> \n<td>0.00001</td> \n<td>1234567</td> \n<td>备&amp;注</td>  \n<td>白</td>"));
         QVERIFY(!html.contains("<b>"));
         QVERIFY(!html.endsWith("\n"));
     }

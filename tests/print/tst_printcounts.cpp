@@ -1,3 +1,4 @@
+#include "dbupgrade.h"
 #include "orderprintlog.h"
 #include "printtest.h"
 
@@ -123,6 +124,26 @@ private slots:
         QCOMPARE(loaded.work_tag, 5);
         QCOMPARE(loaded.order_id, -1);
         QCOMPARE(loaded.planner_form, 0);
+    }
+
+    // An older database may hold several counter rows for an order: the upgrade adds them up into one row and
+    // then keeps it one row per order.
+    void upgradeMergesCounterRows()
+    {
+        const int order = addOrder("D1", "甲");
+        const int other = addOrder("D2", "甲");
+        QVERIFY(TestSupport::exec("ALTER TABLE `print` DROP KEY `uq_print_order`"));
+        QVERIFY(TestSupport::exec(QString("INSERT INTO `print` (`order_id`, `work_form`, `work_tag`) VALUES (%1, 2, "
+                                          "NULL), (%1, 3, 1), (%2, 1, 0)")
+                                      .arg(order)
+                                      .arg(other)));
+        QVERIFY(upgradeDatabaseSchema());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 2);
+        QCOMPARE(row(order), (QVariantList { 0, 0, 1, 5, 0, 0 }));
+        QCOMPARE(row(other), (QVariantList { 0, 0, 0, 1, 0, 0 }));
+        QVERIFY(OrderPrintLog::recordPrints({ order }, {}, 4, "生产加工单"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 2);
+        QCOMPARE(row(order).at(3).toInt(), 6);
     }
 
     // Two workstations printing the same orders at once: every print counts.
