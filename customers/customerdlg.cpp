@@ -16,7 +16,12 @@ CustomerDlg::CustomerDlg(QWidget* parent)
     connect(tbAdvanceFilter, &QToolButton::clicked, this, &CustomerDlg::advanceFilter);
     connect(leKeywords, &QLineEdit::textChanged, view, &CustomerView::searchWhenTypingPauses);
     connect(tbShowAll, &QToolButton::clicked, this, &CustomerDlg::showAll);
-    connect(tbOk, &QToolButton::clicked, this, &QDialog::accept);
+    // In select mode 确定 picks the selected customer, as a double-click does.
+    connect(tbOk, &QToolButton::clicked, this, [this] {
+        if (selectMode && view->currentIndex().isValid())
+            emit selected(getCurrentName());
+        accept();
+    });
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     applyPrivileges();
 }

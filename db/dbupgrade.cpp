@@ -125,8 +125,19 @@ const QList<Step>& steps()
 struct ShippedTable {
     QString create;
     QHash<QString, QString> columns; // name -> definition
+    QStringList columnOrder;
     QHash<QString, QString> keys; // name -> column list
+    QStringList keyOrder;
     QSet<QString> uniqueKeys;
+    QString primaryKey; // the column list of the primary key
+    // The script's seed rows of the table (INSERT IGNORE, so running them again is harmless).
+    QStringList seeds;
+};
+
+// The shipped tables in the order the script creates them.
+struct Shipped {
+    QHash<QString, ShippedTable> tables;
+    QStringList order;
 };
 
 bool run(QSqlQuery& query, const QString& statement)
@@ -209,9 +220,9 @@ bool needsChange(const ColumnInfo& current, const ColumnInfo& wanted, bool force
     return sameFamily && from < to;
 }
 
-QHash<QString, ShippedTable> shippedTables()
+Shipped shippedTables()
 {
-    QHash<QString, ShippedTable> out;
+    Shipped out;
     QFile file(ShippedSchema::scriptPath());
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("schema upgrade: cannot read %s", qPrintable(file.fileName()));
@@ -220,30 +231,45 @@ QHash<QString, ShippedTable> shippedTables()
     static const QRegularExpression create(
         QStringLiteral("^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+`([^`]+)`\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression insert(
+        QStringLiteral("^INSERT\\s+IGNORE\\s+INTO\\s+`([^`]+)`"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression columnLine(QStringLiteral("^`([^`]+)`\\s+(.*?),?$"));
     static const QRegularExpression keyLine(
-        QStringLiteral("^(?:UNIQUE\\s+)?KEY\\s+`([^`]+)`\\s*(\\(.*\\)),?$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^(UNIQUE\\s+)?KEY\\s+`([^`]+)`\\s*(\\(.*\\)),?$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression primaryLine(
+        QStringLiteral("^PRIMARY\\s+KEY\\s*(\\(.*\\)),?$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& statement : ShippedSchema::splitStatements(QString::fromUtf8(file.readAll()))) {
+        const QRegularExpressionMatch seed = insert.match(statement);
+        if (seed.hasMatch()) {
+            out.tables[seed.captured(1)].seeds << statement;
+            continue;
+        }
         const QRegularExpressionMatch m = create.match(statement);
         if (!m.hasMatch())
             continue;
-        ShippedTable t;
+        ShippedTable& t = out.tables[m.captured(1)];
+        out.order << m.captured(1);
         t.create = statement;
         for (const QString& raw : statement.split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
             const QRegularExpressionMatch c = columnLine.match(line);
             if (c.hasMatch()) {
                 t.columns.insert(c.captured(1), c.captured(2));
+                t.columnOrder << c.captured(1);
                 continue;
             }
             const QRegularExpressionMatch k = keyLine.match(line);
             if (k.hasMatch()) {
-                t.keys.insert(k.captured(1), k.captured(2));
-                if (line.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
-                    t.uniqueKeys.insert(k.captured(1));
+                t.keys.insert(k.captured(2), k.captured(3));
+                t.keyOrder << k.captured(2);
+                if (!k.captured(1).isEmpty())
+                    t.uniqueKeys.insert(k.captured(2));
+                continue;
             }
+            const QRegularExpressionMatch p = primaryLine.match(line);
+            if (p.hasMatch())
+                t.primaryKey = p.captured(1);
         }
-        out.insert(m.captured(1), t);
     }
     return out;
 }
@@ -322,6 +348,202 @@ bool runStep(const Step& step, const QHash<QString, ShippedTable>& shipped)
     if (!needsChange(info, definedType(columnDefinition), step.forceType))
         return true;
     return run(query, QStringLiteral("ALTER TABLE `%1` MODIFY `%2` %3").arg(table, name, columnDefinition));
+}
+
+// What a table holds now, as the server describes it.
+struct LiveColumn {
+    QString type;
+    bool nullable = true;
+    QString defaultValue;
+    bool defaultIsNull = true;
+    QString extra;
+    qlonglong longest = -1;
+};
+
+struct LiveKey {
+    bool unique = false;
+    QStringList columns;
+};
+
+QHash<QString, LiveColumn> liveColumns(const QString& table)
+{
+    QHash<QString, LiveColumn> out;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA FROM "
+                             "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return out;
+    while (q.next()) {
+        LiveColumn c;
+        c.type = q.value(1).toString().toLower();
+        c.nullable = q.value(2).toString() == QLatin1String("YES");
+        c.defaultIsNull
+            = q.value(3).isNull() || q.value(3).toString().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+        c.defaultValue = q.value(3).toString();
+        c.extra = q.value(4).toString().toLower();
+        out.insert(q.value(0).toString(), c);
+    }
+    return out;
+}
+
+QHash<QString, LiveKey> liveKeys(const QString& table)
+{
+    QHash<QString, LiveKey> out;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                             "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY INDEX_NAME, SEQ_IN_INDEX"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return out;
+    while (q.next()) {
+        LiveKey& k = out[q.value(0).toString()];
+        k.unique = q.value(1).toInt() == 0;
+        k.columns << q.value(2).toString();
+    }
+    return out;
+}
+
+// The column names of a key's column list "(`a`, `b`)".
+QStringList keyColumns(const QString& list)
+{
+    static const QRegularExpression name(QStringLiteral("`([^`]+)`"));
+    QStringList out;
+    for (auto it = name.globalMatch(list); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+// Whether a column holds what its shipped definition asks for: type, nullability, default and auto
+// increment. `keepType` tells that the column's type differs in a way the upgrade leaves alone: a wider type
+// or one of another family.
+bool columnMatches(
+    const QString& table, const QString& column, const LiveColumn& live, const QString& definition, bool* keepType)
+{
+    *keepType = false;
+    static const QRegularExpression typeText(
+        QStringLiteral("^(\\w+(?:\\s*\\([^)]*\\))?(?:\\s+unsigned)?)"), QRegularExpression::CaseInsensitiveOption);
+    const QString wantedType = typeText.match(definition).captured(1).toLower().remove(QLatin1Char(' '));
+    const QString upper = definition.toUpper();
+    const bool wantedNullable = !upper.contains(QLatin1String("NOT NULL"));
+    const bool wantedAuto = upper.contains(QLatin1String("AUTO_INCREMENT"));
+    static const QRegularExpression defaultText(
+        QStringLiteral("\\bDEFAULT\\s+('(?:[^']|'')*'|[^\\s,]+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch d = defaultText.match(definition);
+    const QString wantedDefault = d.hasMatch() ? d.captured(1) : QString();
+    const bool wantedDefaultNull
+        = !d.hasMatch() || wantedDefault.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+    bool sameDefault = wantedDefaultNull == live.defaultIsNull;
+    if (sameDefault && !wantedDefaultNull) {
+        const QString liveDefault = live.defaultValue;
+        // The server quotes text defaults and may write a number without quotes.
+        const auto bare = [](QString v) {
+            if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+                return v.mid(1, v.size() - 2);
+            // A function default: the server writes it in lower case with its parentheses.
+            v = v.toLower();
+            if (v.endsWith(QLatin1String("()")))
+                v.chop(2);
+            return v;
+        };
+        sameDefault = bare(liveDefault) == bare(wantedDefault);
+    }
+    QString liveType = live.type;
+    liveType.remove(QLatin1Char(' '));
+    // Display widths of integers are not kept by every server version.
+    const bool sameType = liveType == wantedType
+        || (wantedType.startsWith(QLatin1String("int"))
+            && liveType.section(QLatin1Char('('), 0, 0) == wantedType.section(QLatin1Char('('), 0, 0));
+    if (!sameType) {
+        const ColumnInfo current = columnInfo(table, column);
+        const ColumnInfo wanted = definedType(definition);
+        // Only a wider type of the same family is taken; any other change of type could lose values.
+        *keepType = !needsChange(current, wanted, false);
+    }
+    return sameType && wantedNullable == live.nullable && sameDefault
+        && wantedAuto == live.extra.contains(QLatin1String("auto_increment"));
+}
+
+// Brings one existing table to its shipped definition: the primary key, every missing column in its
+// shipped place, every column to its shipped definition (a type only to a wider one of its family), and the
+// shipped keys (a key the shipped schema names differently, or not at all, goes).
+bool completeTable(const QString& table, const ShippedTable& shipped)
+{
+    bool ok = true;
+    QSqlQuery query;
+    const auto place = [&shipped](const QString& column) {
+        const int at = int(shipped.columnOrder.indexOf(column));
+        return at <= 0 ? QStringLiteral("FIRST") : QStringLiteral("AFTER `%1`").arg(shipped.columnOrder.at(at - 1));
+    };
+    QHash<QString, LiveColumn> columns = liveColumns(table);
+    QHash<QString, LiveKey> keys = liveKeys(table);
+    const QStringList primary = keyColumns(shipped.primaryKey);
+    if (keys.value(QStringLiteral("PRIMARY")).columns != primary) {
+        QStringList parts;
+        if (keys.contains(QStringLiteral("PRIMARY")))
+            parts << QStringLiteral("DROP PRIMARY KEY");
+        for (const QString& column : primary)
+            parts << (columns.contains(column) ? QStringLiteral("MODIFY `%1` %2")
+                                               : QStringLiteral("ADD `%1` %2 ") + place(column))
+                         .arg(column, shipped.columns.value(column));
+        if (!primary.isEmpty())
+            parts << QStringLiteral("ADD PRIMARY KEY %1").arg(shipped.primaryKey);
+        ok = run(query, QStringLiteral("ALTER TABLE `%1` %2").arg(table, parts.join(QStringLiteral(", ")))) && ok;
+        columns = liveColumns(table);
+    }
+    for (const QString& column : shipped.columnOrder) {
+        const QString definition = shipped.columns.value(column);
+        if (!columns.contains(column)) {
+            ok = run(query,
+                     QStringLiteral("ALTER TABLE `%1` ADD `%2` %3 %4").arg(table, column, definition, place(column)))
+                && ok;
+            continue;
+        }
+        bool keepType = false;
+        if (columnMatches(table, column, columns.value(column), definition, &keepType) || keepType)
+            continue;
+        ok = run(query, QStringLiteral("ALTER TABLE `%1` MODIFY `%2` %3").arg(table, column, definition)) && ok;
+    }
+    keys = liveKeys(table);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (it.key() == QLatin1String("PRIMARY"))
+            continue;
+        const bool same = shipped.keys.contains(it.key()) && keyColumns(shipped.keys.value(it.key())) == it->columns
+            && shipped.uniqueKeys.contains(it.key()) == it->unique;
+        if (!same)
+            ok = run(query, QStringLiteral("ALTER TABLE `%1` DROP KEY `%2`").arg(table, it.key())) && ok;
+    }
+    keys = liveKeys(table);
+    for (const QString& key : shipped.keyOrder) {
+        if (keys.contains(key))
+            continue;
+        ok = run(query,
+                 QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")
+                     .arg(table, shipped.uniqueKeys.contains(key) ? QStringLiteral("UNIQUE ") : QString(), key,
+                         shipped.keys.value(key)))
+            && ok;
+    }
+    return ok;
+}
+
+// Every shipped table that is missing, created as the schema defines it with its seed rows; the names of
+// those created.
+bool createMissingTables(const Shipped& shipped, QStringList* created)
+{
+    bool ok = true;
+    QSqlQuery query;
+    for (const QString& table : shipped.order) {
+        if (tableExists(table))
+            continue;
+        if (!run(query, shipped.tables.value(table).create)) {
+            ok = false;
+            continue;
+        }
+        *created << table;
+        for (const QString& seed : shipped.tables.value(table).seeds)
+            ok = run(query, seed) && ok;
+    }
+    return ok;
 }
 
 // Every table of the shipped schema that the database holds, not only those the steps touch: transactions
@@ -459,11 +681,20 @@ int databaseSchemaVersion()
 
 bool upgradeDatabaseSchema()
 {
-    const QHash<QString, ShippedTable> shipped = shippedTables();
-    bool allSucceeded = true;
+    const Shipped shipped = shippedTables();
+    if (shipped.order.isEmpty())
+        return false;
+    // Missing tables come first, whole, so that the listed steps find every table they change.
+    QStringList created;
+    bool allSucceeded = createMissingTables(shipped, &created);
+    // The listed steps keep their column order and mend data a key needs before the key is added.
     for (const Step& step : steps())
-        allSucceeded = runStep(step, shipped) && allSucceeded;
-    allSucceeded = convertToInnoDb(shipped) && allSucceeded;
+        allSucceeded = runStep(step, shipped.tables) && allSucceeded;
+    // Then whatever the shipped schema has that the database still lacks, from the schema itself.
+    for (const QString& table : shipped.order)
+        if (!created.contains(table) && tableExists(table))
+            allSucceeded = completeTable(table, shipped.tables.value(table)) && allSucceeded;
+    allSucceeded = convertToInnoDb(shipped.tables) && allSucceeded;
     if (allSucceeded && recordSchemaVersion(CurrentSchemaVersion)) {
         LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
         return true;

@@ -1,4 +1,5 @@
 #include "designform.h"
+#include "numberfield.h"
 #include "ui_designform.h"
 
 #include "designgrouptable.h"
@@ -62,7 +63,7 @@ void DesignForm::loadDesign(int id)
     ui->leName->setText(m_record->name);
     ui->cbGroup->setEditText(m_record->group);
     ui->teTag->setHtml(m_record->tag);
-    ui->lePriority->setText(QString::number(m_record->priority, 'g', 6));
+    ui->lePriority->setText(NumberField::text(m_record->priority));
     QPixmap pixmap;
     pixmap.loadFromData(m_record->picture);
     ui->pbPicturer->setIcon(QIcon(pixmap));
@@ -72,7 +73,7 @@ void DesignForm::loadDesign(int id)
 void DesignForm::setGroupAndPriority(const QString& group, double priority)
 {
     ui->cbGroup->setEditText(group);
-    ui->lePriority->setText(QString::number(priority, 'g', 6));
+    ui->lePriority->setText(NumberField::text(priority));
 }
 
 void DesignForm::setGroupText(const QString& group)
@@ -170,9 +171,12 @@ void DesignForm::autoLoadPic()
 
 void DesignForm::save()
 {
+    // A priority that does not read as shown stops the save instead of storing 0.
+    if (NumberField::markUnacceptable({ ui->lePriority }))
+        return;
     m_record->name = ui->leName->text();
     m_record->tag = ui->teTag->toHtml();
-    m_record->priority = ui->lePriority->text().toDouble();
+    m_record->priority = NumberField::toDouble(ui->lePriority);
     m_record->group = ui->cbGroup->currentText();
     if (!m_record->save()) {
         ui->lStatus->setText(m_record->lastErrorText());

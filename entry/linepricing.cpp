@@ -91,8 +91,16 @@ Rule ruleOf(DoorModel& door, double unitPrice, double quantity, const QString& u
             if (min > 0 && same(price(rule, door, unitPrice, min).quantity, quantity))
                 fits << Candidate { rule, min };
         }
-        if (quantity == 0 && same(price(ByCount, door, unitPrice, 0).money, money))
-            fits << Candidate { ByCount, 0 };
+        // Pricing by leaves stores no quantity: a line of quantity 0 is priced by its leaves unless its money
+        // is 0 and an area rule gives it (no area at all); a money that differs is one its formula fixed.
+        if (quantity == 0) {
+            const bool areaOfNothing = money == 0 && !fits.isEmpty();
+            if (!areaOfNothing || same(price(ByCount, door, unitPrice, 0).money, money)) {
+                if (minArea)
+                    *minArea = 0;
+                return ByCount;
+            }
+        }
     }
     if (fits.isEmpty())
         return NoRule;

@@ -22,7 +22,8 @@ Result price(
     Rule rule, DoorModel& door, double unitPrice, double minArea, bool moneyFixed = false, double fixedMoney = 0);
 
 // The rule (and its minimum area) under which the door and price give the stored quantity and unit; the
-// preferred rule wins when several do. NoRule when none does.
+// preferred rule wins when several do. A line of quantity 0 is priced by leaves (its money may be one its
+// formula fixed) unless it is an area line of no area. NoRule when none does.
 Rule ruleOf(DoorModel& door, double unitPrice, double quantity, const QString& unit, double money, Rule preferred,
     double* minArea);
 }

@@ -243,7 +243,8 @@ bool saveLine(const Line& line, QString* error)
             { item->code, id, AutoStockOut::processingType() })) {
         return undo(databaseFailure());
     }
-    if (!guard.commit())
+    // A line of a stored order changes the order's money with it.
+    if ((item->order_id >= 0 && !OrderModel::reCalculateMoney(item->order_id)) || !guard.commit())
         return undo(databaseFailure());
     return true;
 }
@@ -287,8 +288,10 @@ bool saveOrder(const Order& in, QString* error)
         if (!AutoStockOut::stockOutOrder(id, in.handler, &why))
             return undo(why.isEmpty() ? databaseFailure() : why);
     }
-    if (!StepItemModel::updateOrderInfo(id) || !guard.commit())
+    // The order's money comes from its stored lines, additional costs and payments, whichever window saved it.
+    if (!StepItemModel::updateOrderInfo(id) || !OrderModel::reCalculateMoney(id) || !guard.commit())
         return undo(databaseFailure());
+    order->load(id);
     return true;
 }
 

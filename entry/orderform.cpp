@@ -7,6 +7,7 @@
 #include "globalparam.h"
 #include "linepricing.h"
 #include "localsetting.h"
+#include "numberfield.h"
 #include "orderentrysave.h"
 #include "orderformscript.h"
 #include "orderitemmodel.h"
@@ -25,7 +26,6 @@
 #include <QDoubleValidator>
 #include <QHeaderView>
 #include <QIntValidator>
-#include <QLocale>
 #include <QPixmap>
 #include <QSqlQuery>
 #include <QStyleFactory>
@@ -44,12 +44,6 @@ void restoreChecked(QAbstractButton* button)
 void saveChecked(QAbstractButton* button)
 {
     LocalSetting::setValue(button->objectName() + QStringLiteral("/state/checked"), button->isChecked());
-}
-
-// A number written back into a field: every digit it has, the shortest text that reads back the same.
-QString fullNumber(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 }
@@ -199,6 +193,8 @@ void OrderForm::initInputs()
     ui->leHeight->setValidator(new QIntValidator(this));
     ui->leCount->setValidator(new QIntValidator(this));
     ui->lePrice->setValidator(new QDoubleValidator(this));
+    for (QLineEdit* edit : { ui->leUpWindow, ui->leDoorHeight, ui->leDownWindow, ui->leDropHeight, ui->leSuitCount })
+        edit->setValidator(new QIntValidator(this));
     ui->deOrderDate->setDate(QDate::currentDate());
     ui->deDueDate->setDate(QDate::currentDate().addDays(SystemParam::getDueDayCount()));
     ui->deOrderDate->setCalendarPopup(true);
@@ -357,6 +353,12 @@ void OrderForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+QList<QLineEdit*> OrderForm::numberFields() const
+{
+    return { ui->leHeight, ui->leWidth, ui->leCount, ui->leUpWindow, ui->leDoorHeight, ui->leDownWindow,
+        ui->leDropHeight, ui->leSuitCount, ui->lePrice, ui->leAreaLimt };
+}
+
 QList<int> OrderForm::unsavedLineIds() const
 {
     QList<int> ids;
@@ -375,12 +377,24 @@ void OrderForm::reject()
         XQuestionDlg question(tr("新添加的产品未保存，退出将不保存,是否要退出?"), this);
         if (!question.ask())
             return;
+        QStringList failures;
         for (int id : ids) {
             QString error;
             if (!OrderEntrySave::removeLine(id, &error))
-                qWarning("unsaved order line %d not removed: %s", id, qPrintable(error));
+                failures << error;
+        }
+        // A line left behind keeps its stock taken: the user is told and the form stays open.
+        if (!failures.isEmpty()) {
+            refreshOrderItems();
+            XInfoDlg::information(this, tr("提示"),
+                tr("新添加的产品没有删除，它们占用的库存没有退回。") + QLatin1Char('\n')
+                    + failures.join(QLatin1Char('\n')));
+            return;
         }
     }
+    // The rows of a line never saved, or the copies of a stored line being changed, go with the form.
+    if (rowsId < 0 && !OutItemModel::removeByOrderItem(rowsId))
+        qWarning("cutting-list rows of unsaved line %d not removed", rowsId);
     QDialog::reject();
 }
 
@@ -465,7 +479,7 @@ void OrderForm::loadOrderItem(int id)
     ui->lePdtCode->setText(item->code);
     ui->cbLeftForInstall->setChecked(door->pure == 0);
     ui->cbPdtName->setEditText(item->name);
-    ui->lePrice->setText(fullNumber(item->price));
+    ui->lePrice->setText(NumberField::text(item->price));
     const int drop = door->getDropHeight();
     ui->leDropHeight->setText(QString::number(drop));
     ui->cbDropHeight->setChecked(drop > 0);
@@ -493,7 +507,7 @@ void OrderForm::loadOrderItem(int id)
         *door, item->price, item->quantity, item->unit, item->money, LinePricing::Rule(pricingRule()), &minArea);
     if (rule != LinePricing::NoRule) {
         setPricingRule(rule);
-        ui->leAreaLimt->setText(fullNumber(minArea));
+        ui->leAreaLimt->setText(NumberField::text(minArea));
         // A money the formula fixed is kept as long as the formula does not run again.
         const double priced = LinePricing::price(rule, *door, item->price, minArea).money;
         if (priced != item->money)
@@ -533,6 +547,12 @@ void OrderForm::delOrderItemRow()
     QList<int> ids;
     for (const QModelIndex& index : rows)
         ids << index.data().toInt();
+    if (ids.isEmpty())
+        ids << itemModel->data(itemModel->index(ui->orderItemView->currentIndex().row(), 0)).toInt();
+    // A line goes with its stock and steps at once: the user confirms first, as in the line list.
+    XQuestionDlg question(tr("您确定要删除第%1个产品吗？").arg(ui->orderItemView->currentIndex().row() + 1), this);
+    if (!question.ask())
+        return;
     for (int id : std::as_const(ids)) {
         QString error;
         if (!OrderEntrySave::removeLine(id, &error)) {

@@ -25,6 +25,7 @@ class OrderModel;
 class OutItemModel;
 class QAbstractButton;
 class QButtonGroup;
+class QLineEdit;
 
 // The order entry dialog: an order's header and its lines, each line computed by the formula of
 // the design in its tile. The formula reaches the form through its script object.
@@ -124,6 +125,8 @@ private:
     // Stores the rows made since the last call with one statement and tests their stock; after a formula
     // run also gives every listed row its remembered note or, by pieces, its cutting plan.
     void storeMadeRows(bool afterRun);
+    // The fields holding numbers, read as they are shown.
+    QList<QLineEdit*> numberFields() const;
     QList<int> unsavedLineIds() const;
     bool hasPendingItem() const;
     // The line save; false when the line was not stored (the form then keeps everything typed).
@@ -133,7 +136,6 @@ private:
     bool checkRequiredInputs();
     bool checkMaterialNotes();
     bool checkCode();
-    double sumItemMoney() const;
     // Pending edits of the cutting list, by row id and column name.
     QHash<int, QVariantMap> pendingRowEdits() const;
     int pricingRule() const;

@@ -11,6 +11,7 @@
 #include "linepricing.h"
 #include "localsetting.h"
 #include "materialstock.h"
+#include "numberfield.h"
 #include "orderentrysave.h"
 #include "orderformscript.h"
 #include "orderitemmodel.h"
@@ -123,6 +124,9 @@ void OrderForm::rememberNotes()
 void OrderForm::runScript()
 {
     if (!ui->designBox->isLoaded() || ui->designBox->designId() < 0)
+        return;
+    // The formula reads the sizes as shown; one it cannot read waits for the user to mend it.
+    if (NumberField::markUnacceptable(numberFields()))
         return;
     if (!detachRows()) {
         XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存,公式没有运行。"));
@@ -358,7 +362,8 @@ bool OrderForm::checkRequiredInputs()
         }
         r.widget->setStyleSheet(QString());
     }
-    return true;
+    // A number the field cannot read as shown stops the save rather than being stored as 0.
+    return !NumberField::markUnacceptable(numberFields());
 }
 
 bool OrderForm::checkMaterialNotes()
@@ -410,12 +415,12 @@ bool OrderForm::lineSaved()
     }
     WaitCursor wait;
     DoorModel* door = item->door();
-    door->width = ui->leWidth->text().toInt();
-    door->height = ui->leHeight->text().toInt();
-    door->count = ui->leCount->text().toInt();
-    door->up_window = ui->leUpWindow->text().toInt();
-    door->down_window = ui->leDownWindow->text().toInt();
-    door->door_height = ui->leDoorHeight->text().toInt();
+    door->width = NumberField::toInt(ui->leWidth);
+    door->height = NumberField::toInt(ui->leHeight);
+    door->count = NumberField::toInt(ui->leCount);
+    door->up_window = NumberField::toInt(ui->leUpWindow);
+    door->down_window = NumberField::toInt(ui->leDownWindow);
+    door->door_height = NumberField::toInt(ui->leDoorHeight);
     door->pure = ui->cbLeftForInstall->isChecked() ? 0 : 1;
     door->product_name = ui->cbPdtName->currentText();
     door->design_id = ui->designBox->designId();
@@ -425,17 +430,17 @@ bool OrderForm::lineSaved()
         door->setTypeDoorHole();
     door->product_size = ui->lePdtSize->text();
     door->setPicData(openWayPic);
-    door->setDropHeight(ui->leDropHeight->text().toInt());
-    door->setSuitCount(ui->leSuitCount->text().toInt());
+    door->setDropHeight(NumberField::toInt(ui->leDropHeight));
+    door->setSuitCount(NumberField::toInt(ui->leSuitCount));
     door->setColor(ui->cbColor->currentText());
 
     item->name = ui->cbPdtName->currentText();
     item->spec = door->getSizeText();
     item->code = ui->lePdtCode->text();
-    item->price = ui->lePrice->text().toDouble();
+    item->price = NumberField::toDouble(ui->lePrice);
     item->color = ui->cbColor->currentText();
     const LinePricing::Result priced = LinePricing::price(LinePricing::Rule(pricingRule()), *door, item->price,
-        ui->leAreaLimt->text().toDouble(), item->moneyFixed, item->fixedMoney);
+        NumberField::toDouble(ui->leAreaLimt), item->moneyFixed, item->fixedMoney);
     item->quantity = priced.quantity;
     item->unit = priced.unit;
     item->money = priced.money;
@@ -498,14 +503,6 @@ bool OrderForm::checkCode()
     return true;
 }
 
-double OrderForm::sumItemMoney() const
-{
-    double sum = 0;
-    for (int row = 0; row < itemModel->rowCount(); ++row)
-        sum += itemModel->data(itemModel->index(row, 9)).toDouble();
-    return sum;
-}
-
 void OrderForm::saveOrder()
 {
     // A line still being entered is saved first; when it cannot be, the order waits for it.
@@ -537,7 +534,6 @@ void OrderForm::saveOrder()
     order->order_date = ui->deOrderDate->date();
     order->due_date = ui->deDueDate->date();
     order->note = ui->teNote->toPlainText();
-    order->money_sum = sumItemMoney();
     OrderEntrySave::Order save;
     save.order = order;
     save.handler = order->user;

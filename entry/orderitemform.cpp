@@ -1,24 +1,21 @@
 #include "orderitemform.h"
 
 #include "inventorydlg.h"
+#include "numberfield.h"
 #include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "transactionguard.h"
 #include "xinfodlg.h"
 
-#include <QLocale>
-
-namespace {
-// The shortest text that reads back as the same number, so a save stores what was loaded.
-QString numberText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-}
+#include <QDoubleValidator>
 
 OrderItemForm::OrderItemForm(QWidget* parent)
     : QDialog(parent)
     , record(new OrderItemModel(-1))
 {
     setupUi(this);
+    for (QLineEdit* edit : { leQuantity, lePrice, leMoney, leCost })
+        edit->setValidator(new QDoubleValidator(edit));
     connect(pbSave, &QPushButton::clicked, this, &OrderItemForm::save);
     connect(tbBrowse, &QToolButton::clicked, this, &OrderItemForm::browseInventory);
 }
@@ -34,10 +31,10 @@ void OrderItemForm::loadItem(int itemId)
     leName->setText(record->name);
     leCode->setText(record->code);
     leSpec->setText(record->spec);
-    leQuantity->setText(numberText(record->quantity));
-    lePrice->setText(numberText(record->price));
-    leMoney->setText(numberText(record->money));
-    leCost->setText(numberText(record->cost));
+    leQuantity->setText(NumberField::text(record->quantity));
+    lePrice->setText(NumberField::text(record->price));
+    leMoney->setText(NumberField::text(record->money));
+    leCost->setText(NumberField::text(record->cost));
     cbUnit->setEditText(record->unit);
     teDesc->setPlainText(record->description);
     leBackReason->setText(record->back_reason);
@@ -46,18 +43,27 @@ void OrderItemForm::loadItem(int itemId)
 
 void OrderItemForm::save()
 {
+    // A number that does not read as shown stops the save instead of storing 0.
+    if (NumberField::markUnacceptable({ leQuantity, lePrice, leMoney, leCost }))
+        return;
     record->name = leName->text();
     record->code = leCode->text();
-    record->quantity = leQuantity->text().toDouble();
-    record->price = lePrice->text().toDouble();
-    record->money = leMoney->text().toDouble();
+    record->spec = leSpec->text();
+    record->quantity = NumberField::toDouble(leQuantity);
+    record->price = NumberField::toDouble(lePrice);
+    record->money = NumberField::toDouble(leMoney);
+    record->cost = NumberField::toDouble(leCost);
     record->unit = cbUnit->currentText();
     record->description = teDesc->toPlainText();
+    record->back = cbBack->isChecked() ? 1 : 0;
     record->back_reason = leBackReason->text();
-    if (record->save())
+    // The order's money follows its lines in the same transaction.
+    TransactionGuard guard;
+    if (guard.isActive() && record->save() && OrderModel::reCalculateMoney(record->order_id) && guard.commit()) {
         accept();
-    else
-        XInfoDlg::information(this, tr("提示"), tr("保存失败"));
+        return;
+    }
+    XInfoDlg::information(this, tr("提示"), tr("保存失败"));
 }
 
 void OrderItemForm::browseInventory()

@@ -1,6 +1,16 @@
 #include "codeeditor.h"
+#include "outhelpaddon.h"
+#include "outhelpbasic.h"
+#include "outhelpechelon.h"
+#include "outhelpglass.h"
+#include "outhelpifask.h"
+#include "outhelpinput.h"
+#include "outhelpmultiselect.h"
+#include "outhelpprocess.h"
+#include "outhelpproxmatter.h"
+#include "outhelpquic.h"
+#include "outhelprectangle.h"
 #include "veleditor.h"
-#include "xinfodlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,64 +86,80 @@ void CodeEditor::setReadOnly(bool readOnly)
     textEditor->setReadOnly(readOnly);
 }
 
-void CodeEditor::missingWizard(const QString& what)
+template <typename Wizard> void CodeEditor::openOutputWizard()
 {
-    XInfoDlg::information(this, tr("提示"), tr("本机尚未安装“%1”向导。").arg(what));
+    // Not modal: the user keeps writing while it is open; it deletes itself when it closes.
+    auto* wizard = new Wizard(this);
+    connect(wizard, &OutHelpParent::cmdDone, this, &CodeEditor::insertCmd);
+    wizard->show();
+}
+
+template <typename Wizard> void CodeEditor::runCommandWizard()
+{
+    Wizard wizard(this);
+    if (wizard.exec() == QDialog::Accepted)
+        insertCmd(wizard.command());
 }
 
 void CodeEditor::basicOut()
 {
-    missingWizard(tr("万能输出"));
+    openOutputWizard<OutHelpBasic>();
 }
 
 void CodeEditor::glassOut()
 {
-    missingWizard(tr("输出玻璃"));
+    openOutputWizard<OutHelpGlass>();
 }
 
 void CodeEditor::addonOut()
 {
-    missingWizard(tr("输出配件"));
+    openOutputWizard<OutHelpAddon>();
 }
 
 void CodeEditor::proximateMatterOut()
 {
-    missingWizard(tr("输出型材"));
+    openOutputWizard<OutHelpProxMatter>();
 }
 
 void CodeEditor::echelonOut()
 {
-    missingWizard(tr("输出梯形"));
+    openOutputWizard<OutHelpEchelon>();
 }
 
 void CodeEditor::rectangleOut()
 {
-    missingWizard(tr("输出长方形"));
+    openOutputWizard<OutHelpRectangle>();
 }
 
 void CodeEditor::quickOut()
 {
-    missingWizard(tr("快速生成"));
+    OutHelpQuic wizard(this);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    // Through the cursor, so the document stays modified (and undoable) and the editor asks to save.
+    QTextCursor cursor(textEditor->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(wizard.formula());
 }
 
 void CodeEditor::ifAsk()
 {
-    missingWizard(tr("询问判断"));
+    runCommandWizard<OutHelpIfAsk>();
 }
 
 void CodeEditor::input()
 {
-    missingWizard(tr("临时输入"));
+    runCommandWizard<OutHelpInput>();
 }
 
 void CodeEditor::multiSelect()
 {
-    missingWizard(tr("弹出多项选择框"));
+    runCommandWizard<OutHelpMultiSelect>();
 }
 
 void CodeEditor::configProcess()
 {
-    missingWizard(tr("设置加工环节"));
+    runCommandWizard<OutHelpProcess>();
 }
 
 void CodeEditor::insertCmd(const QString& cmd)

@@ -40,8 +40,10 @@ signals:
     void codeModified(bool modified);
 
 private:
-    // A wizard this installation lacks: the user is told, the text stays as it is.
-    void missingWizard(const QString& what);
+    // An output wizard, shown without blocking; its text goes in at the cursor when the user confirms it.
+    template <typename Wizard> void openOutputWizard();
+    // A command wizard, run modally; its text goes in at the cursor only when it ends accepted.
+    template <typename Wizard> void runCommandWizard();
 
     VelEditor* textEditor;
     QPushButton* assistant;

@@ -1,4 +1,6 @@
 #include "formulaeditor.h"
+#include "assistant.h"
+#include "formulahelp.h"
 #include "codeeditor.h"
 #include "programdir.h"
 #include "xinfodlg.h"
@@ -127,31 +129,18 @@ void FormulaEditor::closeEvent(QCloseEvent* event)
     QDockWidget::closeEvent(event);
 }
 
-namespace {
-std::function<void(const QString&)>& helpViewer()
-{
-    static std::function<void(const QString&)> viewer;
-    return viewer;
-}
-}
-
-void FormulaEditor::setHelpViewer(std::function<void(const QString&)> showPage)
-{
-    helpViewer() = std::move(showPage);
-}
-
 void FormulaEditor::formulaWizard()
 {
-    // The formula help page is a plain page in the program folder.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(programDir() + QStringLiteral("/doc/formula.html")));
+    // One help window for the dock's life, not modal, so the user reads it while writing.
+    if (!helpWindow)
+        helpWindow = new FormulaHelp(this);
+    helpWindow->show();
+    helpWindow->raise();
 }
 
 void FormulaEditor::showExample()
 {
-    if (helpViewer())
-        helpViewer()(QStringLiteral("index.html"));
-    else
-        XInfoDlg::information(this, tr("提示"), tr("帮助程序没有启动"));
+    Assistant::instance()->showPage(QStringLiteral("index.html"));
 }
 
 void FormulaEditor::doExportScript()

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QDockWidget>
-#include <functional>
+#include <QPointer>
 
 class CodeEditor;
+class FormulaHelp;
 class QToolButton;
 
 // The floating window in which a design's basic and extended formula are edited, run and saved.
@@ -22,9 +23,6 @@ public:
     void setReadOnly(bool readOnly);
     // Whether the basic formula and the save button can be used.
     void allowEditing(bool allowed);
-
-    // The help viewer lives with the main window, which hands over how to show one of its pages.
-    static void setHelpViewer(std::function<void(const QString&)> showPage);
 
     CodeEditor* basicBox() const { return basic; }
     CodeEditor* extendedBox() const { return extended; }
@@ -52,4 +50,5 @@ private:
     QToolButton* tbExport;
     QToolButton* tbHelp;
     QToolButton* tbExample;
+    QPointer<FormulaHelp> helpWindow;
 };

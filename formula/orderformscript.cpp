@@ -6,6 +6,7 @@
 #include "materialcolorpicker.h"
 #include "materialspecpicker.h"
 #include "multiselectcmddlg.h"
+#include "numberfield.h"
 #include "orderformhost.h"
 #include "paramlistpanel.h"
 #include "xinputdlg.h"
@@ -120,12 +121,6 @@ double byMode(double v)
     return g_is4To5 ? roundByPrecision(v, LengthPrecision) : floorByPrecision(v, LengthPrecision);
 }
 
-int wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    return ok ? v : 0;
-}
 }
 
 OrderFormScript::OrderFormScript(QObject* parent)
@@ -138,8 +133,56 @@ void OrderFormScript::translate(QString& text)
     if (text.isEmpty())
         return;
     prependSysVars(text);
-    for (const Replacement& r : replacements())
-        text.replace(r.from, r.to);
+    // Keywords become calls in the code only: a name typed between quotes reaches the cutting list as typed.
+    // Square brackets become bold marks everywhere, as the descriptions written with them expect.
+    // Full-width quotes delimit literals as plain ones do.
+    text.replace(QChar(0x201C), QLatin1Char('"'));
+    text.replace(QChar(0x201D), QLatin1Char('"'));
+    text.replace(QChar(0x2018), QLatin1Char('\''));
+    text.replace(QChar(0x2019), QLatin1Char('\''));
+    QString out;
+    QString code;
+    const auto flushCode = [&] {
+        for (const Replacement& r : replacements())
+            code.replace(r.from, r.to);
+        out += code;
+        code.clear();
+    };
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('/') && (next == QLatin1Char('/') || next == QLatin1Char('*'))) {
+            // A comment is left as it is; a quote in it opens no literal.
+            const bool line = next == QLatin1Char('/');
+            int end = int(text.indexOf(line ? QStringLiteral("\n") : QStringLiteral("*/"), i + 2));
+            end = end < 0 ? n : end + (line ? 0 : 2);
+            code += text.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            flushCode();
+            int end = i + 1;
+            while (end < n && text.at(end) != c) {
+                if (text.at(end) == QLatin1Char('\\'))
+                    ++end;
+                ++end;
+            }
+            end = qMin(end + 1, n);
+            QString literal = text.mid(i, end - i);
+            literal.replace(QLatin1Char('['), QStringLiteral("<b>"));
+            literal.replace(QLatin1Char(']'), QStringLiteral("</b>"));
+            out += literal;
+            i = end;
+            continue;
+        }
+        code += c;
+        ++i;
+    }
+    flushCode();
+    text = out;
     wrapWithMake(text);
 }
 
@@ -184,7 +227,7 @@ void OrderFormScript::beginRun()
 int OrderFormScript::intOf(const char* name)
 {
     auto* edit = widget<QLineEdit>(name);
-    return edit ? wholeNumber(edit->text()) : 0;
+    return NumberField::toInt(edit);
 }
 
 int OrderFormScript::reserved(int value)
@@ -353,13 +396,13 @@ int OrderFormScript::getDoorHeight()
 double OrderFormScript::getPrice()
 {
     auto* edit = widget<QLineEdit>("lePrice");
-    return edit ? edit->text().toDouble() : 0;
+    return NumberField::toDouble(edit);
 }
 
 void OrderFormScript::setPrice(double price)
 {
     if (auto* edit = widget<QLineEdit>("lePrice"))
-        edit->setText(general(price));
+        edit->setText(NumberField::text(price));
 }
 
 bool OrderFormScript::isWidthUpWindow()
@@ -429,7 +472,7 @@ void OrderFormScript::ChengPinChiCun(int height, int widht, int count)
 void OrderFormScript::setAreaLimt(double a)
 {
     if (auto* edit = widget<QLineEdit>("leAreaLimt"))
-        edit->setText(general(a));
+        edit->setText(NumberField::text(a));
 }
 
 void OrderFormScript::setMoney(double m)
@@ -490,16 +533,18 @@ double OrderFormScript::ShuRuShuZi(const QString& msg, const QString& value)
     FormulaWatchdog::Pause pause;
     XInputDlg dlg(form());
     // A number prompt takes decimals: sizes and prices are asked here as well as counts.
-    if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("leValue"))) {
-        auto* validator = new QDoubleValidator(edit);
-        validator->setLocale(QLocale::c());
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        edit->setValidator(validator);
-    }
+    auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("leValue"));
+    auto* validator = new QDoubleValidator(edit);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    edit->setValidator(validator);
     dlg.setText(value);
     dlg.setLabelText(msg);
-    dlg.exec();
-    return dlg.text().toDouble();
+    // What the field shows is what the formula gets: a number it cannot read is marked and asked again.
+    while (dlg.exec() == QDialog::Accepted && NumberField::markUnacceptable({ edit }))
+        ;
+    if (dlg.result() != QDialog::Accepted)
+        edit->setText(value);
+    return NumberField::toDouble(edit);
 }
 
 double OrderFormScript::ShuRuChiCun(const QString& msg, const QString& value)

@@ -63,6 +63,12 @@ double roundByPrecision(double value, int kind)
     return roundHalfUp(value * f) / f;
 }
 
+double precisionScale(int kind)
+{
+    const int p = precisionOf(kind);
+    return p == 0 ? 1.0 : scaleOf(p);
+}
+
 double floorByPrecision(double value, int kind)
 {
     const int p = precisionOf(kind);

@@ -6,6 +6,8 @@ enum PrecisionKind { MoneyPrecision = 1, AreaPrecision = 2, LengthPrecision = 3 
 // Rounds half up (towards positive infinity) at the cached precision of the kind; any other
 // kind rounds to a whole number.
 double roundByPrecision(double value, int kind);
+// The factor roundByPrecision scales by before rounding to a whole number (1 at precision 0).
+double precisionScale(int kind);
 // Rounds down (towards negative infinity) at the cached precision of the kind.
 double floorByPrecision(double value, int kind);
 // The area, or the shared minimum area where that is larger (read at every call).

@@ -4,9 +4,11 @@
 #include "extcostmodel.h"
 #include "ordermodel.h"
 #include "recordsql.h"
+#include "xinfodlg.h"
 #include "xsqltabelmodel.h"
 
 #include <QMessageBox>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -112,8 +114,12 @@ void ExtCostDlg::addByOrderItem()
 
 void ExtCostDlg::doOk()
 {
-    if (!costModel->submitAll())
-        qWarning("additional costs of order %d not stored", orderId);
+    // Cells the server refused stay as typed and the dialog stays open: the user is told.
+    if (!costModel->submitAll()) {
+        XInfoDlg::information(
+            this, tr("提示"), tr("附加金额没有保存。") + QLatin1Char('\n') + costModel->lastError().text());
+        return;
+    }
     // The total handed back includes the cells just stored.
     refreshTotals();
     accept();

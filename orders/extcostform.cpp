@@ -2,14 +2,11 @@
 
 #include "extcostmodel.h"
 #include "globalparam.h"
+#include "numberfield.h"
 
 #include <QDoubleValidator>
 
 namespace {
-double number(const QString& text)
-{
-    return text.toDouble();
-}
 const char* const requiredStyle = "background-color: rgb(255, 176, 178);";
 }
 
@@ -30,12 +27,12 @@ ExtCostForm::~ExtCostForm() = default;
 
 void ExtCostForm::setQuantity(double quantity)
 {
-    leQuantity->setText(QString::number(quantity, 'g', 6));
+    leQuantity->setText(NumberField::text(quantity));
 }
 
 void ExtCostForm::setPrice(double price)
 {
-    lePrice->setText(QString::number(price, 'g', 6));
+    lePrice->setText(NumberField::text(price));
 }
 
 void ExtCostForm::setUnit(const QString& unit)
@@ -50,17 +47,17 @@ void ExtCostForm::setReason(const QString& reason)
 
 double ExtCostForm::price() const
 {
-    return number(lePrice->text());
+    return NumberField::toDouble(lePrice);
 }
 
 double ExtCostForm::quantity() const
 {
-    return number(leQuantity->text());
+    return NumberField::toDouble(leQuantity);
 }
 
 double ExtCostForm::money() const
 {
-    return number(leMoney->text());
+    return NumberField::toDouble(leMoney);
 }
 
 QString ExtCostForm::reason() const
@@ -70,7 +67,7 @@ QString ExtCostForm::reason() const
 
 void ExtCostForm::calculate()
 {
-    leMoney->setText(QString::number(roundByPrecision(price() * quantity(), MoneyPrecision), 'g', 6));
+    leMoney->setText(NumberField::money(price() * quantity()));
 }
 
 void ExtCostForm::save()
@@ -88,6 +85,9 @@ void ExtCostForm::save()
         }
         field->setStyleSheet(QString());
     }
+    // A number that does not read as shown stops the save instead of storing 0.
+    if (NumberField::markUnacceptable({ lePrice, leQuantity, leMoney }))
+        return;
     ExtCostModel cost(-1);
     cost.name = leName->text();
     cost.price = price();

@@ -6,6 +6,7 @@
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "parameterdlg.h"
 #include "systemparam.h"
 #include "version.h"
 #include "xinfodlg.h"
@@ -197,7 +198,10 @@ void SystemParamDlg::repairDatabase()
 
 void SystemParamDlg::keyPressEvent(QKeyEvent* event)
 {
-    // F11 opens the raw parameter editor once the formula wizards provide it.
+    if (event->key() == Qt::Key_F11) {
+        ParameterDlg dlg(this);
+        dlg.exec();
+    }
     if (event->key() == Qt::Key_F12) {
         DbSqlRepairDlg dlg(this);
         dlg.exec();

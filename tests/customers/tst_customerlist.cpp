@@ -247,8 +247,10 @@ private slots:
 
         dlg.view->setCurrentIndex(dlg.view->model()->index(0, 1));
         QCOMPARE(QString::number(dlg.getCurrentDiscount(), 'g', 6), QString("0.85"));
+        // 确定 picks the current row as a double-click does.
         dlg.tbOk->click();
-        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.count(), 2);
+        QCOMPARE(picked.at(1).at(0).toString(), QString("甲"));
     }
 
     void pickerKeywordsAndShowAll()

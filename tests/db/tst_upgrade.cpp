@@ -1,7 +1,11 @@
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "shippedschema.h"
 #include "testsupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <QApplication>
 #include <QSqlError>
@@ -59,6 +63,48 @@ QStringList snapshot(const QString& database)
             q.value(3).toString() }
                    .join('|');
     return out;
+}
+
+// What a database's structure is, to compare with the shipped one: tables and engines, columns in order
+// with type, nullability, default and extra, and every key with its uniqueness and columns.
+QStringList structure(const QString& database)
+{
+    QStringList out;
+    QSqlQuery q;
+    q.prepare("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA "
+              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, ORDINAL_POSITION");
+    q.addBindValue(database);
+    q.exec();
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 7; ++i)
+            cells << q.value(i).toString();
+        out << cells.join('|');
+    }
+    q.prepare("SELECT TABLE_NAME, ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME");
+    q.addBindValue(database);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString() + "|engine|" + q.value(1).toString();
+    q.prepare("SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME FROM information_schema.STATISTICS "
+              "WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX");
+    q.addBindValue(database);
+    q.exec();
+    while (q.next())
+        out << QStringList { q.value(0).toString(), "key", q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString(), q.value(4).toString() }
+                   .join('|');
+    return out;
+}
+
+// The output of a git command on the sources; empty when it failed.
+QString git(const QStringList& arguments)
+{
+    QProcess p;
+    p.start("git", QStringList { "-C", QStringLiteral(QUARN_SOURCE_DIR) } + arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // table -> [column name, column type] in order
@@ -339,6 +385,71 @@ private slots:
         QVERIFY(scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
                        "TABLE_NAME = 'make_log'")
                     .toBool());
+    }
+
+    // A database made with any schema the program ever shipped is brought to today's: the same tables,
+    // columns, keys and indexes as a database made with today's schema.
+    void everyShippedSchemaIsBroughtToToday_data()
+    {
+        QTest::addColumn<QString>("script");
+        const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
+        if (commits.isEmpty())
+            QSKIP("the sources carry no history of the shipped schema");
+        for (const QString& commit : commits) {
+            QStringList files
+                = git({ "ls-tree", "--name-only", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
+            files.sort();
+            QString script;
+            for (const QString& file : std::as_const(files))
+                if (file.endsWith(".sql"))
+                    script += git({ "show", commit + ":" + file }) + "\n";
+            QTest::newRow(qPrintable(commit)) << script;
+        }
+    }
+    void everyShippedSchemaIsBroughtToToday()
+    {
+        QFETCH(QString, script);
+        const QString name = TestDb::createEmptyDatabase(QString("h%1").arg(QTest::currentDataTag()));
+        QVERIFY(!name.isEmpty());
+        use(name);
+        for (const QString& statement : ShippedSchema::splitStatements(script))
+            QVERIFY2(exec(statement), qPrintable(statement.left(120)));
+        QVERIFY(exec("INSERT INTO `parameter` (`pname`, `pvalue`) VALUES ('money_precision', '3')"));
+
+        // The start-up check sees the older schema and upgrades.
+        upgradeDatabaseIfOld();
+
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+        const QStringList upgraded = structure(name);
+        const QStringList fresh = structure(TestDb::database());
+        QStringList missing, extra;
+        for (const QString& line : fresh)
+            if (!upgraded.contains(line))
+                missing << line;
+        for (const QString& line : upgraded)
+            if (!fresh.contains(line))
+                extra << line;
+        // A text column is never narrowed (a value typed into it may not fit): one the shipped schema later
+        // made narrower stays as wide as it was.
+        static const QRegularExpression varchar("^varchar\\((\\d+)\\)$");
+        for (const QString& line : QStringList(missing)) {
+            const QStringList want = line.split('|');
+            for (const QString& other : QStringList(extra)) {
+                const QStringList have = other.split('|');
+                if (want.size() != 7 || have.size() != 7 || want.mid(0, 3) != have.mid(0, 3)
+                    || want.mid(4) != have.mid(4))
+                    continue;
+                const auto w = varchar.match(want.at(3)), h = varchar.match(have.at(3));
+                if (w.hasMatch() && h.hasMatch() && h.captured(1).toInt() > w.captured(1).toInt()) {
+                    missing.removeOne(line);
+                    extra.removeOne(other);
+                }
+            }
+        }
+        QVERIFY2(missing.isEmpty() && extra.isEmpty(),
+            qPrintable("missing:\n" + missing.join('\n') + "\nextra:\n" + extra.join('\n')));
+        QCOMPARE(scalar("SELECT `pvalue` FROM `parameter` WHERE `pname` = 'money_precision'").toString(), QString("3"));
+        QVERIFY(exec("DROP DATABASE `" + name + "`"));
     }
 
     void repairPasses()

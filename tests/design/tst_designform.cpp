@@ -106,7 +106,13 @@ private slots:
         int pos = 0;
         QCOMPARE(priority->validator()->validate(text, pos), QValidator::Invalid);
         form.setGroupAndPriority("G", 1234567);
-        QCOMPARE(priority->text(), QString("1.23457e+06"));
+        QCOMPARE(priority->text(), QString("1234567"));
+        // A priority that does not read as shown stops the save, marked.
+        priority->setText("1,5");
+        child<QLineEdit>(&form, "leName")->setText("无排序");
+        child<QPushButton>(&form, "pbSave")->click();
+        QVERIFY(!priority->styleSheet().isEmpty());
+        QCOMPARE(rowCount("design"), 0);
         priority->clear();
         child<QLineEdit>(&form, "leName")->setText("无排序");
         child<QPushButton>(&form, "pbSave")->click();
@@ -125,6 +131,18 @@ private slots:
         name->clear();
         QTest::keyClicks(name, "ab");
         QCOMPARE(tag->toPlainText(), QString("ab"));
+    }
+
+    // A loaded priority survives a save unchanged, however many digits it has.
+    void priorityKeptByUnchangedSave()
+    {
+        const int id = addDesign("丙", "窗", 1234567);
+        DesignForm form;
+        form.loadDesign(id);
+        QCOMPARE(child<QLineEdit>(&form, "lePriority")->text(), QString("1234567"));
+        child<QPushButton>(&form, "pbSave")->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(DesignModel(id).priority, 1234567.0);
     }
 
     void loadExisting()

@@ -67,8 +67,8 @@ private slots:
         UserModel::currentUser()->loadByName(UserModel::superUserName());
     }
 
-    // Loading and saving unchanged stores the same values, numbers at their full value; the spec, cost
-    // and rework mark are shown but never written.
+    // Loading and saving unchanged stores the same values, numbers at their full value; an edit of any
+    // field is stored.
     void editorRoundTrip()
     {
         const int id = storedLine();
@@ -103,14 +103,23 @@ private slots:
         again.leSpec->setText("changed");
         again.leCost->setText("1");
         again.cbBack->setChecked(false);
-        again.lePrice->setText("abc");
+        again.lePrice->setText("1,5");
         again.show();
+        // A price that does not read as shown stops the save, marked; nothing is stored.
         again.pbSave->click();
+        QVERIFY(again.isVisible());
+        QVERIFY(!again.lePrice->styleSheet().isEmpty());
+        QCOMPARE(stored("name", id).toString(), QString("平开门"));
+        QCOMPARE(stored("price", id).toDouble(), 0.1);
+        // Every field typed is stored, numbers as they are shown.
+        again.lePrice->setText("1,200.5");
+        again.pbSave->click();
+        QCOMPARE(again.result(), int(QDialog::Accepted));
         QCOMPARE(stored("name", id).toString(), QString("推拉门"));
-        QCOMPARE(stored("spec", id).toString(), QString("2000x900(1)"));
-        QCOMPARE(stored("cost", id).toDouble(), 98765.4321);
-        QCOMPARE(stored("back", id).toInt(), 1);
-        QCOMPARE(stored("price", id).toDouble(), 0.0);
+        QCOMPARE(stored("spec", id).toString(), QString("changed"));
+        QCOMPARE(stored("cost", id).toDouble(), 1.0);
+        QCOMPARE(stored("back", id).toInt(), 0);
+        QCOMPARE(stored("price", id).toDouble(), 1200.5);
     }
 
     void editorCancelAndFailure()

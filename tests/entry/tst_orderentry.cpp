@@ -1,4 +1,6 @@
+#include "customerdlg.h"
 #include "designbox.h"
+#include "designdlg.h"
 #include "globalparam.h"
 #include "orderform.h"
 #include "orderformdriver.h"
@@ -14,6 +16,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,6 +224,227 @@ private slots:
         QVERIFY(field<QLineEdit>("leWidth")->styleSheet().isEmpty());
         QVERIFY(!field<QLineEdit>("lePrice")->styleSheet().isEmpty());
         QCOMPARE(TestSupport::rowCount(QStringLiteral("order_item")), 0);
+    }
+
+    // Every numeric field reads what it shows under the program's locale: group separators are taken, an
+    // input the field cannot read stops the save with the field marked, and nothing is stored as 0.
+    void numbersReadAsShown_data()
+    {
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("suits");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("plain") << "2000"
+                               << "190"
+                               << "1"
+                               << "2000|190|532|1"
+                               << "";
+        QTest::newRow("grouped") << "2,000"
+                                 << "1,200"
+                                 << "1"
+                                 << "2000|1200|3360|1"
+                                 << "";
+        QTest::newRow("grouped decimal price") << "2000"
+                                               << "1,200.5"
+                                               << "2"
+                                               << "2000|1200.5|6722.8|2"
+                                               << "";
+        QTest::newRow("bad grouping in the height") << "2,00"
+                                                    << "190"
+                                                    << "1"
+                                                    << ""
+                                                    << "leHeight";
+        QTest::newRow("bad grouping in the price") << "2000"
+                                                   << "1,5"
+                                                   << "1"
+                                                   << ""
+                                                   << "lePrice";
+        QTest::newRow("trailing separator in the suits") << "2000"
+                                                         << "190"
+                                                         << "2,"
+                                                         << ""
+                                                         << "leSuitCount";
+    }
+    void numbersReadAsShown()
+    {
+        QFETCH(QString, height);
+        QFETCH(QString, price);
+        QFETCH(QString, suits);
+        QFETCH(QString, stored);
+        QFETCH(QString, marked);
+        typeLine(height, "1400", "2", price);
+        type("leSuitCount", suits);
+        field<QRadioButton>("rbDoorHole")->setChecked(true);
+        field<QRadioButton>("rbByDoorHole")->setChecked(true);
+        // The formula reads the height the field shows.
+        if (marked.isEmpty())
+            QCOMPARE(form->script()->getHeight(), 2000);
+        click("pbSaveOrderItem");
+        const QStringList row = rows(QStringLiteral("SELECT d.`height`, i.`price`, i.`money`, e.`suit_count` FROM "
+                                                    "`order_item` i JOIN `door` d ON d.`order_item_id` = i.`id` "
+                                                    "JOIN `door_ext` e ON e.`door_id` = d.`id`"));
+        if (marked.isEmpty()) {
+            QCOMPARE(row, QStringList { stored });
+            return;
+        }
+        QVERIFY(row.isEmpty());
+        QCOMPARE(field<QLineEdit>(marked.toLatin1().constData())->styleSheet(),
+            QStringLiteral("background-color: rgb(255, 176, 178);"));
+        // What was typed stays for the user to mend.
+        QCOMPARE(field<QLineEdit>("lePrice")->text(), price);
+        QCOMPARE(field<QLineEdit>("leHeight")->text(), height);
+    }
+
+    // A price and minimum area the formula sets are shown in full, so the line stores them as set.
+    void formulaSetsFullValues()
+    {
+        form->script()->setPrice(12345.67);
+        QCOMPARE(field<QLineEdit>("lePrice")->text(), QStringLiteral("12345.67"));
+        form->script()->setAreaLimt(1234567.5);
+        QCOMPARE(field<QLineEdit>("leAreaLimt")->text(), QStringLiteral("1234567.5"));
+    }
+
+    // The order's money is the sum of its lines rounded at the money precision.
+    void orderMoneyRoundedAtMoneyPrecision()
+    {
+        for (const char* price : { "0.1", "0.2" }) {
+            typeLine("2000", "1400", "1", QString::fromLatin1(price));
+            field<QRadioButton>("rbByCount")->setChecked(true);
+            click("pbSaveOrderItem");
+        }
+        type("leCustomer", QStringLiteral("张三"));
+        click("pbSave");
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT `money_sum` FROM `order`")).toDouble(), 0.3);
+    }
+
+    // 确定 in the customer picker fills the order's customer with the selected one.
+    void customerPickerOkPicks()
+    {
+        query(QStringLiteral("DELETE FROM `customer`"));
+        query(QStringLiteral("INSERT INTO `customer` (`name`) VALUES ('李四')"));
+        click("pbBrowseCustomer");
+        auto* picker = form->findChild<CustomerDlg*>();
+        QVERIFY(picker);
+        auto* view = picker->findChild<QTableView*>(QStringLiteral("view"));
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        view->setCurrentIndex(view->model()->index(0, 1));
+        picker->findChild<QToolButton*>(QStringLiteral("tbOk"))->click();
+        QCOMPARE(field<QLineEdit>("leCustomer")->text(), QStringLiteral("李四"));
+        QVERIFY(!picker->isVisible());
+    }
+
+    // Deleting a stored line from the form asks first; 取消 keeps it.
+    void deletingALineAsksFirst()
+    {
+        typeLine("2000", "1400", "2", "190");
+        click("pbSaveOrderItem");
+        QCOMPARE(TestSupport::rowCount(QStringLiteral("order_item")), 1);
+        auto* view = field<QTableView>("orderItemView");
+        view->setCurrentIndex(view->model()->index(0, 2));
+        view->selectRow(0);
+        DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->reject(); });
+        click("tbDelOrderItem");
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(TestSupport::rowCount(QStringLiteral("order_item")), 1);
+        view->setCurrentIndex(view->model()->index(0, 2));
+        view->selectRow(0);
+        DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) {
+            QVERIFY(d->findChild<QLabel*>() != nullptr);
+            d->accept();
+        });
+        click("tbDelOrderItem");
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(TestSupport::rowCount(QStringLiteral("order_item")), 0);
+    }
+
+    // An order saved again from a window that loaded it keeps its additional costs and payments in its
+    // money: every order save ends with the order's money computed from the stored rows.
+    void orderSaveKeepsAdditionalCosts()
+    {
+        typeLine("2000", "1400", "2", "190");
+        field<QRadioButton>("rbDoorHole")->setChecked(true);
+        field<QRadioButton>("rbByDoorHole")->setChecked(true);
+        click("pbSaveOrderItem");
+        type("leCustomer", QStringLiteral("张三"));
+        click("pbSave");
+        const int orderId = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order`")).toInt();
+        query(QStringLiteral("INSERT INTO `ext_cost` (`order_id`, `price`, `quantity`, `money`, `reason`) "
+                             "VALUES (%1, 100, 1, 100, '运费')")
+                  .arg(orderId));
+        query(QStringLiteral("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (%1, 316)").arg(orderId));
+        delete form;
+        form = new OrderForm;
+        form->loadOrder(orderId);
+        click("pbSave");
+        QCOMPARE(rows(QStringLiteral("SELECT `money_sum`, `money_get`, `pay_status` FROM `order` WHERE `id` = ?"),
+                     { orderId }),
+            QStringList { "632|316|0.5" });
+        query(QStringLiteral("DELETE FROM `ext_cost`"));
+        query(QStringLiteral("DELETE FROM `pay`"));
+    }
+
+    // A line whose money its formula fixed, or priced by leaves without a finished size, comes back priced as
+    // stored, and saving it again unchanged changes nothing, with stock taken out automatically or not.
+    void lineKeepsItsStoredPricing_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("productSize");
+        QTest::addColumn<bool>("stockOut");
+        QTest::addColumn<QString>("money");
+        const QString fixed = QStringLiteral("设置金额(500); 输出配件('合页', 门扇数 * 2, '黑', 'A', '合页');");
+        QTest::newRow("leaves, formula money") << "rbByCount" << fixed << "2000*900*2" << false << "500";
+        QTest::newRow("leaves, formula money, stock out") << "rbByCount" << fixed << "2000*900*2" << true << "500";
+        QTest::newRow("door hole, formula money, stock out")
+            << "rbByDoorHole" << fixed << "2000*900*2" << true << "500";
+        QTest::newRow("leaves, no finished size") << "rbByCount" << QString() << "" << false << "380";
+        QTest::newRow("door hole, stock out")
+            << "rbByDoorHole" << QStringLiteral("输出配件('合页', 3, '黑', 'A', '合页');") << "2000*900*2" << true
+            << "532";
+    }
+    void lineKeepsItsStoredPricing()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, formula);
+        QFETCH(QString, productSize);
+        QFETCH(bool, stockOut);
+        QFETCH(QString, money);
+        g_auto_inventory_stock_out = stockOut;
+        query(QStringLiteral("DELETE FROM `inventory`"));
+        query(QStringLiteral("DELETE FROM `design`"));
+        query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `unit`, `quantity`, `warehouse`) "
+                             "VALUES ('合页', 'A', '黑', '个', 100, '五金')"));
+        typeLine("2000", "1400", "2", "190", productSize);
+        field<QRadioButton>("rbDoorHole")->setChecked(true);
+        field<QRadioButton>(rule.toLatin1().constData())->setChecked(true);
+        if (!formula.isEmpty()) {
+            QSqlQuery q;
+            q.prepare(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"));
+            q.addBindValue(formula);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            form->selectDesign();
+            emit form->findChild<DesignDlg*>()->designSelected(q.lastInsertId().toInt());
+            QVERIFY(form->outItemModel()->rowCount() > 0);
+            // The formula leaves the price as typed.
+            type("lePrice", QStringLiteral("190"));
+        }
+        click("pbSaveOrderItem");
+        const int id = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
+        QCOMPARE(scalar(QStringLiteral("SELECT `money` FROM `order_item` WHERE `id` = %1").arg(id)).toString(), money);
+        if (stockOut)
+            QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item`")).toInt() > 0);
+        const QStringList before = snapshot();
+
+        // Another rule stands in the form when the stored line is loaded.
+        field<QRadioButton>(rule == "rbByCount" ? "rbByProductDoor" : "rbByCount")->setChecked(true);
+        form->selectItemRow(0);
+        QCOMPARE(form->currentLineId(), id);
+        QVERIFY(field<QRadioButton>(rule.toLatin1().constData())->isChecked());
+        click("pbSaveOrderItem");
+        QVERIFY(field<QLineEdit>("leHeight")->text().isEmpty());
+        QCOMPARE(snapshot(), before);
     }
 
     // A stored line loaded into the editor comes back with every choice it was saved with, so that saving

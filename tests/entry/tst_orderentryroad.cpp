@@ -336,9 +336,11 @@ private slots:
         QCOMPARE(stock(), QStringLiteral("97 47.6 92 / 0.5 1.8 1.9 3.9"));
         QCOMPARE(items->model()->rowCount(), 3);
 
-        // Deleting the copy gives its stock back.
+        // Deleting the copy, once confirmed, gives its stock back.
         items->selectRow(2);
+        DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
         click("tbDelOrderItem");
+        QVERIFY(DialogAnswer::settled());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?"), { copy }).toInt(), 0);
         QCOMPARE(cuttingList(copy), QStringList());
         QCOMPARE(steps(copy), QStringList());
@@ -428,7 +430,7 @@ private slots:
     }
 
     // Running a stored line's formula again makes new rows beside the stored ones; cancelling the form
-    // leaves the line, its rows and its stock as they were; saving the line puts the new rows in their
+    // leaves the line, its rows and its stock as they were and drops the new rows; saving the line puts the new rows in their
     // place and takes their stock anew.
     void rerunOfStoredLine()
     {
@@ -451,9 +453,8 @@ private slots:
         QCOMPARE(cuttingList(lineId), stored);
         form->reject();
         newForm();
-        // Only the rows made for the cancelled run are left, under their temporary id.
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` < 0")).toInt(), 3);
-        query(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` < 0"));
+        // The rows made for the cancelled run go with the form.
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` < 0")).toInt(), 0);
         QCOMPARE(snapshot(), before);
 
         form->loadOrder(orderId);

@@ -175,6 +175,37 @@ private slots:
         }
     }
 
+    // The cutting list of a line never saved goes with the form.
+    void leavingDropsThePendingLinesRows()
+    {
+        enterLine();
+        QCOMPARE(count("out_item"), 1);
+        click("pbCancel");
+        QVERIFY(!form->isVisible());
+        QCOMPARE(count("out_item"), 0);
+    }
+
+    // A line that cannot be removed when the form is left keeps its stock: the user is told and the form
+    // stays open with the line.
+    void leavingTellsWhenALineStays()
+    {
+        enterLine();
+        click("pbSaveOrderItem");
+        QCOMPARE(hinges(), 96.0);
+        query(QStringLiteral("CREATE TRIGGER `keep_line` BEFORE DELETE ON `order_item` FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+        DialogScript dialogs;
+        dialogs.then<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
+        dialogs.press(QStringLiteral("确定"));
+        click("pbCancel");
+        QVERIFY(dialogs.finish());
+        query(QStringLiteral("DROP TRIGGER `keep_line`"));
+        QVERIFY2(dialogs.lastText().contains(QStringLiteral("没有删除")), qPrintable(dialogs.lastText()));
+        QVERIFY(form->isVisible());
+        QCOMPARE(count("order_item"), 1);
+        QCOMPARE(hinges(), 96.0);
+    }
+
     // A pending line that fails its input check stops the order save: no order and no line is stored,
     // the user is told, and the form keeps what was typed, so that the order saves once it is complete.
     void pendingLineFailingItsCheckStopsTheOrder_data()

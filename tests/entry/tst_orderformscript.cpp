@@ -242,7 +242,7 @@ private slots:
     {
         run(QStringLiteral("设置单价(1234567); 设置最小面积(1.5); 设置产品('平开门'); 设置款式('K1'); "
                            "设置成品门尺寸(2100, 900, 2);"));
-        QCOMPARE(field<QLineEdit>("lePrice")->text(), QStringLiteral("1.23457e+06"));
+        QCOMPARE(field<QLineEdit>("lePrice")->text(), QStringLiteral("1234567"));
         QCOMPARE(field<QLineEdit>("leAreaLimt")->text(), QStringLiteral("1.5"));
         QCOMPARE(field<QComboBox>("cbPdtName")->currentText(), QStringLiteral("平开门"));
         QCOMPARE(field<QLineEdit>("lePdtCode")->text(), QStringLiteral("K1"));
@@ -251,7 +251,7 @@ private slots:
         run(QStringLiteral("产品自动命名款式自动命名 输出('p', 获取单价);"));
         QCOMPARE(field<QComboBox>("cbPdtName")->currentText(), tile->designName());
         QCOMPARE(field<QLineEdit>("lePdtCode")->text(), tile->designName());
-        QCOMPARE(rows(), QStringList { "p|1234570|0|0|0|||" });
+        QCOMPARE(rows(), QStringList { "p|1234567|0|0|0|||" });
     }
 
     void descriptionTagsAndSteps()
@@ -290,6 +290,26 @@ private slots:
         DialogAnswer::handleNext<XInputDlg>([](XInputDlg* dlg) { dlg->reject(); });
         run(QStringLiteral("输出('d', ShuRuChiCun('尺寸', 10));"));
         QCOMPARE(rows(), QStringList({ "yes||0|0|0|||", "ab1||0|0|0|||", "n|25|0|0|0|||", "d|10|0|0|0|||" }));
+    }
+
+    // The number prompt reads what it shows: a grouped number as typed; one it cannot read is marked and
+    // asked again, never given to the formula as 0.
+    void numberPromptReadsAsShown()
+    {
+        const auto answer = [](const QString& text, bool expectMarked) {
+            DialogAnswer::handleNext<XInputDlg>([text, expectMarked](XInputDlg* dlg) {
+                auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("leValue"));
+                QCOMPARE(!edit->styleSheet().isEmpty(), expectMarked);
+                edit->setText(text);
+                dlg->accept();
+            });
+        };
+        answer(QStringLiteral("1,000"), false);
+        run(QStringLiteral("输出('a', 输入数字('尺寸', 10));"));
+        answer(QStringLiteral("1,5"), false);
+        answer(QStringLiteral("1,500.5"), true);
+        run(QStringLiteral("输出('b', 输入数字('尺寸', 10));"));
+        QCOMPARE(rows(), QStringList({ "a|1000|0|0|0|||", "b|1500.5|0|0|0|||" }));
     }
 
     void globalsStayForTheTilesNextRun()

@@ -39,8 +39,12 @@ private slots:
             << "PeiJian;XingCai;BoLi;ChangFangXing;TiXing;ShuChuGeTiao;addOutItem";
         QTest::newRow("empty output is a whole statement") << "输出空白"
                                                            << "addOutItem('','');";
-        QTest::newRow("inside strings and comments") << "ask('输入高?'); // 配件"
-                                                     << "ask('getHeight()?'); // PeiJian";
+        QTest::newRow("strings keep their text, comments do not matter") << "ask('输入高?'); // 配件"
+                                                                         << "ask('输入高?'); // PeiJian";
+        QTest::newRow("names typed into a wizard stay as typed")
+            << "输出配件('配件', 门套数 * 2, '门套数板', “如果（门）”, ‘a\\'配件’); /* it's 配件 */ c=门扇数"
+            << "PeiJian('配件', getSuitCount() * 2, '门套数板', \"如果（门）\", 'a\\'配件'); /* it's PeiJian */ "
+               "c=getCount()";
         QTest::newRow("brackets become bold marks") << "ask('请选择[型材]规格')"
                                                     << "ask('请选择<b>型材</b>规格')";
         QTest::newRow("inputs carry their parentheses")

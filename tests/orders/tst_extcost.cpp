@@ -75,6 +75,24 @@ private slots:
             // The total handed back includes the cell just stored.
             QCOMPARE(dlg.getTotalMoney(), 1250.0);
         }
+        {
+            // A cell the server refuses is told; the dialog stays open with the cell as typed.
+            QVERIFY(exec("CREATE TRIGGER `refuse_cost` BEFORE UPDATE ON `ext_cost` FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+            ExtCostDlg dlg;
+            dlg.setOrderId(orderId);
+            dlg.show();
+            QAbstractItemModel* costs = dlg.viewExt->model();
+            costs->setData(costs->index(0, 6), 300);
+            DialogAnswer::press("确定");
+            dlg.pbOk->click();
+            const QString told = DialogAnswer::lastText();
+            QVERIFY(exec("DROP TRIGGER `refuse_cost`"));
+            QVERIFY2(told.contains("没有保存"), qPrintable(told));
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(costs->index(0, 6).data().toDouble(), 300.0);
+            QCOMPARE(ExtCostModel::getMoneyByOrder(orderId), 250.0);
+        }
         ExtCostDlg empty;
         empty.setOrderId(orderId + 1000);
         QCOMPARE(empty.getTotalMoney(), 0.0);
@@ -107,7 +125,7 @@ private slots:
         });
         dlg.tbAddByOrderItem->click();
         QCOMPARE(shownQuantity, quantity);
-        QCOMPARE(shownMoney, QString("0"));
+        QCOMPARE(shownMoney, QString("0.00"));
         QCOMPARE(shownUnit, QString("平方"));
         QCOMPARE(shownReason, QString("产品:推拉窗,款式:TL-1"));
         QCOMPARE(ExtCostModel::getMoneyByOrder(orderId), quantity.toDouble() * 10);
@@ -130,10 +148,18 @@ private slots:
         ExtCostForm form;
         form.lePrice->setText("3.333");
         form.leQuantity->setText("3");
-        QCOMPARE(form.leMoney->text(), QString("10"));
-        form.setPrice(1234567);
+        QCOMPARE(form.leMoney->text(), QString("10.00"));
+        form.setPrice(1234567.5);
         form.setQuantity(1);
-        QCOMPARE(form.leMoney->text(), QString("1.23457e+06"));
+        QCOMPARE(form.lePrice->text(), QString("1234567.5"));
+        QCOMPARE(form.leMoney->text(), QString("1234567.50"));
+        // Numbers are read as shown: group separators are taken, never read as 0.
+        form.lePrice->setText("1,000");
+        form.leQuantity->setText("1,5");
+        QCOMPARE(form.price(), 1000.0);
+        QCOMPARE(form.leMoney->text(), QString("0.00"));
+        form.leQuantity->setText("2");
+        QCOMPARE(form.leMoney->text(), QString("2000.00"));
 
         // Without an order nothing is saved.
         form.teReason->setPlainText("原因");
@@ -148,8 +174,13 @@ private slots:
         QVERIFY(form.teReason->styleSheet().isEmpty());
         QCOMPARE(rowCount("ext_cost"), 0);
 
-        form.leMoney->setText("99.5");
+        // A number that does not read as shown stops the save with the field marked.
+        form.leMoney->setText("1,5");
         form.setReason("第一行\n第二行");
+        form.pbSave->click();
+        QCOMPARE(form.leMoney->styleSheet(), QString("background-color: rgb(255, 176, 178);"));
+        QCOMPARE(rowCount("ext_cost"), 0);
+        form.leMoney->setText("99.5");
         form.pbSave->click();
         QVERIFY(form.leMoney->styleSheet().isEmpty());
         QCOMPARE(form.result(), int(QDialog::Accepted));

@@ -1,0 +1,108 @@
+#include "numberfield.h"
+
+#include "globalparam.h"
+
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QLocale>
+#include <QValidator>
+
+namespace {
+QLocale localeOf(const QLineEdit* edit)
+{
+    const QValidator* validator = edit->validator();
+    return validator ? validator->locale() : QLocale();
+}
+
+bool validatorTakes(const QLineEdit* edit)
+{
+    const QValidator* validator = edit->validator();
+    if (!validator)
+        return true;
+    QString copy = edit->text();
+    int position = 0;
+    return validator->validate(copy, position) == QValidator::Acceptable;
+}
+}
+
+namespace NumberField {
+
+double readDouble(const QString& text, bool* ok)
+{
+    bool read = false;
+    const double value = QLocale().toDouble(text.trimmed(), &read);
+    if (ok)
+        *ok = read;
+    return read ? value : 0;
+}
+
+double toDouble(const QLineEdit* edit, bool* ok)
+{
+    bool read = false;
+    double value = 0;
+    if (edit && !edit->text().trimmed().isEmpty() && validatorTakes(edit))
+        value = localeOf(edit).toDouble(edit->text().trimmed(), &read);
+    if (ok)
+        *ok = read;
+    return read ? value : 0;
+}
+
+int toInt(const QLineEdit* edit, bool* ok)
+{
+    bool read = false;
+    int value = 0;
+    if (edit && !edit->text().trimmed().isEmpty() && validatorTakes(edit))
+        value = localeOf(edit).toInt(edit->text().trimmed(), &read);
+    if (ok)
+        *ok = read;
+    return read ? value : 0;
+}
+
+bool acceptable(const QLineEdit* edit, bool emptyAllowed)
+{
+    if (!edit)
+        return false;
+    if (edit->text().trimmed().isEmpty())
+        return emptyAllowed;
+    bool ok = false;
+    // A field made for whole numbers reads as one; any other as a decimal.
+    if (qobject_cast<const QIntValidator*>(edit->validator()))
+        toInt(edit, &ok);
+    else
+        toDouble(edit, &ok);
+    return ok;
+}
+
+QString text(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString money(double value)
+{
+    return QString::number(roundByPrecision(value, MoneyPrecision), 'f', qMax(g_money_precision, 0));
+}
+
+QString markStyle()
+{
+    return QStringLiteral("background-color: rgb(255, 176, 178);");
+}
+
+QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits)
+{
+    QLineEdit* first = nullptr;
+    for (QLineEdit* edit : edits) {
+        const bool bad = !acceptable(edit);
+        if (bad && !first)
+            first = edit;
+        if (bad)
+            edit->setStyleSheet(markStyle());
+        else if (edit->styleSheet() == markStyle())
+            edit->setStyleSheet(QString());
+    }
+    if (first)
+        first->setFocus();
+    return first;
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QLineEdit;
+
+// Every numeric field of the program is read the way it shows its number: under the locale of the field's
+// validator (the program's zh_CN), so "2,000" reads as 2000 and "1,5" is refused, never read as 0.
+namespace NumberField {
+// Whether the field holds a number its validator takes as complete and that reads back under its locale.
+// An empty field is acceptable where `emptyAllowed` (it reads as 0).
+bool acceptable(const QLineEdit* edit, bool emptyAllowed = true);
+// The field's number; 0 when it is empty or not acceptable (`ok` tells which).
+double toDouble(const QLineEdit* edit, bool* ok = nullptr);
+int toInt(const QLineEdit* edit, bool* ok = nullptr);
+// A number typed into a prompt or a cell without a field of its own, under the program's locale.
+double readDouble(const QString& text, bool* ok = nullptr);
+// The text a field shows for a number: every digit it has, without exponent or group separators.
+QString text(double value);
+// A money amount as shown and stored: rounded at the money precision, with its fixed decimals.
+QString money(double value);
+// Marks every field that is not acceptable (and unmarks the others) with the form's required-input
+// colour; gives the first one the focus and returns it, or nullptr when all are acceptable.
+QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits);
+// The colour of a field whose input stops a save.
+QString markStyle();
+}
