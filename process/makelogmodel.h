@@ -28,6 +28,12 @@ public:
     void setNew();
 
     static bool remove(int id);
+    // Deletes the rows together; when one of them is gone already, none is deleted.
+    static bool remove(const QList<int>& ids);
+    // The two rows exchange their stored priorities; false (nothing changed) when one is gone.
+    static bool swapPriorities(int id, int otherId);
+    // The finish date of one row (today, or none), as a blank row is finished.
+    static bool setRowFinishDate(int id, bool finished);
     static bool setWorker(const QString& worker, int stepItemId);
     // Today's date, or NULL when un-finished, on every log row of the step.
     static bool setFinishDate(int stepItemId, bool finished);

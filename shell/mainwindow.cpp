@@ -23,11 +23,13 @@
 #include "progressjob.h"
 #include "serverstuffdlg.h"
 #include "statisticpanel.h"
+#include "stepdefinedlg.h"
 #include "systemparam.h"
 #include "systemparamdlg.h"
 #include "userdlg.h"
 #include "userform.h"
 #include "usermodel.h"
+#include "workerdlg.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 #include "xsplashscreen.h"
@@ -242,6 +244,8 @@ void MainWindow::createConnections()
     connect(aBackup, &QAction::triggered, this, &MainWindow::backup);
     connect(aRecover, &QAction::triggered, this, &MainWindow::recover);
     connect(actionServer, &QAction::triggered, this, &MainWindow::serverStuff);
+    connect(actionWorker, &QAction::triggered, this, &MainWindow::manageWorker);
+    connect(actionStepDefine, &QAction::triggered, this, &MainWindow::stepDefine);
     connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
     actionServer->setVisible(false);
 
@@ -269,8 +273,8 @@ void MainWindow::createConnections()
 
     // The printing, production, stock, statistics and sales windows these commands open are not part
     // of the program yet.
-    unavailable = { actionPrint, actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionStepDefine,
-        actionMakeLog, actionWorker, actionSale, actionPay };
+    unavailable = { actionPrint, actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionMakeLog,
+        actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -412,6 +416,18 @@ void MainWindow::showOrderDetail(int id, const QList<int>& ids)
     if (orderItemPicPanel->isVisible())
         orderItemPicPanel->loadOrder(id);
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::manageWorker()
+{
+    WorkerDlg dlg(this);
+    dlg.exec();
+}
+
+void MainWindow::stepDefine()
+{
+    StepDefineDlg dlg(this);
+    dlg.exec();
 }
 
 void MainWindow::refresh()

@@ -69,6 +69,10 @@ public slots:
     void showScreen();
     void undoLayout();
     void serverStuff();
+    // The worker list, modal.
+    void manageWorker();
+    // The step definitions, modal.
+    void stepDefine();
     // The customer, line and picture docks follow the order selected in the list while they are visible.
     void showOrderDetail(int id, const QList<int>& ids);
     // Shows the current order's details again.
