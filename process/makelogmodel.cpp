@@ -3,6 +3,7 @@
 #include "processsql.h"
 #include "stepitemmodel.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -89,6 +90,23 @@ QVariant MakeLogModel::data(const QModelIndex& index, int role) const
 QString MakeLogModel::orderByClause() const
 {
     return QStringLiteral("ORDER BY `assign_date` ASC, `priority` ASC, `id` ASC");
+}
+
+bool MakeLogModel::select()
+{
+    return XSqlTabelModel::selectInPages(this, selectStatement());
+}
+
+bool MakeLogModel::writeCell(int id, const QString& column, const QVariant& value)
+{
+    static const QStringList columns = QString(Columns).remove(QLatin1Char('`')).split(QStringLiteral(", "));
+    if (!columns.contains(column))
+        return false;
+    TransactionGuard guard;
+    QVariantList row;
+    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `make_log` WHERE `id` = ? FOR UPDATE"), { id }, &row)
+        && ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `%1` = ? WHERE `id` = ?").arg(column), { value, id })
+        && guard.commit();
 }
 
 void MakeLogModel::load(int id)

@@ -5,6 +5,7 @@
 #include "processsql.h"
 #include "stepdefinemodel.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -137,6 +138,11 @@ QVariant StepItemModel::data(const QModelIndex& index, int role) const
 QString StepItemModel::orderByClause() const
 {
     return QStringLiteral("ORDER BY `id` ASC");
+}
+
+bool StepItemModel::select()
+{
+    return XSqlTabelModel::selectInPages(this, selectStatement());
 }
 
 void StepItemModel::load(int id)

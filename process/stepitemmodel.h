@@ -19,6 +19,8 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString orderByClause() const override;
+    // The list reads its rows a page at a time as the view scrolls; nothing is edited through it.
+    bool select() override;
 
     void load(int id);
     // A step entered by hand for that order line: the line's order code, customer, name, style code,

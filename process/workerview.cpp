@@ -56,8 +56,11 @@ void WorkerView::del()
     // Rows go by id, so the listed rows stay valid while the loop runs.
     for (const QModelIndex& index : rows) {
         WorkerModel worker(index.data().toInt());
-        if (!worker.remove())
+        if (!worker.remove()) {
+            // The rows after it stay: the list shows what is stored.
             XInfoDlg::information(this, tr("提示"), tr("删除%1失败").arg(worker.name));
+            break;
+        }
     }
     refresh();
 }

@@ -23,7 +23,7 @@
 #include "progressjob.h"
 #include "serverstuffdlg.h"
 #include "statisticpanel.h"
-#include "stepdefinedlg.h"
+#include "stepitempanel.h"
 #include "systemparam.h"
 #include "systemparamdlg.h"
 #include "userdlg.h"
@@ -150,7 +150,7 @@ void MainWindow::createDocks()
     addDockWidget(Qt::BottomDockWidgetArea, orderItemPanel);
 
     splash->setProgress(45, tr("初始化加工进度信息面板..."));
-    stepItemPanel = emptyDock("StepItemPanel", "加工环节 ");
+    stepItemPanel = new StepItemPanel(this);
     addDockWidget(Qt::BottomDockWidgetArea, stepItemPanel);
 
     splash->setProgress(50, tr("初始化货运登记面板..."));
@@ -170,7 +170,7 @@ void MainWindow::createDocks()
     tabifyDockWidget(deliveryPanel, orderItemPicPanel);
 
     for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), static_cast<QDockWidget*>(customerPanel),
-             static_cast<QDockWidget*>(orderItemPanel), deliveryPanel, stepItemPanel,
+             static_cast<QDockWidget*>(orderItemPanel), deliveryPanel, static_cast<QDockWidget*>(stepItemPanel),
              static_cast<QDockWidget*>(outItemPanel), static_cast<QDockWidget*>(orderItemPicPanel) })
         menuView->addAction(dock->toggleViewAction());
 
@@ -245,7 +245,8 @@ void MainWindow::createConnections()
     connect(aRecover, &QAction::triggered, this, &MainWindow::recover);
     connect(actionServer, &QAction::triggered, this, &MainWindow::serverStuff);
     connect(actionWorker, &QAction::triggered, this, &MainWindow::manageWorker);
-    connect(actionStepDefine, &QAction::triggered, this, &MainWindow::stepDefine);
+    connect(actionStepDefine, &QAction::triggered, stepItemPanel, &StepItemPanel::stepDefine);
+    connect(actionMakeLog, &QAction::triggered, this, &MainWindow::showMakeLogDlg);
     connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
     actionServer->setVisible(false);
 
@@ -262,7 +263,10 @@ void MainWindow::createConnections()
     connect(orderView, &OrderView::needRefreshOrderItem, this, &MainWindow::refresh);
     connect(orderView, &OrderView::needStatistic, this, &MainWindow::showStatisticInfo);
     connect(orderView, &XTableView::filterDone, this, &MainWindow::showStatisticInfo);
+    connect(orderItemPanel, &OrderItemPanel::itemSelected, stepItemPanel, &StepItemPanel::populate);
     connect(orderItemPanel, &OrderItemPanel::itemSelected, outItemPanel, &OutItemPanel::populate);
+    // A step started, finished or unfinished changes the order's progress shown in the list.
+    connect(stepItemPanel, &StepItemPanel::stepFinished, orderView, &OrderView::refresh);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
     connect(orderView, &OrderView::printLogChanged, orderItemPanel->view, &OrderItemView::refresh);
@@ -273,8 +277,8 @@ void MainWindow::createConnections()
 
     // The printing, production, stock, statistics and sales windows these commands open are not part
     // of the program yet.
-    unavailable = { actionPrint, actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionMakeLog,
-        actionSale, actionPay };
+    unavailable
+        = { actionPrint, actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -424,10 +428,9 @@ void MainWindow::manageWorker()
     dlg.exec();
 }
 
-void MainWindow::stepDefine()
+void MainWindow::showMakeLogDlg()
 {
-    StepDefineDlg dlg(this);
-    dlg.exec();
+    stepItemPanel->showMakeLogDlg();
 }
 
 void MainWindow::refresh()
