@@ -2,10 +2,14 @@
 
 #include "processsql.h"
 #include "stepitemmodel.h"
+#include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 const QString Columns = QStringLiteral("`step`, `worker`, `order_code`, `customer`, `product`, `product_code`, "
@@ -88,6 +92,23 @@ QString MakeLogModel::orderByClause() const
     return QStringLiteral("ORDER BY `assign_date` ASC, `priority` ASC, `id` ASC");
 }
 
+bool MakeLogModel::select()
+{
+    return XSqlTabelModel::selectInPages(this, selectStatement());
+}
+
+bool MakeLogModel::writeCell(int id, const QString& column, const QVariant& value)
+{
+    static const QStringList columns = QString(Columns).remove(QLatin1Char('`')).split(QStringLiteral(", "));
+    if (!columns.contains(column))
+        return false;
+    TransactionGuard guard;
+    QVariantList row;
+    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `make_log` WHERE `id` = ? FOR UPDATE"), { id }, &row)
+        && ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `%1` = ? WHERE `id` = ?").arg(column), { value, id })
+        && guard.commit();
+}
+
 void MakeLogModel::load(int id)
 {
     this->id = id;
@@ -155,6 +176,46 @@ void MakeLogModel::setNew()
 bool MakeLogModel::remove(int id)
 {
     return ProcessSql::exec(QStringLiteral("DELETE FROM `make_log` WHERE `id` = ?"), { id });
+}
+
+bool MakeLogModel::remove(const QList<int>& ids)
+{
+    TransactionGuard guard;
+    for (const int id : ids) {
+        if (!ProcessSql::deleteRows(QStringLiteral("DELETE FROM `make_log` WHERE `id` = ?"), { id }))
+            return false;
+    }
+    return guard.commit();
+}
+
+bool MakeLogModel::swapPriorities(int id, int otherId)
+{
+    TransactionGuard guard;
+    QSqlQuery q;
+    if (!ProcessSql::run(q,
+            QStringLiteral("SELECT `id`, `priority` FROM `make_log` WHERE `id` IN (?, ?) ORDER BY `id` FOR UPDATE"),
+            { id, otherId }))
+        return false;
+    QHash<int, QVariant> priority;
+    while (q.next())
+        priority.insert(q.value(0).toInt(), q.value(1));
+    if (!priority.contains(id) || !priority.contains(otherId))
+        return false;
+    return ProcessSql::exec(
+               QStringLiteral("UPDATE `make_log` SET `priority` = ? WHERE `id` = ?"), { priority.value(otherId), id })
+        && ProcessSql::exec(
+            QStringLiteral("UPDATE `make_log` SET `priority` = ? WHERE `id` = ?"), { priority.value(id), otherId })
+        && guard.commit();
+}
+
+bool MakeLogModel::setRowFinishDate(int id, bool finished)
+{
+    TransactionGuard guard;
+    QVariantList row;
+    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `make_log` WHERE `id` = ? FOR UPDATE"), { id }, &row)
+        && ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `finish_date` = ? WHERE `id` = ?"),
+            { dateValue(finished ? QDate::currentDate() : QDate()), id })
+        && guard.commit();
 }
 
 bool MakeLogModel::setWorker(const QString& worker, int stepItemId)

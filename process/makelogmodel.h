@@ -17,6 +17,8 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString orderByClause() const override;
+    // The list reads its rows a page at a time; cells are written through writeCell, not the model.
+    bool select() override;
 
     void load(int id);
     // Loads the log row of the step; true when there is one.
@@ -28,6 +30,14 @@ public:
     void setNew();
 
     static bool remove(int id);
+    // One column (a name of the table, never typed text) of one row; false when the row is gone.
+    static bool writeCell(int id, const QString& column, const QVariant& value);
+    // Deletes the rows together; when one of them is gone already, none is deleted.
+    static bool remove(const QList<int>& ids);
+    // The two rows exchange their stored priorities; false (nothing changed) when one is gone.
+    static bool swapPriorities(int id, int otherId);
+    // The finish date of one row (today, or none), as a blank row is finished.
+    static bool setRowFinishDate(int id, bool finished);
     static bool setWorker(const QString& worker, int stepItemId);
     // Today's date, or NULL when un-finished, on every log row of the step.
     static bool setFinishDate(int stepItemId, bool finished);

@@ -28,6 +28,12 @@ bool exec(const QString& sql, const QVariantList& values)
     return run(q, sql, values);
 }
 
+bool deleteRows(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q;
+    return run(q, sql, values) && q.numRowsAffected() > 0;
+}
+
 bool loadRow(const QString& sql, const QVariantList& values, QVariantList* row)
 {
     QSqlQuery q;

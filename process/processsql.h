@@ -12,6 +12,8 @@ namespace ProcessSql {
 // Prepares and runs the statement with the values bound in order; a failure goes to the log as one line.
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
 bool exec(const QString& sql, const QVariantList& values = {});
+// A DELETE that also fails when it reaches no row (the row went elsewhere).
+bool deleteRows(const QString& sql, const QVariantList& values = {});
 // The values of the first row; false when the statement fails or yields no row.
 bool loadRow(const QString& sql, const QVariantList& values, QVariantList* row);
 // The first column of every row, in the order the database sends them.

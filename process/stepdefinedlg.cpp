@@ -10,9 +10,13 @@ StepDefineDlg::StepDefineDlg(QWidget* parent)
     connect(tbAdd, &QToolButton::clicked, view, &StepDefineView::add);
     connect(tbEdit, &QToolButton::clicked, view, &StepDefineView::edit);
     connect(view, &QTableView::doubleClicked, view, &StepDefineView::edit);
+    const bool mayChange = StepDefineView::mayChange();
+    tbAdd->setEnabled(mayChange);
+    tbEdit->setEnabled(mayChange);
+    tbDel->setEnabled(mayChange);
 }
 
 void StepDefineDlg::changeDelButtonState()
 {
-    tbDel->setEnabled(view->currentIndex().isValid());
+    tbDel->setEnabled(view->currentIndex().isValid() && StepDefineView::mayChange());
 }

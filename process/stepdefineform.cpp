@@ -1,7 +1,9 @@
 #include "stepdefineform.h"
 
+#include "processnumber.h"
 #include "stepdefinemodel.h"
 #include "unitmodel.h"
+#include "workerdlg.h"
 #include "xinfodlg.h"
 
 StepDefineForm::StepDefineForm(QWidget* parent)
@@ -9,12 +11,11 @@ StepDefineForm::StepDefineForm(QWidget* parent)
 {
     setupUi(this);
     connect(pbSave, &QPushButton::clicked, this, &StepDefineForm::save);
+    connect(tbBrowseWorker, &QToolButton::clicked, this, &StepDefineForm::browseWorker);
     cbMeasure->clear();
     cbMeasure->addItems(StepDefineModel::getMeasures());
     cbUnit->clear();
     cbUnit->addItems(UnitModel::getNames());
-    // The worker list to pick from is not part of this program yet; the name is typed.
-    tbBrowseWorker->hide();
 }
 
 void StepDefineForm::load(int definitionId)
@@ -26,7 +27,7 @@ void StepDefineForm::load(int definitionId)
     leStepName->setText(record.step_name);
     cbMeasure->setEditText(record.measure);
     cbUnit->setEditText(record.unit);
-    lePrice->setText(QString::number(record.price, 'g', 6));
+    lePrice->setText(ProcessNumber::text(record.price));
     leWorker->setText(record.default_worker);
 }
 
@@ -37,16 +38,29 @@ void StepDefineForm::save()
         leStepName->setFocus();
         return;
     }
-    if (!editing && StepDefineModel::hasName(name)) {
-        XInfoDlg::information(this, tr("提示"), tr("该加工环节已经存在，不可重复定义"));
+    double price = 0;
+    if (!ProcessNumber::readField(lePrice, &price))
         return;
-    }
     StepDefineModel record(id);
     record.step_name = name;
     record.default_worker = leWorker->text();
     record.measure = cbMeasure->currentText();
     record.unit = cbUnit->currentText();
-    record.price = lePrice->text().toDouble();
-    if (record.save())
+    record.price = price;
+    bool duplicate = false;
+    if (record.saveUniqueName(&duplicate)) {
         accept();
+        return;
+    }
+    // A rename to another definition's name is refused as a new definition of that name is.
+    XInfoDlg::information(
+        this, tr("提示"), duplicate ? tr("该加工环节已经存在，不可重复定义") : tr("保存加工环节失败"));
+}
+
+void StepDefineForm::browseWorker()
+{
+    WorkerDlg dlg(this);
+    dlg.setPickMode();
+    if (dlg.exec() == QDialog::Accepted)
+        leWorker->setText(dlg.getSelectedName());
 }

@@ -14,6 +14,7 @@ public:
 
 public slots:
     void save();
+    void browseWorker();
 
 private:
     int id = -1;

@@ -1,6 +1,7 @@
 #include "stepdefinemodel.h"
 
 #include "processsql.h"
+#include "transactionguard.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -68,6 +69,23 @@ bool StepDefineModel::save()
         &id, { step_name, measure, unit, price, default_worker });
 }
 
+bool StepDefineModel::saveUniqueName(bool* duplicate)
+{
+    *duplicate = false;
+    TransactionGuard guard;
+    QSqlQuery q;
+    // The locking read also holds the gap where another workstation would insert the same name.
+    if (!ProcessSql::run(q,
+            QStringLiteral("SELECT `id` FROM `step_define` WHERE `step_name` = ? AND `id` <> ? LIMIT 1 FOR UPDATE"),
+            { step_name, id }))
+        return false;
+    if (q.next()) {
+        *duplicate = true;
+        return false;
+    }
+    return save() && guard.commit();
+}
+
 bool StepDefineModel::remove()
 {
     return remove(id);
@@ -75,7 +93,7 @@ bool StepDefineModel::remove()
 
 bool StepDefineModel::remove(int id)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `step_define` WHERE `id` = ?"), { id });
+    return ProcessSql::deleteRows(QStringLiteral("DELETE FROM `step_define` WHERE `id` = ?"), { id });
 }
 
 QStringList StepDefineModel::getMeasures()

@@ -18,6 +18,9 @@ public:
     void load(int id);
     // INSERT when new, else UPDATE; false when the statement fails or the row is gone.
     bool save();
+    // Saves unless another definition has the name (taken inside the save's transaction, so two
+    // workstations can't both add it); *duplicate tells that case from a failed statement.
+    bool saveUniqueName(bool* duplicate);
     bool remove();
 
     static bool remove(int id);

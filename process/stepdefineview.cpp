@@ -1,7 +1,10 @@
 #include "stepdefineview.h"
 
+#include "processprivileges.h"
 #include "stepdefineform.h"
 #include "stepdefinemodel.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include <QScrollBar>
@@ -20,6 +23,21 @@ StepDefineView::StepDefineView(QWidget* parent)
 
 StepDefineView::~StepDefineView() = default;
 
+bool StepDefineView::mayChange()
+{
+    UserModel* user = UserModel::currentUser();
+    return user->hasPrivilege(QString::fromUtf8(ProcessPrivilege::Setting))
+        || user->hasPrivilege(QString::fromUtf8(ProcessPrivilege::DefineSteps));
+}
+
+bool StepDefineView::checkMayChange()
+{
+    if (mayChange())
+        return true;
+    XInfoDlg::information(this, tr("提示"), tr("您没有设置加工环节的权限"));
+    return false;
+}
+
 void StepDefineView::refresh()
 {
     const int h = horizontalScrollBar()->value();
@@ -31,6 +49,8 @@ void StepDefineView::refresh()
 
 void StepDefineView::add()
 {
+    if (!checkMayChange())
+        return;
     StepDefineForm form(this);
     if (form.exec() == QDialog::Accepted)
         refresh();
@@ -39,7 +59,7 @@ void StepDefineView::add()
 void StepDefineView::edit()
 {
     const QModelIndex index = currentIndex();
-    if (!index.isValid())
+    if (!index.isValid() || !checkMayChange())
         return;
     StepDefineForm form(this);
     form.load(model->index(index.row(), 0).data().toInt());
@@ -50,13 +70,14 @@ void StepDefineView::edit()
 void StepDefineView::del()
 {
     const QModelIndex index = currentIndex();
-    if (!index.isValid())
+    if (!index.isValid() || !checkMayChange())
         return;
     const int id = model->index(index.row(), 0).data().toInt();
     const QString name = model->index(index.row(), 1).data().toString();
     XQuestionDlg dlg(tr("确定要删除%1吗").arg(name), this);
     if (!dlg.ask())
         return;
-    StepDefineModel::remove(id);
+    if (!StepDefineModel::remove(id))
+        XInfoDlg::information(this, tr("提示"), tr("删除%1失败").arg(name));
     refresh();
 }

@@ -11,6 +11,9 @@ public:
     explicit StepDefineView(QWidget* parent = nullptr);
     ~StepDefineView() override;
 
+    // Whether the logged-in user may change the definitions; others only look at them.
+    static bool mayChange();
+
 public slots:
     void del();
     void refresh();
@@ -18,5 +21,7 @@ public slots:
     void edit();
 
 private:
+    bool checkMayChange();
+
     StepDefineModel* model;
 };

@@ -5,6 +5,7 @@
 #include "processsql.h"
 #include "stepdefinemodel.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -139,12 +140,35 @@ QString StepItemModel::orderByClause() const
     return QStringLiteral("ORDER BY `id` ASC");
 }
 
+bool StepItemModel::select()
+{
+    return XSqlTabelModel::selectInPages(this, selectStatement());
+}
+
 void StepItemModel::load(int id)
 {
     this->id = id;
     QVariantList row;
     if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `step_item` WHERE `id` = ?").arg(Columns), { id }, &row))
         fill(row, 0);
+}
+
+bool StepItemModel::takeOrderItemTexts(int orderItemId)
+{
+    QVariantList row;
+    if (!ProcessSql::loadRow(QStringLiteral("SELECT o.`code`, o.`customer`, i.`name`, i.`code`, i.`spec`, i.`color` "
+                                            "FROM `order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` "
+                                            "WHERE i.`id` = ?"),
+            { orderItemId }, &row))
+        return false;
+    order_item_id = orderItemId;
+    order_code = row.at(0).toString();
+    customer = row.at(1).toString();
+    item_name = row.at(2).toString();
+    item_code = row.at(3).toString();
+    size = row.at(4).toString();
+    color = row.at(5).toString();
+    return true;
 }
 
 QVariantList StepItemModel::columnValues() const
@@ -240,15 +264,45 @@ bool StepItemModel::removeByOrderItemId(int orderItemId)
 
 bool StepItemModel::setFinished(int id, bool finished)
 {
+    TransactionGuard guard;
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ?"), { id }, &row))
+    if (!ProcessSql::loadRow(
+            QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id }, &row))
         return false;
     const int orderItemId = row.at(0).toInt();
-    TransactionGuard guard;
     const QVariant endTime = ProcessSql::dateTimeValue(finished ? QDateTime::currentDateTime() : QDateTime());
     return ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `end_time` = ?, `finish_flag` = ? WHERE `id` = ?"),
                { endTime, finished ? 1 : -1, id })
         && MakeLogModel::setFinishDate(id, finished) && updateOrderProcessStatus(orderItemId) && guard.commit();
+}
+
+bool StepItemModel::remove(const QList<int>& ids)
+{
+    TransactionGuard guard;
+    for (const int id : ids) {
+        if (!ProcessSql::deleteRows(QStringLiteral("DELETE FROM `step_item` WHERE `id` = ?"), { id }))
+            return false;
+    }
+    return guard.commit();
+}
+
+bool StepItemModel::setStartTime(int id, const QDateTime& time)
+{
+    TransactionGuard guard;
+    QVariantList row;
+    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id }, &row)
+        && ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `start_time` = ? WHERE `id` = ?"),
+            { ProcessSql::dateTimeValue(time), id })
+        && guard.commit();
+}
+
+bool StepItemModel::setWorker(int id, const QString& worker)
+{
+    TransactionGuard guard;
+    QVariantList row;
+    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id }, &row)
+        && ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ? WHERE `id` = ?"), { worker, id })
+        && MakeLogModel::setWorker(worker, id) && guard.commit();
 }
 
 namespace {
@@ -263,6 +317,21 @@ void timeRange(const char* column, QDateTime& first, QDateTime& last)
 }
 }
 
+bool StepItemModel::getSums(const QString& filter, double* quantity, double* money)
+{
+    *quantity = 0;
+    *money = 0;
+    QVariantList row;
+    const QString where = filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
+    if (!ProcessSql::loadRow(
+            QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0), COALESCE(SUM(`money`), 0) FROM `step_item`") + where,
+            {}, &row))
+        return false;
+    *quantity = row.at(0).toDouble();
+    *money = row.at(1).toDouble();
+    return true;
+}
+
 void StepItemModel::getStartTimeRange(QDateTime& first, QDateTime& last)
 {
     timeRange("start_time", first, last);
@@ -271,6 +340,80 @@ void StepItemModel::getStartTimeRange(QDateTime& first, QDateTime& last)
 void StepItemModel::getEndTimeRange(QDateTime& first, QDateTime& last)
 {
     timeRange("end_time", first, last);
+}
+
+QString StepItemModel::startDayFilter(const QDate& day)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    return QStringLiteral("`start_time` >= '%1' AND `start_time` < '%2'")
+        .arg(day.startOfDay().toString(format), day.addDays(1).startOfDay().toString(format));
+}
+
+QString StepItemModel::getStepTableHtml(const QList<int>& orderIds)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("StepItemModel", text); };
+    const QStringList steps = StepDefineModel::getNames();
+    QVariantList labels;
+    ProcessSql::loadRow(
+        QStringLiteral("SELECT `name`, `code` FROM `order_item_label` ORDER BY `id` LIMIT 1"), {}, &labels);
+    const QString nameLabel = labels.value(0).toString();
+    const QString codeLabel = labels.value(1).toString();
+
+    QString html = QStringLiteral("<table border=\"1\"> \n");
+    html += QStringLiteral("<tr><th rowspan=\"2\" scope=\"col\">") + tr("订单号").toHtmlEscaped();
+    html += QStringLiteral("</th> <th rowspan=\"2\" scope=\"col\">") + tr("客户").toHtmlEscaped();
+    html += QStringLiteral("</th> <th rowspan=\"2\" scope=\"col\">") + nameLabel.toHtmlEscaped();
+    html += QStringLiteral("</th><th rowspan=\"2\" scope=\"col\">") + codeLabel.toHtmlEscaped()
+        + QStringLiteral("</th>");
+    for (const QString& step : steps)
+        html += QStringLiteral("<th colspan=\"3\" scope=\"col\">") + step.toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    html += QStringLiteral("<tr> \n");
+    for (int i = 0; i < steps.size(); ++i)
+        html += tr("<td>日期</td> \n") + tr("<td>数量</td>\n") + tr("<td>签名</td>\n");
+    html += QStringLiteral("</tr>\n");
+    QString blankCells;
+    for (int i = 0; i < steps.size(); ++i)
+        blankCells += QStringLiteral("<td></td> \n<td></td>\n<td></td>\n");
+
+    if (!orderIds.isEmpty()) {
+        // Every line of the orders at once, handed out below in the order the ids were given.
+        QStringList marks;
+        QVariantList ids;
+        for (const int id : orderIds) {
+            marks << QStringLiteral("?");
+            ids << id;
+        }
+        QHash<int, QList<QStringList>> linesOf;
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (ProcessSql::run(q,
+                QStringLiteral("SELECT i.`order_id`, o.`code`, o.`customer`, i.`name`, i.`code` FROM `order_item` i "
+                               "LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE i.`order_id` IN (%1) "
+                               "ORDER BY i.`order_id`, i.`id`")
+                    .arg(marks.join(QStringLiteral(", "))),
+                ids)) {
+            while (q.next())
+                linesOf[q.value(0).toInt()].append(
+                    { q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString() });
+        }
+        const QString cell = QStringLiteral("<td>%1</td>\n");
+        for (const int orderId : orderIds) {
+            const QList<QStringList> lines = linesOf.value(orderId);
+            for (int i = 0; i < lines.size(); ++i) {
+                const QStringList& line = lines.at(i);
+                html += QStringLiteral("<tr>\n");
+                html += cell.arg(i == 0 ? line.at(0).toHtmlEscaped() : QString());
+                html += cell.arg(i == 0 ? line.at(1).toHtmlEscaped() : QString());
+                html += cell.arg(line.at(2).toHtmlEscaped());
+                html += cell.arg(line.at(3).toHtmlEscaped());
+                html += blankCells;
+                html += QStringLiteral("</tr>\n");
+            }
+        }
+    }
+    html += QStringLiteral("</table> \n");
+    return html;
 }
 
 bool StepItemModel::createSteps(const StepSource& item, QStringList names)

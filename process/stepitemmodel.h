@@ -19,8 +19,13 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString orderByClause() const override;
+    // The list reads its rows a page at a time as the view scrolls; nothing is edited through it.
+    bool select() override;
 
     void load(int id);
+    // A step entered by hand for that order line: the line's order code, customer, name, style code,
+    // size and colour, as created steps have them. False when the line is not stored.
+    bool takeOrderItemTexts(int orderItemId);
     // Writes every column (an unset time as NULL); false when the statement fails or the row is gone.
     bool save();
     bool remove();
@@ -29,6 +34,11 @@ public:
     bool isSingleGlassArea() const;
 
     static bool remove(int id);
+    // Deletes the steps together; when one of them is gone already, none is deleted.
+    static bool remove(const QList<int>& ids);
+    static bool setStartTime(int id, const QDateTime& time);
+    // The step's worker and the worker of its work log rows; false when the step is gone.
+    static bool setWorker(int id, const QString& worker);
     static QList<int> getIdsByOrderItemId(int orderItemId);
     static QStringList getNamesByOrderItemId(int orderItemId);
     static bool hasStepNamed(int orderItemId, const QString& name);
@@ -39,8 +49,17 @@ public:
     // the finish date of its work log rows (today, or NULL) and the progress of its order. Nothing of it
     // stays when a part fails.
     static bool setFinished(int id, bool finished);
+    // The sums of quantity and money over the steps meeting the condition (a list filter made in code).
+    static bool getSums(const QString& filter, double* quantity, double* money);
     static void getStartTimeRange(QDateTime& first, QDateTime& last);
     static void getEndTimeRange(QDateTime& first, QDateTime& last);
+
+    // The condition listing the steps registered on that day: from its midnight up to, not including,
+    // the next.
+    static QString startDayFilter(const QDate& day);
+    // The blank planning table of the orders' lines: one column group (date, quantity, signature) per
+    // defined step, every text escaped for HTML.
+    static QString getStepTableHtml(const QList<int>& orderIds);
 
     // Creates or updates one step of the line per name (every defined step when names is empty), with
     // quantity, price and money by the definition's measure. A new step gets the definition's worker and

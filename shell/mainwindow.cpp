@@ -25,11 +25,13 @@
 #include "progressjob.h"
 #include "serverstuffdlg.h"
 #include "statisticpanel.h"
+#include "stepitempanel.h"
 #include "systemparam.h"
 #include "systemparamdlg.h"
 #include "userdlg.h"
 #include "userform.h"
 #include "usermodel.h"
+#include "workerdlg.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 #include "xsplashscreen.h"
@@ -153,7 +155,7 @@ void MainWindow::createDocks()
     addDockWidget(Qt::BottomDockWidgetArea, orderItemPanel);
 
     splash->setProgress(45, tr("初始化加工进度信息面板..."));
-    stepItemPanel = emptyDock("StepItemPanel", "加工环节 ");
+    stepItemPanel = new StepItemPanel(this);
     addDockWidget(Qt::BottomDockWidgetArea, stepItemPanel);
 
     splash->setProgress(50, tr("初始化货运登记面板..."));
@@ -173,7 +175,7 @@ void MainWindow::createDocks()
     tabifyDockWidget(deliveryPanel, orderItemPicPanel);
 
     for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), static_cast<QDockWidget*>(customerPanel),
-             static_cast<QDockWidget*>(orderItemPanel), deliveryPanel, stepItemPanel,
+             static_cast<QDockWidget*>(orderItemPanel), deliveryPanel, static_cast<QDockWidget*>(stepItemPanel),
              static_cast<QDockWidget*>(outItemPanel), static_cast<QDockWidget*>(orderItemPicPanel) })
         menuView->addAction(dock->toggleViewAction());
 
@@ -247,6 +249,9 @@ void MainWindow::createConnections()
     connect(aBackup, &QAction::triggered, this, &MainWindow::backup);
     connect(aRecover, &QAction::triggered, this, &MainWindow::recover);
     connect(actionServer, &QAction::triggered, this, &MainWindow::serverStuff);
+    connect(actionWorker, &QAction::triggered, this, &MainWindow::manageWorker);
+    connect(actionStepDefine, &QAction::triggered, stepItemPanel, &StepItemPanel::stepDefine);
+    connect(actionMakeLog, &QAction::triggered, this, &MainWindow::showMakeLogDlg);
     connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
     actionServer->setVisible(false);
 
@@ -265,7 +270,10 @@ void MainWindow::createConnections()
     connect(orderView, &OrderView::needRefreshOrderItem, this, &MainWindow::refresh);
     connect(orderView, &OrderView::needStatistic, this, &MainWindow::showStatisticInfo);
     connect(orderView, &XTableView::filterDone, this, &MainWindow::showStatisticInfo);
+    connect(orderItemPanel, &OrderItemPanel::itemSelected, stepItemPanel, &StepItemPanel::populate);
     connect(orderItemPanel, &OrderItemPanel::itemSelected, outItemPanel, &OutItemPanel::populate);
+    // A step started, finished or unfinished changes the order's progress shown in the list.
+    connect(stepItemPanel, &StepItemPanel::stepFinished, orderView, &OrderView::refresh);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
     connect(orderView, &OrderView::printLogChanged, orderItemPanel->view, &OrderItemView::refresh);
@@ -274,8 +282,7 @@ void MainWindow::createConnections()
 
     // The printing, production, stock, statistics and sales windows these commands open are not part
     // of the program yet.
-    unavailable = { actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionStepDefine,
-        actionMakeLog, actionWorker, actionSale, actionPay };
+    unavailable = { actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -417,6 +424,17 @@ void MainWindow::showOrderDetail(int id, const QList<int>& ids)
     if (orderItemPicPanel->isVisible())
         orderItemPicPanel->loadOrder(id);
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::manageWorker()
+{
+    WorkerDlg dlg(this);
+    dlg.exec();
+}
+
+void MainWindow::showMakeLogDlg()
+{
+    stepItemPanel->showMakeLogDlg();
 }
 
 void MainWindow::refresh()

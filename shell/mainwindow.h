@@ -16,6 +16,7 @@ class QMenu;
 class QProcess;
 class QSystemTrayIcon;
 class StatisticPanel;
+class StepItemPanel;
 class XSplashScreen;
 
 // The one main window of the program: the order list in the middle, the docks around it, the tool
@@ -38,7 +39,7 @@ public:
     StatisticPanel* statisticPanel = nullptr;
     CustomerPanel* customerPanel = nullptr;
     OrderItemPanel* orderItemPanel = nullptr;
-    QDockWidget* stepItemPanel = nullptr;
+    StepItemPanel* stepItemPanel = nullptr;
     QDockWidget* deliveryPanel = nullptr;
     OutItemPanel* outItemPanel = nullptr;
     OrderItemPicPanel* orderItemPicPanel = nullptr;
@@ -69,6 +70,10 @@ public slots:
     void showScreen();
     void undoLayout();
     void serverStuff();
+    // The worker list, modal.
+    void manageWorker();
+    // The batch work assignment window of the step dock.
+    void showMakeLogDlg();
     // The customer, line and picture docks follow the order selected in the list while they are visible.
     void showOrderDetail(int id, const QList<int>& ids);
     // Shows the current order's details again.

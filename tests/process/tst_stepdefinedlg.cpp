@@ -1,6 +1,9 @@
 #include "stepdefinedlg.h"
 #include "stepdefineform.h"
+#include "stepdefineview.h"
 #include "testsupport.h"
+#include "usermodel.h"
+#include "workerdlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,8 +48,18 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
     }
+    static void loginWith(const QStringList& privileges)
+    {
+        UserModel* user = UserModel::currentUser();
+        user->loginWithoutAccount(QStringLiteral("tester"));
+        user->privileges = privileges.isEmpty() ? QStringList { QStringLiteral("无关权限") } : privileges;
+    }
     void cleanupTestCase() { TestDb::tearDown(); }
-    void init() { QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM `step_define`"))); }
+    void init()
+    {
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM `step_define`")));
+        loginWith({ QStringLiteral("加工环节->设置") });
+    }
 
     void newDefinition_data()
     {
@@ -59,10 +72,15 @@ private slots:
                                << ""
                                << "12.5"
                                << "" << QStringList { "下料|按面积|平方|3|老王", "打孔|%1||12.5|李" };
-        QTest::newRow("price of letters is 0") << "打孔"
-                                               << ""
-                                               << "abc"
-                                               << "" << QStringList { "下料|按面积|平方|3|老王", "打孔|%1||0|李" };
+        QTest::newRow("price of letters stays open") << "打孔"
+                                                     << ""
+                                                     << "abc"
+                                                     << "" << QStringList { "下料|按面积|平方|3|老王" };
+        QTest::newRow("price with group separator")
+            << "打孔"
+            << ""
+            << "2,000.5"
+            << "" << QStringList { "下料|按面积|平方|3|老王", "打孔|%1||2000.5|李" };
         QTest::newRow("measure typed by hand") << "打孔"
                                                << "按米重"
                                                << ""
@@ -108,8 +126,12 @@ private slots:
         QCOMPARE(form.isVisible(), after.size() == 1);
         if (name.isEmpty())
             QTRY_VERIFY(w(&form, "leStepName")->hasFocus());
+        if (price == QLatin1String("abc"))
+            QTRY_VERIFY(w(&form, "lePrice")->hasFocus());
         QCOMPARE(rows(), QStringList(after).replaceInStrings(QStringLiteral("%1"), firstMeasure));
     }
+
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
     void editShowsTheDefinition()
     {
@@ -118,15 +140,90 @@ private slots:
         StepDefineForm form;
         form.load(id);
         QCOMPARE(form.windowTitle(), QStringLiteral("编辑加工环节"));
-        QCOMPARE(w(&form, "lePrice")->text(), QStringLiteral("1.23457e+06"));
+        // The whole price, so saving unchanged stores what was loaded.
+        QCOMPARE(w(&form, "lePrice")->text(), QStringLiteral("1234567.8"));
         QCOMPARE(w<QComboBox>(&form, "cbMeasure")->currentText(), QStringLiteral("按面积"));
         QCOMPARE(w(&form, "leWorker")->text(), QStringLiteral("老王"));
-        // An edited definition may take another definition's name.
+        form.show();
+        // A rename to another definition's name is refused like a new definition of it.
         w(&form, "leStepName")->setText(QStringLiteral("包装"));
+        DialogAnswer::press(QStringLiteral("确定"));
+        w<QPushButton>(&form, "pbSave")->click();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("该加工环节已经存在，不可重复定义")));
+        QVERIFY(form.isVisible());
+        // Keeping its own name is no duplicate.
+        w(&form, "leStepName")->setText(QStringLiteral("喷涂"));
         w(&form, "lePrice")->setText(QStringLiteral("12.50"));
         w<QPushButton>(&form, "pbSave")->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(rows(), (QStringList { "包装|按面积|平方|12.5|老王", "包装|按面积|平方|12.5|老王" }));
+        QCOMPARE(rows(), (QStringList { "喷涂|按面积|平方|12.5|老王", "包装|按面积|平方|12.5|老王" }));
+    }
+
+    void fullPriceKeptUnchanged()
+    {
+        const int id = addDefinition(QStringLiteral("喷涂"), 1234567.891234);
+        StepDefineForm form;
+        form.load(id);
+        w<QPushButton>(&form, "pbSave")->click();
+        QSqlQuery q(QStringLiteral("SELECT `price` FROM `step_define`"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 1234567.891234);
+    }
+
+    void workerPickedFromTheList()
+    {
+        QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO `worker` (`name`) VALUES ('张三'), ('李四')")));
+        StepDefineForm form;
+        form.show();
+        DialogScript pick;
+        pick.then<WorkerDlg>([](WorkerDlg* dlg) {
+            QVERIFY(!dlg->cbEdit->isChecked());
+            const QModelIndex second = dlg->view->model()->index(1, 1);
+            dlg->view->setCurrentIndex(second);
+            emit dlg->view->doubleClicked(second);
+        });
+        w<QToolButton>(&form, "tbBrowseWorker")->click();
+        QVERIFY(pick.finish());
+        QCOMPARE(w(&form, "leWorker")->text(), QStringLiteral("李四"));
+    }
+
+    void othersOnlyLook_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("mayChange");
+        QTest::newRow("none") << QStringList {} << false;
+        QTest::newRow("step setting") << QStringList { "加工环节->设置" } << true;
+        QTest::newRow("system definition") << QStringList { "系统->加工环节定义" } << true;
+    }
+    void othersOnlyLook()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, mayChange);
+        loginWith(granted);
+        addDefinition(QStringLiteral("下料"), 1);
+        StepDefineDlg dlg;
+        dlg.show();
+        QCOMPARE(w<QToolButton>(&dlg, "tbAdd")->isEnabled(), mayChange);
+        QCOMPARE(w<QToolButton>(&dlg, "tbEdit")->isEnabled(), mayChange);
+        QCOMPARE(w<QToolButton>(&dlg, "tbDel")->isEnabled(), mayChange);
+        QTableView* view = w<StepDefineView>(&dlg, "view");
+        const QModelIndex row = view->model()->index(0, 1);
+        view->setCurrentIndex(row);
+        // A double click reaches the edit command, which checks the privilege itself.
+        DialogScript dialogs;
+        if (mayChange)
+            dialogs.then<StepDefineForm>([](StepDefineForm* form) { form->reject(); });
+        else
+            dialogs.press(QStringLiteral("确定"));
+        emit view->doubleClicked(row);
+        QVERIFY(dialogs.finish());
+        if (!mayChange)
+            QVERIFY(dialogs.lastText().contains(QStringLiteral("权限")));
+        DialogScript del;
+        del.press(mayChange ? QStringLiteral("否(N)") : QStringLiteral("确定"));
+        static_cast<StepDefineView*>(view)->del();
+        QVERIFY(del.finish());
+        QCOMPARE(rows().size(), 1);
     }
 
     void listEditsAndDeletes()

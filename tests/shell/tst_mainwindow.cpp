@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "programdir.h"
 #include "statisticpanel.h"
+#include "stepitempanel.h"
 #include "testsupport.h"
 #include "usermodel.h"
 #include "xsplashscreen.h"
@@ -224,7 +225,8 @@ private slots:
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<QStringList>("enabled");
         const QStringList all { "actionPrev", "actionNext", "actionToday", "dateEdit", "actionCustomer", "actionUser",
-            "actionSystem", "actionCompany", "aRecover", "aBackup", "actionDesign" };
+            "actionSystem", "actionCompany", "aRecover", "aBackup", "actionDesign", "actionWorker", "actionMakeLog",
+            "actionStepDefine" };
         QTest::newRow("super-user") << "tramb" << QStringList() << all;
         QTest::newRow("some") << "clerk"
                               << QStringList { "文件->备份", "管理->客户", "工具栏->浏览订单", "工具栏->添加订单",
@@ -233,6 +235,8 @@ private slots:
                                      "aBackup" };
         QTest::newRow("restore only") << "keeper" << QStringList { "文件->还原", "系统->公司信息" }
                                       << QStringList { "aRecover", "actionCompany" };
+        QTest::newRow("production") << "foreman" << QStringList { "管理->员工", "管理->工作分配", "系统->加工环节定义" }
+                                    << QStringList { "actionWorker", "actionMakeLog", "actionStepDefine" };
         QTest::newRow("none") << "guest" << QStringList() << QStringList();
     }
     void privileges()
@@ -245,7 +249,8 @@ private slots:
         loginAs(account);
         MainWindow window;
         const QStringList governed { "actionPrev", "actionNext", "actionToday", "actionCustomer", "actionUser",
-            "actionSystem", "actionCompany", "aRecover", "aBackup", "actionDesign" };
+            "actionSystem", "actionCompany", "aRecover", "aBackup", "actionDesign", "actionWorker", "actionMakeLog",
+            "actionStepDefine" };
         for (const QString& name : governed) {
             auto* action = window.findChild<QAction*>(name);
             QVERIFY2(action, qPrintable(name));

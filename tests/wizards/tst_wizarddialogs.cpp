@@ -16,6 +16,7 @@
 #include "stepdefinedlg.h"
 #include "stepdefineform.h"
 #include "testsupport.h"
+#include "usermodel.h"
 #include "xinfodlg.h"
 
 #include <QCheckBox>
@@ -193,6 +194,8 @@ private slots:
 
     void processWizardOpensStepDefinitions()
     {
+        // Changing the definitions needs the privilege of setting up steps; the super-user has it.
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
         QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM `step_define`")));
         QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO `step_define` (`step_name`) VALUES ('下料')")));
         OutHelpProcess dlg;

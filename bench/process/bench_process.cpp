@@ -1,0 +1,249 @@
+// Times the production windows. On the realistic data set (bench/dataset): the batch work assignment
+// window listing one day, 90 days and every step with its totals, and the work log window's first
+// show of every row, each until its first rows are painted; beside each, the floor: a bare client
+// fetching the same first rows. On a fresh database: batches of steps handed to the assignment dialog,
+// a worker picked, and the batch saved, with the statements each part sends.
+// Usage: bench_process DATASET_DIR   (the data set's server is started and stopped here)
+
+#include "benchsupport.h"
+#include "makegivedlg.h"
+#include "makelogdlg.h"
+#include "makelogmodel.h"
+#include "shippedschema.h"
+#include "stamake.h"
+#include "stamakesearchpanel.h"
+#include "stepitemmodel.h"
+#include "stepitemview.h"
+#include "usermodel.h"
+#include "workerdlg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int runs = 7;
+
+double timeMs(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The floor: the same first rows fetched by a bare client and read to their end.
+double floorMs(const QString& table, const QString& filter, const QString& order, int rows)
+{
+    return Bench::queryMs(QStringLiteral("SELECT * FROM `%1`%2 %3 LIMIT %4")
+                              .arg(table, filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, order)
+                              .arg(qMax(rows, 1)));
+}
+
+QVariant scalar(const QString& sql)
+{
+    QSqlQuery q = Bench::exec(sql);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void report(const char* what, const QList<double>& shown, const QList<double>& floor, int rows)
+{
+    std::printf("%-52s median %7.1f ms   floor (bare first rows) %6.1f ms   first rows %d\n", what,
+        Bench::median(shown), Bench::median(floor), rows);
+}
+
+void onDataset(const QString& dir)
+{
+    Bench::Server server;
+    if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), dir)
+        || !Bench::openDatabase(server.port(), QStringLiteral("quarn_bench")))
+        return;
+    QSqlQuery q = Bench::exec(QStringLiteral("SELECT COUNT(*), MAX(`start_time`) FROM `step_item`"));
+    if (!q.next())
+        return;
+    const QDate last = q.value(1).toDate();
+    std::printf("data set: %lld steps, last registered %s; %s work log rows\n", q.value(0).toLongLong(),
+        qPrintable(last.toString(Qt::ISODate)),
+        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM `make_log`")).toString()));
+    // A server just started reads its pages from disk: one untimed pass.
+    Bench::queryMs(QStringLiteral("SELECT COUNT(*), SUM(`money`) FROM `step_item`"));
+    Bench::queryMs(QStringLiteral("SELECT COUNT(*) FROM `make_log`"));
+
+    StaMake window;
+    window.resize(1200, 700);
+    window.view->resize(1150, 600);
+    const QString order = QStringLiteral("ORDER BY `id` ASC");
+    {
+        QList<double> shown, floor;
+        int rows = 0;
+        for (int i = 0; i <= runs; ++i) {
+            const QDate day = last.addDays(-3 - i * 2);
+            const double ms = timeMs([&] {
+                window.deNav->setDate(day);
+                window.view->viewport()->grab();
+            });
+            rows = window.view->model()->rowCount();
+            const double f = floorMs(QStringLiteral("step_item"), StepItemModel::startDayFilter(day), order, rows);
+            if (i > 0) {
+                shown << ms;
+                floor << f;
+            }
+        }
+        report("batch window: one day, with totals", shown, floor, rows);
+    }
+    auto rangeCase = [&](const char* name, const std::function<void()>& change) {
+        QList<double> shown, floor;
+        int rows = 0;
+        for (int i = 0; i <= runs; ++i) {
+            window.deNav->setDate(last.addDays(-1));
+            const double ms = timeMs([&] {
+                change();
+                window.view->viewport()->grab();
+            });
+            rows = window.view->model()->rowCount();
+            const double f = floorMs(QStringLiteral("step_item"), window.view->stepModel()->filter(), order, rows);
+            if (i > 0) {
+                shown << ms;
+                floor << f;
+            }
+        }
+        report(name, shown, floor, rows);
+    };
+    StaMakeSearchPanel* panel = window.searchPanel;
+    rangeCase("batch window: 90 days, with totals", [&] {
+        {
+            const QSignalBlocker b(panel->dteTo);
+            panel->dteTo->setDateTime(QDateTime(last, QTime(23, 59, 59)));
+        }
+        panel->cbDayCount->setEditText(QStringLiteral("1"));
+        panel->cbDayCount->setEditText(QStringLiteral("90"));
+    });
+    rangeCase("batch window: all steps (show all), with totals", [&] { panel->tbShowAll->click(); });
+
+    QList<double> shown, floor;
+    int rows = 0;
+    for (int i = 0; i <= runs; ++i) {
+        MakeLogDlg log;
+        log.resize(1200, 700);
+        const double ms = timeMs([&] {
+            log.show();
+            log.view->viewport()->grab();
+        });
+        rows = log.view->model()->rowCount();
+        const double f = floorMs(
+            QStringLiteral("make_log"), QString(), QStringLiteral("ORDER BY `assign_date`, `priority`, `id`"), rows);
+        if (i > 0) {
+            shown << ms;
+            floor << f;
+        }
+    }
+    report("work log window: first show of every row", shown, floor, rows);
+}
+
+// Answers the worker picker the dialog opens with its first worker.
+void pickFirstWorkerSoon()
+{
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<WorkerDlg*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            pickFirstWorkerSoon();
+            return;
+        }
+        dlg->view->setCurrentIndex(dlg->view->model()->index(0, 1));
+        dlg->accept();
+    });
+}
+
+void assignment(const QString& home)
+{
+    Bench::Server server;
+    if (!server.start(home) || !Bench::openFreshDatabase(server.port(), QStringLiteral("quarn_bench_process")))
+        return;
+    QString error;
+    if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return;
+    }
+    Bench::run(QStringLiteral("INSERT INTO `worker` (`name`) VALUES ('张三')"));
+    std::printf("\nassignment dialog on a fresh database (statements sent, the server's Questions counter):\n");
+    for (const int count : { 100, 250, 500 }) {
+        QList<double> total;
+        qlonglong listing = 0;
+        qlonglong assigning = 0;
+        qlonglong saving = 0;
+        double saveMs = 0;
+        for (int run = 0; run < 3; ++run) {
+            Bench::run(QStringLiteral("DELETE FROM `step_item`"));
+            Bench::run(QStringLiteral("DELETE FROM `make_log`"));
+            QStringList values;
+            for (int i = 0; i < count; ++i)
+                values << QStringLiteral("(1, '下料', NOW(), %1, 12.5, %2, 'DD-%1', '客户', '门', '未分配', -1)")
+                              .arg(i)
+                              .arg(12.5 * i);
+            Bench::run(QStringLiteral("INSERT INTO `step_item` (`order_item_id`, `name`, `start_time`, `quantity`, "
+                                      "`price`, `money`, `order_code`, `customer`, `item_name`, `status`, "
+                                      "`finish_flag`) VALUES ")
+                + values.join(QStringLiteral(", ")));
+            // A quarter of the steps were assigned before: their log rows are reused.
+            Bench::run(QStringLiteral("INSERT INTO `make_log` (`step_item_id`, `assign_date`, `priority`) "
+                                      "SELECT `id`, CURDATE(), `id` FROM `step_item` WHERE `id` % 4 = 0"));
+            QList<int> ids;
+            QSqlQuery q(QStringLiteral("SELECT `id` FROM `step_item` ORDER BY `id`"));
+            while (q.next())
+                ids << q.value(0).toInt();
+            MakeGiveDlg dlg;
+            dlg.show();
+            const double ms = timeMs([&] {
+                const qlonglong q0 = Bench::questions();
+                dlg.setCurrentStep(QStringLiteral("下料"));
+                dlg.addStepItems(ids);
+                const qlonglong q1 = Bench::questions();
+                pickFirstWorkerSoon();
+                QMetaObject::invokeMethod(&dlg, "assign");
+                const qlonglong q2 = Bench::questions();
+                saveMs = timeMs([&] { QMetaObject::invokeMethod(&dlg, "saveToLog"); });
+                const qlonglong q3 = Bench::questions();
+                listing = q1 - q0 - 1;
+                assigning = q2 - q1 - 1;
+                saving = q3 - q2 - 1;
+            });
+            total << ms;
+            const qlonglong logged
+                = Bench::exec(QStringLiteral("SELECT COUNT(*) FROM `make_log`")).value(0).toLongLong();
+            if (logged != count)
+                std::printf("  wrong: %lld log rows for %d steps\n", logged, count);
+        }
+        std::printf("  %3d steps: listed %lld statements, picked and moved %lld, saved %lld in %.1f ms; "
+                    "hand-over to saved %.1f ms (median of 3)\n",
+            count, listing, assigning, saving, saveMs, Bench::median(total));
+    }
+    std::printf("  floor: one committed row %.2f ms\n",
+        timeMs([] { Bench::run(QStringLiteral("INSERT INTO `worker` (`name`) VALUES ('floor')")); }));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DATASET_DIR\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    Bench::makeProgramFolder(home.path());
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    onDataset(QString::fromLocal8Bit(argv[1]));
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    assignment(home.path());
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    return 0;
+}

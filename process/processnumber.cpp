@@ -1,0 +1,39 @@
+#include "processnumber.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+namespace ProcessNumber {
+
+QString text(double value)
+{
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+bool read(const QString& text, double* value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    bool ok = false;
+    const double v = QLocale(QLocale::Chinese, QLocale::China).toDouble(t, &ok);
+    if (!ok)
+        return false;
+    *value = v;
+    return true;
+}
+
+bool readField(QLineEdit* field, double* value)
+{
+    if (read(field->text(), value)) {
+        field->setStyleSheet(QString());
+        return true;
+    }
+    field->setStyleSheet(QStringLiteral("background-color: rgb(255, 200, 200);"));
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+// Numbers of the production forms: shown in full (the shortest text that reads back as the same
+// number) and read with the program's zh_CN locale, so what a form stores is what the user saw or typed.
+namespace ProcessNumber {
+QString text(double value);
+// The number a text holds: empty is 0; false for anything else that is no number.
+bool read(const QString& text, double* value);
+// Reads the field; a text that is no number marks the field, gives it the focus and returns false.
+bool readField(QLineEdit* field, double* value);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui_stepitemform.h"
+
+#include <QDialog>
+#include <QMap>
+
+// One production step entered by hand for an order line, or edited field by field.
+class StepItemForm : public QDialog, public Ui::StepItemForm {
+    Q_OBJECT
+public:
+    explicit StepItemForm(QWidget* parent = nullptr);
+
+    // A new step of that order line, with the line's texts.
+    void setOrderItem(int orderItemId);
+    void load(int id);
+
+public slots:
+    void save();
+    void fillDefaultWorker(const QString& stepName);
+    void browseStepName();
+    void browseWorker();
+    void calculateMoney();
+
+private:
+    void fillLists();
+    void showTime(QDateTimeEdit* edit, const QDateTime& time);
+    static QDateTime timeOf(const QDateTimeEdit* edit);
+
+    QMap<QString, QString> defaultWorkers;
+    int orderItemId = -1;
+    int stepItemId = -1;
+};

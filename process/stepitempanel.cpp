@@ -1,0 +1,75 @@
+#include "stepitempanel.h"
+
+#include "processprivileges.h"
+#include "stamake.h"
+#include "stepdefinedlg.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+
+#include <QApplication>
+
+StepItemPanel::StepItemPanel(QWidget* parent)
+    : QDockWidget(parent)
+{
+    setupUi(this);
+    // Squeezed beside the other bottom docks, the dock clips its row of buttons rather than widening the
+    // main window past a small screen.
+    dockWidgetContents->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    connect(tbStepDefine, &QToolButton::clicked, this, &StepItemPanel::stepDefine);
+    connect(tbAdd, &QToolButton::clicked, this, &StepItemPanel::add);
+    connect(tbDel, &QToolButton::clicked, this, &StepItemPanel::del);
+    connect(tbEdit, &QToolButton::clicked, view, &StepItemView::edit);
+    connect(view, &StepItemView::finished, this, &StepItemPanel::stepFinished);
+    connect(tbJobAssign, &QToolButton::clicked, this, &StepItemPanel::showMakeLogDlg);
+    view->showGiveActions = false;
+    applyPrivileges();
+}
+
+void StepItemPanel::applyPrivileges()
+{
+    UserModel* user = UserModel::currentUser();
+    auto has = [user](const char* name) { return user->hasPrivilege(QString::fromUtf8(name)); };
+    tbStepDefine->setEnabled(has(ProcessPrivilege::Setting));
+    tbJobAssign->setEnabled(has(ProcessPrivilege::BatchAssign));
+    tbAdd->setEnabled(has(ProcessPrivilege::Add));
+    tbEdit->setEnabled(has(ProcessPrivilege::Edit));
+    tbDel->setEnabled(has(ProcessPrivilege::Delete));
+    view->setActionsEnabled(has(ProcessPrivilege::RowCommands));
+}
+
+void StepItemPanel::populate(int id)
+{
+    if (!isVisible())
+        return;
+    view->showStepItems(id);
+    orderItemId = id;
+}
+
+void StepItemPanel::add()
+{
+    if (orderItemId < 0) {
+        XInfoDlg::information(this, tr("Note"), tr("orderItemId is invalid"));
+        return;
+    }
+    view->addSlowly(orderItemId);
+}
+
+void StepItemPanel::del()
+{
+    view->del();
+}
+
+void StepItemPanel::stepDefine()
+{
+    StepDefineDlg dlg(this);
+    dlg.exec();
+}
+
+void StepItemPanel::showMakeLogDlg()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!staMake)
+        staMake = new StaMake(this);
+    QApplication::restoreOverrideCursor();
+    staMake->showMaximized();
+}

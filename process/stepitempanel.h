@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui_stepitempanel.h"
+
+#include <QDockWidget>
+
+class StaMake;
+
+// The dock of the production steps of the order line selected in the line dock, with the buttons to
+// add, edit and delete steps, to define steps and to open the batch work assignment window.
+class StepItemPanel : public QDockWidget, public Ui::StepItemPanel {
+    Q_OBJECT
+public:
+    explicit StepItemPanel(QWidget* parent = nullptr);
+
+    int orderItemId = -1;
+    StaMake* staMake = nullptr;
+
+public slots:
+    void populate(int orderItemId);
+    void add();
+    void del();
+    void stepDefine();
+    void showMakeLogDlg();
+
+signals:
+    void stepFinished(bool finished);
+
+private:
+    void applyPrivileges();
+};

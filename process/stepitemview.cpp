@@ -1,0 +1,305 @@
+#include "stepitemview.h"
+
+#include "excelhelper.h"
+#include "localsetting.h"
+#include "privilegecheck.h"
+#include "processprivileges.h"
+#include "stepitemdelegate.h"
+#include "stepitemform.h"
+#include "stepitemmodel.h"
+#include "usermodel.h"
+#include "workerdlg.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+
+namespace {
+enum Column {
+    IdColumn = 0,
+    OrderItemColumn = 1,
+    WorkerColumn = 3,
+    StartColumn = 4,
+    EndColumn = 5,
+    StatusColumn = 18,
+    FlagColumn = 19
+};
+
+// An unset time: NULL, or the zero date an empty text once became.
+bool isSet(const QVariant& time)
+{
+    return !time.isNull() && time.toDateTime().isValid();
+}
+}
+
+StepItemView::StepItemView(QWidget* parent)
+    : QTableView(parent)
+{
+    steps = new StepItemModel(this);
+    setItemDelegate(new StepItemDelegate(this));
+    setModel(steps);
+    setColumnHidden(IdColumn, true);
+    setColumnHidden(OrderItemColumn, true);
+    setColumnHidden(FlagColumn, true);
+    resizeColumnsToContents();
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    createActions();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+StepItemView::~StepItemView() = default;
+
+void StepItemView::createActions()
+{
+    finishAction = new QAction(tr("加工完成(&F)"), this);
+    connect(finishAction, &QAction::triggered, this, &StepItemView::setFinished);
+    browseWorkerAction = new QAction(tr("浏览员工(&B)"), this);
+    connect(browseWorkerAction, &QAction::triggered, this, &StepItemView::browseWorker);
+    unFinishAction = new QAction(tr("取消完成(&U)"), this);
+    connect(unFinishAction, &QAction::triggered, this, &StepItemView::setUnFinished);
+    setStartAction = new QAction(tr("修改登记时间(&S)"), this);
+    connect(setStartAction, &QAction::triggered, this, &StepItemView::setStarted);
+    giveAction = new QAction(QIcon(QStringLiteral(":/image/worker.png")), tr("工作分配(&G)"), this);
+    connect(giveAction, &QAction::triggered, this, &StepItemView::doGive);
+    viewLogAction = new QAction(tr("查看对应的分配记录(&V)"), this);
+    connect(viewLogAction, &QAction::triggered, this, &StepItemView::viewAssociatedLog);
+}
+
+void StepItemView::setActionsEnabled(bool enabled)
+{
+    for (QAction* action :
+        { finishAction, browseWorkerAction, unFinishAction, setStartAction, giveAction, viewLogAction })
+        action->setEnabled(enabled);
+}
+
+int StepItemView::currentId() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? steps->index(current.row(), IdColumn).data().toInt() : -1;
+}
+
+bool StepItemView::allowed(const char* privilege, const QString& refusal)
+{
+    return checkPrivilege(this, QString::fromUtf8(privilege), refusal);
+}
+
+void StepItemView::showStepItems(int orderItemId)
+{
+    steps->setFilter(QStringLiteral("`order_item_id` = %1").arg(orderItemId));
+    steps->select();
+    resizeColumnsToContents();
+}
+
+void StepItemView::doFilter(const QString& filter)
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    steps->setFilter(filter);
+    steps->select();
+    QApplication::restoreOverrideCursor();
+    resizeColumnsToContents();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
+void StepItemView::filterByStartDate(const QDate& day)
+{
+    doFilter(StepItemModel::startDayFilter(day));
+}
+
+void StepItemView::refresh()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    steps->select();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
+void StepItemView::addQuickly(int orderItemId)
+{
+    if (!allowed(ProcessPrivilege::Add, tr("您没有添加加工环节的权限")))
+        return;
+    StepItemModel step(-1);
+    step.takeOrderItemTexts(orderItemId);
+    step.order_item_id = orderItemId;
+    step.start_time = QDateTime::currentDateTime();
+    if (!step.save())
+        XInfoDlg::information(this, tr("提示"), tr("添加加工环节失败"));
+    refresh();
+}
+
+void StepItemView::addSlowly(int orderItemId)
+{
+    if (!allowed(ProcessPrivilege::Add, tr("您没有添加加工环节的权限")))
+        return;
+    StepItemForm form(this);
+    form.setOrderItem(orderItemId);
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void StepItemView::edit()
+{
+    const int id = currentId();
+    if (id < 0 || !allowed(ProcessPrivilege::Edit, tr("您没有编辑加工环节的权限")))
+        return;
+    StepItemForm form(this);
+    form.load(id);
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void StepItemView::del()
+{
+    if (!allowed(ProcessPrivilege::Delete, tr("您没有删除加工环节的权限")))
+        return;
+    const QModelIndexList rows = selectionModel()->selectedRows(IdColumn);
+    if (rows.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请现在要删除的行"));
+        return;
+    }
+    XQuestionDlg question(tr("您确定要删除这%1行吗？").arg(rows.size()), this);
+    if (question.declined())
+        return;
+    QList<int> ids;
+    for (const QModelIndex& index : rows)
+        ids << index.data().toInt();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool removed = StepItemModel::remove(ids);
+    QApplication::restoreOverrideCursor();
+    if (!removed)
+        XInfoDlg::information(this, tr("提示"), tr("删除失败，加工环节可能已被其他用户删除"));
+    refresh();
+}
+
+void StepItemView::setStarted()
+{
+    const int id = currentId();
+    if (id < 0 || !allowed(ProcessPrivilege::RowCommands, tr("您没有修改加工环节的权限")))
+        return;
+    XQuestionDlg question(tr("将开始时间设为现在,是否继续"));
+    if (question.declined())
+        return;
+    if (!StepItemModel::setStartTime(id, QDateTime::currentDateTime())) {
+        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节可能已被其他用户删除"));
+        refresh();
+        return;
+    }
+    refresh();
+    emit finished(true);
+}
+
+void StepItemView::setFinished()
+{
+    finish(true);
+}
+
+void StepItemView::setUnFinished()
+{
+    finish(false);
+}
+
+void StepItemView::finish(bool done)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !allowed(ProcessPrivilege::RowCommands, tr("您没有修改加工环节的权限")))
+        return;
+    if (isSet(steps->index(current.row(), EndColumn).data())) {
+        XQuestionDlg question(done ? tr("已经设置过完成时间,继续操作将会覆盖以前数据,是否继续")
+                                   : tr("已经设置过完成时间,继续操作清除现有时间,是否继续"));
+        if (question.declined())
+            return;
+    }
+    // End time, finish flag, the work log's finish date and the order's progress change as one.
+    if (!StepItemModel::setFinished(currentId(), done)) {
+        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节可能已被其他用户删除"));
+        refresh();
+        return;
+    }
+    refresh();
+    emit finished(done);
+}
+
+void StepItemView::browseWorker()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !allowed(ProcessPrivilege::RowCommands, tr("您没有修改加工环节的权限")))
+        return;
+    const QString worker = steps->index(current.row(), WorkerColumn).data().toString().remove(QLatin1Char(' '));
+    if (!worker.isEmpty()) {
+        XQuestionDlg question(tr("加工人员已经设置,继续操作将会覆盖以前数据,是否继续"));
+        if (question.declined())
+            return;
+    }
+    const int id = currentId();
+    WorkerDlg dlg(this);
+    dlg.setPickMode();
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (!StepItemModel::setWorker(id, dlg.getSelectedName()))
+        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节可能已被其他用户删除"));
+    refresh();
+}
+
+void StepItemView::doGive()
+{
+    emit give();
+}
+
+void StepItemView::viewAssociatedLog()
+{
+    emit needShowAssignedLog(qMax(0, currentId()));
+}
+
+void StepItemView::toExcel()
+{
+    const QString file = QFileDialog::getSaveFileName(
+        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    if (file.isEmpty())
+        return;
+    // The whole list, not only the rows fetched so far.
+    while (steps->canFetchMore())
+        steps->fetchMore();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = ExcelHelper::exportView(this, file, true);
+    QApplication::restoreOverrideCursor();
+    XInfoDlg::information(this, tr("提示"), written ? tr("导出数据成功") : tr("导出数据失败"));
+    LocalSetting::setLastLocation(file);
+}
+
+void StepItemView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const QModelIndex current = currentIndex();
+    if (showGiveActions) {
+        const bool assigned = current.isValid()
+            && steps->index(current.row(), StatusColumn).data().toString() == QStringLiteral("已分配");
+        giveAction->setText(assigned ? tr("重新分配(&R)") : tr("工作分配(&G)"));
+        menu.addAction(giveAction);
+        menu.addAction(viewLogAction);
+    }
+    switch (current.isValid() ? current.column() : -1) {
+    case StartColumn:
+        menu.addAction(setStartAction);
+        break;
+    case EndColumn:
+        menu.addAction(finishAction);
+        menu.addAction(unFinishAction);
+        break;
+    case WorkerColumn:
+        menu.addAction(browseWorkerAction);
+        break;
+    default:
+        break;
+    }
+    if (!menu.actions().isEmpty())
+        menu.exec(event->globalPos());
+}

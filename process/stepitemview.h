@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QTableView>
+
+class QAction;
+class StepItemModel;
+
+// The table of production steps: lists the steps of one order line, of one day or of any filter, and
+// registers a step as started, finished or unfinished, gives it a worker, edits, adds and deletes
+// steps. Every command tests its privilege itself; whoever shows the view only chooses what it lists.
+class StepItemView : public QTableView {
+    Q_OBJECT
+public:
+    explicit StepItemView(QWidget* parent = nullptr);
+    ~StepItemView() override;
+
+    // Greys or enables the six entries of the context menu.
+    void setActionsEnabled(bool enabled);
+    StepItemModel* stepModel() const { return steps; }
+
+    bool showGiveActions = true;
+
+public slots:
+    void showStepItems(int orderItemId);
+    void doFilter(const QString& filter);
+    void filterByStartDate(const QDate& day);
+    void refresh();
+    void addQuickly(int orderItemId);
+    void addSlowly(int orderItemId);
+    void edit();
+    void del();
+    void setStarted();
+    void setFinished();
+    void setUnFinished();
+    void browseWorker();
+    void doGive();
+    void viewAssociatedLog();
+    void toExcel();
+
+signals:
+    void finished(bool finished);
+    void give();
+    void needShowAssignedLog(int stepItemId);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void createActions();
+    // The id of the current row; -1 when there is none.
+    int currentId() const;
+    bool allowed(const char* privilege, const QString& refusal);
+    void finish(bool finished);
+
+    StepItemModel* steps;
+    QAction* finishAction;
+    QAction* browseWorkerAction;
+    QAction* unFinishAction;
+    QAction* setStartAction;
+    QAction* giveAction;
+    QAction* viewLogAction;
+};

@@ -1,0 +1,165 @@
+#include "workassignment.h"
+
+#include "processsql.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("WorkAssignment", text);
+}
+
+QString marks(int count)
+{
+    QStringList m;
+    for (int i = 0; i < count; ++i)
+        m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+QVariantList values(const QList<int>& ids)
+{
+    QVariantList out;
+    for (const int id : ids)
+        out << id;
+    return out;
+}
+
+const QString Assigned = QStringLiteral("已分配");
+// Rows per INSERT statement: the statements stay small whatever the batch.
+constexpr int InsertChunk = 200;
+}
+
+bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, QString* error)
+{
+    // The last group a step stands in wins; steps keep the order of those last places.
+    QHash<int, QPair<int, int>> placeOf;
+    QList<int> order;
+    for (int g = 0; g < groups.size(); ++g) {
+        for (int r = 0; r < groups.at(g).rows.size(); ++r) {
+            const int id = groups.at(g).rows.at(r).stepItemId;
+            if (placeOf.contains(id))
+                order.removeOne(id);
+            placeOf.insert(id, { g, r });
+            order << id;
+        }
+    }
+    if (order.isEmpty())
+        return true;
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString failed = tr("保存分配记录失败，没有保存任何分配");
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return fail(failed);
+
+    // The steps first, locked in id order: a second workstation assigning them waits for this one.
+    QList<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    QHash<int, QString> statusOf;
+    QSqlQuery steps;
+    if (!ProcessSql::run(steps,
+            QStringLiteral("SELECT `id`, `status` FROM `step_item` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+                .arg(marks(sorted.size())),
+            values(sorted)))
+        return fail(failed);
+    while (steps.next())
+        statusOf.insert(steps.value(0).toInt(), steps.value(1).toString());
+    for (const int id : std::as_const(order)) {
+        const auto [g, r] = placeOf.value(id);
+        const Row& row = groups.at(g).rows.at(r);
+        if (!statusOf.contains(id))
+            return fail(tr("订单%1的加工环节已被删除，没有保存任何分配").arg(row.orderCode));
+        if (statusOf.value(id) == Assigned && row.listedStatus != Assigned)
+            return fail(tr("订单%1的加工环节已由其他用户分配，没有保存任何分配").arg(row.orderCode));
+    }
+
+    // The log row each step has already: it is reused, so a step keeps one row, its priority and finish date.
+    QHash<int, int> logOf;
+    QSqlQuery logs;
+    if (!ProcessSql::run(logs,
+            QStringLiteral("SELECT `step_item_id`, `id` FROM `make_log` WHERE `step_item_id` IN (%1) ORDER BY `id` "
+                           "FOR UPDATE")
+                .arg(marks(sorted.size())),
+            values(sorted)))
+        return fail(failed);
+    while (logs.next()) {
+        if (!logOf.contains(logs.value(0).toInt()))
+            logOf.insert(logs.value(0).toInt(), logs.value(1).toInt());
+    }
+
+    QList<int> fresh;
+    QVariantList freshValues;
+    QStringList freshRows;
+    auto flush = [&]() {
+        if (freshRows.isEmpty())
+            return true;
+        const bool ok = ProcessSql::exec(
+            QStringLiteral("INSERT INTO `make_log` (`step`, `worker`, `order_code`, `customer`, `product`, "
+                           "`product_code`, `color`, `size`, `price`, `quantity`, `money`, `assign_date`, `note`, "
+                           "`fullname`, `step_item_id`) VALUES %1")
+                .arg(freshRows.join(QStringLiteral(", "))),
+            freshValues);
+        freshRows.clear();
+        freshValues.clear();
+        return ok;
+    };
+    for (const int id : std::as_const(order)) {
+        const auto [g, r] = placeOf.value(id);
+        const Group& group = groups.at(g);
+        const Row& row = group.rows.at(r);
+        const QVariantList fields { group.step, group.worker, row.orderCode, row.customer, row.product, row.productCode,
+            row.color, row.size, row.price, row.quantity, row.money, assignDate, row.note, group.worker };
+        if (logOf.contains(id)) {
+            if (!ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `step` = ?, `worker` = ?, `order_code` = ?, "
+                                                 "`customer` = ?, `product` = ?, `product_code` = ?, `color` = ?, "
+                                                 "`size` = ?, `price` = ?, `quantity` = ?, `money` = ?, "
+                                                 "`assign_date` = ?, `note` = ?, `fullname` = ? WHERE `id` = ?"),
+                    fields + QVariantList { logOf.value(id) }))
+                return fail(failed);
+            continue;
+        }
+        fresh << id;
+        freshRows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        freshValues << fields << id;
+        if (freshRows.size() == InsertChunk && !flush())
+            return fail(failed);
+    }
+    if (!flush())
+        return fail(failed);
+    // A new row's priority is its id, so the rows of a day keep the order they were logged in.
+    if (!fresh.isEmpty()
+        && !ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `priority` = `id` WHERE `step_item_id` IN (%1) AND "
+                                            "(`priority` IS NULL OR `priority` <= 0)")
+                                 .arg(marks(fresh.size())),
+            values(fresh)))
+        return fail(failed);
+
+    // Each worker's steps with one statement.
+    QHash<QString, QList<int>> stepsOf;
+    QStringList workers;
+    for (const int id : std::as_const(order)) {
+        const QString& worker = groups.at(placeOf.value(id).first).worker;
+        if (!stepsOf.contains(worker))
+            workers << worker;
+        stepsOf[worker] << id;
+    }
+    for (const QString& worker : std::as_const(workers)) {
+        const QList<int>& ids = stepsOf.value(worker);
+        if (!ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
+                                  .arg(marks(ids.size())),
+                QVariantList { worker, Assigned } + values(ids)))
+            return fail(failed);
+    }
+    if (!guard.commit())
+        return fail(failed);
+    return true;
+}

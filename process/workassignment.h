@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Steps handed to workers in one batch: each step gets its work log row (its one row, made or
+// reused) and the group's worker, and is marked assigned, all in one transaction.
+class WorkAssignment {
+public:
+    struct Row {
+        int stepItemId = 0;
+        QString orderCode;
+        QString customer;
+        QString product;
+        QString productCode;
+        QString size;
+        QString color;
+        double price = 0;
+        double quantity = 0;
+        double money = 0;
+        QString note;
+        // The step's status when it was listed; a step assigned elsewhere since then is not taken over.
+        QString listedStatus;
+    };
+    struct Group {
+        QString worker;
+        QString step;
+        QList<Row> rows;
+    };
+
+    // Writes the groups with that assign date. A step listed in several groups goes to the last one.
+    // Nothing is written when anything fails; error then says what, for the user.
+    static bool save(const QList<Group>& groups, const QDate& assignDate, QString* error);
+};

@@ -1,0 +1,78 @@
+#include "workerview.h"
+
+#include "sqlfilter.h"
+#include "workermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QScrollBar>
+
+WorkerView::WorkerView(QWidget* parent)
+    : QTableView(parent)
+{
+    workers = new WorkerModel(this);
+    setModel(workers);
+    workers->select();
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setColumnHidden(0, true);
+}
+
+WorkerView::~WorkerView() = default;
+
+void WorkerView::refresh()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    workers->select();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
+void WorkerView::setEditable(bool editable)
+{
+    setEditTriggers(editable
+            ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+            : QAbstractItemView::NoEditTriggers);
+}
+
+void WorkerView::add()
+{
+    WorkerModel worker;
+    if (!worker.save())
+        XInfoDlg::information(this, tr("提示"), tr("添加员工失败"));
+    refresh();
+}
+
+void WorkerView::del()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    if (rows.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请现在要删除的行"));
+        return;
+    }
+    XQuestionDlg question(tr("您确定要删除这%1行吗").arg(rows.size()), this);
+    if (question.declined())
+        return;
+    // Rows go by id, so the listed rows stay valid while the loop runs.
+    for (const QModelIndex& index : rows) {
+        WorkerModel worker(index.data().toInt());
+        if (!worker.remove()) {
+            // The rows after it stay: the list shows what is stored.
+            XInfoDlg::information(this, tr("提示"), tr("删除%1失败").arg(worker.name));
+            break;
+        }
+    }
+    refresh();
+}
+
+bool WorkerView::save()
+{
+    return workers->submitAll();
+}
+
+void WorkerView::search(const QString& keyword)
+{
+    workers->setFilter(
+        QLatin1Char('(') + SqlFilter::contains({ QStringLiteral("`name`") }, keyword) + QLatin1Char(')'));
+    workers->select();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTableView>
+
+class WorkerModel;
+
+// The worker table: rows added empty, edited in place and deleted by id.
+class WorkerView : public QTableView {
+    Q_OBJECT
+public:
+    explicit WorkerView(QWidget* parent = nullptr);
+    ~WorkerView() override;
+
+    void refresh();
+    // Whether cells open an editor on a double click or the edit key.
+    void setEditable(bool editable);
+
+public slots:
+    void add();
+    void del();
+    // Writes the pending edits; false (the edits kept) when the database refuses them.
+    bool save();
+    void search(const QString& keyword);
+
+private:
+    WorkerModel* workers;
+};

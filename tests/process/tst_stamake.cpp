@@ -1,0 +1,215 @@
+#include "makegivedlg.h"
+#include "makelogdlg.h"
+#include "processtest.h"
+#include "stamake.h"
+#include "stamakesearchpanel.h"
+#include "stepitemview.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace ProcessTest;
+
+// The batch work assignment window: its search, totals, hand-over and gate.
+class TestStaMake : public QObject {
+    Q_OBJECT
+
+    static QStringList listed(StaMake& w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.view->model()->rowCount(); ++r)
+            out << w.view->model()->index(r, 11).data().toString();
+        return out;
+    }
+    void addSteps()
+    {
+        const QDateTime today = QDate::currentDate().startOfDay();
+        struct {
+            const char* code;
+            const char* step;
+            const char* worker;
+            const char* customer;
+            int daysAgo;
+        } rows[] = {
+            { "A-1", "下料", "张三", "O'Neil", 0 },
+            { "A-2", "下料", "李四", "100%门窗", 0 },
+            { "A-3", "组装", "张三", "a\\b", 0 },
+            { "A-4", "组装", "王'五", "北京_店", 0 },
+            { "A-5", "下料", "张三", "O'Neil", 40 },
+        };
+        for (const auto& r : rows) {
+            Step s;
+            s.orderCode = QString::fromUtf8(r.code);
+            s.name = QString::fromUtf8(r.step);
+            s.worker = QString::fromUtf8(r.worker);
+            s.customer = QString::fromUtf8(r.customer);
+            s.start = today.addDays(-r.daysAgo).addSecs(1);
+            s.quantity = 1.5;
+            s.money = 1234567.891;
+            addStep(s);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        QVERIFY(clearTables());
+        loginAsSuperUser();
+    }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void filterCriteria_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("worker");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing but the range") << ""
+                                               << ""
+                                               << "" << QStringList { "A-1", "A-2", "A-3", "A-4" };
+        QTest::newRow("step") << "下料"
+                              << ""
+                              << "" << QStringList { "A-1", "A-2" };
+        QTest::newRow("step and worker") << "下料"
+                                         << "张三"
+                                         << "" << QStringList { "A-1" };
+        QTest::newRow("worker with a quote") << ""
+                                             << "王'五"
+                                             << "" << QStringList { "A-4" };
+        QTest::newRow("keyword quote") << ""
+                                       << ""
+                                       << "'" << QStringList { "A-1" };
+        QTest::newRow("keyword percent") << ""
+                                         << ""
+                                         << "%" << QStringList { "A-2" };
+        QTest::newRow("keyword backslash") << ""
+                                           << ""
+                                           << "\\" << QStringList { "A-3" };
+        QTest::newRow("keyword underscore") << ""
+                                            << ""
+                                            << "_" << QStringList { "A-4" };
+        QTest::newRow("keyword chinese with step") << "组装"
+                                                   << ""
+                                                   << "北京" << QStringList { "A-4" };
+        QTest::newRow("injection") << ""
+                                   << ""
+                                   << "') OR ('1'='1" << QStringList {};
+        QTest::newRow("step injection") << "' OR '1'='1"
+                                        << ""
+                                        << "" << QStringList {};
+    }
+    void filterCriteria()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, worker);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, expected);
+        addSteps();
+        StaMake w;
+        StaMakeSearchPanel* p = w.searchPanel;
+        p->dteFrom->setDateTime(QDate::currentDate().addDays(-10).startOfDay());
+        p->dteTo->setDateTime(QDate::currentDate().addDays(1).startOfDay());
+        p->cboxStep->setChecked(!step.isEmpty());
+        p->cbStepName->setEditText(step);
+        p->cboxWorker->setChecked(!worker.isEmpty());
+        p->cbWorker->setEditText(worker);
+        p->leSearch->setText(keyword);
+        p->tbSearch->click();
+        QCOMPARE(listed(w), expected);
+        // The totals are those of what is listed, summed by the server.
+        QCOMPARE(w.lQuantitySum->text(), QString::number(1.5 * expected.size(), 'f', 2));
+        QCOMPARE(w.lMoneySum->text(), QString::number(1234567.891 * expected.size(), 'f', 2));
+        QCOMPARE(p->lMoney->text(), w.lMoneySum->text() + QStringLiteral("元"));
+    }
+
+    void totalsFollowTheDayNavigation()
+    {
+        addSteps();
+        StaMake w;
+        QCOMPARE(listed(w), (QStringList { "A-1", "A-2", "A-3", "A-4" }));
+        QCOMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
+        w.tbPrev->click();
+        QVERIFY(listed(w).isEmpty());
+        QCOMPARE(w.lQuantitySum->text(), QStringLiteral("0.00"));
+        QCOMPARE(w.lMoneySum->text(), QStringLiteral("0.00"));
+        w.tbToday->click();
+        QCOMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
+    }
+
+    void dayCountSetsTheRange()
+    {
+        addSteps();
+        StaMake w;
+        StaMakeSearchPanel* p = w.searchPanel;
+        QCOMPARE(p->cbDayCount->itemText(0), QStringLiteral("1"));
+        QCOMPARE(p->cbDayCount->count(), 18);
+        QCOMPARE(p->cbDayCount->currentText(), QStringLiteral("1"));
+        p->cbDayCount->setCurrentText(QStringLiteral("60"));
+        QCOMPARE(p->dteFrom->date(), p->dteTo->date().addDays(-60));
+        QCOMPARE(w.cbDayScop->currentText(), QStringLiteral("60"));
+        QCOMPARE(listed(w).size(), 5);
+        QVERIFY(w.cbDayScop->isHidden());
+        // Show all takes the range of the stored steps.
+        p->cbDayCount->setCurrentText(QStringLiteral("1"));
+        p->tbShowAll->click();
+        QCOMPARE(listed(w).size(), 5);
+        QCOMPARE(p->cbDayCount->currentText(), QStringLiteral("40"));
+    }
+
+    void handOverOneStepAtATime()
+    {
+        addSteps();
+        StaMake w;
+        w.view->selectAll();
+        DialogAnswer::press(QStringLiteral("确定"));
+        w.tbMakeGive->click();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("相同加工环节才能一次性分配"));
+        QVERIFY(w.giveDlg && w.giveDlg->isVisible());
+        QCOMPARE(w.giveDlg->currentStep(), QStringLiteral("下料"));
+        QCOMPARE(w.giveDlg->listedIds().size(), 2);
+        w.view->clearSelection();
+        DialogAnswer::press(QStringLiteral("确定"));
+        w.tbMakeGive->click();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("至少要选择一行"));
+        // Hidden, the window takes its helpers along.
+        w.showGiveLog();
+        QVERIFY(w.logDlg->isVisible());
+        w.show();
+        w.hide();
+        QVERIFY(!w.giveDlg->isVisible());
+        QVERIFY(!w.logDlg->isVisible());
+    }
+
+    void theWindowGatesItself_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("none") << QStringList {} << false;
+        QTest::newRow("batch assignment") << QStringList { "加工环节->批量工作分配" } << true;
+        QTest::newRow("work assignment") << QStringList { "管理->工作分配" } << true;
+    }
+    void theWindowGatesItself()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, shown);
+        loginWith(granted);
+        StaMake w;
+        QVERIFY(!w.tbDel->isEnabled());
+        QVERIFY(!w.tbEdit->isEnabled());
+        if (!shown)
+            DialogAnswer::press(QStringLiteral("确定"));
+        w.showMaximized();
+        if (!shown)
+            QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("权限")));
+        QCOMPARE(w.isVisible(), shown);
+    }
+};
+
+QTEST_MAIN(TestStaMake)
+#include "tst_stamake.moc"

@@ -1,0 +1,360 @@
+#include "globalparam.h"
+#include "makelogmodel.h"
+#include "makelogview.h"
+#include "processtest.h"
+#include "stepitemform.h"
+#include "stepitemmodel.h"
+#include "stepitempanel.h"
+#include "stepitemview.h"
+#include "systemparam.h"
+#include "testsupport.h"
+#include "workerdlg.h"
+
+#include <QtTest>
+
+using namespace ProcessTest;
+
+// The step form, the step list and the step dock against the real tables.
+class TestStepItems : public QObject {
+    Q_OBJECT
+
+    static QString processStatus(int orderId)
+    {
+        return scalar("SELECT `process_status` FROM `order` WHERE `id` = ?", { orderId }).toString();
+    }
+    static void selectCell(QTableView* view, int row, int column)
+    {
+        view->setCurrentIndex(view->model()->index(row, column));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        SystemParam::setMoneyPrecision(2);
+        reloadGlobalParameters();
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        QVERIFY(clearTables());
+        loginAsSuperUser();
+    }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void manualStepTakesTheLine()
+    {
+        const int order = addOrder(QStringLiteral("DD-9"), QStringLiteral("李四"));
+        const int line = addLine(
+            order, QStringLiteral("推拉窗"), QStringLiteral("K-7"), QStringLiteral("1500x1200"), QStringLiteral("白"));
+        QVERIFY(exec("INSERT INTO `step_define` (`step_name`, `default_worker`) VALUES ('下料', '老王')"));
+        StepItemForm form;
+        form.setOrderItem(line);
+        QCOMPARE(form.leOrderCode->text(), QStringLiteral("DD-9"));
+        QCOMPARE(form.leCustomer->text(), QStringLiteral("李四"));
+        QCOMPARE(form.leItemName->text(), QStringLiteral("推拉窗"));
+        QCOMPARE(form.leItemCode->text(), QStringLiteral("K-7"));
+        QCOMPARE(form.leSize->text(), QStringLiteral("1500x1200"));
+        QCOMPARE(form.leColor->text(), QStringLiteral("白"));
+        form.leQuantity->setText(QStringLiteral("3"));
+        form.lePrice->setText(QStringLiteral("12.5"));
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QSqlQuery q
+            = query("SELECT `order_item_id`, `end_time` IS NULL, `status`, `finish_flag`, `money`, "
+                    "`order_code`, `customer`, `item_name`, `item_code`, `size`, `color`, `name` FROM `step_item`");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), line);
+        // Entered by hand, the step is not finished.
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("未分配"));
+        QCOMPARE(q.value(3).toInt(), -1);
+        QCOMPARE(q.value(4).toDouble(), 37.5);
+        QCOMPARE(q.value(5).toString(), QStringLiteral("DD-9"));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("李四"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("推拉窗"));
+        QCOMPARE(q.value(8).toString(), QStringLiteral("K-7"));
+        QCOMPARE(q.value(9).toString(), QStringLiteral("1500x1200"));
+        QCOMPARE(q.value(10).toString(), QStringLiteral("白"));
+        QCOMPARE(q.value(11).toString(), QStringLiteral("下料"));
+    }
+
+    void moneyByPrecision_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("2") << 2 << "37.5";
+        QTest::newRow("0") << 0 << "38";
+    }
+    void moneyByPrecision()
+    {
+        QFETCH(int, precision);
+        QFETCH(QString, money);
+        SystemParam::setMoneyPrecision(precision);
+        reloadGlobalParameters();
+        StepItemForm form;
+        form.leQuantity->setText(QStringLiteral("3"));
+        form.lePrice->setText(QStringLiteral("12.5"));
+        QCOMPARE(form.leMoney->text(), money);
+        SystemParam::setMoneyPrecision(2);
+        reloadGlobalParameters();
+    }
+
+    void fullPrecisionSurvivesTheForm()
+    {
+        Step s;
+        s.line = addLine(addOrder("DD-1", "张三"), "门");
+        s.price = 1234567.891;
+        s.quantity = 0.3333333333;
+        s.money = 411522.630258;
+        const int id = addStep(s);
+        StepItemForm form;
+        form.load(id);
+        QCOMPARE(form.lePrice->text(), QStringLiteral("1234567.891"));
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QSqlQuery q = query("SELECT `price`, `quantity`, `money` FROM `step_item` WHERE `id` = ?", { id });
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 1234567.891);
+        QCOMPARE(q.value(1).toDouble(), 0.3333333333);
+        QCOMPARE(q.value(2).toDouble(), 411522.630258);
+        // Text that is no number stops the save with the field marked.
+        form.leQuantity->setText(QStringLiteral("3件"));
+        form.pbSave->click();
+        QVERIFY(!form.leQuantity->styleSheet().isEmpty());
+    }
+
+    void finishingTheSameFromListAndLog()
+    {
+        const int order = addOrder("DD-1", "张三");
+        Step s;
+        s.line = addLine(order, "门");
+        const int a = addStep(s);
+        s.name = QStringLiteral("组装");
+        const int b = addStep(s);
+        s.name = QStringLiteral("包装");
+        addStep(s);
+        for (const int id : { a, b })
+            QVERIFY(exec("INSERT INTO `make_log` (`step`, `assign_date`, `priority`, `step_item_id`) "
+                         "VALUES ('x', '2024-03-05', 1, ?)",
+                { id }));
+        StepItemView list;
+        list.showStepItems(s.line);
+        MakeLogView log;
+        log.filterByDate(QDate(2024, 3, 5));
+        QSignalSpy listFinished(&list, &StepItemView::finished);
+        QSignalSpy logFinished(&log, &MakeLogView::needRefreshStepItemFinishedState);
+
+        selectCell(&list, 0, 5);
+        list.setFinished();
+        QCOMPARE(listFinished.count(), 1);
+        QCOMPARE(listFinished.last().at(0).toBool(), true);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(finishState(a), QStringLiteral("ended/1/") + today);
+        QCOMPARE(processStatus(order), QStringLiteral("0.33"));
+
+        selectCell(&log, 1, 13);
+        log.setFinished();
+        QCOMPARE(logFinished.count(), 1);
+        QCOMPARE(finishState(b), QStringLiteral("ended/1/") + today);
+        QCOMPARE(processStatus(order), QStringLiteral("0.66"));
+
+        // Un-finishing asks first when there is an end time; both places write the same.
+        selectCell(&list, 0, 5);
+        DialogAnswer::press(QStringLiteral("是(Y)"));
+        list.setUnFinished();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("清除现有时间")));
+        selectCell(&log, 1, 13);
+        DialogAnswer::press(QStringLiteral("是(Y)"));
+        log.setUnfinish();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("清除现有时间")));
+        QCOMPARE(finishState(a), QStringLiteral("open/-1/-"));
+        QCOMPARE(finishState(b), QStringLiteral("open/-1/-"));
+        QCOMPARE(processStatus(order), QStringLiteral("0"));
+        QCOMPARE(logFinished.count(), 2);
+        QCOMPARE(listFinished.last().at(0).toBool(), false);
+
+        // Declined: nothing changes and nothing is told.
+        selectCell(&list, 0, 5);
+        list.setFinished();
+        selectCell(&list, 0, 5);
+        DialogAnswer::press(QStringLiteral("否(N)"));
+        list.setFinished();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("覆盖以前数据")));
+        QCOMPARE(listFinished.count(), 3);
+    }
+
+    void blankLogRowOnlyTakesItsDate()
+    {
+        QVERIFY(exec("INSERT INTO `make_log` (`assign_date`, `priority`, `step_item_id`) VALUES ('2024-03-05', 1, 0)"));
+        MakeLogView log;
+        QSignalSpy finished(&log, &MakeLogView::needRefreshStepItemFinishedState);
+        log.filterByDate(QDate(2024, 3, 5));
+        selectCell(&log, 0, 13);
+        log.setFinished();
+        QCOMPARE(scalar("SELECT `finish_date` FROM `make_log`").toDate(), QDate::currentDate());
+        QCOMPARE(finished.count(), 0);
+    }
+
+    void stepAtMidnightBelongsToItsOwnDay()
+    {
+        Step s;
+        for (const QDateTime& t :
+            { QDateTime(QDate(2024, 3, 4), QTime(23, 59, 59)), QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), QDateTime(QDate(2024, 3, 6), QTime(0, 0)) }) {
+            s.start = t;
+            s.name = t.toString(Qt::ISODate);
+            addStep(s);
+        }
+        StepItemView view;
+        view.filterByStartDate(QDate(2024, 3, 5));
+        QCOMPARE(view.model()->rowCount(), 2);
+        QCOMPARE(view.model()->index(0, 2).data().toString(), QStringLiteral("2024-03-05T00:00:00"));
+        QCOMPARE(view.model()->index(1, 2).data().toString(), QStringLiteral("2024-03-05T23:59:59"));
+        view.filterByStartDate(QDate(2024, 3, 6));
+        QCOMPARE(view.model()->rowCount(), 1);
+    }
+
+    void deleteSelectedSteps()
+    {
+        Step s;
+        s.line = 7;
+        const int a = addStep(s);
+        addStep(s);
+        const int c = addStep(s);
+        StepItemView view;
+        view.showStepItems(7);
+        view.clearSelection();
+        DialogAnswer::press(QStringLiteral("确定"));
+        view.del();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("请现在要删除的行"));
+        view.selectRow(0);
+        view.selectionModel()->select(
+            view.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        DialogAnswer::press(QStringLiteral("是(Y)"));
+        view.del();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("您确定要删除这2行吗？")));
+        QCOMPARE(TestSupport::rowCount("step_item"), 1);
+        QVERIFY(scalar("SELECT COUNT(*) FROM `step_item` WHERE `id` IN (?, ?)", { a, c }).toInt() == 0);
+        QCOMPARE(view.model()->rowCount(), 1);
+    }
+
+    void commandsNeedTheirPrivilege_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("privilege");
+        QTest::newRow("set start") << "setStarted" << 4 << "加工环节->右键操作";
+        QTest::newRow("finish") << "setFinished" << 5 << "加工环节->右键操作";
+        QTest::newRow("un-finish") << "setUnFinished" << 5 << "加工环节->右键操作";
+        QTest::newRow("worker") << "browseWorker" << 3 << "加工环节->右键操作";
+        QTest::newRow("delete") << "del" << 2 << "加工环节->删除";
+        QTest::newRow("edit") << "edit" << 2 << "加工环节->编辑";
+    }
+    void commandsNeedTheirPrivilege()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, column);
+        QFETCH(QString, privilege);
+        Step s;
+        s.line = 3;
+        s.end = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+        s.worker = QStringLiteral("老王");
+        s.flag = 1;
+        addStep(s);
+        auto state = [] {
+            return scalar("SELECT CONCAT_WS('|', `worker`, `start_time`, `end_time`, `finish_flag`) FROM `step_item`")
+                .toString();
+        };
+        const QString before = state();
+
+        // Without it: told, nothing written, however the command is reached.
+        loginWith({ QStringLiteral("加工环节->添加") });
+        {
+            StepItemView view;
+            view.showStepItems(3);
+            view.selectRow(0);
+            selectCell(&view, 0, column);
+            DialogAnswer::press(QStringLiteral("确定"));
+            QVERIFY(QMetaObject::invokeMethod(&view, command.toLatin1().constData()));
+            QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("权限")));
+            QCOMPARE(state(), before);
+        }
+        // With it the command runs to its question or form; turned down, nothing changes.
+        loginWith({ privilege });
+        StepItemView view;
+        view.showStepItems(3);
+        view.selectRow(0);
+        selectCell(&view, 0, column);
+        DialogScript dialogs;
+        dialogs.then([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        QVERIFY(QMetaObject::invokeMethod(&view, command.toLatin1().constData()));
+        QVERIFY(dialogs.finish());
+        QVERIFY(!dialogs.lastText().contains(QStringLiteral("权限")));
+        QCOMPARE(state(), before);
+    }
+
+    void stepTableEscapesEveryText()
+    {
+        QVERIFY(exec("INSERT INTO `step_define` (`step_name`) VALUES ('<b>切&割</b>'), ('组装')"));
+        const int o1 = addOrder(QStringLiteral("A&1"), QStringLiteral("<script>x</script>"));
+        addLine(o1, QStringLiteral("门\"1\""), QStringLiteral("K<1>"));
+        addLine(o1, QStringLiteral("窗"), QStringLiteral("K2"));
+        const int empty = addOrder(QStringLiteral("B"), QStringLiteral("空"));
+        const QString html = StepItemModel::getStepTableHtml({ empty, o1 });
+        QVERIFY(!html.contains(QStringLiteral("<script>")));
+        QVERIFY(!html.contains(QStringLiteral("<b>")));
+        QVERIFY(html.contains(QStringLiteral("&lt;b&gt;切&amp;割&lt;/b&gt;")));
+        QVERIFY(html.contains(QStringLiteral("<td>A&amp;1</td>\n<td>&lt;script&gt;x&lt;/script&gt;</td>\n")));
+        QVERIFY(html.contains(QStringLiteral("<td>门&quot;1&quot;</td>\n<td>K&lt;1&gt;</td>\n")));
+        // The second line of the order starts with two empty cells; an order without lines adds no row.
+        QVERIFY(html.contains(QStringLiteral("<tr>\n<td></td>\n<td></td>\n<td>窗</td>\n<td>K2</td>\n")));
+        QCOMPARE(html.count(QStringLiteral("<tr>\n")), 2);
+        QCOMPARE(html.count(QStringLiteral("<th colspan=\"3\" scope=\"col\">")), 2);
+        QCOMPARE(html.count(QStringLiteral("<td>签名</td>")), 2);
+        QVERIFY(html.startsWith(QStringLiteral("<table border=\"1\"> \n<tr><th rowspan=\"2\" scope=\"col\">订单号")));
+        QVERIFY(html.endsWith(QStringLiteral("</table> \n")));
+        const QString none = StepItemModel::getStepTableHtml({});
+        QCOMPARE(none.count(QStringLiteral("<tr>")), 2);
+    }
+
+    void dockFollowsTheLineWhileVisible()
+    {
+        Step s;
+        s.line = 5;
+        addStep(s);
+        s.line = 6;
+        addStep(s);
+        addStep(s);
+        StepItemPanel panel;
+        QCOMPARE(panel.windowTitle(), QStringLiteral("加工环节 "));
+        DialogAnswer::press(QStringLiteral("确定"));
+        panel.tbAdd->click();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("orderItemId is invalid"));
+        QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("Note"));
+        panel.populate(5);
+        QCOMPARE(panel.orderItemId, -1);
+        panel.show();
+        panel.populate(6);
+        QCOMPARE(panel.orderItemId, 6);
+        QCOMPARE(panel.view->model()->rowCount(), 2);
+        QVERIFY(!panel.view->showGiveActions);
+    }
+
+    void dockPrivileges()
+    {
+        loginWith({ QStringLiteral("加工环节->添加"), QStringLiteral("加工环节->设置") });
+        StepItemPanel panel;
+        QVERIFY(panel.tbAdd->isEnabled());
+        QVERIFY(panel.tbStepDefine->isEnabled());
+        QVERIFY(!panel.tbEdit->isEnabled());
+        QVERIFY(!panel.tbDel->isEnabled());
+        QVERIFY(!panel.tbJobAssign->isEnabled());
+        for (QAction* action : panel.view->findChildren<QAction*>())
+            QVERIFY(!action->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestStepItems)
+#include "tst_stepitems.moc"
