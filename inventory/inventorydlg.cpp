@@ -14,8 +14,8 @@ InventoryDlg::InventoryDlg(QWidget* parent)
     setupUi(this);
     connect(pbInventoryManage, &QPushButton::clicked, this, &InventoryDlg::inventoryManage);
     connect(pbShowAll, &QPushButton::clicked, this, &InventoryDlg::showAll);
-    // Entering a new item needs the item editor, and the stock-out form has no printout yet.
-    tbLogItem->setEnabled(false);
+    connect(tbLogItem, &QToolButton::clicked, this, &InventoryDlg::logItem);
+    // The stock-out form has no printout.
     pbPrintStockOutForm->setEnabled(false);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(gbBasic);
@@ -90,6 +90,21 @@ void InventoryDlg::inventoryManage()
         connect(inventoryWindow, &InventoryWindow::windowHided, this, &InventoryDlg::filter);
     }
     inventoryWindow->showMaximized();
+}
+
+void InventoryDlg::logItem()
+{
+    QString name;
+    QString color;
+    QString spec;
+    const QList<QTreeWidgetItem*> selected = viewExt->selectedItems();
+    if (!selected.isEmpty()) {
+        name = selected.last()->text(0);
+        color = selected.last()->text(1);
+        spec = selected.last()->text(2);
+    }
+    inventoryManage();
+    inventoryWindow->addItem(name, color, spec);
 }
 
 void InventoryDlg::closeEvent(QCloseEvent* event)

@@ -41,6 +41,8 @@ protected:
 private slots:
     void inventoryManage();
     void showAll();
+    // Opens the warehouse on a new item prefilled with the missing material selected.
+    void logItem();
 
 private:
     void fillMissing();

@@ -1,34 +1,103 @@
 #include "inventoryview.h"
 
+#include "excelhelper.h"
+#include "inventoryform.h"
 #include "inventorymodel.h"
+#include "inventoryprivilege.h"
+#include "inventorysearchpanel.h"
+#include "localsetting.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
+#include "stockinform.h"
+#include "stockoutform.h"
+#include "stocktext.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
-#include <QHeaderView>
+#include <QFileDialog>
+#include <QHash>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
-enum { IdColumn = 0, NameColumn = 1, SpecColumn = 2, ColorColumn = 3 };
+enum { IdColumn = 0, NameColumn = 1, SpecColumn = 2, ColorColumn = 3, LengthColumn = 4 };
+
+// The item list's rows without the picture bytes, which the list never shows: a fifth of a busy
+// firm's items carry a picture of some hundred kilobytes.
+class ItemListModel : public InventoryModel {
+public:
+    explicit ItemListModel(QObject* parent)
+        : InventoryModel(parent)
+    {
+    }
+
+protected:
+    QString selectStatement() const override
+    {
+        const QSqlRecord columns = record();
+        if (columns.isEmpty())
+            return InventoryModel::selectStatement();
+        QSqlDriver* driver = database().driver();
+        QStringList names;
+        for (int i = 0; i < columns.count(); ++i) {
+            const QString name = driver->escapeIdentifier(columns.fieldName(i), QSqlDriver::FieldName);
+            names << (columns.fieldName(i) == QLatin1String("picture") ? QStringLiteral("NULL AS ") + name : name);
+        }
+        QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + driver->escapeIdentifier(tableName(), QSqlDriver::TableName);
+        if (!filter().isEmpty())
+            sql += QStringLiteral(" WHERE ") + filter();
+        const QString order = orderByClause();
+        if (!order.isEmpty())
+            sql += QLatin1Char(' ') + order;
+        return sql;
+    }
+};
+
+// The key two rows of one item share: trimmed texts, the bar length as stored, case counted.
+const QString kDuplicateKey
+    = QStringLiteral("BINARY TRIM(COALESCE(`name`, '')), BINARY TRIM(COALESCE(`spec`, '')), "
+                     "BINARY TRIM(COALESCE(`color`, '')), COALESCE(CAST(`length` AS CHAR), '')");
 }
 
 InventoryView::InventoryView(QWidget* parent)
     : XTableView(parent)
 {
-    listModel = new InventoryModel(static_cast<QObject*>(this));
+    currentWarehouse.clear();
+    listModel = new ItemListModel(this);
     setModel(listModel);
     listModel->select();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnHidden(IdColumn, true);
-    // The picture bytes mean nothing as a cell.
+    // The picture bytes mean nothing as a cell (and are not read).
     setColumnHidden(listModel->fieldIndex(QStringLiteral("picture")), true);
+
+    checkAct = new QAction(tr("盘点(&C)"), this);
+    stockInAct = new QAction(tr("入库(&I)"), this);
+    stockOutAct = new QAction(tr("出库(&O)"), this);
+    addAct = new QAction(tr("添加(&A)"), this);
+    editAct = new QAction(tr("编辑(&E)"), this);
     delAct = new QAction(tr("删除(&D)"), this);
     toExcelAct = new QAction(tr("导出(&X)"), this);
+    fromExcelAct = new QAction(tr("导入(&I)"), this);
+    connect(checkAct, &QAction::triggered, this, &InventoryView::check);
+    connect(stockInAct, &QAction::triggered, this, &InventoryView::addStockIn);
+    connect(stockOutAct, &QAction::triggered, this, &InventoryView::addStockOut);
+    connect(addAct, &QAction::triggered, this, &InventoryView::add);
+    connect(editAct, &QAction::triggered, this, &InventoryView::edit);
     connect(delAct, &QAction::triggered, this, &InventoryView::del);
-    connect(toExcelAct, &QAction::triggered, this, &XTableView::toExcel);
+    connect(toExcelAct, &QAction::triggered, this, &InventoryView::toExcel);
+    connect(fromExcelAct, &QAction::triggered, this, &InventoryView::fromExcel);
+    checkAct->setEnabled(false); // waits for: the stock check form
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(true);
 }
@@ -49,6 +118,157 @@ void InventoryView::filterByWarehouse(const QString& warehouse)
 {
     currentWarehouse = warehouse;
     doFilter(warehouse.isEmpty() ? QString() : SqlFilter::equals(QStringLiteral("warehouse"), warehouse));
+}
+
+void InventoryView::search(const QString& warehouse, const QString& keywords)
+{
+    listModel->search(warehouse.trimmed(), keywords.trimmed());
+}
+
+void InventoryView::showSearchPanel()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::FindItem))
+        return;
+    if (!searchPanel) {
+        searchPanel = new InventorySearchPanel(this);
+        connect(searchPanel, &InventorySearchPanel::search, this, &InventoryView::search);
+    }
+    searchPanel->show();
+}
+
+int InventoryView::currentId() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? listModel->index(current.row(), IdColumn).data().toInt() : 0;
+}
+
+void InventoryView::add()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::AddItem))
+        return;
+    InventoryForm form(this);
+    form.setWarehouse(currentWarehouse);
+    form.setHandler(UserModel::currentUser()->username);
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void InventoryView::addItem(const QString& name, const QString& color, const QString& spec)
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::AddItem))
+        return;
+    InventoryForm form(this);
+    form.setHandler(UserModel::currentUser()->username);
+    form.setItem(name, color, spec);
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void InventoryView::edit()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::EditItem))
+        return;
+    if (!currentIndex().isValid()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择要编辑的物品"));
+        return;
+    }
+    InventoryForm form(this);
+    form.setEdit(currentId());
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void InventoryView::del()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::DeleteItem))
+        return;
+    const QModelIndexList rows = selectionModel()->selectedRows(IdColumn);
+    if (rows.isEmpty()) {
+        QMessageBox::information(this, tr("提示"), tr("请现在要删除的行"));
+        return;
+    }
+    XQuestionDlg question(tr("您确定要删除%1行吗").arg(rows.size()), this);
+    if (!question.ask())
+        return;
+    for (const QModelIndex& index : rows) {
+        InventoryModel item(index.data().toInt());
+        if (!item.remove())
+            QMessageBox::information(this, tr("提示"), tr("删除物品%1失败").arg(item.name));
+    }
+    refresh();
+}
+
+void InventoryView::check()
+{
+    if (!checkAct->isEnabled() || !InventoryPrivilege::check(this, InventoryPrivilege::Check))
+        return;
+    if (!currentIndex().isValid())
+        QMessageBox::information(this, tr("提示"), tr("请选择要盘点的物料"));
+}
+
+void InventoryView::addStockIn()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::StockIn))
+        return;
+    if (!stockInForm) {
+        stockInForm = new StockInForm(this);
+        connect(stockInForm, &StockInForm::saved, this, &InventoryView::refresh);
+    }
+    stockInForm->show();
+    stockInForm->newStockIn();
+    stockInForm->setWarehouse(currentWarehouse);
+    stockInForm->selectItem(currentId());
+}
+
+void InventoryView::addStockOut()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::StockOut))
+        return;
+    if (!stockOutForm) {
+        stockOutForm = new StockOutForm(this);
+        connect(stockOutForm, &StockOutForm::saved, this, &InventoryView::refresh);
+    }
+    stockOutForm->show();
+    stockOutForm->newStockOut();
+    stockOutForm->setWarehouse(currentWarehouse);
+    stockOutForm->selectItem(currentId());
+}
+
+void InventoryView::toExcel()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::Export))
+        return;
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = ExcelHelper::exportView(this, fileName, true);
+    QApplication::restoreOverrideCursor();
+    XInfoDlg::information(this, tr("提示"), ok ? tr("导出数据成功") : tr("导出数据失败"));
+    LocalSetting::setLastLocation(fileName);
+}
+
+void InventoryView::fromExcel()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::Import))
+        return;
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("从Excel导入物品"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = ExcelHelper::importView(this, fileName, true);
+    QApplication::restoreOverrideCursor();
+    XInfoDlg::information(this, tr("提示"), ok ? tr("导入数据成功") : tr("导入数据失败"));
+    LocalSetting::setLastLocation(fileName);
+    if (ok)
+        refresh();
+}
+
+void InventoryView::sendSortChanged()
+{
+    emit sortChanged();
 }
 
 int InventoryView::rowOfId(int id) const
@@ -77,29 +297,78 @@ void InventoryView::selectItem(const QString& name, const QString& spec, const Q
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
-void InventoryView::del()
+QString InventoryView::listFilter() const
 {
-    const QModelIndexList rows = selectionModel()->selectedRows(IdColumn);
-    if (rows.isEmpty()) {
-        QMessageBox::information(this, tr("提示"), tr("请现在要删除的行"));
+    return listModel->filter().isEmpty() ? QStringLiteral("1") : QStringLiteral("(") + listModel->filter() + QLatin1Char(')');
+}
+
+bool InventoryView::hasDuplicates() const
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    return q.exec(QStringLiteral("SELECT 1 FROM `inventory` WHERE %1 GROUP BY %2 HAVING COUNT(*) > 1 LIMIT 1")
+                      .arg(listFilter(), kDuplicateKey))
+        && q.next();
+}
+
+void InventoryView::duplicates(QList<QStringList>& keys, QList<int>& rows)
+{
+    // The server names the items entered more than once; only then are the list's rows walked for
+    // their places, which needs every row of the list.
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE %1 AND (%2) IN (SELECT %2 FROM `inventory` WHERE %1 "
+                               "GROUP BY %2 HAVING COUNT(*) > 1)")
+                    .arg(listFilter(), kDuplicateKey)))
         return;
-    }
-    XQuestionDlg question(tr("您确定要删除%1行吗").arg(rows.size()), this);
-    if (!question.ask())
+    QSet<int> ids;
+    while (q.next())
+        ids.insert(q.value(0).toInt());
+    if (ids.isEmpty())
         return;
-    for (const QModelIndex& index : rows) {
-        InventoryModel item(index.data().toInt());
-        if (!item.remove())
-            QMessageBox::information(this, tr("提示"), tr("删除物品%1失败").arg(item.name));
+    while (listModel->canFetchMore())
+        listModel->fetchMore();
+    QSet<QString> seen;
+    const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
+    for (int row = 0; row < listModel->rowCount(); ++row) {
+        if (!ids.contains(listModel->index(row, IdColumn).data().toInt()))
+            continue;
+        const QVariant length = listModel->index(row, LengthColumn).data();
+        const QStringList key { text(row, NameColumn), text(row, SpecColumn), text(row, ColorColumn),
+            length.isNull() ? QString() : StockText::number(length.toDouble()) };
+        // One string per key, with a separator no text can hold.
+        const QString joined = key.join(QChar(0));
+        if (seen.contains(joined)) {
+            keys << key;
+            rows << row;
+        } else {
+            seen.insert(joined);
+        }
     }
-    refresh();
 }
 
 void InventoryView::contextMenuEvent(QContextMenuEvent* event)
 {
+    using namespace InventoryPrivilege;
     QMenu menu(this);
+    menu.addAction(checkAct);
+    menu.addAction(stockInAct);
+    menu.addAction(stockOutAct);
+    menu.addSeparator();
+    menu.addAction(addAct);
+    menu.addAction(editAct);
     menu.addAction(delAct);
     menu.addSeparator();
     menu.addAction(toExcelAct);
+    menu.addAction(fromExcelAct);
+    stockInAct->setEnabled(!pickerMode && allowed(StockIn));
+    stockOutAct->setEnabled(!pickerMode && allowed(StockOut));
+    toExcelAct->setEnabled(!pickerMode && allowed(Export));
+    fromExcelAct->setEnabled(!pickerMode && allowed(Import));
+    addAct->setEnabled(allowed(AddItem));
+    editAct->setEnabled(allowed(EditItem));
+    delAct->setEnabled(allowed(DeleteItem));
+    if (pickerMode)
+        checkAct->setEnabled(false);
     menu.exec(event->globalPos());
 }

@@ -3,16 +3,25 @@
 #include "inventoryleftdlg.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
+#include "inventoryprivilege.h"
+#include "inventorysetting.h"
 #include "inventoryview.h"
-#include "usermodel.h"
+#include "notejumppanel.h"
+#include "stockinpanel.h"
+#include "stockoutpanel.h"
+#include "stocktext.h"
 #include "warehousemodel.h"
 
 #include <QComboBox>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMovie>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolBar>
+
+using namespace InventoryPrivilege;
 
 InventoryWindow::InventoryWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -29,30 +38,86 @@ InventoryWindow::InventoryWindow(QWidget* parent)
     warehouseCombo->setEditable(true);
     warehouseCombo->setMinimumWidth(120);
     refreshWarehouses();
-    doFilterByWarehouse();
     bar->addWidget(label);
     bar->addWidget(warehouseCombo);
+    bar->addAction(aSetting);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    insertToolBar(toolBarSystem, bar);
+    insertToolBar(toolBarItem, bar);
 
+    connect(aImport, &QAction::triggered, view, &InventoryView::fromExcel);
+    connect(aExport, &QAction::triggered, view, &InventoryView::toExcel);
+    connect(aSetting, &QAction::triggered, this, &InventoryWindow::inventorySetting);
     connect(aClose, &QAction::triggered, this, &QWidget::close);
+    connect(aAdd, &QAction::triggered, view, &InventoryView::add);
+    connect(aEdit, &QAction::triggered, view, &InventoryView::edit);
+    connect(aDel, &QAction::triggered, view, &InventoryView::del);
+    connect(aFind, &QAction::triggered, view, &InventoryView::showSearchPanel);
+    connect(aStockOut, &QAction::triggered, view, &InventoryView::addStockOut);
+    connect(pbStockOut, &QPushButton::clicked, view, &InventoryView::addStockOut);
+    connect(aStockIn, &QAction::triggered, view, &InventoryView::addStockIn);
+    connect(pbStockIn, &QPushButton::clicked, view, &InventoryView::addStockIn);
+    connect(aSale, &QAction::triggered, this, &InventoryWindow::showSaleWindow);
+    connect(pbSale, &QPushButton::clicked, this, &InventoryWindow::showSaleWindow);
     connect(aInventoryLeft, &QAction::triggered, this, &InventoryWindow::showInventoryLeft);
     connect(pbLeft, &QPushButton::clicked, this, &InventoryWindow::showInventoryLeft);
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &InventoryWindow::showExtInfo);
-    connect(tbViewLeftItem, &QToolButton::clicked, this, &InventoryWindow::showInventoryLeftItem);
+    connect(aCheckLog, &QAction::triggered, this, &InventoryWindow::showInventoryCheckPanel);
+    connect(aStockOutLog, &QAction::triggered, this, &InventoryWindow::showStockOutPanel);
+    connect(aStockInLog, &QAction::triggered, this, &InventoryWindow::showStockInPanel);
+    connect(aDouble, &QAction::triggered, this, &InventoryWindow::showNoteJump);
+    connect(tbNote, &QToolButton::clicked, this, &InventoryWindow::showNoteJump);
+    connect(pbCheckDouble, &QPushButton::clicked, this, &InventoryWindow::showNoteJump);
+    connect(aStatistic, &QAction::triggered, this, &InventoryWindow::statistic);
+    connect(pbStatistic, &QPushButton::clicked, this, &InventoryWindow::statistic);
+    connect(aCheck, &QAction::triggered, view, &InventoryView::check);
+    connect(pbCheck, &QPushButton::clicked, view, &InventoryView::check);
     connect(
         warehouseCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &InventoryWindow::doFilterByWarehouse);
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &InventoryWindow::showExtInfo);
+    connect(tbViewLeftItem, &QToolButton::clicked, this, &InventoryWindow::showInventoryLeftItem);
 
-    UserModel* user = UserModel::currentUser();
-    aInventoryLeft->setEnabled(user && user->hasPrivilege(QStringLiteral("仓库->余料库存")));
+    auto* movie = new QMovie(QStringLiteral(":/image/mv.gif"), QByteArray(), this);
+    lMovie->setMovie(movie);
+    movie->start();
+    lMovie->hide();
+    tbNote->hide();
+
+    waiting << aCheckLog; // waits for: the stock check history
+    waiting << aStatistic; // waits for: the statistics dock
+    waiting << aSale; // waits for: the profile sales window
+    applyPrivileges();
+}
+
+void InventoryWindow::applyPrivileges()
+{
+    struct Command {
+        QAction* action;
+        InventoryPrivilege::Command command;
+        QList<QAbstractButton*> buttons;
+    };
+    const QList<Command> commands { { aImport, Import, {} }, { aExport, Export, {} }, { aSetting, Setting, {} },
+        { aAdd, AddItem, {} }, { aEdit, EditItem, {} }, { aDel, DeleteItem, {} }, { aFind, FindItem, {} },
+        { aStockOut, StockOut, { pbStockOut } }, { aStockIn, StockIn, { pbStockIn } }, { aSale, Sale, { pbSale } },
+        { aInventoryLeft, Leftover, { pbLeft } }, { aCheckLog, CheckLog, {} }, { aStockOutLog, StockOutLog, {} },
+        { aStockInLog, StockInLog, {} }, { aDouble, Duplicates, { tbNote, pbCheckDouble } },
+        { aStatistic, Statistic, { pbStatistic } }, { aCheck, Check, { pbCheck } } };
+    for (const Command& c : commands) {
+        bool enabled = allowed(c.command) && !waiting.contains(c.action);
+        if (c.action == aCheck)
+            enabled = enabled && view->checkAction()->isEnabled();
+        c.action->setEnabled(enabled);
+        for (QAbstractButton* button : c.buttons)
+            button->setEnabled(enabled);
+    }
 }
 
 void InventoryWindow::refreshWarehouses()
 {
-    const QSignalBlocker quiet(warehouseCombo);
-    warehouseCombo->clear();
-    warehouseCombo->addItems(QStringList { tr("所有仓库") } + WarehouseModel::getNames());
-    warehouseCombo->setCurrentIndex(0);
+    {
+        const QSignalBlocker quiet(warehouseCombo);
+        warehouseCombo->clear();
+        warehouseCombo->addItems(QStringList { tr("所有仓库") } + WarehouseModel::getNames());
+        warehouseCombo->setCurrentIndex(0);
+    }
     doFilterByWarehouse();
 }
 
@@ -69,6 +134,99 @@ void InventoryWindow::showAllWarehouse()
     view->filterByWarehouse(QString());
 }
 
+void InventoryWindow::inventorySetting()
+{
+    if (!check(this, Setting))
+        return;
+    InventorySetting setting(this);
+    setting.exec();
+    refreshWarehouses();
+}
+
+void InventoryWindow::statistic()
+{
+    if (waiting.contains(aStatistic) || !check(this, Statistic))
+        return;
+}
+
+void InventoryWindow::showInventoryCheckPanel()
+{
+    if (waiting.contains(aCheckLog) || !check(this, CheckLog))
+        return;
+}
+
+void InventoryWindow::showSaleWindow()
+{
+    if (waiting.contains(aSale) || !check(this, Sale))
+        return;
+    emit needShowSaleWindow();
+}
+
+void InventoryWindow::showStockInPanel()
+{
+    if (!check(this, StockInLog))
+        return;
+    if (!stockInPanel) {
+        stockInPanel = new StockInPanel(this);
+        stockInPanel->setFloating(true);
+        connect(stockInPanel, &StockInPanel::refreshed, view, &InventoryView::refresh);
+    }
+    stockInPanel->show();
+}
+
+void InventoryWindow::showStockOutPanel()
+{
+    if (!check(this, StockOutLog))
+        return;
+    if (!stockOutPanel) {
+        stockOutPanel = new StockOutPanel(this);
+        stockOutPanel->setFloating(true);
+        // The stock-out button stays with the item list alone: one click, one new document.
+        connect(stockOutPanel, &StockOutPanel::refreshed, view, &InventoryView::refresh);
+    }
+    stockOutPanel->show();
+}
+
+void InventoryWindow::showInventoryLeft()
+{
+    if (!check(this, Leftover))
+        return;
+    if (!leftDlg)
+        leftDlg = new InventoryLeftDlg(this);
+    leftDlg->show();
+}
+
+void InventoryWindow::showNoteJump()
+{
+    if (!noteJumpPanel) {
+        noteJumpPanel = new NoteJumpPanel(this);
+        connect(noteJumpPanel, &NoteJumpPanel::jump, this, &InventoryWindow::jumpToRow);
+        connect(view->itemModel(), &QAbstractItemModel::layoutChanged, this, &InventoryWindow::updateNoteJumpData);
+        connect(noteJumpPanel, &NoteJumpPanel::needRefresh, this, &InventoryWindow::updateNoteJumpData);
+        connect(view, &InventoryView::refreshed, this, &InventoryWindow::updateNoteJumpData);
+    }
+    updateNoteJumpData();
+    noteJumpPanel->show();
+}
+
+void InventoryWindow::updateNoteJumpData()
+{
+    if (!noteJumpPanel)
+        return;
+    QList<QStringList> keys;
+    QList<int> rows;
+    view->duplicates(keys, rows);
+    noteJumpPanel->setItems(keys, rows);
+}
+
+void InventoryWindow::jumpToRow(int row)
+{
+    view->activateWindow();
+    if (row >= 0 && row < view->itemModel()->rowCount())
+        view->selectRow(row);
+    view->setFocus();
+}
+
 void InventoryWindow::viewItem(const QString& name, const QString& spec, const QString& color, qreal length)
 {
     show();
@@ -77,17 +235,26 @@ void InventoryWindow::viewItem(const QString& name, const QString& spec, const Q
     view->setFocus();
 }
 
-void InventoryWindow::showInventoryLeft()
+void InventoryWindow::addItem(const QString& name, const QString& color, const QString& spec)
 {
-    if (!leftDlg)
-        leftDlg = new InventoryLeftDlg(this);
-    leftDlg->show();
+    view->addItem(name, color, spec);
+}
+
+void InventoryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Find))
+        view->showSearchPanel();
 }
 
 void InventoryWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // Refilling the warehouse choice reloads the list, unfiltered.
     refreshWarehouses();
+    applyPrivileges();
+    const bool twice = view->hasDuplicates();
+    lMovie->setVisible(twice);
+    tbNote->setVisible(twice);
 }
 
 void InventoryWindow::hideEvent(QHideEvent* event)
@@ -145,21 +312,23 @@ void InventoryWindow::showExtInfo()
 
     double metres = quantity;
     int bars = 0;
-    double weight = 0;
+    double tonnes = 0;
     if (length > 0) {
         const bool millimetres = unit.contains(QLatin1String("mm"), Qt::CaseInsensitive) || unit == tr("毫米");
         const bool inMetres = unit == QLatin1String("M") || unit == QLatin1String("m") || unit == tr("米");
         if (millimetres || inMetres) {
             metres = millimetres ? quantity * 0.001 : quantity;
             bars = static_cast<int>(metres / length);
-            weight = weightRate * metres;
+            // The quantity entry's rule: metres over the bar length are bars, each of weight_rate
+            // kilograms; the field shows tonnes as its label says.
+            tonnes = metres / length * weightRate / 1000;
         }
     } else {
         teNote->setPlainText(tr("未设置型材长度"));
     }
     leCount->setText(QString::number(bars));
-    leWeight->setText(QString::number(weight, 'g', 6));
-    leMeter->setText(QString::number(metres, 'g', 6));
+    leWeight->setText(StockText::number(tonnes));
+    leMeter->setText(StockText::number(metres));
     leUnit->setText(unit);
     tbViewLeftItem->setEnabled(InventoryLeftModel::exists(color, spec, name));
     if (bars < 0)
@@ -173,7 +342,7 @@ void InventoryWindow::showOtherLengths(const QString& name, const QString& spec,
     twOtherLenth->setHeaderLabels({ tr("名称"), tr("编号"), tr("颜色"), tr("长度(米)") });
     const QList<double> lengths = InventoryModel::lengthsOf(name, spec, color, nullptr, nullptr);
     for (double length : lengths)
-        new QTreeWidgetItem(twOtherLenth, { name, spec, color, QString::number(length, 'g', 6) });
+        new QTreeWidgetItem(twOtherLenth, { name, spec, color, StockText::number(length) });
     for (int column = 0; column < 4; ++column)
         twOtherLenth->resizeColumnToContents(column);
 }
@@ -194,5 +363,6 @@ void InventoryWindow::showInventoryLeftItem()
         color = text("color");
     }
     showInventoryLeft();
-    leftDlg->showItem(name, spec, color);
+    if (leftDlg)
+        leftDlg->showItem(name, spec, color);
 }

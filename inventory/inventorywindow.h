@@ -3,13 +3,18 @@
 #include "inventoryleftdlg.h"
 #include "ui_inventorywindow.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
+class NoteJumpPanel;
 class QComboBox;
+class StockInPanel;
+class StockOutPanel;
 
 // The warehouse: every stock item with its stock, filtered by warehouse, the quick information of the
-// current item and the leftover window.
+// current item, the stock document records, the duplicate finder and the leftover window. Each command
+// needs its privilege (see InventoryPrivilege); a button is enabled with its action.
 // Callers show an item in it; hiding it tells them, so they can look at their materials again.
 class InventoryWindow : public QMainWindow, private Ui::InventoryWindow {
     Q_OBJECT
@@ -19,23 +24,40 @@ public:
     InventoryView* itemView() const { return view; }
     QComboBox* warehouseChoice() const { return warehouseCombo; }
     InventoryLeftDlg* leftoverWindow() const { return leftDlg; }
+    StockInPanel* stockInRecords() const { return stockInPanel; }
+    StockOutPanel* stockOutRecords() const { return stockOutPanel; }
+    NoteJumpPanel* duplicatePanel() const { return noteJumpPanel; }
 
 signals:
     void windowHided();
+    void needShowSaleWindow();
 
 public slots:
     void refreshWarehouses();
     void doFilterByWarehouse();
     void showAllWarehouse();
+    void inventorySetting();
+    void statistic();
+    void showNoteJump();
+    void updateNoteJumpData();
     // Shows the window with every row of that name, spec and colour selected; the length plays no part.
     void viewItem(const QString& name, const QString& spec, const QString& color, qreal length = 0);
+    void addItem(const QString& name, const QString& color, const QString& spec);
+    // Enables each action (and the buttons that share its command) by the logged-in user's privileges.
+    void applyPrivileges();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private slots:
+    void showStockInPanel();
+    void showStockOutPanel();
+    void showInventoryCheckPanel();
     void showInventoryLeft();
+    void showSaleWindow();
+    void jumpToRow(int row);
     // The quick information of the current item: its stock state, and for a profile its bars, metres,
     // weight, other bar lengths and whether leftover pieces exist.
     void showExtInfo();
@@ -45,6 +67,11 @@ private:
     void clearExtInfo();
     void showOtherLengths(const QString& name, const QString& spec, const QString& color);
 
-    QComboBox* warehouseCombo;
+    StockInPanel* stockInPanel = nullptr;
+    StockOutPanel* stockOutPanel = nullptr;
     QPointer<InventoryLeftDlg> leftDlg;
+    QComboBox* warehouseCombo;
+    NoteJumpPanel* noteJumpPanel = nullptr;
+    // Actions whose windows are not part of the program yet.
+    QList<QAction*> waiting;
 };

@@ -1,12 +1,13 @@
 #include "itemselectpanel.h"
 
 #include "colormodel.h"
+#include "inventorymodel.h"
+#include "itemselectform.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
+#include "stockinitemmodel.h"
+#include "stockoutitemmodel.h"
 #include "warehousemodel.h"
-
-#include <QSqlRecord>
-#include <QSqlTableModel>
 
 namespace {
 // A typed value put inside a LIKE pattern's wildcards, quoted by the driver; its own "%" and "_"
@@ -16,6 +17,20 @@ QString containsValue(const QString& column, const QString& value)
     return QStringLiteral(" `%1` LIKE %2 ESCAPE '!' ")
         .arg(column, SqlFilter::literal(QLatin1Char('%') + SqlFilter::likeEscaped(value) + QLatin1Char('%')));
 }
+
+void fillLine(StockLineModel& line, const InventoryModel& item, double quantity, double price)
+{
+    line.inventory_id = item.id;
+    line.name = item.name;
+    line.spec = item.spec;
+    line.color = item.color;
+    line.length = item.length;
+    line.quantity = quantity;
+    line.unit = item.unit;
+    line.price = price;
+    line.money = price * quantity;
+    line.note.clear();
+}
 }
 
 ItemSelectPanel::ItemSelectPanel(QWidget* parent)
@@ -23,13 +38,7 @@ ItemSelectPanel::ItemSelectPanel(QWidget* parent)
 {
     setupUi(this);
     setFloating(true);
-    model = new QSqlTableModel(this);
-    model->setTable(QStringLiteral("inventory"));
-    view->setModel(model);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setColumnHidden(0, true);
-    view->setColumnHidden(model->fieldIndex(QStringLiteral("picture")), true);
+    view->pickerMode = true;
 
     connect(view, &QTableView::doubleClicked, this, &ItemSelectPanel::selectRow);
     connect(cbColor, qOverload<int>(&QComboBox::currentIndexChanged), this, &ItemSelectPanel::filter);
@@ -51,9 +60,19 @@ ItemSelectPanel::ItemSelectPanel(QWidget* parent)
 
 ItemSelectPanel::~ItemSelectPanel() = default;
 
+void ItemSelectPanel::setStockInMode()
+{
+    mode = StockInMode;
+}
+
+void ItemSelectPanel::setStockOutMode()
+{
+    mode = StockOutMode;
+}
+
 void ItemSelectPanel::setPlainMode()
 {
-    mode = 3;
+    mode = PlainMode;
 }
 
 void ItemSelectPanel::setWarehouse(const QString& name)
@@ -83,21 +102,12 @@ void ItemSelectPanel::filter()
                                                   QStringLiteral("`manufacturer`"), QStringLiteral("`position_code`"),
                                                   QStringLiteral("`category`"), QStringLiteral("`barcode`") },
                          keyword));
-    applyFilter(parts.join(QStringLiteral(" AND ")));
-}
-
-void ItemSelectPanel::applyFilter(const QString& where)
-{
-    model->setFilter(where);
-    if (!model->select())
-        model->clear();
-    view->setColumnHidden(0, true);
-    view->setColumnHidden(model->fieldIndex(QStringLiteral("picture")), true);
+    view->doFilter(parts.join(QStringLiteral(" AND ")));
 }
 
 void ItemSelectPanel::showAll()
 {
-    applyFilter(QString());
+    view->doFilter(QString());
 }
 
 void ItemSelectPanel::showAllWarehouse()
@@ -111,24 +121,38 @@ void ItemSelectPanel::selectRow()
     const QModelIndex index = view->currentIndex();
     if (!index.isValid())
         return;
-    const int id = model->index(index.row(), 0).data().toInt();
-    if (mode == 3) {
+    const int id = view->itemModel()->index(index.row(), 0).data().toInt();
+    if (mode == PlainMode) {
         emit itemSelected(id);
         hide();
+        return;
+    }
+    const InventoryModel item(id);
+    ItemSelectForm form(this);
+    form.setItem(&item);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    if (mode == StockInMode) {
+        auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
+        fillLine(*line, item, form.quantity(), item.price_in);
+        emit itemSelected(line);
+    } else {
+        auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
+        fillLine(*line, item, form.quantity(), item.price_out);
+        line->out_item_id = -1;
+        line->inventory_type = StockOutItemModel::Item;
+        emit itemSelected(line);
     }
 }
 
 void ItemSelectPanel::selectRowById(int id)
 {
-    int row = -1;
-    for (int r = 0; r < model->rowCount() && row < 0; ++r)
-        if (model->index(r, 0).data().toInt() == id)
-            row = r;
+    const int row = view->rowOfId(id);
     if (row < 0) {
         view->setCurrentIndex(QModelIndex());
         return;
     }
-    view->setCurrentIndex(model->index(row, 0));
+    view->setCurrentIndex(view->itemModel()->index(row, 0));
     view->selectRow(row);
     selectRow();
 }

@@ -4,21 +4,28 @@
 
 #include <QDockWidget>
 
-class QSqlTableModel;
+class StockInItemModel;
+class StockOutItemModel;
 
-// The stock items beside their filters, picked by a double click: the picker sends the item's id
-// and hides itself. The formula wizards use it to name the stock item of an output.
+// The stock items beside their filters, picked by a double click. In the line modes the quantity
+// entry opens for the item and the picker hands over a new, unstored line of a stock-in or stock-out
+// document (the receiver owns it) and stays open; in plain mode it sends the item's id and hides.
 class ItemSelectPanel : public QDockWidget, protected Ui::ItemSelectPanel {
     Q_OBJECT
 public:
     explicit ItemSelectPanel(QWidget* parent = nullptr);
     ~ItemSelectPanel() override;
 
+    void setStockInMode();
+    void setStockOutMode();
     void setPlainMode();
     // Opens the list on that warehouse; a name not in the list leaves the warehouse box empty.
     void setWarehouse(const QString& name);
+    InventoryView* itemList() const { return view; }
 
 signals:
+    void itemSelected(StockInItemModel* line);
+    void itemSelected(StockOutItemModel* line);
     void itemSelected(int id);
 
 public slots:
@@ -29,9 +36,6 @@ public slots:
     void showAllWarehouse();
 
 private:
-    void applyFilter(const QString& where);
-
-    // 3: plain, the only mode the picker has so far.
-    int mode = 3;
-    QSqlTableModel* model;
+    enum Mode { StockInMode = 1, StockOutMode = 2, PlainMode = 3 };
+    int mode = PlainMode;
 };

@@ -8,6 +8,9 @@
 #include "dbupgrade.h"
 #include "designdlg.h"
 #include "globalparam.h"
+#include "inventoryform.h"
+#include "inventorysetting.h"
+#include "inventorywindow.h"
 #include "localsetting.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
@@ -20,6 +23,7 @@
 #include "orderprintroad.h"
 #include "orderview.h"
 #include "outitempanel.h"
+#include "paramlistpanel.h"
 #include "printlogcolorsetdlg.h"
 #include "programdir.h"
 #include "progressjob.h"
@@ -280,9 +284,20 @@ void MainWindow::createConnections()
     // The list selects nothing until its first filter: the orders of the date shown.
     orderView->filterByDate(dateEdit->date());
 
-    // The printing, production, stock, statistics and sales windows these commands open are not part
-    // of the program yet.
-    unavailable = { actionExcel, actionStatistic, actionInventory, actionInventoryParam, actionSale, actionPay };
+    connect(actionInventory, &QAction::triggered, this, &MainWindow::manageInventory);
+    connect(actionInventoryParam, &QAction::triggered, this, &MainWindow::inventorySetting);
+    // The item editor keeps its category and manufacturer lists in the lookup list editor.
+    InventoryForm::listEditor = [](QWidget* parent, InventoryForm::ListKind list) {
+        ParamListPanel panel(parent);
+        if (list == InventoryForm::Categories)
+            panel.useCategory();
+        else
+            panel.useManufacturer();
+        panel.exec();
+    };
+
+    // The statistics and sales windows these commands open are not part of the program yet.
+    unavailable = { actionExcel, actionStatistic, actionSale, actionPay };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -474,6 +489,20 @@ void MainWindow::manageCustomer()
 {
     CustomerDlg dlg(this);
     dlg.exec();
+}
+
+void MainWindow::manageInventory()
+{
+    if (!inventoryWindow)
+        inventoryWindow = new InventoryWindow(this);
+    inventoryWindow->showMaximized();
+    inventoryWindow->activateWindow();
+}
+
+void MainWindow::inventorySetting()
+{
+    InventorySetting setting(this);
+    setting.exec();
 }
 
 void MainWindow::systemConfig()

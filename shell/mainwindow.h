@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 
+class InventoryWindow;
 class QDateEdit;
 class QDockWidget;
 class QMenu;
@@ -43,6 +44,7 @@ public:
     QDockWidget* deliveryPanel = nullptr;
     OutItemPanel* outItemPanel = nullptr;
     OrderItemPicPanel* orderItemPicPanel = nullptr;
+    InventoryWindow* inventoryWindow = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
@@ -58,6 +60,9 @@ public slots:
     void prevDay();
     void nextDay();
     void manageCustomer();
+    // The warehouse window, made on first use and kept.
+    void manageInventory();
+    void inventorySetting();
     // The design catalogue as the design manager, modal.
     void mangageDesign();
     void systemConfig();

@@ -2,9 +2,7 @@
 
 #include "listsql.h"
 
-#ifdef QUARN_WITH_COLOR_SETTING
 #include "inventorysetting.h"
-#endif
 
 MaterialColorPicker::MaterialColorPicker(QWidget* parent)
     : QDialog(parent)
@@ -12,10 +10,6 @@ MaterialColorPicker::MaterialColorPicker(QWidget* parent)
     setupUi(this);
     fillColors();
     connect(tbSetting, &QToolButton::clicked, this, &MaterialColorPicker::colorSetting);
-#ifndef QUARN_WITH_COLOR_SETTING
-    // The stock module has no colour list editor yet.
-    tbSetting->setEnabled(false);
-#endif
 }
 
 void MaterialColorPicker::fillColors()
@@ -47,10 +41,8 @@ QString MaterialColorPicker::pick(QWidget* parent, const QString& tip, bool* acc
 
 void MaterialColorPicker::colorSetting()
 {
-#ifdef QUARN_WITH_COLOR_SETTING
     InventorySetting setting(this);
     setting.showColorOnly();
     if (setting.exec() == QDialog::Accepted)
         fillColors();
-#endif
 }

@@ -23,7 +23,7 @@ class TestItemSelectPanel : public QObject {
         QStringList names;
         int nameColumn = -1;
         for (int c = 0; c < model->columnCount(); ++c)
-            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("name"))
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("名称"))
                 nameColumn = c;
         for (int r = 0; r < model->rowCount(); ++r)
             names << model->index(r, nameColumn).data().toString();
@@ -156,7 +156,7 @@ private slots:
         panel->setPlainMode();
         panel->setWarehouse(QStringLiteral("型材"));
         panel->show();
-        QSignalSpy picked(panel, &ItemSelectPanel::itemSelected);
+        QSignalSpy picked(panel, qOverload<int>(&ItemSelectPanel::itemSelected));
         auto* view = child<QTableView>(*panel, "view");
         int row = -1;
         for (int r = 0; r < view->model()->rowCount(); ++r)

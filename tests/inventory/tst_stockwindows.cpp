@@ -147,8 +147,8 @@ private slots:
     {
         QPointer<InventoryDlg> dlg = new InventoryDlg;
         QCOMPARE(dlg->windowTitle(), QStringLiteral("当前物料库存"));
-        // Entering an item and printing the stock-out form lead to windows the program has not got.
-        QVERIFY(!dlg->tbLogItem->isEnabled());
+        // Entering an item opens the item editor; the stock-out form has no printout.
+        QVERIFY(dlg->tbLogItem->isEnabled());
         QVERIFY(!dlg->pbPrintStockOutForm->isEnabled());
         dlg->addMaterial("黑", "S1", "锁");
         dlg->addMaterial("白", "60", "框料");
@@ -237,7 +237,8 @@ private slots:
     }
 
     // The quick information of the selected item: its stock state in colour, and for a profile the
-    // bars, weight and metres as its unit gives them, with at most one note.
+    // bars, weight and metres as its unit gives them, with at most one note. The weight is the
+    // quantity entry's: metres over the bar length times the weight per bar (2.5 kg), in tonnes.
     void itemInfo_data()
     {
         QTest::addColumn<QString>("warehouse");
@@ -257,17 +258,18 @@ private slots:
                                        << "非型材";
         QTest::newRow("millimetres") << "型材"
                                      << "mm" << 12000.0 << 6.0 << 0.0 << enough
-                                     << QStringList { frame, "2", "30", "12" } << "";
+                                     << QStringList { frame, "2", "0.005", "12" } << "";
         QTest::newRow("millimetres in any case")
             << "型材"
-            << "Mm" << 12000.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "30", "12" } << "";
+            << "Mm" << 12000.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "0.005", "12" } << "";
         QTest::newRow("毫米") << "型材"
-                              << "毫米" << 12000.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "30", "12" }
+                              << "毫米" << 12000.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "0.005", "12" }
                               << "";
         QTest::newRow("米") << "型材"
-                            << "米" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "30", "12" } << "";
+                            << "米" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "0.005", "12" } << "";
         QTest::newRow("M") << "型材"
-                           << "M" << 12.5 << 6.0 << 0.0 << enough << QStringList { frame, "2", "31.25", "12.5" } << "";
+                           << "M" << 12.5 << 6.0 << 0.0 << enough
+                           << QStringList { frame, "2", "0.005208333333333334", "12.5" } << "";
         QTest::newRow("another unit: the stored quantity")
             << "型材"
             << "支" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "0", "0", "12" } << "";
@@ -278,16 +280,16 @@ private slots:
                                << "m" << 0.0 << 6.0 << 0.0 << empty << QStringList { frame, "0", "0", "0" } << "";
         QTest::newRow("at the warning level")
             << "型材"
-            << "m" << 5.0 << 6.0 << 5.0 << low << QStringList { frame, "0", "12.5", "5" } << "";
+            << "m" << 5.0 << 6.0 << 5.0 << low << QStringList { frame, "0", "0.0020833333333333333", "5" } << "";
         QTest::newRow("above the warning level")
             << "型材"
-            << "m" << 6.0 << 6.0 << 5.0 << enough << QStringList { frame, "1", "15", "6" } << "";
+            << "m" << 6.0 << 6.0 << 5.0 << enough << QStringList { frame, "1", "0.0025", "6" } << "";
         QTest::newRow("a whole bar below nothing")
             << "型材"
-            << "m" << -6.0 << 6.0 << 0.0 << empty << QStringList { frame, "-1", "-15", "-6" } << "当前库存量有问题";
+            << "m" << -6.0 << 6.0 << 0.0 << empty << QStringList { frame, "-1", "-0.0025", "-6" } << "当前库存量有问题";
         QTest::newRow("part of a bar below nothing")
             << "型材"
-            << "m" << -3.0 << 6.0 << 0.0 << empty << QStringList { frame, "0", "-7.5", "-3" } << "";
+            << "m" << -3.0 << 6.0 << 0.0 << empty << QStringList { frame, "0", "-0.00125", "-3" } << "";
     }
     void itemInfo()
     {

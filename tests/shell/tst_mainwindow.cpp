@@ -260,8 +260,12 @@ private slots:
         // Commands without a privilege name stay enabled; commands whose windows are not built are off for all.
         for (QAction* free : { window.actionUndoLayout, window.actionManual, window.actionAbout })
             QVERIFY(free->isEnabled());
-        for (QAction* missing : { window.actionInventory })
+        for (QAction* missing : { window.actionStatistic })
             QVERIFY(!missing->isEnabled());
+        // The warehouse and its lists open under their privileges.
+        QCOMPARE(window.actionInventory->isEnabled(), account == "tramb" || granted.contains("管理->仓库"));
+        QCOMPARE(
+            window.actionInventoryParam->isEnabled(), account == "tramb" || granted.contains("系统->库存参数设置"));
         // The order entry form opens for a new order under its privilege.
         QCOMPARE(window.actionAdd->isEnabled(), account == "tramb" || granted.contains("工具栏->添加订单"));
         QVERIFY(window.refreshAction->isEnabled());

@@ -1,4 +1,5 @@
 #include "glasspicker.h"
+#include "inventorysetting.h"
 #include "localsetting.h"
 #include "materialcolorpicker.h"
 #include "materialspecdlg.h"
@@ -9,9 +10,11 @@
 #include "paramlistpanel.h"
 #include "paramlistview.h"
 #include "testsupport.h"
+#include "usermodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -198,6 +201,27 @@ private slots:
         DialogAnswer::handleNext<MaterialColorPicker>([](MaterialColorPicker* picker) { picker->reject(); });
         QCOMPARE(MaterialColorPicker::pick(nullptr, QString(), &accepted), QString());
         QVERIFY(!accepted);
+
+        // "..." opens the colour list alone; a colour added there is offered at once.
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        QStringList afterSetting;
+        DialogAnswer::handleNext<MaterialColorPicker>([&afterSetting](MaterialColorPicker* picker) {
+            DialogAnswer::handleNext<InventorySetting>([](InventorySetting* setting) {
+                QVERIFY(setting->findChild<QGroupBox*>("gbUnit")->isHidden());
+                QVERIFY(setting->findChild<QGroupBox*>("gbStock")->isHidden());
+                setting->addColor();
+                QAbstractItemModel* colours = setting->findChild<QTableView*>("colorView")->model();
+                colours->setData(colours->index(colours->rowCount() - 1, 1), QStringLiteral("古铜"));
+                setting->findChild<QPushButton*>("pbOk")->click();
+            });
+            picker->findChild<QToolButton*>("tbSetting")->click();
+            auto* box = picker->findChild<QComboBox*>("cbColor");
+            for (int i = 0; i < box->count(); ++i)
+                afterSetting << box->itemText(i);
+            picker->reject();
+        });
+        MaterialColorPicker::pick(nullptr, QString());
+        QCOMPARE(afterSetting, (QStringList { "白色", "香槟", "古铜" }));
     }
 
     void specPickerAndList()

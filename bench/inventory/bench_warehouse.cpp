@@ -1,0 +1,162 @@
+// Times the warehouse window on a copy of the realistic data set (bench/dataset), after giving a fifth
+// of its items a 200 KB picture: opening the window until its list, duplicate hint and quick
+// information are shown; refreshing it after a stock-in document was saved; and the order material
+// dialog filtering 30 materials. Beside each, the floor measured in the same run: the same first rows
+// fetched by a bare client. Median of several runs.
+// Usage: bench_warehouse DATASET_COPY_DIR   (it writes: never the shared data set itself)
+
+#include "benchsupport.h"
+#include "globalparam.h"
+#include "inventorydlg.h"
+#include "inventoryview.h"
+#include "inventorywindow.h"
+#include "stockinform.h"
+#include "stockinitemmodel.h"
+#include "usermodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Bench;
+
+namespace {
+
+constexpr int kRuns = 9;
+// The rows a list fetches first.
+constexpr int kFirstRows = 256;
+
+double timeMs(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A bare client: the statement run and its first rows read.
+double firstRowsMs(const QString& sql)
+{
+    return timeMs([&] {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.exec(sql);
+        for (int i = 0; i < kFirstRows && q.next(); ++i) { }
+    });
+}
+
+const QString kListColumns = QStringLiteral(
+    "`id`, `name`, `spec`, `color`, `length`, `trash`, `weight_rate`, `product`, `use_rate`, `quantity`, "
+    "`waring_quantity`, `price_in`, `price_out`, `money`, `unit`, `note`, `handler`, `manufacturer`, `code`, NULL, "
+    "`position_code`, `warehouse`, `category`, `barcode`");
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DATASET_COPY_DIR\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    Server server;
+    if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), QString::fromLocal8Bit(argv[1]))
+        || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
+        return 1;
+    g_money_precision = 2;
+    g_length_precision = 2;
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+
+    run(QStringLiteral("UPDATE `inventory` SET `picture` = REPEAT('p', 204800) WHERE `id` % 5 = 0 AND "
+                       "(`picture` IS NULL OR LENGTH(`picture`) < 204800)"));
+    QSqlQuery sizes = exec(QStringLiteral("SELECT COUNT(*), SUM(`picture` IS NOT NULL), "
+                                          "ROUND(SUM(LENGTH(`picture`)) / 1048576) FROM `inventory`"));
+    sizes.next();
+    std::printf("data set: %d items, %d with a picture (%d MB of pictures)\n", sizes.value(0).toInt(),
+        sizes.value(1).toInt(), sizes.value(2).toInt());
+
+    const QString listSql = QStringLiteral("SELECT ") + kListColumns + QStringLiteral(" FROM `inventory`");
+    // A server just started reads its pages from disk: one untimed pass.
+    firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
+    firstRowsMs(listSql);
+
+    QList<double> open, openFloor, withPictures;
+    for (int i = 0; i < kRuns; ++i) {
+        openFloor << firstRowsMs(listSql);
+        withPictures << firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
+        open << timeMs([] {
+            InventoryWindow window;
+            window.resize(1200, 700);
+            window.show();
+            window.itemView()->selectRow(0);
+            window.grab();
+        });
+    }
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms   (first rows with pictures %6.1f ms)\n",
+        "open window: list, duplicate hint, quick info", median(open), median(openFloor), median(withPictures));
+
+    QSqlQuery first = exec(QStringLiteral("SELECT MIN(`id`) FROM `inventory`"));
+    const int itemId = first.next() ? first.value(0).toInt() : 0;
+    QList<double> refresh, refreshFloor;
+    {
+        InventoryWindow window;
+        window.resize(1200, 700);
+        window.show();
+        window.grab();
+        StockInForm* editor = nullptr;
+        for (int i = 0; i < kRuns; ++i) {
+            refreshFloor << firstRowsMs(listSql);
+            if (!editor) {
+                editor = new StockInForm(window.itemView());
+                QObject::connect(editor, &StockInForm::saved, window.itemView(), &InventoryView::refresh);
+            }
+            editor->newStockIn();
+            auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
+            line->inventory_id = itemId;
+            line->quantity = 1;
+            editor->addStockInItem(line);
+            refresh << timeMs([&] {
+                editor->save();
+                window.grab();
+            });
+        }
+    }
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", "save a stock-in document, window refreshed",
+        median(refresh), median(refreshFloor));
+
+    // Thirty materials of the stock, as a cutting list names them.
+    QList<QStringList> materials;
+    QSqlQuery m = exec(QStringLiteral("SELECT `color`, `spec`, `name` FROM `inventory` ORDER BY `id` DESC LIMIT 30"));
+    while (m.next())
+        materials << QStringList { m.value(0).toString(), m.value(1).toString(), m.value(2).toString() };
+    QStringList terms;
+    for (const QStringList& mat : materials)
+        terms << QStringLiteral("(`color` = '%1' AND `spec` = '%2' AND `name` = '%3')").arg(mat[0], mat[1], mat[2]);
+    const QString dialogSql = listSql + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR "));
+    QList<double> dialog, dialogFloor;
+    InventoryDlg dlg;
+    dlg.resize(952, 508);
+    dlg.show();
+    for (int i = 0; i < kRuns; ++i) {
+        dialogFloor << firstRowsMs(dialogSql);
+        dialog << timeMs([&] {
+            dlg.clearItems();
+            for (const QStringList& mat : materials)
+                dlg.addMaterial(mat[0], mat[1], mat[2]);
+            dlg.filter();
+            dlg.grab();
+        });
+    }
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", "material dialog: 30 materials filtered", median(dialog),
+        median(dialogFloor));
+    return 0;
+}

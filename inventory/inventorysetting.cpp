@@ -1,0 +1,172 @@
+#include "inventorysetting.h"
+
+#include "colormodel.h"
+#include "inventoryprivilege.h"
+#include "unitmodel.h"
+#include "warehousemodel.h"
+#include "xinfodlg.h"
+
+#include <QMessageBox>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+struct Typed {
+    int id;
+    int column;
+    QVariant value;
+};
+}
+
+InventorySetting::InventorySetting(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    initModels();
+    createConnections();
+}
+
+void InventorySetting::initModels()
+{
+    unitModel = new UnitModel(static_cast<QObject*>(this));
+    colorModel = new ColorModel(static_cast<QObject*>(this));
+    warehouseModel = new WarehouseModel(static_cast<QObject*>(this));
+    const bool mayChange = InventoryPrivilege::mayChangeSettings();
+    const QList<QPair<QSqlTableModel*, QTableView*>> lists { { unitModel, unitView }, { colorModel, colorView },
+        { warehouseModel, warehouseView } };
+    for (const auto& list : lists) {
+        list.first->setEditStrategy(QSqlTableModel::OnManualSubmit);
+        list.second->setModel(list.first);
+        list.first->select();
+        list.second->setColumnHidden(0, true);
+        if (!mayChange)
+            list.second->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+}
+
+void InventorySetting::createConnections()
+{
+    connect(tbAddColor, &QToolButton::clicked, this, &InventorySetting::addColor);
+    connect(tbDelColor, &QToolButton::clicked, this, &InventorySetting::delColor);
+    connect(tbAddUnit, &QToolButton::clicked, this, &InventorySetting::addUnit);
+    connect(tbDelUnit, &QToolButton::clicked, this, &InventorySetting::delUnit);
+    connect(tbAddWarehouse, &QToolButton::clicked, this, &InventorySetting::addWarehouse);
+    connect(tbDelWarehouse, &QToolButton::clicked, this, &InventorySetting::delWarehouse);
+    connect(pbOk, &QPushButton::clicked, this, &InventorySetting::save);
+}
+
+void InventorySetting::showColorOnly()
+{
+    gbUnit->hide();
+    gbStock->hide();
+}
+
+void InventorySetting::reload(QSqlTableModel* model, QTableView* view, bool scrollToEnd)
+{
+    QList<Typed> typed;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int id = model->record(row).value(0).toInt();
+        for (int column = 1; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            if (model->isDirty(index))
+                typed.append({ id, column, index.data(Qt::EditRole) });
+        }
+    }
+    model->select();
+    for (const Typed& t : std::as_const(typed)) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->record(row).value(0).toInt() == t.id) {
+                model->setData(model->index(row, t.column), t.value);
+                break;
+            }
+        }
+    }
+    if (scrollToEnd)
+        view->scrollToBottom();
+}
+
+void InventorySetting::addUnit()
+{
+    if (!InventoryPrivilege::checkSettings(this))
+        return;
+    UnitModel unit(-1);
+    if (unit.save())
+        reload(unitModel, unitView, true);
+}
+
+void InventorySetting::addColor()
+{
+    if (!InventoryPrivilege::checkSettings(this))
+        return;
+    ColorModel color(-1);
+    if (color.save())
+        reload(colorModel, colorView, true);
+}
+
+void InventorySetting::addWarehouse()
+{
+    if (!InventoryPrivilege::checkSettings(this))
+        return;
+    WarehouseModel warehouse(-1);
+    if (warehouse.save())
+        reload(warehouseModel, warehouseView, true);
+}
+
+bool InventorySetting::removeCurrent(QTableView* view, QSqlTableModel* model, bool (*remove)(int), bool infoDialog)
+{
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid()) {
+        if (infoDialog)
+            XInfoDlg::information(this, tr("提示"), tr("请选择要删除的行"));
+        else
+            QMessageBox::information(this, tr("提示"), tr("请选择要删除的行"));
+        return false;
+    }
+    if (!remove(model->record(current.row()).value(0).toInt())) {
+        XInfoDlg::information(this, tr("提示"), tr("删除失败: %1").arg(model->lastError().text()));
+        return false;
+    }
+    reload(model, view, false);
+    return true;
+}
+
+void InventorySetting::delUnit()
+{
+    if (InventoryPrivilege::checkSettings(this))
+        removeCurrent(unitView, unitModel, &UnitModel::remove, false);
+}
+
+void InventorySetting::delColor()
+{
+    if (InventoryPrivilege::checkSettings(this))
+        removeCurrent(colorView, colorModel, &ColorModel::remove, false);
+}
+
+void InventorySetting::delWarehouse()
+{
+    if (!InventoryPrivilege::checkSettings(this))
+        return;
+    const QModelIndex current = warehouseView->currentIndex();
+    if (current.isValid() && warehouseModel->record(current.row()).value(1).toString() == QStringLiteral("型材")) {
+        XInfoDlg::information(this, tr("提示"), tr("型材仓库关联自动出库，不能删除"));
+        return;
+    }
+    removeCurrent(warehouseView, warehouseModel, &WarehouseModel::remove, true);
+}
+
+void InventorySetting::save()
+{
+    if (!InventoryPrivilege::checkSettings(this))
+        return;
+    QStringList failed;
+    for (QSqlTableModel* model : { static_cast<QSqlTableModel*>(unitModel), static_cast<QSqlTableModel*>(colorModel),
+             static_cast<QSqlTableModel*>(warehouseModel) }) {
+        if (!model->submitAll())
+            failed << model->lastError().text();
+    }
+    if (!failed.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("保存失败: %1").arg(failed.join(QLatin1Char('\n'))));
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui_inventorysetting.h"
+
+#include <QDialog>
+
+class ColorModel;
+class QSqlTableModel;
+class QTableView;
+class UnitModel;
+class WarehouseModel;
+
+// The units, material colours and warehouses the items and documents choose from. Added and
+// deleted rows are written at once, typed cells at "确定"; a list read again keeps what was typed
+// into it. Only a holder of the warehouse's basic-data or the stock-parameter privilege changes
+// anything; everybody else looks.
+class InventorySetting : public QDialog, private Ui::InventorySetting {
+    Q_OBJECT
+public:
+    explicit InventorySetting(QWidget* parent = nullptr);
+
+    void showColorOnly();
+
+public slots:
+    void addColor();
+    void delColor();
+    void addUnit();
+    void delUnit();
+    void addWarehouse();
+    void delWarehouse();
+    void save();
+
+private:
+    void initModels();
+    void createConnections();
+    // Reads the list again, then puts back the cells typed into it and not yet submitted.
+    void reload(QSqlTableModel* model, QTableView* view, bool scrollToEnd);
+    bool removeCurrent(QTableView* view, QSqlTableModel* model, bool (*remove)(int), bool infoDialog);
+
+    UnitModel* unitModel;
+    ColorModel* colorModel;
+    WarehouseModel* warehouseModel;
+};

@@ -1,0 +1,239 @@
+#include "stockdocuments.h"
+
+#include "recordsql.h"
+#include "stockinitemmodel.h"
+#include "stockinmodel.h"
+#include "stockmove.h"
+#include "stockoutitemmodel.h"
+#include "stockoutmodel.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("StockDocuments", text);
+}
+
+void copyShared(const StockLineModel& from, StockLineModel& to)
+{
+    to.inventory_id = from.inventory_id;
+    to.name = from.name;
+    to.spec = from.spec;
+    to.color = from.color;
+    to.length = from.length;
+    to.quantity = from.quantity;
+    to.unit = from.unit;
+    to.price = from.price;
+    to.money = from.money;
+    to.note = from.note;
+}
+
+// A line as it was handed over, not stored: what a rolled-back insert leaves behind is a record
+// that believes it has a row.
+StockInItemModel* unstored(const StockInItemModel& line)
+{
+    auto* copy = new StockInItemModel(static_cast<QObject*>(nullptr));
+    copyShared(line, *copy);
+    return copy;
+}
+
+StockOutItemModel* unstored(const StockOutItemModel& line)
+{
+    auto* copy = new StockOutItemModel(static_cast<QObject*>(nullptr));
+    copyShared(line, *copy);
+    copy->out_item_id = line.out_item_id;
+    copy->inventory_type = line.inventory_type;
+    return copy;
+}
+
+QDate dateOf(const StockInModel& document)
+{
+    return document.in_date;
+}
+
+QDate dateOf(const StockOutModel& document)
+{
+    return document.out_date;
+}
+
+void setDocument(StockInItemModel& line, int id)
+{
+    line.stock_in_id = id;
+}
+
+void setDocument(StockOutItemModel& line, int id)
+{
+    line.stock_out_id = id;
+}
+
+int stockItemOf(const StockInItemModel& line)
+{
+    return line.inventory_id;
+}
+
+int stockItemOf(const StockOutItemModel& line)
+{
+    return line.inventory_type == StockOutItemModel::Item ? line.inventory_id : -1;
+}
+
+// Locks the items the lines move, in the order of their ids: two workstations saving documents over
+// the same items then wait for each other instead of deadlocking over the order of their lines.
+template <class Line> bool lockItems(const QList<Line*>& items, const QList<Line*>& removed)
+{
+    QList<int> ids;
+    for (const QList<Line*>* lines : { &items, &removed })
+        for (const Line* line : *lines)
+            if (stockItemOf(*line) >= 0 && !ids.contains(stockItemOf(*line)))
+                ids << stockItemOf(*line);
+    if (ids.isEmpty())
+        return true;
+    std::sort(ids.begin(), ids.end());
+    QStringList marks;
+    QVariantList values;
+    for (int id : std::as_const(ids)) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    return RecordSql::exec(
+        QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE").arg(marks.join(',')),
+        values);
+}
+
+template <class Document, class Line>
+QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed, bool takeCode)
+{
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return tr("无法开始事务");
+    if (takeCode && document.id < 0 && !document.takeNewCode(dateOf(document)))
+        return tr("无法取得单号");
+    if (!lockItems(items, removed))
+        return tr("无法锁定库存: %1").arg(RecordSql::lastError());
+    if (!document.save())
+        return tr("保存单据出错: %1").arg(document.saveErrorText());
+    for (Line* line : std::as_const(items)) {
+        setDocument(*line, document.id);
+        if (!line->save())
+            return tr("保存出错: %1 %2 %3: %4").arg(line->name, line->spec, line->color, line->saveErrorText());
+    }
+    for (Line* line : std::as_const(removed)) {
+        if (line->id >= 0 && !line->remove())
+            return tr("删除出错: %1 %2 %3: %4").arg(line->name, line->spec, line->color, line->saveErrorText());
+    }
+    if (!guard.commit())
+        return tr("保存出错: %1").arg(RecordSql::lastError());
+    return QString();
+}
+
+template <class Document, class Line>
+bool saveDocument(Document& document, QList<Line*>& items, QList<Line*>& removed, bool takeCode, QString* error)
+{
+    const int documentId = document.id;
+    const QString code = document.code;
+    QList<bool> wasNew;
+    for (const Line* line : std::as_const(items))
+        wasNew << (line->id < 0);
+    // A transaction the server gave up to break a deadlock is tried again from the start.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString problem = saveOnce(document, items, removed, takeCode);
+        if (problem.isEmpty()) {
+            qDeleteAll(removed);
+            removed.clear();
+            return true;
+        }
+        if (error)
+            *error = problem;
+        // The transaction is rolled back: new records forget the rows it took away, and a stored
+        // document reloads, so that the next save compares with what the database holds.
+        document.load(documentId);
+        document.code = code;
+        for (int i = 0; i < items.size(); ++i) {
+            if (!wasNew.at(i))
+                continue;
+            Line* fresh = unstored(*items.at(i));
+            delete items.at(i);
+            items[i] = fresh;
+        }
+        if (!problem.contains(QLatin1String("Deadlock")) && !problem.contains(QLatin1String("Lock wait")))
+            return false;
+    }
+    return false;
+}
+
+// The ids of the document's lines, locked; false when the document is gone or a statement failed.
+bool lockDocument(const QString& documents, const QString& lines, const QString& column, int id, QList<int>* lineIds)
+{
+    QVariantList row;
+    if (!RecordSql::loadRow(
+            QStringLiteral("SELECT `id` FROM `%1` WHERE `id` = ? FOR UPDATE").arg(documents), { id }, &row))
+        return false;
+    *lineIds = RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `%1` WHERE `%2` = ? ORDER BY `id` FOR UPDATE").arg(lines, column), { id });
+    return true;
+}
+}
+
+namespace StockDocuments {
+
+bool saveStockIn(StockInModel& document, QList<StockInItemModel*>& items, QList<StockInItemModel*>& removed,
+    bool takeCode, QString* error)
+{
+    return saveDocument(document, items, removed, takeCode, error);
+}
+
+bool saveStockOut(StockOutModel& document, QList<StockOutItemModel*>& items, QList<StockOutItemModel*>& removed,
+    bool takeCode, QString* error)
+{
+    return saveDocument(document, items, removed, takeCode, error);
+}
+
+RemoveResult removeStockIn(int id)
+{
+    TransactionGuard guard;
+    QList<int> lines;
+    if (!guard.isActive()
+        || !lockDocument(
+            QStringLiteral("stock_in"), QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"), id, &lines))
+        return RemoveFailed;
+    for (int lineId : std::as_const(lines)) {
+        StockInItemModel line(lineId);
+        if (!line.remove())
+            return RemoveFailed;
+    }
+    if (!StockInModel::remove(id) || !guard.commit())
+        return RemoveFailed;
+    return Removed;
+}
+
+RemoveResult removeStockOut(int id)
+{
+    TransactionGuard guard;
+    QList<int> lines;
+    if (!guard.isActive()
+        || !lockDocument(
+            QStringLiteral("stock_out"), QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"), id, &lines))
+        return RemoveFailed;
+    // Order entry marks its documents with the order line, its lines with the cutting-list row, and the
+    // cutting-list rows and sale lines point at the lines they took.
+    const QVariant made = RecordSql::value(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM `stock_out` WHERE `id` = ? AND (`order_id` > 0 OR "
+                       "`order_item_id` > 0)) + (SELECT COUNT(*) FROM `stock_out_item` WHERE `stock_out_id` = ? AND "
+                       "`out_item_id` > 0) + (SELECT COUNT(*) FROM `out_item` WHERE `stock_flag` IN (SELECT `id` FROM "
+                       "`stock_out_item` WHERE `stock_out_id` = ?)) + (SELECT COUNT(*) FROM `sale_item` WHERE "
+                       "`stock_out_flag` IN (SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ?))"),
+        { id, id, id, id });
+    if (!made.isValid())
+        return RemoveFailed;
+    if (made.toInt() > 0)
+        return MadeElsewhere;
+    if (!lines.isEmpty() && !StockMove::releaseLines(QStringLiteral("`stock_out_id` = ?"), { id }))
+        return RemoveFailed;
+    if (!StockOutModel::remove(id) || !guard.commit())
+        return RemoveFailed;
+    return Removed;
+}
+}

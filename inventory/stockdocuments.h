@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class StockInModel;
+class StockInItemModel;
+class StockOutModel;
+class StockOutItemModel;
+
+// Saving and deleting a whole stock document as the editors and record lists do it: the document,
+// its lines and the lines taken out of it in one transaction, so that a failure anywhere stores
+// nothing and moves no stock. Stock moves only through the line records.
+namespace StockDocuments {
+// What the editor holds: the document, its lines in order and the lines taken out of it since it
+// was loaded. takeCode: the document is new and shows the proposed code, so it takes the next code
+// of its day inside the transaction. On success the records are stored (ids set) and the removed
+// lines are released; on failure every record is as it was before (new ones not stored) and
+// *error says what failed.
+bool saveStockIn(StockInModel& document, QList<StockInItemModel*>& items, QList<StockInItemModel*>& removed,
+    bool takeCode, QString* error);
+bool saveStockOut(StockOutModel& document, QList<StockOutItemModel*>& items, QList<StockOutItemModel*>& removed,
+    bool takeCode, QString* error);
+
+enum RemoveResult {
+    Removed,
+    // order entry or a sale made the document: its lines belong to an order line, a cutting-list row
+    // or a sale line, which give them back themselves
+    MadeElsewhere,
+    // the document is gone already, or a statement failed; nothing changed
+    RemoveFailed,
+};
+// Deletes the document with its lines and gives back what the lines moved, in one transaction.
+RemoveResult removeStockIn(int id);
+RemoveResult removeStockOut(int id);
+}

@@ -1,0 +1,476 @@
+#include "inventorymodel.h"
+#include "inventorytest.h"
+#include "itemselectform.h"
+#include "itemselectpanel.h"
+#include "rowtest.h"
+#include "stockdocuments.h"
+#include "stockinform.h"
+#include "stockinitemmodel.h"
+#include "stockinmodel.h"
+#include "stockinpanel.h"
+#include "stockinview.h"
+#include "stockoutform.h"
+#include "stockoutitemmodel.h"
+#include "stockoutmodel.h"
+#include "stockoutpanel.h"
+#include "stockoutview.h"
+#include "transactionguard.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace InventoryTest;
+
+namespace {
+const QDate kToday = QDate::currentDate();
+
+StockInItemModel* inLine(int item, double quantity, double price = 10, const QString& note = QString())
+{
+    auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = item;
+    line->name = QStringLiteral("框料");
+    line->quantity = quantity;
+    line->price = price;
+    line->money = price * quantity;
+    line->note = note;
+    return line;
+}
+
+StockOutItemModel* outLine(int item, double quantity, double price = 12)
+{
+    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = item;
+    line->name = QStringLiteral("框料");
+    line->quantity = quantity;
+    line->price = price;
+    line->money = price * quantity;
+    line->out_item_id = -1;
+    return line;
+}
+
+// One workstation of the two-connection test: writes and changes documents over the same two items.
+int runEditor()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(qEnvironmentVariableIntValue("EDITOR_PORT"));
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(qEnvironmentVariable("EDITOR_DB"));
+    if (!db.open())
+        return 2;
+    g_money_precision = 2;
+    g_length_precision = 2;
+    const int a = qEnvironmentVariableIntValue("EDITOR_A");
+    const int b = qEnvironmentVariableIntValue("EDITOR_B");
+    for (int round = 0; round < qEnvironmentVariableIntValue("EDITOR_ROUNDS"); ++round) {
+        // A stock-in of A +2 and B +1, then changed: A's line taken out, B +1 more.
+        StockInModel in(-1);
+        in.in_date = kToday;
+        QList<StockInItemModel*> lines { inLine(a, 2), inLine(b, 1) };
+        QList<StockInItemModel*> removed;
+        QString error;
+        if (!StockDocuments::saveStockIn(in, lines, removed, true, &error))
+            return 3;
+        removed << lines.takeFirst();
+        lines << inLine(b, 1);
+        if (!StockDocuments::saveStockIn(in, lines, removed, false, &error))
+            return 4;
+        qDeleteAll(lines);
+        // A stock-out of A -1 and B -1.
+        StockOutModel out(-1);
+        out.out_date = kToday;
+        QList<StockOutItemModel*> outs { outLine(b, 1), outLine(a, 1) };
+        QList<StockOutItemModel*> none;
+        if (!StockDocuments::saveStockOut(out, outs, none, true, &error))
+            return 5;
+        qDeleteAll(outs);
+    }
+    return 0;
+}
+}
+
+// The stock document editors: the quantity entry, saves checked against hand-computed ledgers, a
+// save that fails half-way, deletion of both kinds of document, and two workstations at once.
+class TestStockEditors : public QObject {
+    Q_OBJECT
+
+    int a = -1;
+    int b = -1;
+
+    static QString cell(QTreeWidget* table, int row, int column) { return table->topLevelItem(row)->text(column); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(setUp(&error), qPrintable(error));
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        clearStock();
+        Item i;
+        a = addItem(i);
+        i.name = QStringLiteral("扇料");
+        i.quantity = 50;
+        b = addItem(i);
+    }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    // The conversion between metres, kilograms and bars keeps every digit it computes.
+    void conversionTable_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("metres to bars") << 6.0 << 4.5 << 0 << 2 << "12"
+                                        << "2" << 2.0 << "提示";
+        QTest::newRow("bars to kilograms") << 6.0 << 4.5 << 2 << 1 << "3"
+                                           << "13.5" << 13.5 << "提示";
+        QTest::newRow("kilograms to metres") << 6.0 << 4.5 << 1 << 0 << "9"
+                                             << "12" << 12.0 << "提示";
+        QTest::newRow("kilograms to bars") << 6.0 << 4.5 << 1 << 2 << "9"
+                                           << "2" << 2.0 << "提示";
+        QTest::newRow("two thirds") << 6.0 << 4.5 << 0 << 2 << "4"
+                                    << "0.6666666666666666" << 4.0 / 6.0 << "提示";
+        QTest::newRow("a million") << 1.0 << 1.0 << 2 << 0 << "1000000"
+                                   << "1000000" << 1e6 << "提示";
+        QTest::newRow("same measure") << 6.0 << 4.5 << 0 << 0 << "5"
+                                      << "0" << 0.0 << "不转换";
+        QTest::newRow("zero length") << 0.0 << 4.5 << 1 << 2 << "9"
+                                     << "" << 0.0 << "长度或支重有误";
+        QTest::newRow("grouped input") << 6.0 << 4.5 << 2 << 0 << "2,000"
+                                       << "12000" << 12000.0 << "提示";
+    }
+    void conversionTable()
+    {
+        QFETCH(double, length);
+        QFETCH(double, weight);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, input);
+        InventoryModel item(-1);
+        item.name = QStringLiteral("框料");
+        item.length = length;
+        item.weight_rate = weight;
+        item.quantity = 1234567.125;
+        ItemSelectForm form;
+        form.setItem(&item);
+        QCOMPARE(form.leNowQuantity->text(), QString("1234567.125"));
+        form.leQuantity->setText(QStringLiteral("7"));
+        form.cbFrom->setCurrentIndex(from);
+        form.cbTo->setCurrentIndex(to);
+        form.leInput->setText(input);
+        QTEST(form.leQuantity->text(), "shown");
+        QTEST(form.quantity(), "quantity");
+        QTEST(form.lStatus->text(), "tip");
+    }
+
+    void quantityEntryRefusesZero()
+    {
+        ItemSelectForm form;
+        form.show();
+        form.leQuantity->setText(QString());
+        form.pbOk->click();
+        QVERIFY(form.isVisible());
+        QVERIFY(form.leQuantity->styleSheet().contains("255, 176, 178"));
+        form.leQuantity->setText(QStringLiteral("-2"));
+        form.pbOk->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.quantity(), -2.0);
+    }
+
+    // The picker opens the quantity entry for the item and hands over an unstored line at the item's
+    // price; the editor shows the lines' money at the money precision and stores the sum.
+    void pickedLinesAndMoney()
+    {
+        run("UPDATE `inventory` SET `price_in` = 3.3333 WHERE `id` = ?", { a });
+        StockInForm editor;
+        editor.newStockIn();
+        editor.show();
+        DialogAnswer::handleNext<ItemSelectForm>([](ItemSelectForm* f) {
+            f->leQuantity->setText(QStringLiteral("3"));
+            f->pbOk->click();
+        });
+        editor.selectItem(a);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(editor.lines().size(), 1);
+        const StockInItemModel* line = editor.lines().first();
+        QCOMPARE(line->id, -1);
+        QCOMPARE(line->quantity, 3.0);
+        QCOMPARE(line->price, 3.3333);
+        QCOMPARE(line->money, 3.3333 * 3);
+        QCOMPARE(cell(editor.view, 0, 7), QString("10.00"));
+        QCOMPARE(editor.leMoney->text(), QString("10.00"));
+        QVERIFY(editor.picker()->isVisible());
+        editor.pbSave->click();
+        QCOMPARE(quantity(a), 103.0);
+        QCOMPARE(value("SELECT `money` FROM `stock_in`").toDouble(), 10.0);
+        QCOMPARE(value("SELECT `code` FROM `stock_in`").toString(), kToday.toString("yyyyMMdd") + "-1");
+        QVERIFY(!editor.isVisible());
+        QVERIFY(!editor.picker()->isVisible());
+    }
+
+    void typedMoneyIsStored()
+    {
+        StockOutForm editor;
+        editor.newStockOut();
+        QCOMPARE(editor.cbType->currentText(), QString("销售出库"));
+        editor.addStockOutItem(outLine(a, 2));
+        QCOMPARE(editor.leMoney->text(), QString("24.00"));
+        QTest::keyClicks(editor.leMoney, QStringLiteral("x"));
+        editor.leMoney->clear();
+        QTest::keyClicks(editor.leMoney, QStringLiteral("20.5"));
+        editor.pbSave->click();
+        QCOMPARE(value("SELECT `money` FROM `stock_out`").toDouble(), 20.5);
+        QCOMPARE(value("SELECT `out_type` FROM `stock_out`").toString(), QString("销售出库"));
+        QCOMPARE(quantity(a), 98.0);
+    }
+
+    // Each row: what the editor does to a document, and the item quantities afterwards, by hand.
+    void ledgers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("quantityA");
+        QTest::addColumn<double>("quantityB");
+        QTest::newRow("in: two lines") << "in" << 0 << 105.0 << 52.5;
+        QTest::newRow("in: stored line removed") << "in" << 1 << 100.0 << 52.5;
+        QTest::newRow("in: line added to stored") << "in" << 2 << 106.0 << 52.5;
+        QTest::newRow("in: unsaved line removed") << "in" << 3 << 100.0 << 52.5;
+        QTest::newRow("out: two lines") << "out" << 0 << 95.0 << 47.5;
+        QTest::newRow("out: stored line removed") << "out" << 1 << 100.0 << 47.5;
+        QTest::newRow("out: line added to stored") << "out" << 2 << 94.0 << 47.5;
+        QTest::newRow("out: unsaved line removed") << "out" << 3 << 100.0 << 47.5;
+    }
+    void ledgers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, step);
+        const bool in = kind == "in";
+        StockInForm inEditor;
+        StockOutForm outEditor;
+        const auto add = [&](int item, double q) {
+            if (in)
+                inEditor.addStockInItem(inLine(item, q));
+            else
+                outEditor.addStockOutItem(outLine(item, q));
+        };
+        const auto removeRow = [&](int row) {
+            QTreeWidget* view = in ? inEditor.view : outEditor.view;
+            view->setCurrentItem(view->topLevelItem(row));
+            (in ? inEditor.tbDel : outEditor.tbDel)->click();
+        };
+        const auto save = [&]() { (in ? inEditor.pbSave : outEditor.pbSave)->click(); };
+        in ? inEditor.newStockIn() : outEditor.newStockOut();
+        add(a, 5);
+        if (step == 3)
+            removeRow(0);
+        add(b, 2.5);
+        save();
+        if (step == 1 || step == 2) {
+            const int id = value(in ? "SELECT `id` FROM `stock_in`" : "SELECT `id` FROM `stock_out`").toInt();
+            in ? inEditor.editStockIn(id) : outEditor.editStockOut(id);
+            if (step == 1)
+                removeRow(0);
+            else
+                add(a, 1);
+            save();
+            // A second save of the same document moves nothing again.
+            in ? inEditor.editStockIn(id) : outEditor.editStockOut(id);
+            save();
+        }
+        QTEST(quantity(a), "quantityA");
+        QTEST(quantity(b), "quantityB");
+        QCOMPARE(money(a), quantity(a) * 12);
+    }
+
+    // A save that fails at its last step stores nothing: the new line's stock, the document's
+    // changes and the removals all stay undone, and the editor keeps its lines for another try.
+    void saveFailingHalfWayChangesNothing_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("new document") << false;
+        QTest::newRow("stored document") << true;
+    }
+    void saveFailingHalfWayChangesNothing()
+    {
+        QFETCH(bool, stored);
+        StockInForm editor;
+        editor.newStockIn();
+        if (stored) {
+            editor.addStockInItem(inLine(a, 1));
+            editor.addStockInItem(inLine(b, 1));
+            editor.pbSave->click();
+            const int id = value("SELECT `id` FROM `stock_in`").toInt();
+            editor.editStockIn(id);
+            editor.view->setCurrentItem(editor.view->topLevelItem(1));
+            editor.tbDel->click();
+        }
+        const QStringList before = RowTest::snapshot({ "inventory", "stock_in", "stock_in_item", "stock_code" });
+        editor.leNote->setText(QStringLiteral("改过"));
+        editor.addStockInItem(inLine(a, 4));
+        // Too long for the line's note column: the last line fails after the others were written.
+        editor.addStockInItem(inLine(b, 2, 10, QString(40, QLatin1Char('x'))));
+        DialogAnswer::press("确定");
+        editor.pbSave->click();
+        QVERIFY(DialogAnswer::lastText().contains("保存出错"));
+        QCOMPARE(RowTest::snapshot({ "inventory", "stock_in", "stock_in_item", "stock_code" }), before);
+        QCOMPARE(editor.lines().size(), stored ? 3 : 2);
+        QCOMPARE(editor.lines().last()->id, -1);
+        QCOMPARE(editor.leNote->text(), QString("改过"));
+        // Mended, the same editor saves it all once.
+        editor.lines().last()->note.clear();
+        editor.pbSave->click();
+        QCOMPARE(quantity(a), stored ? 105.0 : 104.0);
+        QCOMPARE(quantity(b), stored ? 52.0 : 52.0);
+        QCOMPARE(count("stock_in"), 1);
+        QCOMPARE(value("SELECT `note` FROM `stock_in`").toString(), QString("改过"));
+    }
+
+    void removingDocuments_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("madeBy");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<double>("quantityA");
+        QTest::newRow("stock-in") << "in"
+                                  << "" << true << 100.0;
+        QTest::newRow("stock-out") << "out"
+                                   << "" << true << 100.0;
+        QTest::newRow("stock-out of an order line") << "out"
+                                                    << "order" << false << 97.0;
+        QTest::newRow("stock-out of a cutting-list row") << "out"
+                                                         << "cut" << false << 97.0;
+        QTest::newRow("stock-out of a sale line") << "out"
+                                                  << "sale" << false << 97.0;
+    }
+    void removingDocuments()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, madeBy);
+        int id;
+        if (kind == "in") {
+            StockInModel doc(-1);
+            doc.in_date = kToday;
+            QList<StockInItemModel*> lines { inLine(a, 3) };
+            QList<StockInItemModel*> none;
+            QVERIFY(StockDocuments::saveStockIn(doc, lines, none, true, nullptr));
+            qDeleteAll(lines);
+            id = doc.id;
+        } else {
+            StockOutModel doc(-1);
+            doc.out_date = kToday;
+            QList<StockOutItemModel*> lines { outLine(a, 3) };
+            QList<StockOutItemModel*> none;
+            QVERIFY(StockDocuments::saveStockOut(doc, lines, none, true, nullptr));
+            const int line = lines.first()->id;
+            qDeleteAll(lines);
+            id = doc.id;
+            if (madeBy == "order")
+                run("UPDATE `stock_out` SET `order_item_id` = 7 WHERE `id` = ?", { id });
+            else if (madeBy == "cut")
+                run("INSERT INTO `out_item` (`order_item_id`, `stock_flag`) VALUES (7, ?)", { line });
+            else if (madeBy == "sale")
+                run("INSERT INTO `sale_item` (`sale_id`, `stock_out_flag`) VALUES (1, ?)", { line });
+        }
+        QCOMPARE(quantity(a), kind == "in" ? 103.0 : 97.0);
+        // Through the records dock: a question first, then the refusal or the deletion.
+        QWidget owner;
+        if (kind == "in") {
+            StockInPanel panel(&owner);
+            panel.documents()->selectRow(0);
+            DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->reject(); });
+            panel.documents()->del();
+            QVERIFY(DialogAnswer::settled());
+            QCOMPARE(count("stock_in"), 1);
+            DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
+            panel.documents()->del();
+        } else {
+            StockOutPanel panel(&owner);
+            panel.documents()->selectRow(0);
+            DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
+            if (!madeBy.isEmpty())
+                DialogAnswer::press("确定");
+            panel.documents()->del();
+            if (!madeBy.isEmpty())
+                QVERIFY(DialogAnswer::lastText().contains("订单录入或型材销售"));
+        }
+        QVERIFY(DialogAnswer::settled());
+        QFETCH(bool, removed);
+        QCOMPARE(count(kind == "in" ? "stock_in" : "stock_out"), removed ? 0 : 1);
+        QCOMPARE(count(kind == "in" ? "stock_in_item" : "stock_out_item"), removed ? 0 : 1);
+        QTEST(quantity(a), "quantityA");
+        QCOMPARE(StockDocuments::removeStockIn(id + 1000), StockDocuments::RemoveFailed);
+    }
+
+    // The records list changes no document in place.
+    void recordsAreReadOnly()
+    {
+        QWidget owner;
+        StockOutPanel panel(&owner);
+        QCOMPARE(panel.documents()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        StockInPanel inPanel(&owner);
+        QCOMPARE(inPanel.documents()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    // Two workstations write and change documents over the same items at once: no quantity is lost.
+    void twoWorkstationsEditing()
+    {
+        const int rounds = 15;
+        QList<QProcess*> editors;
+        for (int w = 0; w < 2; ++w) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("STOCK_EDITOR", "1");
+            env.insert("EDITOR_DB", TestDb::database());
+            env.insert("EDITOR_PORT", QString::number(TestDb::port()));
+            env.insert("EDITOR_A", QString::number(a));
+            env.insert("EDITOR_B", QString::number(b));
+            env.insert("EDITOR_ROUNDS", QString::number(rounds));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            editors << p;
+        }
+        for (QProcess* p : editors) {
+            QVERIFY(p->waitForFinished(180000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(quantity(a), 100.0 - 2 * rounds);
+        QCOMPARE(quantity(b), 50.0 + 2 * rounds);
+        QCOMPARE(count("stock_in"), 2 * rounds);
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `stock_in`").toInt(), 2 * rounds);
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `stock_out`").toInt(), 2 * rounds);
+        QCOMPARE(value("SELECT SUM(`quantity`) FROM `stock_in_item` WHERE `inventory_id` = ?", { a }).toDouble(), 0.0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("STOCK_EDITOR"))
+        return runEditor();
+    QApplication app(argc, argv);
+    TestStockEditors test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_stockeditors.moc"
