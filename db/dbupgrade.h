@@ -5,7 +5,7 @@
 #include <functional>
 
 // The schema version this program expects of the shared database.
-constexpr int CurrentSchemaVersion = 7;
+constexpr int CurrentSchemaVersion = 8;
 
 // Key of the `parameter` row that records the schema version the database has been brought to.
 QString schemaVersionKey();
