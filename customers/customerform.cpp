@@ -13,6 +13,8 @@
 #include "shopmodel.h"
 #include "xinfodlg.h"
 
+#include <QLocale>
+
 namespace {
 void refill(QComboBox* box, const QStringList& names)
 {
@@ -84,7 +86,8 @@ void CustomerForm::load(int id)
     leEmail->setText(c.email);
     leWebsite->setText(c.website);
     leQQ->setText(c.qq);
-    leDiscount->setText(QString::number(c.discount, 'g', 6));
+    // In full: an unchanged form saves the discount as it was, not rounded to six digits.
+    leDiscount->setText(QString::number(c.discount, 'g', QLocale::FloatingPointShortest));
     teNote->setPlainText(c.note);
 }
 

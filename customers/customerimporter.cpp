@@ -3,6 +3,7 @@
 #include "excelhelper.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -104,7 +105,6 @@ private:
         }
         QSqlDriver* driver = db.driver();
         QSqlField textField(QString(), QMetaType(QMetaType::QString));
-        QSqlField numberField(QString(), QMetaType(QMetaType::Double));
         QString sql = insertHead;
         sql.reserve(insertHead.size() + int(fresh.size()) * 256);
         bool firstRow = true;
@@ -115,13 +115,18 @@ private:
                 if (c > 0)
                     sql += QLatin1Char(',');
                 const QString text = c < cells->size() ? cells->at(c) : QString();
-                // The older writer put one blank into an empty cell; it stands for no value.
-                const QString value = text.trimmed().isEmpty() ? QString(QLatin1String("")) : text;
-                if (c == discountColumn) {
-                    numberField.setValue(value.toDouble());
-                    sql += driver->formatValue(numberField);
+                // An empty cell (the older writer put one blank into it) stands for no value: it
+                // stays empty rather than becoming a 0 or an empty text.
+                if (text.trimmed().isEmpty()) {
+                    sql += QLatin1String("NULL");
+                } else if (c == discountColumn) {
+                    // Every digit the file holds goes in: the number as the shortest text that
+                    // reads back the same, never six significant digits.
+                    bool number = false;
+                    const double value = text.trimmed().toDouble(&number);
+                    sql += number ? QString::number(value, 'g', QLocale::FloatingPointShortest) : QLatin1String("NULL");
                 } else {
-                    textField.setValue(value);
+                    textField.setValue(text);
                     sql += driver->formatValue(textField);
                 }
             }

@@ -2,18 +2,35 @@
 
 #include "dbconfig.h"
 #include "dbserverprocess.h"
+#include "workstationsession.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+ConnectionWatch* g_current = nullptr;
+}
+
 ConnectionWatch::ConnectionWatch(DbServerProcess* server, QObject* parent)
     : QObject(parent)
     , m_server(server)
 {
+    g_current = this;
     m_timer.setInterval(2000);
     connect(&m_timer, &QTimer::timeout, this, &ConnectionWatch::check);
     m_timer.start();
+}
+
+ConnectionWatch::~ConnectionWatch()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+ConnectionWatch* ConnectionWatch::current()
+{
+    return g_current;
 }
 
 void ConnectionWatch::check()
@@ -60,5 +77,9 @@ bool ConnectionWatch::reconnect()
         return false;
     // Reopened in place: the models hold this same connection and work again with it.
     db.close();
-    return db.open();
+    if (!db.open())
+        return false;
+    // The lock that marks this run went with the old connection.
+    WorkstationSession::hold();
+    return true;
 }

@@ -14,6 +14,10 @@ public:
     // server: this workstation's server, or null when the program runs none.
     explicit ConnectionWatch(DbServerProcess* server, QObject* parent = nullptr);
 
+    ~ConnectionWatch() override;
+    // The watch of the program's connection, or null when none runs.
+    static ConnectionWatch* current();
+
     // How often the connection is checked.
     void setInterval(int ms) { m_timer.setInterval(ms); }
     bool isLost() const { return m_lost; }

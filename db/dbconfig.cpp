@@ -166,6 +166,14 @@ void DbConfig::fillLocalDefaults()
         dbpwd = randomPassword();
 }
 
+QString DbConfig::connectHost() const
+{
+    const QString address = ip.trimmed();
+    if (address.isEmpty() || address.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("127.0.0.1");
+    return address;
+}
+
 bool DbConfig::loadChecked(QString* notice)
 {
     if (notice)
@@ -173,11 +181,31 @@ bool DbConfig::loadChecked(QString* notice)
     const QString path = settingsFile();
     const bool exists = QFile::exists(path) || QFile::exists(legacyFile());
     if (load()) {
+        // A file that reads but lacks settings would send the login to a blank address.
+        if (ip.trimmed().isEmpty() || database.isEmpty() || dbuser.isEmpty() || dbdriver.isEmpty()) {
+            if (ip.trimmed().isEmpty()) {
+                ip.clear();
+                fillLocalDefaults();
+            } else {
+                if (database.isEmpty())
+                    database = QStringLiteral("quarn");
+                if (dbuser.isEmpty())
+                    dbuser = QStringLiteral("quarn");
+                if (dbdriver.isEmpty())
+                    dbdriver = QStringLiteral("QMYSQL");
+            }
+            save();
+            if (notice)
+                *notice = QCoreApplication::translate("DbConfig",
+                    "连接设置文件 server.cfg.dll "
+                    "中缺少部分设置，已补上默认设置。如果连接不上，请点击“登录选项”重新设置。");
+        }
         // A port out of range locks every login out; working values take its place.
         const bool badPort = !isValidPort(port);
         const bool badSetup = setupPort.value < 0 || setupPort.value > 65535;
         if (!badPort && !badSetup)
             return true;
+        const QString missing = notice ? *notice : QString();
         if (badSetup)
             setupPort = isThisWorkstation() && !badPort && port >= 3306 ? port : defaultPort();
         if (badPort)
@@ -187,6 +215,8 @@ bool DbConfig::loadChecked(QString* notice)
             *notice = QCoreApplication::translate("DbConfig",
                 "连接设置中的端口不在 1 到 65535 之间，已改用端口 %1。如果连接不上，请点击“登录选项”重新设置。")
                           .arg(badPort ? port : setupPort.value);
+        if (notice && !missing.isEmpty())
+            *notice = missing + QLatin1Char('\n') + *notice;
         return true;
     }
     if (!exists)

@@ -37,10 +37,14 @@ public:
     // gets a new random password when it has none.
     void fillLocalDefaults();
     // Loads the file; a file that can't be parsed is kept aside as "server.cfg.dll.bad" and
-    // replaced by settings for this workstation's server, and ports outside 1-65535 are replaced
-    // by working ones. What was replaced is said in notice (empty when nothing was). False when
-    // there is no file at all.
+    // replaced by settings for this workstation's server, missing settings get working defaults, and
+    // ports outside 1-65535 are replaced by working ones. What was replaced is said in notice (empty when nothing was).
+    // False when there is no file at all.
     bool loadChecked(QString* notice);
+
+    // The host a connection is made to: "localhost" is this workstation's own server on its port,
+    // reached as 127.0.0.1 (the client library would take the name for the system's default socket).
+    QString connectHost() const;
 
     // Whether text is a port number 1-65535.
     static bool isValidPort(int port);

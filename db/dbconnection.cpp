@@ -1,7 +1,9 @@
 #include "dbconnection.h"
 
+#include "adminconnection.h"
 #include "dbconfig.h"
 #include "dbtools.h"
+#include "dbupgrade.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -33,7 +35,7 @@ QString tr(const char* text)
 void applySettings(QSqlDatabase& db, const DbConfig& config)
 {
     db.setPort(config.port);
-    db.setHostName(config.ip);
+    db.setHostName(config.connectHost());
     db.setDatabaseName(config.database);
     db.setUserName(config.dbuser);
     db.setPassword(config.dbpwd);
@@ -50,19 +52,51 @@ QString optionValue(QString value)
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
-// The account of the settings in an option file readable by its owner only, so that the
-// password never appears on a command line. The folder and the file go with the object.
+// Who a job logs in as: the account of the settings, or the server's administrator on the local socket.
+struct Account {
+    QString host;
+    int port = 0;
+    QString socket;
+    QString user;
+    QString password;
+    QString driver = QStringLiteral("QMYSQL");
+};
+
+Account settingsAccount(const DbConfig& config)
+{
+    Account a;
+    a.host = config.connectHost();
+    a.port = config.port;
+    a.user = config.dbuser;
+    a.password = config.dbpwd;
+    a.driver = config.dbdriver;
+    return a;
+}
+
+Account administratorAccount()
+{
+    Account a;
+    a.socket = AdminConnection::socket();
+    a.user = AdminConnection::user();
+    return a;
+}
+
+// The account in an option file readable by its owner only, so that the password never appears
+// on a command line. The folder and the file go with the object.
 class ClientOptions {
 public:
-    explicit ClientOptions(const DbConfig& config)
+    explicit ClientOptions(const Account& account)
     {
         if (!m_dir.isValid())
             return;
         QFile file(m_dir.filePath(QStringLiteral("client.cnf")));
         if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return;
-        const QString text = QStringLiteral("[client]\nuser=%1\npassword=%2\n")
-                                 .arg(optionValue(config.dbuser), optionValue(config.dbpwd));
+        QString text = QStringLiteral("[client]\nuser=%1\n").arg(optionValue(account.user));
+        if (!account.socket.isEmpty())
+            text += QStringLiteral("protocol=socket\nsocket=%1\n").arg(optionValue(account.socket));
+        else
+            text += QStringLiteral("password=%1\n").arg(optionValue(account.password));
         if (file.write(text.toUtf8()) > 0)
             m_path = file.fileName();
     }
@@ -75,13 +109,15 @@ private:
     QString m_path;
 };
 
-QStringList serverArguments(const DbConfig& config)
+QStringList serverArguments(const Account& account)
 {
     QStringList args;
-    if (!config.ip.isEmpty())
-        args << QStringLiteral("--host=") + config.ip;
-    if (config.port > 0)
-        args << QStringLiteral("--port=") + QString::number(config.port);
+    if (account.socket.isEmpty()) {
+        if (!account.host.isEmpty())
+            args << QStringLiteral("--host=") + account.host;
+        if (account.port > 0)
+            args << QStringLiteral("--port=") + QString::number(account.port);
+    }
     args << QStringLiteral("--default-character-set=utf8mb4");
     return args;
 }
@@ -96,16 +132,22 @@ QString toolErrors(const QByteArray& text)
     return lines.join(QLatin1Char('\n'));
 }
 
-// A connection of its own for this thread with the account of the settings and no database
-// selected; removed again with the object.
+// A connection of its own for this thread with the account and no database selected; removed
+// again with the object.
 class PrivateConnection {
 public:
-    explicit PrivateConnection(const DbConfig& config)
+    explicit PrivateConnection(const Account& account)
         : m_name(QStringLiteral("quarn_job_") + QUuid::createUuid().toString(QUuid::Id128))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(config.dbdriver, m_name);
-        applySettings(db, config);
-        db.setDatabaseName(QString());
+        QSqlDatabase db = QSqlDatabase::addDatabase(account.driver, m_name);
+        db.setUserName(account.user);
+        if (account.socket.isEmpty()) {
+            db.setHostName(account.host);
+            db.setPort(account.port);
+            db.setPassword(account.password);
+        } else {
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + account.socket);
+        }
         m_open = db.open();
         if (!m_open)
             m_error = db.lastError();
@@ -212,29 +254,45 @@ bool DbConnection::fail(const QString& text, const QString& details)
 QString DbConnection::describeError(const QSqlError& error, const DbConfig& config)
 {
     const QString port = QString::number(config.port);
+    const QString wrongName
+        = tr("数据库名填错了：应与服务器电脑上显示的相同（默认 quarn），请点“登录选项”改正“数据库”。");
     switch (error.nativeErrorCode().toInt()) {
     case 1045:
-        return tr("数据库服务器拒绝了账号“%1”的登录：用户名或密码不正确。").arg(config.dbuser);
+        return tr(
+            "数据库服务器拒绝了账号“%1”的登录：数据库用户名或数据库密码不正确。这不是登录本软件的用户名和密码："
+            "请点“登录选项”，改正“数据库用户名”和“数据库密码”（在服务器电脑上点“复制连接信息”，把密码原样粘贴过来）。")
+            .arg(config.dbuser);
     case 1044:
-        return tr("数据库账号“%1”没有使用数据库“%2”的权限。").arg(config.dbuser, config.database);
+        // The workstations' account may use the business database only: a name typed wrong is refused
+        // as if it were a database of someone else.
+        return tr("数据库服务器上没有名为“%1”的数据库，或者数据库账号“%2”不能使用它。")
+                   .arg(config.database, config.dbuser)
+            + wrongName;
     case 1049:
-        return tr("数据库服务器上没有名为“%1”的数据库。").arg(config.database);
+        return tr("数据库服务器上没有名为“%1”的数据库。").arg(config.database) + wrongName;
     case 1130:
         return tr("数据库服务器 %1 不允许从本机以账号“%2”连接。").arg(config.ip, config.dbuser);
     case 1040:
         return tr("数据库服务器的连接数已满，请稍后再试。");
     case 2002:
     case 2003:
-        return tr("无法连接到数据库服务器 %1 的端口 %2：服务器没有运行，地址或端口不对，或者被防火墙拦住了。")
+        return tr("无法连接到数据库服务器 %1 的端口 %2：服务器没有运行，地址或端口不对，或者被防火墙拦住了。"
+                  "请确认服务器电脑开着本软件，并在“登录选项”中核对服务器IP地址和端口。")
             .arg(config.ip, port);
     case 2005:
-        return tr("找不到数据库服务器的地址“%1”。").arg(config.ip);
+        return tr("找不到数据库服务器的地址“%1”。请在“登录选项”中核对服务器IP地址。").arg(config.ip);
     case 2006:
     case 2013:
-        return tr("与数据库服务器 %1 的端口 %2 的连接中断了。").arg(config.ip, port);
+        return tr("与数据库服务器 %1 的端口 %2 的连接中断了，或者服务器在限定的时间内没有回答。").arg(config.ip, port);
     default:
         return tr("无法打开数据库服务器 %1 端口 %2 上的数据库“%3”。").arg(config.ip, port, config.database);
     }
+}
+
+bool DbConnection::needsSupport(const QSqlError& error)
+{
+    static const QList<int> explained { 1040, 1044, 1045, 1049, 1130, 2002, 2003, 2005 };
+    return !explained.contains(error.nativeErrorCode().toInt());
 }
 
 bool DbConnection::connect(const QString& name)
@@ -276,7 +334,9 @@ bool DbConnection::connect(const QString& name)
     db = QSqlDatabase();
     forget();
     fail(describeError(error, *m_config), error.text());
-    m_errorText += QLatin1Char('\n') + tr("请联系Vantrel获取技术支持  ") + QLatin1String(Version::webAddress);
+    // A failure the sentence says how to put right needs no support.
+    if (needsSupport(error))
+        m_errorText += QLatin1Char('\n') + tr("请联系Vantrel获取技术支持  ") + QLatin1String(Version::webAddress);
     return false;
 }
 
@@ -323,7 +383,8 @@ bool DbConnection::backup(const QString& file, const ProgressReport& progress)
 {
     m_errorText.clear();
     const QString tool = findDatabaseTool(QStringLiteral("mariadb-dump"));
-    ClientOptions options(*m_config);
+    const Account account = settingsAccount(*m_config);
+    ClientOptions options(account);
     if (tool.isEmpty())
         return fail(tr("找不到数据库的备份程序 mariadb-dump。"));
     if (!options.isValid())
@@ -331,7 +392,7 @@ bool DbConnection::backup(const QString& file, const ProgressReport& progress)
     int tables = 0;
     {
         // Opening the database first says in plain words why a dump could not run.
-        PrivateConnection admin(*m_config);
+        PrivateConnection admin(account);
         if (!admin.isOpen())
             return fail(describeError(admin.error(), *m_config), admin.error().text());
         const QStringList existing = admin.strings(
@@ -348,7 +409,7 @@ bool DbConnection::backup(const QString& file, const ProgressReport& progress)
     const QString partial = file + QStringLiteral(".part");
     QProcess process;
     process.setProgram(tool);
-    process.setArguments(QStringList { options.argument() } + serverArguments(*m_config)
+    process.setArguments(QStringList { options.argument() } + serverArguments(account)
         + QStringList { QStringLiteral("--single-transaction"), QStringLiteral("--verbose"),
             QStringLiteral("--databases"), m_config->database, QStringLiteral("--result-file=") + partial });
     process.setStandardInputFile(QProcess::nullDevice());
@@ -432,32 +493,91 @@ bool DbConnection::checkBackupFile(const QString& file, QString* error)
     return true;
 }
 
+// Who a restore logs in as.
+static Account restoreAccount(const DbConfig& config)
+{
+    // The server's administrator, when this workstation runs the server the settings name: the
+    // workstations' shared account may not create or drop tables.
+    if (config.isThisWorkstation()) {
+        AdminConnection admin;
+        QSqlQuery q(admin.database());
+        if (admin.isOpen() && q.exec(QStringLiteral("SELECT @@port")) && q.next() && q.value(0).toInt() == config.port)
+            return administratorAccount();
+    }
+    return settingsAccount(config);
+}
+
+// Whether database holds the data of this system with an account to log in with; otherwise why not.
+static bool restorable(PrivateConnection& admin, const QString& database, QString* why)
+{
+    static const QStringList core { QStringLiteral("customer"), QStringLiteral("order"), QStringLiteral("order_item"),
+        QStringLiteral("parameter"), QStringLiteral("privilege"), QStringLiteral("role"), QStringLiteral("user") };
+    const QStringList tables = admin.baseTables(database);
+    QStringList missing;
+    for (const QString& table : core)
+        if (!tables.contains(table))
+            missing << table;
+    if (!missing.isEmpty()) {
+        *why = tr("文件不是本系统的数据备份（其中没有数据表 %1）。").arg(missing.join(QStringLiteral("、")));
+        return false;
+    }
+    const QStringList version
+        = admin.strings(QStringLiteral("SELECT `pvalue` FROM %1.`parameter` WHERE `pname` = ? ORDER BY `id` LIMIT 1")
+                            .arg(quoted(database)),
+            { schemaVersionKey() });
+    if (!version.isEmpty() && version.first().toInt() > CurrentSchemaVersion) {
+        *why = tr("备份来自较新版本的程序（数据库版本 %1，本程序的是 %2），请先升级本程序再还原。")
+                   .arg(version.first())
+                   .arg(CurrentSchemaVersion);
+        return false;
+    }
+    const QStringList accounts
+        = admin.strings(QStringLiteral("SELECT COUNT(*) FROM %1.`user` WHERE `username` <> ? AND `password` <> ?")
+                            .arg(quoted(database)),
+            { QString(QLatin1String("")), QString(QLatin1String("")) });
+    if (accounts.value(0).toInt() < 1) {
+        *why = tr("备份中没有可以登录的用户账号，还原后将无人能登录。");
+        return false;
+    }
+    return true;
+}
+
 bool DbConnection::recover(const QString& file, const ProgressReport& progress)
 {
     m_errorText.clear();
+    const QString unchanged = tr("没有还原，数据库保持原样。");
     QString why;
     if (!checkBackupFile(file, &why))
-        return fail(tr("没有还原，数据库保持原样。") + why);
+        return fail(unchanged + why);
     const QString target = m_config->database;
     if (!isPlainDatabaseName(target) || target.size() > 64 - int(qstrlen(kPreviousSuffix)))
         return fail(tr("数据库名称“%1”不能用于还原。").arg(target));
     const QString staging = target + QLatin1String(kStagingSuffix);
     const QString previous = target + QLatin1String(kPreviousSuffix);
     const QString tool = findDatabaseTool(QStringLiteral("mariadb"));
-    ClientOptions options(*m_config);
+    const Account account = restoreAccount(*m_config);
+    ClientOptions options(account);
     if (tool.isEmpty())
         return fail(tr("找不到数据库的客户程序 mariadb。"));
     if (!options.isValid())
         return fail(tr("无法写入临时文件。"));
 
-    PrivateConnection admin(*m_config);
+    PrivateConnection admin(account);
     if (!admin.isOpen())
         return fail(describeError(admin.error(), *m_config), admin.error().text());
     // Loads go into a database of their own; what an earlier failed run left there goes first.
     if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(staging)))
-        || !admin.exec(
-            QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(quoted(staging))))
+        || !admin.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                           .arg(quoted(staging)))) {
+        const int code = admin.error().nativeErrorCode().toInt();
+        if (code == 1044 || code == 1045 || code == 1142)
+            return fail(unchanged
+                    + tr("数据库账号“%1”不能建立或删除数据表，还原只能在数据库服务器所在的电脑上进行："
+                         "请在那台电脑上启动本程序，再用“文件→还原”。")
+                          .arg(account.user),
+                admin.error().text());
         return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
+    }
     auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(staging))); };
 
     QFile in(file);
@@ -468,7 +588,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     const qint64 size = qMax<qint64>(1, in.size());
     QProcess process;
     process.setProgram(tool);
-    process.setArguments(QStringList { options.argument() } + serverArguments(*m_config) + QStringList { staging });
+    process.setArguments(QStringList { options.argument() } + serverArguments(account) + QStringList { staging });
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(30000)) {
@@ -499,9 +619,16 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         dropStaging();
         return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), errors);
     }
+    // Only a backup of this system takes the place of its data: a dump of some other database
+    // would leave nobody able to log in.
+    if (!restorable(admin, staging, &why)) {
+        dropStaging();
+        return fail(unchanged + why);
+    }
 
     // The loaded tables take the place of the old ones in one statement: other workstations see
-    // either the old tables or the restored ones, never a mixture.
+    // either the old tables or the restored ones, never a mixture. The old ones are kept aside
+    // until the restored database has been checked.
     admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = 60"));
     if (!admin.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                         .arg(quoted(target)))
@@ -510,16 +637,31 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         dropStaging();
         return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
     }
+    auto moveAll = [&](const QString& from, const QString& to, QStringList* renames) {
+        for (const QString& table : admin.baseTables(from))
+            *renames << QStringLiteral("%1.%2 TO %3.%2").arg(quoted(from), quoted(table), quoted(to));
+    };
     QStringList renames;
-    for (const QString& table : admin.baseTables(target))
-        renames << QStringLiteral("%1.%2 TO %3.%2").arg(quoted(target), quoted(table), quoted(previous));
-    for (const QString& table : admin.baseTables(staging))
-        renames << QStringLiteral("%1.%2 TO %3.%2").arg(quoted(staging), quoted(table), quoted(target));
+    moveAll(target, previous, &renames);
+    moveAll(staging, target, &renames);
     if (!renames.isEmpty() && !admin.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
         const QString details = admin.error().text();
         dropStaging();
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(previous)));
         return fail(tr("还原的数据无法替换原来的数据（可能有其他电脑正在使用），数据库保持原样。"), details);
+    }
+    if (!restorable(admin, target, &why)) {
+        // The old tables come back.
+        QStringList back;
+        moveAll(target, staging, &back);
+        moveAll(previous, target, &back);
+        if (!admin.exec(QStringLiteral("RENAME TABLE ") + back.join(QStringLiteral(", ")))) {
+            const QString details = admin.error().text();
+            return fail(tr("还原后的数据库检查没有通过，原来的数据保存在数据库“%1”中。").arg(previous) + why, details);
+        }
+        dropStaging();
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(previous)));
+        return fail(unchanged + why);
     }
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(previous)));
     dropStaging();

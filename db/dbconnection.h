@@ -34,8 +34,11 @@ public:
     bool backup(const QString& file, const ProgressReport& progress = {});
     // Replaces the settings' database by the one in the backup file. The file is checked to be a
     // complete backup first, and its tables are loaded into a database of their own that takes the
-    // place of the old tables only when everything loaded: a failure leaves the old data as it was.
-    // May run on any thread.
+    // place of the old tables only when everything loaded and it is a database of this system (its
+    // tables, a schema version this program knows, an account to log in with); the old tables are
+    // kept until the restored database has passed the same check. A failure leaves the old data as
+    // it was. Runs as the server's administrator when this workstation runs the server the settings
+    // name; the workstations' shared account can't restore. May run on any thread.
     bool recover(const QString& file, const ProgressReport& progress = {});
 
     // Whether file is a complete backup of one database; otherwise says why in error.
@@ -50,6 +53,8 @@ public:
 
     // A Chinese sentence saying why a connection with these settings failed.
     static QString describeError(const QSqlError& error, const DbConfig& config);
+    // Whether the user can do nothing about that failure from what the sentence says.
+    static bool needsSupport(const QSqlError& error);
 
     DbConfig* config() const { return m_config; }
 

@@ -1,5 +1,6 @@
 #include "dbserverprocess.h"
 
+#include "adminconnection.h"
 #include "dbconfig.h"
 #include "dbtools.h"
 #include "localsetting.h"
@@ -23,7 +24,6 @@
 
 #include <csignal>
 #include <functional>
-#include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -183,13 +183,6 @@ bool runSql(QSqlQuery& q, const QString& sql, const QVariantList& values, QStrin
     return fail(error, q.lastError().text());
 }
 
-// The name of the machine user this program runs as.
-QString machineUser()
-{
-    const passwd* pw = ::getpwuid(::geteuid());
-    return pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
-}
-
 // The program's account from every address, with its password and with the privileges the
 // program needs on its databases and no others.
 bool grantAccount(QSqlQuery& q, const DbConfig& config, QString* error)
@@ -241,7 +234,7 @@ bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, 
         // program's account); the database's root, which has no password, is kept for the
         // socket only as well.
         if (ok && withAccount) {
-            const QString user = machineUser();
+            const QString user = AdminConnection::user();
             if (user != QLatin1String("root") && isPlainDatabaseName(user)) {
                 const QString admin = QStringLiteral("'%1'@'localhost'").arg(user);
                 ok = runSql(q, QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED VIA unix_socket").arg(admin), {},
@@ -466,7 +459,7 @@ bool DbServerProcess::repairAccount(const DbConfig& config, QString* error) cons
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setUserName(machineUser());
+        db.setUserName(AdminConnection::user());
         db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket());
         if (db.open()) {
             QSqlQuery q(db);
@@ -489,6 +482,19 @@ QString DbServerProcess::pickLanAddress(const QList<QHostAddress>& addresses)
             found = text;
     }
     return found;
+}
+
+QString DbServerProcess::officeAddress(const QStringList& addresses)
+{
+    for (const QString& text : addresses) {
+        const QHostAddress address(text);
+        if (address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        const quint32 ip = address.toIPv4Address();
+        if ((ip >> 24) == 10 || (ip >> 20) == ((172u << 4) | 1u) || (ip >> 16) == ((192u << 8) | 168u))
+            return text;
+    }
+    return QString();
 }
 
 QStringList DbServerProcess::lanAddresses()

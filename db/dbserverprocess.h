@@ -73,6 +73,9 @@ public:
     static QString lanAddress();
     // The last address among these whose text contains "192.168".
     static QString pickLanAddress(const QList<QHostAddress>& addresses);
+    // The first of these addresses in a private network range (10.x, 172.16-31.x, 192.168.x), where an
+    // office network lies; empty when there is none.
+    static QString officeAddress(const QStringList& addresses);
     // Every IPv4 address of this workstation other workstations may reach it at.
     static QStringList lanAddresses();
 

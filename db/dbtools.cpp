@@ -22,18 +22,17 @@ bool isPlainDatabaseName(const QString& name)
 
 QStringList accountGrants(const QString& database)
 {
-    // Tables are made, altered and filled by the schema upgrade and by a restore; backups need
-    // LOCK TABLES and SHOW VIEW. Nothing reads or writes files on the server, stops it, or hands
-    // privileges on.
-    static const QString privileges = QStringLiteral(
-        "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, CREATE TEMPORARY TABLES, LOCK TABLES, "
-        "CREATE VIEW, SHOW VIEW, TRIGGER, REFERENCES");
+    // The statements of the program itself: reading and writing rows, temporary tables, locks and
+    // what a backup reads. Tables are made, altered and dropped (upgrades, restores, new databases)
+    // only by the server's own administrator on its workstation, so that the password every
+    // workstation's settings give can't destroy the data.
+    static const QString privileges
+        = QStringLiteral("SELECT, INSERT, UPDATE, DELETE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW");
     // An underscore is a wildcard in a grant's database name: escaped, the names are exact.
     QString escaped = database;
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
     QStringList out;
-    for (const QString& target : { escaped, escaped + QStringLiteral("\\_restore"),
-             escaped + QStringLiteral("\\_previous"), QStringLiteral("tavek\\_%") })
+    for (const QString& target : { escaped, QStringLiteral("tavek\\_%") })
         out << QStringLiteral("GRANT %1 ON `%2`.* TO %3").arg(privileges, target, QStringLiteral("%1"));
     return out;
 }

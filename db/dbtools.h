@@ -11,8 +11,7 @@ QString findDatabaseTool(const QString& name);
 // written into statements as identifiers, so nothing else is taken.
 bool isPlainDatabaseName(const QString& name);
 
-// What the program's database account may do: work with the tables of the business database
-// (and of the databases a restore loads into and clears away, and those the new database dialog
-// makes), nothing on the server as a whole. Each entry is one GRANT statement for the account
-// written as %1 ('name'@'host').
+// What the program's database account may do: work with the rows of the business database (and of
+// those the new database dialog makes); no schema change, nothing on the server as a whole. Each entry is one GRANT
+// statement for the account written as %1 ('name'@'host').
 QStringList accountGrants(const QString& database);

@@ -1,5 +1,6 @@
 #include "dbupgrade.h"
 
+#include "adminconnection.h"
 #include "globalparam.h"
 #include "localsetting.h"
 #include "shippedschema.h"
@@ -117,6 +118,7 @@ const QList<Step>& steps()
         index("step_item", "open_steps"),
         table("print"),
         index("print", "uq_print_order"),
+        table("entry_temp_id"),
     };
     return list;
 }
@@ -149,9 +151,9 @@ bool run(QSqlQuery& query, const QString& statement)
     return false;
 }
 
-bool tableExists(const QString& table)
+bool tableExists(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                              "AND TABLE_NAME = ?"));
     q.addBindValue(table);
@@ -164,10 +166,10 @@ struct ColumnInfo {
     qlonglong length = 0;
 };
 
-ColumnInfo columnInfo(const QString& table, const QString& column)
+ColumnInfo columnInfo(const QSqlDatabase& db, const QString& table, const QString& column)
 {
     ColumnInfo info;
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"));
     q.addBindValue(table);
@@ -180,9 +182,9 @@ ColumnInfo columnInfo(const QString& table, const QString& column)
     return info;
 }
 
-bool indexExists(const QString& table, const QString& name)
+bool indexExists(const QSqlDatabase& db, const QString& table, const QString& name)
 {
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
                              "AND TABLE_NAME = ? AND INDEX_NAME = ?"));
     q.addBindValue(table);
@@ -190,9 +192,9 @@ bool indexExists(const QString& table, const QString& name)
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 
-QString tableEngine(const QString& table)
+QString tableEngine(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                              "AND TABLE_NAME = ?"));
     q.addBindValue(table);
@@ -307,7 +309,7 @@ bool mergePrintCounters(QSqlQuery& query)
                            "ON p.`order_id` = d.`order_id` AND p.`id` <> d.`keep`"));
 }
 
-bool runStep(const Step& step, const QHash<QString, ShippedTable>& shipped)
+bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, ShippedTable>& shipped)
 {
     const QString table = QString::fromLatin1(step.table);
     const QString name = QString::fromLatin1(step.name);
@@ -316,15 +318,15 @@ bool runStep(const Step& step, const QHash<QString, ShippedTable>& shipped)
         return false;
     }
     const ShippedTable& definition = shipped[table];
-    QSqlQuery query;
+    QSqlQuery query(db);
     if (step.kind == Step::Table)
-        return tableExists(table) || run(query, definition.create);
-    if (!tableExists(table)) {
+        return tableExists(db, table) || run(query, definition.create);
+    if (!tableExists(db, table)) {
         qWarning("schema upgrade: table %s is missing, cannot add %s", qPrintable(table), qPrintable(name));
         return false;
     }
     if (step.kind == Step::Index) {
-        if (indexExists(table, name) || !definition.keys.contains(name))
+        if (indexExists(db, table, name) || !definition.keys.contains(name))
             return true;
         const bool unique = definition.uniqueKeys.contains(name);
         if (unique && table == QLatin1String("print") && !mergePrintCounters(query))
@@ -338,7 +340,7 @@ bool runStep(const Step& step, const QHash<QString, ShippedTable>& shipped)
         return false;
     }
     const QString columnDefinition = definition.columns[name];
-    const ColumnInfo info = columnInfo(table, name);
+    const ColumnInfo info = columnInfo(db, table, name);
     if (!info.exists) {
         QString statement = QStringLiteral("ALTER TABLE `%1` ADD `%2` %3").arg(table, name, columnDefinition);
         if (*step.after)
@@ -365,10 +367,10 @@ struct LiveKey {
     QStringList columns;
 };
 
-QHash<QString, LiveColumn> liveColumns(const QString& table)
+QHash<QString, LiveColumn> liveColumns(const QSqlDatabase& db, const QString& table)
 {
     QHash<QString, LiveColumn> out;
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA FROM "
                              "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
     q.addBindValue(table);
@@ -387,10 +389,10 @@ QHash<QString, LiveColumn> liveColumns(const QString& table)
     return out;
 }
 
-QHash<QString, LiveKey> liveKeys(const QString& table)
+QHash<QString, LiveKey> liveKeys(const QSqlDatabase& db, const QString& table)
 {
     QHash<QString, LiveKey> out;
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
                              "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY INDEX_NAME, SEQ_IN_INDEX"));
     q.addBindValue(table);
@@ -417,8 +419,8 @@ QStringList keyColumns(const QString& list)
 // Whether a column holds what its shipped definition asks for: type, nullability, default and auto
 // increment. `keepType` tells that the column's type differs in a way the upgrade leaves alone: a wider type
 // or one of another family.
-bool columnMatches(
-    const QString& table, const QString& column, const LiveColumn& live, const QString& definition, bool* keepType)
+bool columnMatches(const QSqlDatabase& db, const QString& table, const QString& column, const LiveColumn& live,
+    const QString& definition, bool* keepType)
 {
     *keepType = false;
     static const QRegularExpression typeText(
@@ -455,7 +457,7 @@ bool columnMatches(
         || (wantedType.startsWith(QLatin1String("int"))
             && liveType.section(QLatin1Char('('), 0, 0) == wantedType.section(QLatin1Char('('), 0, 0));
     if (!sameType) {
-        const ColumnInfo current = columnInfo(table, column);
+        const ColumnInfo current = columnInfo(db, table, column);
         const ColumnInfo wanted = definedType(definition);
         // Only a wider type of the same family is taken; any other change of type could lose values.
         *keepType = !needsChange(current, wanted, false);
@@ -467,16 +469,16 @@ bool columnMatches(
 // Brings one existing table to its shipped definition: the primary key, every missing column in its
 // shipped place, every column to its shipped definition (a type only to a wider one of its family), and the
 // shipped keys (a key the shipped schema names differently, or not at all, goes).
-bool completeTable(const QString& table, const ShippedTable& shipped)
+bool completeTable(const QSqlDatabase& db, const QString& table, const ShippedTable& shipped)
 {
     bool ok = true;
-    QSqlQuery query;
+    QSqlQuery query(db);
     const auto place = [&shipped](const QString& column) {
         const int at = int(shipped.columnOrder.indexOf(column));
         return at <= 0 ? QStringLiteral("FIRST") : QStringLiteral("AFTER `%1`").arg(shipped.columnOrder.at(at - 1));
     };
-    QHash<QString, LiveColumn> columns = liveColumns(table);
-    QHash<QString, LiveKey> keys = liveKeys(table);
+    QHash<QString, LiveColumn> columns = liveColumns(db, table);
+    QHash<QString, LiveKey> keys = liveKeys(db, table);
     const QStringList primary = keyColumns(shipped.primaryKey);
     if (keys.value(QStringLiteral("PRIMARY")).columns != primary) {
         QStringList parts;
@@ -489,7 +491,7 @@ bool completeTable(const QString& table, const ShippedTable& shipped)
         if (!primary.isEmpty())
             parts << QStringLiteral("ADD PRIMARY KEY %1").arg(shipped.primaryKey);
         ok = run(query, QStringLiteral("ALTER TABLE `%1` %2").arg(table, parts.join(QStringLiteral(", ")))) && ok;
-        columns = liveColumns(table);
+        columns = liveColumns(db, table);
     }
     for (const QString& column : shipped.columnOrder) {
         const QString definition = shipped.columns.value(column);
@@ -500,11 +502,11 @@ bool completeTable(const QString& table, const ShippedTable& shipped)
             continue;
         }
         bool keepType = false;
-        if (columnMatches(table, column, columns.value(column), definition, &keepType) || keepType)
+        if (columnMatches(db, table, column, columns.value(column), definition, &keepType) || keepType)
             continue;
         ok = run(query, QStringLiteral("ALTER TABLE `%1` MODIFY `%2` %3").arg(table, column, definition)) && ok;
     }
-    keys = liveKeys(table);
+    keys = liveKeys(db, table);
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         if (it.key() == QLatin1String("PRIMARY"))
             continue;
@@ -513,7 +515,7 @@ bool completeTable(const QString& table, const ShippedTable& shipped)
         if (!same)
             ok = run(query, QStringLiteral("ALTER TABLE `%1` DROP KEY `%2`").arg(table, it.key())) && ok;
     }
-    keys = liveKeys(table);
+    keys = liveKeys(db, table);
     for (const QString& key : shipped.keyOrder) {
         if (keys.contains(key))
             continue;
@@ -528,12 +530,12 @@ bool completeTable(const QString& table, const ShippedTable& shipped)
 
 // Every shipped table that is missing, created as the schema defines it with its seed rows; the names of
 // those created.
-bool createMissingTables(const Shipped& shipped, QStringList* created)
+bool createMissingTables(const QSqlDatabase& db, const Shipped& shipped, QStringList* created)
 {
     bool ok = true;
-    QSqlQuery query;
+    QSqlQuery query(db);
     for (const QString& table : shipped.order) {
-        if (tableExists(table))
+        if (tableExists(db, table))
             continue;
         if (!run(query, shipped.tables.value(table).create)) {
             ok = false;
@@ -548,7 +550,7 @@ bool createMissingTables(const Shipped& shipped, QStringList* created)
 
 // Every table of the shipped schema that the database holds, not only those the steps touch: transactions
 // span tables of all subsystems, and a table left on an engine without them would silently opt out.
-bool convertToInnoDb(const QHash<QString, ShippedTable>& shipped)
+bool convertToInnoDb(const QSqlDatabase& db, const QHash<QString, ShippedTable>& shipped)
 {
     QStringList tables = shipped.keys();
     for (const Step& step : steps())
@@ -557,23 +559,23 @@ bool convertToInnoDb(const QHash<QString, ShippedTable>& shipped)
     tables.sort();
     bool ok = true;
     for (const QString& table : std::as_const(tables)) {
-        const QString engine = tableEngine(table);
+        const QString engine = tableEngine(db, table);
         if (engine.isEmpty() || engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0)
             continue;
-        QSqlQuery query;
+        QSqlQuery query(db);
         ok = run(query, QStringLiteral("ALTER TABLE `%1` ENGINE=InnoDB").arg(table)) && ok;
     }
     return ok;
 }
 
-bool recordSchemaVersion(int version)
+bool recordSchemaVersion(const QSqlDatabase& db, int version)
 {
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM `parameter` WHERE `pname` = ?"));
     q.addBindValue(schemaVersionKey());
     if (!q.exec() || !q.next())
         return false;
-    QSqlQuery write;
+    QSqlQuery write(db);
     if (q.value(0).toInt() > 0)
         write.prepare(QStringLiteral("UPDATE `parameter` SET `pvalue` = ? WHERE `pname` = ?"));
     else
@@ -664,11 +666,6 @@ int childRow(const QString& table, const QString& keyColumn, int key)
 
 } // namespace
 
-QString schemaVersionKey()
-{
-    return QStringLiteral("upgrade_database_v");
-}
-
 int databaseSchemaVersion()
 {
     QSqlQuery q;
@@ -681,31 +678,41 @@ int databaseSchemaVersion()
 
 bool upgradeDatabaseSchema()
 {
+    // Tables are altered by the server's administrator on the server's own workstation: the account
+    // the workstations share may not. Elsewhere the default connection's account tries.
+    const QSqlDatabase current = QSqlDatabase::database();
+    AdminConnection admin(current.databaseName());
+    return upgradeDatabaseSchema(admin.sameServerAs(current) ? admin.database() : current);
+}
+
+bool upgradeDatabaseSchema(const QSqlDatabase& db)
+{
     const Shipped shipped = shippedTables();
     if (shipped.order.isEmpty())
         return false;
     // Missing tables come first, whole, so that the listed steps find every table they change.
     QStringList created;
-    bool allSucceeded = createMissingTables(shipped, &created);
+    bool allSucceeded = createMissingTables(db, shipped, &created);
     // The listed steps keep their column order and mend data a key needs before the key is added.
     for (const Step& step : steps())
-        allSucceeded = runStep(step, shipped.tables) && allSucceeded;
+        allSucceeded = runStep(db, step, shipped.tables) && allSucceeded;
     // Then whatever the shipped schema has that the database still lacks, from the schema itself.
     for (const QString& table : shipped.order)
-        if (!created.contains(table) && tableExists(table))
-            allSucceeded = completeTable(table, shipped.tables.value(table)) && allSucceeded;
-    allSucceeded = convertToInnoDb(shipped.tables) && allSucceeded;
-    if (allSucceeded && recordSchemaVersion(CurrentSchemaVersion)) {
+        if (!created.contains(table) && tableExists(db, table))
+            allSucceeded = completeTable(db, table, shipped.tables.value(table)) && allSucceeded;
+    allSucceeded = convertToInnoDb(db, shipped.tables) && allSucceeded;
+    if (allSucceeded && recordSchemaVersion(db, CurrentSchemaVersion)) {
         LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
         return true;
     }
     return false;
 }
 
-void upgradeDatabaseIfOld()
+bool upgradeDatabaseIfOld()
 {
     if (databaseSchemaVersion() < CurrentSchemaVersion)
-        upgradeDatabaseSchema();
+        return upgradeDatabaseSchema();
+    return true;
 }
 
 void repairProductData(const RepairProgress& report)

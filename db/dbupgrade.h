@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
 
 // The schema version this program expects of the shared database.
-constexpr int CurrentSchemaVersion = 8;
+constexpr int CurrentSchemaVersion = 9;
 
 // Key of the `parameter` row that records the schema version the database has been brought to.
-QString schemaVersionKey();
+inline QString schemaVersionKey()
+{
+    return QStringLiteral("upgrade_database_v");
+}
 
 // The schema version recorded in the database on the default connection; 0 when none is recorded.
 int databaseSchemaVersion();
@@ -16,11 +20,16 @@ int databaseSchemaVersion();
 // Brings the database on the default connection to the current schema. Every step looks at the
 // schema first and alters only what is missing or of an older type, so a run on a current database
 // changes nothing and a second run is harmless. When every step succeeded the version is recorded
-// in the database (and for this user) and true is returned.
+// in the database (and for this user) and true is returned. On the workstation that runs the server
+// the steps run as its administrator; elsewhere as the default connection's account, which the
+// workstations' shared account is not allowed to do.
 bool upgradeDatabaseSchema();
+// The same on the database of db.
+bool upgradeDatabaseSchema(const QSqlDatabase& db);
 
-// Runs upgradeDatabaseSchema when the database records an older schema version than the current one.
-void upgradeDatabaseIfOld();
+// Runs upgradeDatabaseSchema when the database records an older schema version than the current
+// one; false when that upgrade failed.
+bool upgradeDatabaseIfOld();
 
 // Progress of a repair pass: what it does and how far it is, in percent. The window that runs the
 // passes shows it.

@@ -63,9 +63,11 @@ QString LoginOption::joinAddresses() const
 
 void LoginOption::showJoinInfo()
 {
-    // Only a workstation that runs its own server can be another one's server.
-    gbJoin->setVisible(m_ownServer);
-    if (!m_ownServer)
+    // Only a workstation that runs its own server can be another one's server; one being pointed at
+    // another workstation's server is not.
+    const bool own = m_ownServer && (m_adminMode || cbLocal->isChecked());
+    gbJoin->setVisible(own);
+    if (!own)
         return;
     QString text = tr("服务器IP地址：%1\n端口：%2\n数据库：%3\n数据库用户名：%4")
                        .arg(joinAddresses())
@@ -135,16 +137,31 @@ void LoginOption::switchServerState()
         leIpAddress->setEchoMode(QLineEdit::Password);
         leIpAddress->setEnabled(false);
         leIpAddress->setText(QStringLiteral("127.0.0.1"));
+        if (m_ownServer) {
+            lePort->setText(QString::number(m_own.port));
+            leDbPassword->setText(m_own.dbpwd);
+        }
         showRemoteFields();
+        showJoinInfo();
         return;
     }
     leIpAddress->setEchoMode(QLineEdit::Normal);
     leIpAddress->setEnabled(true);
-    const QString lan = DbServerProcess::lanAddress();
+    // The office network's part of this workstation's address starts the server's address.
+    const QString lan = DbServerProcess::officeAddress(DbServerProcess::lanAddresses());
     const int dot = lan.lastIndexOf(QLatin1Char('.'));
-    leIpAddress->setText(dot < 0 ? lan : lan.left(dot));
+    leIpAddress->setText(dot < 0 ? lan : lan.left(dot + 1));
+    // This workstation's own port and password are no use for another one's server: they are
+    // typed from what the server's workstation shows.
+    if (m_ownServer) {
+        if (lePort->text() == QString::number(m_own.port))
+            lePort->clear();
+        if (leDbPassword->text() == m_own.dbpwd)
+            leDbPassword->clear();
+    }
     leIpAddress->setFocus();
     showRemoteFields();
+    showJoinInfo();
 }
 
 void LoginOption::readInputs()

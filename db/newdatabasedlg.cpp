@@ -1,5 +1,6 @@
 #include "newdatabasedlg.h"
 
+#include "adminconnection.h"
 #include "dbconfig.h"
 #include "dbtools.h"
 #include "xinfodlg.h"
@@ -30,11 +31,14 @@ void NewDatabaseDlg::doOk()
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(config.dbdriver, connectionName);
             db.setPort(config.port);
-            db.setHostName(config.ip);
+            db.setHostName(config.connectHost());
             db.setUserName(config.dbuser);
             db.setPassword(config.dbpwd);
             if (db.open()) {
-                QSqlQuery q(db);
+                // The workstations' shared account may not create databases; the server's own
+                // administrator does it on the server's workstation.
+                AdminConnection admin;
+                QSqlQuery q(admin.sameServerAs(db) ? admin.database() : db);
                 ok = q.exec(
                     QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                         .arg(name));

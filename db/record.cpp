@@ -4,6 +4,7 @@
 #include "transactionguard.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -43,13 +44,15 @@ QString Record::saveErrorText() const
     case Duplicate:
         return tr("保存失败:已有相同的记录。");
     case Conflict: {
-        QStringList values;
-        for (const QVariant& v : m_conflictValues)
-            values << v.toString();
-        return tr("保存失败:其他用户刚修改了同一项内容。\n已保存的值:%1\n请重新打开这条记录后再修改。")
-            .arg(values.join(QLatin1String(", ")));
+        QStringList fields;
+        for (int i = 0; i < m_conflictColumns.size(); ++i)
+            fields << tr("“%1”已保存的值:%2").arg(m_conflictCaptions.value(i), m_conflictValues.value(i).toString());
+        return tr("保存失败:其他用户刚修改了同一项内容。\n%1\n请重新打开这条记录后再修改。")
+            .arg(fields.join(QLatin1Char('\n')));
     }
     case DatabaseError:
+        if (m_unreachable)
+            return RecordSql::unreachableText();
         return tr("保存失败:数据库出错。") + (m_errorText.isEmpty() ? QString() : QLatin1Char('\n') + m_errorText);
     }
     return QString();
@@ -58,6 +61,28 @@ QString Record::saveErrorText() const
 bool Record::removeRow(const QString& table, int id)
 {
     return RecordSql::exec(QStringLiteral("DELETE FROM `%1` WHERE `id` = ?").arg(table), { id });
+}
+
+Record::State Record::recordState()
+{
+    return State { recordId(), m_fieldSnapshot, m_storedSnapshot };
+}
+
+void Record::restoreRecordState(const State& state)
+{
+    recordId() = state.id;
+    m_fieldSnapshot = state.fields;
+    m_storedSnapshot = state.stored;
+}
+
+void Record::takeSaveError(const Record& part)
+{
+    m_saveError = part.m_saveError;
+    m_errorText = part.m_errorText;
+    m_unreachable = part.m_unreachable;
+    m_conflictColumns = part.m_conflictColumns;
+    m_conflictCaptions = part.m_conflictCaptions;
+    m_conflictValues = part.m_conflictValues;
 }
 
 bool Record::loadRecord(int id)
@@ -98,6 +123,18 @@ bool Record::loadFrom(const QString& sql, const QVariantList& values, bool withI
     return true;
 }
 
+void Record::takeRow(int id, const QVariantList& row)
+{
+    RecordColumns columns;
+    describeColumns(columns);
+    recordId() = id;
+    const auto& cols = columns.columns();
+    for (int i = 0; i < cols.size(); ++i)
+        cols.at(i).set(row.value(i));
+    takeSnapshot(columns, row);
+    m_saveError = NoError;
+}
+
 void Record::takeSnapshot(const RecordColumns& columns, const QVariantList& stored)
 {
     m_fieldSnapshot.clear();
@@ -113,7 +150,9 @@ bool Record::saveRecord()
 {
     m_saveError = NoError;
     m_errorText.clear();
+    m_unreachable = false;
     m_conflictColumns.clear();
+    m_conflictCaptions.clear();
     m_conflictValues.clear();
     RecordColumns columns;
     describeColumns(columns);
@@ -137,6 +176,7 @@ bool Record::insertRow(const RecordColumns& columns)
     if (!q.exec() || !q.lastInsertId().isValid()) {
         m_saveError = q.lastError().nativeErrorCode() == QLatin1String("1062") ? Duplicate : DatabaseError;
         m_errorText = q.lastError().text();
+        m_unreachable = RecordSql::isUnreachable(q.lastError());
         qWarning("insert into %s failed: %s", qPrintable(recordTable()), qPrintable(m_errorText));
         return false;
     }
@@ -168,9 +208,12 @@ bool Record::updateRow(const RecordColumns& columns)
     if (!RecordSql::loadRow(
             QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ? FOR UPDATE").arg(quotedList(names), table), { id },
             &stored)) {
-        m_saveError = RecordSql::rowExists(table, id) ? DatabaseError : RowMissing;
-        if (m_saveError == DatabaseError)
+        // A row that could not be read because the server is away is not a deleted row.
+        m_saveError = RecordSql::lastStatementFailed() || RecordSql::rowExists(table, id) ? DatabaseError : RowMissing;
+        if (m_saveError == DatabaseError) {
             m_errorText = RecordSql::lastError();
+            m_unreachable = RecordSql::lastServerUnreachable();
+        }
         return false;
     }
 
@@ -182,6 +225,7 @@ bool Record::updateRow(const RecordColumns& columns)
         const QVariant mine = cols.at(i).get();
         if (known && now != m_storedSnapshot.at(i) && now != cols.at(i).normalize(mine)) {
             m_conflictColumns << names.at(i);
+            m_conflictCaptions << columnCaption(names.at(i));
             m_conflictValues << now;
             continue;
         }
@@ -202,6 +246,7 @@ bool Record::updateRow(const RecordColumns& columns)
         if (!q.exec()) {
             m_saveError = q.lastError().nativeErrorCode() == QLatin1String("1062") ? Duplicate : DatabaseError;
             m_errorText = q.lastError().text();
+            m_unreachable = RecordSql::isUnreachable(q.lastError());
             qWarning("update of %s failed: %s", qPrintable(table), qPrintable(m_errorText));
             return false;
         }
@@ -211,6 +256,7 @@ bool Record::updateRow(const RecordColumns& columns)
     if (!guard.commit()) {
         m_saveError = DatabaseError;
         m_errorText = RecordSql::lastError();
+        m_unreachable = !QSqlDatabase::database().isOpen() || RecordSql::lastServerUnreachable();
         return false;
     }
     if (!known) {

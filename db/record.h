@@ -84,8 +84,11 @@ public:
     virtual ~Record() = default;
 
     SaveError saveError() const { return m_saveError; }
-    // A Chinese sentence that says what failed, with the database's own words where there are any.
+    // A Chinese sentence that says what failed, with the database's own words where there are any; a
+    // server that could not be reached is said as such, with what to do.
     QString saveErrorText() const;
+    // After a DatabaseError: whether the server could not be reached.
+    bool serverUnreachable() const { return m_saveError == DatabaseError && m_unreachable; }
     // After a Conflict: the columns another connection changed, and the values it stored.
     QStringList conflictColumns() const { return m_conflictColumns; }
     QVariantList conflictValues() const { return m_conflictValues; }
@@ -93,8 +96,22 @@ public:
     // Deletes the row of that id from table; true when the statement ran.
     static bool removeRow(const QString& table, int id);
 
+    // What a save changes in the record: its id and what it knows of the stored row. A caller whose
+    // transaction is rolled back after the record's save puts it back, so the next save writes again.
+    struct State {
+        int id = -1;
+        QVariantList fields;
+        QVariantList stored;
+    };
+    State recordState();
+    void restoreRecordState(const State& state);
+    // Takes over the outcome of another record's failed save (a part saved with this one).
+    void takeSaveError(const Record& part);
+
 protected:
     virtual QString recordTable() const = 0;
+    // The name of a column as the user knows it, for the conflict message.
+    virtual QString columnCaption(const QString& column) const { return column; }
     // Every column but `id`.
     virtual void describeColumns(RecordColumns& columns) = 0;
     virtual int& recordId() = 0;
@@ -103,6 +120,9 @@ protected:
     bool loadRecord(int id);
     // Loads the first row that meets the condition (with bound values).
     bool loadRecordWhere(const QString& condition, const QVariantList& values);
+    // Takes a row that a statement of the record's own read, its columns in the described order, as
+    // if it had been loaded (lists read many rows with one statement).
+    void takeRow(int id, const QVariantList& row);
     // INSERT when the id is negative (the id then takes the new row's), else UPDATE of the changed fields.
     bool saveRecord();
     bool removeRecord();
@@ -118,7 +138,10 @@ private:
 
     SaveError m_saveError = NoError;
     QString m_errorText;
+    // The last DatabaseError came from a server that could not be reached.
+    bool m_unreachable = false;
     QStringList m_conflictColumns;
+    QStringList m_conflictCaptions;
     QVariantList m_conflictValues;
     // The fields as loaded or last saved, and what the database held for them then.
     QVariantList m_fieldSnapshot;

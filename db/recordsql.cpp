@@ -4,25 +4,60 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QCoreApplication>
+
 namespace {
 QString lastErrorText;
+// Whether the last statement run here failed, and whether the server could not be reached.
+bool lastFailed = false;
+bool lastUnreachable = false;
+
+bool failed(const QSqlQuery& q, const char* what)
+{
+    lastErrorText = q.lastError().text();
+    lastFailed = true;
+    lastUnreachable = RecordSql::isUnreachable(q.lastError());
+    qWarning("%s: %s", what, qPrintable(lastErrorText));
+    return false;
+}
 
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-    if (!q.prepare(sql)) {
-        lastErrorText = q.lastError().text();
-        qWarning("prepare failed: %s", qPrintable(lastErrorText));
-        return false;
-    }
+    if (!q.prepare(sql))
+        return failed(q, "prepare failed");
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
-        lastErrorText = q.lastError().text();
-        qWarning("statement failed: %s", qPrintable(lastErrorText));
-        return false;
-    }
+    if (!q.exec())
+        return failed(q, "statement failed");
+    lastFailed = false;
+    lastUnreachable = false;
     return true;
 }
+}
+
+bool RecordSql::isUnreachable(const QSqlError& error)
+{
+    // Can't connect, server gone away, connection lost during a statement, lost at the handshake.
+    static const QStringList codes { QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"),
+        QStringLiteral("2013"), QStringLiteral("2055") };
+    return codes.contains(error.nativeErrorCode());
+}
+
+QString RecordSql::unreachableText()
+{
+    return QCoreApplication::translate("RecordSql",
+        "保存失败:无法连接到办公室的数据库服务器，什么也没有保存。请确认数据库服务器所在的电脑开着，"
+        "并在那台电脑上启动本程序；连接恢复后（会有提示）再保存。");
+}
+
+bool RecordSql::lastStatementFailed()
+{
+    return lastFailed;
+}
+
+bool RecordSql::lastServerUnreachable()
+{
+    return lastFailed && lastUnreachable;
 }
 
 bool RecordSql::loadRow(const QString& sql, const QVariantList& values, QVariantList* row)

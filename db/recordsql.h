@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,4 +35,12 @@ public:
     static bool rowExists(const QString& table, int id);
     // The driver's text of the last failed statement run through this class, for the "why" under a message.
     static QString lastError();
+    // Whether the last statement run through this class failed (rather than found no row), and whether
+    // it failed because the server could not be reached.
+    static bool lastStatementFailed();
+    static bool lastServerUnreachable();
+    // Whether the error means the server could not be reached (not running, network down, connection lost).
+    static bool isUnreachable(const QSqlError& error);
+    // What a save that failed for that tells the user: what happened and what to do.
+    static QString unreachableText();
 };

@@ -28,30 +28,21 @@ DoorExtModel::DoorExtModel(int id)
 
 DoorExtModel::~DoorExtModel() = default;
 
+void DoorExtModel::describeColumns(RecordColumns& c)
+{
+    c("door_id", door_id)("drop_height", drop_height)("open_way", open_way)("pic_data", pic_data)(
+        "suit_count", suit_count)("color", color);
+}
+
 void DoorExtModel::load(int id)
 {
     this->id = id;
-    QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `door_id`, `drop_height`, `open_way`, `pic_data`, `suit_count`, "
-                                            "`color` FROM `door_ext` WHERE `id` = ?"),
-            { id }, &row))
-        return;
-    door_id = row.at(0).toInt();
-    drop_height = row.at(1).toDouble();
-    open_way = row.at(2).toString();
-    pic_data = row.at(3).toByteArray();
-    suit_count = row.at(4).toInt();
-    color = row.at(5).toString();
+    loadRecord(id);
 }
 
 bool DoorExtModel::save()
 {
-    return ProcessSql::write(QStringLiteral("door_ext"),
-        QStringLiteral("INSERT INTO `door_ext` (`door_id`, `drop_height`, `open_way`, `pic_data`, `suit_count`, "
-                       "`color`) VALUES (?, ?, ?, ?, ?, ?)"),
-        QStringLiteral("UPDATE `door_ext` SET `door_id` = ?, `drop_height` = ?, `open_way` = ?, `pic_data` = ?, "
-                       "`suit_count` = ?, `color` = ? WHERE `id` = ?"),
-        &id, { door_id, drop_height, open_way, pic_data, suit_count, color });
+    return saveRecord();
 }
 
 bool DoorExtModel::remove()

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "record.h"
+
 #include <QByteArray>
 #include <QSqlTableModel>
 #include <QString>
 
 // Table `door_ext`: the extra door data of an order line, one row per door row: drop height, opening
 // way, opening-way picture, number of door casings and colour. Reached through the door record.
-class DoorExtModel : public QSqlTableModel {
+class DoorExtModel : public QSqlTableModel, public Record {
 public:
     explicit DoorExtModel(QObject* parent);
     explicit DoorExtModel(int id = -1);
     ~DoorExtModel() override;
 
     void load(int id);
-    // INSERT when new, else UPDATE; false when the statement fails or the row is gone.
+    // INSERT when new, else UPDATE of the fields changed since the row was loaded (see Record); false
+    // when the statement fails, the row is gone or another workstation changed the same field.
     bool save();
     bool remove();
 
@@ -28,4 +31,9 @@ public:
     int suit_count = 1;
     QString color;
     int id = -1;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("door_ext"); }
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
 };

@@ -6,8 +6,10 @@
 #include "programdir.h"
 #include "transactionguard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -18,8 +20,6 @@
 #endif
 
 namespace {
-const QString Columns = QStringLiteral("`order_item_id`, `width`, `height`, `count`, `type`, `pure`, `up_window`, "
-                                       "`down_window`, `door_height`, `product_name`, `design_id`, `product_size`");
 
 // The parts of a finished size "height*width*leaves"; a part that is no number counts 0.
 QList<qint64> sizeParts(const QString& productSize)
@@ -49,46 +49,45 @@ DoorModel::~DoorModel()
     delete ext;
 }
 
+void DoorModel::describeColumns(RecordColumns& c)
+{
+    c("order_item_id", order_item_id)("width", width)("height", height)("count", count)("type", type)("pure", pure)(
+        "up_window", up_window)("down_window", down_window)("door_height", door_height)("product_name", product_name)(
+        "design_id", design_id)("product_size", product_size);
+}
+
+QString DoorModel::columnCaption(const QString& column) const
+{
+    static const QHash<QString, const char*> captions { { "width", "宽" }, { "height", "高" }, { "count", "门扇数" },
+        { "type", "尺寸类型" }, { "pure", "纯门" }, { "up_window", "上亮" }, { "down_window", "下亮" },
+        { "door_height", "门高" }, { "product_name", "产品名称" }, { "product_size", "成品尺寸" } };
+    const char* caption = captions.value(column);
+    return caption ? QCoreApplication::translate("DoorModel", caption) : column;
+}
+
 void DoorModel::load(int id)
 {
     this->id = id;
-    QVariantList row;
-    if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `door` WHERE `id` = ?").arg(Columns), { id }, &row)) {
-        int i = 0;
-        order_item_id = row.at(i++).toInt();
-        width = row.at(i++).toInt();
-        height = row.at(i++).toInt();
-        count = row.at(i++).toInt();
-        type = row.at(i++).toInt();
-        pure = row.at(i++).toInt();
-        up_window = row.at(i++).toInt();
-        down_window = row.at(i++).toInt();
-        door_height = row.at(i++).toInt();
-        product_name = row.at(i++).toString();
-        design_id = row.at(i++).toInt();
-        product_size = row.at(i++).toString();
-    }
+    loadRecord(id);
     loadExt();
 }
 
 bool DoorModel::save()
 {
-    const int oldId = id;
-    const int oldExtId = doorExt()->id;
+    const State before = recordState();
+    const State extBefore = doorExt()->recordState();
     TransactionGuard guard;
-    const bool stored = ProcessSql::write(QStringLiteral("door"),
-        QStringLiteral("INSERT INTO `door` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
-        QStringLiteral("UPDATE `door` SET `order_item_id` = ?, `width` = ?, `height` = ?, `count` = ?, `type` = ?, "
-                       "`pure` = ?, `up_window` = ?, `down_window` = ?, `door_height` = ?, `product_name` = ?, "
-                       "`design_id` = ?, `product_size` = ? WHERE `id` = ?"),
-        &id,
-        { order_item_id, width, height, count, type, pure, up_window, down_window, door_height, product_name, design_id,
-            product_size });
     // Extra data of a door that was never stored would belong to no door.
-    if (stored && saveExt() && guard.commit())
-        return true;
-    id = oldId;
-    doorExt()->id = oldExtId;
+    if (saveRecord()) {
+        if (saveExt() && guard.commit())
+            return true;
+        if (doorExt()->saveError() != NoError)
+            takeSaveError(*doorExt());
+        else
+            setSaveError(DatabaseError);
+    }
+    restoreRecordState(before);
+    doorExt()->restoreRecordState(extBefore);
     return false;
 }
 

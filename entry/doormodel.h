@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record.h"
+
 #include <QByteArray>
 #include <QSqlTableModel>
 #include <QString>
@@ -9,14 +11,15 @@ class DoorExtModel;
 // Table `door`: the sizes of an order line (at most one row per line): the entered size in millimetres,
 // whether it is the door or the door opening, the leaves, transom and lower light, and the finished
 // product's name, size text and design. Owns the line's extra door data (DoorExtModel), made on first use.
-class DoorModel : public QSqlTableModel {
+class DoorModel : public QSqlTableModel, public Record {
 public:
     explicit DoorModel(QObject* parent);
     explicit DoorModel(int id = -1);
     ~DoorModel() override;
 
     void load(int id);
-    // Stores the door and then its extra data (its door_id set first); true when both were stored.
+    // Stores the door and then its extra data (its door_id set first); true when both were stored. A
+    // stored door writes only the fields changed since it was loaded (see Record).
     bool save();
     bool remove();
 
@@ -73,6 +76,12 @@ public:
     int design_id = -1;
     QString product_size;
     int id = -1;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("door"); }
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
+    QString columnCaption(const QString& column) const override;
 
 private:
     DoorExtModel* ext = nullptr;

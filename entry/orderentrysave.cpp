@@ -13,7 +13,9 @@
 #include "recordsql.h"
 #include "stepitemmodel.h"
 #include "stockmove.h"
+#include "systemparam.h"
 #include "transactionguard.h"
+#include "workstationsession.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -35,6 +37,8 @@ bool fail(QString* error, const QString& why)
 
 QString databaseFailure()
 {
+    if (RecordSql::lastServerUnreachable())
+        return RecordSql::unreachableText();
     const QString detail = RecordSql::lastError();
     return tr("数据库出错,没有保存任何内容。") + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail);
 }
@@ -58,25 +62,66 @@ bool isRowColumn(const QString& column)
     return columns.contains(column);
 }
 
-bool writeRowEdits(const QHash<int, QVariantMap>& edits)
+// Writes the edited cells of listed rows. A cell another workstation changed since the list was read
+// (seen: what the user saw) is refused, and so is a row it deleted; why goes to error.
+bool writeRowEdits(const QHash<int, QVariantMap>& edits, const QHash<int, QVariantMap>& seen, QString* error)
 {
     for (auto row = edits.constBegin(); row != edits.constEnd(); ++row) {
+        QStringList columns;
+        for (auto cell = row->constBegin(); cell != row->constEnd(); ++cell)
+            if (isRowColumn(cell.key()))
+                columns << cell.key();
+        if (columns.isEmpty())
+            continue;
+        QStringList quoted;
+        for (const QString& column : std::as_const(columns))
+            quoted << QLatin1Char('`') + column + QLatin1Char('`');
+        QVariantList stored;
+        if (!RecordSql::loadRow(QStringLiteral("SELECT %1 FROM `out_item` WHERE `id` = ? FOR UPDATE")
+                                    .arg(quoted.join(QStringLiteral(", "))),
+                { row.key() }, &stored)) {
+            if (RecordSql::rowExists(QStringLiteral("out_item"), row.key()))
+                return fail(error, databaseFailure());
+            return fail(error, tr("保存失败:下料单中的一行已被其他用户删除。请重新打开这个产品后再修改。"));
+        }
         QStringList sets;
         QVariantList values;
-        for (auto cell = row->constBegin(); cell != row->constEnd(); ++cell) {
-            if (!isRowColumn(cell.key()))
+        QStringList conflicts;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString& column = columns.at(i);
+            const QVariant mine = row->value(column);
+            const QVariant before = seen.value(row.key()).value(column, stored.at(i));
+            const QString now = stored.at(i).toString();
+            if (now != before.toString() && now != mine.toString()) {
+                conflicts << tr("“%1”已保存的值:%2").arg(OutItemModel::caption(column), now);
                 continue;
-            sets << QStringLiteral("`%1` = ?").arg(cell.key());
-            values << cell.value();
+            }
+            sets << QStringLiteral("`%1` = ?").arg(column);
+            values << mine;
         }
-        if (sets.isEmpty())
-            continue;
+        if (!conflicts.isEmpty())
+            return fail(error,
+                tr("保存失败:其他用户刚修改了下料单中的同一项内容。\n%1\n请重新打开这个产品后再修改。")
+                    .arg(conflicts.join(QLatin1Char('\n'))));
         values << row.key();
         if (!RecordSql::exec(
                 QStringLiteral("UPDATE `out_item` SET %1 WHERE `id` = ?").arg(sets.join(QStringLiteral(", "))), values))
-            return false;
+            return fail(error, databaseFailure());
     }
     return true;
+}
+
+// Why the line's own save failed, as the user is told.
+QString lineSaveFailure(const OrderItemModel& item)
+{
+    switch (item.saveError()) {
+    case Record::RowMissing:
+        return tr("保存失败:该产品已被其他用户删除。");
+    case Record::Conflict:
+        return item.saveErrorText();
+    default:
+        return item.serverUnreachable() ? RecordSql::unreachableText() : databaseFailure();
+    }
 }
 
 struct Row {
@@ -193,12 +238,14 @@ bool saveLine(const Line& line, QString* error)
     OrderItemModel* item = line.item;
     DoorModel* door = item->door();
     const int oldId = item->id;
-    const int oldDoorId = door->id;
-    const int oldExtId = door->doorExt()->id;
+    // A failure after the records' own saves rolls their writes back: they must write them again.
+    const Record::State oldItem = item->recordState();
+    const Record::State oldDoor = door->recordState();
+    const Record::State oldExt = door->doorExt()->recordState();
     const auto undo = [&](const QString& why) {
-        item->id = oldId;
-        door->id = oldDoorId;
-        door->doorExt()->id = oldExtId;
+        item->restoreRecordState(oldItem);
+        door->restoreRecordState(oldDoor);
+        door->doorExt()->restoreRecordState(oldExt);
         return fail(error, why);
     };
     TransactionGuard guard;
@@ -211,8 +258,11 @@ bool saveLine(const Line& line, QString* error)
         : QVariant();
     const bool stockChanged
         = oldId < 0 || line.rowsId != oldId || !line.rowEdits.isEmpty() || (storedBack.toInt() > 0) != (item->back > 0);
-    if (!writeRowEdits(line.rowEdits) || !item->save())
-        return undo(databaseFailure());
+    QString refused;
+    if (!writeRowEdits(line.rowEdits, line.rowSeen, &refused))
+        return undo(refused);
+    if (!item->save())
+        return undo(lineSaveFailure(*item));
     const int id = item->id;
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
@@ -334,5 +384,43 @@ bool removeLine(int lineId, QString* error)
 {
     OrderItemModel line(lineId);
     return line.removeWithChildren() || fail(error, databaseFailure());
+}
+
+int newTempId()
+{
+    const int tempId = SystemParam::nextTempId();
+    // Marked with this run, so that a later start can tell whether the form that drew it still works.
+    if (!RecordSql::exec(QStringLiteral("INSERT INTO `entry_temp_id` (`temp_id`, `session`) VALUES (?, ?) "
+                                        "ON DUPLICATE KEY UPDATE `session` = VALUES(`session`)"),
+            { tempId, WorkstationSession::name() }))
+        qWarning("temporary id %d is not marked with this run", tempId);
+    return tempId;
+}
+
+bool removeAbandoned(QString* error)
+{
+    QStringList gone;
+    for (const QString& session : RecordSql::column(QStringLiteral("SELECT DISTINCT `session` FROM `entry_temp_id`")))
+        if (session != WorkstationSession::name() && !WorkstationSession::isAlive(session))
+            gone << session;
+    for (const QString& session : std::as_const(gone)) {
+        // One run's leftovers go, with the stock they took, all or nothing.
+        TransactionGuard guard;
+        const QList<int> tempIds = RecordSql::ids(
+            QStringLiteral("SELECT `temp_id` FROM `entry_temp_id` WHERE `session` = ? FOR UPDATE"), { session });
+        for (int tempId : tempIds) {
+            // Lines stored under an order that was never saved, then rows made for a line that was not.
+            for (int lineId :
+                RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { tempId }))
+                if (!OrderItemModel(lineId).removeWithChildren())
+                    return fail(error, databaseFailure());
+            if (!OrderItemModel(tempId).removeWithChildren())
+                return fail(error, databaseFailure());
+        }
+        if (!RecordSql::exec(QStringLiteral("DELETE FROM `entry_temp_id` WHERE `session` = ?"), { session })
+            || !guard.commit())
+            return fail(error, databaseFailure());
+    }
+    return true;
 }
 }

@@ -20,6 +20,9 @@ struct Line {
     int rowsId = -1;
     // Edits of listed rows not yet stored: row id -> column -> value.
     QHash<int, QVariantMap> rowEdits;
+    // What those cells held when the list was read: a cell another workstation changed since then is
+    // not overwritten.
+    QHash<int, QVariantMap> rowSeen;
     // Who takes the stock out.
     QString handler;
 };
@@ -46,4 +49,12 @@ int copyLine(int lineId, const QString& handler, QString* error);
 
 // Removes the line with its steps, the stock it took, its cutting list and door data.
 bool removeLine(int lineId, QString* error);
+
+// A temporary id for an unsaved order or line, marked with this run of the program.
+int newTempId();
+
+// Removes what runs of the program that are gone (closed or crashed in the middle of an order entry)
+// left under their temporary ids: lines of orders never saved, with their steps, cutting lists, door
+// data and the stock they took, which goes back. Rows of runs still working elsewhere stay.
+bool removeAbandoned(QString* error);
 }

@@ -1,6 +1,7 @@
 #include "orderform.h"
 
 #include "colormodel.h"
+#include "connectionwatch.h"
 #include "customerdlg.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
@@ -55,10 +56,16 @@ OrderForm::OrderForm(QWidget* parent)
     ui->setupUi(this);
     formScript = new OrderFormScript(this);
     // The line's id is drawn first, then the order's.
-    item = new OrderItemModel(SystemParam::nextTempId());
+    item = new OrderItemModel(OrderEntrySave::newTempId());
     item->order_id = -1;
     rowsId = item->id;
-    order = new OrderModel(SystemParam::nextTempId());
+    order = new OrderModel(OrderEntrySave::newTempId());
+    // A form opened while the server was away could propose no code: it asks once the server is back.
+    if (ConnectionWatch* watch = ConnectionWatch::current())
+        connect(watch, &ConnectionWatch::connectionRestored, this, [this] {
+            if (!editing && ui->leOrderCode->text().isEmpty())
+                proposeOrderCode();
+        });
 
     connect(ui->tbMake, &QToolButton::clicked, this, &OrderForm::selectDesign);
     connect(ui->designBox, &QPushButton::clicked, this, &OrderForm::selectDesign);

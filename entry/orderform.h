@@ -138,6 +138,8 @@ private:
     bool checkCode();
     // Pending edits of the cutting list, by row id and column name.
     QHash<int, QVariantMap> pendingRowEdits() const;
+    // What the edited cells held when the list was read.
+    QHash<int, QVariantMap> rowsAsRead(const QHash<int, QVariantMap>& edits) const;
     int pricingRule() const;
     void setPricingRule(int rule);
     void setOpenWayPicture(const QByteArray& bytes);

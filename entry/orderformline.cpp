@@ -48,7 +48,7 @@ public:
 void OrderForm::newLineRecord()
 {
     delete item;
-    item = new OrderItemModel(SystemParam::nextTempId());
+    item = new OrderItemModel(OrderEntrySave::newTempId());
     rowsId = item->id;
 }
 
@@ -85,7 +85,7 @@ bool OrderForm::detachRows()
 {
     if (rowsId < 0)
         return true;
-    const int tempId = SystemParam::nextTempId();
+    const int tempId = OrderEntrySave::newTempId();
     // The rows as listed, edits not yet stored included.
     std::vector<std::unique_ptr<OutItemModel>> copies;
     QList<const OutItemModel*> rows;
@@ -375,6 +375,24 @@ bool OrderForm::checkMaterialNotes()
     return false;
 }
 
+QHash<int, QVariantMap> OrderForm::rowsAsRead(const QHash<int, QVariantMap>& edits) const
+{
+    QHash<int, QVariantMap> seen;
+    const QSqlRecord columns = outModel->record();
+    for (int row = 0; row < outModel->rowCount(); ++row) {
+        const int id = outModel->data(outModel->index(row, 0)).toInt();
+        if (!edits.contains(id))
+            continue;
+        for (const QString& column : edits.value(id).keys()) {
+            // The model's own edit buffer aside: the value as the list read it.
+            const int section = columns.indexOf(column);
+            if (section >= 0)
+                seen[id].insert(column, outModel->QSqlQueryModel::data(outModel->index(row, section), Qt::EditRole));
+        }
+    }
+    return seen;
+}
+
 QHash<int, QVariantMap> OrderForm::pendingRowEdits() const
 {
     QHash<int, QVariantMap> edits;
@@ -452,6 +470,7 @@ bool OrderForm::lineSaved()
     line.item = item;
     line.rowsId = rowsId;
     line.rowEdits = pendingRowEdits();
+    line.rowSeen = rowsAsRead(line.rowEdits);
     line.handler = UserModel::currentUser()->username;
     QString error;
     if (!OrderEntrySave::saveLine(line, &error)) {
@@ -494,7 +513,8 @@ bool OrderForm::hasPendingItem() const
 bool OrderForm::checkCode()
 {
     const QString proposal = OrderModel::newCode(ui->deOrderDate->date());
-    if (ui->leOrderCode->text() == proposal)
+    // Without the server there is nothing to propose; the save says why it can't store.
+    if (proposal.isEmpty() || ui->leOrderCode->text() == proposal)
         return true;
     XQuestionDlg question(this);
     question.setText(tr("系统建议您使用单号%2,是否同意").arg(proposal));

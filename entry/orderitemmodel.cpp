@@ -19,9 +19,6 @@
 #endif
 
 namespace {
-const QString Columns = QStringLiteral("`order_id`, `name`, `code`, `spec`, `description`, `quantity`, `unit`, "
-                                       "`price`, `money`, `cost`, `back`, `back_reason`, `order_code`, `customer`, "
-                                       "`color`, `last_print_type`, `print_count`");
 
 // "?, ?, ..." for a bound IN list of n values.
 QString marks(int n)
@@ -97,30 +94,29 @@ QVariant OrderItemModel::data(const QModelIndex& index, int role) const
     return *known;
 }
 
+void OrderItemModel::describeColumns(RecordColumns& c)
+{
+    c("order_id", order_id)("name", name)("code", code)("spec", spec)("description", description)("quantity", quantity)(
+        "unit", unit)("price", price)("money", money)("cost", cost)("back", back)("back_reason", back_reason)(
+        "order_code", order_code)("customer", customer)("color", color)("last_print_type", last_print_type)(
+        "print_count", print_count);
+}
+
+QString OrderItemModel::columnCaption(const QString& column) const
+{
+    static const QHash<QString, const char*> captions { { "name", "产品名称" }, { "code", "产品编号" },
+        { "spec", "规格尺寸" }, { "description", "加工描述" }, { "quantity", "数量" }, { "unit", "单位" },
+        { "price", "单价" }, { "money", "金额" }, { "cost", "成本" }, { "back", "返工" }, { "back_reason", "返工原因" },
+        { "order_code", "订单号" }, { "customer", "客户" }, { "color", "颜色" }, { "last_print_type", "最近打印" } };
+    const char* caption = captions.value(column);
+    return caption ? QCoreApplication::translate("OrderItemModel", caption) : column;
+}
+
 void OrderItemModel::load(int id)
 {
     this->id = id;
-    QVariantList row;
-    if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `order_item` WHERE `id` = ?").arg(Columns), { id }, &row)) {
-        int i = 0;
-        order_id = row.at(i++).toInt();
-        name = row.at(i++).toString();
-        code = row.at(i++).toString();
-        spec = row.at(i++).toString();
-        description = row.at(i++).toString();
-        quantity = row.at(i++).toDouble();
-        unit = row.at(i++).toString();
-        price = row.at(i++).toDouble();
-        money = row.at(i++).toDouble();
-        cost = row.at(i++).toDouble();
-        back = row.at(i++).toInt();
-        back_reason = row.at(i++).toString();
-        order_code = row.at(i++).toString();
-        customer = row.at(i++).toString();
-        color = row.at(i++).toString();
-        last_print_type = row.at(i++).toString();
-        print_count = row.at(i++).toInt();
-    }
+    // Fields keep their values when there is no such row.
+    loadRecord(id);
     // A line without door data gets none: reading it must not give the next save one to store.
     delete m_door;
     m_door = nullptr;
@@ -134,33 +130,25 @@ void OrderItemModel::load(int id)
 
 bool OrderItemModel::save()
 {
-    // What a failed save must give back: the ids the records had before it.
-    const int oldId = id;
-    const int oldDoorId = m_door ? m_door->id : -1;
-    const int oldExtId = m_door ? m_door->doorExt()->id : -1;
-    QList<int> oldRowIds;
-    for (const OutItemModel* row : std::as_const(m_outItems))
-        oldRowIds << row->id;
+    // What a failed save must give back: the records as they were before it.
+    const State oldState = recordState();
+    const State oldDoor = m_door ? m_door->recordState() : State();
+    const State oldExt = m_door ? m_door->doorExt()->recordState() : State();
+    QList<State> oldRows;
+    for (OutItemModel* row : std::as_const(m_outItems))
+        oldRows << row->recordState();
     const auto undo = [&] {
-        id = oldId;
+        restoreRecordState(oldState);
         if (m_door) {
-            m_door->id = oldDoorId;
-            m_door->doorExt()->id = oldExtId;
+            m_door->restoreRecordState(oldDoor);
+            m_door->doorExt()->restoreRecordState(oldExt);
         }
-        for (int i = 0; i < oldRowIds.size() && i < m_outItems.size(); ++i)
-            m_outItems.at(i)->id = oldRowIds.at(i);
+        for (int i = 0; i < oldRows.size() && i < m_outItems.size(); ++i)
+            m_outItems.at(i)->restoreRecordState(oldRows.at(i));
         return false;
     };
     TransactionGuard guard;
-    if (!ProcessSql::write(QStringLiteral("order_item"),
-            QStringLiteral("INSERT INTO `order_item` (%1) VALUES (%2)").arg(Columns, marks(17)),
-            QStringLiteral("UPDATE `order_item` SET `order_id` = ?, `name` = ?, `code` = ?, `spec` = ?, "
-                           "`description` = ?, `quantity` = ?, `unit` = ?, `price` = ?, `money` = ?, `cost` = ?, "
-                           "`back` = ?, `back_reason` = ?, `order_code` = ?, `customer` = ?, `color` = ?, "
-                           "`last_print_type` = ?, `print_count` = ? WHERE `id` = ?"),
-            &id,
-            { order_id, name, code, spec, description, quantity, unit, price, money, cost, back, back_reason,
-                order_code, customer, color, last_print_type, print_count }))
+    if (!saveRecord())
         return undo();
     if (m_door) {
         if (copyMark) {
@@ -168,19 +156,25 @@ bool OrderItemModel::save()
             m_door->doorExt()->id = -1;
         }
         m_door->order_item_id = id;
-        if (!m_door->save())
+        if (!m_door->save()) {
+            takeSaveError(*m_door);
             return undo();
+        }
     }
     if (copyMark) {
         for (OutItemModel* row : std::as_const(m_outItems)) {
             row->order_item_id = id;
             row->id = -1;
-            if (!row->save())
+            if (!row->save()) {
+                takeSaveError(*row);
                 return undo();
+            }
         }
     }
-    if (!guard.commit())
+    if (!guard.commit()) {
+        setSaveError(DatabaseError);
         return undo();
+    }
     copyMark = false;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doormodel.h"
+#include "record.h"
 #include "stepsource.h"
 #include "xsqltabelmodel.h"
 
@@ -17,7 +18,7 @@ class OutItemModel;
 // negative temporary id: not stored) that owns its door, its cutting-list rows and its step names.
 // A line's texts and HTML for print-outs and production steps are made here too; every user text in
 // the HTML is escaped.
-class OrderItemModel : public XSqlTabelModel {
+class OrderItemModel : public XSqlTabelModel, public Record {
 public:
     explicit OrderItemModel(QObject* parent);
     explicit OrderItemModel(int id = -1);
@@ -32,7 +33,9 @@ public:
     // rows and step names. Writes nothing.
     void load(int id);
     // Stores the line and its door (with the copy mark also its rows, as new rows) in one transaction.
-    // A failed INSERT leaves the id as it was; false when any part failed.
+    // A stored line writes only the fields changed since it was loaded, and a field another workstation
+    // changed meanwhile is refused (saveError() Conflict, RowMissing when the line was deleted). A failed
+    // save leaves the records as they were; false when any part failed.
     bool save();
     // The door data to fill in, made empty when the line has none yet; save() stores it. A line loaded
     // without door data has none until this is asked for.
@@ -149,6 +152,12 @@ public:
     double fixedMoney = 0;
     // attributes of the table element of the HTML tables
     QString tableAttributes;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("order_item"); }
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
+    QString columnCaption(const QString& column) const override;
 
 private:
     // What f reads of the door data, or of empty door data when the line has none, making none.

@@ -18,6 +18,14 @@ namespace {
 const QString Columns = QStringLiteral("`order_item_id`, `name`, `size`, `area`, `count`, `total`, `note`, `color`, "
                                        "`spec`, `item_name`, `stock_flag`");
 
+// The columns' captions in the lists and in messages.
+const struct {
+    const char* column;
+    const char* caption;
+} kCaptions[] = { { "order_item_id", "OrderItemId" }, { "name", "名称" }, { "size", "尺寸" }, { "area", "面积" },
+    { "count", "数量" }, { "total", "小计" }, { "note", "备注" }, { "color", "颜色" }, { "spec", "规格/编号" },
+    { "item_name", "物料名称" } };
+
 QString trOut(const char* text)
 {
     return QCoreApplication::translate("OutItemModel", text);
@@ -68,13 +76,7 @@ OutItemModel::OutItemModel(QObject* parent)
     : QSqlTableModel(parent, QSqlDatabase::database())
 {
     setTable(QStringLiteral("out_item"));
-    const struct {
-        const char* column;
-        const char* caption;
-    } captions[] = { { "order_item_id", "OrderItemId" }, { "name", "名称" }, { "size", "尺寸" }, { "area", "面积" },
-        { "count", "数量" }, { "total", "小计" }, { "note", "备注" }, { "color", "颜色" }, { "spec", "规格/编号" },
-        { "item_name", "物料名称" } };
-    for (const auto& c : captions)
+    for (const auto& c : kCaptions)
         setHeaderData(fieldIndex(QLatin1String(c.column)), Qt::Horizontal, trOut(c.caption));
 }
 
@@ -133,34 +135,34 @@ QString OutItemModel::orderByClause() const
     return QStringLiteral("ORDER BY `id` ASC");
 }
 
+void OutItemModel::describeColumns(RecordColumns& c)
+{
+    c("order_item_id", order_item_id)("name", name)("size", size)("area", area)("count", count)("total", total)(
+        "note", note)("color", color)("spec", spec)("item_name", item_name)("stock_flag", stock_flag);
+}
+
+QString OutItemModel::columnCaption(const QString& column) const
+{
+    return caption(column);
+}
+
+QString OutItemModel::caption(const QString& column)
+{
+    for (const auto& c : kCaptions)
+        if (column == QLatin1String(c.column))
+            return trOut(c.caption);
+    return column;
+}
+
 void OutItemModel::load(int id)
 {
     this->id = id;
-    QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `out_item` WHERE `id` = ?").arg(Columns), { id }, &row))
-        return;
-    int i = 0;
-    order_item_id = row.at(i++).toInt();
-    name = row.at(i++).toString();
-    size = row.at(i++).toString();
-    area = row.at(i++).toDouble();
-    count = row.at(i++).toInt();
-    total = row.at(i++).toDouble();
-    note = row.at(i++).toString();
-    color = row.at(i++).toString();
-    spec = row.at(i++).toString();
-    item_name = row.at(i++).toString();
-    stock_flag = row.at(i++).toInt();
+    loadRecord(id);
 }
 
 bool OutItemModel::save()
 {
-    return ProcessSql::write(QStringLiteral("out_item"),
-        QStringLiteral("INSERT INTO `out_item` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
-        QStringLiteral("UPDATE `out_item` SET `order_item_id` = ?, `name` = ?, `size` = ?, `area` = ?, `count` = ?, "
-                       "`total` = ?, `note` = ?, `color` = ?, `spec` = ?, `item_name` = ?, `stock_flag` = ? "
-                       "WHERE `id` = ?"),
-        &id, { order_item_id, name, size, area, count, total, note, color, spec, item_name, stock_flag });
+    return saveRecord();
 }
 
 bool OutItemModel::remove()
@@ -237,19 +239,10 @@ QList<OutItemModel*> OutItemModel::loadByOrderItem(int orderItemId)
     }
     while (q.next()) {
         auto* row = new OutItemModel(-1);
-        int i = 0;
-        row->id = q.value(i++).toInt();
-        row->order_item_id = q.value(i++).toInt();
-        row->name = q.value(i++).toString();
-        row->size = q.value(i++).toString();
-        row->area = q.value(i++).toDouble();
-        row->count = q.value(i++).toInt();
-        row->total = q.value(i++).toDouble();
-        row->note = q.value(i++).toString();
-        row->color = q.value(i++).toString();
-        row->spec = q.value(i++).toString();
-        row->item_name = q.value(i++).toString();
-        row->stock_flag = q.value(i++).toInt();
+        QVariantList values;
+        for (int i = 1; i <= 11; ++i)
+            values << q.value(i);
+        row->takeRow(q.value(0).toInt(), values);
         out << row;
     }
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record.h"
+
 #include <QHash>
 #include <QList>
 #include <QSqlTableModel>
@@ -11,7 +13,7 @@ class MaterialStock;
 // Table `out_item`: the cutting-list rows of an order line, one row per kind of piece the line's formula
 // produces. The list model of the cutting-list tables (rows whose material is a stock item are tinted)
 // and, built from an id, a single row (id -1: not stored) with its stock test.
-class OutItemModel : public QSqlTableModel {
+class OutItemModel : public QSqlTableModel, public Record {
 public:
     explicit OutItemModel(QObject* parent);
     explicit OutItemModel(int id = -1);
@@ -24,7 +26,8 @@ public:
     bool select() override;
 
     void load(int id);
-    // INSERT when new, else UPDATE; false when the statement fails or the row is gone.
+    // INSERT when new, else UPDATE of the fields changed since the row was loaded (see Record); false
+    // when the statement fails, the row is gone or another workstation changed the same field.
     bool save();
     // Releases the row's stock, then deletes the row.
     bool remove();
@@ -38,6 +41,8 @@ public:
     QString getSizeText() const;
 
     static bool remove(int id);
+    // The caption of a column as the lists show it.
+    static QString caption(const QString& column);
     static QList<int> getIdsByOrderItemId(int orderItemId);
     // The rows of an order line in id order, read with one statement; the caller owns them.
     static QList<OutItemModel*> loadByOrderItem(int orderItemId);
@@ -69,6 +74,12 @@ public:
     QString item_name;
     int stock_flag = -1;
     int id = -1;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("out_item"); }
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
+    QString columnCaption(const QString& column) const override;
 
 private:
     // Looks up the materials of every loaded row not looked up yet, with one statement.

@@ -6,8 +6,44 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+// The file type texts of the toolkit's file dialogs: its base catalogue has them only under the
+// file dialog's own name, not under the icon provider that asks for them.
+class FileTypeTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(
+        const char* context, const char* sourceText, const char* disambiguation = nullptr, int n = -1) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return QString();
+        static const struct {
+            const char* source;
+            const char* text;
+        } texts[] = { { "Folder", "文件夹" }, { "File", "文件" }, { "%1 File", "%1 文件" }, { "Drive", "驱动器" },
+            { "Alias", "快捷方式" }, { "Shortcut", "快捷方式" }, { "Name", "名称" }, { "Size", "大小" },
+            { "Type", "类型" }, { "Date Modified", "修改日期" } };
+        for (const auto& t : texts)
+            if (qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        return QString();
+    }
+};
+}
+
+void prepareChineseEnvironment()
+{
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    qputenv("LANG", "zh_CN.UTF-8");
+    qputenv("LANGUAGE", "zh_CN:zh");
+}
+
 bool installChineseUi()
 {
+    QCoreApplication::installTranslator(new FileTypeTranslator(QCoreApplication::instance()));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The base catalogue itself: the combined "qt_zh_CN.qm" only names its parts and loads none
     // when one of them (the multimedia texts) is missing.

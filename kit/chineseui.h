@@ -6,3 +6,8 @@
 // and before the first window. False when the catalogue could not be loaded (the texts then stay
 // English; the locale is set either way).
 bool installChineseUi();
+
+// Called first thing in main(), before the application object: the machine's own locale, which the
+// toolkit's file dialogs (dates, the type column) and the help viewer the program starts follow, is
+// Chinese (China) for this program and what it starts.
+void prepareChineseEnvironment();

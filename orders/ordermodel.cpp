@@ -244,13 +244,19 @@ QString OrderModel::getCodeById(int orderId)
 QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
 {
     const QString prefix = ManufacturerModel::getCurrentCode() + date.toString(QStringLiteral("yyyyMMdd")) + "-";
-    // Codes of deleted orders count too: printed papers may still carry them.
-    auto stored = [&db](const QString& code) {
+    // Codes of deleted orders count too: printed papers may still carry them. A lookup that fails
+    // (the server away) proves nothing: the code counts as taken and no code is proposed.
+    bool failed = false;
+    auto stored = [&db, &failed](const QString& code) {
         for (const char* table : { "order", "order_delete" }) {
             QSqlQuery q(db);
             q.prepare(QStringLiteral("SELECT 1 FROM `%1` WHERE `code` = ? LIMIT 1").arg(QLatin1String(table)));
             q.addBindValue(code);
-            if (q.exec() && q.next())
+            if (!q.exec()) {
+                failed = true;
+                return true;
+            }
+            if (q.next())
                 return true;
         }
         return false;
@@ -258,7 +264,11 @@ QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT `code` FROM `order` WHERE `order_date` = ? ORDER BY `id` DESC LIMIT 1"));
     q.addBindValue(date);
-    int serial = q.exec() && q.next() ? serialAfter(q.value(0).toString()) : 1;
+    if (!q.exec()) {
+        qWarning("order code: %s", qPrintable(q.lastError().text()));
+        return QString();
+    }
+    int serial = q.next() ? serialAfter(q.value(0).toString()) : 1;
 
     // A form that asks again before saving (on start and on save) gets its reserved code back,
     // while that reservation still stands and nothing newer was stored.
@@ -287,18 +297,22 @@ QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
         QSqlQuery read(db);
         read.prepare(QStringLiteral("SELECT `serial` FROM `order_code_serial` WHERE `order_date` = ?"));
         read.addBindValue(date);
-        if (reserve.exec() && read.exec() && read.next() && guard.commit())
+        if (reserve.exec() && read.exec() && read.next() && guard.commit()) {
             serial = read.value(0).toInt();
-        else
+        } else {
             qWarning("order code serial: %s", qPrintable(reserve.lastError().text()));
+            return QString();
+        }
         const QString candidate = prefix + QString::number(serial);
         if (!stored(candidate)) {
             proposed.insert(key, candidate);
             return candidate;
         }
+        if (failed)
+            return QString();
         ++serial;
     }
-    return prefix + QString::number(serial);
+    return QString();
 }
 
 QStringList OrderModel::getAllCodes()

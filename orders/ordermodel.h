@@ -64,7 +64,8 @@ public:
 
     // The code proposed for the next order of that date. Serials are reserved per date in the
     // database, so two workstations asking at once get different codes; asking again on the same
-    // connection before the code is stored gives the same code back.
+    // connection before the code is stored gives the same code back. Empty when the database can't
+    // be asked (a code not looked up might be in use).
     static QString newCode(const QDate& date, const QSqlDatabase& db = QSqlDatabase::database());
     static QStringList getAllCodes();
     static bool codeExists(const QString& code, int exceptId = -1);

@@ -14,6 +14,7 @@
 #include "localsetting.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
+#include "orderentrysave.h"
 #include "orderform.h"
 #include "orderitemmodel.h"
 #include "orderitempanel.h"
@@ -36,6 +37,7 @@
 #include "userform.h"
 #include "usermodel.h"
 #include "workerdlg.h"
+#include "workstationsession.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 #include "xsplashscreen.h"
@@ -69,7 +71,18 @@ public:
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
-    upgradeDatabaseIfOld();
+    // Only the server's own workstation may alter tables: elsewhere an old database stays old until
+    // the program starts there.
+    if (!upgradeDatabaseIfOld())
+        XInfoDlg::information(nullptr, tr("数据库错误"),
+            tr("数据库需要升级到本程序的版本，但没有升级成功。请先在数据库服务器所在的电脑上启动本程序，"
+               "它会升级数据库；然后再在这台电脑上登录。"));
+    // Order entries this run starts are marked with it; what runs that ended in the middle of an
+    // order entry left behind goes, and its stock with it.
+    WorkstationSession::hold();
+    QString abandoned;
+    if (!OrderEntrySave::removeAbandoned(&abandoned))
+        qWarning("unsaved lines of ended runs not removed: %s", qPrintable(abandoned));
 
     splash = new XSplashScreen;
     splash->show();

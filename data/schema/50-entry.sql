@@ -87,3 +87,15 @@ CREATE TABLE IF NOT EXISTS `door_ext` (
   PRIMARY KEY (`id`),
   KEY `door_id` (`door_id`)
 ) ENGINE=InnoDB AUTO_INCREMENT=12 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The temporary ids an order entry form drew, with the run of the program that drew them (its
+-- session lock): lines and cutting-list rows stored under them belong to no stored order yet. A start
+-- removes those of runs that are gone.
+CREATE TABLE IF NOT EXISTS `entry_temp_id` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `temp_id` int(11) NOT NULL,
+  `session` varchar(64) NOT NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `uq_entry_temp_id` (`temp_id`),
+  KEY `idx_entry_temp_id_session` (`session`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

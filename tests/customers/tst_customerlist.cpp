@@ -1,6 +1,7 @@
 #include "customercategorymodel.h"
 #include "customerdlg.h"
 #include "customerfilter.h"
+#include "customerform.h"
 #include "customerimporter.h"
 #include "customermodel.h"
 #include "customerview.h"
@@ -391,6 +392,41 @@ private slots:
         QCOMPARE(imported.telephone, QString("0571-100% 张三"));
         QVERIFY(CustomerImporter::report(result).contains("O'Neil 门窗"));
         QVERIFY(CustomerImporter::report(result).startsWith("导入客户数据成功"));
+    }
+
+    // What goes out comes back as it was: every digit of a number, and empty cells empty.
+    void importKeepsValuesExactly()
+    {
+        QVERIFY(exec("DELETE FROM customer"));
+        QVERIFY(exec("INSERT INTO customer (name, discount, note) VALUES ('大折扣', 123456789.12345679, NULL), "
+                     "('小折扣', 0.123456789, '备注'), ('没折扣', NULL, NULL)"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("exact.xls");
+        {
+            CustomerView view;
+            QVERIFY(ExcelHelper::exportView(&view, file, true));
+        }
+        QVERIFY(exec("DELETE FROM customer"));
+        const CustomerImporter::Result result = CustomerImporter::importFile(file);
+        QVERIFY(result.ok);
+        QCOMPARE(result.stored, 3);
+        QSqlQuery q("SELECT name, discount, note, telephone FROM customer ORDER BY name");
+        QMap<QString, QVariantList> rows;
+        while (q.next())
+            rows.insert(q.value(0).toString(), { q.value(1), q.value(2), q.value(3) });
+        QCOMPARE(rows.value("大折扣").at(0).toDouble(), 123456789.12345679);
+        QCOMPARE(rows.value("小折扣").at(0).toDouble(), 0.123456789);
+        QVERIFY(rows.value("没折扣").at(0).isNull());
+        QVERIFY(rows.value("大折扣").at(1).isNull());
+        QCOMPARE(rows.value("小折扣").at(1).toString(), QString("备注"));
+        QVERIFY(rows.value("没折扣").at(2).isNull());
+
+        // The form shows the discount in full, so saving it unchanged keeps it.
+        const int id = CustomerModel(QString("小折扣")).id;
+        CustomerForm form;
+        form.load(id);
+        form.save();
+        QCOMPARE(CustomerModel(id).discount, 0.123456789);
     }
 
     // Export and import through the list's menu run on a thread of their own: the whole list

@@ -1,5 +1,6 @@
 #include "assistant.h"
 #include "dbconfig.h"
+#include "dbserverprocess.h"
 #include "localsetting.h"
 #include "loginoption.h"
 #include "newdatabasedlg.h"
@@ -81,6 +82,9 @@ private slots:
     void portsAreChecked();
     void anotherServerNeedsNoHiddenKey();
     void officeServerShowsWhatOthersNeed();
+    void pointingElsewhereStartsBlank();
+    void officeAddressOfAPrivateNetwork_data();
+    void officeAddressOfAPrivateNetwork();
     void newDatabase_data();
     void newDatabase();
 
@@ -231,7 +235,7 @@ void TstConnOptions::testReportsResult_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("right") << TestDb::password() << QStringLiteral("成功") << QStringLiteral("测试数据库连接成功");
     QTest::newRow("wrong") << QStringLiteral("x' OR '1'='1") << QStringLiteral("失败")
-                           << QStringLiteral("用户名或密码不正确");
+                           << QStringLiteral("数据库用户名或数据库密码不正确");
 }
 
 void TstConnOptions::testReportsResult()
@@ -323,6 +327,48 @@ void TstConnOptions::anotherServerNeedsNoHiddenKey()
     LoginOption remote;
     QVERIFY(!child<QLineEdit>(&remote, "leDbPassword")->isHidden());
     QVERIFY(child<QLineEdit>(&remote, "lePort")->isEnabled());
+}
+
+// A workstation pointed at another one's server starts with nothing of its own: no port, no
+// password, and no box telling others how to reach it.
+void TstConnOptions::pointingElsewhereStartsBlank()
+{
+    DbConfig own = testServerConfig();
+    own.dbpwd = QStringLiteral("Own-Secret-1");
+    QVERIFY(own.save());
+    LoginOption dlg;
+    auto* local = child<QCheckBox>(&dlg, "cbLocal");
+    auto* join = child<QGroupBox>(&dlg, "gbJoin");
+    QVERIFY(local->isChecked());
+    QVERIFY(!join->isHidden());
+    local->click();
+    QVERIFY(!local->isChecked());
+    QCOMPARE(child<QLineEdit>(&dlg, "lePort")->text(), QString());
+    QCOMPARE(child<QLineEdit>(&dlg, "leDbPassword")->text(), QString());
+    QVERIFY(join->isHidden());
+    // Back to this workstation: its own values return.
+    local->click();
+    QCOMPARE(child<QLineEdit>(&dlg, "lePort")->text(), QString::number(own.port));
+    QCOMPARE(child<QLineEdit>(&dlg, "leDbPassword")->text(), QStringLiteral("Own-Secret-1"));
+    QVERIFY(!join->isHidden());
+}
+
+void TstConnOptions::officeAddressOfAPrivateNetwork_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("office");
+    QTest::newRow("10.x") << QStringList { "10.0.0.5" } << "10.0.0.5";
+    QTest::newRow("172.16-31.x") << QStringList { "172.31.4.2" } << "172.31.4.2";
+    QTest::newRow("172.32 is public") << QStringList { "172.32.0.1" } << "";
+    QTest::newRow("192.168.x after a public one") << QStringList { "8.8.8.8", "192.168.1.20" } << "192.168.1.20";
+    QTest::newRow("none") << QStringList {} << "";
+}
+
+void TstConnOptions::officeAddressOfAPrivateNetwork()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, office);
+    QCOMPARE(DbServerProcess::officeAddress(addresses), office);
 }
 
 void TstConnOptions::officeServerShowsWhatOthersNeed()

@@ -1,8 +1,10 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "dbtools.h"
+#include "dbupgrade.h"
 #include "programdir.h"
 #include "progressjob.h"
+#include "shippedschema.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -88,16 +90,28 @@ QStringList leftoverDatabases(const QString& name)
     return out;
 }
 
+// A database of this system (the shipped schema) with tables of awkward texts beside its own.
+QString businessDatabase(const QString& suffix)
+{
+    const QString name = TestDb::createEmptyDatabase(suffix);
+    QString error;
+    if (name.isEmpty() || !ShippedSchema::create(adminOn(name), QStringLiteral("tramb"), &error)) {
+        qWarning("cannot make %s: %s", qPrintable(name), qPrintable(error));
+        return QString();
+    }
+    return name;
+}
+
 void fillChineseTables(QSqlDatabase db)
 {
     QVERIFY(run(db,
-        QStringLiteral("CREATE TABLE customer (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), "
+        QStringLiteral("CREATE TABLE probe_customer (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), "
                        "note TEXT, money DECIMAL(12,2)) DEFAULT CHARSET=utf8mb4")));
     QVERIFY(run(db,
-        QStringLiteral("CREATE TABLE `order` (id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(32), "
+        QStringLiteral("CREATE TABLE `probe_order` (id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(32), "
                        "customer_id INT, made DATETIME) DEFAULT CHARSET=utf8mb4")));
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO customer (name, note, money) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO probe_customer (name, note, money) VALUES (?, ?, ?)"));
     const QStringList names { "北京门窗厂", "上海铝合金'有限公司", "𠀀生僻字", "tab\there", "王二" };
     const QStringList notes { "塑钢窗，推拉门\n第二行", "引号 \" 和 \\ 反斜杠", QString(), "😀 emoji", "" };
     for (int i = 0; i < names.size(); ++i) {
@@ -107,7 +121,7 @@ void fillChineseTables(QSqlDatabase db)
         QVERIFY(q.exec());
     }
     QVERIFY(run(db,
-        QStringLiteral("INSERT INTO `order` (code, customer_id, made) VALUES "
+        QStringLiteral("INSERT INTO `probe_order` (code, customer_id, made) VALUES "
                        "('DD-2026-001', 1, '2026-12-14 08:30:00'), ('订单二', 2, NULL)")));
 }
 }
@@ -173,11 +187,12 @@ private slots:
                                         << ""
                                         << "" << false << ""
                                         << "加载数据库驱动失败.";
-        QTest::newRow("wrong password") << "QMYSQL"
-                                        << "nobody_here"
-                                        << "nicht"
-                                        << "" << false << "数据库错误"
-                                        << "数据库服务器拒绝了账号“nobody_here”的登录：用户名或密码不正确。";
+        QTest::newRow("wrong password")
+            << "QMYSQL"
+            << "nobody_here"
+            << "nicht"
+            << "" << false << "数据库错误"
+            << "数据库服务器拒绝了账号“nobody_here”的登录：数据库用户名或数据库密码不正确。";
         QTest::newRow("nobody listening") << "QMYSQL"
                                           << "root"
                                           << ""
@@ -212,12 +227,40 @@ private slots:
         QVERIFY2(connection.errorText().startsWith(text), qPrintable(connection.errorText()));
         if (driver == "QMYSQL")
             QVERIFY2(connection.errorText().contains("详细信息："), qPrintable(connection.errorText()));
+        // What the user can put right says where, and sends nobody to support.
+        if (driver == "QMYSQL") {
+            QVERIFY2(connection.errorText().contains("登录选项"), qPrintable(connection.errorText()));
+            QVERIFY2(!connection.errorText().contains("技术支持"), qPrintable(connection.errorText()));
+        }
         // Testing the same settings says the same.
         QVERIFY(!connection.test());
         QVERIFY2(connection.errorText().startsWith(text), qPrintable(connection.errorText()));
         // A failed connection is not left behind to be taken for an open one next time.
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("failing_conn")));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The workstations' account may use the business database only: a database name typed wrong is
+    // refused as a privilege, and still reads as the wrong name it is.
+    void mistypedDatabaseForTheWorkstationsAccount()
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        QVERIFY(run(db, QStringLiteral("DROP USER IF EXISTS 'quarn_ws'@'%'")));
+        QVERIFY(run(db, QStringLiteral("CREATE USER 'quarn_ws'@'%' IDENTIFIED BY 'pw'")));
+        for (const QString& grant : accountGrants(TestDb::database()))
+            QVERIFY(run(db, grant.arg(QStringLiteral("'quarn_ws'@'%'"))));
+        DbConfig c = testConfig(TestDb::database() + QStringLiteral("x"));
+        c.dbuser = QStringLiteral("quarn_ws");
+        c.dbpwd = QStringLiteral("pw");
+        DbConnection connection(&c);
+        QVERIFY(!connection.test());
+        QVERIFY2(
+            connection.errorText().startsWith(QStringLiteral("数据库服务器上没有名为“%1”的数据库").arg(c.database)),
+            qPrintable(connection.errorText()));
+        QVERIFY2(connection.errorText().contains("登录选项"), qPrintable(connection.errorText()));
+        c.database = TestDb::database();
+        QVERIFY(connection.test());
+        QVERIFY(run(db, QStringLiteral("DROP USER 'quarn_ws'@'%'")));
     }
 
     void testOpensAndShowsNothing()
@@ -250,13 +293,13 @@ private slots:
 
     void backupRestoresIdenticalRows()
     {
-        const QString name = TestDb::createEmptyDatabase(QStringLiteral("backup"));
+        const QString name = businessDatabase(QStringLiteral("backup"));
         QVERIFY(!name.isEmpty());
         QSqlDatabase db = adminOn(name);
         QVERIFY(db.isOpen());
         fillChineseTables(db);
-        const QStringList customers = rowsOf(db, QStringLiteral("customer"));
-        const QStringList orders = rowsOf(db, QStringLiteral("order"));
+        const QStringList customers = rowsOf(db, QStringLiteral("probe_customer"));
+        const QStringList orders = rowsOf(db, QStringLiteral("probe_order"));
         QCOMPARE(customers.size(), 5);
 
         QTemporaryDir dir;
@@ -272,14 +315,14 @@ private slots:
         QCOMPARE(reports.value(reports.size() - 1), 100);
         QVERIFY(std::is_sorted(reports.begin(), reports.end()));
 
-        QVERIFY(run(db, QStringLiteral("DELETE FROM customer WHERE id > 2")));
-        QVERIFY(run(db, QStringLiteral("UPDATE customer SET name = 'changed'")));
-        QVERIFY(run(db, QStringLiteral("DROP TABLE `order`")));
+        QVERIFY(run(db, QStringLiteral("DELETE FROM probe_customer WHERE id > 2")));
+        QVERIFY(run(db, QStringLiteral("UPDATE probe_customer SET name = 'changed'")));
+        QVERIFY(run(db, QStringLiteral("DROP TABLE `probe_order`")));
         QVERIFY(run(db, QStringLiteral("CREATE TABLE added_since (id INT)")));
         reports.clear();
         QVERIFY2(connection.recover(file, report), qPrintable(connection.errorText()));
-        QCOMPARE(rowsOf(db, QStringLiteral("customer")), customers);
-        QCOMPARE(rowsOf(db, QStringLiteral("order")), orders);
+        QCOMPARE(rowsOf(db, QStringLiteral("probe_customer")), customers);
+        QCOMPARE(rowsOf(db, QStringLiteral("probe_order")), orders);
         // The database is the backup's, not a mixture: a table made since the backup is gone.
         QVERIFY(!db.tables().contains(QStringLiteral("added_since")));
         QCOMPARE(reports.value(reports.size() - 1), 100);
@@ -290,7 +333,7 @@ private slots:
         const QString other = TestDb::createEmptyDatabase(QStringLiteral("other"));
         DbConfig otherConfig = testConfig(other);
         QVERIFY2(DbConnection(&otherConfig).recover(file), qPrintable(connection.errorText()));
-        QCOMPARE(rowsOf(adminOn(other), QStringLiteral("customer")), customers);
+        QCOMPARE(rowsOf(adminOn(other), QStringLiteral("probe_customer")), customers);
     }
 
     // A restore that can not finish leaves the database exactly as it was before.
@@ -311,7 +354,7 @@ private slots:
     {
         QFETCH(QString, damage);
         QFETCH(QString, why);
-        const QString name = TestDb::createEmptyDatabase(QStringLiteral("keep"));
+        const QString name = businessDatabase(QStringLiteral("keep"));
         QSqlDatabase db = adminOn(name);
         fillChineseTables(db);
         QTemporaryDir dir;
@@ -320,10 +363,10 @@ private slots:
         DbConnection connection(&c);
         QVERIFY(connection.backup(good));
         // What was entered since the backup must survive a restore that fails.
-        QVERIFY(run(db, QStringLiteral("INSERT INTO customer (name) VALUES ('备份之后')")));
-        QVERIFY(run(db, QStringLiteral("DELETE FROM `order` WHERE id = 1")));
-        const QStringList customers = rowsOf(db, QStringLiteral("customer"));
-        const QStringList orders = rowsOf(db, QStringLiteral("order"));
+        QVERIFY(run(db, QStringLiteral("INSERT INTO probe_customer (name) VALUES ('备份之后')")));
+        QVERIFY(run(db, QStringLiteral("DELETE FROM `probe_order` WHERE id = 1")));
+        const QStringList customers = rowsOf(db, QStringLiteral("probe_customer"));
+        const QStringList orders = rowsOf(db, QStringLiteral("probe_order"));
 
         QFile in(good);
         QVERIFY(in.open(QIODevice::ReadOnly));
@@ -331,7 +374,7 @@ private slots:
         const int end = int(text.indexOf("-- Dump completed"));
         QVERIFY(end > 0);
         if (damage == "truncate")
-            text = text.left(int(text.indexOf("INSERT INTO `order`")) + 30);
+            text = text.left(int(text.indexOf("INSERT INTO `probe_order`")) + 30);
         else if (damage == "broken")
             text.insert(end, "THIS IS NO SQL;\n");
         else if (damage == "junk")
@@ -347,8 +390,66 @@ private slots:
         QVERIFY(!connection.recover(file));
         QVERIFY2(connection.errorText().contains(why), qPrintable(connection.errorText()));
         QVERIFY2(connection.errorText().contains("数据库保持原样"), qPrintable(connection.errorText()));
+        QCOMPARE(rowsOf(db, QStringLiteral("probe_customer")), customers);
+        QCOMPARE(rowsOf(db, QStringLiteral("probe_order")), orders);
+        QVERIFY(leftoverDatabases(name).isEmpty());
+    }
+
+    // Only a backup of this system replaces its data; anything else leaves every table and every
+    // account as it was, and says why.
+    void restoreOfSomethingElseChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("another database") << "other"
+                                          << "不是本系统的数据备份";
+        QTest::newRow("nobody can log in") << "no accounts"
+                                           << "没有可以登录的用户账号";
+        QTest::newRow("newer program") << "newer"
+                                       << "较新版本";
+    }
+    void restoreOfSomethingElseChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString name = businessDatabase(QStringLiteral("wipe"));
+        QVERIFY(!name.isEmpty());
+        QSqlDatabase db = adminOn(name);
+        QVERIFY(run(db, QStringLiteral("INSERT INTO `customer` (`name`) VALUES ('老客户')")));
+        const QStringList tables = db.tables();
+        const QStringList users = rowsOf(db, QStringLiteral("user"));
+        const QStringList customers = rowsOf(db, QStringLiteral("customer"));
+        QVERIFY(tables.size() > 40);
+        QVERIFY(!users.isEmpty());
+
+        // The backup file, complete and well formed.
+        QString source;
+        if (kind == "other") {
+            source = TestDb::createEmptyDatabase(QStringLiteral("foreign"));
+            QVERIFY(run(adminOn(source), QStringLiteral("CREATE TABLE a (id INT PRIMARY KEY)")));
+            QVERIFY(run(adminOn(source), QStringLiteral("CREATE TABLE b (id INT PRIMARY KEY)")));
+        } else {
+            source = businessDatabase(QStringLiteral("source"));
+            if (kind == "no accounts")
+                QVERIFY(run(adminOn(source), QStringLiteral("DELETE FROM `user`")));
+            else
+                QVERIFY(run(adminOn(source),
+                    QStringLiteral("UPDATE `parameter` SET `pvalue` = '%1' WHERE `pname` = 'upgrade_database_v'")
+                        .arg(CurrentSchemaVersion + 1)));
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("other.sql"));
+        DbConfig sourceConfig = testConfig(source);
+        QVERIFY(DbConnection(&sourceConfig).backup(file));
+
+        DbConfig c = testConfig(name);
+        DbConnection connection(&c);
+        QVERIFY(!connection.recover(file));
+        QVERIFY2(connection.errorText().contains(why), qPrintable(connection.errorText()));
+        QVERIFY2(connection.errorText().contains("数据库保持原样"), qPrintable(connection.errorText()));
+        QCOMPARE(db.tables(), tables);
+        QCOMPARE(rowsOf(db, QStringLiteral("user")), users);
         QCOMPARE(rowsOf(db, QStringLiteral("customer")), customers);
-        QCOMPARE(rowsOf(db, QStringLiteral("order")), orders);
         QVERIFY(leftoverDatabases(name).isEmpty());
     }
 
@@ -377,8 +478,13 @@ private slots:
         DbConnection connection(&c);
         QVERIFY(connection.backup(file));
         QVERIFY(run(db, QStringLiteral("UPDATE t SET v = 'x'")));
-        QVERIFY(connection.recover(file));
-        QCOMPARE(rowsOf(db, QStringLiteral("t")), QStringList { "1|门窗" });
+        // The workstations' account may not drop or create tables: its restore is refused, with
+        // where it can be done, and changes nothing.
+        QVERIFY(!connection.recover(file));
+        QVERIFY2(connection.errorText().contains("数据库服务器所在的电脑"), qPrintable(connection.errorText()));
+        QVERIFY(connection.errorText().contains("数据库保持原样"));
+        QCOMPARE(rowsOf(db, QStringLiteral("t")), QStringList { "1|x" });
+        QVERIFY(leftoverDatabases(name).isEmpty());
         run(db, QStringLiteral("DROP USER 'quarn_bk'@'%'"));
     }
 

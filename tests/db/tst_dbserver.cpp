@@ -247,8 +247,9 @@ void TstDbServer::firstStartRestartAndCrash()
         QVERIFY(q.exec("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'quarn'"));
         QVERIFY(q.next());
         QVERIFY(q.value(0).toInt() > 20);
-        QVERIFY(q.exec("CREATE TABLE keep_me (id int) ENGINE=InnoDB"));
-        QVERIFY(q.exec("INSERT INTO keep_me VALUES (42)"));
+        // The program's account works with rows; tables are its administrator's.
+        QVERIFY(!q.exec("CREATE TABLE keep_me (id int) ENGINE=InnoDB"));
+        QVERIFY(q.exec("INSERT INTO `region` (`id`, `name`) VALUES (42, 'keep_me')"));
         // The server answers on the loopback address only.
         QVERIFY(q.exec("SELECT @@bind_address"));
         QVERIFY(q.next());
@@ -278,10 +279,10 @@ void TstDbServer::firstStartRestartAndCrash()
         QSqlDatabase db = openFromSettings("second");
         QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT id FROM keep_me"));
+        QVERIFY(q.exec("SELECT id FROM `region` WHERE `name` LIKE 'keep_me%' ORDER BY id"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 42);
-        QVERIFY(q.exec("INSERT INTO keep_me VALUES (43)"));
+        QVERIFY(q.exec("INSERT INTO `region` (`id`, `name`) VALUES (43, 'keep_me 2')"));
         db.close();
     }
     QSqlDatabase::removeDatabase("second");
@@ -297,7 +298,7 @@ void TstDbServer::firstStartRestartAndCrash()
         QSqlDatabase db = openFromSettings("third");
         QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT COUNT(*) FROM keep_me"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM `region` WHERE `name` LIKE 'keep_me%'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
         db.close();

@@ -1,3 +1,4 @@
+#include "adminconnection.h"
 #include "connectionnotice.h"
 #include "connectionwatch.h"
 #include "dbconfig.h"
@@ -168,7 +169,16 @@ void TstOffice::remoteAccountReachesOnlyTheBusinessData()
     // The business data is there to work with.
     QVERIFY(q.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '办公室的客户'") && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
-    QVERIFY(q.exec("CREATE TABLE scratch (id INT)") && q.exec("DROP TABLE scratch"));
+    // Rows, temporary tables and locks are what the program's statements need, and all it gets.
+    QVERIFY(q.exec("CREATE TEMPORARY TABLE scratch (id INT)") && q.exec("DROP TEMPORARY TABLE scratch"));
+    QVERIFY(q.exec("SHOW GRANTS"));
+    while (q.next()) {
+        const QString grant = q.value(0).toString();
+        for (const char* right : { "DROP", "ALTER", "INDEX", "TRIGGER", "REFERENCES", "CREATE VIEW", "ALL PRIVILEGES" })
+            QVERIFY2(!grant.contains(QLatin1String(right)), qPrintable(grant));
+        QVERIFY2(!grant.contains("CREATE") || grant.count("CREATE") == grant.count("CREATE TEMPORARY TABLES"),
+            qPrintable(grant));
+    }
     // Reading a file of the server's machine gives nothing.
     QVERIFY(q.exec("SELECT LOAD_FILE('/etc/hostname')") && q.next());
     QVERIFY(q.value(0).isNull());
@@ -176,14 +186,39 @@ void TstOffice::remoteAccountReachesOnlyTheBusinessData()
         = QDir::tempPath() + QStringLiteral("/quarn_remote_%1.txt").arg(QCoreApplication::applicationPid());
     const QStringList refused { QStringLiteral("SELECT 1 INTO OUTFILE '%1'").arg(outfile), QStringLiteral("SHUTDOWN"),
         QStringLiteral("SELECT COUNT(*) FROM mysql.user"), QStringLiteral("CREATE DATABASE quarn_elsewhere"),
-        QStringLiteral("GRANT SELECT ON quarn.* TO 'other'@'%'"), QStringLiteral("SET GLOBAL max_connections = 10") };
+        QStringLiteral("GRANT SELECT ON quarn.* TO 'other'@'%'"), QStringLiteral("SET GLOBAL max_connections = 10"),
+        QStringLiteral("CREATE TABLE scratch (id INT)"), QStringLiteral("ALTER TABLE `customer` ADD `x` INT"),
+        QStringLiteral("DROP TABLE `customer`"), QStringLiteral("TRUNCATE TABLE `customer`"),
+        QStringLiteral("CREATE INDEX idx_x ON `customer` (`name`)"), QStringLiteral("DROP DATABASE quarn") };
     for (const QString& statement : refused)
         QVERIFY2(!q.exec(statement), qPrintable(statement));
     QVERIFY(!QFile::exists(outfile));
+    QVERIFY(q.exec("SELECT COUNT(*) FROM `customer`") && q.next() && q.value(0).toInt() > 0);
     QVERIFY(m_serverA->waitForReady(5000));
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("remote");
+
+    // The account holds the same rights from every address it may come from, as A's administrator
+    // sees them.
+    {
+        AdminConnection admin;
+        QVERIFY(admin.isOpen());
+        for (const char* host : { "localhost", "127.0.0.1", "%" }) {
+            QSqlQuery grants(admin.database());
+            QVERIFY(grants.exec(QStringLiteral("SHOW GRANTS FOR '%1'@'%2'")
+                                    .arg(copied(m_joinText, "数据库用户名"), QLatin1String(host))));
+            int rows = 0;
+            while (grants.next()) {
+                ++rows;
+                const QString grant = grants.value(0).toString();
+                QVERIFY2(!grant.contains("DROP") && !grant.contains("ALTER") && !grant.contains("ALL PRIVILEGES"),
+                    qPrintable(grant));
+            }
+            QVERIFY(rows > 1);
+        }
+    }
+    QVERIFY(m_serverA->waitForReady(5000));
 
     // The administrator of A's server is not reachable over the network.
     {

@@ -1,15 +1,19 @@
+#include "adminconnection.h"
 #include "connectionnotice.h"
 #include "connectionwatch.h"
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "dbserverprocess.h"
+#include "dbupgrade.h"
 #include "localsetting.h"
 #include "logindlg.h"
 #include "programdir.h"
+#include "record.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -41,22 +46,35 @@ bool exec(const QString& sql)
     return false;
 }
 
+// Tables are made by the server's administrator: the program's account may not.
+bool adminExec(const QString& sql)
+{
+    AdminConnection admin(QStringLiteral("quarn"));
+    QSqlQuery q(admin.database());
+    if (admin.isOpen() && q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
 int count(const QString& table)
 {
     QSqlQuery q;
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)) && q.next() ? q.value(0).toInt() : -1;
 }
 
-// A list model that counts how often it read its rows.
-class CountingModel : public QSqlTableModel {
+// A row of the scratch table as a record, saved as every record is.
+class ScratchRow : public Record {
 public:
-    using QSqlTableModel::QSqlTableModel;
-    bool select() override
-    {
-        ++selects;
-        return QSqlTableModel::select();
-    }
-    int selects = 0;
+    int id = -1;
+    QString v;
+    bool load(int rowId) { return loadRecord(rowId); }
+    bool save() { return saveRecord(); }
+
+protected:
+    QString recordTable() const override { return QStringLiteral("kill_test"); }
+    void describeColumns(RecordColumns& c) override { c("v", v); }
+    int& recordId() override { return id; }
 };
 
 void writeRaw(const QByteArray& text)
@@ -87,6 +105,7 @@ private slots:
     void cleanup();
     void killedServerComesBack();
     void secondCopyOnTheSameFolder();
+    void schemaWorkRunsAsTheAdministrator();
     void portHeldBySomeoneElse();
     void settingsPutRight_data();
     void settingsPutRight();
@@ -127,18 +146,42 @@ void TstOwnServer::killedServerComesBack()
     QVERIFY(server.repairAccount(m_settings));
     DbConnection connection;
     QVERIFY2(connection.connect(), qPrintable(connection.errorText()));
-    QVERIFY(exec("CREATE TABLE IF NOT EXISTS kill_test (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    QVERIFY(adminExec("CREATE TABLE IF NOT EXISTS kill_test (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB"));
     QVERIFY(exec("DELETE FROM kill_test"));
-    QVERIFY(exec("INSERT INTO kill_test VALUES (1)"));
+    QVERIFY(exec("INSERT INTO kill_test (id) VALUES (1)"));
+    ScratchRow row;
+    QVERIFY(row.load(1));
 
     QWidget window;
-    auto* list = new CountingModel(&window);
+    auto* list = new QSqlTableModel(&window);
     list->setTable(QStringLiteral("kill_test"));
     QVERIFY(list->select());
-    const int selectsBefore = list->selects;
+    list->setHeaderData(0, Qt::Horizontal, QStringLiteral("编号"));
+    // A list that was never read (the lines while no order is chosen) stays so.
+    auto* unread = new QSqlTableModel(&window);
+    unread->setTable(QStringLiteral("kill_test"));
+    list->setFilter(QStringLiteral("id < 100"));
     ConnectionWatch watch(&server);
     watch.setInterval(50);
+    // A list the user opens while the server is away reads nothing, and must not stay empty; a save
+    // meanwhile says that the server can't be reached and what to do.
+    bool readDuringOutage = true;
+    bool savedDuringOutage = true;
+    QString saveMessage;
+    Record::SaveError saveError = Record::NoError;
+    connect(&watch, &ConnectionWatch::connectionLost, list, [&] {
+        readDuringOutage = list->select();
+        row.v = QStringLiteral("断线时");
+        savedDuringOutage = row.save();
+        saveError = row.saveError();
+        saveMessage = row.saveErrorText();
+    });
     ConnectionNotice notice(&watch, &window);
+    // The user works in a modal form when the server goes.
+    QDialog form(&window);
+    form.setModal(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     QSignalSpy lost(&watch, &ConnectionWatch::connectionLost);
     QSignalSpy restored(&watch, &ConnectionWatch::connectionRestored);
 
@@ -149,14 +192,25 @@ void TstOwnServer::killedServerComesBack()
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 30000);
     QVERIFY2(lost.at(0).at(0).toString().contains("连接中断"), qPrintable(lost.at(0).at(0).toString()));
     QTRY_COMPARE_WITH_TIMEOUT(restored.count(), 1, 90000);
-    // The user was told, without a modal dialog in the way, and the lists read their rows again.
+    // The user was told, without a modal dialog in the way and over the form, and the lists read their
+    // rows again.
     QVERIFY(notice.dialog() && notice.dialog()->isVisible() && !notice.dialog()->isModal());
+    QCOMPARE(notice.dialog()->parentWidget(), &form);
+    QVERIFY(!savedDuringOutage);
+    QCOMPARE(saveError, Record::DatabaseError);
+    QVERIFY2(saveMessage.contains("无法连接到办公室的数据库服务器") && saveMessage.contains("在那台电脑上启动本程序"),
+        qPrintable(saveMessage));
     QVERIFY(notice.dialog()->findChildren<QLabel*>().size() > 0);
-    QVERIFY(list->selects > selectsBefore);
+    QVERIFY(!readDuringOutage);
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->data(list->index(0, 0)).toInt(), 1);
+    QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
+    QCOMPARE(list->filter(), QStringLiteral("id < 100"));
+    QCOMPARE(unread->rowCount(), 0);
     QVERIFY(server.isRunning());
     QVERIFY(serverPid() != pid);
     // The next action works and nothing committed was lost.
-    QVERIFY(exec("INSERT INTO kill_test VALUES (2)"));
+    QVERIFY(exec("INSERT INTO kill_test (id) VALUES (2)"));
     QCOMPARE(count("kill_test"), 2);
     QCOMPARE(lost.count(), 1);
     server.stop();
@@ -182,7 +236,7 @@ void TstOwnServer::secondCopyOnTheSameFolder()
     QVERIFY(second.repairAccount(m_settings));
     DbConnection connection;
     QVERIFY2(connection.connect(), qPrintable(connection.errorText()));
-    QVERIFY(exec("CREATE TABLE IF NOT EXISTS shared_test (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    QVERIFY(adminExec("CREATE TABLE IF NOT EXISTS shared_test (id INT PRIMARY KEY) ENGINE=InnoDB"));
     QVERIFY(exec("DELETE FROM shared_test"));
     QVERIFY(exec("INSERT INTO shared_test VALUES (1)"));
     ConnectionWatch watch(&second);
@@ -196,6 +250,39 @@ void TstOwnServer::secondCopyOnTheSameFolder()
     QVERIFY(exec("INSERT INTO shared_test VALUES (2)"));
     QCOMPARE(count("shared_test"), 2);
     second.stop();
+}
+
+// The program's account can't change a table; restores and upgrades on the server's workstation
+// still work, as its administrator.
+void TstOwnServer::schemaWorkRunsAsTheAdministrator()
+{
+    DbServerProcess server;
+    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
+    QVERIFY(server.repairAccount(m_settings));
+    DbConnection connection;
+    QVERIFY2(connection.connect(), qPrintable(connection.errorText()));
+    QVERIFY(!exec("ALTER TABLE `customer` ADD `x` INT"));
+    QVERIFY(!exec("DROP TABLE `door_ext`"));
+
+    QVERIFY(exec("DELETE FROM `customer` WHERE `name` = '还原前'"));
+    QVERIFY(exec("INSERT INTO `customer` (`name`) VALUES ('还原前')"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("before.sql");
+    QVERIFY2(connection.backup(file), qPrintable(connection.errorText()));
+    QVERIFY(exec("UPDATE `customer` SET `name` = '还原后' WHERE `name` = '还原前'"));
+    QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+    QSqlQuery q;
+    QVERIFY(q.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '还原前'") && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+
+    // An older database: the upgrade adds what is missing, though the account could not.
+    QVERIFY(adminExec("ALTER TABLE `door_ext` DROP COLUMN `color`"));
+    QVERIFY(exec("DELETE FROM `parameter` WHERE `pname` = 'upgrade_database_v'"));
+    QVERIFY(upgradeDatabaseIfOld());
+    QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+    QVERIFY(q.exec("SELECT `color` FROM `door_ext` LIMIT 1"));
+    server.stop();
 }
 
 void TstOwnServer::portHeldBySomeoneElse()
@@ -247,6 +334,11 @@ void TstOwnServer::settingsPutRight_data()
     QTest::newRow("connection port 70000") << QByteArray(valid).replace("%P", "70000") << "已改用端口" << false;
     QTest::newRow("negative port") << QByteArray(valid).replace("%P", "-5") << "已改用端口" << false;
     QTest::newRow("listen port 70000") << QByteArray(valid).replace("%S", "70000") << "已改用端口" << false;
+    // A file that reads well but holds nothing: working defaults, not a blank address.
+    QTest::newRow("empty but well formed")
+        << QByteArray("<!DOCTYPE server><serverinfo><basicinfo/></serverinfo>\n") << "缺少部分设置" << false;
+    // "localhost" is this workstation's own server on its port, not the system's default socket.
+    QTest::newRow("localhost") << QByteArray(valid).replace("127.0.0.1", "localhost") << QString() << false;
     // The password no longer matches the program's account: the account is put right at start.
     QTest::newRow("stale password") << QByteArray(valid) << QString() << false;
 }

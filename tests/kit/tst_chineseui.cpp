@@ -4,9 +4,14 @@
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The program reads Chinese on a machine set to something else: the toolkit's own buttons and
@@ -16,7 +21,8 @@ class TestChineseUi : public QObject {
 private slots:
     void initTestCase()
     {
-        QCOMPARE(QLocale().language(), QLocale::C);
+        // The machine says C; the program says Chinese to the toolkit before it starts.
+        QCOMPARE(QLocale::system().name(), QStringLiteral("zh_CN"));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         QVERIFY(installChineseUi());
     }
@@ -42,6 +48,24 @@ private slots:
         QCOMPARE(message.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')), QStringLiteral("确定"));
     }
 
+    // The toolkit's file dialogs list a folder's entries in Chinese: the type column and the dates.
+    void fileDialogTexts()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+        QFileSystemModel model;
+        QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+        const QModelIndex root = model.setRootPath(dir.path());
+        QTRY_VERIFY(!loaded.isEmpty() && model.rowCount(root) == 1);
+        const QModelIndex folder = model.index(0, 0, root);
+        QCOMPARE(model.data(folder.siblingAtColumn(2)).toString(), QStringLiteral("文件夹"));
+        const QString date = model.data(folder.siblingAtColumn(3)).toString();
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QVERIFY2(!date.isEmpty() && !date.contains(latin), qPrintable(date));
+        const QString header = model.headerData(2, Qt::Horizontal).toString();
+        QVERIFY2(!header.isEmpty() && !header.contains(latin), qPrintable(header));
+    }
+
     void datesAndNumbers()
     {
         const QDate date(2026, 12, 14);
@@ -61,6 +85,7 @@ int main(int argc, char** argv)
     qputenv("LC_ALL", "C");
     qputenv("LANG", "C");
     qputenv("LANGUAGE", "C");
+    prepareChineseEnvironment();
     QApplication app(argc, argv);
     TestChineseUi test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,0 +1,31 @@
+#include "workstationsession.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+QString WorkstationSession::name()
+{
+    static const QString run = QStringLiteral("quarn_run_") + QUuid::createUuid().toString(QUuid::Id128);
+    return run;
+}
+
+bool WorkstationSession::hold()
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)"));
+    q.addBindValue(name());
+    if (q.exec() && q.next() && q.value(0).toInt() == 1)
+        return true;
+    qWarning("session lock not taken: %s", qPrintable(q.lastError().text()));
+    return false;
+}
+
+bool WorkstationSession::isAlive(const QString& name)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT IS_USED_LOCK(?)"));
+    q.addBindValue(name);
+    // When the server can't be asked, the run counts as alive: its rows are kept.
+    return !q.exec() || !q.next() || !q.value(0).isNull();
+}
