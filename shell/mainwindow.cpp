@@ -3,10 +3,13 @@
 #include "aboutdlg.h"
 #include "assistant.h"
 #include "customerdlg.h"
+#include "customermodelfax.h"
 #include "customerpanel.h"
 #include "dbconnection.h"
 #include "dbupgrade.h"
 #include "designdlg.h"
+#include "faxmessagebox.h"
+#include "faxthread.h"
 #include "globalparam.h"
 #include "inventoryform.h"
 #include "inventorysetting.h"
@@ -54,6 +57,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 
@@ -89,6 +93,11 @@ MainWindow::MainWindow(QWidget* parent)
     splash->setProgress(10, tr("正在初始化界面"));
 
     setupUi(this);
+    // The phone book comes before the fax status button, whose thread files faxes under its names.
+    faxPhoneBook = new CustomerModelFax(this);
+    PhoneBookModel::setDefaultModel(faxPhoneBook);
+    FaxHandOver::setButtonFactory([](QWidget* parent) { return new FaxMessageBox(parent); });
+    createFaxButton();
 
     splash->setProgress(20, tr("正在加载订单数据"));
     static EntryOrderLines entryLines;
@@ -140,12 +149,24 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The fax device thread ends before the phone book it reads goes.
+    FaxThread::shutdown();
+    if (PhoneBookModel::defaultModel() == faxPhoneBook)
+        PhoneBookModel::setDefaultModel(nullptr);
     delete splash;
     if (screenProcess) {
         screenProcess->kill();
         screenProcess->waitForFinished(3000);
         delete screenProcess;
     }
+}
+
+void MainWindow::createFaxButton()
+{
+    faxButton = new FaxMessageBox(this);
+    faxButton->setObjectName(QStringLiteral("faxMessageBox"));
+    statusBar()->addPermanentWidget(faxButton, 1);
+    // waits for: the fax window
 }
 
 QDockWidget* MainWindow::emptyDock(const char* objectName, const char* title)

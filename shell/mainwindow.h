@@ -10,7 +10,9 @@
 #include <QList>
 #include <QMainWindow>
 
+class FaxMessageBox;
 class InventoryWindow;
+class PhoneBookModel;
 class QDateEdit;
 class QDockWidget;
 class QMenu;
@@ -45,6 +47,8 @@ public:
     OutItemPanel* outItemPanel = nullptr;
     OrderItemPicPanel* orderItemPicPanel = nullptr;
     InventoryWindow* inventoryWindow = nullptr;
+    FaxMessageBox* faxButton = nullptr;
+    PhoneBookModel* faxPhoneBook = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
@@ -98,6 +102,8 @@ private:
     void createToolBars();
     void createTrayIcon();
     void createConnections();
+    // The fax status button in the status bar, permanent, stretched.
+    void createFaxButton();
     void applyPrivileges();
     void setTitle();
     QDockWidget* emptyDock(const char* objectName, const char* title);
