@@ -24,8 +24,7 @@ FaxMessageBox::FaxMessageBox(QWidget* parent)
     connect(m_thread, &FaxThread::faxRecvDone, this, &FaxMessageBox::refreshFaxMessageInfo);
     connect(m_thread, &FaxThread::faxSendDone, this, &FaxMessageBox::refreshFaxMessageInfo);
     connect(m_thread, &FaxThread::sFaxMessageChanged, this, &FaxMessageBox::refreshFaxMessageInfo);
-    if (!m_thread->isRunning())
-        m_thread->start();
+    m_thread->ensureStarted();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 0);

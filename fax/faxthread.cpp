@@ -37,6 +37,9 @@ void FaxThread::shutdown()
         return;
     t->post({ Input::Stop, {}, {}, {}, 0 });
     t->wait();
+    // What was asked after the stop is dropped with the thread.
+    QMutexLocker lock(&t->m_lock);
+    t->m_inputs.clear();
 }
 
 FaxThread::FaxThread(QObject* parent)
@@ -88,19 +91,25 @@ void FaxThread::rejectReceive()
 
 void FaxThread::sendFaxFile(const QString& number, const QString& pdfPath, int mode)
 {
-    if (!isRunning())
-        start();
+    ensureStarted();
     post({ Input::Convert, {}, number, pdfPath, mode });
 }
 
 void FaxThread::restart()
 {
     if (!isRunning()) {
-        m_scanFinished = false;
-        start();
+        ensureStarted();
         return;
     }
     post({ Input::Restart, {}, {}, {}, 0 });
+}
+
+void FaxThread::ensureStarted()
+{
+    if (isRunning())
+        return;
+    m_scanFinished = false;
+    start();
 }
 
 QString FaxThread::connectionName() const
@@ -136,10 +145,6 @@ QString FaxThread::newWorkFile() const
 
 void FaxThread::run()
 {
-    {
-        QMutexLocker lock(&m_lock);
-        m_inputs.clear();
-    }
     m_stop = false;
     m_sendQueue.clear();
     m_sending.reset();

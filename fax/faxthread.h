@@ -38,6 +38,8 @@ public:
     // Runs the start sequence again with the current settings: the running thread closes its modem first;
     // a thread that is not running is started.
     void restart();
+    // Starts the thread when it is not running.
+    void ensureStarted();
 
     bool modemFound() const { return m_modemFound; }
     bool scanFinished() const { return m_scanFinished; }

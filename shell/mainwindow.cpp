@@ -10,6 +10,7 @@
 #include "designdlg.h"
 #include "faxmessagebox.h"
 #include "faxthread.h"
+#include "faxwindow.h"
 #include "globalparam.h"
 #include "inventoryform.h"
 #include "inventorysetting.h"
@@ -166,7 +167,16 @@ void MainWindow::createFaxButton()
     faxButton = new FaxMessageBox(this);
     faxButton->setObjectName(QStringLiteral("faxMessageBox"));
     statusBar()->addPermanentWidget(faxButton, 1);
-    // waits for: the fax window
+    connect(faxButton, &QPushButton::clicked, this, &MainWindow::showFax);
+}
+
+void MainWindow::showFax()
+{
+    if (!faxWindow)
+        faxWindow = new FaxWindow(this);
+    faxWindow->show();
+    faxWindow->activateWindow();
+    faxWindow->setFocus();
 }
 
 QDockWidget* MainWindow::emptyDock(const char* objectName, const char* title)
@@ -315,6 +325,7 @@ void MainWindow::createConnections()
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
     connect(orderView, &OrderView::printLogChanged, orderItemPanel->view, &OrderItemView::refresh);
+    connect(orderView, &OrderView::sShowFaxWindow, this, &MainWindow::showFax);
     // The list selects nothing until its first filter: the orders of the date shown.
     orderView->filterByDate(dateEdit->date());
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 class FaxMessageBox;
+class FaxWindow;
 class InventoryWindow;
 class PhoneBookModel;
 class QDateEdit;
@@ -48,6 +49,7 @@ public:
     OrderItemPicPanel* orderItemPicPanel = nullptr;
     InventoryWindow* inventoryWindow = nullptr;
     FaxMessageBox* faxButton = nullptr;
+    FaxWindow* faxWindow = nullptr;
     PhoneBookModel* faxPhoneBook = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
@@ -89,6 +91,8 @@ public slots:
     void refresh();
     // The brief statistics of every order the list shows.
     void showStatisticInfo();
+    // Opens the fax window (made on first use, kept until the main window goes).
+    void showFax();
     // The upgrade launcher runs at start-up; its menu entry stays hidden and does nothing.
     void upgrade();
 

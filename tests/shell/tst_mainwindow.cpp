@@ -3,6 +3,7 @@
 #include "dbupgrade.h"
 #include "faxmessagebox.h"
 #include "faxthread.h"
+#include "faxwindow.h"
 #include "mainwindow.h"
 #include "programdir.h"
 #include "statisticpanel.h"
@@ -222,6 +223,14 @@ private slots:
             QVERIFY(button);
             QTRY_VERIFY(button->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->scanFinished(), 30000);
+            QTest::mouseClick(button, Qt::LeftButton);
+            auto* fax = window.findChild<FaxWindow*>();
+            QVERIFY(fax);
+            QTRY_VERIFY(fax->isVisible());
+            fax->close();
+            emit window.orderView->sShowFaxWindow();
+            QTRY_VERIFY(fax->isVisible());
+            QCOMPARE(window.findChildren<FaxWindow*>().size(), 1);
         }
         QVERIFY(!FaxThread::instance()->isRunning());
         QVERIFY(!PhoneBookModel::installed());
