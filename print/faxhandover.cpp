@@ -1,14 +1,19 @@
 #include "faxhandover.h"
 
-#include <QCoreApplication>
-#include <QPushButton>
-
-void FaxButtonPlaceholder::showExtMessage(const QString& text)
+namespace {
+FaxHandOver::Factory& installed()
 {
-    m_button->setText(text);
+    static FaxHandOver::Factory factory;
+    return factory;
+}
 }
 
-void FaxButtonPlaceholder::sendFaxFile(const QString& faxNumber, const QString& fileName)
+void FaxHandOver::setButtonFactory(const Factory& factory)
 {
-    m_button->setText(QCoreApplication::translate("PrintWizard", "传真文件已生成: %1 %2").arg(fileName, faxNumber));
+    installed() = factory;
+}
+
+FaxHandOver* FaxHandOver::createButton(QWidget* parent)
+{
+    return installed() ? installed()(parent) : nullptr;
 }

@@ -2,28 +2,24 @@
 
 #include <QString>
 
-class QPushButton;
+#include <functional>
 
-// What the print console hands to the fax module: a notice on the fax status button and the PDF file to
-// fax with the proposed number. The fax module's status button takes these calls once it exists.
+class QPushButton;
+class QWidget;
+
+// What the print console and the report window hand to the fax module: a notice on their fax status button and
+// the PDF file to fax with the proposed number. The fax module installs the factory of its status button; the
+// windows below it in the build make theirs through createButton().
 class FaxHandOver {
 public:
     virtual ~FaxHandOver() = default;
     virtual void showExtMessage(const QString& text) = 0;
     virtual void sendFaxFile(const QString& faxNumber, const QString& fileName) = 0;
-};
+    // The button itself, to place in a window; it belongs to the parent it was made with.
+    virtual QPushButton* button() = 0;
 
-// waits for: the fax status button
-// Until then the console's button slot only shows the notices and where the fax file was written.
-class FaxButtonPlaceholder : public FaxHandOver {
-public:
-    explicit FaxButtonPlaceholder(QPushButton* button)
-        : m_button(button)
-    {
-    }
-    void showExtMessage(const QString& text) override;
-    void sendFaxFile(const QString& faxNumber, const QString& fileName) override;
-
-private:
-    QPushButton* m_button;
+    using Factory = std::function<FaxHandOver*(QWidget* parent)>;
+    static void setButtonFactory(const Factory& factory);
+    // A new fax status button with that parent; null when the fax module is not installed.
+    static FaxHandOver* createButton(QWidget* parent);
 };

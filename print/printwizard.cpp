@@ -68,8 +68,16 @@ PrintWizard::PrintWizard(QWidget* parent)
     for (int i = 0; i < buttons.size(); ++i)
         formButtons->addButton(buttons.at(i), i + 1);
 
-    placeholderFax = new FaxButtonPlaceholder(faxMessageBox);
-    fax = placeholderFax;
+    // The fax module's status button takes the place of the form's plain one.
+    fax = FaxHandOver::createButton(faxMessageBox->parentWidget());
+    if (fax) {
+        QPushButton* button = fax->button();
+        button->setObjectName(QStringLiteral("faxMessageBox"));
+        delete faxMessageBox->parentWidget()->layout()->replaceWidget(faxMessageBox, button);
+        delete faxMessageBox;
+        faxMessageBox = button;
+    }
+    pbFax->setEnabled(fax != nullptr);
 
     connect(formButtons, &QButtonGroup::idClicked, this, qOverload<int>(&PrintWizard::showReport));
     connect(tbZoomIn, &QToolButton::clicked, this, &PrintWizard::zoomIn);
@@ -114,14 +122,12 @@ PrintWizard::PrintWizard(QWidget* parent)
         setStyle(xp);
 }
 
-PrintWizard::~PrintWizard()
-{
-    delete placeholderFax;
-}
+PrintWizard::~PrintWizard() = default;
 
 void PrintWizard::setFaxHandOver(FaxHandOver* handOver)
 {
-    fax = handOver ? handOver : placeholderFax;
+    fax = handOver;
+    pbFax->setEnabled(fax != nullptr);
 }
 
 void PrintWizard::setOrderIds(const QList<int>& ids)

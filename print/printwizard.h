@@ -26,7 +26,8 @@ public:
     // forgets a line selection. Does not render.
     void setOrderIds(const QList<int>& ids);
     void setOrderItemIds(const QList<int>& ids);
-    // Takes over the fax hand-over (not owned); the console starts with a placeholder of its own.
+    // Takes over the fax hand-over (not owned); the console starts with the fax module's status button when
+    // the module is installed, and without fax otherwise.
     void setFaxHandOver(FaxHandOver* handOver);
 
     int reportType = PrintForms::WorkForm;
@@ -80,5 +81,4 @@ private:
 
     PrintForms forms;
     FaxHandOver* fax;
-    FaxHandOver* placeholderFax;
 };

@@ -3,10 +3,14 @@
 #include "aboutdlg.h"
 #include "assistant.h"
 #include "customerdlg.h"
+#include "customermodelfax.h"
 #include "customerpanel.h"
 #include "dbconnection.h"
 #include "dbupgrade.h"
 #include "designdlg.h"
+#include "faxmessagebox.h"
+#include "faxthread.h"
+#include "faxwindow.h"
 #include "globalparam.h"
 #include "inventoryform.h"
 #include "inventorysetting.h"
@@ -57,6 +61,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 
@@ -92,6 +97,11 @@ MainWindow::MainWindow(QWidget* parent)
     splash->setProgress(10, tr("正在初始化界面"));
 
     setupUi(this);
+    // The phone book comes before the fax status button, whose thread files faxes under its names.
+    faxPhoneBook = new CustomerModelFax(this);
+    PhoneBookModel::setDefaultModel(faxPhoneBook);
+    FaxHandOver::setButtonFactory([](QWidget* parent) { return new FaxMessageBox(parent); });
+    createFaxButton();
 
     splash->setProgress(20, tr("正在加载订单数据"));
     static EntryOrderLines entryLines;
@@ -144,12 +154,33 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The fax device thread ends before the phone book it reads goes.
+    FaxThread::shutdown();
+    if (PhoneBookModel::defaultModel() == faxPhoneBook)
+        PhoneBookModel::setDefaultModel(nullptr);
     delete splash;
     if (screenProcess) {
         screenProcess->kill();
         screenProcess->waitForFinished(3000);
         delete screenProcess;
     }
+}
+
+void MainWindow::createFaxButton()
+{
+    faxButton = new FaxMessageBox(this);
+    faxButton->setObjectName(QStringLiteral("faxMessageBox"));
+    statusBar()->addPermanentWidget(faxButton, 1);
+    connect(faxButton, &QPushButton::clicked, this, &MainWindow::showFax);
+}
+
+void MainWindow::showFax()
+{
+    if (!faxWindow)
+        faxWindow = new FaxWindow(this);
+    faxWindow->show();
+    faxWindow->activateWindow();
+    faxWindow->setFocus();
 }
 
 QDockWidget* MainWindow::emptyDock(const char* objectName, const char* title)
@@ -301,6 +332,7 @@ void MainWindow::createConnections()
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
     connect(orderView, &OrderView::printLogChanged, orderItemPanel->view, &OrderItemView::refresh);
+    connect(orderView, &OrderView::sShowFaxWindow, this, &MainWindow::showFax);
     // The list selects nothing until its first filter: the orders of the date shown.
     orderView->filterByDate(dateEdit->date());
 

@@ -11,7 +11,10 @@
 #include <QList>
 #include <QMainWindow>
 
+class FaxMessageBox;
+class FaxWindow;
 class InventoryWindow;
+class PhoneBookModel;
 class QDateEdit;
 class QDockWidget;
 class QMenu;
@@ -49,6 +52,9 @@ public:
     InventoryWindow* inventoryWindow = nullptr;
     // Created on the first request, then kept and shown again as it was.
     StatisticWindow* statisticWindow = nullptr;
+    FaxMessageBox* faxButton = nullptr;
+    FaxWindow* faxWindow = nullptr;
+    PhoneBookModel* faxPhoneBook = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
@@ -89,6 +95,8 @@ public slots:
     void refresh();
     // The brief statistics of every order the list shows.
     void showStatisticInfo();
+    // Opens the fax window (made on first use, kept until the main window goes).
+    void showFax();
     // The upgrade launcher runs at start-up; its menu entry stays hidden and does nothing.
     void upgrade();
     // A new floating list of the payments of a period, deleted when it is closed.
@@ -105,6 +113,8 @@ private:
     void createToolBars();
     void createTrayIcon();
     void createConnections();
+    // The fax status button in the status bar, permanent, stretched.
+    void createFaxButton();
     void applyPrivileges();
     void setTitle();
     QDockWidget* emptyDock(const char* objectName, const char* title);

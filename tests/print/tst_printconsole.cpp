@@ -27,6 +27,7 @@ public:
     QString file;
     int sent = 0;
     void showExtMessage(const QString& text) override { messages << text; }
+    QPushButton* button() override { return nullptr; }
     void sendFaxFile(const QString& faxNumber, const QString& fileName) override
     {
         number = faxNumber;

@@ -1,5 +1,9 @@
+#include "customermodelfax.h"
 #include "dbconfig.h"
 #include "dbupgrade.h"
+#include "faxmessagebox.h"
+#include "faxthread.h"
+#include "faxwindow.h"
 #include "mainwindow.h"
 #include "paydlg.h"
 #include "programdir.h"
@@ -17,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -206,6 +211,31 @@ private slots:
         QCOMPARE(int(window.dockWidgetArea(dock)), area);
         QCOMPARE(dock->isHidden(), hidden);
         QVERIFY(window.menuView->actions().contains(dock->toggleViewAction()));
+    }
+
+    // The phone book is installed before the fax status button starts the device; the button sits in the status
+    // bar; the window's end stops the device thread before its phone book goes.
+    void faxButtonAndPhoneBook()
+    {
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(qobject_cast<CustomerModelFax*>(PhoneBookModel::defaultModel()));
+            auto* button = window.statusBar()->findChild<FaxMessageBox*>("faxMessageBox");
+            QVERIFY(button);
+            QTRY_VERIFY(button->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->scanFinished(), 30000);
+            QTest::mouseClick(button, Qt::LeftButton);
+            auto* fax = window.findChild<FaxWindow*>();
+            QVERIFY(fax);
+            QTRY_VERIFY(fax->isVisible());
+            fax->close();
+            emit window.orderView->sShowFaxWindow();
+            QTRY_VERIFY(fax->isVisible());
+            QCOMPARE(window.findChildren<FaxWindow*>().size(), 1);
+        }
+        QVERIFY(!FaxThread::instance()->isRunning());
+        QVERIFY(!PhoneBookModel::installed());
     }
 
     void viewMenuOrderAndTabs()

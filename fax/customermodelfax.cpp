@@ -1,0 +1,57 @@
+#include "customermodelfax.h"
+
+#include "sqlfilter.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+CustomerModelFax::CustomerModelFax(QObject* parent)
+    : PhoneBookModel(parent)
+{
+    setTable(QStringLiteral("customer"));
+    const QList<QPair<const char*, QString>> captions { { "name", tr("名称") }, { "code", tr("助记码") },
+        { "telephone", tr("电话") }, { "fax", tr("传真") }, { "address", tr("地址") }, { "linkman", tr("联系人") },
+        { "phone", tr("手机") }, { "region", tr("区域") } };
+    for (const auto& c : captions) {
+        const int column = fieldIndex(QLatin1String(c.first));
+        if (column >= 0)
+            setHeaderData(column, Qt::Horizontal, c.second);
+    }
+}
+
+void CustomerModelFax::keywordFilter(const QString& keyword)
+{
+    setFilter(keyword.isEmpty()
+            ? QString()
+            : SqlFilter::contains({ QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("address"),
+                                      QStringLiteral("linkman"), QStringLiteral("phone"), QStringLiteral("telephone"),
+                                      QStringLiteral("fax"), QStringLiteral("region") },
+                keyword));
+    select();
+}
+
+QString CustomerModelFax::nameByFax(const QString& fax, const QString& connection) const
+{
+    QSqlQuery query(connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection));
+    query.prepare(QStringLiteral("SELECT `name` FROM `customer` WHERE `fax` = ? LIMIT 1"));
+    query.addBindValue(fax);
+    if (!query.exec() || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+bool CustomerModelFax::regionList(QStringList&)
+{
+    return true;
+}
+
+bool CustomerModelFax::customerClassList(QStringList&)
+{
+    return true;
+}
+
+bool CustomerModelFax::shopList(QStringList&)
+{
+    return true;
+}

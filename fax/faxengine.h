@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class FaxConfig;
+
+// One event of a fax modem engine, as the device thread's dispatcher reads it.
+struct FaxEngineEvent {
+    enum Code {
+        Log = 0,
+        Idle = 1,
+        Ring = 2,
+        ReceiveStart = 3,
+        SendStart = 4,
+        ParamsList = 5,
+        ParamsListRemote = 6,
+        ParamsValue = 7,
+        ParamsValueRemote = 8,
+        ConnectSpeed = 10,
+        Progress = 11,
+        LogLine = 12,
+        Result = 13,
+        HangUp = 14,
+        CallerId = 15,
+        ModemFound = 17,
+    };
+    int code = Log;
+    QString text;
+    int result = 0; // Result: 1 = success
+    int percent = 0; // Progress
+    // Transmission parameters (ITU-T T.32 codes).
+    int vr = 0, br = 0, wd = 0, ln = 0, df = 0, ec = 0, st = 0;
+    // Capabilities of a found modem.
+    bool class2 = false, class20 = false, class21 = false, class8 = false;
+    bool class2Fine = false, class2TwoD = false, class2G4 = false, class2Ecm = false;
+    bool class2xFine = false, class2xTwoD = false, class2xG4 = false, class2xEcm = false;
+    QString classList, productCode, identifier, manufacturer, model;
+};
+
+// Where an engine posts its events; called on the engine's own thread, so it must be thread-safe.
+using FaxEventSink = std::function<void(const FaxEngineEvent&)>;
+
+// The fax modem engine behind the device thread. Only the device thread calls it. Every operation returns at
+// once; what happens is told through events: a probe ends with ModemFound (a modem answered) and HangUp; an open
+// instance reports Idle, a send SendStart, progress, Result and HangUp, an incoming call Ring and CallerId, a
+// receive ReceiveStart, Result and HangUp; every HangUp ends the instance.
+class FaxEngine {
+public:
+    virtual ~FaxEngine() = default;
+
+    virtual void probe(const FaxEventSink& sink) = 0;
+    // False when no instance can be made.
+    virtual bool open(const FaxEventSink& sink, bool voiceAnswer) = 0;
+    virtual void signalIdle() = 0;
+    virtual void sendFax(const QString& number, const QString& file) = 0;
+    virtual void receiveFax(const QString& file) = 0;
+    // Drops an incoming call or a fax in progress; the instance hangs up.
+    virtual void abortFax() = 0;
+    // Ends the open instance and waits for its thread.
+    virtual void close() = 0;
+
+    // The engine the settings choose: the simulated modem of the port's spool folder when it exists,
+    // otherwise no device.
+    static std::unique_ptr<FaxEngine> create(const FaxConfig& config);
+    // The spool folder of a port (empty for an unusable port).
+    static QString spoolFolder(const QString& port);
+};
+
+// No fax device: a probe finds nothing at once and no instance opens.
+class NoFaxEngine : public FaxEngine {
+public:
+    void probe(const FaxEventSink& sink) override;
+    bool open(const FaxEventSink&, bool) override { return false; }
+    void signalIdle() override { }
+    void sendFax(const QString&, const QString&) override { }
+    void receiveFax(const QString&) override { }
+    void abortFax() override { }
+    void close() override { }
+};

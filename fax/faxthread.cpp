@@ -1,0 +1,530 @@
+#include "faxthread.h"
+
+#include "faxconfig.h"
+#include "faxfile.h"
+#include "messagemodel.h"
+#include "programdir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+
+#include <cstdio>
+
+namespace {
+QAtomicPointer<FaxThread> singleton;
+}
+
+FaxThread* FaxThread::instance()
+{
+    if (FaxThread* t = singleton.loadAcquire())
+        return t;
+    auto* t = new FaxThread(nullptr);
+    if (!singleton.testAndSetOrdered(nullptr, t)) {
+        delete t;
+        return singleton.loadAcquire();
+    }
+    return t;
+}
+
+void FaxThread::shutdown()
+{
+    FaxThread* t = singleton.loadAcquire();
+    if (!t || !t->isRunning())
+        return;
+    t->post({ Input::Stop, {}, {}, {}, 0 });
+    t->wait();
+    // What was asked after the stop is dropped with the thread.
+    QMutexLocker lock(&t->m_lock);
+    t->m_inputs.clear();
+}
+
+FaxThread::FaxThread(QObject* parent)
+    : QThread(parent)
+{
+}
+
+QString FaxThread::modemInfo() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_modemInfo;
+}
+
+void FaxThread::post(Input input)
+{
+    QMutexLocker lock(&m_lock);
+    m_inputs.push_back(std::move(input));
+    m_inputArrived.wakeAll();
+}
+
+FaxThread::Input FaxThread::take()
+{
+    QMutexLocker lock(&m_lock);
+    while (m_inputs.empty())
+        m_inputArrived.wait(&m_lock);
+    Input input = std::move(m_inputs.front());
+    m_inputs.pop_front();
+    return input;
+}
+
+void FaxThread::requestSend(const QString& number, const QString& file)
+{
+    if (!m_modemFound) {
+        emit notify(tr("设备无效,发送失败"), -1);
+        return;
+    }
+    post({ Input::Send, {}, number, file, 0 });
+}
+
+void FaxThread::requestReceive()
+{
+    post({ Input::Receive, {}, {}, {}, 0 });
+}
+
+void FaxThread::rejectReceive()
+{
+    post({ Input::Reject, {}, {}, {}, 0 });
+}
+
+void FaxThread::sendFaxFile(const QString& number, const QString& pdfPath, int mode)
+{
+    ensureStarted();
+    post({ Input::Convert, {}, number, pdfPath, mode });
+}
+
+void FaxThread::restart()
+{
+    if (!isRunning()) {
+        ensureStarted();
+        return;
+    }
+    post({ Input::Restart, {}, {}, {}, 0 });
+}
+
+void FaxThread::ensureStarted()
+{
+    if (isRunning())
+        return;
+    m_scanFinished = false;
+    start();
+}
+
+QString FaxThread::connectionName() const
+{
+    return QStringLiteral("fax_device_%1").arg(quintptr(this));
+}
+
+bool FaxThread::openConnection()
+{
+    if (!QSqlDatabase::contains(connectionName())) {
+        if (!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
+            return false;
+        QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), connectionName());
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    return db.isOpen() || db.open();
+}
+
+QString FaxThread::newWorkFile() const
+{
+    const QString dir = programDir() + QStringLiteral("/tmp");
+    QDir().mkpath(dir);
+    for (;;) {
+        const QString path = dir
+            + QStringLiteral("/fax-%1.tif").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            return path;
+        }
+    }
+}
+
+void FaxThread::run()
+{
+    m_stop = false;
+    m_sendQueue.clear();
+    m_sending.reset();
+    while (!m_stop) {
+        m_restart = false;
+        m_receivePending = m_receiving = m_ringing = false;
+        const FaxConfig config;
+        emit notify(tr("正在搜索传真设备"), -1);
+        m_scanFinished = false;
+        m_modemFound = false;
+        m_engine = FaxEngine::create(config);
+        m_engine->probe([this](const FaxEngineEvent& e) { post({ Input::Event, e, {}, {}, 0 }); });
+        // The probe's events first; requests that come meanwhile wait for the result.
+        std::deque<Input> waiting;
+        for (;;) {
+            Input input = take();
+            if (input.kind != Input::Event) {
+                waiting.push_back(std::move(input));
+                continue;
+            }
+            if (dispatchEngineEvent(input.event) == FaxEngineEvent::HangUp)
+                break;
+        }
+        emit findModem(m_modemFound);
+        m_scanFinished = true;
+        emit notify(tr("扫描完毕! "), -1);
+        if (m_modemFound)
+            openModem();
+        for (const Input& input : waiting)
+            handleRequest(input);
+        while (!m_stop && !m_restart) {
+            const Input input = take();
+            if (input.kind == Input::Event)
+                handleEvent(input.event);
+            else
+                handleRequest(input);
+        }
+        closeModem();
+        m_engine.reset();
+    }
+    for (const SendJob& job : m_sendQueue)
+        if (job.removeAfter)
+            QFile::remove(job.file);
+    m_sendQueue.clear();
+    emit notify(tr("线程退出 "), -1);
+    if (QSqlDatabase::contains(connectionName())) {
+        QSqlDatabase::database(connectionName(), false).close();
+        QSqlDatabase::removeDatabase(connectionName());
+    }
+}
+
+void FaxThread::openModem()
+{
+    m_sending.reset();
+    m_receiving = m_ringing = false;
+    m_modemOpen = m_engine->open(
+        [this](const FaxEngineEvent& e) {
+            post({ Input::Event, e, {}, {}, 0 });
+        },
+        m_voiceAnswer);
+    if (!m_modemOpen)
+        emit notify(tr("打开传真设备失败"), 20);
+}
+
+void FaxThread::closeModem()
+{
+    if (!m_engine)
+        return;
+    if (m_modemOpen)
+        m_engine->abortFax();
+    m_engine->close();
+    m_modemOpen = false;
+    if (m_sending && m_sending->removeAfter)
+        QFile::remove(m_sending->file);
+    m_sending.reset();
+    if (!m_receiveFile.isEmpty())
+        QFile::remove(m_receiveFile);
+    m_receiveFile.clear();
+}
+
+void FaxThread::handleRequest(const Input& input)
+{
+    switch (input.kind) {
+    case Input::Send:
+        if (!m_modemFound) {
+            emit notify(tr("设备无效,发送失败"), -1);
+            return;
+        }
+        m_sendQueue.push_back({ input.number, input.file, false });
+        if (m_modemOpen)
+            m_engine->signalIdle();
+        return;
+    case Input::Receive:
+        if (!m_modemOpen || !m_ringing)
+            return;
+        m_receivePending = true;
+        m_engine->signalIdle();
+        return;
+    case Input::Reject:
+        m_receivePending = false;
+        emit notify(tr("拒绝接收"), -1);
+        if (m_modemOpen && m_ringing)
+            m_engine->abortFax();
+        return;
+    case Input::Convert:
+        convertAndHandOver(input);
+        return;
+    case Input::Restart:
+        m_restart = true;
+        return;
+    case Input::Stop:
+        m_stop = true;
+        return;
+    case Input::Event:
+        return;
+    }
+}
+
+void FaxThread::convertAndHandOver(const Input& input)
+{
+    emit notify(tr("正在进行格式转换..."), -1);
+    const QString file = newWorkFile();
+    QString error;
+    if (!convertPdfForFax(input.file, file, &error)) {
+        QFile::remove(file);
+        emit notify(error, -1);
+        emit sError(error);
+        return;
+    }
+    if (input.mode == 1) {
+        if (!m_modemFound) {
+            QFile::remove(file);
+            emit notify(tr("设备无效,发送失败"), -1);
+            return;
+        }
+        m_sendQueue.push_back({ input.number, file, true });
+        if (m_modemOpen)
+            m_engine->signalIdle();
+        return;
+    }
+    const bool stored = openConnection()
+        && MessageModel::addMessage(input.number, file, MessageModel::draftType(), &error, connectionName());
+    QFile::remove(file);
+    if (!stored) {
+        emit notify(tr("存入草稿失败: %1").arg(error), -1);
+        emit sError(error);
+        return;
+    }
+    emit notify(tr("存入草稿"), -1);
+    emit sFaxMessageChanged();
+}
+
+void FaxThread::handleEvent(const FaxEngineEvent& e)
+{
+    const int code = dispatchEngineEvent(e);
+    if (code == FaxEngineEvent::Idle) {
+        if (m_receivePending && m_ringing) {
+            m_receivePending = false;
+            m_receiving = true;
+            m_lastResultOk = false;
+            m_receiveFile = newWorkFile();
+            m_engine->receiveFax(m_receiveFile);
+        } else if (!m_sending && !m_ringing && !m_sendQueue.empty()) {
+            m_sending = m_sendQueue.front();
+            m_sendQueue.pop_front();
+            m_lastResultOk = false;
+            emit notify(tr("开始发送到 %1 ...").arg(m_sending->number), 0);
+            m_engine->sendFax(m_sending->number, m_sending->file);
+        }
+    } else if (code == FaxEngineEvent::HangUp) {
+        m_engine->close();
+        m_modemOpen = false;
+        if (m_sending) {
+            const SendJob job = *m_sending;
+            m_sending.reset();
+            if (m_lastResultOk)
+                storeSent(job);
+            if (job.removeAfter)
+                QFile::remove(job.file);
+        } else if (m_receiving) {
+            m_receiving = false;
+            if (m_lastResultOk)
+                storeReceived();
+            QFile::remove(m_receiveFile);
+            m_receiveFile.clear();
+        }
+        m_ringing = false;
+        m_receivePending = false;
+        m_caller.clear();
+        openModem();
+    }
+}
+
+void FaxThread::storeSent(const SendJob& job)
+{
+    QString error;
+    if (!openConnection()
+        || !MessageModel::addMessage(job.number, job.file, MessageModel::outboxType(), &error, connectionName())) {
+        emit notify(tr("存入发件箱失败: %1").arg(error), -1);
+        emit sError(error);
+    } else {
+        emit notify(tr("存入发件箱"), -1);
+    }
+    emit faxSendDone();
+}
+
+void FaxThread::storeReceived()
+{
+    QString error;
+    if (!openConnection()
+        || !MessageModel::addMessage(m_caller, m_receiveFile, MessageModel::inboxType(), &error, connectionName())) {
+        emit notify(tr("存入收件箱失败: %1").arg(error), -1);
+        emit sError(error);
+    } else {
+        emit notify(tr("存入收件箱"), -1);
+    }
+    emit faxRecvDone();
+}
+
+int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
+{
+    switch (e.code) {
+    case FaxEngineEvent::Log:
+    case FaxEngineEvent::LogLine:
+        qDebug("%s", qPrintable(e.text));
+        break;
+    case FaxEngineEvent::Idle:
+        emit notify(tr("传真等待..."), -1);
+        emit faxReady();
+        break;
+    case FaxEngineEvent::Ring:
+        // Each call starts without a caller: a call without caller ID is never filed under the last caller.
+        m_caller.clear();
+        m_ringing = true;
+        emit notify(tr("来电响铃"), -1);
+        emit faxRing(QString());
+        break;
+    case FaxEngineEvent::ReceiveStart:
+        emit notify(tr("开始接收..."), -1);
+        emit faxRecving(0);
+        break;
+    case FaxEngineEvent::SendStart:
+        emit notify(tr("开始发送..."), -1);
+        emit faxSending(0);
+        break;
+    case FaxEngineEvent::ParamsList:
+    case FaxEngineEvent::ParamsListRemote:
+        std::fputs(paramLine(e, true).toLatin1().constData(), stdout);
+        break;
+    case FaxEngineEvent::ParamsValue:
+    case FaxEngineEvent::ParamsValueRemote:
+        std::fputs(paramLine(e, false).toLatin1().constData(), stdout);
+        break;
+    case FaxEngineEvent::ConnectSpeed:
+        qDebug("%d", bitRate(e.br));
+        break;
+    case FaxEngineEvent::Progress:
+        emit faxSending(e.percent);
+        break;
+    case FaxEngineEvent::Result:
+        if (e.result == 1) {
+            m_lastResultOk = true;
+            emit notify(m_receiving ? tr("接收成功!") : tr("发送成功!"), 100);
+        } else {
+            m_lastResultOk = false;
+            emit notify((m_receiving ? tr("接收失败!") : tr("发送失败!")) + e.text + QLatin1Char('\n'), -1);
+            emit sError(e.text);
+            m_receivePending = false;
+        }
+        break;
+    case FaxEngineEvent::HangUp:
+        emit notify(tr("已挂断."), -1);
+        break;
+    case FaxEngineEvent::CallerId: {
+        QString number;
+        if (callerIdNumber(e.text, &number)) {
+            m_caller = number;
+            emit faxRing(number);
+        }
+        break;
+    }
+    case FaxEngineEvent::ModemFound: {
+        m_modemFound = true;
+        QStringList notices;
+        const QString info = capabilityText(e, &notices);
+        {
+            QMutexLocker lock(&m_lock);
+            m_modemInfo = info;
+        }
+        for (const QString& text : notices)
+            emit notify(text, -1);
+        if (e.class8)
+            m_voiceAnswer = true;
+        break;
+    }
+    default:
+        if (e.code < 0 || e.code > FaxEngineEvent::ModemFound)
+            qDebug("fax engine event %d", e.code);
+        break;
+    }
+    return e.code;
+}
+
+bool FaxThread::callerIdNumber(const QString& text, QString* number)
+{
+    if (!text.contains(QLatin1String("NMBR = ")))
+        return false;
+    const QStringList pieces = text.split(QLatin1Char('='), Qt::SkipEmptyParts);
+    QString n = pieces.size() >= 2 ? pieces.at(1).trimmed() : QString();
+    // Remote input: printable characters only, as much as the message store holds.
+    n.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    *number = n.left(MessageModel::kFaxNumLength);
+    return true;
+}
+
+QString FaxThread::capabilityText(const FaxEngineEvent& e, QStringList* notices)
+{
+    QStringList out;
+    out << tr("找到传真设备");
+    QString info = tr("Modem支持级别:%1 \n").arg(e.classList) + tr("制造商:%1 \n").arg(e.manufacturer)
+        + QStringLiteral("Model:%1 \n").arg(e.model) + tr("产品号:%1 \n").arg(e.productCode)
+        + QStringLiteral("ID:%1 \n").arg(e.identifier);
+    const QString modemInfo = info;
+    out << info;
+    auto line = [](const char* head, bool fine, bool twoD, bool g4, bool ecm) {
+        return QLatin1String(head) + (fine ? QStringLiteral("Fine") : QStringLiteral("Normal")) + QLatin1Char(',')
+            + (g4          ? QStringLiteral("2D Group 4")
+                    : twoD ? QStringLiteral("2D Group 3")
+                           : QStringLiteral("1D Group 3"))
+            + QLatin1Char(',') + (ecm ? QStringLiteral("ECM") : QStringLiteral("no ECM")) + QLatin1Char('\n');
+    };
+    if (e.class2) {
+        info += line("Class 2 capabilities: ", e.class2Fine, e.class2TwoD, e.class2G4, e.class2Ecm);
+        out << info;
+    }
+    if (e.class20 || e.class21) {
+        info += line("Class 2.x capabilities: ", e.class2xFine, e.class2xTwoD, e.class2xG4, e.class2xEcm);
+        out << info;
+    }
+    if (e.class8)
+        out << QStringLiteral("Voice mode (Class 8) supported.\n");
+    if (notices)
+        *notices = out;
+    return modemInfo;
+}
+
+int FaxThread::bitRate(int code)
+{
+    return code >= 0 && code <= 13 ? 2400 * (code + 1) : 0;
+}
+
+QString FaxThread::paramLine(const FaxEngineEvent& e, bool listForm)
+{
+    static const int widths[] = { 1728, 2048, 2432, 1216, 864 };
+    static const char* lengths[] = { "A4", "B4", "Unlimited" };
+    const QString width = e.wd >= 0 && e.wd <= 4 ? QString::number(widths[e.wd]) : QStringLiteral("?");
+    const QString length = e.ln >= 0 && e.ln <= 2 ? QLatin1String(lengths[e.ln]) : QStringLiteral("?");
+    QString s = QStringLiteral("(%1 bps, w=%2, l=%3, ").arg(bitRate(e.br)).arg(width, length);
+    const QString sep = listForm ? QStringLiteral("/") : QString();
+    if (listForm || e.vr == 0)
+        s += QStringLiteral("Normal");
+    static const char* resolutions[] = { "Fine", "Superfine", "Hyperfine", "100dpi", "200dpi", "400dpi", "300dpi" };
+    for (int bit = 0; bit < 7; ++bit)
+        if (e.vr & (1 << bit))
+            s += sep + QLatin1String(resolutions[bit]);
+    s += QStringLiteral(", ");
+    if (listForm)
+        s += (e.df & 1) ? QStringLiteral("MH/MR") : QStringLiteral("MH");
+    else
+        s += e.df == 0 ? QStringLiteral("MH") : e.df == 1 ? QStringLiteral("MR") : QString();
+    static const char* codings[] = { "MMR", "JBIG", "JBIG-L0" };
+    for (int bit = 1; bit <= 3; ++bit)
+        if (e.df & (1 << bit))
+            s += sep + QLatin1String(codings[bit - 1]);
+    const QString ecm = e.ec == 0  ? QStringLiteral("No")
+        : (e.ec == 1 || e.ec == 2) ? QStringLiteral("Yes")
+                                   : QStringLiteral("?");
+    static const int normalScan[] = { 0, 5, 10, 10, 20, 20, 40, 40 };
+    static const int fineScan[] = { 0, 5, 5, 10, 10, 20, 20, 40 };
+    const int scan = e.st >= 0 && e.st <= 7 ? (e.vr == 0 ? normalScan[e.st] : fineScan[e.st]) : 0;
+    s += QStringLiteral(", ECM=%1, scan=%2ms)\n").arg(ecm).arg(scan);
+    return s;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "faxengine.h"
+
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <optional>
+
+// The one fax device thread of the program. When started it reads the modem settings, probes the configured
+// port through the modem engine the settings choose, and, when a modem answers, opens it and serves: it waits
+// for the engine's events and the requests of the windows, sends queued faxes when the modem is idle, answers a
+// call the user accepted, files every finished fax in the message store (on a database connection of its own)
+// and opens the modem again after each hang-up. Without a modem it still converts printouts and files drafts.
+// Requests may come from any thread and return at once; what happens comes back through the signals.
+class FaxThread : public QThread {
+    Q_OBJECT
+public:
+    // The singleton; made on the first call and kept until the program ends.
+    static FaxThread* instance();
+    // Asks the running thread to stop (a fax in progress is aborted, the modem closed) and waits for it.
+    static void shutdown();
+
+    // Queues a fax file (fax-ready TIFF) for sending; refused ("设备无效,发送失败") without a modem.
+    void requestSend(const QString& number, const QString& file);
+    // Answers the ringing call at the modem's next idle.
+    void requestReceive();
+    // Drops the ringing call.
+    void rejectReceive();
+    // Converts a PDF printout on the device thread, then sends it (mode 1) or files it as a draft (mode 2).
+    // A failed conversion is reported and neither sent nor filed.
+    void sendFaxFile(const QString& number, const QString& pdfPath, int mode);
+    // Runs the start sequence again with the current settings: the running thread closes its modem first;
+    // a thread that is not running is started.
+    void restart();
+    // Starts the thread when it is not running.
+    void ensureStarted();
+
+    bool modemFound() const { return m_modemFound; }
+    bool scanFinished() const { return m_scanFinished; }
+    QString modemInfo() const;
+
+    // What the dispatcher makes of the engine's texts and records.
+    // The number of a caller-ID line ("NMBR = <number>"), cut to what the message store holds; false when the
+    // line carries no number field.
+    static bool callerIdNumber(const QString& text, QString* number);
+    // The modem information text of a capability report and the texts notified while it is built.
+    static QString capabilityText(const FaxEngineEvent& e, QStringList* notices = nullptr);
+    // The transmission parameter line, in list or value form.
+    static QString paramLine(const FaxEngineEvent& e, bool listForm);
+    // Bits per second of a T.32 bit-rate code; 0 for a code outside 0 … 13.
+    static int bitRate(int code);
+
+signals:
+    void notify(const QString& text, int code);
+    void faxRing(const QString& caller);
+    void findModem(bool found);
+    void faxRecvDone();
+    void faxSendDone();
+    void faxReady();
+    void faxSending(int percent);
+    void faxRecving(int percent);
+    void sFaxMessageChanged();
+    void sError(const QString& reason);
+
+protected:
+    void run() override;
+
+private:
+    explicit FaxThread(QObject* parent = nullptr);
+
+    struct Input {
+        enum Kind { Event, Send, Receive, Reject, Convert, Restart, Stop } kind;
+        FaxEngineEvent event;
+        QString number;
+        QString file;
+        int mode = 0;
+    };
+    struct SendJob {
+        QString number;
+        QString file;
+        bool removeAfter = false;
+    };
+
+    void post(Input input);
+    Input take();
+    // Returns the event code; runs on the device thread.
+    int dispatchEngineEvent(const FaxEngineEvent& e);
+    void handleEvent(const FaxEngineEvent& e);
+    void handleRequest(const Input& input);
+    void openModem();
+    void closeModem();
+    void convertAndHandOver(const Input& input);
+    void storeSent(const SendJob& job);
+    void storeReceived();
+    QString newWorkFile() const;
+    QString connectionName() const;
+    bool openConnection();
+
+    mutable QMutex m_lock;
+    QWaitCondition m_inputArrived;
+    std::deque<Input> m_inputs;
+    QString m_modemInfo;
+    std::atomic<bool> m_modemFound { false };
+    std::atomic<bool> m_scanFinished { false };
+
+    // Device thread only.
+    std::unique_ptr<FaxEngine> m_engine;
+    bool m_modemOpen = false;
+    bool m_voiceAnswer = false;
+    std::deque<SendJob> m_sendQueue;
+    std::optional<SendJob> m_sending;
+    bool m_receivePending = false;
+    bool m_receiving = false;
+    bool m_ringing = false;
+    bool m_lastResultOk = false;
+    QString m_caller;
+    QString m_receiveFile;
+    bool m_restart = false;
+    bool m_stop = false;
+};

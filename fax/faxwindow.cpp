@@ -1,0 +1,262 @@
+#include "faxwindow.h"
+
+#include "faxfile.h"
+#include "faxsharemodel.h"
+#include "faxstatuspanel.h"
+#include "faxthread.h"
+#include "faxviewpanel.h"
+#include "messagemodel.h"
+#include "messageview.h"
+#include "modemsetdlg.h"
+#include "navimenupanel.h"
+#include "notifydlg.h"
+#include "phonebookdlg.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+FaxWindow::FaxWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setupUi(this);
+    m_view = new MessageView(this);
+    m_view->setObjectName(QStringLiteral("messageView"));
+    setCentralWidget(m_view);
+    delete centralwidget;
+    m_navi = new NaviMenuPanel(this);
+    m_preview = new FaxViewPanel(this);
+    m_status = new FaxStatusPanel(this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_navi);
+    addDockWidget(Qt::RightDockWidgetArea, m_preview);
+    addDockWidget(Qt::BottomDockWidgetArea, m_status);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+
+    m_date = new QDateEdit(this);
+    m_date->setCalendarPopup(true);
+    m_date->setDate(QDate::currentDate());
+    toolBarNavi->insertWidget(aNext, m_date);
+    toolBarNavi->insertWidget(aPrev, new QLabel(tr("浏览"), this));
+    toolBarApp->setLayoutDirection(Qt::RightToLeft);
+
+    connect(aAbout, &QAction::triggered, this, &FaxWindow::aboutUs);
+    connect(aDevInfo, &QAction::triggered, this, &FaxWindow::showDevInfo);
+    connect(m_navi->pbInbox, &QPushButton::clicked, this, &FaxWindow::showInbox);
+    connect(m_navi->pbOutbox, &QPushButton::clicked, this, &FaxWindow::showOutbox);
+    connect(m_navi->pbDraft, &QPushButton::clicked, this, &FaxWindow::showDraft);
+    connect(m_navi->pbTrash, &QPushButton::clicked, this, &FaxWindow::showTrash);
+    connect(m_view, &MessageView::refreshed, m_navi, &NaviMenuPanel::refreshMessageInfo);
+    connect(aPhoneBook, &QAction::triggered, this, &FaxWindow::showPhoneBook);
+    connect(aDevice, &QAction::triggered, this, &FaxWindow::showDeviceSet);
+    connect(aExit, &QAction::triggered, this, &QWidget::close);
+    connect(aClose, &QAction::triggered, this, &QWidget::close);
+    connect(aNewFax, &QAction::triggered, m_view, &MessageView::newFax);
+    connect(aDelFax, &QAction::triggered, m_view, &MessageView::delFax);
+    connect(aEditFax, &QAction::triggered, m_view, &MessageView::editFax);
+    connect(m_view, &MessageView::sPreviewFaxImage, m_preview, &FaxViewPanel::previewFaxImage);
+    connect(m_view, &MessageView::sViewFaxImage, m_preview, qOverload<const QString&>(&FaxViewPanel::viewFaxImage));
+    connect(m_view, &MessageView::sBrowseFaxImage, m_preview, qOverload<const QString&>(&FaxViewPanel::browseFaxImage));
+    connect(m_view, &MessageView::sNeedShowOutbox, this, &FaxWindow::showOutbox);
+    connect(aPrev, &QAction::triggered, this, &FaxWindow::toPrev);
+    connect(aNext, &QAction::triggered, this, &FaxWindow::toNext);
+    connect(aToday, &QAction::triggered, this, &FaxWindow::today);
+    connect(m_date, &QDateEdit::dateChanged, m_view, &MessageView::filterByDate);
+    connect(aSearch, &QAction::triggered, m_view, &MessageView::showSearch);
+    connect(aSend, &QAction::triggered, this, &FaxWindow::sendFax);
+    connect(m_view, &MessageView::sSend, this, &FaxWindow::sendFax);
+
+    showInbox();
+    FaxThread* thread = FaxThread::instance();
+    if (thread->scanFinished())
+        m_navi->showDeviceState(thread->modemFound());
+    else
+        m_navi->showScanning();
+    QTimer::singleShot(2000, this, &FaxWindow::setupFax);
+    aBackup->setEnabled(false);
+    aRecover->setEnabled(false);
+    m_navi->pbInbox->setChecked(true);
+    today();
+    setWindowTitle(productTitle() + QStringLiteral(" 1.1"));
+}
+
+QString FaxWindow::productTitle()
+{
+    return tr("quarn 无纸传真");
+}
+
+void FaxWindow::setupFax()
+{
+    if (m_thread)
+        return;
+    m_thread = FaxThread::instance();
+    connect(m_thread, &FaxThread::faxRing, this, &FaxWindow::showFaxRing);
+    connect(m_thread, &FaxThread::findModem, this, &FaxWindow::showModemStateUi);
+    connect(m_thread, &FaxThread::notify, this, &FaxWindow::showFaxState);
+    connect(m_thread, &FaxThread::faxSending, this, &FaxWindow::showFaxSendingState);
+    connect(m_thread, &FaxThread::sError, this, &FaxWindow::showFaxError);
+    connect(m_thread, &FaxThread::faxRecving, this, &FaxWindow::showFaxRecving);
+    // The boxes follow what the device files.
+    connect(m_thread, &FaxThread::faxSendDone, m_view, &MessageView::refresh);
+    connect(m_thread, &FaxThread::faxRecvDone, m_view, &MessageView::refresh);
+    connect(m_thread, &FaxThread::sFaxMessageChanged, m_view, &MessageView::refresh);
+    m_thread->ensureStarted();
+    if (m_thread->scanFinished())
+        showModemStateUi(m_thread->modemFound());
+}
+
+void FaxWindow::showEvent(QShowEvent* event)
+{
+    if (m_thread && m_thread->scanFinished())
+        showModemStateUi(m_thread->modemFound());
+    QMainWindow::showEvent(event);
+}
+
+void FaxWindow::showModemStateUi(bool found)
+{
+    m_navi->showDeviceState(found);
+    aAuto->setEnabled(found);
+}
+
+void FaxWindow::showInbox()
+{
+    m_view->showInbox();
+    aEditFax->setEnabled(false);
+}
+
+void FaxWindow::showOutbox()
+{
+    m_view->showOutbox();
+    aEditFax->setEnabled(true);
+}
+
+void FaxWindow::showDraft()
+{
+    m_view->showDraft();
+    aEditFax->setEnabled(true);
+}
+
+void FaxWindow::showTrash()
+{
+    m_view->showTrash();
+    aEditFax->setEnabled(true);
+}
+
+void FaxWindow::today()
+{
+    m_date->setDate(QDate::currentDate());
+    m_view->filterByDate(QDate::currentDate());
+}
+
+void FaxWindow::toPrev()
+{
+    m_date->setDate(m_date->date().addDays(-1));
+}
+
+void FaxWindow::toNext()
+{
+    m_date->setDate(m_date->date().addDays(1));
+}
+
+void FaxWindow::showPhoneBook()
+{
+    PhoneBookDlg dlg(this);
+    dlg.exec();
+}
+
+void FaxWindow::showDeviceSet()
+{
+    ModemSetDlg dlg(this);
+    if (dlg.exec() == QDialog::Accepted)
+        FaxThread::instance()->restart();
+}
+
+void FaxWindow::sendFax()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid()) {
+        QMessageBox::information(this, tr("注意！"), tr("请选择要发送的行"));
+        return;
+    }
+    QAbstractItemModel* model = m_view->model();
+    const QString number = model->index(current.row(), MessageModel::FaxNumColumn).data().toString();
+    if (number.isEmpty()) {
+        QMessageBox::information(this, tr("提示"), tr("传真号码不正确!"));
+        return;
+    }
+    const QString name = model->index(current.row(), MessageModel::FaxFileColumn).data().toString();
+    FaxShareModel::fetchToFaxFolder(name);
+    const QString path = faxFilePath(name);
+    if (!m_thread || !m_thread->modemFound()) {
+        QMessageBox::information(this, tr("提示"), tr("传真设备不可用"));
+        return;
+    }
+    m_sendingId = model->index(current.row(), MessageModel::IdColumn).data().toInt();
+    m_thread->requestSend(number, path);
+}
+
+void FaxWindow::showFaxSendingState(int percent)
+{
+    if (m_sendingId < 0)
+        return;
+    // The row is found by its id, so the progress lands in the fax being sent whatever the list shows now.
+    MessageModel message(m_sendingId);
+    if (message.id != m_sendingId)
+        return;
+    message.state = tr("已发送 ") + QLatin1Char('~') + QString::number(percent);
+    if (message.save())
+        m_view->refresh();
+}
+
+void FaxWindow::showFaxState(const QString& text, int)
+{
+    m_status->showMessage(text);
+}
+
+void FaxWindow::showFaxRecving(int)
+{
+    m_status->showScanning();
+}
+
+QString FaxWindow::translateError(const QString& text)
+{
+    QString s = text;
+    if (s.contains(QLatin1String("Error reading TIFF file")))
+        s = tr("读取传真文件出错!");
+    if (s.contains(QLatin1String("NO DIALTONE")))
+        s = tr("没有拨号音，可能是电话线没有插好!");
+    if (s.contains(QLatin1String("Incompatible TIFF")))
+        s = tr("传真文件格式不兼容");
+    return s;
+}
+
+void FaxWindow::showFaxError(const QString& text)
+{
+    QMessageBox::information(this, tr("传真出错啦"), translateError(text));
+}
+
+void FaxWindow::showFaxRing(const QString& caller)
+{
+    if (!isVisible())
+        return;
+    if (!m_notify) {
+        m_notify = new NotifyDlg(this);
+        connect(m_notify, &NotifyDlg::answered, this, [] { FaxThread::instance()->requestReceive(); });
+        connect(m_notify, &NotifyDlg::refused, this, [] { FaxThread::instance()->rejectReceive(); });
+    }
+    m_notify->setCaller(caller);
+    m_notify->show();
+}
+
+void FaxWindow::showDevInfo()
+{
+    const QString info = m_thread ? m_thread->modemInfo() : QString();
+    QMessageBox::about(this, tr("关于设备信息 "), info.isEmpty() ? tr("未检测到设备信息") : info);
+}
+
+void FaxWindow::aboutUs()
+{
+    QMessageBox::about(this, tr("关于本软件 "),
+        QStringLiteral("<h2>%1 1.1</h2><p>%2</p>").arg(productTitle(), tr("门窗定制企业的无纸传真")));
+}

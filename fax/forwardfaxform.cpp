@@ -1,0 +1,7 @@
+#include "forwardfaxform.h"
+
+ForwardFaxForm::ForwardFaxForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+}

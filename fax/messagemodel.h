@@ -1,0 +1,71 @@
+#pragma once
+
+#include "lookuplistmodel.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Table `message`: every received, sent and draft fax of the firm, one row each, seen by every workstation.
+// Built with a parent: the list model of the message list (rows coloured by their state); with an id: one row
+// as a record (-1: not stored).
+class MessageModel : public LookupListModel {
+public:
+    enum Column {
+        IdColumn,
+        TitleColumn,
+        FaxNumColumn,
+        CustomerColumn,
+        MessageTypeColumn,
+        ScheduleTimeColumn,
+        FinishTimeColumn,
+        FaxFileColumn,
+        StateColumn,
+        NoteColumn,
+        IsTrashColumn,
+    };
+
+    explicit MessageModel(QObject* parent);
+    explicit MessageModel(int id);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    using LookupListModel::remove;
+    static bool remove(int id);
+
+    // Files a fax: the file made fax-ready as a new file of the fax folder, its shared copy in `fax_share` and
+    // the `message` row, all three or none. The number is cut to what `fax_num` holds; the customer is the phone
+    // book's name for it. Runs on the given connection (empty: the default one), so the device thread files on
+    // a connection of its own. False with the reason in error when anything failed.
+    static bool addMessage(const QString& faxNum, const QString& filePath, const QString& messageType,
+        QString* error = nullptr, const QString& connection = QString());
+    // The counts of the received, sent and draft boxes (outside the trash) and of the trash; the outputs are
+    // left as they were when any count fails.
+    static void countMessages(int& received, int& sent, int& drafts, int& trash);
+    // The row's local fax file (fetched from the shared copy when missing) and its number; unchanged when there
+    // is no such row.
+    static void getFaxFileAndNum(QString& faxNum, QString& filePath, int id);
+    // The row's stored base name; empty when there is no such row.
+    static QString getFaxFile(int id);
+
+    // The box texts as stored in `message_type`, and the trash mark.
+    static QString inboxType();
+    static QString outboxType();
+    static QString draftType();
+    static QString trashMark();
+    // The widest number `fax_num` holds.
+    static constexpr int kFaxNumLength = 32;
+
+    QString title;
+    QString fax_num;
+    QString customer;
+    QString message_type;
+    QDateTime schedule_time;
+    QDateTime finish_time;
+    QString fax_file;
+    QString note;
+    QString is_trash;
+    QString state;
+
+protected:
+    void describeColumns(RecordColumns& columns) override;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "faxengine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// A simulated fax modem over a spool folder, so that sending and receiving run end to end without a modem:
+// - sending writes the fax into "sent" (with the dialled number in a ".txt" of the same name), reporting
+//   progress and the result; a file that is no fax TIFF fails with "Error reading TIFF file";
+// - a ".tif" or ".tiff" file put into "inbox" rings, with the caller-ID line of a ".cid" file of the same name
+//   when there is one; answering receives it (the inbox file goes), rejecting moves it to "rejected";
+// - while a file "hold" exists a transmission waits before its next step; a file "nodialtone" makes every send
+//   fail with "NO DIALTONE".
+class SpoolFaxEngine : public FaxEngine {
+public:
+    explicit SpoolFaxEngine(const QString& folder);
+    ~SpoolFaxEngine() override;
+
+    void probe(const FaxEventSink& sink) override;
+    bool open(const FaxEventSink& sink, bool voiceAnswer) override;
+    void signalIdle() override;
+    void sendFax(const QString& number, const QString& file) override;
+    void receiveFax(const QString& file) override;
+    void abortFax() override;
+    void close() override;
+
+private:
+    struct Command {
+        enum Kind { Idle, Send, Receive, Abort } kind;
+        QString number;
+        QString file;
+    };
+    void post(Command command);
+    void run();
+    void post(int code, const QString& text = QString(), int result = 0, int percent = 0);
+    // False when the transmission was aborted or the engine closes while it waited.
+    bool step();
+    void doSend(const QString& number, const QString& file);
+    void doReceive(const QString& file);
+    bool checkInbox();
+    void hangUp();
+
+    QString m_folder;
+    FaxEventSink m_sink;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Command> m_commands;
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_abort { false };
+    bool m_ended = false; // touched by the engine thread only
+    QString m_callFile; // the inbox file of the ringing call; engine thread only
+};

@@ -1,0 +1,460 @@
+#include "customermodelfax.h"
+#include "faxconfig.h"
+#include "faxdisplaythread.h"
+#include "faxengine.h"
+#include "faxfile.h"
+#include "faxlabel.h"
+#include "faxstatuspanel.h"
+#include "faxtest.h"
+#include "faxthread.h"
+#include "faxviewpanel.h"
+#include "faxwindow.h"
+#include "messagedelegate.h"
+#include "messagemodel.h"
+#include "messagesearchpanel.h"
+#include "messageview.h"
+#include "modemsetdlg.h"
+#include "navimenupanel.h"
+#include "notifydlg.h"
+#include "phonebookmodel.h"
+#include "programdir.h"
+#include "sendfaxform.h"
+#include "testsupport.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QMovie>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FaxTest;
+using namespace TestSupport;
+
+// The fax window and its parts: boxes by day, trash, preview with the shared copy, the new-fax form, search,
+// sending with progress by id, incoming calls, modem settings.
+class TestFaxWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work;
+    QString fax;
+    QList<QUrl> opened;
+
+    int addFax(const QString& number, const QString& type, const QDateTime& when = QDateTime::currentDateTime())
+    {
+        if (!MessageModel::addMessage(number, fax, type))
+            return -1;
+        QSqlQuery q("SELECT MAX(id) FROM message");
+        q.next();
+        const int id = q.value(0).toInt();
+        MessageModel m(id);
+        m.finish_time = when;
+        m.save();
+        return id;
+    }
+    static int count(const QString& sql)
+    {
+        QSqlQuery q(sql);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    void usePort(const QString& port)
+    {
+        FaxConfig c;
+        c.port = port;
+        QVERIFY(c.save());
+    }
+    QStringList column(MessageView* view, int column)
+    {
+        QStringList out;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            out << view->model()->index(r, column).data().toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!makeProgramDir().isEmpty());
+        fax = work.filePath("fax.tiff");
+        QVERIFY(makeFaxTiff(fax));
+        QVERIFY(exec("INSERT INTO customer (name, fax) VALUES ('金华门业', '0579-1234')"));
+        PhoneBookModel::setDefaultModel(new CustomerModelFax(this));
+        FaxDisplayThread::setUrlOpener([this](const QUrl& url) {
+            QMetaObject::invokeMethod(
+                this, [this, url] { opened << url; }, Qt::QueuedConnection);
+            return true;
+        });
+        QVERIFY(QDir().mkpath(FaxEngine::spoolFolder("COM1")));
+    }
+    void cleanupTestCase()
+    {
+        FaxThread::shutdown();
+        PhoneBookModel::setDefaultModel(nullptr);
+        TestDb::tearDown();
+    }
+    void init()
+    {
+        QVERIFY(exec("DELETE FROM message"));
+        QVERIFY(exec("DELETE FROM fax_share"));
+        opened.clear();
+        usePort("COM9");
+    }
+    void cleanup()
+    {
+        QVERIFY(DialogAnswer::settled());
+        FaxThread::shutdown();
+    }
+
+    // Boxes by day: today's inbox at the start, the other boxes, a fax without time on every day, day navigation.
+    void boxesByDay()
+    {
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        addFax("1", MessageModel::inboxType());
+        addFax("2", MessageModel::inboxType(), yesterday);
+        addFax("3", MessageModel::outboxType());
+        addFax("4", MessageModel::draftType());
+        const int timeless = addFax("5", MessageModel::inboxType());
+        QVERIFY(exec(QString("UPDATE message SET finish_time = NULL WHERE id = %1").arg(timeless)));
+        FaxWindow window;
+        window.show();
+        MessageView* view = window.messageView();
+        view->refresh();
+        QCOMPARE(column(view, MessageModel::FaxNumColumn).size(), 2);
+        QVERIFY(!window.aEditFax->isEnabled());
+        QTRY_COMPARE(window.naviPanel()->pbInbox->count(), QString("3  "));
+        QCOMPARE(window.naviPanel()->pbOutbox->count(), QString("1  "));
+        window.aPrev->trigger();
+        QStringList day = column(view, MessageModel::FaxNumColumn);
+        day.sort();
+        QCOMPARE(day, QStringList({ "2", "5" }));
+        window.aToday->trigger();
+        QTest::mouseClick(window.naviPanel()->pbOutbox, Qt::LeftButton);
+        QCOMPARE(column(view, MessageModel::FaxNumColumn), QStringList({ "3" }));
+        QVERIFY(window.aEditFax->isEnabled());
+        QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
+        QCOMPARE(column(view, MessageModel::FaxNumColumn), QStringList({ "4" }));
+    }
+
+    // Delete to the trash, restore, delete for good; the shared copies stay.
+    void trashRoundTrip()
+    {
+        const int id = addFax("1", MessageModel::inboxType());
+        FaxWindow window;
+        window.show();
+        MessageView* view = window.messageView();
+        QCOMPARE(view->model()->rowCount(), 1);
+        view->selectRow(0);
+        DialogAnswer::press("Yes");
+        window.aDelFax->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("确定要将这1放入垃圾箱吗?"));
+        QCOMPARE(MessageModel(id).is_trash, QString("yes"));
+        QCOMPARE(view->model()->rowCount(), 0);
+        QTest::mouseClick(window.naviPanel()->pbTrash, Qt::LeftButton);
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(window.naviPanel()->pbTrash->count(), QString("1  "));
+        view->selectRow(0);
+        view->undo();
+        QCOMPARE(MessageModel(id).is_trash, QString("no"));
+        QCOMPARE(view->model()->rowCount(), 0);
+        QTest::mouseClick(window.naviPanel()->pbInbox, Qt::LeftButton);
+        view->selectRow(0);
+        DialogAnswer::press("Yes");
+        view->delFax();
+        QVERIFY(DialogAnswer::settled());
+        QTest::mouseClick(window.naviPanel()->pbTrash, Qt::LeftButton);
+        view->selectRow(0);
+        DialogAnswer::press("No");
+        view->delFax();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(rowCount("message"), 1);
+        view->selectRow(0);
+        DialogAnswer::press("Yes");
+        view->delFax();
+        QVERIFY(DialogAnswer::lastText().contains("要彻底删除这1行吗?"));
+        QCOMPARE(rowCount("message"), 0);
+        QCOMPARE(rowCount("fax_share"), 1);
+    }
+
+    // Previewing a fax this workstation lacks fetches it from the shared copy into the fax folder.
+    void previewFetchesSharedCopy()
+    {
+        const int id = addFax("1", MessageModel::inboxType());
+        const QString name = MessageModel::getFaxFile(id);
+        QVERIFY(QFile::remove(faxFilePath(name)));
+        FaxWindow window;
+        window.show();
+        window.messageView()->selectRow(0);
+        QTRY_VERIFY(window.viewPanel()->label()->hasPicture());
+        QCOMPARE(window.viewPanel()->label()->file(), faxFilePath(name));
+        QVERIFY(QFileInfo::exists(faxFilePath(name)));
+        window.messageView()->browseFaxImage();
+        QTRY_COMPARE(opened, QList<QUrl>({ QUrl::fromLocalFile(faxFolder()) }));
+        emit window.messageView()->doubleClicked(window.messageView()->currentIndex());
+        QTRY_COMPARE(opened.size(), 2);
+        QCOMPARE(opened.last(), QUrl::fromLocalFile(faxFilePath(name)));
+    }
+
+    // The new-fax form files picture, copy and row together; a failed choice forgets the previous file; saving
+    // without a file is refused before anything is stored.
+    void newFaxForm()
+    {
+        FaxWindow window;
+        window.show();
+        window.aNewFax->trigger();
+        SendFaxForm* form = window.messageView()->sendForm();
+        QTRY_VERIFY(form->isVisible());
+        DialogAnswer::press("OK");
+        QTest::mouseClick(form->pbSave, Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(rowCount("message"), 0);
+        const QString picture = work.filePath("p.png");
+        QVERIFY(makePicture(picture));
+        QVERIFY(form->chooseFile(picture));
+        QVERIFY(form->lPreview->hasPicture());
+        const QString broken = work.filePath("broken.pdf");
+        QVERIFY(writeFile(broken, "%PDF-1.4 broken"));
+        DialogAnswer::press("OK");
+        QVERIFY(!form->chooseFile(broken));
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(!form->lPreview->hasPicture());
+        DialogAnswer::press("OK");
+        QTest::mouseClick(form->pbSave, Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(rowCount("message"), 0);
+        QVERIFY(form->chooseFile(picture));
+        form->leFaxNumber->setText("0579-1234");
+        form->leCustomer->setText("金华门业");
+        form->leNote->setText("备注 ' %");
+        QTest::mouseClick(form->pbSave, Qt::LeftButton);
+        QTRY_VERIFY(!form->isVisible());
+        QSqlQuery q("SELECT fax_num, customer, note, message_type, is_trash, fax_file FROM message");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("0579-1234"));
+        QCOMPARE(q.value(2).toString(), QString("备注 ' %"));
+        QCOMPARE(q.value(3).toString(), QString("发件"));
+        QCOMPARE(q.value(4).toString(), QString("no"));
+        const QString name = q.value(5).toString();
+        QVERIFY(inspectFaxTiff(faxFilePath(name)).valid);
+        QCOMPARE(count("SELECT count(*) FROM fax_share WHERE file_name = '" + name + "'"), 1);
+
+        // Editing keeps the box and gives a new picture a new name; the old file stays untouched.
+        QTest::mouseClick(window.naviPanel()->pbOutbox, Qt::LeftButton);
+        window.messageView()->selectRow(0);
+        window.aEditFax->trigger();
+        QTRY_VERIFY(form->isVisible());
+        QCOMPARE(form->leFaxNumber->text(), QString("0579-1234"));
+        QVERIFY(form->chooseFile(picture));
+        form->leNote->setText("改");
+        QTest::mouseClick(form->pbSave, Qt::LeftButton);
+        QTRY_VERIFY(!form->isVisible());
+        QCOMPARE(rowCount("message"), 1);
+        QSqlQuery e("SELECT note, fax_file, message_type FROM message");
+        QVERIFY(e.next());
+        QCOMPARE(e.value(0).toString(), QString("改"));
+        QVERIFY(e.value(1).toString() != name);
+        QCOMPARE(e.value(2).toString(), QString("发件"));
+        QVERIFY(QFileInfo::exists(faxFilePath(name)));
+    }
+
+    void searchTexts_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("all") << 0 << "" << QStringList({ "1", "2", "3" });
+        QTest::newRow("received") << 1 << "" << QStringList({ "1" });
+        QTest::newRow("sent") << 2 << "" << QStringList({ "2" });
+        QTest::newRow("keyword") << 0 << "金华" << QStringList({ "3" });
+        QTest::newRow("wildcard literal") << 0 << "%" << QStringList();
+        QTest::newRow("injection") << 0 << "' OR '1'='1" << QStringList();
+    }
+    // The search panel's conditions, typed text entering only as literals.
+    void searchTexts()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, numbers);
+        addFax("1", MessageModel::inboxType());
+        addFax("2", MessageModel::outboxType());
+        const int third = addFax("0579-1234", MessageModel::draftType());
+        QVERIFY(exec(QString("UPDATE message SET fax_num = '3' WHERE id = %1").arg(third)));
+        FaxWindow window;
+        window.show();
+        window.aSearch->trigger();
+        MessageSearchPanel* panel = window.messageView()->searchPanel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(panel->cbRegion->isEnabled());
+        QVERIFY(!panel->cbProduct->isEnabled());
+        panel->cbTypes->setCurrentIndex(type);
+        panel->leKeywords->setText(keyword);
+        QTest::mouseClick(panel->pbSearch, Qt::LeftButton);
+        QStringList got = column(window.messageView(), MessageModel::FaxNumColumn);
+        got.sort();
+        QCOMPARE(got, numbers);
+    }
+
+    // A send from the list goes to the modem; its progress lands in that row by id, and the sent fax is filed.
+    void sendFromList()
+    {
+        usePort("COM1");
+        const int draft = addFax("0579-1234", MessageModel::draftType());
+        FaxWindow window;
+        window.show();
+        window.setupFax();
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
+        QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
+        window.messageView()->selectRow(0);
+        window.aSend->trigger();
+        QCOMPARE(window.sendingId(), draft);
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '发件'"), 1, 30000);
+        QTRY_COMPARE(MessageModel(draft).state, QString("已发送 ~100"));
+        QString caption;
+        int value = -1;
+        QVERIFY(MessageDelegate::progressOf(MessageModel(draft).state, &caption, &value));
+        QCOMPARE(value, 100);
+    }
+
+    // Refusals of the send command.
+    void sendRefusals()
+    {
+        FaxWindow window;
+        window.show();
+        DialogAnswer::press("OK");
+        window.aSend->trigger();
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择要发送的行"));
+        const int id = addFax("", MessageModel::inboxType());
+        Q_UNUSED(id);
+        window.messageView()->refresh();
+        window.messageView()->selectRow(0);
+        DialogAnswer::press("OK");
+        window.aSend->trigger();
+        QCOMPARE(DialogAnswer::lastText(), QString("传真号码不正确!"));
+        QVERIFY(exec("UPDATE message SET fax_num = '1'"));
+        window.messageView()->refresh();
+        window.messageView()->selectRow(0);
+        DialogAnswer::press("OK");
+        window.aSend->trigger();
+        QCOMPARE(DialogAnswer::lastText(), QString("传真设备不可用"));
+    }
+
+    // A call rings in the window's notice; accepting it receives the fax.
+    void incomingCallNotice()
+    {
+        usePort("COM1");
+        const QString spool = FaxEngine::spoolFolder("COM1");
+        FaxWindow window;
+        window.show();
+        window.setupFax();
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
+        QTRY_VERIFY(window.aAuto->isEnabled());
+        QVERIFY(writeFile(spool + "/inbox/c.cid", "NMBR = 0579-1234"));
+        QVERIFY(QFile::copy(fax, spool + "/c.part"));
+        QVERIFY(QFile::rename(spool + "/c.part", spool + "/inbox/c.tiff"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.notifyDialog() && window.notifyDialog()->isVisible()
+                && window.notifyDialog()->leNumber->text() == "0579-1234",
+            30000);
+        QCOMPARE(window.notifyDialog()->leCustomer->text(), QString("金华门业"));
+        QTest::mouseClick(window.notifyDialog()->pbYes, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '收件'"), 1, 30000);
+        QTRY_COMPARE(window.messageView()->model()->rowCount(), 1);
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tiff") << "Error reading TIFF file x"
+                              << "读取传真文件出错!";
+        QTest::newRow("dial tone") << "NO DIALTONE"
+                                   << "没有拨号音，可能是电话线没有插好!";
+        QTest::newRow("incompatible") << "Incompatible TIFF"
+                                      << "传真文件格式不兼容";
+        QTest::newRow("other") << "BUSY"
+                               << "BUSY";
+    }
+    void errorTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(FaxWindow::translateError(text), shown);
+    }
+
+    void progressCells_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<int>("value");
+        QTest::newRow("half") << "已发送 ~50" << true << 50;
+        QTest::newRow("tilde alone") << "~" << true << 0;
+        QTest::newRow("no number") << "x~abc" << true << 0;
+        QTest::newRow("negative") << "x~-1" << false << 0;
+        QTest::newRow("two tildes") << "a~1~2" << false << 0;
+        QTest::newRow("none") << "发送成功!" << false << 0;
+        QTest::newRow("over") << "x~150" << true << 150;
+    }
+    void progressCells()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, bar);
+        QFETCH(int, value);
+        QString caption;
+        int got = -1;
+        QCOMPARE(MessageDelegate::progressOf(state, &caption, &got), bar);
+        if (bar)
+            QCOMPARE(got, value);
+    }
+
+    // The settings dialog: a typed port reopens as stored; OK saves first and closes only when the save worked.
+    void modemSettings()
+    {
+        {
+            ModemSetDlg dlg;
+            dlg.cbPort->setEditText("COM12");
+            dlg.rbClass10->setChecked(true);
+            dlg.show();
+            QTest::mouseClick(dlg.pbOk, Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        FaxConfig stored;
+        QCOMPARE(stored.port, QString("COM12"));
+        QCOMPARE(stored.faxClass, QString("class10"));
+        ModemSetDlg again;
+        QCOMPARE(again.cbPort->currentText(), QString("COM12"));
+        QVERIFY(again.rbClass10->isChecked());
+        QFile::remove(FaxConfig::filePath());
+        QVERIFY(QDir().mkpath(FaxConfig::filePath()));
+        again.show();
+        DialogAnswer::press("OK");
+        QTest::mouseClick(again.pbOk, Qt::LeftButton);
+        QVERIFY(DialogAnswer::lastText().contains("无法保存设备参数"));
+        QVERIFY(again.isVisible());
+        QVERIFY(QDir().rmdir(FaxConfig::filePath()));
+    }
+
+    // The status dock and the navigation panel's device states.
+    void deviceStates()
+    {
+        FaxStatusPanel status;
+        status.showMessage("x");
+        QVERIFY(!status.animation());
+        status.showScanning();
+        QMovie* movie = status.animation();
+        status.showScanning();
+        QCOMPARE(status.animation(), movie);
+        QCOMPARE(status.lMsg->text(), QString("正在扫描设备..."));
+        NaviMenuPanel navi;
+        navi.showDeviceState(false);
+        QCOMPARE(navi.lDeviceStateInfo->text(), QString("未找到设备"));
+        navi.showScanning();
+        QCOMPARE(navi.lDeviceStateInfo->styleSheet(), QString("color: rgb(255, 0, 0);"));
+        navi.showDeviceState(true);
+        QCOMPARE(navi.lDeviceStateInfo->styleSheet(), QString("color: rgb(0, 160, 0);"));
+    }
+};
+
+QTEST_MAIN(TestFaxWindow)
+#include "tst_faxwindow.moc"
