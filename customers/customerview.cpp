@@ -238,8 +238,7 @@ bool CustomerView::exportCustomers(QSqlDatabase& db, const QString& filter, cons
 
 void CustomerView::exportData()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("导出客户名单"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString fileName = ExcelHelper::askExportFile(this, tr("导出客户名单"), LocalSetting::getLastLocation());
     if (fileName.isEmpty())
         return;
     bool ok = false;

@@ -9,6 +9,7 @@
 #include "programdir.h"
 #include "systemparam.h"
 #include "xinfodlg.h"
+#include "xquestiondlg.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -31,6 +32,7 @@ DesignForm::DesignForm(QWidget* parent)
     ui->setupUi(this);
     initWidgets();
     connectSignals();
+    markUnchanged();
 }
 
 DesignForm::~DesignForm()
@@ -68,17 +70,31 @@ void DesignForm::loadDesign(int id)
     pixmap.loadFromData(m_record->picture);
     ui->pbPicturer->setIcon(QIcon(pixmap));
     ui->lFileName->setText(QStringLiteral("%1.png").arg(id));
+    markUnchanged();
 }
 
 void DesignForm::setGroupAndPriority(const QString& group, double priority)
 {
     ui->cbGroup->setEditText(group);
     ui->lePriority->setText(NumberField::text(priority));
+    markUnchanged();
 }
 
 void DesignForm::setGroupText(const QString& group)
 {
     ui->cbGroup->setEditText(group);
+    markUnchanged();
+}
+
+QStringList DesignForm::entered() const
+{
+    return { ui->leName->text(), ui->cbGroup->currentText(), ui->teTag->toHtml(), ui->lePriority->text(),
+        QString::fromLatin1(m_record->picture.toBase64()) };
+}
+
+void DesignForm::markUnchanged()
+{
+    m_unchanged = entered();
 }
 
 void DesignForm::setTag(const QString& text)
@@ -183,6 +199,14 @@ void DesignForm::save()
         return;
     }
     m_record->removePicFile();
+    // A drawing still open in the image editor is not the user's to lose: the editor keeps running
+    // after the form, and what it saves stays in the cache file.
+    if (m_editor && m_editor->isRunning()) {
+        m_editor->disconnect(this);
+        m_editor->releaseWhenDone();
+        m_editor = nullptr;
+    }
+    markUnchanged();
     accept();
 }
 
@@ -191,9 +215,20 @@ void DesignForm::cancel()
     close();
 }
 
+void DesignForm::reject()
+{
+    // Escape, 取消 and the window's close button all end here: typed text is not dropped unasked.
+    if (entered() != m_unchanged) {
+        XQuestionDlg question(tr("输入的内容未保存，退出将不保存,是否要退出?"), this);
+        if (!question.ask())
+            return;
+    }
+    QDialog::reject();
+}
+
 void DesignForm::closeEvent(QCloseEvent* event)
 {
-    if (m_editor)
-        m_editor->stop();
     QDialog::closeEvent(event);
+    if (event->isAccepted() && m_editor)
+        m_editor->stop();
 }

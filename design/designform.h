@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class DesignModel;
 class ImageEditorLauncher;
@@ -30,6 +31,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 public slots:
+    // Asks before typed text is lost.
+    void reject() override;
     void browsePic();
     void clearPic();
     void save();
@@ -44,8 +47,12 @@ private:
     void showPicture(const QString& path);
     // Reads a picture file into the record; false (with the reason shown) when it can't.
     bool takePicture(const QString& path);
+    // What the user can change, to tell whether anything was typed since the form was filled or saved.
+    QStringList entered() const;
+    void markUnchanged();
 
     Ui::DesignForm* ui;
     DesignModel* m_record;
     ImageEditorLauncher* m_editor = nullptr;
+    QStringList m_unchanged;
 };

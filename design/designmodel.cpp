@@ -128,8 +128,16 @@ bool DesignModel::save()
         }
         return false;
     }
-    if (id < 0)
+    if (id < 0) {
         id = q.lastInsertId().toInt();
+        return true;
+    }
+    if (q.numRowsAffected() == 0 && !exists(id)) {
+        // Changed nothing because another workstation deleted the design meanwhile.
+        m_error = Error::Gone;
+        m_errorText = tr("保存失败，该加工样式已被删除");
+        return false;
+    }
     return true;
 }
 
@@ -203,6 +211,14 @@ QList<int> DesignModel::getIdsByGroups(const QStringList& groups)
     return ids(QStringLiteral("SELECT id  FROM  `design` WHERE `group` IN (%1)").arg(marks.join(QLatin1Char(',')))
             + QLatin1String(kOrder),
         values);
+}
+
+bool DesignModel::exists(int id)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM `design` WHERE `id` = ?"));
+    q.addBindValue(id);
+    return q.exec() && q.next();
 }
 
 QString DesignModel::getGroupById(int id)

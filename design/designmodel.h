@@ -12,7 +12,7 @@ class DesignModel : public QSqlTableModel {
     Q_OBJECT
 public:
     // Why a save or an import stored nothing.
-    enum class Error { None, Duplicate, TooLarge, BadFile, Database };
+    enum class Error { None, Duplicate, TooLarge, BadFile, Database, Gone };
 
     explicit DesignModel(QObject* parent);
     explicit DesignModel(int id = -1);
@@ -40,6 +40,7 @@ public:
     static QList<int> getIdsByName(const QString& text);
     static QList<int> getIdsByGroups(const QStringList& groups);
     static QString getGroupById(int id);
+    static bool exists(int id);
     // Highest priority in the group; 0 for an empty group name or a group without designs.
     static double maxPriority(const QString& group);
     static bool remove(int id);

@@ -19,14 +19,27 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace {
-// Tiles built before the grid first shows; the rest follow while the window is idle.
+// Tiles built before the grid first shows, when its height is not known yet.
 constexpr int kFirstTiles = 12;
-constexpr int kTilesPerStep = 6;
+// A tile is 180 x 170 (fixed); each grid row keeps this height whether its tiles are built or not,
+// so that the scroll range and every tile's place are known before any tile exists.
+constexpr int kRowPitch = 176;
+constexpr int kColumnWidth = 186;
 const char* const kFileFilter = "门窗计算公式文件(*.fmz)";
+
+int columnCount()
+{
+    return g_design_view_columns > 0 ? g_design_view_columns : 3;
+}
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
 }
 
 DesignView::DesignView(QWidget* parent)
@@ -36,7 +49,13 @@ DesignView::DesignView(QWidget* parent)
     ui->setupUi(this);
     currentId = -1;
     filterMode = 0;
+    // The stored group tree starts with its header row, named by blanks and no group of any design:
+    // the grid then starts with every design instead of none (or the few without a group).
     filterText = DesignGroupTable::firstName();
+    if (isBlank(filterText))
+        filterText.clear();
+    // Tiles are built as the rows come into view, not all at once.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this]() { buildVisible(); });
     reload();
     createActions();
     multiSelection = false;
@@ -75,7 +94,9 @@ DesignBox* DesignView::addBox(int id)
     connect(box, &QObject::destroyed, this, [this, id, box]() {
         if (m_kept.value(id) == box)
             m_kept.remove(id);
-        boxes.removeAll(box);
+        const int at = int(boxes.indexOf(box));
+        if (at >= 0)
+            boxes[at] = nullptr;
     });
     m_kept.insert(id, box);
     return box;
@@ -84,13 +105,11 @@ DesignBox* DesignView::addBox(int id)
 void DesignView::reload(bool rebuild)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++m_generation;
     if (rebuild) {
         const QList<DesignBox*> all = m_kept.values();
         m_kept.clear();
         for (DesignBox* box : all)
             box->close();
-        boxes.clear();
     }
     QList<int> ids;
     if (filterMode == 0)
@@ -100,50 +119,59 @@ void DesignView::reload(bool rebuild)
     else
         ids = DesignModel::getIdsByGroups(filterGroups);
     for (DesignBox* box : qAsConst(boxes))
-        box->hide();
-    boxes.clear();
+        if (box)
+            box->hide();
     uncheckAll();
-    m_pending = ids;
-    if (auto* old = ui->scrollAreaWidgetContents->layout())
-        delete old;
-    loadMore(kFirstTiles);
+    m_ids = ids;
+    boxes = QList<DesignBox*>(ids.size(), nullptr);
+    layoutBoxes();
+    buildRange(0, kFirstTiles);
+    buildVisible();
     QApplication::restoreOverrideCursor();
     emit reloaded();
 }
 
-void DesignView::loadMore(int count)
+DesignBox* DesignView::buildAt(int index)
 {
-    const int columns = g_design_view_columns > 0 ? g_design_view_columns : 3;
-    auto* grid = qobject_cast<QGridLayout*>(ui->scrollAreaWidgetContents->layout());
-    if (!grid) {
-        grid = new QGridLayout;
-        ui->scrollAreaWidgetContents->setLayout(grid);
-    }
-    for (int n = 0; n < count && !m_pending.isEmpty(); ++n) {
-        const int id = m_pending.takeFirst();
-        DesignBox* box = m_kept.value(id);
-        if (!box)
-            box = addBox(id);
-        const int i = boxes.size();
-        boxes.append(box);
-        grid->addWidget(box, i / columns, i % columns);
-        box->show();
-    }
-    if (m_pending.isEmpty()) {
-        layoutBoxes();
-        return;
-    }
-    const int generation = m_generation;
-    QTimer::singleShot(0, this, [this, generation]() {
-        if (generation == m_generation)
-            loadMore(kTilesPerStep);
-    });
+    DesignBox* box = boxes.at(index);
+    if (box)
+        return box;
+    const int id = m_ids.at(index);
+    box = m_kept.value(id);
+    if (!box)
+        box = addBox(id);
+    boxes[index] = box;
+    if (auto* grid = qobject_cast<QGridLayout*>(ui->scrollAreaWidgetContents->layout()))
+        grid->addWidget(box, index / columnCount(), index % columnCount());
+    box->show();
+    return box;
 }
 
-void DesignView::ensureLoaded()
+void DesignView::buildRange(int first, int count)
 {
-    if (!m_pending.isEmpty())
-        loadMore(int(m_pending.size()));
+    const int end = qMin(int(boxes.size()), first + count);
+    for (int i = qMax(0, first); i < end; ++i)
+        buildAt(i);
+}
+
+void DesignView::buildVisible()
+{
+    if (boxes.isEmpty())
+        return;
+    const int columns = columnCount();
+    const QWidget* contents = ui->scrollAreaWidgetContents;
+    const int top = contents->layout() ? contents->layout()->contentsMargins().top() : 0;
+    const int y = verticalScrollBar()->value() - top;
+    // One row more on either side, so that a little scrolling shows built tiles at once.
+    const int firstRow = qMax(0, y / kRowPitch - 1);
+    const int lastRow = (y + viewport()->height()) / kRowPitch + 1;
+    buildRange(firstRow * columns, (lastRow - firstRow + 1) * columns);
+}
+
+void DesignView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    buildVisible();
 }
 
 void DesignView::layoutBoxes()
@@ -153,26 +181,43 @@ void DesignView::layoutBoxes()
         return;
     delete contents->layout();
     auto* grid = new QGridLayout;
-    const int columns = g_design_view_columns > 0 ? g_design_view_columns : 3;
-    const int n = boxes.size();
-    const int rows = n / columns;
+    const int columns = columnCount();
+    const int n = int(boxes.size());
+    const int rows = (n + columns - 1) / columns;
     const int rest = n % columns;
+    grid->setVerticalSpacing(0);
+    // Every row keeps its height and every column its width while its tiles are not built yet.
     for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < columns; ++k)
-            grid->addWidget(boxes.at(r * columns + k), r, k);
+        grid->setRowMinimumHeight(r, kRowPitch);
+    for (int k = 0; k < columns && k < qMax(n, 1); ++k)
+        grid->setColumnMinimumWidth(k, kColumnWidth);
+    for (int i = 0; i < n; ++i)
+        if (boxes.at(i))
+            grid->addWidget(boxes.at(i), i / columns, i % columns);
     if (rest > 0) {
-        for (int k = 0; k < rest; ++k)
-            grid->addWidget(boxes.at(rows * columns + k), rows, k);
+        // The last row's tiles stay at the left edge.
         for (int k = rest; k < columns; ++k)
             grid->setColumnStretch(k, 1);
     }
     contents->setLayout(grid);
 }
 
+void DesignView::settleLayout()
+{
+    // The grid's size and the scroll range follow at once, not when the event loop comes round.
+    ui->scrollAreaWidgetContents->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 QList<DesignBox*> DesignView::tiles()
 {
-    ensureLoaded();
+    buildRange(0, int(boxes.size()));
     return boxes;
+}
+
+int DesignView::builtTileCount() const
+{
+    return int(boxes.size() - boxes.count(nullptr));
 }
 
 void DesignView::uncheckAll()
@@ -192,14 +237,11 @@ void DesignView::refresh()
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
     reload(true);
-    // Build the tiles down to where the view was, so that the position can be restored.
-    const int columns = g_design_view_columns > 0 ? g_design_view_columns : 3;
-    const int needed = ((v + viewport()->height()) / 170 + 2) * columns - boxes.size();
-    if (needed > 0 && !m_pending.isEmpty())
-        loadMore(needed);
-    ui->scrollAreaWidgetContents->layout()->activate();
+    // Every row has its height already: the position can be restored before the tiles are built.
+    settleLayout();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
+    buildVisible();
 }
 
 void DesignView::filterByGroup(const QString& group)
@@ -237,8 +279,10 @@ void DesignView::setCurrentDesign(int id, const QString& name)
     if (multiSelection)
         return;
     uncheckAll();
+    // Only a built tile can show the selection; an unbuilt one is built when it comes into view,
+    // and the current design's tile was clicked, so it is built.
     for (DesignBox* box : qAsConst(boxes))
-        if (box->designId() == currentId) {
+        if (box && box->designId() == currentId) {
             box->setChecked(true);
             break;
         }
@@ -248,23 +292,23 @@ void DesignView::selectDesign(int id)
 {
     if (id < 0)
         return;
-    ensureLoaded();
     if (boxes.isEmpty()) {
         currentGroup = DesignModel::getGroupById(id);
-        DesignBox* box = m_kept.value(id);
-        if (!box)
-            box = addBox(id);
-        boxes.append(box);
-        box->show();
+        m_ids = { id };
+        boxes = { nullptr };
         layoutBoxes();
+        buildAt(0);
         return;
     }
-    for (DesignBox* box : qAsConst(boxes))
-        if (box->designId() == id) {
-            box->setChecked(true);
-            ensureWidgetVisible(box);
-            break;
-        }
+    const int index = int(m_ids.indexOf(id));
+    if (index < 0)
+        return;
+    // Only the tile and the rows around it are built: the grid scrolls to a place it already has.
+    DesignBox* box = buildAt(index);
+    box->setChecked(true);
+    settleLayout();
+    ensureWidgetVisible(box);
+    buildVisible();
 }
 
 void DesignView::setMultiSelection(bool on)
@@ -276,9 +320,11 @@ void DesignView::setMultiSelection(bool on)
 
 QList<DesignBox*> DesignView::selectedBoxes()
 {
+    // A tile is selected by a click or by selectDesign(), both of which build it: tiles never built
+    // are never selected, so they need not be built to find the selection.
     QList<DesignBox*> selected;
-    for (DesignBox* box : tiles())
-        if (box->isChecked())
+    for (DesignBox* box : qAsConst(boxes))
+        if (box && box->isChecked())
             selected << box;
     return selected;
 }

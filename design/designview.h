@@ -14,8 +14,9 @@ class DesignView;
 
 // The designs of the catalogue as a grid of tiles, three to a row, with the catalogue's commands
 // on designs. A filter shows the designs of one group, of several groups, or those whose name
-// contains a text. Tiles once loaded are kept while filters change, so typing in the name search
-// reads no design row again; refresh() reloads them all from the database.
+// contains a text. Only the tiles of the rows in view are built (a tile reads its design row, picture
+// included); tiles once built are kept while filters change, so typing in the name search reads no
+// design row again; refresh() reloads them from the database.
 class DesignView : public QScrollArea {
     Q_OBJECT
 public:
@@ -24,8 +25,11 @@ public:
 
     // The tile of that design becomes the selected one (on an empty grid: it is shown alone).
     void selectDesign(int id);
-    // The tiles of the current filter, in display order; finishes loading them first.
+    // The tiles of the current filter, in display order; builds those not built yet.
     QList<DesignBox*> tiles();
+    // How many tiles of the current filter are built (those shown and those once shown).
+    int builtTileCount() const;
+    int designCount() const { return int(m_ids.size()); }
     QList<int> selectedIds();
     // The context-menu action "新增..." (enabled by the catalogue's privileges).
     QAction* addAction() const { return m_addAction; }
@@ -33,8 +37,6 @@ public:
     int currentDesignId() const { return currentId; }
     QString currentGroupName() const { return currentGroup; }
     bool isMultiSelection() const { return multiSelection; }
-    // Whether every tile of the current filter is built.
-    bool isLoaded() const { return m_pending.isEmpty(); }
     // Writes the selected designs into a design export file; reports the outcome to the user.
     bool exportTo(const QString& path);
     // Imports a design export file into the current group; reports the outcome to the user.
@@ -50,6 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 public slots:
     void addBasic();
@@ -71,17 +74,23 @@ private:
     void layoutBoxes();
     // Shows the designs of the current filter; rebuild drops every kept tile first.
     void reload(bool rebuild = false);
-    void loadMore(int count);
-    void ensureLoaded();
+    // Builds the tile at that place of the current filter (kept tiles are reused) and puts it in its cell.
+    DesignBox* buildAt(int index);
+    void buildRange(int first, int count);
+    // Builds the tiles of the rows in view and of one row on either side.
+    void buildVisible();
+    // Lays the grid out now, so that tile places and the scroll range are current.
+    void settleLayout();
     QList<DesignBox*> selectedBoxes();
     void createActions();
     void uncheckAll();
     bool allowed(const QString& privilege);
 
     Ui::DesignView* ui;
+    // The designs of the current filter in display order, and their tiles (null while not built).
+    QList<int> m_ids;
     QList<DesignBox*> boxes;
     QHash<int, DesignBox*> m_kept;
-    QList<int> m_pending;
     bool multiSelection = false;
     int currentId = -1;
     QString currentName;
@@ -91,5 +100,4 @@ private:
     QString currentGroup;
     QAction* m_addAction = nullptr;
     QAction* m_addExtAction = nullptr;
-    int m_generation = 0;
 };

@@ -67,8 +67,20 @@ bool PicListModel::save()
         qWarning("picture save: %s", qPrintable(q.lastError().text()));
         return false;
     }
-    if (id < 0)
+    if (id < 0) {
         id = q.lastInsertId().toInt();
+        return true;
+    }
+    if (q.numRowsAffected() == 0) {
+        // Changed nothing: either nothing differed, or another workstation deleted the picture meanwhile.
+        QSqlQuery check;
+        check.prepare(QStringLiteral("SELECT 1 FROM `pic_list` WHERE `id` = ?"));
+        check.addBindValue(id);
+        if (!check.exec() || !check.next()) {
+            m_errorText = tr("保存失败，该图片已被删除");
+            return false;
+        }
+    }
     return true;
 }
 

@@ -416,7 +416,8 @@ void OrderForm::loadOrder(int id)
     ui->deDueDate->setDate(order->due_date);
     ui->leOrderCode->setText(order->code);
     ui->teNote->setPlainText(order->note);
-    setWindowTitle(tr("编辑订单"));
+    // "[*]" marks the lines stored since the form opened.
+    setWindowTitle(tr("编辑订单[*]"));
     editing = true;
 }
 

@@ -94,9 +94,17 @@ QString OrderItemModel::getOutItemTableHtml2()
     return html;
 }
 
+namespace {
+// The last position of the first part of the add-up rows (-1 or less: no first part).
+int addUpLast()
+{
+    return qMin(SystemParam::getWorkForm4colRow(), OrderItemModel::maxAddUpFirstRows - 1);
+}
+}
+
 QString OrderItemModel::getOutItemRowsHtml()
 {
-    const int last = SystemParam::getWorkForm4colRow();
+    const int last = addUpLast();
     if (last < 0)
         return QString();
     const QList<OutItemModel*> rows = getNonGlassOutItems();
@@ -113,7 +121,7 @@ QString OrderItemModel::getOutItemRowsHtml()
 QString OrderItemModel::getOutItemRowsExtHtml()
 {
     // A first part of fewer than no rows starts the extension at the first row, so every row shows once.
-    const int first = qMax(0, SystemParam::getWorkForm4colRow() + 1);
+    const int first = qMax(0, addUpLast() + 1);
     const QList<OutItemModel*> rows = getNonGlassOutItems();
     QString html;
     for (int i = first; i < rows.size(); ++i)

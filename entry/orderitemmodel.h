@@ -88,6 +88,9 @@ public:
     QString getOutItemTableHtml2();
     QString getOutItemRowsHtml();
     QString getOutItemRowsExtHtml();
+    // The most rows the first part of the add-up rows holds, whatever larger number is set: the
+    // setting is free text, and a number like 2147483647 would never end the filler rows.
+    static constexpr int maxAddUpFirstRows = 999;
     void appendHtmlTables(QString& full, QString& twoColumn, QString& firstPart);
     QString getDoorCellsHtml();
     void getGlassLists(QStringList& names, QStringList& sizes, QStringList& totals, QStringList& colorsAndNotes);

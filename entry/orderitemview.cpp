@@ -4,6 +4,7 @@
 #include "backreasondlg.h"
 #include "costdetaildlg.h"
 #include "extcostdlg.h"
+#include "floatingdock.h"
 #include "orderform.h"
 #include "orderitemfilter.h"
 #include "orderitemmodel.h"
@@ -85,9 +86,7 @@ OrderItemView::OrderItemView(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnHidden(ColId, true);
     setColumnHidden(ColOrderId, true);
-    for (int column = 6; column <= 11; ++column)
-        resizeColumnToContents(column);
-    setColumnWidth(ColCost, 50);
+    fitNumberColumns();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHeaderRenamable(true);
     setWindowTitle(tr("产品列表"));
@@ -311,6 +310,15 @@ void OrderItemView::applyFilter(const QString& filter)
     m_model->setFilter(filter);
     if (!selected)
         m_model->select();
+    fitNumberColumns();
+}
+
+void OrderItemView::fitNumberColumns()
+{
+    // Fitted to the rows shown, not only to the captions: "7234.50" must not read "7…".
+    for (int column = 6; column <= 11; ++column)
+        resizeColumnToContents(column);
+    setColumnWidth(ColCost, 50);
 }
 
 void OrderItemView::showFilterPanel()
@@ -324,5 +332,6 @@ void OrderItemView::showFilterPanel()
     m_filterPanel->show();
     m_filterPanel->setFocus();
     m_filterPanel->setFloating(true);
+    keepFloatingDockOffMenuBar(m_filterPanel);
     m_filterPanel->activateWindow();
 }

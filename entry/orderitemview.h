@@ -77,6 +77,8 @@ protected:
 private:
     int idAt(int row) const;
     void applyFilter(const QString& filter);
+    // Widths of the number columns to fit what the rows show.
+    void fitNumberColumns();
 
     OrderItemModel* m_model;
     int m_currentOrderId = -1;

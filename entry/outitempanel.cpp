@@ -1,4 +1,5 @@
 #include "outitempanel.h"
+#include "floatingdock.h"
 
 OutItemPanel::OutItemPanel(QWidget* parent)
     : QDockWidget(parent)
@@ -19,6 +20,7 @@ void OutItemPanel::populate(int orderItemId)
 void OutItemPanel::popup()
 {
     setFloating(true);
+    keepFloatingDockOffMenuBar(this);
     raise();
     setFocus();
 }

@@ -1,5 +1,6 @@
 #include "outitemview.h"
 
+#include "floatingdock.h"
 #include "orderitemmodel.h"
 #include "outitemfilter.h"
 #include "outitemmodel.h"
@@ -127,6 +128,7 @@ void OutItemView::showFilterPanel()
     m_filterPanel->show();
     m_filterPanel->setFocus();
     m_filterPanel->setFloating(true);
+    keepFloatingDockOffMenuBar(m_filterPanel);
     m_filterPanel->activateWindow();
 }
 

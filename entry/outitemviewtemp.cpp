@@ -92,6 +92,9 @@ void OutItemViewTemp::addNote()
     // The chosen text replaces what the user noted; the row's cutting plan stays in front of it.
     const QString plan = AutoStockUtil::planOf(model()->data(note, Qt::EditRole).toString());
     const QString chosen = panel.value();
+    // OK before a note was chosen chooses nothing: the row keeps what it says.
+    if (chosen.isEmpty())
+        return;
     model()->setData(
         note, plan.isEmpty() || chosen.isEmpty() ? plan + chosen : plan + QLatin1Char(' ') + chosen, Qt::EditRole);
 }

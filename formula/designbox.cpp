@@ -159,6 +159,8 @@ void DesignBox::loadInfo(int designId)
             setIcon(QIcon(pixmap));
         }
     }
+    // The icon is made: the picture's bytes (often tens of kilobytes) are not kept per tile.
+    row->picture = QByteArray();
     setIconSize(QSize(g_icon_width, g_icon_height));
     tagLabel->setText(row->tag);
     priorityLabel->setText(QString::number(row->priority, 'g', 6));
@@ -241,6 +243,7 @@ std::shared_ptr<DesignBox::Compiled> DesignBox::compiled()
         OrderFormScript::translate(made->script);
         static const QRegularExpression declares(QStringLiteral("\\bvar\\b"));
         made->declares = made->script.contains(declares);
+        exportDeclaredFunctions(made->script);
         if (!made->script.isEmpty()) {
             // The script object's functions are globals of the engine too (makeObject), so the
             // function runs the block inside "with(make)" as it stands: a name looked up through
@@ -264,6 +267,36 @@ std::shared_ptr<DesignBox::Compiled> DesignBox::compiled()
     lastScriptExt = row ? row->scriptExt : QString();
     lastCompiled = editor ? nullptr : c;
     return c;
+}
+
+void DesignBox::exportDeclaredFunctions(QString& script)
+{
+    // The formula runs inside a block ("with(make) { ... }"), where the engine keeps a declared
+    // function to the block: the functions it names are made globals at the block's end, so that
+    // the tile's next runs find them as they find its other globals. Names of functions nested in
+    // others are not functions at that point and stay as they are.
+    static const QRegularExpression declared(QStringLiteral("\\bfunction\\s+([\\p{L}_$][\\p{L}\\p{N}_$]*)\\s*\\("),
+        QRegularExpression::UseUnicodePropertiesOption);
+    const int end = int(script.lastIndexOf(QLatin1Char('}')));
+    if (end < 0)
+        return;
+    QString exports;
+    QStringList seen;
+    for (auto it = declared.globalMatch(script); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (seen.contains(name))
+            continue;
+        seen << name;
+        exports += QStringLiteral(" if (typeof %1 === 'function') this.%1 = %1;").arg(name);
+    }
+    if (!exports.isEmpty())
+        script.insert(end, exports + QLatin1Char('\n'));
+}
+
+const QString& DesignBox::runnerName()
+{
+    static const QString name = QStringLiteral("__formulaRun");
+    return name;
 }
 
 QJSValue DesignBox::makeObject(QObject* script)
@@ -321,12 +354,16 @@ void DesignBox::runScript(QObject* script)
     const bool global = c->declares && !c->declared;
     c->declared = true;
     watchdog->start(timeLimitSeconds() * 1000);
-    if (global)
+    if (global) {
         result = engine->evaluate(c->script, QString(), 1, &stack);
-    else
-        result = c->function.call();
+    } else {
+        // Called through a short script: only an evaluation tells where a thrown value came from,
+        // and a formula may throw a plain text that carries no line of its own.
+        engine->globalObject().setProperty(runnerName(), c->function);
+        result = engine->evaluate(runnerName() + QStringLiteral("()"), QString(), 1, &stack);
+    }
     watchdog->finish();
-    const bool thrown = global ? !stack.isEmpty() : !result.isUndefined();
+    const bool thrown = !stack.isEmpty();
     if (thrown || watchdog->fired())
         reportError(result, stack, watchdog->fired(), c->script);
 }
@@ -336,10 +373,15 @@ void DesignBox::reportError(const QJSValue& error, const QStringList& stack, boo
     QString message = error.toString();
     if (timedOut)
         message = tr("公式运行超过%1秒，已被中止").arg(timeLimitSeconds());
-    message += tr("\n行号:%1\n").arg(error.property(QStringLiteral("lineNumber")).toInt());
-    const QString trace = error.property(QStringLiteral("stack")).toString();
-    for (const QString& line : trace.isEmpty() ? stack : trace.split(QLatin1Char('\n')))
-        message += line;
+    // A thrown plain value has no line or trace of its own: the engine's trace of the throw has them,
+    // its first entry ("function:line:column:file") being where it was thrown.
+    int line = error.property(QStringLiteral("lineNumber")).toInt();
+    if (!error.isError() && !stack.isEmpty())
+        line = stack.first().section(QLatin1Char(':'), 1, 1).toInt();
+    message += tr("\n行号:%1\n").arg(line);
+    const QJSValue trace = error.property(QStringLiteral("stack"));
+    for (const QString& entry : trace.isString() ? trace.toString().split(QLatin1Char('\n')) : stack)
+        message += entry;
     ScriptDebugDlg dlg(this);
     dlg.setMessage(message);
     dlg.setScript(script);
@@ -378,8 +420,15 @@ void DesignBox::saveText()
 {
     if (!row)
         return;
+    const QString before = row->tag;
     row->tag = textEdit->toHtml();
-    row->saveTag();
+    if (!row->saveTag()) {
+        // Nothing was stored: the tile keeps showing the stored tag and the window keeps the typed one.
+        row->tag = before;
+        textEdit->keepOpen();
+        XInfoDlg::information(textEdit, tr("提示"), tr("标签保存失败，该加工样式可能已被删除"));
+        return;
+    }
     tagLabel->setText(row->tag);
 }
 

@@ -90,6 +90,9 @@ private:
     std::shared_ptr<Compiled> compiled();
     void reportError(const QJSValue& error, const QStringList& stack, bool timedOut, const QString& script);
     QJSValue makeObject(QObject* script);
+    static void exportDeclaredFunctions(QString& script);
+    // The global through which a compiled formula is called.
+    static const QString& runnerName();
 
     int id = -1;
     QString name;

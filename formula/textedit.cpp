@@ -80,7 +80,8 @@ TextEdit::TextEdit(QWidget* parent)
     connect(editor, &QTextEdit::copyAvailable, copyAction, &QAction::setEnabled);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TextEdit::clipboardDataChanged);
 
-    setWindowTitle(tr("文本编辑器"));
+    // "[*]" shows the unsaved mark that the document's modification sets.
+    setWindowTitle(tr("文本编辑器[*]"));
     menuBar()->hide();
 }
 
@@ -530,8 +531,10 @@ void TextEdit::about()
 
 void TextEdit::saveToDb()
 {
+    m_keepOpen = false;
     emit sSave();
-    hide();
+    if (!m_keepOpen)
+        hide();
 }
 
 void TextEdit::applyCharFormat(const QTextCharFormat& format)

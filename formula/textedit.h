@@ -25,6 +25,9 @@ public:
     QPushButton* saveToOwnerButton() const { return saveButton; }
     QString currentFileName() const { return currentFile; }
     bool loadFile(const QString& fileName);
+    // Called by the owner from its sSave() handler when storing failed: the window stays open
+    // with what was typed instead of hiding.
+    void keepOpen() { m_keepOpen = true; }
 
 signals:
     void sSave();
@@ -56,6 +59,7 @@ private slots:
     void saveToDb();
 
 private:
+    bool m_keepOpen = false;
     void createFileActions();
     void createEditActions();
     void createFormatActions();

@@ -238,8 +238,7 @@ void InventoryView::toExcel()
 {
     if (!InventoryPrivilege::check(this, InventoryPrivilege::Export))
         return;
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString fileName = ExcelHelper::askExportFile(this, tr("导出到Excel"), LocalSetting::getLastLocation());
     if (fileName.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -299,7 +298,8 @@ void InventoryView::selectItem(const QString& name, const QString& spec, const Q
 
 QString InventoryView::listFilter() const
 {
-    return listModel->filter().isEmpty() ? QStringLiteral("1") : QStringLiteral("(") + listModel->filter() + QLatin1Char(')');
+    return listModel->filter().isEmpty() ? QStringLiteral("1")
+                                         : QStringLiteral("(") + listModel->filter() + QLatin1Char(')');
 }
 
 bool InventoryView::hasDuplicates() const

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -367,6 +368,16 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
 
 } // namespace
 
+QString ExcelHelper::askExportFile(QWidget* parent, const QString& caption, const QString& folder)
+{
+    QFileDialog dialog(parent, caption, folder, tr("Excel文件(*.xls)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool withHeader)
 {
     QAbstractItemModel* model = view->model();
@@ -385,10 +396,6 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
         = view->selectionModel() ? view->selectionModel()->selectedRows(0) : QModelIndexList();
     for (const QModelIndex& index : selected)
         rows << index.row();
-    if (!rows.isEmpty())
-        qDebug("modelIndexList.count() > 0");
-    else
-        qDebug("modelIndexList.count() < 0");
     return exportModel(model, columns, headers, rows, fileName);
 }
 

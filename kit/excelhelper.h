@@ -9,6 +9,7 @@
 class QAbstractItemModel;
 class QSqlQuery;
 class QTableView;
+class QWidget;
 
 // Writes a table view to an XML Spreadsheet 2003 file (".xls") and reads such a file back into a
 // view's model.
@@ -19,6 +20,9 @@ public:
     // Writes the view's visible columns: the selected full rows, or every row when none is
     // selected; withHeader adds the captions as the first row.
     static bool exportView(QTableView* view, const QString& fileName, bool withHeader);
+    // Asks for the file to export to (filter "Excel文件(*.xls)", starting in folder); a name typed
+    // without an extension gets ".xls", as the platform's own save dialog gives it. Empty when cancelled.
+    static QString askExportFile(QWidget* parent, const QString& caption, const QString& folder);
     // Writes the columns of the model: the given rows, or every row (fetched as they are written)
     // when rows is empty; headers, when not empty, as the first row. Needs no view, so it can run
     // on a thread of its own with a model of that thread. progress is told the rows written so far

@@ -76,3 +76,13 @@ void ImageEditorLauncher::stop()
     }
     connect(m_process, &QProcess::finished, this, &ImageEditorLauncher::finished);
 }
+
+void ImageEditorLauncher::releaseWhenDone()
+{
+    setParent(nullptr);
+    if (!isRunning()) {
+        deleteLater();
+        return;
+    }
+    connect(m_process, &QProcess::finished, this, &QObject::deleteLater);
+}

@@ -29,6 +29,9 @@ public:
     // Stops a running editor (waits briefly, then kills it).
     void stop();
     QString errorText() const { return m_error; }
+    // Lets a running editor outlive the window that started it: the launcher leaves its parent and
+    // deletes itself once the editor ends (at once when none runs).
+    void releaseWhenDone();
 
 signals:
     // The editor has ended; the file may have changed.

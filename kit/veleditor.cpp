@@ -11,6 +11,8 @@
 #include <QStringListModel>
 #include <QTextBlock>
 
+#include <algorithm>
+
 namespace {
 const QString& endOfWord()
 {
@@ -49,12 +51,15 @@ VelEditor::VelEditor(QWidget* parent)
     auto* completer = new QCompleter(this);
     setCompleter(completer);
     // Without a word list file the completer offers the formula keywords.
-    QAbstractItemModel* words = modelFromFile(QStringLiteral(":/resources/wordlist.txt"));
-    if (words->rowCount() == 0) {
-        delete words;
-        words = new QStringListModel(Highlighter::formulaKeywords(), completer);
-    }
-    completer->setModel(words);
+    QAbstractItemModel* fromFile = modelFromFile(QStringLiteral(":/resources/wordlist.txt"));
+    QStringList words = static_cast<QStringListModel*>(fromFile)->stringList();
+    delete fromFile;
+    if (words.isEmpty())
+        words = Highlighter::formulaKeywords();
+    // The completer finds a prefix by binary search in a list declared sorted: it must be sorted so.
+    std::sort(words.begin(), words.end(),
+        [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    completer->setModel(new QStringListModel(words, completer));
     completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setWrapAround(false);

@@ -110,8 +110,7 @@ struct SelectStatement : QSqlTableModel {
 
 void XTableView::toExcel()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString fileName = ExcelHelper::askExportFile(this, tr("导出到Excel"), LocalSetting::getLastLocation());
     if (fileName.isEmpty())
         return;
     bool ok = false;

@@ -68,7 +68,6 @@ double ExtCostModel::getMoneyByOrder(int orderId)
     const double sum = RecordSql::value(
         QStringLiteral("SELECT COALESCE(SUM(`money`), 0) FROM `ext_cost` WHERE `order_id` = ?"), { orderId })
                            .toDouble();
-    qDebug("ext cost %g", sum);
     return sum;
 }
 

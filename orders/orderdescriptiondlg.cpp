@@ -17,9 +17,15 @@ OrderDescriptionDlg::~OrderDescriptionDlg()
 void OrderDescriptionDlg::setText(const QString& text)
 {
     ui->teDescription->setText(text);
+    shown = ui->teDescription->toHtml();
 }
 
 QString OrderDescriptionDlg::text() const
 {
     return ui->teDescription->toPlainText();
+}
+
+bool OrderDescriptionDlg::isEdited() const
+{
+    return ui->teDescription->toHtml() != shown;
 }

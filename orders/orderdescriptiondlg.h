@@ -17,6 +17,12 @@ public:
     void setText(const QString& text);
     // The plain text: formatting is dropped.
     QString text() const;
+    // Whether the user changed the note since setText().
+    bool isEdited() const;
 
     Ui::OrderDescriptionDlg* ui;
+
+private:
+    // The document as set, to tell an edit from a mere save.
+    QString shown;
 };

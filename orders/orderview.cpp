@@ -1,6 +1,7 @@
 #include "orderview.h"
 
 #include "extcostdlg.h"
+#include "floatingdock.h"
 #include "localsetting.h"
 #include "orderdelegate.h"
 #include "orderdescriptiondlg.h"
@@ -298,6 +299,7 @@ void OrderView::showFilterPanel()
     m_filterPanel->setFloating(true);
     m_filterPanel->activateWindow();
     m_filterPanel->show();
+    keepFloatingDockOffMenuBar(m_filterPanel);
     m_filterPanel->setFocus();
 }
 
@@ -318,6 +320,9 @@ void OrderView::add()
 void OrderView::edit()
 {
     if (!currentIndex().isValid() || !hooks().runOrderForm)
+        return;
+    // A double-click reaches here without the menu entry, so the privilege is tested here.
+    if (!checkPrivilege(this, QString::fromUtf8(privEdit), tr("您没有追加产品的权限")))
         return;
     const int id = currentId();
     const QString notice
@@ -404,7 +409,8 @@ void OrderView::popWorkNote()
         return;
     OrderDescriptionDlg dialog;
     dialog.setText(current.data(Qt::DisplayRole).toString());
-    if (dialog.exec() != QDialog::Accepted)
+    // A note saved without an edit is not written back as plain text: its markup stays.
+    if (dialog.exec() != QDialog::Accepted || !dialog.isEdited())
         return;
     OrderModel::setDescription(currentId(), dialog.text());
     refresh();

@@ -1,5 +1,6 @@
 #include "velreportview.h"
 
+#include "excelhelper.h"
 #include "localsetting.h"
 #include "veleditor.h"
 #include "xinfodlg.h"
@@ -127,8 +128,7 @@ void VelReportView::viewSource()
 
 void VelReportView::toExcel()
 {
-    const QString name = QFileDialog::getSaveFileName(
-        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString name = ExcelHelper::askExportFile(this, tr("导出到Excel"), LocalSetting::getLastLocation());
     if (name.isEmpty())
         return;
     if (!exportHtml(name))

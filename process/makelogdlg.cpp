@@ -69,8 +69,7 @@ void MakeLogDlg::today()
 
 void MakeLogDlg::toExcel()
 {
-    const QString file = QFileDialog::getSaveFileName(
-        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString file = ExcelHelper::askExportFile(this, tr("导出到Excel"), LocalSetting::getLastLocation());
     if (file.isEmpty())
         return;
     // Every listed row, not only those fetched so far.

@@ -261,8 +261,7 @@ void StepItemView::viewAssociatedLog()
 
 void StepItemView::toExcel()
 {
-    const QString file = QFileDialog::getSaveFileName(
-        this, tr("导出到Excel"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString file = ExcelHelper::askExportFile(this, tr("导出到Excel"), LocalSetting::getLastLocation());
     if (file.isEmpty())
         return;
     // The whole list, not only the rows fetched so far.

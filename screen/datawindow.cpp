@@ -39,8 +39,7 @@ QTableView* DataWindow::view() const
 void DataWindow::toExcel()
 {
     const MySetting settings;
-    const QString file
-        = QFileDialog::getSaveFileName(this, tr("导出到Excel"), settings.getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString file = ExcelHelper::askExportFile(this, tr("导出到Excel"), settings.getLastLocation());
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

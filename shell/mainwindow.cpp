@@ -238,7 +238,9 @@ void MainWindow::createDocks()
 
 void MainWindow::createToolBars()
 {
+    // Named, so that the window's saved layout can tell them apart.
     QToolBar* manage = addToolBar(tr("管理"));
+    manage->setObjectName(QStringLiteral("manageToolBar"));
     manage->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     manage->addAction(actionPrint);
     manage->addAction(actionCustomer);
@@ -248,6 +250,7 @@ void MainWindow::createToolBars()
     manage->addAction(actionStatistic);
 
     QToolBar* navigation = addToolBar(tr("订单导航"));
+    navigation->setObjectName(QStringLiteral("navigationToolBar"));
     dateEdit = new QDateEdit(QDate::currentDate());
     dateEdit->setCalendarPopup(true);
     refreshAction = new QAction(QIcon(QStringLiteral(":/image/reload.png")), tr("刷新(&R)"), this);
@@ -258,6 +261,7 @@ void MainWindow::createToolBars()
     navigation->addAction(refreshAction);
 
     QToolBar* orders = addToolBar(tr("订单操作"));
+    orders->setObjectName(QStringLiteral("ordersToolBar"));
     orders->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     orders->addAction(actionAdd);
     orders->addAction(actionDel);
@@ -265,6 +269,7 @@ void MainWindow::createToolBars()
     orders->addAction(actionFind);
 
     QToolBar* sales = addToolBar(tr("型材销售"));
+    sales->setObjectName(QStringLiteral("salesToolBar"));
     sales->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     sales->addAction(actionSale);
 }

@@ -9,4 +9,7 @@ class ParameterDlg : public QDialog, protected Ui::ParameterDlg {
     Q_OBJECT
 public:
     explicit ParameterDlg(QWidget* parent = nullptr);
+
+private slots:
+    void save();
 };

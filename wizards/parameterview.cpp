@@ -2,6 +2,7 @@
 
 #include "parametermodel.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 
 ParameterView::ParameterView(QWidget* parent)
@@ -13,8 +14,19 @@ ParameterView::ParameterView(QWidget* parent)
     m_model->select();
 }
 
-void ParameterView::save()
+bool ParameterView::save()
 {
-    if (!m_model->submitAll())
-        qWarning("parameters not saved: %s", qPrintable(m_model->lastError().text()));
+    m_error.clear();
+    // All or nothing: a refused row must not leave the rows before it written.
+    QSqlDatabase db = m_model->database();
+    const bool own = db.transaction();
+    if (m_model->submitAll() && (!own || db.commit()))
+        return true;
+    m_error = m_model->lastError().text();
+    if (m_error.trimmed().isEmpty())
+        m_error = db.lastError().text();
+    if (own)
+        db.rollback();
+    qWarning("parameters not saved: %s", qPrintable(m_error));
+    return false;
 }

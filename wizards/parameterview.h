@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTableView>
 
 class ParameterModel;
@@ -10,9 +11,14 @@ class ParameterView : public QTableView {
 public:
     explicit ParameterView(QWidget* parent = nullptr);
 
+    // The database's reason when the last save was refused.
+    QString lastErrorText() const { return m_error; }
+
 public slots:
-    void save();
+    // Writes every pending edit; false (nothing written, edits kept) when the server refused.
+    bool save();
 
 private:
     ParameterModel* m_model;
+    QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "localsetting.h"
 #include "paramlistmodel.h"
+#include "xinfodlg.h"
 
 #include <QStyle>
 #include <QStyleFactory>
@@ -115,7 +116,11 @@ void ParamListPanel::add()
 
 void ParamListPanel::doOk()
 {
-    view->save();
+    // Edits the server refused are told; the panel stays open with them instead of closing as saved.
+    if (!view->save()) {
+        XInfoDlg::information(this, tr("提示"), tr("保存失败: %1").arg(view->lastErrorText()));
+        return;
+    }
     accept();
 }
 

@@ -2,10 +2,13 @@
 
 #include "paramlistitemdlg.h"
 #include "paramlistmodel.h"
+#include "xinfodlg.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
 
 ParamListView::ParamListView(QWidget* parent)
@@ -40,9 +43,22 @@ void ParamListView::setKey(const QString& key)
     m_model->select();
 }
 
-void ParamListView::save()
+bool ParamListView::save()
 {
-    keepingScroll([this]() { m_model->submitAll(); });
+    m_error.clear();
+    bool saved = false;
+    keepingScroll([this, &saved]() {
+        // All or nothing: a refused row must not leave the rows before it written.
+        QSqlDatabase db = m_model->database();
+        const bool own = db.transaction();
+        saved = m_model->submitAll() && (!own || db.commit());
+        if (!saved) {
+            m_error = m_model->lastError().text();
+            if (own)
+                db.rollback();
+        }
+    });
+    return saved;
 }
 
 void ParamListView::refresh()
@@ -58,7 +74,8 @@ void ParamListView::addValue(const QString& key)
     ParamListModel record(-1);
     record.key_name = key;
     record.value_name = dlg.text();
-    record.save();
+    if (!record.save())
+        XInfoDlg::information(this, tr("提示"), tr("保存失败，没有添加“%1”").arg(record.value_name));
     refresh();
 }
 
@@ -76,7 +93,8 @@ void ParamListView::editValue(const QString& key)
     ParamListModel record(id);
     record.key_name = key;
     record.value_name = dlg.text();
-    record.save();
+    if (!record.save())
+        XInfoDlg::information(this, tr("提示"), tr("保存失败，没有修改为“%1”").arg(record.value_name));
     refresh();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTableView>
 
 class ParamListModel;
@@ -12,8 +13,10 @@ public:
 
     // Shows only the values of that key.
     void setKey(const QString& key);
-    // Writes the pending in-place edits; both keep the scroll position.
-    void save();
+    // Writes the pending in-place edits; both keep the scroll position. False (edits kept) when the
+    // server refused them; lastErrorText() says why.
+    bool save();
+    QString lastErrorText() const { return m_error; }
     void refresh();
     // Ask for a value and store it under the key; change the current value (and its key).
     void addValue(const QString& key);
@@ -27,4 +30,5 @@ private:
     template <typename Fn> void keepingScroll(Fn fn);
 
     ParamListModel* m_model;
+    QString m_error;
 };

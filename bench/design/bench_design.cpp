@@ -1,6 +1,7 @@
 // Times the design catalogue on 2,000 designs with 50 KB pictures: how long the catalogue dialog
-// takes to show its first tiles (with and without the picture cache filled), how long the rest
-// of the tiles take to follow, and each keystroke of the name search. The bytes the server
+// takes to show its first tiles (with and without the picture cache filled), how long the order
+// entry form's picker takes to open on a stored line's design far down the list (and the memory
+// it grows by), and each keystroke of the name search. The bytes the server
 // sends during the keystrokes show whether any picture was read again. Floors measured in the
 // same run: the bare id query of one keystroke, and reading every picture once.
 // Uses the server of $QUARN_TESTSERVER, or starts a private one for the run.
@@ -19,6 +20,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -93,10 +95,22 @@ qint64 bytesSent()
     return q.next() ? q.value(1).toLongLong() : -1;
 }
 
-// Opens the catalogue as the main window does and measures until its first tiles are painted,
-// then until every tile is built.
+// Resident memory of the process in kB.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Opens the catalogue as the main window does and measures until its first tiles are painted.
 void openCatalogue(const char* label)
 {
+    const long before = residentKb();
     QElapsedTimer timer;
     timer.start();
     auto* dlg = new DesignDlg;
@@ -106,11 +120,40 @@ void openCatalogue(const char* label)
     auto* view = dlg->findChild<DesignView*>(QStringLiteral("view"));
     view->viewport()->repaint();
     const double first = timer.nsecsElapsed() / 1e6;
-    while (!view->isLoaded())
-        QApplication::processEvents();
-    const double all = timer.nsecsElapsed() / 1e6;
-    std::printf("catalogue %s: first tiles shown %.0f ms; all %d tiles built %.0f ms\n", label, first,
-        int(view->tiles().size()), all);
+    std::printf("catalogue %s: %d designs, first tiles shown %.0f ms, %d tiles built, memory +%.1f MB\n", label,
+        view->designCount(), first, view->builtTileCount(), (residentKb() - before) / 1024.0);
+    delete dlg;
+}
+
+// The order entry form's picker: one catalogue kept for the form, opened on the design of the line
+// in the form's tile (the stored line's design), again and again as lines are opened.
+void pickerOnStoredLines(const QList<int>& designs)
+{
+    const long before = residentKb();
+    auto* dlg = new DesignDlg;
+    dlg->setKeepOpen(false);
+    dlg->resize(978, 513);
+    auto* view = dlg->findChild<DesignView*>(QStringLiteral("view"));
+    QList<double> times;
+    for (int design : designs) {
+        QElapsedTimer timer;
+        timer.start();
+        dlg->selectDesign(design);
+        dlg->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 0);
+        view->viewport()->repaint();
+        times << timer.nsecsElapsed() / 1e6;
+        dlg->hide();
+    }
+    QStringList shown;
+    for (double t : times)
+        shown << QString::number(t, 'f', 0);
+    std::printf("picker opened on a stored line's design (%d openings, designs at places %d..%d of %d): %s ms; "
+                "slowest %.0f ms; %d tiles built; memory +%.1f MB\n",
+        int(designs.size()), int(DesignModel::getAllIds().indexOf(designs.first())),
+        int(DesignModel::getAllIds().indexOf(designs.last())), view->designCount(),
+        qPrintable(shown.join(QLatin1Char(' '))), *std::max_element(times.begin(), times.end()), view->builtTileCount(),
+        (residentKb() - before) / 1024.0);
     delete dlg;
 }
 
@@ -177,13 +220,36 @@ int main(int argc, char** argv)
     }
     openCatalogue("with an empty picture cache");
     openCatalogue("with the picture cache filled");
+    {
+        // Floor of one opening: the id list of the catalogue and the rows of the tiles in view
+        // (a view of 978 x 513 shows three rows of three; one row more on either side).
+        const QList<int> all = DesignModel::getAllIds();
+        QList<double> opening;
+        for (int i = 0; i < 10; ++i) {
+            timer.restart();
+            DesignModel::getAllIds();
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT `name`, `script`, `script_ext`, `picture`, `tag`, `priority`, `group` "
+                                     "FROM `design` WHERE `id` = ?"));
+            for (int k = 0; k < 15; ++k) {
+                q.bindValue(0, all.at(1500 + k + i));
+                q.exec();
+                while (q.next())
+                    q.value(3);
+            }
+            opening << timer.nsecsElapsed() / 1e6;
+        }
+        std::printf("floor of one picker opening: all ids + 15 design rows with pictures (median of 10) %.1f ms\n",
+            median(opening));
+        pickerOnStoredLines({ all.at(1900), all.at(1200), all.at(1999), all.at(300), all.at(1901) });
+    }
 
     // Keystrokes in the name search, each measured until the grid is painted again.
     auto* dlg = new DesignDlg;
     dlg->resize(978, 513);
     dlg->show();
     auto* view = dlg->findChild<DesignView*>(QStringLiteral("view"));
-    view->tiles();
     QApplication::processEvents();
     auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("leSearchName"));
     const QString typed = QStringLiteral("平开窗 1 型号00");
@@ -197,14 +263,14 @@ int main(int argc, char** argv)
         name->setText(typed.left(i));
         view->viewport()->repaint();
         keys << timer.nsecsElapsed() / 1e6;
-        shown << int(view->tiles().size());
+        shown << view->designCount();
     }
     for (int i = typed.size() - 1; i >= 0; --i) {
         timer.restart();
         name->setText(typed.left(i));
         view->viewport()->repaint();
         keys << timer.nsecsElapsed() / 1e6;
-        shown << int(view->tiles().size());
+        shown << view->designCount();
     }
     const qint64 sent = bytesSent() - sentBefore;
     const int tilesBuilt = int(dlg->findChildren<DesignBox*>().size()) - tilesBefore;

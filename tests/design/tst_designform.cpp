@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -66,6 +67,7 @@ private slots:
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init() { clear("design"); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
     void saveNewDesign()
     {
@@ -218,6 +220,95 @@ private slots:
         child<QPushButton>(&form, "pbCancel")->click();
         QVERIFY(!form.editor()->isRunning());
         QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(rowCount("design"), 0);
+    }
+
+    // Saving while the image editor is open ends the form but not the drawing.
+    void savingLeavesTheEditorRunning()
+    {
+        // An editor that stays open until the user (here: the file "done") ends it.
+        const QString done = tmp.filePath("done");
+        QFile::remove(done);
+        ImageEditorLauncher::setEditorCommand(
+            { "sh", "-c", QString("while [ ! -e '%1' ]; do sleep 0.05; done").arg(done), "editor" });
+        QPointer<ImageEditorLauncher> launcher;
+        {
+            DesignForm form;
+            form.show();
+            child<QLineEdit>(&form, "leName")->setText("画");
+            child<QPushButton>(&form, "pbPaint")->click();
+            launcher = form.editor();
+            QVERIFY(launcher && launcher->isRunning());
+            child<QPushButton>(&form, "pbSave")->click();
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(launcher);
+        QVERIFY(launcher->isRunning());
+        QFile flag(done);
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+        flag.close();
+        // Once the editor ends, nothing of it is left behind.
+        QTRY_VERIFY_WITH_TIMEOUT(!launcher, 20000);
+        QCOMPARE(rowCount("design", "`name` = '画'"), 1);
+    }
+
+    // Escape, 取消 and the close button ask before typed text is lost; an untouched form just closes.
+    void leavingAsksWhenSomethingWasTyped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("close") << "close";
+    }
+    void leavingAsksWhenSomethingWasTyped()
+    {
+        QFETCH(QString, how);
+        const int id = addDesign("戊", "G", 1, png(Qt::red));
+        DesignForm form;
+        form.loadDesign(id);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto leave = [&] {
+            if (how == "escape")
+                QTest::keyClick(&form, Qt::Key_Escape);
+            else if (how == "cancel")
+                child<QPushButton>(&form, "pbCancel")->click();
+            else
+                form.close();
+        };
+        QTest::keyClicks(child<QLineEdit>(&form, "leName"), "x");
+        DialogAnswer::press("否");
+        leave();
+        QVERIFY(DialogAnswer::lastText().contains("未保存"));
+        QVERIFY(form.isVisible());
+        QCOMPARE(child<QLineEdit>(&form, "leName")->text(), QString("戊x"));
+        DialogAnswer::press("是");
+        leave();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(DesignModel(id).name, QString("戊"));
+
+        DesignForm untouched;
+        untouched.loadDesign(id);
+        untouched.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&untouched));
+        QTest::keyClick(&untouched, Qt::Key_Escape);
+        QVERIFY(!untouched.isVisible());
+    }
+
+    // A design deleted at another workstation while its form was open: the save says so and stays open.
+    void savingADeletedDesignIsReported()
+    {
+        const int id = addDesign("己", "G", 1, png(Qt::red));
+        DesignForm form;
+        form.loadDesign(id);
+        QVERIFY(DesignModel::remove(id));
+        child<QLineEdit>(&form, "leName")->setText("己改");
+        child<QPushButton>(&form, "pbSave")->click();
+        QVERIFY(form.result() != int(QDialog::Accepted));
+        QCOMPARE(child<QLabel>(&form, "lStatus")->text(), QString("保存失败，该加工样式已被删除"));
+        QCOMPARE(child<QLineEdit>(&form, "leName")->text(), QString("己改"));
         QCOMPARE(rowCount("design"), 0);
     }
 

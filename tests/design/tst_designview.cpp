@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -99,6 +100,60 @@ private slots:
         QCOMPARE(grid->columnStretch(0), 0);
         QCOMPARE(grid->columnStretch(1), 1);
         QCOMPARE(grid->columnStretch(2), 1);
+    }
+
+    // Once the group tree is stored, the grid still starts with every design: none is hidden until a
+    // group is clicked, and designs without a group (or of a group no longer in the tree) stay there.
+    void startsWithEveryDesignOnceGroupsExist()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO `design_group` (`row_num`, `column_num`, `parent_row`, `name`, `level`) VALUES "
+                       "(1, 1, 0, '   ', 0), (2, 1, 1, '门', 1), (3, 1, 1, '窗', 1)"));
+        addDesign("门A", "门", 1);
+        addDesign("无组", "", 1);
+        addDesign("旧组", "旧", 1);
+        QVERIFY(q.exec("INSERT INTO `design` (`name`, `group`, `priority`) VALUES ('空组', NULL, 1)"));
+        DesignView view;
+        QStringList shown = names(view.tiles());
+        shown.sort();
+        QStringList all { "门A", "无组", "旧组", "空组" };
+        all.sort();
+        QCOMPARE(shown, all);
+        DesignDlg dlg;
+        QCOMPARE(dlg.findChild<DesignView*>("view")->designCount(), 4);
+    }
+
+    // Selecting a design far down a long list builds its tile and the rows around it, not the whole
+    // list, and scrolls it into view; deleting and exporting the selection build no more tiles either.
+    void selectingAFarDesignBuildsOnlyAroundIt()
+    {
+        QList<int> ids;
+        for (int i = 0; i < 90; ++i)
+            ids << addDesign(QString("样式%1").arg(i, 2, 10, QLatin1Char('0')), "G", i);
+        DesignView view;
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.builtTileCount() < 30);
+        view.selectDesign(ids.at(80));
+        QVERIFY2(view.builtTileCount() < 45, qPrintable(QString::number(view.builtTileCount())));
+        DesignBox* far = nullptr;
+        for (DesignBox* box : view.findChildren<DesignBox*>())
+            if (box->designId() == ids.at(80))
+                far = box;
+        QVERIFY(far);
+        QVERIFY(far->isChecked());
+        const QRect shown(far->mapTo(view.viewport(), QPoint(0, 0)), far->size());
+        QVERIFY(view.viewport()->rect().contains(shown));
+        QCOMPARE(view.selectedIds(), QList<int>({ ids.at(80) }));
+        QVERIFY(view.builtTileCount() < 45);
+        // Scrolling back to the top builds the first rows as they come into view.
+        view.verticalScrollBar()->setValue(0);
+        bool firstBuilt = false;
+        for (DesignBox* box : view.findChildren<DesignBox*>())
+            firstBuilt = firstBuilt || (box->designId() == ids.at(0) && box->isVisible());
+        QVERIFY(firstBuilt);
+        QCOMPARE(view.tiles().size(), 90);
     }
 
     void filters()

@@ -54,6 +54,7 @@ private slots:
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init() { clear("pic_list"); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
     void itemsCarryTheirIds()
     {
@@ -208,6 +209,22 @@ private slots:
             QCOMPARE(form.result(), int(QDialog::Rejected));
             QCOMPARE(rowCount("pic_list"), 0);
         }
+    }
+
+    // A picture deleted at another workstation while its form was open: the save says so and stays open.
+    void savingADeletedPictureIsReported()
+    {
+        const int id = addPic("删", png(Qt::red));
+        PicListForm form;
+        form.load(id);
+        QVERIFY(PicListModel::remove(id));
+        form.findChild<QLineEdit*>("leName")->setText("删改");
+        DialogAnswer::press("确定");
+        form.findChild<QPushButton*>("pbSave")->click();
+        QCOMPARE(DialogAnswer::lastText().contains("保存失败，该图片已被删除"), true);
+        QVERIFY(form.result() != int(QDialog::Accepted));
+        QCOMPARE(form.findChild<QLineEdit*>("leName")->text(), QString("删改"));
+        QCOMPARE(rowCount("pic_list"), 0);
     }
 
     // Cancelling an edit keeps the stored row.

@@ -221,6 +221,13 @@ private slots:
         const auto note
             = [](int id) { return scalar("SELECT `note` FROM `out_item` WHERE `id` = ?", { id }).toString(); };
 
+        // OK in the note list before a note was chosen leaves the row's note as it was.
+        view.setCurrentIndex(model.index(1, 2));
+        DialogAnswer::handleNext<QDialog>([](QDialog* panel) { panel->findChild<QToolButton*>("tbOk")->click(); });
+        view.addNoteAction->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(model.index(1, 7).data().toString(), QString("旧"));
+
         view.setCurrentIndex(model.index(0, 2));
         DialogAnswer::handleNext<QDialog>([](QDialog* panel) {
             auto* list = panel->findChild<QTableView*>("view");

@@ -128,6 +128,22 @@ private slots:
         QTest::newRow("nothing selected") << false << 0 << QList<int> {} << QStringList { "a1", "a2" };
         QTest::newRow("selection without current") << false << 0 << QList<int> { 1, 2 } << QStringList { "b1", "c1" };
     }
+    // The number columns fit the lines shown: a money of 7234.5 is not cut to "7…".
+    void numberColumnsFitTheLinesShown()
+    {
+        const int id = order("M");
+        line(id, "大门", 1234567.25, 0, 7234567.5);
+        OrderItemView view;
+        view.filterByOrders({ id });
+        QCOMPARE(view.model()->rowCount(), 1);
+        for (int column : { 8, 9 }) {
+            const QModelIndex cell = view.model()->index(0, column);
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            QVERIFY2(text.startsWith("7234567") || text.startsWith("1234567"), qPrintable(text));
+            QVERIFY2(view.columnWidth(column) >= view.fontMetrics().horizontalAdvance(text), qPrintable(text));
+        }
+    }
+
     void filtersByOrders()
     {
         QFETCH(bool, byList);

@@ -300,7 +300,7 @@ private slots:
         // Opened again: the order's fields and lines; the first line re-saved unchanged changes nothing.
         newForm();
         form->loadOrder(orderId);
-        QCOMPARE(form->windowTitle(), QStringLiteral("编辑订单"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("编辑订单[*]"));
         QCOMPARE(field<QLineEdit>("leCustomer")->text(), QStringLiteral("张三"));
         QCOMPARE(field<QLineEdit>("leOrderCode")->text(), code);
         QCOMPARE(form->findChild<QTableView*>(QStringLiteral("orderItemView"))->model()->rowCount(), 2);
@@ -430,8 +430,8 @@ private slots:
     }
 
     // Running a stored line's formula again makes new rows beside the stored ones; cancelling the form
-    // leaves the line, its rows and its stock as they were and drops the new rows; saving the line puts the new rows in their
-    // place and takes their stock anew.
+    // leaves the line, its rows and its stock as they were and drops the new rows; saving the line puts the new rows in
+    // their place and takes their stock anew.
     void rerunOfStoredLine()
     {
         const int orderId = savedOrder();

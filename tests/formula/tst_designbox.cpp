@@ -18,7 +18,10 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QtTest>
 
 namespace {
@@ -114,6 +117,7 @@ private slots:
         reloadGlobalParameters();
     }
     void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void init() { login(UserModel::superUserName()); }
 
     void loadShowsTheDesign()
@@ -312,6 +316,55 @@ private slots:
         window->setHtml(QStringLiteral("草稿"));
         tile.editText();
         QVERIFY(window->toHtml().contains(QStringLiteral("促销")));
+    }
+
+    // A tag that could not be stored is neither shown nor lost: the window stays open with it.
+    void tagOfADeletedDesign()
+    {
+        const int id = addDesign(QStringLiteral("删标签"), QString(), 1);
+        DesignBox tile(id, nullptr);
+        const QString shown = label(&tile, 0);
+        tile.editText();
+        TextEdit* window = tile.textEditor();
+        QVERIFY(window && window->isVisible());
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM `design` WHERE `id` = %1").arg(id)));
+        window->setHtml(QStringLiteral("<i>促销</i>"));
+        DialogAnswer::press(QStringLiteral("确定"));
+        window->saveToOwnerButton()->click();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("标签保存失败")));
+        QCOMPARE(label(&tile, 0), shown);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->toHtml().contains(QStringLiteral("促销")));
+    }
+
+    // Typing in the tag window marks it unsaved in its title, without a warning about the title.
+    void tagWindowMarksUnsavedText()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("placeholder")));
+        const int id = addDesign(QStringLiteral("标记"), QString(), 1);
+        DesignBox tile(id, nullptr);
+        tile.editText();
+        TextEdit* window = tile.textEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::keyClicks(window->editArea(), QStringLiteral("abc"));
+        QVERIFY(window->isWindowModified());
+        QVERIFY(window->windowTitle().contains(QStringLiteral("[*]")));
+    }
+
+    // Every tool of the tag window shows its picture.
+    void tagWindowIconsExist()
+    {
+        TextEdit window;
+        int checked = 0;
+        for (QToolBar* bar : window.findChildren<QToolBar*>())
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator() || qobject_cast<QWidgetAction*>(action))
+                    continue;
+                QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->text()));
+                ++checked;
+            }
+        QVERIFY(checked >= 15);
     }
 
     void formulaSave_data()

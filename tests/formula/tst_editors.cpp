@@ -148,6 +148,35 @@ private slots:
         QVERIFY(!editor.completer()->popup()->isVisible());
     }
 
+    // Typing the first letters of a keyword offers the keywords that start so, whatever their place in the list.
+    void completerFindsTheTypedPrefix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("one match") << "设置最" << QStringList { "设置最小面积" };
+        QTest::newRow("listed twice") << "输出型" << QStringList { "输出型材" };
+        QTest::newRow("early and late in the list") << "输出配" << QStringList { "输出配件" };
+        QTest::newRow("prefix of many") << "格条计" << QStringList { "格条计算输入宽", "格条计算输入高" };
+    }
+    void completerFindsTheTypedPrefix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        VelEditor editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        // Key by key, as an input method hands over Chinese characters.
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_VERIFY(editor.completer()->popup()->isVisible());
+        QStringList shown;
+        for (int i = 0; editor.completer()->setCurrentRow(i); ++i)
+            shown << editor.completer()->currentCompletion();
+        shown.sort();
+        offered.sort();
+        QCOMPARE(shown, offered);
+    }
+
     void insertedTextGetsTheHeaderOnce_data()
     {
         QTest::addColumn<QString>("before");

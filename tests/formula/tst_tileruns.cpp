@@ -84,6 +84,10 @@ private slots:
             << "var sin = 1;\n输出('h', sin(90));" << QStringList { "h|1|0|||", "h|1|0|||", "h|1|0|||" }
             << "输出('r', typeof sin);"
             << "r|function|0|||";
+        QTest::newRow("declared functions")
+            << "function twice(x) { return 2 * x; }\n输出('f', twice(2));"
+            << QStringList { "f|4|0|||", "f|4|0|||", "f|4|0|||" } << "输出('r', twice(5));"
+            << "r|10|0|||";
         QTest::newRow("a function's own variable stays its own")
             << "var k = 1; function f() { var k = 100; return k; }\n输出('k', f() + ',' + k); k = k + 1;"
             << QStringList { "k|100,1|0|||", "k|100,1|0|||", "k|100,1|0|||" } << "输出('r', k);"
@@ -108,23 +112,39 @@ private slots:
     {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("text");
         QTest::newRow("assigned globals") << "a = 1;\nnull.foo();"
-                                          << "行号:9";
+                                          << "行号:9"
+                                          << "TypeError";
         QTest::newRow("declared globals") << "var a = 1;\n\nnull.foo();"
-                                          << "行号:10";
+                                          << "行号:10"
+                                          << "TypeError";
         QTest::newRow("syntax error") << "var a = 1;\n)(;"
-                                      << "行号:9";
+                                      << "行号:9"
+                                      << "SyntaxError";
+        QTest::newRow("thrown text") << "a = 1;\n\nthrow '门高不能为空';"
+                                     << "行号:10"
+                                     << "门高不能为空";
+        QTest::newRow("thrown text, declared globals") << "var a = 1;\nthrow '门宽不能为空';"
+                                                       << "行号:9"
+                                                       << "门宽不能为空";
+        QTest::newRow("thrown text in a function") << "function check() {\n  throw '颜色未选择';\n}\ncheck();"
+                                                   << "行号:9"
+                                                   << "颜色未选择";
     }
     void errorLineOnLaterRuns()
     {
         QFETCH(QString, formula);
         QFETCH(QString, line);
+        QFETCH(QString, text);
         // Stored and loaded, run again as it stands, stored anew with the same text and loaded.
         const std::function<void()> runs[]
             = { [&] { form->run(formula); }, [&] { runAgain(); }, [&] { form->run(formula); } };
         for (const auto& run : runs) {
             const QString message = errorOfRun(run);
             QVERIFY2(message.contains(line), qPrintable(message));
+            QVERIFY2(message.startsWith(text), qPrintable(message));
+            QVERIFY2(!message.contains("undefined"), qPrintable(message));
         }
     }
 

@@ -368,12 +368,16 @@ private slots:
     void exportAsksForAFile_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("chosen") << false;
-        QTest::newRow("cancelled") << true;
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("chosen") << false << "列表.xls";
+        QTest::newRow("cancelled") << true << "列表.xls";
+        // The spreadsheet's extension is added to a name typed without one.
+        QTest::newRow("typed without extension") << false << "列表";
     }
     void exportAsksForAFile()
     {
         QFETCH(bool, cancel);
+        QFETCH(QString, typed);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("列表.xls"));
         LocalSetting::setValue(QStringLiteral("last_location"), QString());
@@ -390,7 +394,7 @@ private slots:
                 return;
             }
             dialog->setDirectory(dir.path());
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
             static_cast<QDialog*>(dialog)->accept();
         });
         QString message;

@@ -2,6 +2,7 @@
 #include "localsetting.h"
 #include "orderdelegate.h"
 #include "orderdescriptiondlg.h"
+#include "orderfilter.h"
 #include "ordermodel.h"
 #include "orderstest.h"
 #include "orderview.h"
@@ -10,7 +11,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -234,6 +237,21 @@ private slots:
         QCOMPARE(OrderModel(id).order_description, QString("新的 'note' \\ %"));
     }
 
+    // Saving a note that was not edited keeps it as stored, markup included.
+    void workNoteSavedUneditedKeepsItsMarkup()
+    {
+        const int id = insertOrder("A", "张三", "2024-03-05");
+        OrderModel::setDescription(id, "<b>加急</b>备注");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        const QModelIndex note = view.model()->index(0, OrderModel::ColDescription);
+        view.setCurrentIndex(note);
+        DialogAnswer::press("保存");
+        emit view.clicked(note);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(OrderModel(id).order_description, QString("<b>加急</b>备注"));
+    }
+
     void menuDependsOnTheColumn_data()
     {
         QTest::addColumn<int>("column");
@@ -306,6 +324,47 @@ private slots:
         QCOMPARE(OrderModel(id).pay_status, 0.25);
         QCOMPARE(refreshItems.size(), 1);
         QCOMPARE(view.model()->index(0, OrderModel::ColMoneySum).data().toDouble(), 800.0);
+    }
+
+    // A double-click opens the order like the menu entry, so it needs the same privilege.
+    void doubleClickNeedsTheEditPrivilege()
+    {
+        insertOrder("A", "张三", "2024-03-05");
+        addAccount("viewer", { "右键菜单->打印" });
+        loginAs("viewer");
+        int opened = 0;
+        OrderView::Hooks hooks;
+        hooks.runOrderForm = [&](QWidget*, int, const QDate&, const QString&) { ++opened; };
+        OrderView::setHooks(hooks);
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        const QModelIndex cell = view.model()->index(0, 1);
+        view.setCurrentIndex(cell);
+        QVERIFY(!view.actionEdit->isEnabled());
+        DialogAnswer::press("确定");
+        emit view.doubleClicked(cell);
+        QVERIFY(DialogAnswer::lastText().contains("您没有追加产品的权限"));
+        OrderView::setHooks({});
+        QCOMPARE(opened, 0);
+    }
+
+    // The search dock floats below the main window's menu bar, not over it.
+    void searchDockLeavesTheMenuBarFree()
+    {
+        QMainWindow window;
+        window.menuBar()->addMenu("文件");
+        auto* view = new OrderView;
+        window.setCentralWidget(view);
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->showFilterPanel();
+        auto* dock = view->findChild<OrderFilter*>();
+        QVERIFY(dock);
+        QTRY_VERIFY(dock->isVisible() && dock->isFloating());
+        const QRect bar(window.menuBar()->mapToGlobal(QPoint(0, 0)), window.menuBar()->size());
+        QVERIFY2(!dock->frameGeometry().intersects(bar),
+            qPrintable(QString("dock %1,%2 bar bottom %3").arg(dock->x()).arg(dock->y()).arg(bar.bottom())));
     }
 
     void barWidth_data()

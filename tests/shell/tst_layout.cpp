@@ -61,7 +61,12 @@ private slots:
         QVERIFY(geometry.size() < 256);
     }
     void cleanupTestCase() { TestDb::tearDown(); }
-    void init() { QFile::remove(MainWindow::layoutPath()); }
+    void init()
+    {
+        QFile::remove(MainWindow::layoutPath());
+        // Saving the layout names every tool bar and dock: none may lack its object name.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("objectName")));
+    }
 
     void savedLayoutRoundTrips()
     {

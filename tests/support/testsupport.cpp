@@ -40,6 +40,8 @@ QString serverDir()
     return qEnvironmentVariable("QUARN_TESTSERVER");
 }
 
+QString copyStage(bool programs);
+
 QString adminConnection()
 {
     const QString name = QStringLiteral("quarn_test_admin");
@@ -126,9 +128,10 @@ bool TestDb::setUp(QString* error)
     if (!QSqlDatabase::database(adminConnection()).isOpen())
         return fail(QStringLiteral("cannot reach the test server: %1")
                         .arg(QSqlDatabase::database(adminConnection()).lastError().text()));
-    const QString stage = qEnvironmentVariable("QUARN_STAGE");
-    if (!stage.isEmpty() && programDir() == QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()))
-        setProgramDir(stage);
+    // A test never writes into the staged program folder: it works on a copy of its data files.
+    if (programDir() == QDir::fromNativeSeparators(QCoreApplication::applicationDirPath())
+        && copyStage(false).isEmpty())
+        return fail(QStringLiteral("cannot make a program folder"));
     g_database = createEmptyDatabase(QStringLiteral("main"));
     if (g_database.isEmpty())
         return fail(QStringLiteral("cannot create the test database"));
@@ -161,7 +164,10 @@ void TestDb::tearDown()
     g_database.clear();
 }
 
-QString TestSupport::makeProgramDir()
+namespace {
+// A temporary program folder holding the staged files, without the server folders; the two
+// programs are copied when asked for (a test starting one), linked otherwise.
+QString copyStage(bool programs)
 {
     const QString stage = qEnvironmentVariable("QUARN_STAGE");
     g_programDir = std::make_unique<QTemporaryDir>();
@@ -176,12 +182,22 @@ QString TestSupport::makeProgramDir()
             // The server folders are large and private to a running program; tests make their own.
             if (rel.startsWith(QLatin1String("server")))
                 continue;
-            QDir().mkpath(QFileInfo(target + QLatin1Char('/') + rel).absolutePath());
-            QFile::copy(file, target + QLatin1Char('/') + rel);
+            const QString to = target + QLatin1Char('/') + rel;
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            if (!programs && QFileInfo(file).isExecutable() && !rel.contains(QLatin1Char('/')))
+                QFile::link(file, to);
+            else
+                QFile::copy(file, to);
         }
     }
     setProgramDir(target);
     return programDir();
+}
+}
+
+QString TestSupport::makeProgramDir()
+{
+    return copyStage(true);
 }
 
 int TestSupport::freePort()

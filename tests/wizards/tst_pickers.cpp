@@ -92,6 +92,7 @@ private slots:
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void init() { LocalSetting::setValue(QStringLiteral("param_db_click"), QVariant()); }
 
     void listPanelPicksClickedValue()
@@ -145,6 +146,28 @@ private slots:
         QCOMPARE(column(QStringLiteral("SELECT `value_name` FROM `param_list` WHERE `key_name` = 'note'")),
             QStringList { "特急" });
         QCOMPARE(packageValues(), QStringList { "纸箱" });
+    }
+
+    // Edits the server refuses are told, kept on screen and not stored; the panel stays open.
+    void listPanelReportsARefusedSave()
+    {
+        fillList(QStringLiteral("note"), { "加急", "慢" });
+        const QStringList ids = column(QStringLiteral("SELECT `id` FROM `param_list` ORDER BY `id`"));
+        ParamListPanel panel;
+        panel.useNote();
+        panel.show();
+        auto* view = panel.findChild<ParamListView*>("view");
+        // The first row takes the second one's id: the primary key refuses it.
+        QVERIFY(view->model()->setData(view->model()->index(0, 2), QStringLiteral("特急")));
+        QVERIFY(view->model()->setData(view->model()->index(0, 0), ids.at(1).toInt()));
+        DialogAnswer::press(QStringLiteral("确定"));
+        panel.findChild<QToolButton*>("tbOk")->click();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("保存失败")));
+        QVERIFY(panel.isVisible());
+        QVERIFY(panel.result() != int(QDialog::Accepted));
+        QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("特急"));
+        QCOMPARE(column(QStringLiteral("SELECT `value_name` FROM `param_list` ORDER BY `id`")),
+            (QStringList { "加急", "慢" }));
     }
 
     void listPanelDoubleClickFollowsSetting()
@@ -362,6 +385,28 @@ private slots:
         saved.findChild<QPushButton*>("pbSave")->click();
         QCOMPARE(saved.result(), int(QDialog::Accepted));
         QCOMPARE(column(value), QStringList { "x'y" });
+    }
+
+    // A save the server refuses is told; the dialog stays open with the edits and nothing is stored.
+    void parameterEditorReportsARefusedSave()
+    {
+        exec(QStringLiteral("DELETE FROM `parameter`"));
+        exec(QStringLiteral(
+            "INSERT INTO `parameter` (`pname`, `pvalue`) VALUES ('due_day_count', '7'), ('mark_on', '1')"));
+        const QStringList ids = column(QStringLiteral("SELECT `id` FROM `parameter` ORDER BY `id`"));
+        ParameterDlg dlg;
+        dlg.show();
+        auto* view = dlg.findChild<QTableView*>("view");
+        QVERIFY(view->model()->setData(view->model()->index(0, 2), QStringLiteral("9")));
+        // The first row takes the second one's id: the primary key refuses it.
+        QVERIFY(view->model()->setData(view->model()->index(0, 0), ids.at(1).toInt()));
+        DialogAnswer::press(QStringLiteral("确定"));
+        dlg.findChild<QPushButton*>("pbSave")->click();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("保存失败")));
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.result() != int(QDialog::Accepted));
+        QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("9"));
+        QCOMPARE(column(QStringLiteral("SELECT `pvalue` FROM `parameter` ORDER BY `id`")), (QStringList { "7", "1" }));
     }
 };
 
