@@ -309,6 +309,88 @@ bool mergePrintCounters(QSqlQuery& query)
                            "ON p.`order_id` = d.`order_id` AND p.`id` <> d.`keep`"));
 }
 
+// Stock document codes an older version gave twice: the document holding a code longest keeps it, each
+// other one gets the next free number of its day (yyyyMMdd-n), or a number behind its code when the code is
+// not of that form. Codes are compared as the key compares them (the column's collation), and an empty code
+// is no code.
+bool renumberCodes(const QSqlDatabase& db, QSqlQuery& query, const QString& table)
+{
+    if (!run(query, QStringLiteral("UPDATE `%1` SET `code` = NULL WHERE `code` = ''").arg(table)))
+        return false;
+    if (!run(query,
+            QStringLiteral("SELECT d.`id`, d.`code` FROM `%1` d JOIN (SELECT MIN(`id`) AS `keep`, `code` FROM `%1` "
+                           "WHERE `code` IS NOT NULL GROUP BY `code` HAVING COUNT(*) > 1) r "
+                           "ON d.`code` = r.`code` AND d.`id` <> r.`keep` ORDER BY d.`id`")
+                .arg(table)))
+        return false;
+    QList<QPair<int, QString>> rows;
+    while (query.next())
+        rows << qMakePair(query.value(0).toInt(), query.value(1).toString());
+    const auto taken = [&db, &table](const QString& code, bool* failed) {
+        QSqlQuery c(db);
+        c.prepare(QStringLiteral("SELECT 1 FROM `%1` WHERE `code` = ? LIMIT 1").arg(table));
+        c.addBindValue(code);
+        if (!c.exec()) {
+            *failed = true;
+            return false;
+        }
+        return c.next();
+    };
+    static const QRegularExpression dayCode(QStringLiteral("^(\\d{8}-)(\\d+)$"));
+    QHash<QString, int> next;
+    for (const auto& row : std::as_const(rows)) {
+        bool failed = false;
+        QString code;
+        const QRegularExpressionMatch m = dayCode.match(row.second);
+        if (m.hasMatch()) {
+            const QString prefix = m.captured(1);
+            if (!next.contains(prefix)) {
+                QSqlQuery c(db);
+                c.prepare(QStringLiteral("SELECT `code` FROM `%1` WHERE `code` LIKE ?").arg(table));
+                c.addBindValue(prefix + QLatin1Char('%'));
+                if (!c.exec())
+                    return false;
+                int highest = 0;
+                while (c.next())
+                    highest = std::max(highest, c.value(0).toString().mid(prefix.size()).toInt());
+                next.insert(prefix, highest + 1);
+            }
+            do
+                code = prefix + QString::number(next[prefix]++);
+            while (taken(code, &failed) && !failed);
+        } else {
+            int n = 2;
+            do
+                code = row.second + QLatin1Char('-') + QString::number(n++);
+            while (taken(code, &failed) && !failed);
+        }
+        if (failed)
+            return false;
+        QSqlQuery u(db);
+        u.prepare(QStringLiteral("UPDATE `%1` SET `code` = ? WHERE `id` = ?").arg(table));
+        u.addBindValue(code);
+        u.addBindValue(row.first);
+        if (!u.exec()) {
+            qWarning("schema upgrade: cannot renumber %s %d: %s", qPrintable(table), row.first,
+                qPrintable(u.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the rows of an older database agree with a unique key of today's schema before the key is added,
+// wherever the upgrade adds it (a listed step or the completion from the schema).
+bool mendForUniqueKey(const QSqlDatabase& db, QSqlQuery& query, const QString& table, const QString& key)
+{
+    if (table == QLatin1String("print") && key == QLatin1String("uq_print_order"))
+        return mergePrintCounters(query);
+    if ((table == QLatin1String("stock_out") && key == QLatin1String("idx_stock_out_code"))
+        || (table == QLatin1String("stock_in") && key == QLatin1String("idx_stock_in_code")))
+        return renumberCodes(db, query, table);
+    return true;
+}
+
 bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, ShippedTable>& shipped)
 {
     const QString table = QString::fromLatin1(step.table);
@@ -329,7 +411,7 @@ bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, Ship
         if (indexExists(db, table, name) || !definition.keys.contains(name))
             return true;
         const bool unique = definition.uniqueKeys.contains(name);
-        if (unique && table == QLatin1String("print") && !mergePrintCounters(query))
+        if (unique && !mendForUniqueKey(db, query, table, name))
             return false;
         return run(query,
             QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")
@@ -519,6 +601,10 @@ bool completeTable(const QSqlDatabase& db, const QString& table, const ShippedTa
     for (const QString& key : shipped.keyOrder) {
         if (keys.contains(key))
             continue;
+        if (shipped.uniqueKeys.contains(key) && !mendForUniqueKey(db, query, table, key)) {
+            ok = false;
+            continue;
+        }
         ok = run(query,
                  QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")
                      .arg(table, shipped.uniqueKeys.contains(key) ? QStringLiteral("UNIQUE ") : QString(), key,

@@ -239,9 +239,20 @@ double InventoryModel::quantityOf(int id)
 bool InventoryModel::addQuantity(const QString& name, const QString& spec, const QString& color, double delta)
 {
     TransactionGuard guard;
-    const QVariant found = RecordSql::value(
-        QStringLiteral("SELECT `id` FROM `inventory` WHERE ") + kIdentity + QStringLiteral(" ORDER BY `id` LIMIT 1"),
-        { name, spec, color });
+    const QString lookup
+        = QStringLiteral("SELECT `id` FROM `inventory` WHERE ") + kIdentity + QStringLiteral(" ORDER BY `id` LIMIT 1");
+    QVariant found = RecordSql::value(lookup, { name, spec, color });
+    if (!found.isValid()) {
+        // Items are made by name one workstation at a time: the day's 'item' row of the code counters
+        // stays locked until the transaction ends, and the look-up is made again as the stock stands now
+        // (after waiting for a workstation that has just made the item), so two never make one item twice.
+        // Items may repeat by name on purpose (the duplicate finder lists them), so no unique key does it.
+        if (!StockMove::exec(QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES ('item', ?, 1) "
+                                            "ON DUPLICATE KEY UPDATE `number` = `number` + 1"),
+                { QDate::currentDate() }))
+            return false;
+        found = RecordSql::value(lookup + QStringLiteral(" FOR UPDATE"), { name, spec, color });
+    }
     bool ok;
     if (found.isValid()) {
         ok = StockMove::item(found.toInt(), delta);

@@ -2,6 +2,7 @@
 
 #include "recordsql.h"
 #include "stockmove.h"
+#include "transactionguard.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -61,15 +62,20 @@ QString propose(Kind kind, const QDate& date)
 
 QString take(Kind kind, const QDate& date)
 {
+    // In the caller's transaction, or in one of its own: the counter row stays locked from the count
+    // up to the read of the number, so a second workstation waits here, then counts on from it. Without
+    // a transaction the two statements would each commit, and two workstations could read one number.
+    TransactionGuard guard;
     const int candidate = nextNumber(kind, date);
-    // The counter row stays locked until the caller's transaction ends: a second workstation waits
-    // here and then counts on from this number.
     if (!StockMove::exec(QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
                                         "ON DUPLICATE KEY UPDATE `number` = GREATEST(`number` + 1, VALUES(`number`))"),
             { kindKey(kind), date, candidate }))
         return QString();
     const QVariant number = RecordSql::value(
-        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
-    return number.isValid() ? prefix(date) + QString::number(number.toInt()) : QString();
+        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ? FOR UPDATE"),
+        { kindKey(kind), date });
+    if (!number.isValid() || !guard.commit())
+        return QString();
+    return prefix(date) + QString::number(number.toInt());
 }
 }

@@ -42,6 +42,9 @@ void StockInModel::load(int id)
 
 bool StockInModel::save()
 {
+    // An empty code is no code: the unique key on codes counts it once, NULL not at all.
+    if (code.trimmed().isEmpty())
+        code = QString();
     return saveRecord();
 }
 

@@ -56,6 +56,9 @@ void StockOutModel::load(int id)
 
 bool StockOutModel::save()
 {
+    // An empty code is no code: the unique key on codes counts it once, NULL not at all.
+    if (code.trimmed().isEmpty())
+        code = QString();
     return saveRecord();
 }
 

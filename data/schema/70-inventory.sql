@@ -85,7 +85,8 @@ CREATE TABLE IF NOT EXISTS `stock_out` (
     KEY `idx_stock_out_date` (`out_date`),
     KEY `idx_stock_out_order` (`order_id`),
     KEY `idx_stock_out_order_item` (`order_item_id`),
-    KEY `idx_stock_out_code` (`code`)
+    -- a code names one document: taken inside the save's transaction, never twice
+    UNIQUE KEY `idx_stock_out_code` (`code`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `stock_in_item` (
@@ -115,7 +116,7 @@ CREATE TABLE IF NOT EXISTS `stock_in` (
     `note` text,
     PRIMARY KEY (`id`),
     KEY `idx_stock_in_date` (`in_date`),
-    KEY `idx_stock_in_code` (`code`)
+    UNIQUE KEY `idx_stock_in_code` (`code`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `color` (

@@ -2,8 +2,10 @@
 #include "autostockutil.h"
 #include "cutitem.h"
 #include "inventoryleftmodel.h"
+#include "inventorymodel.h"
 #include "inventorytest.h"
 #include "materialstock.h"
+#include "stockcode.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -133,7 +135,32 @@ int runBooker()
     return 0;
 }
 
-QProcess* startBooker(QObject* parent, const QList<int>& lines)
+// A second workstation taking stock-out codes, each alone, and adding one of each of $BOOKING_NAMES
+// items by name, interleaved.
+int runCoder()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(qEnvironmentVariableIntValue("BOOKING_PORT"));
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(qEnvironmentVariable("BOOKING_DB"));
+    if (!db.open())
+        return 2;
+    const int names = qEnvironmentVariableIntValue("BOOKING_NAMES");
+    for (int n = 0; n < names; ++n) {
+        const QString code = StockCode::take(StockCode::StockOut, kDay);
+        if (code.isEmpty())
+            return 3;
+        run("INSERT INTO `taken` (`code`) VALUES (?)", { code });
+        if (!InventoryModel::addQuantity(QStringLiteral("配件%1").arg(n), QStringLiteral("A"), QStringLiteral("白"), 1))
+            return 4;
+    }
+    return 0;
+}
+
+QProcess* startBooker(QObject* parent, const QList<int>& lines, int names = 0)
 {
     QStringList ids;
     for (int id : lines)
@@ -144,6 +171,8 @@ QProcess* startBooker(QObject* parent, const QList<int>& lines)
     env.insert("BOOKING_DB", TestDb::database());
     env.insert("BOOKING_PORT", QString::number(TestDb::port()));
     env.insert("BOOKING_LINES", ids.join(QLatin1Char(',')));
+    if (names > 0)
+        env.insert("BOOKING_NAMES", QString::number(names));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(QCoreApplication::applicationFilePath(), {});
@@ -316,6 +345,26 @@ private slots:
         QCOMPARE(ledger(), before);
     }
 
+    // Two processes take stock-out codes, each in a transaction of its own, and add items by name at
+    // the same moment: every code once, every name one item holding both additions.
+    void codesAndItemsByNameAtOnce()
+    {
+        const int names = 150;
+        run("DROP TABLE IF EXISTS `taken`");
+        run("CREATE TABLE `taken` (`code` varchar(64))");
+        QProcess* a = startBooker(this, {}, names);
+        QProcess* b = startBooker(this, {}, names);
+        for (QProcess* p : { a, b }) {
+            QVERIFY(p->waitForFinished(180000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(count("taken"), 2 * names);
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `taken`").toInt(), 2 * names);
+        QCOMPARE(count("inventory"), names);
+        QCOMPARE(count("inventory", "`quantity` = 2"), names);
+        run("DROP TABLE `taken`");
+    }
+
     // Stock lengths are metres kept to the millimetre whatever the length precision of cutting lists:
     // rests, scrap limits and bar lengths as they are, and a lookup finds only a piece within half a
     // millimetre.
@@ -440,7 +489,7 @@ private slots:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("BOOKING_WORKER"))
-        return runBooker();
+        return qEnvironmentVariableIsSet("BOOKING_NAMES") ? runCoder() : runBooker();
     QCoreApplication app(argc, argv);
     TestStockBooking test;
     return QTest::qExec(&test, argc, argv);

@@ -12,14 +12,14 @@ using namespace InventoryTest;
 namespace {
 void stockIn(int itemId, const QDate& date, double quantity)
 {
-    QSqlQuery doc = run("INSERT INTO `stock_in` (`code`, `in_date`) VALUES ('x', ?)", { date });
+    QSqlQuery doc = run("INSERT INTO `stock_in` (`code`, `in_date`) VALUES (NULL, ?)", { date });
     run("INSERT INTO `stock_in_item` (`stock_in_id`, `inventory_id`, `quantity`) VALUES (?, ?, ?)",
         { doc.lastInsertId(), itemId, quantity });
 }
 
 void stockOut(int objectId, int type, const QDate& date, double quantity)
 {
-    QSqlQuery doc = run("INSERT INTO `stock_out` (`code`, `out_date`) VALUES ('x', ?)", { date });
+    QSqlQuery doc = run("INSERT INTO `stock_out` (`code`, `out_date`) VALUES (NULL, ?)", { date });
     run("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `inventory_type`, `quantity`) VALUES (?, ?, ?, "
         "?)",
         { doc.lastInsertId(), objectId, type, quantity });

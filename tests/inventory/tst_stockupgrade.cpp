@@ -25,6 +25,13 @@ private slots:
         run("DROP TABLE `inventory_left_removed`");
         run("DROP TABLE `stock_code`");
         run("ALTER TABLE `stock_out` DROP KEY `idx_stock_out_code`");
+        run("ALTER TABLE `stock_in` DROP KEY `idx_stock_in_code`");
+        run("ALTER TABLE `stock_in` ADD KEY `idx_stock_in_code` (`code`)");
+        // Codes an older version gave twice: the first document keeps its code, the others get the next
+        // free number of their day; empty codes become none.
+        run("INSERT INTO `stock_out` (`id`, `code`) VALUES (1, '20261214-2'), (2, '20261214-2'), (3, '20261214-3'), "
+            "(4, '20261214-2'), (5, ''), (6, ''), (7, 'A'), (8, 'a')");
+        run("INSERT INTO `stock_in` (`id`, `code`) VALUES (1, '20261214-1'), (2, '20261214-1')");
         run("INSERT INTO `inventory_left` (`name`, `length_left`) VALUES ('框料', 2.5)");
         QVERIFY(upgradeDatabaseSchema());
         QCOMPARE(value("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
@@ -34,10 +41,16 @@ private slots:
         QCOMPARE(count("inventory_left", "`length_left` = 2.5"), 1);
         QCOMPARE(count("inventory_left_removed"), 0);
         QCOMPARE(count("stock_code"), 0);
-        QCOMPARE(value("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
-                       "TABLE_NAME = 'stock_out' AND INDEX_NAME = 'idx_stock_out_code'")
-                     .toInt(),
-            1);
+        for (const char* table : { "stock_out", "stock_in" })
+            QCOMPARE(value("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                           "TABLE_NAME = ? AND INDEX_NAME = ? AND NON_UNIQUE = 0",
+                         { table, QString("idx_%1_code").arg(table) })
+                         .toInt(),
+                1);
+        QCOMPARE(value("SELECT GROUP_CONCAT(COALESCE(`code`, '-') ORDER BY `id`) FROM `stock_out`").toString(),
+            QString("20261214-2,20261214-4,20261214-3,20261214-5,-,-,A,a-2"));
+        QCOMPARE(value("SELECT GROUP_CONCAT(`code` ORDER BY `id`) FROM `stock_in`").toString(),
+            QString("20261214-1,20261214-2"));
     }
 };
 
