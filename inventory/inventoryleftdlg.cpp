@@ -42,5 +42,8 @@ void InventoryLeftDlg::showItem(const QString& name, const QString& spec, const 
 void InventoryLeftDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    view->refresh();
+    // The list was read when the window was made; shown again, it reads what changed meanwhile.
+    if (shownBefore)
+        view->refresh();
+    shownBefore = true;
 }

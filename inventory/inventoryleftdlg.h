@@ -20,4 +20,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool shownBefore = false;
 };
