@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QSqlTableModel>
 #include <QString>
+#include <QVariant>
 
 // Table `inventory_check`: the count of one item on one day with what the books said then, the
 // movements since the item's previous check, the difference and the use rate. A check covers the
@@ -38,7 +39,8 @@ public:
     double virtual_quantity = 0;
     double actual_quantity = 0;
     double difference = 0;
-    double use_rate = 0;
+    // A fraction (1 means 100 %); null when the quantity really used was 0, so no rate exists.
+    QVariant use_rate;
     QString difference_reason;
     QString note;
     QString handler;

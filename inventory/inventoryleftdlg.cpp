@@ -19,8 +19,7 @@ InventoryLeftDlg::InventoryLeftDlg(QWidget* parent)
     connect(pbSearch, &QPushButton::clicked, this, &InventoryLeftDlg::search);
     connect(pbDel, &QPushButton::clicked, view, &InventoryLeftView::del);
     connect(pbClean, &QPushButton::clicked, view, &InventoryLeftView::cleanTrash);
-    // Adding a piece by hand needs the leftover entry form, which the program does not have yet.
-    pbAdd->setEnabled(false);
+    connect(pbAdd, &QPushButton::clicked, view, &InventoryLeftView::add);
     search();
 }
 
@@ -33,7 +32,8 @@ void InventoryLeftDlg::showItem(const QString& name, const QString& spec, const 
 {
     show();
     leKeyword->setText(name);
-    search();
+    // The profile's pieces of every day: the dates bound only the searches the user runs.
+    view->search(QDate(), QDate(), name);
     view->selectProfile(name, spec, color);
     view->activateWindow();
     view->setFocus();
@@ -42,5 +42,8 @@ void InventoryLeftDlg::showItem(const QString& name, const QString& spec, const 
 void InventoryLeftDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    view->refresh();
+    // The list was read when the window was made; shown again, it reads what changed meanwhile.
+    if (shownBefore)
+        view->refresh();
+    shownBefore = true;
 }

@@ -106,6 +106,12 @@ QList<int> InventoryLeftModel::allIds()
     return RecordSql::ids(QStringLiteral("SELECT `id` FROM `inventory_left`"));
 }
 
+bool InventoryLeftModel::removeScrap()
+{
+    return StockMove::exec(
+        QStringLiteral("DELETE FROM `inventory_left` WHERE `length_left` < COALESCE(`trash`, 0)"), {});
+}
+
 bool InventoryLeftModel::exists(const QString& color, const QString& spec, const QString& name)
 {
     return RecordSql::value(

@@ -31,6 +31,8 @@ public:
 
     static bool remove(int id);
     static QList<int> allIds();
+    // Deletes every piece shorter than its scrap length, in one statement.
+    static bool removeScrap();
     // Note the order: colour first, name last.
     static bool exists(const QString& color, const QString& spec, const QString& name);
     // Remaining lengths of the usable pieces (not below their scrap length), ascending.

@@ -1,6 +1,8 @@
 #include "inventoryleftview.h"
 
+#include "inventoryleftform.h"
 #include "inventoryleftmodel.h"
+#include "inventoryprivilege.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -10,8 +12,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QScrollBar>
-
-#include <cmath>
+#include <QStringList>
 
 namespace {
 enum { IdColumn = 0, InventoryIdColumn = 1, NameColumn = 2, SpecColumn = 3, ColorColumn = 4 };
@@ -30,13 +31,18 @@ InventoryLeftView::InventoryLeftView(QWidget* parent)
 
 void InventoryLeftView::search(const QDate& from, const QDate& to, const QString& keyword)
 {
-    // Without brackets the dates bind to the colour term only, so a keyword found in the name or
-    // spec lists the pieces of any date.
-    const QString pattern = SqlFilter::literal(QLatin1Char('%') + SqlFilter::likeEscaped(keyword) + QLatin1Char('%'));
-    listModel->setFilter(QStringLiteral("`name` LIKE %1 ESCAPE '!' OR `spec` LIKE %1 ESCAPE '!' OR `color` LIKE %1 "
-                                        "ESCAPE '!' AND `left_date` <= %2 AND `left_date` >= %3")
-                             .arg(pattern, SqlFilter::literal(from.toString(QStringLiteral("yyyy-MM-dd"))),
-                                 SqlFilter::literal(to.toString(QStringLiteral("yyyy-MM-dd")))));
+    QStringList terms;
+    if (!keyword.isEmpty())
+        terms << QLatin1Char('(')
+                + SqlFilter::contains(
+                    { QStringLiteral("`name`"), QStringLiteral("`spec`"), QStringLiteral("`color`") }, keyword)
+                + QLatin1Char(')');
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    if (from.isValid())
+        terms << QStringLiteral("`left_date` >= ") + SqlFilter::literal(from.toString(day));
+    if (to.isValid())
+        terms << QStringLiteral("`left_date` <= ") + SqlFilter::literal(to.toString(day));
+    listModel->setFilter(terms.join(QStringLiteral(" AND ")));
     listModel->select();
     setColumnHidden(IdColumn, true);
     setColumnHidden(InventoryIdColumn, true);
@@ -69,8 +75,19 @@ void InventoryLeftView::refresh()
     verticalScrollBar()->setValue(y);
 }
 
+void InventoryLeftView::add()
+{
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::Leftover))
+        return;
+    InventoryLeftForm form(this);
+    if (form.exec() == QDialog::Accepted)
+        refresh();
+}
+
 void InventoryLeftView::del()
 {
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::Leftover))
+        return;
     const QModelIndexList rows = selectionModel()->selectedRows(IdColumn);
     if (rows.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), tr("请选择要删除的行"));
@@ -86,19 +103,15 @@ void InventoryLeftView::del()
 
 void InventoryLeftView::cleanTrash()
 {
+    if (!InventoryPrivilege::check(this, InventoryPrivilege::Leftover))
+        return;
     QProgressDialog progress(this);
     progress.setWindowTitle(tr("请稍后..."));
     progress.setLabelText(tr("正在清除废料数据..."));
     progress.setCancelButton(nullptr);
+    progress.setRange(0, 0);
     progress.show();
-    const QList<int> ids = InventoryLeftModel::allIds();
-    const double step = ids.isEmpty() ? 0 : 100.0 / ids.size();
-    for (int i = 0; i < ids.size(); ++i) {
-        InventoryLeftModel piece(ids.at(i));
-        if (piece.length_left < piece.trash)
-            piece.removeSelf();
-        progress.setValue(static_cast<int>(std::floor(i * step + 0.5)));
-    }
+    InventoryLeftModel::removeScrap();
     progress.hide();
     refresh();
 }

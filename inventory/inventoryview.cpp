@@ -1,7 +1,9 @@
 #include "inventoryview.h"
 
 #include "excelhelper.h"
+#include "inventorycheckform.h"
 #include "inventoryform.h"
+#include "inventorylistmodel.h"
 #include "inventorymodel.h"
 #include "inventoryprivilege.h"
 #include "inventorysearchpanel.h"
@@ -31,38 +33,6 @@
 namespace {
 enum { IdColumn = 0, NameColumn = 1, SpecColumn = 2, ColorColumn = 3, LengthColumn = 4 };
 
-// The item list's rows without the picture bytes, which the list never shows: a fifth of a busy
-// firm's items carry a picture of some hundred kilobytes.
-class ItemListModel : public InventoryModel {
-public:
-    explicit ItemListModel(QObject* parent)
-        : InventoryModel(parent)
-    {
-    }
-
-protected:
-    QString selectStatement() const override
-    {
-        const QSqlRecord columns = record();
-        if (columns.isEmpty())
-            return InventoryModel::selectStatement();
-        QSqlDriver* driver = database().driver();
-        QStringList names;
-        for (int i = 0; i < columns.count(); ++i) {
-            const QString name = driver->escapeIdentifier(columns.fieldName(i), QSqlDriver::FieldName);
-            names << (columns.fieldName(i) == QLatin1String("picture") ? QStringLiteral("NULL AS ") + name : name);
-        }
-        QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-            + driver->escapeIdentifier(tableName(), QSqlDriver::TableName);
-        if (!filter().isEmpty())
-            sql += QStringLiteral(" WHERE ") + filter();
-        const QString order = orderByClause();
-        if (!order.isEmpty())
-            sql += QLatin1Char(' ') + order;
-        return sql;
-    }
-};
-
 // The key two rows of one item share: trimmed texts, the bar length as stored, case counted.
 const QString kDuplicateKey
     = QStringLiteral("BINARY TRIM(COALESCE(`name`, '')), BINARY TRIM(COALESCE(`spec`, '')), "
@@ -73,7 +43,7 @@ InventoryView::InventoryView(QWidget* parent)
     : XTableView(parent)
 {
     currentWarehouse.clear();
-    listModel = new ItemListModel(this);
+    listModel = new InventoryListModel(this);
     setModel(listModel);
     listModel->select();
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -97,7 +67,6 @@ InventoryView::InventoryView(QWidget* parent)
     connect(delAct, &QAction::triggered, this, &InventoryView::del);
     connect(toExcelAct, &QAction::triggered, this, &InventoryView::toExcel);
     connect(fromExcelAct, &QAction::triggered, this, &InventoryView::fromExcel);
-    checkAct->setEnabled(false); // waits for: the stock check form
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(true);
 }
@@ -200,10 +169,18 @@ void InventoryView::del()
 
 void InventoryView::check()
 {
-    if (!checkAct->isEnabled() || !InventoryPrivilege::check(this, InventoryPrivilege::Check))
+    if (pickerMode || !InventoryPrivilege::check(this, InventoryPrivilege::Check))
         return;
-    if (!currentIndex().isValid())
+    if (!currentIndex().isValid()) {
         QMessageBox::information(this, tr("提示"), tr("请选择要盘点的物料"));
+        return;
+    }
+    InventoryCheckForm form(this);
+    form.newCheck(currentId());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    refresh();
+    emit checkDone();
 }
 
 void InventoryView::addStockIn()
@@ -368,7 +345,6 @@ void InventoryView::contextMenuEvent(QContextMenuEvent* event)
     addAct->setEnabled(allowed(AddItem));
     editAct->setEnabled(allowed(EditItem));
     delAct->setEnabled(allowed(DeleteItem));
-    if (pickerMode)
-        checkAct->setEnabled(false);
+    checkAct->setEnabled(!pickerMode && allowed(Check));
     menu.exec(event->globalPos());
 }

@@ -1,5 +1,6 @@
 #include "inventorywindow.h"
 
+#include "inventorycheckpanel.h"
 #include "inventoryleftdlg.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
@@ -7,6 +8,7 @@
 #include "inventorysetting.h"
 #include "inventoryview.h"
 #include "notejumppanel.h"
+#include "stainventory.h"
 #include "stockinpanel.h"
 #include "stockoutpanel.h"
 #include "stocktext.h"
@@ -81,8 +83,6 @@ InventoryWindow::InventoryWindow(QWidget* parent)
     lMovie->hide();
     tbNote->hide();
 
-    waiting << aCheckLog; // waits for: the stock check history
-    waiting << aStatistic; // waits for: the statistics dock
     waiting << aSale; // waits for: the profile sales window
     applyPrivileges();
 }
@@ -101,9 +101,7 @@ void InventoryWindow::applyPrivileges()
         { aStockInLog, StockInLog, {} }, { aDouble, Duplicates, { tbNote, pbCheckDouble } },
         { aStatistic, Statistic, { pbStatistic } }, { aCheck, Check, { pbCheck } } };
     for (const Command& c : commands) {
-        bool enabled = allowed(c.command) && !waiting.contains(c.action);
-        if (c.action == aCheck)
-            enabled = enabled && view->checkAction()->isEnabled();
+        const bool enabled = allowed(c.command) && !waiting.contains(c.action);
         c.action->setEnabled(enabled);
         for (QAbstractButton* button : c.buttons)
             button->setEnabled(enabled);
@@ -145,14 +143,26 @@ void InventoryWindow::inventorySetting()
 
 void InventoryWindow::statistic()
 {
-    if (waiting.contains(aStatistic) || !check(this, Statistic))
+    if (!check(this, Statistic))
         return;
+    if (!staInventory)
+        staInventory = new StaInventory(this);
+    staInventory->show();
+    staInventory->raise();
 }
 
 void InventoryWindow::showInventoryCheckPanel()
 {
-    if (waiting.contains(aCheckLog) || !check(this, CheckLog))
+    if (!check(this, CheckLog))
         return;
+    if (!checkPanel) {
+        checkPanel = new InventoryCheckPanel(this);
+        checkPanel->setFloating(true);
+        connect(checkPanel, &InventoryCheckPanel::changed, view, &InventoryView::refresh);
+        connect(view, &InventoryView::checkDone, checkPanel, &InventoryCheckPanel::refresh);
+    }
+    checkPanel->show();
+    checkPanel->raise();
 }
 
 void InventoryWindow::showSaleWindow()

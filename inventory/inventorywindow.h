@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class InventoryCheckPanel;
 class NoteJumpPanel;
+class StaInventory;
 class QComboBox;
 class StockInPanel;
 class StockOutPanel;
@@ -27,6 +29,8 @@ public:
     StockInPanel* stockInRecords() const { return stockInPanel; }
     StockOutPanel* stockOutRecords() const { return stockOutPanel; }
     NoteJumpPanel* duplicatePanel() const { return noteJumpPanel; }
+    InventoryCheckPanel* checkHistory() const { return checkPanel; }
+    StaInventory* statisticsDock() const { return staInventory; }
 
 signals:
     void windowHided();
@@ -72,6 +76,8 @@ private:
     QPointer<InventoryLeftDlg> leftDlg;
     QComboBox* warehouseCombo;
     NoteJumpPanel* noteJumpPanel = nullptr;
+    InventoryCheckPanel* checkPanel = nullptr;
+    StaInventory* staInventory = nullptr;
     // Actions whose windows are not part of the program yet.
     QList<QAction*> waiting;
 };

@@ -397,22 +397,34 @@ private slots:
 
     // The leftover search: name or spec containing the keyword list a piece of any date; a colour match
     // alone only within the dates as the window passes them. Wildcards and quotes are plain characters.
+    // The keyword is looked for in name, spec and colour alike, as typed, and the two dates bound the
+    // piece's day on both sides (both included), whichever column the keyword was found in.
     void leftoverSearch_data()
     {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<int>("fromDays");
         QTest::addColumn<int>("toDays");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("empty keyword: every piece") << "" << -7 << 0
-                                                    << QStringList { "100%料|60|白|1.5", "大框料|60|白|3",
-                                                           "框料|60|白|1.2", "框料|60|白|2.5", "铝|8|框料白|2" };
-        QTest::newRow("name, any date") << "框料" << -7 << 0
-                                        << QStringList { "大框料|60|白|3", "框料|60|白|1.2", "框料|60|白|2.5" };
-        QTest::newRow("colour within the dates")
-            << "框料" << 1 << -40
-            << QStringList { "大框料|60|白|3", "框料|60|白|1.2", "框料|60|白|2.5", "铝|8|框料白|2" };
+        QTest::newRow("empty keyword: the week's pieces")
+            << "" << -7 << 0
+            << QStringList { "100%料|60|白|1.5", "C:\\料|5|_白|0.8", "a_b|60|白|1", "大框料|60|白|3", "框料|60|白|1.2",
+                   "铝|8|框料白|2" };
+        QTest::newRow("empty keyword, wider range")
+            << "" << -40 << 0
+            << QStringList { "100%料|60|白|1.5", "C:\\料|5|_白|0.8", "a_b|60|白|1", "大框料|60|白|3", "框料|60|白|1.2",
+                   "框料|60|白|2.5", "铝|8|框料白|2" };
+        QTest::newRow("name or colour, within the dates")
+            << "框料" << -7 << 0 << QStringList { "大框料|60|白|3", "框料|60|白|1.2", "铝|8|框料白|2" };
+        QTest::newRow("an older range") << "框料" << -40 << -20 << QStringList { "框料|60|白|2.5" };
+        QTest::newRow("from after to: nothing") << "框料" << 1 << -40 << QStringList {};
+        QTest::newRow("the first day counts") << "框料" << -30 << -30 << QStringList { "框料|60|白|2.5" };
+        QTest::newRow("spec") << "8" << -7 << 0 << QStringList { "铝|8|框料白|2" };
         QTest::newRow("percent is a character") << "%" << -7 << 0 << QStringList { "100%料|60|白|1.5" };
+        QTest::newRow("underscore is a character")
+            << "_" << -7 << 0 << QStringList { "C:\\料|5|_白|0.8", "a_b|60|白|1" };
+        QTest::newRow("backslash") << "\\" << -7 << 0 << QStringList { "C:\\料|5|_白|0.8" };
         QTest::newRow("quote") << "'" << -7 << 0 << QStringList {};
+        QTest::newRow("quote and statement") << "' OR 1=1 -- " << -40 << 0 << QStringList {};
     }
     void leftoverSearch()
     {
@@ -426,6 +438,8 @@ private slots:
         piece("大框料", "60", "白", 3, 0.3, today);
         piece("铝", "8", "框料白", 2, 0.3, today);
         piece("100%料", "60", "白", 1.5, 0.3, today);
+        piece("a_b", "60", "白", 1, 0.3, today.addDays(-7));
+        piece("C:\\料", "5", "_白", 0.8, 0.3, today);
         InventoryLeftDlg dlg;
         dlg.deFrom->setDate(today.addDays(fromDays));
         dlg.deTo->setDate(today.addDays(toDays));
@@ -434,7 +448,20 @@ private slots:
         QCOMPARE(items(dlg.view, false, Pieces), listed);
     }
 
-    // Showing a profile's pieces: the name is searched, only the rows of that very profile are selected.
+    // A new window lists the pieces of the last week, the default dates.
+    void leftoverFirstSearch()
+    {
+        const QDate today = QDate::currentDate();
+        piece("框料", "60", "白", 2.5, 0.3, today.addDays(-8));
+        piece("框料", "60", "白", 1.2, 0.3, today.addDays(-7));
+        InventoryLeftDlg dlg;
+        QCOMPARE(dlg.deFrom->date(), today.addDays(-7));
+        QCOMPARE(dlg.deTo->date(), today);
+        QCOMPARE(items(dlg.view, false, Pieces), QStringList { "框料|60|白|1.2" });
+    }
+
+    // Showing a profile's pieces: the name is searched over every day, only the rows of that very
+    // profile are selected; afterwards a click selects one row again.
     void leftoverShowItem()
     {
         const QDate today = QDate::currentDate();
@@ -443,12 +470,14 @@ private slots:
         piece("大框料", "60", "白", 3, 0.3, today);
         piece("框料", "70", "白", 4, 0.3, today);
         InventoryLeftDlg dlg;
-        QVERIFY(!dlg.pbAdd->isEnabled());
+        QVERIFY(dlg.pbAdd->isEnabled());
         dlg.showItem("框料", "60 ", "白");
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.leKeyword->text(), QStringLiteral("框料"));
         QCOMPARE(items(dlg.view, false, Pieces).size(), 4);
         QCOMPARE(items(dlg.view, true, Pieces), (QStringList { " 框料 |60|白|1.2", "框料|60|白|2.5" }));
+        dlg.view->selectRow(0);
+        QCOMPARE(dlg.view->selectionModel()->selectedRows().size(), 1);
     }
 
     // Scrap is every piece shorter than its scrap length, also one the search does not show.

@@ -121,6 +121,10 @@ private slots:
         QTest::newRow("leftovers") << "window"
                                    << "showInventoryLeft" << QStringList { "aInventoryLeft", "pbLeft" }
                                    << "仓库->余料库存";
+        QTest::newRow("check") << "view"
+                               << "check" << QStringList { "aCheck", "pbCheck" } << "仓库->盘点记录";
+        QTest::newRow("check records") << "window"
+                                       << "showInventoryCheckPanel" << QStringList { "aCheckLog" } << "仓库->盘点记录";
         QTest::newRow("stock-in records") << "window"
                                           << "showStockInPanel" << QStringList { "aStockInLog" } << "仓库->入库记录";
         QTest::newRow("stock-out records") << "window"
@@ -189,7 +193,8 @@ private slots:
         QCOMPARE(count("inventory"), 1);
     }
 
-    // The records buttons had their privileges swapped; the check commands wait for their windows.
+    // The records buttons had their privileges swapped; the check commands need the check privilege, the
+    // statistics none, the sales window is not there yet.
     void privilegeNamesOfRecordsAndChecks()
     {
         makeAccount("records", { "仓库->出库记录", "仓库->盘点记录" });
@@ -197,11 +202,11 @@ private slots:
         InventoryWindow window;
         QVERIFY(window.findChild<QAction*>("aStockOutLog")->isEnabled());
         QVERIFY(!window.findChild<QAction*>("aStockInLog")->isEnabled());
-        for (const char* waiting : { "aCheck", "aCheckLog", "aStatistic", "aSale" })
-            QVERIFY(!window.findChild<QAction*>(waiting)->isEnabled());
-        for (const char* free : { "aExport", "aClose", "aDouble" })
+        QVERIFY(!window.findChild<QAction*>("aSale")->isEnabled());
+        for (const char* free : { "aExport", "aClose", "aDouble", "aCheck", "aCheckLog", "aStatistic" })
             QVERIFY(window.findChild<QAction*>(free)->isEnabled());
-        QVERIFY(!window.findChild<QPushButton*>("pbCheck")->isEnabled());
+        QVERIFY(window.findChild<QPushButton*>("pbCheck")->isEnabled());
+        QVERIFY(window.findChild<QPushButton*>("pbStatistic")->isEnabled());
     }
 
     // The settings lists: looked at by anybody, changed only with either privilege.

@@ -1,0 +1,189 @@
+// Times the leftover window, the stock check form and the inventory statistics dock on a copy of the
+// realistic data set (bench/dataset): the leftover window listing every piece and searching a keyword,
+// scrap clean-up over the whole table (in a transaction rolled back after each run), a new check's
+// form opened on a busy item, and the statistics dock's current stock and 36 months of stock-in and
+// stock-out with their totals. Beside each, the floor measured in the same run: the same statements
+// read by a bare client. Median of several runs.
+// Usage: bench_leftcheck DATASET_COPY_DIR   (its scrap runs write: never the shared data set itself)
+
+#include "benchsupport.h"
+#include "globalparam.h"
+#include "inventorycheckform.h"
+#include "inventoryleftdlg.h"
+#include "inventoryleftmodel.h"
+#include "inventoryleftview.h"
+#include "stainventory.h"
+#include "usermodel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Bench;
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr int kFirstRows = 256;
+
+double timeMs(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A bare client: the statements run and the first rows of each read.
+double firstRowsMs(const QStringList& sqls)
+{
+    return timeMs([&] {
+        for (const QString& sql : sqls) {
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            q.exec(sql);
+            for (int i = 0; i < kFirstRows && q.next(); ++i) { }
+        }
+    });
+}
+
+void report(const char* what, const QList<double>& times, const QList<double>& floor)
+{
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", what, median(times), median(floor));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DATASET_COPY_DIR\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    Server server;
+    if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), QString::fromLocal8Bit(argv[1]))
+        || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
+        return 1;
+    g_money_precision = 2;
+    g_length_precision = 2;
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+
+    QSqlQuery sizes = exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM `inventory_left`), (SELECT COUNT(*) FROM "
+                                          "`inventory_left` WHERE `length_left` < COALESCE(`trash`, 0)), (SELECT "
+                                          "COUNT(*) FROM `inventory`), (SELECT COUNT(*) FROM `stock_in_item`), "
+                                          "(SELECT COUNT(*) FROM `stock_out_item`)"));
+    sizes.next();
+    std::printf("data set: %d leftover pieces (%d scrap), %d items, %d stock-in lines, %d stock-out lines\n",
+        sizes.value(0).toInt(), sizes.value(1).toInt(), sizes.value(2).toInt(), sizes.value(3).toInt(),
+        sizes.value(4).toInt());
+
+    // Leftovers: every piece, then a keyword over every day.
+    QSqlQuery word = exec(QStringLiteral("SELECT `name` FROM `inventory_left` ORDER BY `id` LIMIT 1"));
+    const QString keyword = word.next() ? word.value(0).toString() : QStringLiteral("框");
+    const QString allPieces = QStringLiteral("SELECT * FROM `inventory_left`");
+    const QString keywordPieces = QStringLiteral("SELECT * FROM `inventory_left` WHERE (`name` LIKE '%%1%' OR `spec` "
+                                                 "LIKE '%%1%' OR `color` LIKE '%%1%')")
+                                      .arg(keyword);
+    firstRowsMs({ allPieces });
+    QList<double> list, listFloor, search, searchFloor;
+    for (int i = 0; i < kRuns; ++i) {
+        listFloor << firstRowsMs({ allPieces });
+        list << timeMs([] {
+            InventoryLeftDlg dlg;
+            dlg.resize(925, 573);
+            dlg.deFrom->setDate(QDate(2000, 1, 1));
+            dlg.pbSearch->click();
+            dlg.show();
+            dlg.grab();
+        });
+        searchFloor << firstRowsMs({ keywordPieces });
+        InventoryLeftDlg dlg;
+        dlg.resize(925, 573);
+        dlg.show();
+        dlg.grab();
+        search << timeMs([&] {
+            dlg.showItem(keyword, QString(), QString());
+            dlg.grab();
+        });
+    }
+    report("leftover window: every piece listed", list, listFloor);
+    report("leftover window: a profile's pieces of every day", search, searchFloor);
+
+    QList<double> scrap, scrapFloor;
+    for (int i = 0; i < kRuns; ++i) {
+        scrapFloor << firstRowsMs(
+            { QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < COALESCE(`trash`, 0)") });
+        QSqlDatabase::database().transaction();
+        scrap << timeMs([] { InventoryLeftModel::removeScrap(); });
+        QSqlDatabase::database().rollback();
+    }
+    report("scrap clean-up: one statement over the whole table", scrap, scrapFloor);
+
+    // The item with the most stock lines.
+    QSqlQuery busy = exec(QStringLiteral("SELECT `inventory_id` FROM `stock_in_item` GROUP BY `inventory_id` ORDER BY "
+                                         "COUNT(*) DESC LIMIT 1"));
+    const int itemId = busy.next() ? busy.value(0).toInt() : 1;
+    const QString sumIn = QStringLiteral("SELECT SUM(`quantity`) FROM `stock_in_item` WHERE `inventory_id` = %1 AND "
+                                         "`stock_in_id` IN (SELECT `id` FROM `stock_in` WHERE `in_date` >= "
+                                         "'2000-01-01' AND `in_date` < CURDATE())")
+                              .arg(itemId);
+    QList<double> check, checkFloor;
+    for (int i = 0; i < kRuns; ++i) {
+        checkFloor << firstRowsMs({ sumIn });
+        check << timeMs([itemId] {
+            InventoryCheckForm form;
+            form.newCheck(itemId);
+            form.show();
+            form.grab();
+        });
+    }
+    report("new check form opened on the busiest item", check, checkFloor);
+
+    const QDate today = QDate::currentDate();
+    const QString from = today.addMonths(-36).toString(Qt::ISODate);
+    const QString to = today.toString(Qt::ISODate);
+    QList<double> stock, stockFloor, months, monthsFloor;
+    for (int i = 0; i < kRuns; ++i) {
+        stockFloor << firstRowsMs(
+            { QStringLiteral("SELECT * FROM `inventory`"), QStringLiteral("SELECT SUM(`money`) FROM `inventory`") });
+        StaInventory* dock = nullptr;
+        stock << timeMs([&] {
+            dock = new StaInventory;
+            dock->resize(1112, 472);
+            dock->show();
+            dock->grab();
+        });
+        monthsFloor << firstRowsMs({ QStringLiteral("SELECT * FROM `stock_in` WHERE `in_date` >= '%1' AND `in_date` <= "
+                                                    "'%2'")
+                                         .arg(from, to),
+            QStringLiteral("SELECT SUM(`money`) FROM `stock_in` WHERE `in_date` >= '%1' AND `in_date` <= '%2'")
+                .arg(from, to),
+            QStringLiteral("SELECT * FROM `stock_out` WHERE `out_date` >= '%1' AND `out_date` <= '%2'").arg(from, to),
+            QStringLiteral("SELECT SUM(`money`) FROM `stock_out` WHERE `out_date` >= '%1' AND `out_date` <= '%2'")
+                .arg(from, to) });
+        months << timeMs([&] {
+            dock->rbStockIn->click();
+            dock->cbMonth->setCurrentText(QStringLiteral("36"));
+            dock->grab();
+            dock->rbStockOut->click();
+            dock->grab();
+        });
+        delete dock;
+    }
+    report("statistics dock: current stock with its total", stock, stockFloor);
+    report("statistics dock: 36 months of stock-in and stock-out", months, monthsFloor);
+    return 0;
+}

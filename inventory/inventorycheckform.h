@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui_inventorycheckform.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QVariant>
+
+class InventoryCheckPanel;
+class StockHistoryPanel;
+
+// The count of one stock item: the period since its previous check with the stock that came and went,
+// the book quantity, and as the count is typed the difference and the use rate (a reason is proposed
+// when the rate is out of range or there is none). Saving stores the check and makes the item's stock
+// the count (see StockCheck::save). The same dialog edits a stored check. The figures are kept as
+// numbers; the fields only show them.
+class InventoryCheckForm : public QDialog, public Ui::InventoryCheckForm {
+    Q_OBJECT
+public:
+    explicit InventoryCheckForm(QWidget* parent = nullptr);
+
+    void newCheck(int inventoryId);
+    void loadCheck(int checkId);
+
+    int inventoryId = -1;
+    // The stored check the form edits; -1 for a new check until it is saved.
+    int checkId = -1;
+    StockHistoryPanel* stockHistoryPanel = nullptr;
+    InventoryCheckPanel* useRateHistoryPanel = nullptr;
+
+private slots:
+    void save();
+    void showStockHistory();
+    void showUseRateHistory();
+    void calculate();
+    void showUseRatePercent();
+
+private:
+    void showFigures();
+
+    double lastQuantity = 0;
+    double stockIn = 0;
+    double stockOut = 0;
+    double bookQuantity = 0;
+    QVariant rate;
+};

@@ -1,0 +1,115 @@
+#include "stockcheck.h"
+
+#include "inventorycheckmodel.h"
+#include "recordsql.h"
+#include "stockinmodel.h"
+#include "stockmove.h"
+#include "stockoutmodel.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace StockCheck {
+
+Start start(int inventoryId, const QDate& today)
+{
+    Start s;
+    s.thisDate = today;
+    s.lastDate = today;
+    QVariantList item;
+    s.found = RecordSql::loadRow(QStringLiteral("SELECT `name`, `spec`, `color`, `unit`, `quantity` FROM `inventory` "
+                                                "WHERE `id` = ?"),
+        { inventoryId }, &item);
+    if (!s.found)
+        return s;
+    s.name = item.at(0).toString();
+    s.spec = item.at(1).toString();
+    s.color = item.at(2).toString();
+    s.unit = item.at(3).toString();
+    s.bookQuantity = item.at(4).toDouble();
+    QVariantList last;
+    if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity` FROM `inventory_check` WHERE "
+                                          "`inventory_id` = ? ORDER BY `id` DESC LIMIT 1"),
+            { inventoryId }, &last)) {
+        if (last.at(0).toDate().isValid())
+            s.lastDate = last.at(0).toDate();
+        s.lastQuantity = last.at(1).toDouble();
+    }
+    s.stockIn = StockInModel::stockInSum(inventoryId, s.lastDate, today);
+    s.stockOut = StockOutModel::stockOutSum(inventoryId, s.lastDate, today);
+    return s;
+}
+
+QVariant useRate(double last, double stockIn, double book, double actual)
+{
+    const QVariant none(QMetaType::fromType<double>());
+    const double used = last + stockIn - actual;
+    if (used == 0)
+        return none;
+    const double rate = (last + stockIn - book) / used;
+    return std::isfinite(rate) ? QVariant(rate) : none;
+}
+
+double difference(double book, double actual)
+{
+    // Quantities are typed with a few decimals; the subtraction's binary noise is not part of them.
+    return std::round((book - actual) * 1e9) / 1e9;
+}
+
+bool abnormal(const QVariant& rate)
+{
+    return rate.isNull() || rate.toDouble() > 1 || rate.toDouble() < 0;
+}
+
+QString abnormalReason()
+{
+    return QCoreApplication::translate("InventoryCheckForm", "利用率不正常,库存登记有误");
+}
+
+Result save(InventoryCheckModel& check, QString* error)
+{
+    const bool isNew = check.id < 0;
+    const auto fail = [&](Result result, const QString& why) {
+        if (isNew)
+            check.id = -1;
+        if (error)
+            *error = why;
+        return result;
+    };
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return fail(CheckNotSaved, RecordSql::lastError());
+    // The item's row is the lock every check of the item takes first: two counts of one item are
+    // stored one after the other, each knowing which check is the latest.
+    const bool itemFound = RecordSql::value(
+        QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = ? FOR UPDATE"), { check.inventory_id })
+                               .isValid();
+    double delta = 0;
+    if (isNew) {
+        delta = check.actual_quantity - check.virtual_quantity;
+    } else {
+        QVariantList stored;
+        if (!RecordSql::loadRow(QStringLiteral("SELECT `actual_quantity` FROM `inventory_check` WHERE `id` = ? "
+                                               "FOR UPDATE"),
+                { check.id }, &stored))
+            return fail(CheckNotSaved, QCoreApplication::translate("InventoryCheckForm", "盘点记录已被删除"));
+        const QVariant latest = RecordSql::value(
+            QStringLiteral("SELECT MAX(`id`) FROM `inventory_check` WHERE `inventory_id` = ?"), { check.inventory_id });
+        if (latest.toInt() == check.id)
+            delta = check.actual_quantity - stored.at(0).toDouble();
+    }
+    if (!check.save())
+        return fail(CheckNotSaved, check.saveErrorText());
+    if (delta != 0) {
+        if (!itemFound)
+            return fail(ItemNotUpdated, QCoreApplication::translate("InventoryCheckForm", "物料已被删除"));
+        if (!StockMove::item(check.inventory_id, delta))
+            return fail(ItemNotUpdated, RecordSql::lastError());
+    }
+    if (!guard.commit())
+        return fail(CheckNotSaved, RecordSql::lastError());
+    return Saved;
+}
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+class InventoryCheckModel;
+
+// The count of an item against its books: the figures a new check starts from, the use rate, and the
+// save that stores a check and makes the item's stock the count.
+namespace StockCheck {
+
+// What a new check of an item shows before the count.
+struct Start {
+    bool found = false;
+    QString name;
+    QString spec;
+    QString color;
+    QString unit;
+    // The previous check's day, or today when there was none; the period runs from it up to, not
+    // including, today (the check period of InventoryCheckModel).
+    QDate lastDate;
+    QDate thisDate;
+    // Counted at the previous check (0 without one).
+    double lastQuantity = 0;
+    double stockIn = 0;
+    double stockOut = 0;
+    // The item's stock quantity now.
+    double bookQuantity = 0;
+};
+Start start(int inventoryId, const QDate& today);
+
+// The quantity used by the books over the quantity really used: (L + I − V) / (L + I − A). Null when
+// nothing was really used (a zero divisor): no rate, never an infinite or undefined number.
+QVariant useRate(double last, double stockIn, double book, double actual);
+// Book quantity minus count, to a billionth.
+double difference(double book, double actual);
+// A rate outside 0..1, or none: the books and the count do not agree.
+bool abnormal(const QVariant& rate);
+// The reason proposed for an abnormal rate.
+QString abnormalReason();
+
+enum Result {
+    Saved,
+    // nothing stored
+    CheckNotSaved,
+    // nothing stored: the item could not be given the count
+    ItemNotUpdated,
+};
+// Stores the check and, when it is the item's latest, moves the item's stock by what the count
+// changes, in one transaction: a new check by count − book quantity (its virtual_quantity), an edit of
+// the latest check by new count − stored count, an older check not at all. The quantity moves by one
+// atomic statement, so bookings made since the book quantity was read are kept. A new check keeps its
+// id; on failure it is new again. *error gets the database's words.
+Result save(InventoryCheckModel& check, QString* error = nullptr);
+}
