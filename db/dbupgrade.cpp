@@ -119,6 +119,7 @@ const QList<Step>& steps()
         table("print"),
         index("print", "uq_print_order"),
         table("entry_temp_id"),
+        index("report", "uq_report_name"),
     };
     return list;
 }
@@ -379,6 +380,8 @@ bool renumberCodes(const QSqlDatabase& db, QSqlQuery& query, const QString& tabl
     return true;
 }
 
+bool renameDuplicateReports(QSqlQuery& query);
+
 // Makes the rows of an older database agree with a unique key of today's schema before the key is added,
 // wherever the upgrade adds it (a listed step or the completion from the schema).
 bool mendForUniqueKey(const QSqlDatabase& db, QSqlQuery& query, const QString& table, const QString& key)
@@ -388,7 +391,20 @@ bool mendForUniqueKey(const QSqlDatabase& db, QSqlQuery& query, const QString& t
     if ((table == QLatin1String("stock_out") && key == QLatin1String("idx_stock_out_code"))
         || (table == QLatin1String("stock_in") && key == QLatin1String("idx_stock_in_code")))
         return renumberCodes(db, query, table);
+    if (table == QLatin1String("report") && key == QLatin1String("uq_report_name"))
+        return renameDuplicateReports(query);
     return true;
+}
+
+// Older databases may hold one template name on several rows; every row after the first gets its id
+// appended to its name, so each template keeps its text under a name of its own before the key is made.
+bool renameDuplicateReports(QSqlQuery& query)
+{
+    return run(query,
+        QStringLiteral("UPDATE `report` r JOIN (SELECT `report_name`, MIN(`id`) AS `keep` FROM `report` WHERE "
+                       "`report_name` IS NOT NULL GROUP BY `report_name` HAVING COUNT(*) > 1) d ON r.`report_name` = "
+                       "d.`report_name` AND r.`id` <> d.`keep` SET r.`report_name` = CONCAT(LEFT(r.`report_name`, 50), "
+                       "'_', r.`id`)"));
 }
 
 bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, ShippedTable>& shipped)

@@ -33,6 +33,7 @@
 #include "printlogcolorsetdlg.h"
 #include "programdir.h"
 #include "progressjob.h"
+#include "reportwindow.h"
 #include "serverstuffdlg.h"
 #include "stapay.h"
 #include "statisticpanel.h"
@@ -118,6 +119,8 @@ MainWindow::MainWindow(QWidget* parent)
         form.exec();
     };
     hooks.createPrinting = [](OrderView* list) -> OrderPrinting* { return new OrderPrintRoad(list); };
+    ReportWizard::setFactory(
+        [](const QString& connectionName, QWidget* parent) { return new ReportWindow(connectionName, parent); });
     OrderView::setHooks(hooks);
     OrderItemView::setColorDialog(
         [](QWidget* parent) { return PrintLogColorSetDlg(parent).exec() == QDialog::Accepted; });
