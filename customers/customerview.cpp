@@ -226,14 +226,14 @@ QStringList CustomerView::listedNames() const
 }
 
 bool CustomerView::exportCustomers(QSqlDatabase& db, const QString& filter, const QList<int>& columns,
-    const QStringList& headers, const QString& fileName, const std::function<void(int written)>& progress)
+    const QStringList& headers, const QString& fileName, const std::function<void(int written)>& progress, int* dropped)
 {
     // The filter is built by the list from escaped literals; the columns are the table's own.
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.exec(QStringLiteral("SELECT * FROM `customer`%1 ORDER BY `id`")
                    .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter));
-    return ExcelHelper::exportQuery(query, columns, headers, fileName, progress);
+    return ExcelHelper::exportQuery(query, columns, headers, fileName, progress, dropped);
 }
 
 void CustomerView::exportData()
@@ -242,9 +242,10 @@ void CustomerView::exportData()
     if (fileName.isEmpty())
         return;
     bool ok = false;
+    int dropped = 0;
     if (selectionModel()->hasSelection()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ok = ExcelHelper::exportView(this, fileName, true);
+        ok = ExcelHelper::exportView(this, fileName, true, &dropped);
         QApplication::restoreOverrideCursor();
     } else {
         // The whole list is read straight from the server on the work's own thread, in the list's
@@ -261,11 +262,13 @@ void CustomerView::exportData()
         const QString filter = m_model->filter();
         const qint64 total = XSqlTabelModel::matchingRows(m_model);
         ok = runWithConnection(this, tr("正在导出客户数据..."), [&](QSqlDatabase& db, const ProgressReport& progress) {
-            return exportCustomers(db, filter, columns, headers, fileName,
-                [&](int written) { progress(total > 0 ? int(written * 100 / total) : 0); });
+            return exportCustomers(
+                db, filter, columns, headers, fileName,
+                [&](int written) { progress(total > 0 ? int(written * 100 / total) : 0); }, &dropped);
         });
     }
-    QMessageBox::information(this, tr("提示"), ok ? tr("导出客户数据成功") : tr("导出客户数据失败"), QMessageBox::Ok);
+    QMessageBox::information(this, tr("提示"),
+        ok ? tr("导出客户数据成功") + ExcelHelper::droppedNotice(dropped) : tr("导出客户数据失败"), QMessageBox::Ok);
     LocalSetting::setLastLocation(fileName);
 }
 

@@ -28,7 +28,8 @@ public:
     // Writes the customers under the filter (the list's filter text), in the list's order, with the
     // given columns and captions; what the export command runs on a thread of its own.
     static bool exportCustomers(QSqlDatabase& db, const QString& filter, const QList<int>& columns,
-        const QStringList& headers, const QString& fileName, const std::function<void(int written)>& progress = {});
+        const QStringList& headers, const QString& fileName, const std::function<void(int written)>& progress = {},
+        int* dropped = nullptr);
     CustomerFilter* filterPanel = nullptr;
     QAction* actFilter;
     QAction* actExport;

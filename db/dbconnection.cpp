@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -354,11 +355,25 @@ bool DbConnection::test()
             m_errorText = tr("加载数据库驱动失败.");
         } else {
             applySettings(db, *m_config);
-            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+            // Reading the server's greeting is limited too: a program on that port that accepts the
+            // connection and never answers would otherwise hold the test for as long as it likes.
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                                "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                     .arg(TestTimeoutSeconds));
+            QElapsedTimer elapsed;
+            elapsed.start();
             opened = db.open();
             if (!opened) {
                 m_nativeError = db.lastError().nativeErrorCode();
-                fail(describeError(db.lastError(), *m_config), db.lastError().text());
+                QString why = describeError(db.lastError(), *m_config);
+                if (elapsed.elapsed() >= TestTimeoutSeconds * 1000 - 500)
+                    why = tr(
+                        "数据库服务器 %1 的端口 %2 在 %3 秒内没有回答：这个端口上的程序可能不是本软件的数据库服务器，"
+                        "或者服务器正忙。请核对服务器IP地址和端口。")
+                              .arg(m_config->ip)
+                              .arg(m_config->port)
+                              .arg(TestTimeoutSeconds);
+                fail(why, db.lastError().text());
             }
             db.close();
         }

@@ -25,8 +25,9 @@ public:
     // Registers and opens the connection (empty name: the default one). A name already
     // registered returns true at once.
     bool connect(const QString& name = QString());
-    // Whether the settings open a database.
+    // Whether the settings open a database; gives up after TestTimeoutSeconds. May run on any thread.
     bool test();
+    static constexpr int TestTimeoutSeconds = 5;
     // Runs REPAIR TABLE on every table of the default connection.
     static bool repairTables();
     // Dumps the settings' database into file; true when the dump is complete. A file of that

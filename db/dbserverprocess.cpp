@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -261,7 +262,10 @@ bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, 
 DbServerProcess::DbServerProcess()
     : m_dir(programDir())
     , m_process(new QProcess)
+    , m_runLock(std::make_unique<QLockFile>(m_dir + QStringLiteral("/server.lock")))
 {
+    // Held as long as the server runs, whatever its age; a lock of a program that is gone is taken over.
+    m_runLock->setStaleLockTime(0);
 }
 
 DbServerProcess::~DbServerProcess()
@@ -362,10 +366,33 @@ DbServerProcess::StartResult DbServerProcess::start(int port)
     stop();
     m_port = listenPort(port);
     m_problem.clear();
-    // Another copy of the program in this folder already runs the server; it is shared, not replaced.
+    // Copies of the program on this folder that start at the same moment would each see no server
+    // yet and start one: the copy that runs the server holds the folder's run lock, and another copy
+    // waits for that server and shares it.
+    QDeadlineTimer deadline(OtherCopyWaitMs);
+    while (!m_runLock->tryLock(0)) {
+        if (m_runLock->error() != QLockFile::LockFailedError) {
+            qWarning("cannot take the lock %s of the database server", qPrintable(m_runLock->fileName()));
+            break;
+        }
+        m_shared = serverOf(folder(), pidFile());
+        if (m_shared != 0) {
+            qWarning("database server already run by process %lld", parentOf(m_shared));
+            return StartResult::Shared;
+        }
+        if (deadline.hasExpired()) {
+            m_problem = QCoreApplication::translate("DbServerProcess",
+                "本程序的另一个副本正在这台电脑上启动数据库服务器，但服务器没有运行起来。请关闭所有副本后重新启动本程序"
+                "。");
+            return StartResult::OtherCopyFailed;
+        }
+        QThread::msleep(50);
+    }
+    // A copy that ran the server before the run lock existed is shared as well.
     m_shared = serverOf(folder(), pidFile());
     if (m_shared != 0 && ownedByRunningProgram(m_shared)) {
         qWarning("database server already run by process %lld", parentOf(m_shared));
+        m_runLock->unlock();
         return StartResult::Shared;
     }
     m_shared = 0;
@@ -375,6 +402,7 @@ DbServerProcess::StartResult DbServerProcess::start(int port)
     if (!portFree(m_port)) {
         m_problem = portTakenText(m_port);
         qWarning("port %d is taken; the database server is not started", m_port);
+        m_runLock->unlock();
         return StartResult::PortTaken;
     }
     QDir().mkpath(folder() + QStringLiteral("/tmp"));
@@ -393,6 +421,14 @@ DbServerProcess::StartResult DbServerProcess::start(int port)
 void DbServerProcess::stop()
 {
     m_shared = 0;
+    stopProcess();
+    // The server is gone: another copy of the program may run it now.
+    if (m_runLock->isLocked())
+        m_runLock->unlock();
+}
+
+void DbServerProcess::stopProcess()
+{
     if (m_process->state() == QProcess::NotRunning)
         return;
     const bool serving = waitUntilServing(

@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class DbConfig;
+class QLockFile;
 class QProcess;
 class QSqlDatabase;
 
@@ -21,7 +23,11 @@ public:
         Shared,
         // Something else listens on the port: nothing was started (see problem()).
         PortTaken,
+        // Another copy of the program on this folder was starting the server, and no server came.
+        OtherCopyFailed,
     };
+    // How long a start waits for the server another copy is starting.
+    static constexpr int OtherCopyWaitMs = 30000;
 
     // The server of the program folder as it is now.
     DbServerProcess();
@@ -94,6 +100,7 @@ public:
     static void setLanAccess(bool on);
 
 private:
+    void stopProcess();
     QString folder() const { return m_dir + QStringLiteral("/server"); }
     QString socket() const { return folder() + QStringLiteral("/mysqld.sock"); }
     QString pidFile() const { return folder() + QStringLiteral("/mysqld.pid"); }
@@ -104,4 +111,6 @@ private:
     QString m_problem;
     // The server of another running copy of the program in this folder, when it runs it.
     qint64 m_shared = 0;
+    // Held by the copy of the program that runs the folder's server.
+    std::unique_ptr<QLockFile> m_runLock;
 };

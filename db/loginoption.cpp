@@ -13,6 +13,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QThread>
+
+#include <memory>
 
 LoginOption::LoginOption(QWidget* parent)
     : QDialog(parent)
@@ -89,6 +92,12 @@ void LoginOption::copyJoinInfo()
 
 LoginOption::~LoginOption()
 {
+    // A test still running ends within its time limit; its result is no longer shown.
+    if (m_testThread) {
+        disconnect(m_testThread, nullptr, this, nullptr);
+        m_testThread->wait();
+        delete m_testThread;
+    }
     delete m_config;
 }
 
@@ -190,13 +199,38 @@ bool LoginOption::checkServerName()
 
 void LoginOption::test()
 {
+    if (m_testThread)
+        return;
     readInputs();
-    DbConnection connection(m_config);
-    if (connection.test())
-        XInfoDlg::information(this, tr("成功"), tr("测试数据库连接成功"));
-    else
-        XInfoDlg::information(this, tr("失败"),
-            tr("测试数据库连接失败，请检查信息是否正确") + QLatin1Char('\n') + connection.errorText());
+    // A server that takes the connection and never answers would hold the window for the whole time
+    // limit: the test runs on a thread of its own, with a copy of the settings.
+    struct Outcome {
+        bool ok = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto settings = std::make_shared<DbConfig>(*m_config);
+    m_testThread = QThread::create([outcome, settings]() {
+        DbConnection connection(settings.get());
+        outcome->ok = connection.test();
+        outcome->error = connection.errorText();
+    });
+    const QString caption = pbTest->text();
+    pbTest->setEnabled(false);
+    pbTest->setText(tr("正在测试（最多 %1 秒）...").arg(DbConnection::TestTimeoutSeconds));
+    connect(m_testThread, &QThread::finished, this, [this, outcome, caption]() {
+        m_testThread->wait();
+        delete m_testThread;
+        m_testThread = nullptr;
+        pbTest->setText(caption);
+        pbTest->setEnabled(true);
+        if (outcome->ok)
+            XInfoDlg::information(this, tr("成功"), tr("测试数据库连接成功"));
+        else
+            XInfoDlg::information(
+                this, tr("失败"), tr("测试数据库连接失败，请检查信息是否正确") + QLatin1Char('\n') + outcome->error);
+    });
+    m_testThread->start();
 }
 
 void LoginOption::save()

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class QThread;
+
 // Where the shared database lives: tested, saved to the connection settings file and recorded
 // in the login history. F11 shows the database account, F12 opens the new database dialog.
 class LoginOption : public QDialog, private Ui::LoginOption {
@@ -47,4 +49,6 @@ private:
     DbConfig m_own;
     int m_serverPort = 0;
     bool m_adminMode = false;
+    // The connection test under way, if any.
+    QThread* m_testThread = nullptr;
 };

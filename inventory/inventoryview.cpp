@@ -219,9 +219,11 @@ void InventoryView::toExcel()
     if (fileName.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExcelHelper::exportView(this, fileName, true);
+    int dropped = 0;
+    const bool ok = ExcelHelper::exportView(this, fileName, true, &dropped);
     QApplication::restoreOverrideCursor();
-    XInfoDlg::information(this, tr("提示"), ok ? tr("导出数据成功") : tr("导出数据失败"));
+    XInfoDlg::information(
+        this, tr("提示"), ok ? tr("导出数据成功") + ExcelHelper::droppedNotice(dropped) : tr("导出数据失败"));
     LocalSetting::setLastLocation(fileName);
 }
 

@@ -43,16 +43,17 @@ bool isNumber(const QString& text)
 }
 
 // Characters that XML 1.0 cannot carry at all; a cell holding one would make the file unreadable.
-QString xmlSafe(const QString& text)
+// They are left out, and counted in dropped.
+QString xmlSafe(const QString& text, int& dropped)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD) {
-            if (u != 0xFFFE && u != 0xFFFF)
-                out.append(c);
-        }
+        if ((u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD) && u != 0xFFFE && u != 0xFFFF)
+            out.append(c);
+        else
+            ++dropped;
     }
     return out;
 }
@@ -86,7 +87,7 @@ void appendUtf8(QByteArray& out, const QString& text)
 
 // The cell's type follows its column: text stays text however much it looks like a number (phone
 // numbers, ID numbers, "1e5"), and a number column writes numbers. An empty cell has no value.
-void writeCell(QByteArray& out, const QString& text, bool numeric)
+void writeCell(QByteArray& out, const QString& text, bool numeric, int& dropped)
 {
     if (text.isEmpty()) {
         out += "<Cell/>";
@@ -97,7 +98,7 @@ void writeCell(QByteArray& out, const QString& text, bool numeric)
         appendUtf8(out, text);
     } else {
         QString escaped;
-        for (const QChar c : xmlSafe(text)) {
+        for (const QChar c : xmlSafe(text, dropped)) {
             switch (c.unicode()) {
             case '&':
                 escaped += QLatin1String("&amp;");
@@ -378,7 +379,7 @@ QString ExcelHelper::askExportFile(QWidget* parent, const QString& caption, cons
     return dialog.selectedFiles().value(0);
 }
 
-bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool withHeader)
+bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool withHeader, int* dropped)
 {
     QAbstractItemModel* model = view->model();
     if (!model) {
@@ -396,7 +397,7 @@ bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool wit
         = view->selectionModel() ? view->selectionModel()->selectedRows(0) : QModelIndexList();
     for (const QModelIndex& index : selected)
         rows << index.row();
-    return exportModel(model, columns, headers, rows, fileName);
+    return exportModel(model, columns, headers, rows, fileName, {}, dropped);
 }
 
 namespace {
@@ -406,10 +407,13 @@ namespace {
 // times longer to write and to read.
 class SheetWriter {
 public:
-    SheetWriter(const QString& fileName, const std::function<void(int written)>& progress)
+    SheetWriter(const QString& fileName, const std::function<void(int written)>& progress, int* dropped)
         : file(fileName)
         , progress(progress)
+        , droppedOut(dropped)
     {
+        if (droppedOut)
+            *droppedOut = 0;
     }
 
     bool open(const QStringList& headers)
@@ -424,14 +428,14 @@ public:
         if (!headers.isEmpty()) {
             out += "<Row>";
             for (const QString& caption : headers)
-                writeCell(out, caption, false);
+                writeCell(out, caption, false, dropped);
             out += "</Row>\n";
         }
         return true;
     }
 
     void beginRow() { out += "<Row>"; }
-    void cell(const QString& text, bool numeric) { writeCell(out, text, numeric); }
+    void cell(const QString& text, bool numeric) { writeCell(out, text, numeric, dropped); }
     void endRow()
     {
         out += "</Row>\n";
@@ -443,6 +447,8 @@ public:
     {
         out += "</Table>\n</Worksheet>\n</Workbook>\n";
         flush(0);
+        if (droppedOut)
+            *droppedOut = dropped;
         file.close();
         if (file.error() != QFileDevice::NoError) {
             qWarning("Error: Cannot write file %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
@@ -466,14 +472,16 @@ private:
     std::function<void(int)> progress;
     QByteArray out;
     int written = 0;
+    int dropped = 0;
+    int* droppedOut;
 };
 
 } // namespace
 
 bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& columns, const QStringList& headers,
-    const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress)
+    const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress, int* dropped)
 {
-    SheetWriter sheet(fileName, progress);
+    SheetWriter sheet(fileName, progress, dropped);
     if (!sheet.open(headers))
         return false;
     const QList<bool> numeric = numericColumns(model, columns);
@@ -505,13 +513,13 @@ bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& colum
 }
 
 bool ExcelHelper::exportQuery(QSqlQuery& query, const QList<int>& columns, const QStringList& headers,
-    const QString& fileName, const std::function<void(int written)>& progress)
+    const QString& fileName, const std::function<void(int written)>& progress, int* dropped)
 {
     if (!query.isActive() || !query.isSelect()) {
         qWarning("Error: Cannot write file %s: %s", qPrintable(fileName), qPrintable(query.lastError().text()));
         return false;
     }
-    SheetWriter sheet(fileName, progress);
+    SheetWriter sheet(fileName, progress, dropped);
     if (!sheet.open(headers))
         return false;
     const QSqlRecord record = query.record();
@@ -529,6 +537,14 @@ bool ExcelHelper::exportQuery(QSqlQuery& query, const QList<int>& columns, const
         return false;
     }
     return sheet.finish();
+}
+
+QString ExcelHelper::droppedNotice(int dropped)
+{
+    if (dropped <= 0)
+        return QString();
+    return QLatin1Char('\n')
+        + tr("有 %1 个控制字符（不可见的特殊字符）表格文件不能保存，导出时已删去，其余内容照原样导出。").arg(dropped);
 }
 
 bool ExcelHelper::importView(

@@ -19,7 +19,8 @@ public:
 
     // Writes the view's visible columns: the selected full rows, or every row when none is
     // selected; withHeader adds the captions as the first row.
-    static bool exportView(QTableView* view, const QString& fileName, bool withHeader);
+    // dropped (when given) receives the number of control characters left out (see droppedNotice).
+    static bool exportView(QTableView* view, const QString& fileName, bool withHeader, int* dropped = nullptr);
     // Asks for the file to export to (filter "Excel文件(*.xls)", starting in folder); a name typed
     // without an extension gets ".xls", as the platform's own save dialog gives it. Empty when cancelled.
     static QString askExportFile(QWidget* parent, const QString& caption, const QString& folder);
@@ -28,12 +29,16 @@ public:
     // on a thread of its own with a model of that thread. progress is told the rows written so far
     // every few thousand cells.
     static bool exportModel(QAbstractItemModel* model, const QList<int>& columns, const QStringList& headers,
-        const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress = {});
+        const QList<int>& rows, const QString& fileName, const std::function<void(int written)>& progress = {},
+        int* dropped = nullptr);
     // Writes the given columns of every row a query yields, read straight from the query (forward
     // only, so a long list never sits in memory). Number columns are told by their database type.
     // False when the query is not an active select or fails while its rows are read.
     static bool exportQuery(QSqlQuery& query, const QList<int>& columns, const QStringList& headers,
-        const QString& fileName, const std::function<void(int written)>& progress = {});
+        const QString& fileName, const std::function<void(int written)>& progress = {}, int* dropped = nullptr);
+    // A sentence for the user after an export that had to leave control characters out (the file's
+    // format can't hold them); empty when none were.
+    static QString droppedNotice(int dropped);
 
     // Appends the file's rows to the view's model, one cell to each visible column, and submits
     // them. A file that cannot be read completely, or whose rows have more cells than the view has

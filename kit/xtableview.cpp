@@ -114,6 +114,7 @@ void XTableView::toExcel()
     if (fileName.isEmpty())
         return;
     bool ok = false;
+    int dropped = 0;
     auto* table = qobject_cast<QSqlTableModel*>(model());
     const bool selected = selectionModel() && selectionModel()->hasSelection();
     if (table && !selected && !table->isDirty()) {
@@ -136,14 +137,16 @@ void XTableView::toExcel()
                    QSqlQuery query(db);
                    query.setForwardOnly(true);
                    query.exec(statement);
-                   return ExcelHelper::exportQuery(query, columns, headers, fileName,
-                       [&](int written) { progress(int(qMin<qint64>(99, written * 100 / total))); });
+                   return ExcelHelper::exportQuery(
+                       query, columns, headers, fileName,
+                       [&](int written) { progress(int(qMin<qint64>(99, written * 100 / total))); }, &dropped);
                });
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ok = ExcelHelper::exportView(this, fileName, true);
+        ok = ExcelHelper::exportView(this, fileName, true, &dropped);
         QApplication::restoreOverrideCursor();
     }
-    XInfoDlg::information(this, tr("提示"), ok ? tr("导出数据成功") : tr("导出数据失败"));
+    XInfoDlg::information(
+        this, tr("提示"), ok ? tr("导出数据成功") + ExcelHelper::droppedNotice(dropped) : tr("导出数据失败"));
     LocalSetting::setLastLocation(fileName);
 }

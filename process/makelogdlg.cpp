@@ -76,9 +76,11 @@ void MakeLogDlg::toExcel()
     while (view->model()->canFetchMore(QModelIndex()))
         view->model()->fetchMore(QModelIndex());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ExcelHelper::exportView(view, file, true);
+    int dropped = 0;
+    const bool written = ExcelHelper::exportView(view, file, true, &dropped);
     QApplication::restoreOverrideCursor();
-    XInfoDlg::information(this, tr("提示"), written ? tr("导出数据成功") : tr("导出数据失败"));
+    XInfoDlg::information(
+        this, tr("提示"), written ? tr("导出数据成功") + ExcelHelper::droppedNotice(dropped) : tr("导出数据失败"));
     LocalSetting::setLastLocation(file);
 }
 

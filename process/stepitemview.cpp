@@ -268,9 +268,11 @@ void StepItemView::toExcel()
     while (steps->canFetchMore())
         steps->fetchMore();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ExcelHelper::exportView(this, file, true);
+    int dropped = 0;
+    const bool written = ExcelHelper::exportView(this, file, true, &dropped);
     QApplication::restoreOverrideCursor();
-    XInfoDlg::information(this, tr("提示"), written ? tr("导出数据成功") : tr("导出数据失败"));
+    XInfoDlg::information(
+        this, tr("提示"), written ? tr("导出数据成功") + ExcelHelper::droppedNotice(dropped) : tr("导出数据失败"));
     LocalSetting::setLastLocation(file);
 }
 

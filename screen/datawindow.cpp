@@ -43,9 +43,11 @@ void DataWindow::toExcel()
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ExcelHelper::exportView(ui->view, file, true);
+    int dropped = 0;
+    const bool written = ExcelHelper::exportView(ui->view, file, true, &dropped);
     QApplication::restoreOverrideCursor();
-    XInfoDlg::information(this, tr("提示"), written ? tr("导出数据成功") : tr("导出数据失败"));
+    XInfoDlg::information(
+        this, tr("提示"), written ? tr("导出数据成功") + ExcelHelper::droppedNotice(dropped) : tr("导出数据失败"));
     settings.setLastLocation(file);
 }
 

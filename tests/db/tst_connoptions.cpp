@@ -1,5 +1,6 @@
 #include "assistant.h"
 #include "dbconfig.h"
+#include "dbconnection.h"
 #include "dbserverprocess.h"
 #include "localsetting.h"
 #include "loginoption.h"
@@ -77,11 +78,14 @@ private slots:
     void setOptionsWithEmptyNameKeepsForm();
     void testReportsResult_data();
     void testReportsResult();
+    void silentServerKeepsWindowAlive();
     void escapeDoesNotClose();
     void portsAreChecked_data();
     void portsAreChecked();
     void anotherServerNeedsNoHiddenKey();
     void officeServerShowsWhatOthersNeed();
+    void joinHintFitsAboveThePassword_data();
+    void joinHintFitsAboveThePassword();
     void pointingElsewhereStartsBlank();
     void officeAddressOfAPrivateNetwork_data();
     void officeAddressOfAPrivateNetwork();
@@ -263,6 +267,31 @@ void TstConnOptions::testReportsResult()
     QCOMPARE(QSqlDatabase::database().databaseName(), TestDb::database());
 }
 
+// A program on the port that takes the connection and never answers: the window keeps working while
+// the test waits, and the test gives up after its stated limit with a sentence saying so.
+void TstConnOptions::silentServerKeepsWindowAlive()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    LoginOption dlg;
+    QTest::keyClick(&dlg, Qt::Key_F11);
+    child<QLineEdit>(&dlg, "lePort")->setText(QString::number(silent.serverPort()));
+    auto* test = child<QPushButton>(&dlg, "pbTest");
+    DialogAnswer::press(QStringLiteral("确定"));
+    test->click();
+    // The click came back at once: the test is still under way and says how long it may take.
+    QVERIFY(!test->isEnabled());
+    QVERIFY2(test->text().contains(QString::number(DbConnection::TestTimeoutSeconds)), qPrintable(test->text()));
+    // The window's thread takes events meanwhile: the silent server sees the connection arrive.
+    QTRY_VERIFY(silent.hasPendingConnections());
+    QVERIFY(!test->isEnabled());
+    QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("失败"));
+    QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("%1 秒内没有回答").arg(DbConnection::TestTimeoutSeconds)),
+        qPrintable(DialogAnswer::lastText()));
+    QVERIFY(test->isEnabled());
+    QCOMPARE(test->text(), QStringLiteral("测试连接(&T)"));
+}
+
 void TstConnOptions::portsAreChecked_data()
 {
     QTest::addColumn<QString>("port");
@@ -429,6 +458,47 @@ void TstConnOptions::officeServerShowsWhatOthersNeed()
     QVERIFY(testServerConfig(QStringLiteral("10.20.30.40")).save());
     LoginOption remote;
     QVERIFY(child<QGroupBox>(&remote, "gbJoin")->isHidden());
+}
+
+void TstConnOptions::joinHintFitsAboveThePassword_data()
+{
+    QTest::addColumn<bool>("lan");
+    QTest::newRow("others may connect") << true;
+    QTest::newRow("others not allowed yet") << false;
+}
+
+// Every line of the join hint is shown in full, above the password row, also after the hint grew.
+void TstConnOptions::joinHintFitsAboveThePassword()
+{
+    QFETCH(bool, lan);
+    DbConfig own = testServerConfig();
+    own.database = QStringLiteral("quarn");
+    QVERIFY(own.save());
+    DbServerProcess::setLanAccess(!lan);
+    LoginOption dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    child<QCheckBox>(&dlg, "cbLanServer")->setChecked(lan);
+    // Pointed elsewhere and back: the hint comes back into a window laid out without it.
+    auto* local = child<QCheckBox>(&dlg, "cbLocal");
+    local->click();
+    QVERIFY(child<QGroupBox>(&dlg, "gbJoin")->isHidden());
+    local->click();
+    QVERIFY(!child<QGroupBox>(&dlg, "gbJoin")->isHidden());
+    // Made as small as the window allows.
+    dlg.resize(1, 1);
+    auto* info = child<QLabel>(&dlg, "lJoinInfo");
+    auto* password = child<QLineEdit>(&dlg, "leJoinPassword");
+    const int lines = int(info->text().count(QLatin1Char('\n'))) + 1;
+    QVERIFY(lines >= 4);
+    const auto fits = [&]() {
+        const QRect text = info->fontMetrics().boundingRect(
+            QRect(0, 0, info->contentsRect().width(), 100000), int(Qt::TextWordWrap), info->text());
+        const int bottom = info->mapTo(&dlg, QPoint(0, info->height())).y();
+        return info->contentsRect().height() >= text.height() && bottom <= password->mapTo(&dlg, QPoint(0, 0)).y();
+    };
+    QTRY_VERIFY2(fits(), qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines).arg(info->contentsRect().height())));
+    DbServerProcess::setLanAccess(false);
 }
 
 void TstConnOptions::escapeDoesNotClose()

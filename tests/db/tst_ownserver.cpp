@@ -13,11 +13,14 @@
 #include "xinfodlg.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -31,6 +34,46 @@
 #include <csignal>
 
 namespace {
+// A second copy of the program, run by the test as a process of its own on the test's program folder.
+constexpr const char* kCopyVariable = "QUARN_OWNSERVER_COPY";
+
+// Says "ready", starts the folder's server when told "go" on its input, says how the start went, and
+// stops when its input closes.
+int runCopy(const QString& programFolder, int port)
+{
+    setProgramDir(programFolder);
+    QFile in, out;
+    if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
+        return 2;
+    DbServerProcess server;
+    out.write("ready\n");
+    out.flush();
+    in.readLine();
+    const int result = int(server.start(port));
+    server.waitForReady(TestSupport::kServerStartMs);
+    out.write(QByteArray::number(result) + "\n");
+    out.flush();
+    in.readAll();
+    server.stop();
+    return 0;
+}
+
+// The database servers that run on the folder's data.
+int serversOn(const QString& folder)
+{
+    int n = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmdline.readAll();
+        if (line.contains("mariadbd") && line.contains(folder.toUtf8() + "/my.ini"))
+            ++n;
+    }
+    return n;
+}
+
 qint64 serverPid()
 {
     QFile f(DbServerProcess::pidFilePath());
@@ -105,6 +148,7 @@ private slots:
     void cleanup();
     void killedServerComesBack();
     void secondCopyOnTheSameFolder();
+    void twoCopiesStartingTogether();
     void schemaWorkRunsAsTheAdministrator();
     void portHeldBySomeoneElse();
     void settingsPutRight_data();
@@ -250,6 +294,40 @@ void TstOwnServer::secondCopyOnTheSameFolder()
     QVERIFY(exec("INSERT INTO shared_test VALUES (2)"));
     QCOMPARE(count("shared_test"), 2);
     second.stop();
+}
+
+// Two copies of the program started on one folder at the same moment: one runs the server, the other
+// shares it and says so; there is never a second server on the same data.
+void TstOwnServer::twoCopiesStartingTogether()
+{
+    const int port = m_settings.setupPort();
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kCopyVariable), programDir() + QLatin1Char(' ') + QString::number(port));
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(copy.waitForReadyRead(60000));
+    QCOMPARE(copy.readLine().trimmed(), QByteArray("ready"));
+
+    DbServerProcess here;
+    copy.write("go\n");
+    QVERIFY(copy.waitForBytesWritten(10000));
+    const DbServerProcess::StartResult mine = here.start(port);
+    QVERIFY(here.waitForReady(TestSupport::kServerStartMs));
+    QTRY_VERIFY_WITH_TIMEOUT(copy.canReadLine(), TestSupport::kServerStartMs);
+    const auto theirs = DbServerProcess::StartResult(copy.readLine().trimmed().toInt());
+    QVERIFY2((mine == DbServerProcess::StartResult::Started && theirs == DbServerProcess::StartResult::Shared)
+            || (mine == DbServerProcess::StartResult::Shared && theirs == DbServerProcess::StartResult::Started),
+        qPrintable(QStringLiteral("this copy %1, the other %2").arg(int(mine)).arg(int(theirs))));
+    QCOMPARE(here.isShared(), mine == DbServerProcess::StartResult::Shared);
+    QCOMPARE(serversOn(programDir() + QStringLiteral("/server")), 1);
+
+    copy.closeWriteChannel();
+    QVERIFY(copy.waitForFinished(60000));
+    QCOMPARE(copy.exitCode(), 0);
+    here.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(serversOn(programDir() + QStringLiteral("/server")), 0, 60000);
 }
 
 // The program's account can't change a table; restores and upgrades on the server's workstation
@@ -415,5 +493,16 @@ void TstOwnServer::listenPortKeyChecksThePort()
     QCOMPARE(int(saved.setupPort), before);
 }
 
-QTEST_MAIN(TstOwnServer)
+int main(int argc, char** argv)
+{
+    const QStringList copy = qEnvironmentVariable(kCopyVariable).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (copy.size() == 2) {
+        QCoreApplication app(argc, argv);
+        return runCopy(copy.at(0), copy.at(1).toInt());
+    }
+    QApplication app(argc, argv);
+    TstOwnServer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_ownserver.moc"

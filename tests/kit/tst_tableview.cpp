@@ -468,6 +468,57 @@ private slots:
         QCOMPARE(rows, expected);
     }
 
+    // Characters the file can't hold are left out, and the user is told how many.
+    void exportTellsOfLeftOutCharacters_data()
+    {
+        QTest::addColumn<bool>("select");
+        QTest::newRow("whole list") << false;
+        QTest::newRow("selected rows") << true;
+    }
+    void exportTellsOfLeftOutCharacters()
+    {
+        QFETCH(bool, select);
+        QVERIFY(exec(QStringLiteral("DELETE FROM item WHERE code = 'CTRL'")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO item (code, name, width, height) VALUES "
+                                    "('CTRL', CONCAT('门', CHAR(1), '窗', CHAR(27)), 1, 1)")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("控制字符.xls"));
+        XTableView view;
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("item"));
+        model.setFilter(QStringLiteral("code = 'CTRL'"));
+        model.select();
+        view.setModel(&model);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        if (select)
+            view.selectRow(0);
+        DialogScript script;
+        script.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QString message;
+        script.then([&](QWidget* w) {
+            message = w->findChild<QLabel*>(QStringLiteral("lInfo"))->text();
+            w->close();
+        });
+        view.toExcel();
+        QVERIFY(script.done());
+        QVERIFY2(message.startsWith(QStringLiteral("导出数据成功")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("有 2 个控制字符")), qPrintable(message));
+        QList<QStringList> rows;
+        QVERIFY(ExcelHelper::readRows(path, true, [&](const QStringList& cells) {
+            rows << cells;
+            return true;
+        }));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.at(0).contains(QStringLiteral("门窗")));
+        QVERIFY(exec(QStringLiteral("DELETE FROM item WHERE code = 'CTRL'")));
+    }
+
     void printOpensThePreview()
     {
         XTableView view;
