@@ -35,13 +35,13 @@ ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
     setWindowTitle(tr("%1报表 %2 预览").arg(QString::fromUtf8(Version::productTitle), QLatin1String(Version::number)));
     panel = new ReportSelectPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, panel);
-    faxMessageBox = new QPushButton(this);
+    // The fax module's status button when it is installed, a plain one otherwise.
+    fax = FaxHandOver::createButton(this);
+    faxMessageBox = fax ? fax->button() : new QPushButton(this);
     faxMessageBox->setObjectName(QStringLiteral("faxMessageBox"));
     faxMessageBox->setMinimumSize(600, 30);
     statusbar->addPermanentWidget(faxMessageBox, 1);
-    // waits for: the fax status button
-    placeholderFax = new FaxButtonPlaceholder(faxMessageBox);
-    fax = placeholderFax;
+    actionFax->setEnabled(fax != nullptr);
     report.setConnectionName(connectionName);
 
     connect(panel, &ReportSelectPanel::selected, this, &ReportWindow::renderReport);
@@ -64,14 +64,12 @@ ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
     preview->setContinuous(true);
 }
 
-ReportWindow::~ReportWindow()
-{
-    delete placeholderFax;
-}
+ReportWindow::~ReportWindow() = default;
 
 void ReportWindow::setFaxHandOver(FaxHandOver* handOver)
 {
-    fax = handOver ? handOver : placeholderFax;
+    fax = handOver;
+    actionFax->setEnabled(fax != nullptr);
 }
 
 void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
@@ -181,6 +179,8 @@ void ReportWindow::printToHtml()
 
 void ReportWindow::sendFax()
 {
+    if (!fax)
+        return;
     if (!report.output()) {
         XInfoDlg::information(this, tr("传真"), tr("没有可传真的报表"));
         return;

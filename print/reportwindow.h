@@ -24,7 +24,7 @@ public:
     void addParameter(const QString& name, const QString& value) override { parameters.insert(name, value); }
     using ReportWizard::addParameter;
 
-    // Takes over the fax hand-over (not owned); the window starts with a placeholder of its own.
+    // Takes over the fax hand-over (not owned); without one the window's fax command is off.
     void setFaxHandOver(FaxHandOver* handOver);
     // The last render onto the printer (or its PDF file); false, said to the user, when it failed.
     bool print(QPrinter* printer);
@@ -59,5 +59,4 @@ private:
     // Ordered by name: the engine gets them in name order, a later value of a name replacing the earlier.
     QMap<QString, QString> parameters;
     FaxHandOver* fax;
-    FaxHandOver* placeholderFax;
 };

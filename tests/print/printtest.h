@@ -3,6 +3,7 @@
 // Orders, lines and cutting lists written directly for the print tests, and an order line service as the
 // main window installs it.
 
+#include "faxhandover.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
 #include "printforms.h"
@@ -15,6 +16,24 @@
 #include <QtTest>
 
 namespace PrintTest {
+
+// Stands in for the fax module: keeps what a window handed over.
+class RecordingFax : public FaxHandOver {
+public:
+    QStringList messages;
+    QString number;
+    QString file;
+    int sent = 0;
+    void showExtMessage(const QString& text) override { messages << text; }
+    QPushButton* button() override { return nullptr; }
+    void sendFaxFile(const QString& faxNumber, const QString& fileName) override
+    {
+        number = faxNumber;
+        file = fileName;
+        ++sent;
+    }
+};
+
 
 class EntryLines : public OrderLineService {
 public:

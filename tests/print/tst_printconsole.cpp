@@ -20,21 +20,6 @@
 using namespace PrintTest;
 
 namespace {
-class RecordingFax : public FaxHandOver {
-public:
-    QStringList messages;
-    QString number;
-    QString file;
-    int sent = 0;
-    void showExtMessage(const QString& text) override { messages << text; }
-    QPushButton* button() override { return nullptr; }
-    void sendFaxFile(const QString& faxNumber, const QString& fileName) override
-    {
-        number = faxNumber;
-        file = fileName;
-        ++sent;
-    }
-};
 
 QString run(const QString& program, const QStringList& args)
 {

@@ -204,15 +204,19 @@ private slots:
         QVERIFY(readAll(html).contains("&lt;script&gt;x&lt;/script&gt;"));
         QVERIFY(!readAll(html).contains("<script>"));
 
+        RecordingFax fax;
+        window.setFaxHandOver(&fax);
         window.sendFax();
-        const QString button = window.faxMessageBox->text();
-        QVERIFY2(button.contains("0571-9"), qPrintable(button));
-        const QString file = button.section(' ', 1, 1);
+        QCOMPARE(fax.sent, 1);
+        QCOMPARE(fax.number, QString("0571-9"));
+        const QString file = fax.file;
         QVERIFY(file.startsWith(programDir() + "/tmp/_faxtmp_"));
         QVERIFY(readAll(file).startsWith("%PDF"));
         QCOMPARE(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
         window.sendFax();
-        QVERIFY(window.faxMessageBox->text().section(' ', 1, 1) != file);
+        QCOMPARE(fax.sent, 2);
+        QVERIFY(fax.file != file);
+        window.setFaxHandOver(nullptr);
     }
 
     // The template dock's commands with their messages.
