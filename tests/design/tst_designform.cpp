@@ -277,12 +277,12 @@ private slots:
                 form.close();
         };
         QTest::keyClicks(child<QLineEdit>(&form, "leName"), "x");
-        DialogAnswer::press("否");
+        DialogAnswer::press("否(N)");
         leave();
         QVERIFY(DialogAnswer::lastText().contains("未保存"));
         QVERIFY(form.isVisible());
         QCOMPARE(child<QLineEdit>(&form, "leName")->text(), QString("戊x"));
-        DialogAnswer::press("是");
+        DialogAnswer::press("是(Y)");
         leave();
         QVERIFY(DialogAnswer::settled());
         QVERIFY(!form.isVisible());
