@@ -70,7 +70,6 @@ OrderView::OrderView(QWidget* parent)
     connect(this, &QAbstractItemView::clicked, this, &OrderView::sendOrderSelected);
     connect(actionEdit, &QAction::triggered, this, &OrderView::edit);
     connect(actionExtCost, &QAction::triggered, this, &OrderView::extCost);
-    connect(actionPay, &QAction::triggered, this, &OrderView::pay);
     connect(actionConfirm, &QAction::triggered, this, &OrderView::confirmPay);
     connect(actionColor, &QAction::triggered, this, &OrderView::changeColor);
     connect(actionWorkNote, &QAction::triggered, this, &OrderView::popWorkNote);
@@ -98,7 +97,7 @@ void OrderView::applyPrivileges()
     actionPrint->setEnabled(user->hasPrivilege(QString::fromUtf8(privPrint)) && m_printing);
     actionEdit->setEnabled(user->hasPrivilege(QString::fromUtf8(privEdit)) && hooks().runOrderForm);
     actionExtCost->setEnabled(user->hasPrivilege(QString::fromUtf8(privExtCost)));
-    actionPay->setEnabled(user->hasPrivilege(QString::fromUtf8(privPay)) && hooks().createPayDialog);
+    actionPay->setEnabled(user->hasPrivilege(QString::fromUtf8(privPay)));
     actionConfirm->setEnabled(user->hasPrivilege(QString::fromUtf8(privConfirm)));
 }
 
@@ -374,28 +373,6 @@ void OrderView::extCost()
     if (id > 0)
         OrderModel::reCalculateMoney(id);
     refresh();
-}
-
-void OrderView::pay()
-{
-    if (!checkPrivilege(this, QString::fromUtf8(privPay), tr("您没有登记客户付款的权限")))
-        return;
-    if (!hooks().createPayDialog)
-        return;
-    if (!payDlg) {
-        payDlg = hooks().createPayDialog(this);
-        if (!payDlg)
-            return;
-        connect(payDlg, &QDialog::accepted, this, &OrderView::refresh);
-        connect(payDlg, &QDialog::rejected, this, &OrderView::refresh);
-        connect(this, &OrderView::orderSelected, payDlg, [this](int id) {
-            if (payDlg && hooks().showPayments)
-                hooks().showPayments(payDlg, id);
-        });
-    }
-    if (hooks().showPayments)
-        hooks().showPayments(payDlg, currentId());
-    payDlg->show();
 }
 
 void OrderView::confirmPay()

@@ -12,7 +12,6 @@
 class OrderModel;
 class OrderPrinting;
 class QAction;
-class QDialog;
 
 // The order list: the orders of one date, of the search dock's condition or of a list of
 // customers, with their payment and production bars, a column-dependent menu and the order
@@ -25,9 +24,6 @@ public:
         // Runs the order entry form modally: a new order proposing the date (orderId -1), or the
         // order of that id, locked with the notice when it is not empty.
         std::function<void(QWidget* parent, int orderId, const QDate& date, const QString& lockNotice)> runOrderForm;
-        // Builds the payments dialog of one order (kept by the list) and shows an order's payments in it.
-        std::function<QDialog*(QWidget* parent)> createPayDialog;
-        std::function<void(QDialog* dialog, int orderId)> showPayments;
         // The printing roads of a list (owned by the list).
         std::function<OrderPrinting*(OrderView* list)> createPrinting;
     };
@@ -55,6 +51,7 @@ public:
     QAction* actionPrint = nullptr;
     QAction* actionEdit = nullptr;
     QAction* actionExtCost = nullptr;
+    // "客户付款(&P)": the payments dialog of the payments module opens the current order's payments.
     QAction* actionPay = nullptr;
     QAction* actionConfirm = nullptr;
     QAction* actionColor = nullptr;
@@ -76,7 +73,6 @@ public slots:
     void showFilterPanel();
     void doFilter(const QString& filter);
     void extCost();
-    void pay();
     void confirmPay();
     void changeColor();
     void popWorkNote();
@@ -108,7 +104,6 @@ private:
 
     OrderModel* m_model;
     QPointer<OrderFilter> m_filterPanel;
-    QPointer<QDialog> payDlg;
     OrderPrinting* m_printing = nullptr;
     QDate m_filterDate;
     QList<int> lastSelectedIds;

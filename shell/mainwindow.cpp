@@ -25,10 +25,12 @@
 #include "orderview.h"
 #include "outitempanel.h"
 #include "paramlistpanel.h"
+#include "paydlg.h"
 #include "printlogcolorsetdlg.h"
 #include "programdir.h"
 #include "progressjob.h"
 #include "serverstuffdlg.h"
+#include "stapay.h"
 #include "statisticpanel.h"
 #include "stepitempanel.h"
 #include "systemparam.h"
@@ -110,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent)
         [](QWidget* parent) { return PrintLogColorSetDlg(parent).exec() == QDialog::Accepted; });
     orderView = new OrderView(this);
     orderView->setObjectName(QStringLiteral("orderView"));
+    PayDlg::attachTo(orderView);
     setCentralWidget(orderView);
 
     splash->setProgress(30, tr("加载信息面板"));
@@ -176,7 +179,7 @@ void MainWindow::createDocks()
     addDockWidget(Qt::BottomDockWidgetArea, stepItemPanel);
 
     splash->setProgress(50, tr("初始化货运登记面板..."));
-    deliveryPanel = emptyDock("DeliveryPanel", "货运信息");
+    deliveryPanel = new DeliveryPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, deliveryPanel);
     tabifyDockWidget(customerPanel, deliveryPanel);
 
@@ -192,7 +195,8 @@ void MainWindow::createDocks()
     tabifyDockWidget(deliveryPanel, orderItemPicPanel);
 
     for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), static_cast<QDockWidget*>(customerPanel),
-             static_cast<QDockWidget*>(orderItemPanel), deliveryPanel, static_cast<QDockWidget*>(stepItemPanel),
+             static_cast<QDockWidget*>(orderItemPanel), static_cast<QDockWidget*>(deliveryPanel),
+             static_cast<QDockWidget*>(stepItemPanel),
              static_cast<QDockWidget*>(outItemPanel), static_cast<QDockWidget*>(orderItemPicPanel) })
         menuView->addAction(dock->toggleViewAction());
 
@@ -270,6 +274,7 @@ void MainWindow::createConnections()
     connect(actionStepDefine, &QAction::triggered, stepItemPanel, &StepItemPanel::stepDefine);
     connect(actionMakeLog, &QAction::triggered, this, &MainWindow::showMakeLogDlg);
     connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
+    connect(actionPay, &QAction::triggered, this, &MainWindow::payStuff);
     actionServer->setVisible(false);
 
     connect(actionAdd, &QAction::triggered, orderView, &OrderView::add);
@@ -310,7 +315,7 @@ void MainWindow::createConnections()
     };
 
     // The statistics and sales windows these commands open are not part of the program yet.
-    unavailable = { actionExcel, actionStatistic, actionSale, actionPay };
+    unavailable = { actionExcel, actionStatistic, actionSale };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -449,6 +454,8 @@ void MainWindow::showOrderDetail(int id, const QList<int>& ids)
         customerPanel->showCustomer(OrderModel::getCustomerById(id));
     if (orderItemPanel->isVisible())
         orderItemPanel->showOrders(id, ids);
+    if (deliveryPanel->isVisible())
+        deliveryPanel->setOrder(id);
     if (orderItemPicPanel->isVisible())
         orderItemPicPanel->loadOrder(id);
     QApplication::restoreOverrideCursor();
@@ -476,6 +483,13 @@ void MainWindow::showStatisticInfo()
 }
 
 void MainWindow::upgrade() { }
+
+void MainWindow::payStuff()
+{
+    auto* panel = new StaPay(this);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->show();
+}
 
 void MainWindow::today()
 {

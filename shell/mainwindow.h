@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customerpanel.h"
+#include "deliverypanel.h"
 #include "orderitempanel.h"
 #include "orderitempicpanel.h"
 #include "orderview.h"
@@ -41,7 +42,7 @@ public:
     CustomerPanel* customerPanel = nullptr;
     OrderItemPanel* orderItemPanel = nullptr;
     StepItemPanel* stepItemPanel = nullptr;
-    QDockWidget* deliveryPanel = nullptr;
+    DeliveryPanel* deliveryPanel = nullptr;
     OutItemPanel* outItemPanel = nullptr;
     OrderItemPicPanel* orderItemPicPanel = nullptr;
     InventoryWindow* inventoryWindow = nullptr;
@@ -87,6 +88,8 @@ public slots:
     void showStatisticInfo();
     // The upgrade launcher runs at start-up; its menu entry stays hidden and does nothing.
     void upgrade();
+    // A new floating list of the payments of a period, deleted when it is closed.
+    void payStuff();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

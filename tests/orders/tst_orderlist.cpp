@@ -308,30 +308,6 @@ private slots:
         QCOMPARE(view.model()->index(0, OrderModel::ColMoneySum).data().toDouble(), 800.0);
     }
 
-    void paymentsDialogFollowsTheSelection()
-    {
-        const int a = insertOrder("A", "张三", "2024-03-05");
-        const int b = insertOrder("B", "张三", "2024-03-05");
-        QList<int> shown;
-        int created = 0;
-        OrderView::Hooks hooks;
-        hooks.createPayDialog = [&](QWidget* parent) {
-            ++created;
-            return new QDialog(parent);
-        };
-        hooks.showPayments = [&](QDialog*, int id) { shown << id; };
-        OrderView::setHooks(hooks);
-        OrderView view;
-        view.filterByDate(QDate(2024, 3, 5));
-        view.setCurrentIndex(view.model()->index(0, 1));
-        view.pay();
-        view.setCurrentIndex(view.model()->index(1, 1));
-        view.pay();
-        OrderView::setHooks({});
-        QCOMPARE(created, 1);
-        QCOMPARE(shown, QList<int>({ a, b, b }));
-    }
-
     void barWidth_data()
     {
         QTest::addColumn<double>("value");

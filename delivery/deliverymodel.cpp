@@ -1,0 +1,112 @@
+#include "deliverymodel.h"
+
+#include "recordsql.h"
+#include "transactionguard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+DeliveryModel::DeliveryModel(QObject* parent)
+    : QSqlTableModel(parent)
+{
+    setTable(QStringLiteral("delivery"));
+    const struct {
+        const char* field;
+        const char* caption;
+    } captions[] = {
+        { "order_id", QT_TR_NOOP("OrderId") },
+        { "order_code", QT_TR_NOOP("订单号") },
+        { "customer", QT_TR_NOOP("客户") },
+        { "address", QT_TR_NOOP("地址") },
+        { "customer_tel", QT_TR_NOOP("客户电话") },
+        { "package", QT_TR_NOOP("包装") },
+        { "biil_code", QT_TR_NOOP("货运单号") },
+        { "cost", QT_TR_NOOP("运费") },
+        { "delivery_date", QT_TR_NOOP("发货日期") },
+        { "delivery_company", QT_TR_NOOP("货运公司") },
+        { "delivery_tel", QT_TR_NOOP("查货电话") },
+        { "handler", QT_TR_NOOP("经手人") },
+        { "note", QT_TR_NOOP("备注") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.field)), Qt::Horizontal, tr(c.caption), Qt::EditRole);
+}
+
+DeliveryModel::DeliveryModel(int deliveryId)
+    : QSqlTableModel(nullptr)
+{
+    if (deliveryId >= 0)
+        load(deliveryId);
+}
+
+DeliveryModel::~DeliveryModel() = default;
+
+void DeliveryModel::describeColumns(RecordColumns& c)
+{
+    c("order_id", order_id)("order_code", order_code)("customer", customer)("address", address)("customer_tel",
+        customer_tel)("package", package)("biil_code", biil_code)("cost", cost)("delivery_date", delivery_date)(
+        "delivery_company", delivery_company)("delivery_tel", delivery_tel)("handler", handler)("note", note);
+}
+
+bool DeliveryModel::load(int deliveryId)
+{
+    id = deliveryId;
+    return loadRecord(deliveryId);
+}
+
+bool DeliveryModel::save()
+{
+    return saveRecord();
+}
+
+bool DeliveryModel::loadByOrderId(int orderId)
+{
+    id = -1;
+    order_id = orderId;
+    return loadRecordWhere(QStringLiteral("`order_id` = ? ORDER BY `id`"), { orderId }) && id >= 0;
+}
+
+void DeliveryModel::setNew()
+{
+    forgetStoredRow();
+}
+
+bool DeliveryModel::remove()
+{
+    return remove(id);
+}
+
+bool DeliveryModel::remove(int deliveryId)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM `delivery` WHERE `id` = ?"));
+    q.addBindValue(deliveryId);
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+QString DeliveryModel::getPackageByOrderId(int orderId)
+{
+    return RecordSql::value(
+        QStringLiteral("SELECT `package` FROM `delivery` WHERE `order_id` = ? ORDER BY `id` LIMIT 1"), { orderId })
+        .toString();
+}
+
+double DeliveryModel::costTotal(const QString& filter)
+{
+    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`cost`), 0) FROM `delivery`%1")
+                                .arg(filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
+        .toDouble();
+}
+
+bool DeliveryModel::updateRowInTable(int row, const QSqlRecord& values)
+{
+    const int deliveryId = QSqlTableModel::data(index(row, ColId)).toInt();
+    TransactionGuard guard;
+    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `delivery` WHERE `id` = ? FOR UPDATE"), { deliveryId })
+             .isValid()) {
+        setLastError(QSqlError(tr("保存失败:这条货运记录已被其他用户删除。"), QString(), QSqlError::StatementError));
+        return false;
+    }
+    return QSqlTableModel::updateRowInTable(row, values) && guard.commit();
+}

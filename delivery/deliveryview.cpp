@@ -1,0 +1,99 @@
+#include "deliveryview.h"
+
+#include "deliverymodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSqlError>
+
+DeliveryView::DeliveryView(QWidget* parent)
+    : RecordListView(new DeliveryModel(static_cast<QObject*>(nullptr)), QStringLiteral("delivery_date"),
+        { QStringLiteral("order_code"), QStringLiteral("customer"), QStringLiteral("biil_code"),
+            QStringLiteral("address"), QStringLiteral("delivery_company"), QStringLiteral("handler"),
+            QStringLiteral("note") },
+        parent)
+    , delAction(new QAction(tr("删除所选&D)"), this))
+    , printAction(new QAction(tr("打印(&P)"), this))
+    , excelAction(new QAction(tr("导出Excel(&E)"), this))
+{
+    setWindowTitle(tr("发货记录"));
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    hideKeyColumns();
+    connect(delAction, &QAction::triggered, this, &DeliveryView::del);
+    connect(printAction, &QAction::triggered, this, &XTableView::print);
+    connect(excelAction, &QAction::triggered, this, &XTableView::toExcel);
+}
+
+DeliveryModel* DeliveryView::deliveryModel() const
+{
+    return static_cast<DeliveryModel*>(m_model);
+}
+
+bool DeliveryView::hasPendingEdits() const
+{
+    return m_model->isDirty();
+}
+
+bool DeliveryView::settlePendingEdits()
+{
+    if (!m_model->isDirty())
+        return true;
+    XQuestionDlg question(tr("货运记录有修改还没有保存，是否保存？(选“否”放弃这些修改)"), this);
+    if (question.ask())
+        return saveChanges();
+    m_model->revertAll();
+    return true;
+}
+
+void DeliveryView::refresh()
+{
+    if (settlePendingEdits())
+        RecordListView::refresh();
+}
+
+bool DeliveryView::saveChanges()
+{
+    if (!m_model->isDirty())
+        return true;
+    if (m_model->submitAll())
+        return true;
+    XInfoDlg::information(this, tr("提示"), tr("保存失败") + QLatin1Char('\n') + m_model->lastError().text());
+    return false;
+}
+
+void DeliveryView::del()
+{
+    const QList<int> ids = selectedIds();
+    if (ids.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请现在要删除的行"));
+        return;
+    }
+    if (!settlePendingEdits())
+        return;
+    XQuestionDlg question(tr("您确定要删除这%1行吗").arg(ids.size()), this);
+    if (!question.ask())
+        return;
+    int failed = 0;
+    for (int id : ids) {
+        if (!DeliveryModel::remove(id))
+            ++failed;
+    }
+    refresh();
+    if (failed > 0)
+        XInfoDlg::information(this, tr("提示"), tr("%1条货运记录没有删除(可能已被其他用户删除)").arg(failed));
+}
+
+void DeliveryView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(hideAction);
+    menu.addAction(showAction);
+    menu.addAction(delAction);
+    menu.addSeparator();
+    menu.addAction(printAction);
+    menu.addAction(excelAction);
+    menu.exec(event->globalPos());
+}

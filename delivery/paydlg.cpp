@@ -1,0 +1,100 @@
+#include "paydlg.h"
+
+#include "money.h"
+#include "ordermodel.h"
+#include "orderview.h"
+#include "privilegecheck.h"
+#include "recordsql.h"
+#include "transactionguard.h"
+#include "xinfodlg.h"
+
+#include <QAction>
+#include <QApplication>
+
+PayDlg::PayDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    connect(pbAdd, &QPushButton::clicked, view, &PayView::add);
+    connect(tbDel, &QToolButton::clicked, view, &PayView::del);
+    connect(pbMoneyCut, &QPushButton::clicked, this, &PayDlg::setMoneyCut);
+    connect(view, &PayView::payChanged, this, &PayDlg::refresh);
+    pbClose->hide();
+    Money::acceptNumbersOnly(leMoneyCutInput);
+}
+
+PayDlg::~PayDlg() = default;
+
+void PayDlg::attachTo(OrderView* orders)
+{
+    connect(orders->actionPay, &QAction::triggered, orders, [orders]() {
+        if (!checkPrivilege(orders, QStringLiteral("右键菜单->客户付款"), tr("您没有登记客户付款的权限")))
+            return;
+        auto* dialog = orders->findChild<PayDlg*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!dialog) {
+            dialog = new PayDlg(orders);
+            connect(dialog, &QDialog::accepted, orders, &OrderView::refresh);
+            connect(dialog, &QDialog::rejected, orders, &OrderView::refresh);
+            // While it exists the dialog shows the order the list announced last (-1: none).
+            connect(orders, &OrderView::orderSelected, dialog, [dialog](int id) { dialog->populate(id); });
+        }
+        dialog->populate(orders->currentId());
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    });
+}
+
+void PayDlg::populate(int orderId)
+{
+    m_orderId = orderId;
+    view->filterByOrder(orderId);
+    showMoney();
+}
+
+void PayDlg::showMoney()
+{
+    const int orderId = m_orderId;
+    QVariantList money;
+    const bool found = orderId > 0
+        && RecordSql::loadRow(
+            QStringLiteral("SELECT `money_sum`, `money_cut`, `money_get` FROM `order` WHERE `id` = ?"), { orderId },
+            &money);
+    const double sum = found ? money.at(0).toDouble() : 0;
+    const double cut = found ? money.at(1).toDouble() : 0;
+    const double get = found ? money.at(2).toDouble() : 0;
+    const double left = sum - cut - get;
+    leMoneySum->setText(Money::text(sum));
+    leMoneyCut->setText(Money::text(cut));
+    leMoneyGet->setText(Money::text(get));
+    leMoneyLeft->setText(Money::text(left));
+    // The status belongs to the order shown, whatever was shown before.
+    lStatus->setText(found ? (Money::isPaidUp(left) ? tr("已付清") : tr("未付清")) : QString());
+    setWindowTitle(found ? tr("客户付款  --") + lStatus->text() : tr("客户付款"));
+}
+
+void PayDlg::setMoneyCut()
+{
+    double cut = 0;
+    if (!Money::read(leMoneyCutInput, &cut))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool saved = false;
+    {
+        TransactionGuard guard;
+        saved = RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { m_orderId })
+                    .isValid()
+            && OrderModel::setMoneyCut(m_orderId, cut) && OrderModel::reCalculateMoney(m_orderId) && guard.commit();
+    }
+    showMoney();
+    QApplication::restoreOverrideCursor();
+    leMoneyCutInput->clear();
+    if (!saved)
+        XInfoDlg::information(this, tr("提示"), tr("保存失败:优惠没有保存。"));
+}
+
+void PayDlg::refresh()
+{
+    showMoney();
+    view->refresh();
+}

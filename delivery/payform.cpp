@@ -1,0 +1,113 @@
+#include "payform.h"
+
+#include "money.h"
+#include "ordermodel.h"
+#include "paramlistmodel.h"
+#include "paramlistpanel.h"
+#include "paymodel.h"
+#include "xinfodlg.h"
+
+PayForm::PayForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    dePayDate->setCalendarPopup(true);
+    dePayDate->setDate(QDate::currentDate());
+    connect(pbOk, &QPushButton::clicked, this, &PayForm::save);
+    connect(pbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tbMethod, &QToolButton::clicked, this, &PayForm::methodSetting);
+    connect(tbUsage, &QToolButton::clicked, this, &PayForm::usageSetting);
+    connect(tbPayee, &QToolButton::clicked, this, &PayForm::payeeSetting);
+    cbUsage->clear();
+    cbUsage->addItems(ParamListModel::usageList());
+    cbPayee->clear();
+    cbPayee->addItems(ParamListModel::payeeList());
+    cbMethod->clear();
+    cbMethod->addItems(ParamListModel::methodList());
+    Money::acceptNumbersOnly(lePayMoney);
+}
+
+PayForm::~PayForm() = default;
+
+void PayForm::setOrder(int orderId)
+{
+    m_orderId = orderId;
+    OrderModel order(orderId);
+    leOrderCode->setText(order.code);
+    leCustomer->setText(order.customer);
+    leMoneySum->setText(Money::text(order.money_sum));
+    leMoneyCut->setText(Money::text(order.money_cut));
+    leMoneyGet->setText(Money::text(order.money_get));
+    const QString left = Money::text(order.money_sum - order.money_cut - order.money_get);
+    leMoneyLeft->setText(left);
+    lePayMoney->setText(left);
+}
+
+void PayForm::setPayMoney(const QString& text)
+{
+    lePayMoney->setText(text);
+    lePayMoney->selectAll();
+}
+
+void PayForm::save()
+{
+    QString typed = lePayMoney->text();
+    typed.remove(QLatin1Char(' '));
+    if (typed.isEmpty() || m_orderId < 0) {
+        XInfoDlg::information(this, tr("提示"), tr("请填写金额 "));
+        return;
+    }
+    double amount = 0;
+    if (!Money::read(lePayMoney, &amount))
+        return;
+    // The order's figures are copied as they stand when the payment is stored, not as shown: another
+    // workstation may have entered a payment since the form opened.
+    PayModel pay(-1);
+    pay.order_id = m_orderId;
+    pay.pay_money = amount;
+    pay.usage = cbUsage->currentText();
+    pay.payee = cbPayee->currentText();
+    pay.method = cbMethod->currentText();
+    pay.note = teNote->toPlainText();
+    pay.pay_date = dePayDate->date();
+    if (pay.enter()) {
+        accept();
+        return;
+    }
+    XInfoDlg::information(this, tr("错误"),
+        pay.saveError() == Record::RowMissing ? tr("保存付款信息出错！ 这个订单已被其他用户删除。")
+                                              : tr("保存付款信息出错！ ") + pay.saveErrorText());
+}
+
+void PayForm::pickValue(QComboBox* combo, int list, QStringList (*values)())
+{
+    const QString typed = combo->currentText();
+    ParamListPanel panel(this);
+    panel.use(ParamListPanel::List(list));
+    panel.exec();
+    const QString picked = panel.value();
+    combo->clear();
+    combo->addItems(values());
+    const int index = picked.isEmpty() ? -1 : combo->findText(picked, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+    } else {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(typed);
+    }
+}
+
+void PayForm::usageSetting()
+{
+    pickValue(cbUsage, ParamListPanel::Usage, &ParamListModel::usageList);
+}
+
+void PayForm::methodSetting()
+{
+    pickValue(cbMethod, ParamListPanel::Method, &ParamListModel::methodList);
+}
+
+void PayForm::payeeSetting()
+{
+    pickValue(cbPayee, ParamListPanel::Payee, &ParamListModel::payeeList);
+}

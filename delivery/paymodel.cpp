@@ -1,0 +1,244 @@
+#include "paymodel.h"
+
+#include "ordermodel.h"
+#include "recordsql.h"
+#include "sqlfilter.h"
+#include "transactionguard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// The order row is the lock every write of a payment takes first, so two workstations entering or
+// changing payments of one order run one after the other and each recompute sees the other's row.
+bool lockOrder(int orderId)
+{
+    return RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId })
+        .isValid();
+}
+
+QString whereClause(const QString& filter)
+{
+    return filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
+}
+}
+
+PayModel::PayModel(QObject* parent)
+    : QSqlTableModel(parent)
+{
+    setTable(QStringLiteral("pay"));
+    setNew();
+    const struct {
+        const char* field;
+        const char* caption;
+    } captions[] = {
+        { "order_id", QT_TR_NOOP("OrderId") },
+        { "order_code", QT_TR_NOOP("订单号") },
+        { "customer", QT_TR_NOOP("客户") },
+        { "money_sum", QT_TR_NOOP("总金额") },
+        { "money_cut", QT_TR_NOOP("优惠") },
+        { "money_get", QT_TR_NOOP("已付") },
+        { "pay_money", QT_TR_NOOP("本次付款") },
+        { "pay_date", QT_TR_NOOP("付款日期") },
+        { "money_left", QT_TR_NOOP("余款") },
+        { "payee", QT_TR_NOOP("收款人") },
+        { "usage", QT_TR_NOOP("用途") },
+        { "method", QT_TR_NOOP("付款方式") },
+        { "note", QT_TR_NOOP("备注") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.field)), Qt::Horizontal, tr(c.caption), Qt::EditRole);
+}
+
+PayModel::PayModel(int payId)
+    : QSqlTableModel(nullptr)
+{
+    setNew();
+    if (payId >= 0)
+        load(payId);
+}
+
+PayModel::~PayModel() = default;
+
+void PayModel::setNew()
+{
+    order_code.clear();
+    customer.clear();
+    money_sum = money_cut = money_get = pay_money = money_left = 0;
+    pay_date = QDate::currentDate();
+    payee.clear();
+    usage.clear();
+    method.clear();
+    note.clear();
+    forgetStoredRow();
+}
+
+void PayModel::describeColumns(RecordColumns& c)
+{
+    c("order_id", order_id)("order_code", order_code)("customer", customer)("money_sum", money_sum)(
+        "money_cut", money_cut)("money_get", money_get)("pay_money", pay_money)("pay_date", pay_date)(
+        "money_left", money_left)("payee", payee)("usage", usage)("method", method)("note", note);
+}
+
+bool PayModel::load(int payId)
+{
+    id = payId;
+    return loadRecord(payId);
+}
+
+bool PayModel::save()
+{
+    TransactionGuard guard;
+    // A payment moved to another order changes the money of both.
+    const QVariant storedOrder = id >= 0
+        ? RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { id })
+        : QVariant();
+    if (id >= 0 && !storedOrder.isValid()) {
+        setSaveError(RowMissing);
+        return false;
+    }
+    QList<int> orders { order_id };
+    if (storedOrder.isValid() && storedOrder.toInt() != order_id)
+        orders << storedOrder.toInt();
+    std::sort(orders.begin(), orders.end());
+    for (int orderId : std::as_const(orders))
+        lockOrder(orderId);
+    if (!saveRecord())
+        return false;
+    for (int orderId : std::as_const(orders)) {
+        if (!OrderModel::reCalculateMoney(orderId)) {
+            setSaveError(DatabaseError);
+            return false;
+        }
+    }
+    if (!guard.commit()) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    return true;
+}
+
+bool PayModel::enter()
+{
+    TransactionGuard guard;
+    QVariantList order;
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `code`, `customer`, `money_sum`, `money_cut`, `money_get` "
+                                           "FROM `order` WHERE `id` = ? FOR UPDATE"),
+            { order_id }, &order)) {
+        setSaveError(RowMissing);
+        return false;
+    }
+    id = -1;
+    order_code = order.at(0).toString();
+    customer = order.at(1).toString();
+    money_sum = order.at(2).toDouble();
+    money_cut = order.at(3).toDouble();
+    money_get = order.at(4).toDouble();
+    money_left = money_sum - money_cut - money_get - pay_money;
+    if (!saveRecord()) {
+        id = -1;
+        return false;
+    }
+    if (!OrderModel::reCalculateMoney(order_id) || !guard.commit()) {
+        id = -1;
+        setSaveError(DatabaseError);
+        return false;
+    }
+    return true;
+}
+
+bool PayModel::remove()
+{
+    return remove(id);
+}
+
+bool PayModel::remove(int payId)
+{
+    TransactionGuard guard;
+    const QVariant orderId = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { payId });
+    if (!orderId.isValid())
+        return false;
+    lockOrder(orderId.toInt());
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM `pay` WHERE `id` = ?"));
+    q.addBindValue(payId);
+    if (!q.exec() || q.numRowsAffected() != 1)
+        return false;
+    return OrderModel::reCalculateMoney(orderId.toInt()) && guard.commit();
+}
+
+double PayModel::sumPayByOrder(int orderId)
+{
+    return RecordSql::value(
+        QStringLiteral("SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` WHERE `order_id` = ?"), { orderId })
+        .toDouble();
+}
+
+double PayModel::sumPayByUsage(int orderId, const QString& usage)
+{
+    const QString text = usage.isEmpty() ? tr("订金") : usage;
+    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` "
+                                           "WHERE `order_id` = ? AND `usage` LIKE ? ESCAPE '!'"),
+        { orderId, QStringLiteral("%") + SqlFilter::likeEscaped(text) + QStringLiteral("%") })
+        .toDouble();
+}
+
+QMap<QString, double> PayModel::payList(int orderId)
+{
+    QMap<QString, double> payees;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT `pay_money`, `payee` FROM `pay` WHERE `order_id` = ? ORDER BY `id`"));
+    q.addBindValue(orderId);
+    if (!q.exec())
+        return payees;
+    while (q.next())
+        payees.insert(q.value(1).toString(), q.value(0).toDouble());
+    return payees;
+}
+
+PayModel::Totals PayModel::totals(const QString& filter)
+{
+    Totals t;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_cut`), 0), "
+                              "COALESCE(SUM(`pay_money`), 0), COALESCE(SUM(`money_left`), 0) FROM `pay`%1")
+                   .arg(whereClause(filter)))
+        && q.next()) {
+        t.moneySum = q.value(0).toDouble();
+        t.moneyCut = q.value(1).toDouble();
+        t.payMoney = q.value(2).toDouble();
+        t.moneyLeft = q.value(3).toDouble();
+    }
+    return t;
+}
+
+bool PayModel::updateRowInTable(int row, const QSqlRecord& values)
+{
+    const int payId = QSqlTableModel::data(index(row, ColId)).toInt();
+    const QString missing = tr("保存失败:这条付款记录已被其他用户删除。");
+    TransactionGuard guard;
+    const QVariant orderId = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { payId });
+    if (!orderId.isValid()) {
+        setLastError(QSqlError(missing, QString(), QSqlError::StatementError));
+        emit writeFailed(missing);
+        return false;
+    }
+    lockOrder(orderId.toInt());
+    // Still there once the order is held: a delete elsewhere takes the same lock first.
+    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `pay` WHERE `id` = ? FOR UPDATE"), { payId }).isValid()) {
+        setLastError(QSqlError(missing, QString(), QSqlError::StatementError));
+        emit writeFailed(missing);
+        return false;
+    }
+    if (!QSqlTableModel::updateRowInTable(row, values) || !OrderModel::reCalculateMoney(orderId.toInt())
+        || !guard.commit()) {
+        const QString failed = tr("保存失败:数据库出错。") + QLatin1Char('\n') + lastError().text();
+        emit writeFailed(failed);
+        return false;
+    }
+    emit rowWritten(orderId.toInt());
+    return true;
+}

@@ -1,0 +1,97 @@
+#include "recordlistview.h"
+
+#include "sqlfilter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+
+RecordListView::RecordListView(
+    QSqlTableModel* model, const QString& dateColumn, const QStringList& keywordColumns, QWidget* parent)
+    : XTableView(parent)
+    , m_model(model)
+    , hideAction(new QAction(tr("隐藏此列(&H)"), this))
+    , showAction(new QAction(tr("显示隐藏(&S)"), this))
+    , m_dateColumn(dateColumn)
+    , m_keywordColumns(keywordColumns)
+{
+    m_model->setParent(this);
+    setModel(m_model);
+    connect(hideAction, &QAction::triggered, this, &RecordListView::hideCol);
+    connect(showAction, &QAction::triggered, this, &RecordListView::showCol);
+}
+
+void RecordListView::hideKeyColumns()
+{
+    setColumnHidden(0, true);
+    setColumnHidden(1, true);
+}
+
+QList<int> RecordListView::selectedIds() const
+{
+    QList<int> ids;
+    if (!selectionModel())
+        return ids;
+    for (const QModelIndex& index : selectionModel()->selectedRows(0))
+        ids << m_model->data(m_model->index(index.row(), 0)).toInt();
+    return ids;
+}
+
+QString RecordListView::dayFilter(const QDate& day) const
+{
+    return QStringLiteral("`%1` = '%2'").arg(m_dateColumn, day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString RecordListView::keywordFilter(QString& keyword, const QDate& from, const QDate& to) const
+{
+    const QString period = QStringLiteral("( `%1` >= '%2' AND `%1` <= '%3' )")
+                               .arg(m_dateColumn, from.toString(QStringLiteral("yyyy-MM-dd")),
+                                   to.toString(QStringLiteral("yyyy-MM-dd")));
+    QStringList columns;
+    for (const QString& c : m_keywordColumns)
+        columns << QLatin1Char('`') + c + QLatin1Char('`');
+    const QString typed = keyword;
+    keyword.remove(QLatin1Char(' '));
+    if (keyword.isEmpty())
+        return period;
+    return QStringLiteral("( %1 ) AND %2").arg(SqlFilter::contains(columns, typed), period);
+}
+
+void RecordListView::doFilter(const QString& filter)
+{
+    if (!settlePendingEdits())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Setting the filter of a selected model selects it again: one statement per change.
+    const bool selected = m_model->query().isActive();
+    m_model->setFilter(filter);
+    if (!selected)
+        m_model->select();
+    QApplication::restoreOverrideCursor();
+    emit filterDone();
+}
+
+void RecordListView::filterByDate(const QDate& day)
+{
+    doFilter(dayFilter(day));
+}
+
+void RecordListView::filterByKeywords(QString& keyword, const QDate& from, const QDate& to)
+{
+    doFilter(keywordFilter(keyword, from, to));
+}
+
+void RecordListView::hideCol()
+{
+    if (currentIndex().isValid())
+        setColumnHidden(currentIndex().column(), true);
+}
+
+void RecordListView::showCol()
+{
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        setColumnHidden(column, false);
+    hideKeyColumns();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "xtableview.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+class QAction;
+class QSqlTableModel;
+
+// What the payment and delivery lists share: filters by one day and by keyword and period on their
+// date column, a menu to hide a column and show the hidden ones again, and the ids of the rows
+// selected whole. Typed keywords enter the filter as quoted literals whose wildcards match themselves.
+class RecordListView : public XTableView {
+    Q_OBJECT
+public:
+    QSqlTableModel* tableModel() const { return m_model; }
+    // The ids (column 0) of the rows selected whole, in the order of the selection.
+    QList<int> selectedIds() const;
+
+    // The condition of the keyword (any of the keyword columns contains it) and the period (both days
+    // included); a keyword of blanks only leaves the period alone. Every blank is removed from the
+    // caller's keyword, as the panels expect.
+    QString keywordFilter(QString& keyword, const QDate& from, const QDate& to) const;
+    QString dayFilter(const QDate& day) const;
+
+public slots:
+    // Sets the condition, reads the list again and announces it with filterDone().
+    void doFilter(const QString& filter);
+    void filterByDate(const QDate& day);
+    void filterByKeywords(QString& keyword, const QDate& from, const QDate& to);
+    void hideCol();
+    void showCol();
+
+protected:
+    RecordListView(
+        QSqlTableModel* model, const QString& dateColumn, const QStringList& keywordColumns, QWidget* parent);
+    // Called before the list is read again: false keeps the list as it is.
+    virtual bool settlePendingEdits() { return true; }
+    void hideKeyColumns();
+
+    QSqlTableModel* m_model;
+    QAction* hideAction;
+    QAction* showAction;
+
+private:
+    QString m_dateColumn;
+    QStringList m_keywordColumns;
+};

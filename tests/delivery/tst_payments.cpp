@@ -1,0 +1,467 @@
+#include "deliverytest.h"
+#include "money.h"
+#include "ordermodel.h"
+#include "orderview.h"
+#include "paramlistpanel.h"
+#include "paydlg.h"
+#include "payform.h"
+#include "paymodel.h"
+#include "payview.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlTableModel>
+#include <QtTest>
+
+using namespace DeliveryTest;
+
+namespace {
+// A second workstation: enters payments of one order through the records, round after round.
+int runPayer()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(qEnvironmentVariableIntValue("PAY_PORT"));
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(qEnvironmentVariable("PAY_DB"));
+    if (!db.open())
+        return 2;
+    const QStringList orders = qEnvironmentVariable("PAY_ORDERS").split(',');
+    for (int round = 0; round < qEnvironmentVariableIntValue("PAY_ROUNDS"); ++round) {
+        for (const QString& order : orders) {
+            PayModel pay(-1);
+            pay.order_id = order.toInt();
+            pay.pay_money = 10.01;
+            if (!pay.enter())
+                return 3;
+        }
+        // Every other round one of this workstation's payments goes again.
+        if (round % 2 == 1) {
+            const int id = scalar("SELECT MAX(`id`) FROM `pay`").toInt();
+            PayModel last(id);
+            last.note = QStringLiteral("改");
+            if (!last.save())
+                return 4;
+        }
+    }
+    return 0;
+}
+
+int payCount(int orderId)
+{
+    return scalar("SELECT COUNT(*) FROM `pay` WHERE `order_id` = ?", { orderId }).toInt();
+}
+}
+
+// Payments: the records with their order's money, the entry form, the payments dialog and its list,
+// the order list's pay command, and two workstations paying at once.
+class TestPayments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+    void init()
+    {
+        clearTables();
+        loginAs(UserModel::superUserName());
+    }
+
+    void newRecordAndSaves()
+    {
+        PayModel fresh(-1);
+        QCOMPARE(fresh.id, -1);
+        QCOMPARE(fresh.pay_date, QDate::currentDate());
+        QCOMPARE(fresh.pay_money, 0.0);
+
+        const int order = addOrder("A", 1000, 50);
+        PayModel pay(-1);
+        pay.order_id = order;
+        pay.pay_money = 300;
+        pay.payee = "O'Brien";
+        pay.note = "两行\n备注";
+        QVERIFY(pay.save());
+        QVERIFY(pay.id > 0);
+        const int id = pay.id;
+        QCOMPARE(money(order, "money_get"), 300.0);
+        pay.pay_money = 400;
+        QVERIFY(pay.save());
+        QCOMPARE(pay.id, id);
+        QCOMPARE(payCount(order), 1);
+        QCOMPARE(money(order, "money_get"), 400.0);
+        PayModel loaded(id);
+        QCOMPARE(loaded.payee, QString("O'Brien"));
+        QCOMPARE(loaded.note, QString("两行\n备注"));
+
+        // Deleted elsewhere: the save reaches no row and says so.
+        exec("DELETE FROM `pay` WHERE `id` = ?", { id });
+        loaded.pay_money = 1;
+        QVERIFY(!loaded.save());
+        QCOMPARE(loaded.saveError(), Record::RowMissing);
+        QCOMPARE(payCount(order), 0);
+        QVERIFY(!PayModel::remove(-1));
+    }
+
+    // What is copied from the order is its exact money as stored when the payment goes in.
+    void enterCopiesTheOrderExactly()
+    {
+        const int order = addOrder("QN1", 1234567.89, 0.5);
+        PayModel first(-1);
+        first.order_id = order;
+        first.pay_money = 1000000;
+        QVERIFY(first.enter());
+        PayModel second(-1);
+        second.order_id = order;
+        second.pay_money = 0.39;
+        QVERIFY(second.enter());
+        PayModel stored(second.id);
+        QCOMPARE(stored.order_code, QString("QN1"));
+        QCOMPARE(stored.customer, QString("张三"));
+        QCOMPARE(stored.money_sum, 1234567.89);
+        QCOMPARE(stored.money_get, 1000000.0);
+        QCOMPARE(qRound64(stored.money_left * 100), qint64(23456700));
+        QCOMPARE(money(order, "money_get"), 1000000.39);
+
+        PayModel orphan(-1);
+        orphan.order_id = order + 1000;
+        orphan.pay_money = 5;
+        QVERIFY(!orphan.enter());
+        QCOMPARE(orphan.saveError(), Record::RowMissing);
+        QCOMPARE(orphan.id, -1);
+    }
+
+    void sums()
+    {
+        const int order = addOrder("A", 100);
+        const int other = addOrder("B", 100);
+        QCOMPARE(PayModel::sumPayByOrder(order), 0.0);
+        const QList<QPair<double, QString>> rows { { 100, "订金" }, { 50.5, "首付订金款" }, { -20, "尾款" } };
+        for (const auto& row : rows)
+            exec("INSERT INTO `pay` (`order_id`, `pay_money`, `usage`, `payee`) VALUES (?, ?, ?, '王')",
+                { order, row.first, row.second });
+        exec("INSERT INTO `pay` (`order_id`, `pay_money`, `usage`) VALUES (?, 999, '订金')", { other });
+        QCOMPARE(PayModel::sumPayByOrder(order), 130.5);
+        QCOMPARE(PayModel::sumPayByUsage(order), 150.5);
+        QCOMPARE(PayModel::sumPayByUsage(order, "订_"), 0.0);
+        const QMap<QString, double> payees = PayModel::payList(order);
+        QCOMPARE(payees.size(), 1);
+        QCOMPARE(payees.value("王"), -20.0);
+        QVERIFY(PayModel::payList(order + 1000).isEmpty());
+    }
+
+    // Adding, changing and deleting payments of several orders keeps each order's money right.
+    void ordersFollowTheirPayments()
+    {
+        const int a = addOrder("A", 1000, 100);
+        const int b = addOrder("B", 500);
+        QList<int> ids;
+        for (const auto& p : QList<QPair<int, double>> { { a, 300 }, { b, 200 }, { a, 600 }, { b, 300 } }) {
+            PayModel pay(-1);
+            pay.order_id = p.first;
+            pay.pay_money = p.second;
+            QVERIFY(pay.enter());
+            ids << pay.id;
+        }
+        QCOMPARE(money(a, "money_get"), 900.0);
+        QCOMPARE(money(a, "pay_status"), 1.0);
+        QCOMPARE(money(b, "money_get"), 500.0);
+        // A payment moved to the other order changes both.
+        PayModel moved(ids.at(0));
+        moved.order_id = b;
+        QVERIFY(moved.save());
+        QCOMPARE(money(a, "money_get"), 600.0);
+        QCOMPARE(money(b, "money_get"), 800.0);
+        QVERIFY(PayModel::remove(ids.at(1)));
+        QCOMPARE(money(b, "money_get"), 600.0);
+        QVERIFY(!PayModel::remove(ids.at(1)));
+    }
+
+    // Two workstations entering and changing payments of the same orders at the same moment.
+    void twoWorkstationsPayAtOnce()
+    {
+        const int a = addOrder("A", 10000);
+        const int b = addOrder("B", 20000, 100);
+        const int rounds = 20;
+        QList<QProcess*> payers;
+        for (int w = 0; w < 2; ++w) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("PAY_WORKER", "1");
+            env.insert("PAY_DB", TestDb::database());
+            env.insert("PAY_PORT", QString::number(TestDb::port()));
+            env.insert("PAY_ORDERS", w == 0 ? QString("%1,%2").arg(a).arg(b) : QString("%1,%2").arg(b).arg(a));
+            env.insert("PAY_ROUNDS", QString::number(rounds));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            payers << p;
+        }
+        for (QProcess* p : payers) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        for (int order : { a, b }) {
+            QCOMPARE(payCount(order), 2 * rounds);
+            QCOMPARE(qRound64(money(order, "money_get") * 100), qint64(2 * rounds * 1001));
+        }
+        // Each payment copied the money received before it: no two saw the same.
+        QCOMPARE(
+            scalar("SELECT COUNT(DISTINCT `money_get`) FROM `pay` WHERE `order_id` = ?", { a }).toInt(), 2 * rounds);
+        QCOMPARE(money(b, "pay_status"), 0.02);
+    }
+
+    void formProposesAndRefuses()
+    {
+        const int order = addOrder("A", 1000, 50);
+        exec("UPDATE `order` SET `money_get` = 300 WHERE `id` = ?", { order });
+        exec("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES ('payee', '王'), ('payee', '李'), "
+             "('usage', '订金'), ('method', '现金')");
+        {
+            PayForm form;
+            form.setOrder(order);
+            QCOMPARE(form.leMoneyLeft->text(), QString("650.00"));
+            QCOMPARE(form.lePayMoney->text(), QString("650.00"));
+            QCOMPARE(form.cbPayee->currentText(), QString("王"));
+            form.lePayMoney->setText("200");
+            QTest::mouseClick(form.pbOk, Qt::LeftButton);
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            PayModel stored(scalar("SELECT MAX(`id`) FROM `pay`").toInt());
+            QCOMPARE(stored.pay_money, 200.0);
+            QCOMPARE(stored.money_left, 450.0);
+            QCOMPARE(stored.payee, QString("王"));
+            QCOMPARE(stored.usage, QString("订金"));
+        }
+        const int before = payCount(order);
+        {
+            PayForm form;
+            form.setOrder(order);
+            form.lePayMoney->setText("   ");
+            DialogAnswer::press("确定");
+            QTest::mouseClick(form.pbOk, Qt::LeftButton);
+            QCOMPARE(DialogAnswer::lastText(), QString("请填写金额 "));
+            // Text the number field cannot take whole is marked, not stored as 0.
+            form.lePayMoney->setText("-");
+            QTest::mouseClick(form.pbOk, Qt::LeftButton);
+            QVERIFY(!form.lePayMoney->styleSheet().isEmpty());
+            QVERIFY(form.isVisible() || form.result() != QDialog::Accepted);
+        }
+        {
+            PayForm form;
+            form.lePayMoney->setText("10");
+            DialogAnswer::press("确定");
+            QTest::mouseClick(form.pbOk, Qt::LeftButton);
+            QCOMPARE(DialogAnswer::lastText(), QString("请填写金额 "));
+        }
+        QCOMPARE(payCount(order), before);
+        {
+            PayForm form;
+            form.setOrder(order);
+            form.show();
+            QTest::mouseClick(form.pbClose, Qt::LeftButton);
+            QVERIFY(!form.isVisible());
+            QCOMPARE(form.result(), int(QDialog::Rejected));
+        }
+    }
+
+    void pickerClosedWithoutChoiceKeepsTheTypedText()
+    {
+        exec("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES ('payee', '王'), ('payee', '李')");
+        PayForm form;
+        form.cbPayee->setEditText("赵六");
+        DialogAnswer::handleNext<ParamListPanel>([](ParamListPanel* panel) { panel->reject(); });
+        QTest::mouseClick(form.tbPayee, Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(form.cbPayee->currentText(), QString("赵六"));
+        QCOMPARE(form.cbPayee->count(), 2);
+    }
+
+    void paidUpRule_data()
+    {
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("0.4 left") << 999.6 << "已付清";
+        QTest::newRow("0.5 left") << 999.5 << "未付清";
+        QTest::newRow("0.5 over") << 1000.5 << "已付清";
+        QTest::newRow("3 over") << 1003.0 << "未付清";
+    }
+    void paidUpRule()
+    {
+        QFETCH(double, paid);
+        QFETCH(QString, status);
+        const int order = addOrder("A", 1234567.89);
+        const int other = addOrder("B", 10);
+        exec("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (?, ?)", { order, 1234567.89 - 1000 + paid });
+        OrderModel::reCalculateMoney(order);
+        PayDlg dialog;
+        dialog.populate(order);
+        QCOMPARE(dialog.leMoneySum->text(), QString("1234567.89"));
+        QCOMPARE(dialog.lStatus->text(), status);
+        QCOMPARE(dialog.windowTitle(), "客户付款  --" + status);
+        QCOMPARE(dialog.view->model()->rowCount(), 1);
+        // The next order gets its own status, not the last one's.
+        dialog.populate(other);
+        QCOMPARE(dialog.leMoneyLeft->text(), QString("10.00"));
+        QCOMPARE(dialog.lStatus->text(), QString("未付清"));
+        QCOMPARE(dialog.view->model()->rowCount(), 0);
+    }
+
+    void discountReplacesTheOldOne()
+    {
+        const int order = addOrder("A", 1000);
+        exec("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (?, 950)", { order });
+        OrderModel::reCalculateMoney(order);
+        PayDlg dialog;
+        dialog.populate(order);
+        QCOMPARE(dialog.lStatus->text(), QString("未付清"));
+        dialog.leMoneyCutInput->setText("20");
+        QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QCOMPARE(money(order, "money_cut"), 20.0);
+        dialog.leMoneyCutInput->setText("50");
+        QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QCOMPARE(money(order, "money_cut"), 50.0);
+        QCOMPARE(money(order, "pay_status"), 1.0);
+        QVERIFY(dialog.leMoneyCutInput->text().isEmpty());
+        QCOMPARE(dialog.leMoneyLeft->text(), QString("0.00"));
+        QCOMPARE(dialog.lStatus->text(), QString("已付清"));
+        QCOMPARE(dialog.windowTitle(), QString("客户付款  --已付清"));
+        // Letters are no discount: the field is marked and nothing changes.
+        dialog.leMoneyCutInput->setText("abc");
+        QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QCOMPARE(money(order, "money_cut"), 50.0);
+        QVERIFY(!dialog.leMoneyCutInput->styleSheet().isEmpty());
+        dialog.leMoneyCutInput->clear();
+        QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QCOMPARE(money(order, "money_cut"), 0.0);
+    }
+
+    void addEditAndDeleteInTheDialog()
+    {
+        const int order = addOrder("A", 1000);
+        PayDlg dialog;
+        dialog.populate(order);
+        DialogAnswer::handleNext<PayForm>([](PayForm* form) {
+            form->lePayMoney->setText("400");
+            QTest::mouseClick(form->pbOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog.pbAdd, Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(money(order, "money_get"), 400.0);
+        QCOMPARE(dialog.leMoneyGet->text(), QString("400.00"));
+        QCOMPARE(dialog.view->model()->rowCount(), 1);
+
+        // An edit in place goes in with the order's recompute, and the dialog follows.
+        QSqlTableModel* model = dialog.view->tableModel();
+        QVERIFY(model->setData(model->index(0, PayModel::ColPayMoney), 1000.0));
+        QVERIFY(model->submit());
+        QCOMPARE(money(order, "money_get"), 1000.0);
+        QTRY_COMPARE(dialog.lStatus->text(), QString("已付清"));
+        QCOMPARE(dialog.leMoneyLeft->text(), QString("0.00"));
+
+        // An edit of a payment deleted elsewhere fails and is reported.
+        const int id = model->index(0, PayModel::ColId).data().toInt();
+        exec("DELETE FROM `pay` WHERE `id` = ?", { id });
+        DialogAnswer::press("确定");
+        QVERIFY(model->setData(model->index(0, PayModel::ColPayMoney), 5.0));
+        QVERIFY(!model->submit());
+        QVERIFY(DialogAnswer::lastText().contains("已被其他用户删除"));
+        QCOMPARE(payCount(order), 0);
+    }
+
+    void deleteChecksThePrivilege()
+    {
+        const int order = addOrder("A", 1000);
+        for (double amount : { 100.0, 200.0, 300.0 }) {
+            PayModel pay(-1);
+            pay.order_id = order;
+            pay.pay_money = amount;
+            QVERIFY(pay.enter());
+        }
+        PayDlg dialog;
+        dialog.populate(order);
+        dialog.view->selectRow(0);
+        dialog.view->selectionModel()->select(
+            dialog.view->model()->index(1, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        addAccount("clerk", { "右键菜单->追加产品" });
+        loginAs("clerk");
+        DialogAnswer::press("确定");
+        QTest::mouseClick(dialog.tbDel, Qt::LeftButton);
+        QCOMPARE(DialogAnswer::lastText(), QString("您没有删除付款记录的权限"));
+        QCOMPARE(payCount(order), 3);
+
+        loginAs(UserModel::superUserName());
+        DialogAnswer::press("是(Y)");
+        QTest::mouseClick(dialog.tbDel, Qt::LeftButton);
+        QCOMPARE(DialogAnswer::lastText(), QString("您确定要删除2行吗"));
+        QCOMPARE(payCount(order), 1);
+        QCOMPARE(money(order, "money_get"), 300.0);
+        QCOMPARE(dialog.leMoneyGet->text(), QString("300.00"));
+        QCOMPARE(dialog.view->model()->rowCount(), 1);
+
+        dialog.view->clearSelection();
+        DialogAnswer::press("确定");
+        QTest::mouseClick(dialog.tbDel, Qt::LeftButton);
+        QCOMPARE(DialogAnswer::lastText(), QString("请现在要删除的行"));
+    }
+
+    void orderListOpensOneDialogFollowingTheSelection()
+    {
+        const int a = addOrder("A", 100);
+        const int b = addOrder("B", 200);
+        OrderView orders;
+        PayDlg::attachTo(&orders);
+        orders.filterByDate(QDate(2024, 3, 5));
+        orders.setCurrentIndex(orders.model()->index(0, 1));
+        QVERIFY(orders.actionPay->isEnabled());
+        orders.actionPay->trigger();
+        auto* dialog = orders.findChild<PayDlg*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->orderId(), a);
+        orders.setCurrentIndex(orders.model()->index(1, 1));
+        QCOMPARE(dialog->orderId(), b);
+        QCOMPARE(dialog->leMoneySum->text(), QString("200.00"));
+        orders.actionPay->trigger();
+        QCOMPARE(orders.findChildren<PayDlg*>().size(), 1);
+
+        addAccount("viewer", {});
+        loginAs("viewer");
+        DialogAnswer::press("确定");
+        orders.actionPay->trigger();
+        QCOMPARE(DialogAnswer::lastText(), QString("您没有登记客户付款的权限"));
+    }
+
+    void moneyTexts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("large") << 1234567.89 << "1234567.89";
+        QTest::newRow("whole") << 30.0 << "30.00";
+        QTest::newRow("negative") << -3.5 << "-3.50";
+        QTest::newRow("almost nothing") << -0.001 << "0.00";
+    }
+    void moneyTexts()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(Money::text(amount), text);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("PAY_WORKER"))
+        return runPayer();
+    QApplication app(argc, argv);
+    TestPayments test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_payments.moc"
