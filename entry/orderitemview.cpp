@@ -152,6 +152,14 @@ void OrderItemView::filterByOrders(const QList<int>& orderIds)
     emit filterDone();
 }
 
+void OrderItemView::filterByOrderCondition(const QString& orderCondition)
+{
+    m_orderIds.clear();
+    const QString where = orderCondition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + orderCondition;
+    applyFilter(QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where));
+    emit filterDone();
+}
+
 void OrderItemView::showOrders(int orderId, const QList<int>& orderIds)
 {
     m_currentOrderId = orderId;

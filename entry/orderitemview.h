@@ -35,6 +35,9 @@ public:
     int rowOfItem(int itemId);
     void filterByOrder(int orderId);
     void filterByOrders(const QList<int>& orderIds);
+    // The lines of the orders that meet an order list's condition (empty: every order), handed on as
+    // a subquery rather than as the orders' ids; the same lines as filterByOrders of those ids.
+    void filterByOrderCondition(const QString& orderCondition);
     // The lines of the selected orders when two or more are selected, else of the current order.
     void showOrders(int orderId, const QList<int>& orderIds);
 

@@ -1,4 +1,5 @@
 #include "outitemmodel.h"
+#include "xsqltabelmodel.h"
 
 #include "globalparam.h"
 #include "inventorymodel.h"
@@ -92,7 +93,7 @@ OutItemModel::~OutItemModel() = default;
 bool OutItemModel::select()
 {
     stockItemKnown.clear();
-    return QSqlTableModel::select();
+    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
 }
 
 QVariant OutItemModel::data(const QModelIndex& index, int role) const

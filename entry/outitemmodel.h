@@ -24,6 +24,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString orderByClause() const override;
     bool select() override;
+    // A list that is only read (the statistics) reads its rows a page at a time as the view scrolls.
+    void setReadInPages(bool on) { inPages = on; }
 
     void load(int id);
     // INSERT when new, else UPDATE of the fields changed since the row was loaded (see Record); false
@@ -86,4 +88,5 @@ private:
     void lookUpStockItems() const;
 
     mutable QHash<QString, bool> stockItemKnown;
+    bool inPages = false;
 };

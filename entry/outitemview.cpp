@@ -65,12 +65,22 @@ void OutItemView::showByOrderItem(OrderItemModel* item)
 void OutItemView::showOrderItem(int orderItemId)
 {
     m_orderItemIds = { orderItemId };
+    m_byCondition = false;
     showByOrderItem(orderItemId);
 }
 
 void OutItemView::showOrderItems(const QList<int>& orderItemIds)
 {
     m_orderItemIds = orderItemIds;
+    m_byCondition = false;
+    filterByKeywords(QString());
+}
+
+void OutItemView::showOrderItemsWhere(const QString& orderItemCondition)
+{
+    m_orderItemIds.clear();
+    m_orderItemCondition = orderItemCondition;
+    m_byCondition = true;
     filterByKeywords(QString());
 }
 
@@ -79,8 +89,12 @@ void OutItemView::filterByKeywords(const QString& keyword)
     QStringList ids;
     for (int id : std::as_const(m_orderItemIds))
         ids << QString::number(id);
-    const QString idClause = QStringLiteral(" order_item_id IN ( %1 )")
-                                 .arg(ids.isEmpty() ? QStringLiteral("-1") : ids.join(QLatin1Char(',')));
+    const QString where
+        = m_orderItemCondition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_orderItemCondition;
+    const QString idClause = m_byCondition
+        ? QStringLiteral(" order_item_id IN (SELECT `id` FROM `order_item`%1)").arg(where)
+        : QStringLiteral(" order_item_id IN ( %1 )")
+              .arg(ids.isEmpty() ? QStringLiteral("-1") : ids.join(QLatin1Char(',')));
     QString filter = idClause;
     if (!keyword.isEmpty()) {
         // The keyword is matched as typed: quoted, and with its wildcard characters matching themselves.

@@ -29,6 +29,9 @@ public:
     void showOrderItem(int orderItemId);
     // Keeps these lines and shows all their rows.
     void showOrderItems(const QList<int>& orderItemIds);
+    // Keeps the lines that meet a line list's condition (empty: every line), handed on as a subquery
+    // rather than as the lines' ids, and shows all their rows; the same rows as showOrderItems of those ids.
+    void showOrderItemsWhere(const QString& orderItemCondition);
 
 signals:
     void needPrint(const QList<int>& orderItemIds);
@@ -52,4 +55,7 @@ private:
     QPointer<OutItemFilter> m_filterPanel;
     QAction* m_filterAction;
     QList<int> m_orderItemIds;
+    // Set instead of the id list by showOrderItemsWhere.
+    QString m_orderItemCondition;
+    bool m_byCondition = false;
 };

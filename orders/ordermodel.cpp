@@ -6,6 +6,7 @@
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QColor>
 #include <QHash>
@@ -126,6 +127,11 @@ QVariant OrderModel::data(const QModelIndex& index, int role) const
             return QColor(210, 230, 210);
     }
     return QSqlTableModel::data(index, role);
+}
+
+bool OrderModel::select()
+{
+    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
 }
 
 QString OrderModel::orderByClause() const

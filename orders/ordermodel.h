@@ -42,6 +42,9 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString orderByClause() const override;
+    bool select() override;
+    // A list that is only read (the statistics) reads its rows a page at a time as the view scrolls.
+    void setReadInPages(bool on) { inPages = on; }
 
     void setNew();
     void load(int id);
@@ -125,6 +128,7 @@ public:
 
 protected:
     QString recordTable() const override { return QStringLiteral("order"); }
+    bool inPages = false;
     void describeColumns(RecordColumns& c) override;
     int& recordId() override { return id; }
 };

@@ -32,6 +32,7 @@
 #include "serverstuffdlg.h"
 #include "stapay.h"
 #include "statisticpanel.h"
+#include "statisticwindow.h"
 #include "stepitempanel.h"
 #include "systemparam.h"
 #include "systemparamdlg.h"
@@ -275,6 +276,7 @@ void MainWindow::createConnections()
     connect(actionMakeLog, &QAction::triggered, this, &MainWindow::showMakeLogDlg);
     connect(menuScreen, &QMenu::aboutToShow, this, &MainWindow::showScreen);
     connect(actionPay, &QAction::triggered, this, &MainWindow::payStuff);
+    connect(actionStatistic, &QAction::triggered, this, &MainWindow::showStatisticWindow);
     actionServer->setVisible(false);
 
     connect(actionAdd, &QAction::triggered, orderView, &OrderView::add);
@@ -314,8 +316,8 @@ void MainWindow::createConnections()
         panel.exec();
     };
 
-    // The statistics and sales windows these commands open are not part of the program yet.
-    unavailable = { actionExcel, actionStatistic, actionSale };
+    // The sales windows these commands open are not part of the program yet.
+    unavailable = { actionExcel, actionSale };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -483,6 +485,16 @@ void MainWindow::showStatisticInfo()
 }
 
 void MainWindow::upgrade() { }
+
+void MainWindow::showStatisticWindow()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!statisticWindow)
+        statisticWindow = new StatisticWindow(this);
+    statisticWindow->showMaximized();
+    statisticWindow->activateWindow();
+    QApplication::restoreOverrideCursor();
+}
 
 void MainWindow::payStuff()
 {

@@ -18,6 +18,7 @@ class QMenu;
 class QProcess;
 class QSystemTrayIcon;
 class StatisticPanel;
+class StatisticWindow;
 class StepItemPanel;
 class XSplashScreen;
 
@@ -46,6 +47,8 @@ public:
     OutItemPanel* outItemPanel = nullptr;
     OrderItemPicPanel* orderItemPicPanel = nullptr;
     InventoryWindow* inventoryWindow = nullptr;
+    // Created on the first request, then kept and shown again as it was.
+    StatisticWindow* statisticWindow = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
@@ -90,6 +93,7 @@ public slots:
     void upgrade();
     // A new floating list of the payments of a period, deleted when it is closed.
     void payStuff();
+    void showStatisticWindow();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,8 +1,10 @@
 #include "dbconfig.h"
 #include "dbupgrade.h"
 #include "mainwindow.h"
+#include "paydlg.h"
 #include "programdir.h"
 #include "statisticpanel.h"
+#include "statisticwindow.h"
 #include "stepitempanel.h"
 #include "testsupport.h"
 #include "usermodel.h"
@@ -335,6 +337,44 @@ private slots:
         window.actionFind->trigger();
         QVERIFY(window.orderView->filterPanel() && window.orderView->filterPanel()->isVisible());
         QVERIFY(exec("DELETE FROM `order`"));
+    }
+
+    // The delivery dock follows the selected order while it shows; the order list's pay command and
+    // the statistics command open their windows, each one object.
+    void deliveryPaymentsAndStatistics()
+    {
+        QVERIFY(exec("DELETE FROM `order`"));
+        QVERIFY(exec("DELETE FROM `delivery`"));
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`) VALUES "
+                     "('A', '张三', CURDATE(), 1234567.89)"));
+        QVERIFY(exec("INSERT INTO `delivery` (`order_id`, `biil_code`) SELECT `id`, 'SF-9' FROM `order`"));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.deliveryPanel->raise();
+        QTRY_VERIFY(window.deliveryPanel->isVisible());
+        QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
+            window.orderView->visualRect(window.orderView->model()->index(0, 1)).center());
+        QCOMPARE(window.deliveryPanel->leBillCode->text(), QString("SF-9"));
+        QCOMPARE(window.deliveryPanel->orderId(), window.orderView->currentId());
+
+        QVERIFY(window.orderView->actionPay->isEnabled());
+        window.orderView->actionPay->trigger();
+        auto* pay = window.orderView->findChild<PayDlg*>();
+        QVERIFY(pay && pay->isVisible());
+        QCOMPARE(pay->leMoneySum->text(), QString("1234567.89"));
+
+        QVERIFY(window.actionStatistic->isEnabled());
+        window.actionStatistic->trigger();
+        QVERIFY(window.statisticWindow && window.statisticWindow->isVisible());
+        QVERIFY(window.statisticWindow->windowState() & Qt::WindowMaximized);
+        window.statisticWindow->close();
+        QVERIFY(!window.statisticWindow->isVisible());
+        window.actionStatistic->trigger();
+        QCOMPARE(window.findChildren<StatisticWindow*>().size(), 1);
+        QVERIFY(window.statisticWindow->isVisible());
+        QVERIFY(exec("DELETE FROM `order`"));
+        QVERIFY(exec("DELETE FROM `delivery`"));
     }
 
     // The brief statistics follow every reload and filter of the list; the refresh button reads the

@@ -1,0 +1,236 @@
+// Times the statistics window and the payment and delivery lists on the realistic data set
+// (bench/dataset): the whole chain of orders, lines and cutting-list rows unfiltered and for one
+// month, until the three lists are painted with all their totals; and a change of period or keyword
+// in the payment and delivery lists until the list and its totals are shown. Beside each, the floor:
+// the same aggregate statements (and, for the lists, the same select) run bare by the client in the
+// same run. Median of several runs; statements counted by the server's Questions.
+// Usage: bench_delivery DATASET_DIR   (the data set's server is started here unless it runs already)
+
+#include "benchsupport.h"
+#include "deliverymodel.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "outitemmodel.h"
+#include "paymodel.h"
+#include "stadelivery.h"
+#include "staorder.h"
+#include "staorderitem.h"
+#include "staoutitem.h"
+#include "stapay.h"
+#include "statistictotals.h"
+#include "statisticwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int runs = 5;
+
+double timeMs(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+QString where(const QString& condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+}
+
+// The aggregate statements of the three statistics lists for an order condition, run bare.
+void chainFloor(const QString& orders)
+{
+    const QString lines = QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where(orders));
+    const QString rows = QStringLiteral(" order_item_id IN (SELECT `id` FROM `order_item` WHERE %1)").arg(lines);
+    Bench::exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
+                               "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
+                    .arg(where(orders)));
+    StatisticTotals::lines(lines);
+    StatisticTotals::cuttingRows(rows);
+}
+
+struct Figure {
+    QList<double> ms;
+    QList<double> floor;
+    qlonglong statements = 0;
+};
+
+void report(const char* name, const Figure& f, double limitMs = 0)
+{
+    const double m = Bench::median(f.ms);
+    const double fl = Bench::median(f.floor);
+    std::printf("%-46s %8.1f ms  floor %8.1f ms  ratio %5.2f  statements %lld%s\n", name, m, fl, fl > 0 ? m / fl : 0,
+        f.statements, limitMs > 0 ? (m <= limitMs ? "  (within limit)" : "  (OVER LIMIT)") : "");
+}
+
+void paintAll(StatisticWindow& window)
+{
+    window.orderPanel()->view->viewport()->grab();
+    window.orderItemPanel()->view->viewport()->grab();
+    window.outItemPanel()->view->viewport()->grab();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DATASET_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    // A server someone else started on the set is used as it is and left running.
+    Bench::Server server;
+    int port = 0;
+    QFile pid(dir + QStringLiteral("/mariadbd.pid"));
+    QFile portFile(dir + QStringLiteral("/port"));
+    if (pid.exists() && portFile.open(QIODevice::ReadOnly)) {
+        port = portFile.readAll().trimmed().toInt();
+    } else {
+        if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), dir))
+            return 1;
+        port = server.port();
+    }
+    if (!Bench::openDatabase(port, QStringLiteral("quarn_bench")))
+        return 1;
+    auto count = [](const char* table) {
+        QSqlQuery q = Bench::exec(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    std::printf("orders %lld, lines %lld, cutting-list rows %lld, payments %lld, deliveries %lld\n", count("order"),
+        count("order_item"), count("out_item"), count("pay"), count("delivery"));
+
+    StatisticWindow window;
+    window.resize(1600, 1000);
+    window.show();
+
+    // Warm the server's buffers once.
+    chainFloor(QString());
+
+    const QDate end(2026, 11, 30);
+    const QString month = QStringLiteral("order_date >= '%1' AND order_date <= '%2'")
+                              .arg(end.addMonths(-1).addDays(1).toString(QStringLiteral("yyyy-MM-dd")),
+                                  end.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString day = QStringLiteral("order_date = '2026-12-01'");
+
+    const struct {
+        const char* name;
+        QString condition;
+        double limit;
+    } chains[] = {
+        { "statistics window, unfiltered chain", QString(), 0 },
+        { "statistics window, one month through the chain", month, 300 },
+    };
+    for (const auto& c : chains) {
+        Figure f;
+        for (int i = 0; i < runs; ++i) {
+            window.orderPanel()->view->doFilter(day);
+            f.floor << timeMs([&] { chainFloor(c.condition); });
+            const qlonglong before = Bench::questions();
+            f.ms << timeMs([&] {
+                window.orderPanel()->view->doFilter(c.condition);
+                paintAll(window);
+            });
+            f.statements = Bench::questions() - before - 1;
+        }
+        report(c.name, f, c.limit);
+    }
+    std::printf("  unfiltered totals: %s | %s %s %s %s | %s %s\n", qPrintable(window.orderPanel()->lMoneySum->text()),
+        qPrintable(window.orderItemPanel()->lMoney->text()), qPrintable(window.orderItemPanel()->lArea->text()),
+        qPrintable(window.orderItemPanel()->lPdtCount->text()), qPrintable(window.orderItemPanel()->lCost->text()),
+        qPrintable(window.outItemPanel()->lCount->text()), qPrintable(window.outItemPanel()->lQuantity->text()));
+
+    // The payment and delivery lists: a period change and a keyword change.
+    StaPay pay;
+    StaDelivery delivery;
+    pay.show();
+    delivery.show();
+    const QDate to(2026, 11, 30);
+    struct ListCase {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> change;
+        std::function<void()> floor;
+    };
+    auto payFloor = [&] {
+        const QString filter = pay.view->tableModel()->filter();
+        Bench::queryMs(QStringLiteral("SELECT * FROM `pay`%1").arg(where(filter)));
+        PayModel::totals(filter);
+    };
+    auto deliveryFloor = [&] {
+        const QString filter = delivery.view->tableModel()->filter();
+        Bench::queryMs(QStringLiteral("SELECT * FROM `delivery`%1").arg(where(filter)));
+        DeliveryModel::costTotal(filter);
+    };
+    const QList<ListCase> lists {
+        { "payments, a month's period",
+            [&] {
+                pay.deTo->setDate(to);
+                pay.deFrom->setDate(to.addDays(-3));
+            },
+            [&] {
+                pay.deFrom->setDate(to.addMonths(-1));
+                pay.view->viewport()->grab();
+            },
+            payFloor },
+        { "payments, keyword over a year",
+            [&] {
+                pay.deFrom->setDate(to.addMonths(-12));
+                pay.leKeywords->setText(QStringLiteral("QN"));
+                pay.filter();
+            },
+            [&] {
+                pay.leKeywords->setText(QStringLiteral("现金"));
+                pay.filter();
+                pay.view->viewport()->grab();
+            },
+            payFloor },
+        { "deliveries, a month's period",
+            [&] {
+                delivery.deTo->setDate(to);
+                delivery.deFrom->setDate(to.addDays(-3));
+            },
+            [&] {
+                delivery.deFrom->setDate(to.addMonths(-1));
+                delivery.view->viewport()->grab();
+            },
+            deliveryFloor },
+        { "deliveries, keyword over a year",
+            [&] {
+                delivery.deFrom->setDate(to.addMonths(-12));
+                delivery.leKeywords->setText(QStringLiteral("QN"));
+                delivery.filter();
+            },
+            [&] {
+                delivery.leKeywords->setText(QStringLiteral("物流"));
+                delivery.filter();
+                delivery.view->viewport()->grab();
+            },
+            deliveryFloor },
+    };
+    for (const ListCase& c : lists) {
+        Figure f;
+        for (int i = 0; i < runs; ++i) {
+            c.prepare();
+            const qlonglong before = Bench::questions();
+            f.ms << timeMs(c.change);
+            f.statements = Bench::questions() - before - 1;
+            f.floor << timeMs(c.floor);
+        }
+        report(c.name, f, 300);
+    }
+    std::printf("  payments listed %d (of the year's keyword), deliveries listed %d\n", pay.view->model()->rowCount(),
+        delivery.view->model()->rowCount());
+    return 0;
+}

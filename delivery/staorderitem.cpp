@@ -1,0 +1,25 @@
+#include "staorderitem.h"
+
+#include "orderitemmodel.h"
+#include "statistictotals.h"
+
+StaOrderItem::StaOrderItem(QWidget* parent)
+    : QGroupBox(parent)
+{
+    setupUi(this);
+    view->itemModel()->setReadInPages(true);
+    connect(view, &XTableView::filterDone, this, &StaOrderItem::showStatisticInfo);
+    connect(tbFilter, &QToolButton::clicked, view, &OrderItemView::showFilterPanel);
+    connect(tbExcel, &QToolButton::clicked, view, &XTableView::toExcel);
+}
+
+StaOrderItem::~StaOrderItem() = default;
+
+void StaOrderItem::showStatisticInfo()
+{
+    const StatisticTotals::Lines t = StatisticTotals::lines(view->itemModel()->filter());
+    lMoney->setText(tr("%1元").arg(t.money, 0, 'f', 2));
+    lArea->setText(tr("%1平方").arg(t.quantity, 0, 'f', 2));
+    lPdtCount->setText(tr("%1件").arg(t.pieces));
+    lCost->setText(tr("%1元").arg(t.cost, 0, 'f', 2));
+}

@@ -1,0 +1,23 @@
+#include "staoutitem.h"
+
+#include "outitemmodel.h"
+#include "statistictotals.h"
+
+StaOutItem::StaOutItem(QWidget* parent)
+    : QGroupBox(parent)
+{
+    setupUi(this);
+    view->outItemModel()->setReadInPages(true);
+    connect(tbFilter, &QToolButton::clicked, view, &OutItemView::showFilterPanel);
+    connect(tbExcel, &QToolButton::clicked, view, &XTableView::toExcel);
+    connect(view, &XTableView::filterDone, this, &StaOutItem::showStatisticInfo);
+}
+
+StaOutItem::~StaOutItem() = default;
+
+void StaOutItem::showStatisticInfo()
+{
+    const StatisticTotals::CuttingRows t = StatisticTotals::cuttingRows(view->outItemModel()->filter());
+    lQuantity->setText(QString::number(t.total, 'f', 2));
+    lCount->setText(tr("%1件").arg(t.count));
+}

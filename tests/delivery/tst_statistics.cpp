@@ -1,0 +1,244 @@
+#include "deliverytest.h"
+#include "localsetting.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "outitemmodel.h"
+#include "stadelivery.h"
+#include "staorder.h"
+#include "staorderitem.h"
+#include "staoutitem.h"
+#include "stapay.h"
+#include "statistictotals.h"
+#include "statisticwindow.h"
+
+#include <QApplication>
+#include <QSplitter>
+#include <QtTest>
+
+using namespace DeliveryTest;
+
+namespace {
+int addLine(int orderId, const QString& spec, double quantity, double money, double cost)
+{
+    return insert("INSERT INTO `order_item` (`order_id`, `spec`, `quantity`, `money`, `cost`) VALUES (?, ?, ?, ?, ?)",
+        { orderId, spec, quantity, money, cost });
+}
+
+void addRow(int lineId, int count, double total)
+{
+    exec("INSERT INTO `out_item` (`order_item_id`, `count`, `total`) VALUES (?, ?, ?)", { lineId, count, total });
+}
+
+QList<int> ids(const QAbstractItemModel* model)
+{
+    QList<int> out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, 0).data().toInt();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString condition(const QDate& from, const QDate& to)
+{
+    return QString("order_date >= '%1' AND order_date <= '%2'")
+        .arg(from.toString("yyyy-MM-dd"), to.toString("yyyy-MM-dd"));
+}
+}
+
+// The statistics window: the chain of orders, lines and cutting-list rows with every total against
+// sums worked out by hand, the piece count in SQL, the panels it opens and its splitters.
+class TestStatistics : public QObject {
+    Q_OBJECT
+
+    int march1 = 0;
+    int march2 = 0;
+    int april = 0;
+    QList<int> marchLines;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+    void init()
+    {
+        clearTables();
+        loginAs(UserModel::superUserName());
+        march1 = addOrder("M1", 1000, 100, "张三", QDate(2024, 3, 1));
+        march2 = addOrder("M2", 500, 0, "李四", QDate(2024, 3, 31));
+        april = addOrder("A1", 700, 0, "张三", QDate(2024, 4, 1));
+        exec("UPDATE `order` SET `money_get` = 300 WHERE `id` = ?", { march1 });
+        exec("DELETE FROM `order_item`");
+        marchLines = { addLine(march1, "1500x1200(2)", 1.8, 600, 300), addLine(march1, "900x600(3*2)", 0.54, 400, 150),
+            addLine(march2, "无括号", 1.0, 500, 200) };
+        const int aprilLine = addLine(april, "2000x800(1)", 1.6, 700, 350);
+        addLine(-5, "1000x1000(9)", 1, 999, 999);
+        addRow(marchLines.at(0), 4, 6.2);
+        addRow(marchLines.at(0), 2, 1.44);
+        addRow(marchLines.at(2), 1, 2.5);
+        addRow(aprilLine, 7, 100);
+    }
+
+    void chainAndTotals()
+    {
+        StatisticWindow window;
+        window.orderPanel()->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        QCOMPARE(window.orderPanel()->view->model()->rowCount(), 2);
+        QCOMPARE(window.orderPanel()->lMoneySum->text(), QString("1500.00元"));
+        QCOMPARE(window.orderPanel()->lMoneyGet->text(), QString("300.00元"));
+        QCOMPARE(window.orderPanel()->lMoneyCut->text(), QString("100.00元"));
+        QCOMPARE(window.orderPanel()->lMoneyLeft->text(), QString("1100.00元"));
+        QCOMPARE(ids(window.orderItemPanel()->view->model()), marchLines);
+        QCOMPARE(window.orderItemPanel()->lMoney->text(), QString("1500.00元"));
+        QCOMPARE(window.orderItemPanel()->lArea->text(), QString("3.34平方"));
+        // 2 + 3 suits of 2 + nothing
+        QCOMPARE(window.orderItemPanel()->lPdtCount->text(), QString("8件"));
+        QCOMPARE(window.orderItemPanel()->lCost->text(), QString("650.00元"));
+        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 3);
+        QCOMPARE(window.outItemPanel()->lCount->text(), QString("7件"));
+        QCOMPARE(window.outItemPanel()->lQuantity->text(), QString("10.14"));
+
+        // The chain gives the lines and rows the id lists give.
+        OrderItemView byIds;
+        byIds.filterByOrders(window.orderPanel()->getOrderIds());
+        QCOMPARE(ids(byIds.model()), ids(window.orderItemPanel()->view->model()));
+        OutItemView rowsByIds;
+        rowsByIds.showOrderItems(byIds.getAllIds());
+        QCOMPARE(ids(rowsByIds.model()), ids(window.outItemPanel()->view->model()));
+
+        // The cutting list's own search stays within the lines handed to it.
+        window.outItemPanel()->view->filterByKeywords("%");
+        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 0);
+        QCOMPARE(window.outItemPanel()->lCount->text(), QString("0件"));
+
+        // A hidden panel still passes the chain on.
+        window.aOrderItem->trigger();
+        QVERIFY(window.orderItemPanel()->isHidden());
+        window.orderPanel()->view->doFilter(QString());
+        QCOMPARE(window.orderItemPanel()->view->model()->rowCount(), 4);
+        QCOMPARE(window.outItemPanel()->lCount->text(), QString("14件"));
+        QCOMPARE(window.outItemPanel()->lQuantity->text(), QString("110.14"));
+
+        // An order filter that matches nothing shows zeros everywhere.
+        window.orderPanel()->filterByCustomers({});
+        QCOMPARE(window.orderPanel()->lMoneySum->text(), QString("0.00元"));
+        QCOMPARE(window.orderItemPanel()->view->model()->rowCount(), 0);
+        QCOMPARE(window.orderItemPanel()->lMoney->text(), QString("0.00元"));
+        QCOMPARE(window.orderItemPanel()->lArea->text(), QString("0.00平方"));
+        QCOMPARE(window.orderItemPanel()->lPdtCount->text(), QString("0件"));
+        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 0);
+        QCOMPARE(window.outItemPanel()->lCount->text(), QString("0件"));
+        QCOMPARE(window.outItemPanel()->lQuantity->text(), QString("0.00"));
+    }
+
+    void pieceCount_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<int>("parens");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("leaves") << "2000x1400(2)" << 2 << 2;
+        QTest::newRow("bare") << "(3)" << 3 << 3;
+        QTest::newRow("no brackets") << "2000x1400" << 0 << 0;
+        QTest::newRow("unclosed") << "2000x1400(2" << 0 << 0;
+        QTest::newRow("not a number") << "2000x1400(x)" << 0 << 0;
+        QTest::newRow("empty brackets") << "2000x1400()" << 0 << 0;
+        QTest::newRow("close before open") << ")5(7)" << 7 << 7;
+        QTest::newRow("second bracket ignored") << "1x1(4)(5)" << 4 << 4;
+        QTest::newRow("digits then text") << "1x1(4件)" << 0 << 0;
+        QTest::newRow("negative") << "1x1(-2)" << -2 << -2;
+        QTest::newRow("blanks") << "1x1( 6 )" << 6 << 6;
+        QTest::newRow("chinese") << "门(12)扇" << 12 << 12;
+        // A line of three suits of two leaves is six pieces, where the text reader sees no number.
+        QTest::newRow("suits") << "2000x1400(2*3)" << 0 << 6;
+    }
+    // The SQL piece count reads a size text as getCountInParens does; a suit line counts its pieces.
+    void pieceCount()
+    {
+        QFETCH(QString, spec);
+        QFETCH(int, parens);
+        QFETCH(int, pieces);
+        QCOMPARE(OrderItemModel::getCountInParens(spec), parens);
+        const int id = addLine(march1, spec, 0, 0, 0);
+        QCOMPARE(
+            scalar(QString("SELECT %1 FROM `order_item` WHERE `id` = ?").arg(StatisticTotals::pieceCountSql("`spec`")),
+                { id })
+                .toInt(),
+            pieces);
+    }
+
+    void windowOpensItsListsOnce()
+    {
+        StatisticWindow window;
+        window.show();
+        QVERIFY(!window.aPay->isChecked());
+        window.aPay->trigger();
+        window.aPay->trigger();
+        QCOMPARE(window.findChildren<StaPay*>().size(), 1);
+        QVERIFY(window.payPanel()->isVisible());
+        QVERIFY(window.aPay->isChecked());
+        window.payPanel()->close();
+        QTRY_VERIFY(!window.aPay->isChecked());
+        window.aDelivery->trigger();
+        window.aDelivery->trigger();
+        QCOMPARE(window.findChildren<StaDelivery*>().size(), 1);
+        QVERIFY(window.aDelivery->isChecked());
+        QVERIFY(!window.aMake->isEnabled());
+        window.close();
+        QVERIFY(!window.isVisible());
+        window.aClose->trigger();
+        QVERIFY(!window.isVisible());
+    }
+
+    void splittersKeepTheirSizes()
+    {
+        QList<int> kept;
+        {
+            StatisticWindow window;
+            window.resize(2400, 1000);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto* lower = window.findChild<QSplitter*>("staLowerSplitter");
+            QVERIFY(lower);
+            lower->setSizes({ 600, 1700 });
+            kept = lower->sizes();
+            QVERIFY(kept.at(0) < kept.at(1));
+        }
+        QVERIFY(!LocalSetting::value("staLowerSplitter/geometry/state").toByteArray().isEmpty());
+        QVERIFY(!LocalSetting::value("staMainSplitter/geometry/state").toByteArray().isEmpty());
+        QVERIFY(!LocalSetting::value("staUpperSplitter/geometry/state").toByteArray().isEmpty());
+        StatisticWindow again;
+        again.resize(2400, 1000);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.findChild<QSplitter*>("staLowerSplitter")->sizes(), kept);
+    }
+
+    void cleanTemporaryRows()
+    {
+        addRow(-7, 1, 1);
+        StaOrder panel;
+        QVERIFY(panel.pbClean->isHidden());
+        DialogAnswer::press("否(N)");
+        panel.cleanTempData();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item` WHERE `order_id` < 0").toInt(), 1);
+        DialogAnswer::press("是(Y)");
+        panel.cleanTempData();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item` WHERE `order_id` < 0").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` < 0").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item`").toInt(), 4);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestStatistics test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_statistics.moc"
