@@ -15,6 +15,10 @@ DeliveryPanel::DeliveryPanel(QWidget* parent)
     : QDockWidget(parent)
 {
     setupUi(this);
+    // The dock shares its place with the other docks; its fields may shrink with it rather than
+    // widen the main window.
+    formLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    dockWidgetContents->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     deDeliveryDate->setDate(QDate::currentDate());
     Money::acceptNumbersOnly(leCost);
     connect(tbBrowseHandler, &QToolButton::clicked, this, &DeliveryPanel::browseHandler);

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
+
 namespace {
 // The order row is the lock every write of a payment takes first, so two workstations entering or
 // changing payments of one order run one after the other and each recompute sees the other's row.
@@ -16,6 +18,21 @@ bool lockOrder(int orderId)
 {
     return RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId })
         .isValid();
+}
+
+// Payments of neighbouring orders entered at once can deadlock on the payment index's gaps; the
+// server then rolls one transaction back, which is run again from the start (unless it is part of a
+// caller's transaction, which the caller must repeat).
+bool withRetry(const Record& record, const std::function<bool()>& write)
+{
+    const int attempts = TransactionGuard::inTransaction() ? 1 : 5;
+    for (int i = 0; i < attempts; ++i) {
+        if (write())
+            return true;
+        if (record.saveError() == Record::RowMissing)
+            return false;
+    }
+    return false;
 }
 
 QString whereClause(const QString& filter)
@@ -89,6 +106,11 @@ bool PayModel::load(int payId)
 
 bool PayModel::save()
 {
+    return withRetry(*this, [this] { return saveOnce(); });
+}
+
+bool PayModel::saveOnce()
+{
     TransactionGuard guard;
     // A payment moved to another order changes the money of both.
     const QVariant storedOrder = id >= 0
@@ -120,6 +142,11 @@ bool PayModel::save()
 }
 
 bool PayModel::enter()
+{
+    return withRetry(*this, [this] { return enterOnce(); });
+}
+
+bool PayModel::enterOnce()
 {
     TransactionGuard guard;
     QVariantList order;

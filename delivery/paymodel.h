@@ -96,4 +96,6 @@ protected:
 
 private:
     void setNew();
+    bool saveOnce();
+    bool enterOnce();
 };
