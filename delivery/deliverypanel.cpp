@@ -9,6 +9,7 @@
 #include "paramlistpanel.h"
 #include "stadelivery.h"
 #include "usermodel.h"
+#include "workerdlg.h"
 #include "xinfodlg.h"
 
 DeliveryPanel::DeliveryPanel(QWidget* parent)
@@ -26,8 +27,6 @@ DeliveryPanel::DeliveryPanel(QWidget* parent)
     connect(tbSave, &QToolButton::clicked, this, &DeliveryPanel::save);
     connect(tbMore, &QToolButton::clicked, this, &DeliveryPanel::moreDelivery);
     connect(tbPackage, &QToolButton::clicked, this, &DeliveryPanel::browsePackage);
-    // waits for: WorkerDlg
-    tbBrowseHandler->setEnabled(false);
 }
 
 DeliveryPanel::~DeliveryPanel() = default;
@@ -116,7 +115,14 @@ void DeliveryPanel::browseDeliveryCompany()
     teBillNote->selectAll();
 }
 
-void DeliveryPanel::browseHandler() { }
+void DeliveryPanel::browseHandler()
+{
+    WorkerDlg dlg(this);
+    // A picker: a double click chooses the worker.
+    dlg.setPickMode();
+    if (dlg.exec() == QDialog::Accepted)
+        leHandler->setText(dlg.getSelectedName());
+}
 
 void DeliveryPanel::moreDelivery()
 {

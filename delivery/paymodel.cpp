@@ -1,5 +1,6 @@
 #include "paymodel.h"
 
+#include "globalparam.h"
 #include "ordermodel.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
@@ -162,7 +163,8 @@ bool PayModel::enterOnce()
     money_sum = order.at(2).toDouble();
     money_cut = order.at(3).toDouble();
     money_get = order.at(4).toDouble();
-    money_left = money_sum - money_cut - money_get - pay_money;
+    // Stored at the money precision, as every amount is: a difference of amounts carries binary noise.
+    money_left = roundByPrecision(money_sum - money_cut - money_get - pay_money, MoneyPrecision);
     if (!saveRecord()) {
         id = -1;
         return false;

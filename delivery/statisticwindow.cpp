@@ -4,15 +4,40 @@
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "stadelivery.h"
+#include "stamake.h"
 #include "staorder.h"
 #include "staorderitem.h"
 #include "staoutitem.h"
 #include "stapay.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QSplitter>
 
 namespace {
+// The assignment window reports no visibility of its own; its show and hide events set the check
+// mark of the action that opens it, as the docks' visibility does for theirs.
+class VisibilityMark : public QObject {
+public:
+    VisibilityMark(QWidget* watched, QAction* action)
+        : QObject(watched)
+        , action(action)
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window's actions go before its children when it is destroyed.
+        if (action && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            action->setChecked(static_cast<QWidget*>(watched)->isVisible());
+        return false;
+    }
+
+private:
+    QPointer<QAction> action;
+};
+
 QString stateKey(const QSplitter* splitter)
 {
     return splitter->objectName() + QStringLiteral("/geometry/state");
@@ -55,8 +80,6 @@ StatisticWindow::StatisticWindow(QWidget* parent)
     connect(aMake, &QAction::triggered, this, &StatisticWindow::showMakePanel);
     connect(aPay, &QAction::triggered, this, &StatisticWindow::showPayPanel);
     connect(aDelivery, &QAction::triggered, this, &StatisticWindow::showDeliveryPanel);
-    // waits for: StaMake
-    aMake->setEnabled(false);
 }
 
 StatisticWindow::~StatisticWindow()
@@ -93,7 +116,21 @@ void StatisticWindow::filterStaOutItem()
     staOutItem->view->showOrderItemsWhere(staOrderItem->view->itemModel()->filter());
 }
 
-void StatisticWindow::showMakePanel() { }
+StaMake* StatisticWindow::makePanel() const
+{
+    return staMake;
+}
+
+void StatisticWindow::showMakePanel()
+{
+    if (!staMake) {
+        staMake = new StaMake(this);
+        new VisibilityMark(staMake, aMake);
+    }
+    staMake->show();
+    // Refused to a user who may not assign work: the mark stays as the window is.
+    aMake->setChecked(staMake->isVisible());
+}
 
 void StatisticWindow::showPayPanel()
 {

@@ -7,6 +7,7 @@
 
 class QSplitter;
 class StaDelivery;
+class StaMake;
 class StaOrder;
 class StaOrderItem;
 class StaOutItem;
@@ -14,7 +15,7 @@ class StaPay;
 
 // Narrows the business data step by step: the orders listed narrow the order lines, the lines listed
 // narrow the cutting-list rows, each list with its totals. Opens the payment and delivery lists from
-// its tool bar. Closing only hides it, so it is found again as it was.
+// its tool bar, and the batch work assignment window. Closing only hides it, so it is found again as it was.
 class StatisticWindow : public QMainWindow, public Ui::StatisticWindow {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
     // null until first opened
     StaPay* payPanel() const;
     StaDelivery* deliveryPanel() const;
+    StaMake* makePanel() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +48,7 @@ private:
     StaOrder* staOrder;
     QPointer<StaDelivery> staDelivery;
     QPointer<StaPay> staPay;
+    QPointer<StaMake> staMake;
     QSplitter* upperSplitter;
     QSplitter* lowerSplitter;
     QSplitter* mainSplitter;

@@ -6,6 +6,7 @@
 #include "period.h"
 #include "stadelivery.h"
 #include "stapay.h"
+#include "workerdlg.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -159,6 +160,34 @@ private slots:
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(panel.teBillNote->toPlainText(), QString("到付"));
         QCOMPARE(panel.leTel->text(), QString("400-2"));
+    }
+
+    // The handler comes from the worker list: a chosen worker replaces it, closing without a choice
+    // leaves it as it was.
+    void dockPicksTheHandler()
+    {
+        exec("DELETE FROM `worker`");
+        for (const char* name : { "甲师傅", "乙师傅" })
+            exec("INSERT INTO `worker` (`name`) VALUES (?)", { QString::fromUtf8(name) });
+        DeliveryPanel panel;
+        panel.leHandler->setText("原经手人");
+        QVERIFY(panel.tbBrowseHandler->isEnabled());
+        DialogAnswer::handleNext<WorkerDlg>([](WorkerDlg* dlg) { dlg->reject(); });
+        QTest::mouseClick(panel.tbBrowseHandler, Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(panel.leHandler->text(), QString("原经手人"));
+
+        DialogAnswer::handleNext<WorkerDlg>([](WorkerDlg* dlg) {
+            QAbstractItemModel* workers = dlg->view->model();
+            const QModelIndexList found
+                = workers->match(workers->index(0, 1), Qt::DisplayRole, "乙师傅", 1, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            dlg->view->setCurrentIndex(found.first());
+            emit dlg->view->doubleClicked(found.first());
+        });
+        QTest::mouseClick(panel.tbBrowseHandler, Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(panel.leHandler->text(), QString("乙师傅"));
     }
 
     void dockWithoutOrderRefuses()

@@ -1,4 +1,5 @@
 #include "deliverytest.h"
+#include "globalparam.h"
 #include "money.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <QtTest>
@@ -29,6 +31,8 @@ int runPayer()
     db.setDatabaseName(qEnvironmentVariable("PAY_DB"));
     if (!db.open())
         return 2;
+    // A workstation works at the precisions the firm configured, read when it starts.
+    reloadGlobalParameters();
     const QStringList orders = qEnvironmentVariable("PAY_ORDERS").split(',');
     for (int round = 0; round < qEnvironmentVariableIntValue("PAY_ROUNDS"); ++round) {
         for (const QString& order : orders) {
@@ -66,6 +70,8 @@ private slots:
     {
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        // As the program does at start: money at the configured precision (two decimals when unset).
+        reloadGlobalParameters();
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
@@ -136,6 +142,56 @@ private slots:
         QVERIFY(!orphan.enter());
         QCOMPARE(orphan.saveError(), Record::RowMissing);
         QCOMPARE(orphan.id, -1);
+    }
+
+    // The order's totals are rounded at the money precision the firm configured, and nowhere coarser:
+    // at two decimals cents stay exact, payments included.
+    void moneyAtTheConfiguredPrecision_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<double>("received");
+        QTest::newRow("cents") << 2 << 1234567.89 << 400.40;
+        QTest::newRow("tenths") << 1 << 1234567.9 << 400.4;
+        QTest::newRow("whole yuan") << 0 << 1234568.0 << 400.0;
+    }
+    void moneyAtTheConfiguredPrecision()
+    {
+        QFETCH(int, precision);
+        QFETCH(double, sum);
+        QFETCH(double, received);
+        TestSupport::storeParameter("money_precision", precision);
+        reloadGlobalParameters();
+        const auto restore = qScopeGuard([] {
+            exec("DELETE FROM `parameter` WHERE `pname` = 'money_precision'");
+            reloadGlobalParameters();
+        });
+        const int order = addOrder("A", 1234567.89);
+        for (int i = 0; i < 2; ++i) {
+            PayModel pay(-1);
+            pay.order_id = order;
+            pay.pay_money = 200.20;
+            QVERIFY(pay.enter());
+        }
+        QCOMPARE(money(order, "money_sum"), sum);
+        QCOMPARE(money(order, "money_get"), received);
+    }
+
+    // What is left after a payment is stored at the money precision, without the binary remainder of
+    // a difference of amounts (1000.3 - 1000.1 - 0.2 is not 0 in floating point).
+    void moneyLeftStoredRounded()
+    {
+        const int order = addOrder("A", 1000.3);
+        PayModel first(-1);
+        first.order_id = order;
+        first.pay_money = 1000.1;
+        QVERIFY(first.enter());
+        PayModel second(-1);
+        second.order_id = order;
+        second.pay_money = 0.2;
+        QVERIFY(second.enter());
+        QVERIFY(scalar("SELECT `money_left` = 0 FROM `pay` WHERE `id` = ?", { second.id }).toBool());
+        QVERIFY(scalar("SELECT `money_left` = 0.2 FROM `pay` WHERE `id` = ?", { first.id }).toBool());
     }
 
     void sums()

@@ -4,6 +4,7 @@
 #include "ordermodel.h"
 #include "outitemmodel.h"
 #include "stadelivery.h"
+#include "stamake.h"
 #include "staorder.h"
 #include "staorderitem.h"
 #include "staoutitem.h"
@@ -185,11 +186,51 @@ private slots:
         window.aDelivery->trigger();
         QCOMPARE(window.findChildren<StaDelivery*>().size(), 1);
         QVERIFY(window.aDelivery->isChecked());
-        QVERIFY(!window.aMake->isEnabled());
         window.close();
         QVERIFY(!window.isVisible());
         window.aClose->trigger();
         QVERIFY(!window.isVisible());
+    }
+
+    // The batch work assignment window is made once and shown without blocking; its action's mark
+    // follows it, also when it refuses a user who may not assign work.
+    void windowOpensTheAssignmentWindowOnce_data()
+    {
+        QTest::addColumn<bool>("mayAssign");
+        QTest::newRow("may assign") << true;
+        QTest::newRow("may not assign") << false;
+    }
+    void windowOpensTheAssignmentWindowOnce()
+    {
+        QFETCH(bool, mayAssign);
+        if (!mayAssign) {
+            addAccount("stat_clerk", { "管理->统计" });
+            loginAs("stat_clerk");
+        }
+        StatisticWindow window;
+        window.show();
+        QVERIFY(window.aMake->isEnabled());
+        QVERIFY(!window.makePanel());
+        if (!mayAssign)
+            DialogAnswer::press("确定");
+        window.aMake->trigger();
+        QVERIFY(window.makePanel());
+        QCOMPARE(window.makePanel()->isVisible(), mayAssign);
+        QCOMPARE(window.makePanel()->isModal(), false);
+        QCOMPARE(window.aMake->isChecked(), mayAssign);
+        if (!mayAssign) {
+            QVERIFY(DialogAnswer::lastText().contains("权限"));
+            return;
+        }
+        QCOMPARE(window.makePanel()->parentWidget(), &window);
+        window.aMake->trigger();
+        QCOMPARE(window.findChildren<StaMake*>().size(), 1);
+        QVERIFY(window.aMake->isChecked());
+        window.makePanel()->close();
+        QTRY_VERIFY(!window.aMake->isChecked());
+        window.aMake->trigger();
+        QVERIFY(window.makePanel()->isVisible());
+        QVERIFY(window.aMake->isChecked());
     }
 
     void splittersKeepTheirSizes()

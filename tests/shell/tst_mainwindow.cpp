@@ -262,8 +262,9 @@ private slots:
         // Commands without a privilege name stay enabled; commands whose windows are not built are off for all.
         for (QAction* free : { window.actionUndoLayout, window.actionManual, window.actionAbout })
             QVERIFY(free->isEnabled());
-        for (QAction* missing : { window.actionStatistic })
+        for (QAction* missing : { window.actionSale })
             QVERIFY(!missing->isEnabled());
+        QCOMPARE(window.actionStatistic->isEnabled(), account == "tramb" || granted.contains("管理->统计"));
         // The warehouse and its lists open under their privileges.
         QCOMPARE(window.actionInventory->isEnabled(), account == "tramb" || granted.contains("管理->仓库"));
         QCOMPARE(
