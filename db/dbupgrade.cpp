@@ -119,6 +119,7 @@ const QList<Step>& steps()
         table("print"),
         index("print", "uq_print_order"),
         table("entry_temp_id"),
+        index("report", "uq_report_name"),
     };
     return list;
 }
@@ -309,6 +310,17 @@ bool mergePrintCounters(QSqlQuery& query)
                            "ON p.`order_id` = d.`order_id` AND p.`id` <> d.`keep`"));
 }
 
+// Older databases may hold one template name on several rows; every row after the first gets its id
+// appended to its name, so each template keeps its text under a name of its own before the key is made.
+bool renameDuplicateReports(QSqlQuery& query)
+{
+    return run(query,
+        QStringLiteral("UPDATE `report` r JOIN (SELECT `report_name`, MIN(`id`) AS `keep` FROM `report` WHERE "
+                       "`report_name` IS NOT NULL GROUP BY `report_name` HAVING COUNT(*) > 1) d ON r.`report_name` = "
+                       "d.`report_name` AND r.`id` <> d.`keep` SET r.`report_name` = CONCAT(LEFT(r.`report_name`, 50), "
+                       "'_', r.`id`)"));
+}
+
 bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, ShippedTable>& shipped)
 {
     const QString table = QString::fromLatin1(step.table);
@@ -330,6 +342,8 @@ bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, Ship
             return true;
         const bool unique = definition.uniqueKeys.contains(name);
         if (unique && table == QLatin1String("print") && !mergePrintCounters(query))
+            return false;
+        if (unique && table == QLatin1String("report") && !renameDuplicateReports(query))
             return false;
         return run(query,
             QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")

@@ -7,8 +7,113 @@ CREATE TABLE IF NOT EXISTS `report` (
     `tpl_content` mediumtext,
     `render_script` text,
     PRIMARY KEY (`id`),
-    KEY `idx_report_name` (`report_name`)
+    -- a template's name is also its file name: one row per name, compared as the database compares names
+    UNIQUE KEY `uq_report_name` (`report_name`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The shipped templates, the same text as reports/std.xml and reports/label.xml of the program folder.
+INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (1, 'std', '<?xml version="1.0" encoding="UTF-8"?>
+<report title="订单">
+  <page size="A4" orientation="portrait" margins="12 10 12 10" font-size="10"/>
+  <query name="orders">
+    SELECT o.`id`, o.`code`, o.`order_date`, o.`due_date`, o.`money_sum`, o.`money_get`, o.`money_cut`, o.`note`
+    FROM `order` o WHERE o.`id` IN (:ids[]) ORDER BY o.`id`
+  </query>
+  <query name="lines">
+    SELECT i.`order_code`, i.`name`, i.`code`, i.`color`, i.`spec`, i.`quantity`, i.`unit`, i.`price`, i.`money`
+    FROM `order_item` i WHERE i.`order_id` IN (:ids[]) ORDER BY i.`order_id`, i.`id`
+  </query>
+  <query name="totals">
+    SELECT COUNT(*) AS `orders`, SUM(o.`money_sum`) AS `money_sum`, SUM(o.`money_get`) AS `money_get`
+    FROM `order` o WHERE o.`id` IN (:ids[])
+  </query>
+  <header>
+    <table width="100%"><tr>
+      <td><b><field param="changjia"/></b></td>
+      <td align="right">第 <field special="page"/> 页 / 共 <field special="pages"/> 页</td>
+    </tr></table>
+    <hr/>
+  </header>
+  <footer>
+    <hr/>
+    <table width="100%"><tr>
+      <td>制表: <field param="yonghu"/></td>
+      <td align="right">打印日期: <field special="date"/></td>
+    </tr></table>
+  </footer>
+  <body>
+    <h2 align="center">订单确认单</h2>
+    <table width="100%" cellpadding="2">
+      <tr><td>客户: <field param="KeHu"/></td><td>联系人: <field param="LianXiRen"/></td></tr>
+      <tr><td>电话: <field param="DianHua"/></td><td>传真: <field param="ChuanZhen"/></td></tr>
+      <tr><td colspan="2">地址: <field param="DiZhi"/></td></tr>
+    </table>
+    <p><b>订单</b></p>
+    <table width="100%" border="1" cellspacing="0" cellpadding="2">
+      <tr><th>订单号</th><th>下单日期</th><th>交货日期</th><th>金额</th><th>已收</th><th>备注</th></tr>
+      <band query="orders">
+        <tr>
+          <td><field column="code"/></td>
+          <td><field column="order_date"/></td>
+          <td><field column="due_date"/></td>
+          <td align="right"><field column="money_sum" format="money"/></td>
+          <td align="right"><field column="money_get" format="money"/></td>
+          <td><field column="note"/></td>
+        </tr>
+      </band>
+    </table>
+    <p><b>明细</b></p>
+    <table width="100%" border="1" cellspacing="0" cellpadding="2">
+      <tr><th>产品名称</th><th>产品编号</th><th>颜色</th><th>规格尺寸</th><th>数量</th><th>单位</th><th>单价</th><th>金额</th></tr>
+      <band query="lines">
+        <group column="order_code">
+          <tr><td colspan="8" bgcolor="#eeeeee">订单号: <field column="order_code"/></td></tr>
+        </group>
+        <tr>
+          <td><field column="name"/></td>
+          <td><field column="code"/></td>
+          <td><field column="color"/></td>
+          <td><field column="spec"/></td>
+          <td align="right"><field column="quantity"/></td>
+          <td><field column="unit"/></td>
+          <td align="right"><field column="price" format="money"/></td>
+          <td align="right"><field column="money" format="money"/></td>
+        </tr>
+      </band>
+    </table>
+    <p><b>附加费用</b></p>
+    <table width="100%" border="1" cellspacing="0" cellpadding="2">
+      <tr><th>订单号</th><th>金额</th><th>原因</th></tr>
+      <band model="fujiafeiyong">
+        <tr><td><field column="0"/></td><td align="right"><field column="1"/></td><td><field column="2"/></td></tr>
+      </band>
+    </table>
+    <p align="right">订单数: <field query="totals" column="orders"/>　合计金额: <field query="totals" column="money_sum" format="money"/>　已收: <field query="totals" column="money_get" format="money"/></p>
+  </body>
+</report>
+');
+INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (2, 'label', '<?xml version="1.0" encoding="UTF-8"?>
+<report title="材料标签">
+  <page width="80" height="50" margins="3 3 3 3" font-size="9"/>
+  <query name="labels">
+    SELECT l.`item_name`, l.`name`, l.`size`, l.`color`, l.`spec`, l.`note`, i.`order_code`, i.`customer`
+    FROM `out_item_label` l JOIN `order_item` i ON i.`id` = l.`order_item_id`
+    WHERE l.`order_item_id` IN (:pdtIds[]) ORDER BY l.`order_item_id`, l.`id`
+  </query>
+  <body>
+    <band query="labels" break="page">
+      <table width="100%" border="1" cellspacing="0" cellpadding="1">
+        <tr><td>客户</td><td><field column="customer"/></td><td>订单号</td><td><field column="order_code"/></td></tr>
+        <tr><td>产品</td><td colspan="3"><field column="item_name"/></td></tr>
+        <tr><td>材料</td><td colspan="3"><b><field column="name"/></b></td></tr>
+        <tr><td>尺寸</td><td><field column="size"/></td><td>颜色</td><td><field column="color"/></td></tr>
+        <tr><td>规格</td><td colspan="3"><field column="spec"/></td></tr>
+        <tr><td>备注</td><td colspan="3"><field column="note"/></td></tr>
+      </table>
+    </band>
+  </body>
+</report>
+');
 
 CREATE TABLE IF NOT EXISTS `print` (
     `id` int(11) NOT NULL AUTO_INCREMENT,

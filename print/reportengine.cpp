@@ -1,0 +1,841 @@
+#include "reportengine.h"
+
+#include "htmlfill.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QDomDocument>
+#include <QFile>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextDocument>
+
+namespace {
+const char* const pageMark = "<!--page-->";
+const char* const pagesMark = "<!--pages-->";
+
+// The markup a template may use around its fields; anything else is a template error.
+const QSet<QString>& htmlTags()
+{
+    static const QSet<QString> tags { "p", "div", "span", "b", "i", "u", "s", "em", "strong", "br", "hr", "table",
+        "thead", "tbody", "tr", "td", "th", "h1", "h2", "h3", "h4", "h5", "h6", "font", "center", "small", "big", "sub",
+        "sup", "ul", "ol", "li", "pre", "code", "caption" };
+    return tags;
+}
+const QSet<QString>& htmlAttributes()
+{
+    static const QSet<QString> names { "style", "width", "height", "align", "valign", "border", "cellpadding",
+        "cellspacing", "colspan", "rowspan", "bgcolor", "color", "size", "face", "class" };
+    return names;
+}
+QString pageBreak()
+{
+    return QStringLiteral("<p style=\"page-break-before:always;margin:0\"></p>");
+}
+bool isVoid(const QString& tag)
+{
+    return tag == QLatin1String("br") || tag == QLatin1String("hr");
+}
+
+// Words a read-only statement of a template never needs: writing files or variables, locking, waiting.
+const QSet<QString>& forbiddenWords()
+{
+    static const QSet<QString> words { "into", "outfile", "dumpfile", "load_file", "update", "lock", "sleep",
+        "benchmark", "get_lock", "insert", "delete", "replace", "drop", "alter", "create", "grant", "set", "call",
+        "handler", "load", "do" };
+    return words;
+}
+
+struct Rows {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+QString textOf(const QVariant& v, const QString& format)
+{
+    if (v.isNull())
+        return QString();
+    if (format == QLatin1String("money"))
+        return HtmlFill::money(v.toDouble());
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return format == QLatin1String("date") ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
+                                               : v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return HtmlFill::plain(v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+}
+
+// ---- One run -------------------------------------------------------------------------------------------
+
+struct ReportEngine::Run {
+    Run(const QMap<QString, QString>& parameters, const QMap<QString, QPointer<QAbstractItemModel>>& models,
+        const QString& connection, bool dry)
+        : parameters(parameters)
+        , models(models)
+        , connection(connection)
+        , dry(dry)
+    {
+    }
+    const QMap<QString, QString>& parameters;
+    const QMap<QString, QPointer<QAbstractItemModel>>& models;
+    QString connection;
+    // Checking only: no statement runs, every band's content is walked once without a row.
+    bool dry = false;
+
+    QStringList errors;
+    QHash<QString, QString> querySql;
+    QHash<QString, Rows> results;
+    int queryCount = 0;
+    QHash<QString, QImage> images;
+    bool transactionOpen = false;
+
+    // The band being repeated: its rows and the current one.
+    const Rows* bandRows = nullptr;
+    QAbstractItemModel* bandModel = nullptr;
+    int row = -1;
+    bool inBand = false;
+    bool inPageFrame = false;
+
+    void error(const QDomNode& node, const QString& text)
+    {
+        errors << ReportEngine::tr("第%1行: %2").arg(node.lineNumber()).arg(text);
+    }
+
+    // The statement with its placeholders made "?" and the values to bind, in order.
+    bool prepare(const QDomNode& node, const QString& text, QString* sql, QVariantList* values)
+    {
+        QString out;
+        QString word;
+        QStringList words;
+        QChar quote;
+        const auto endWord = [&] {
+            if (!word.isEmpty())
+                words << word.toLower();
+            word.clear();
+        };
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (!quote.isNull()) {
+                out += c;
+                if (c == QLatin1Char('\\') && quote != QLatin1Char('`') && i + 1 < text.size()) {
+                    out += text.at(++i);
+                } else if (c == quote) {
+                    if (i + 1 < text.size() && text.at(i + 1) == quote)
+                        out += text.at(++i);
+                    else
+                        quote = QChar();
+                }
+                continue;
+            }
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+                endWord();
+                quote = c;
+                out += c;
+                continue;
+            }
+            if (c == QLatin1Char(';') || c == QLatin1Char('#') || c == QLatin1Char('@')
+                || (c == QLatin1Char('-') && text.mid(i, 2) == QLatin1String("--"))
+                || (c == QLatin1Char('/') && text.mid(i, 2) == QLatin1String("/*"))) {
+                error(node, ReportEngine::tr("查询中不能有 ; # @ 或注释"));
+                return false;
+            }
+            if (c == QLatin1Char(':') && i + 1 < text.size()
+                && (text.at(i + 1).isLetter() || text.at(i + 1) == QLatin1Char('_'))) {
+                endWord();
+                int j = i + 1;
+                while (j < text.size() && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
+                    ++j;
+                const QString name = text.mid(i + 1, j - i - 1);
+                const bool list = text.mid(j, 2) == QLatin1String("[]");
+                if (list)
+                    j += 2;
+                const QString value = parameters.value(name);
+                if (list) {
+                    QStringList marks;
+                    for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                        bool isInt = false;
+                        const qlonglong n = part.trimmed().toLongLong(&isInt);
+                        values->append(isInt ? QVariant(n) : QVariant(part.trimmed()));
+                        marks << QStringLiteral("?");
+                    }
+                    // An empty list matches nothing.
+                    if (marks.isEmpty()) {
+                        values->append(QVariant());
+                        marks << QStringLiteral("?");
+                    }
+                    out += marks.join(QLatin1Char(','));
+                } else {
+                    values->append(parameters.contains(name) ? QVariant(value) : QVariant());
+                    out += QLatin1Char('?');
+                }
+                i = j - 1;
+                continue;
+            }
+            if (c.isLetterOrNumber() || c == QLatin1Char('_'))
+                word += c;
+            else
+                endWord();
+            out += c;
+        }
+        endWord();
+        if (!quote.isNull()) {
+            error(node, ReportEngine::tr("查询中的引号没有结束"));
+            return false;
+        }
+        if (words.isEmpty() || words.first() != QLatin1String("select")) {
+            error(node, ReportEngine::tr("查询只能是 SELECT 语句"));
+            return false;
+        }
+        for (const QString& w : std::as_const(words))
+            if (forbiddenWords().contains(w)) {
+                error(node, ReportEngine::tr("查询只能读取数据，不能使用 %1").arg(w.toUpper()));
+                return false;
+            }
+        *sql = out;
+        return true;
+    }
+
+    // The rows of a named query, run once per report run.
+    const Rows* query(const QDomNode& node, const QString& name)
+    {
+        if (!querySql.contains(name)) {
+            error(node, ReportEngine::tr("没有名为 %1 的查询").arg(name));
+            return nullptr;
+        }
+        auto found = results.find(name);
+        if (found != results.end())
+            return &found.value();
+        QString sql;
+        QVariantList values;
+        if (!prepare(node, querySql.value(name), &sql, &values))
+            return nullptr;
+        Rows& rows = results[name];
+        if (dry)
+            return &rows;
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (!db.isOpen() && !db.open()) {
+            error(node, ReportEngine::tr("数据库连接 %1 没有打开: %2").arg(connection, db.lastError().text()));
+            return nullptr;
+        }
+        QSqlQuery q(db);
+        if (!transactionOpen) {
+            // Every statement of one run reads one state of the data and can change nothing.
+            if (!q.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
+                error(node, q.lastError().text());
+                return nullptr;
+            }
+            transactionOpen = true;
+        }
+        q.setForwardOnly(true);
+        ++queryCount;
+        if (!q.prepare(sql)) {
+            error(node, ReportEngine::tr("查询 %1 出错: %2").arg(name, q.lastError().text()));
+            return nullptr;
+        }
+        for (const QVariant& v : std::as_const(values))
+            q.addBindValue(v);
+        if (!q.exec()) {
+            error(node, ReportEngine::tr("查询 %1 出错: %2").arg(name, q.lastError().text()));
+            return nullptr;
+        }
+        const QSqlRecord record = q.record();
+        for (int c = 0; c < record.count(); ++c)
+            rows.columns << record.fieldName(c);
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(record.count());
+            for (int c = 0; c < record.count(); ++c)
+                row << q.value(c);
+            rows.rows << row;
+        }
+        return &rows;
+    }
+
+    void finish()
+    {
+        if (!transactionOpen)
+            return;
+        QSqlQuery q(QSqlDatabase::database(connection, false));
+        q.exec(QStringLiteral("COMMIT"));
+        transactionOpen = false;
+    }
+
+    // A column of a row: by name or by number (from 0) for a query, by number or header text for a model.
+    bool cell(const QDomElement& e, const Rows* rows, QAbstractItemModel* model, int r, QVariant* value)
+    {
+        const QString column = e.attribute(QStringLiteral("column"));
+        bool isNumber = false;
+        const int number = column.toInt(&isNumber);
+        if (rows) {
+            int c = isNumber ? number : int(rows->columns.indexOf(column));
+            if (!isNumber && c < 0)
+                for (int i = 0; i < rows->columns.size() && c < 0; ++i)
+                    if (rows->columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                        c = i;
+            if (dry)
+                return true;
+            if (c < 0 || c >= rows->columns.size()) {
+                error(e, ReportEngine::tr("查询没有列 %1").arg(column));
+                return false;
+            }
+            if (r >= 0 && r < rows->rows.size())
+                *value = rows->rows.at(r).at(c);
+            return true;
+        }
+        if (!model)
+            return true;
+        int c = isNumber ? number : -1;
+        for (int i = 0; !isNumber && i < model->columnCount() && c < 0; ++i)
+            if (model->headerData(i, Qt::Horizontal).toString() == column)
+                c = i;
+        if (c < 0) {
+            error(e, ReportEngine::tr("数据模型没有列 %1").arg(column));
+            return false;
+        }
+        // A model may have fewer columns on some runs (an order line with fewer cutting rows): empty then.
+        if (c < model->columnCount() && r >= 0 && r < model->rowCount())
+            *value = model->index(r, c).data(Qt::DisplayRole);
+        return true;
+    }
+
+    QString field(const QDomElement& e)
+    {
+        QVariant value;
+        const QString format = e.attribute(QStringLiteral("format"));
+        if (e.hasAttribute(QStringLiteral("param"))) {
+            const QString name = e.attribute(QStringLiteral("param"));
+            if (parameters.contains(name))
+                value = parameters.value(name);
+        } else if (e.hasAttribute(QStringLiteral("special"))) {
+            const QString what = e.attribute(QStringLiteral("special"));
+            if (what == QLatin1String("page") || what == QLatin1String("pages")) {
+                if (!inPageFrame) {
+                    error(e, ReportEngine::tr("页码只能用在页眉和页脚"));
+                    return QString();
+                }
+                return QLatin1String(what == QLatin1String("page") ? pageMark : pagesMark);
+            }
+            if (what == QLatin1String("date"))
+                value = QDate::currentDate();
+            else if (what == QLatin1String("row") && inBand)
+                value = row + 1;
+            else {
+                error(e, ReportEngine::tr("未知的特殊字段 %1").arg(what));
+                return QString();
+            }
+        } else if (e.hasAttribute(QStringLiteral("column"))) {
+            if (e.hasAttribute(QStringLiteral("query"))) {
+                const Rows* rows = query(e, e.attribute(QStringLiteral("query")));
+                if (!rows || !cell(e, rows, nullptr, 0, &value))
+                    return QString();
+            } else if (!inBand) {
+                error(e, ReportEngine::tr("列字段只能用在数据带中，或注明查询"));
+                return QString();
+            } else if (!cell(e, bandRows, bandModel, row, &value)) {
+                return QString();
+            }
+        } else {
+            error(e, ReportEngine::tr("字段需要 param、column 或 special 属性"));
+            return QString();
+        }
+        if (e.attribute(QStringLiteral("picture")) == QLatin1String("true")) {
+            QImage image;
+            if (value.isNull() || !image.loadFromData(value.toByteArray()))
+                return QString();
+            const QString key = QStringLiteral("img:%1").arg(images.size());
+            images.insert(key, image);
+            QString tag = QStringLiteral("<img src=\"%1\"").arg(key);
+            for (const char* size : { "width", "height" })
+                if (e.attribute(QLatin1String(size)).toInt() > 0)
+                    tag += QStringLiteral(" %1=\"%2\"")
+                               .arg(QLatin1String(size))
+                               .arg(e.attribute(QLatin1String(size)).toInt());
+            return tag + QStringLiteral(" />");
+        }
+        // A fragment of markup that the caller made (the item tables of an order line) goes in as it is;
+        // every other value is text.
+        if (e.attribute(QStringLiteral("html")) == QLatin1String("true"))
+            return value.toString();
+        return HtmlFill::esc(textOf(value, format));
+    }
+
+    void band(const QDomElement& e, QString& out)
+    {
+        if (inBand || !e.elementsByTagName(QStringLiteral("band")).isEmpty()) {
+            error(e, ReportEngine::tr("数据带不能嵌套"));
+            return;
+        }
+        const Rows* rows = nullptr;
+        QAbstractItemModel* model = nullptr;
+        int count = 0;
+        if (e.hasAttribute(QStringLiteral("query"))) {
+            rows = query(e, e.attribute(QStringLiteral("query")));
+            if (!rows)
+                return;
+            count = int(rows->rows.size());
+        } else if (e.hasAttribute(QStringLiteral("model"))) {
+            const QString name = e.attribute(QStringLiteral("model"));
+            model = models.value(name).data();
+            if (!model && !dry) {
+                error(e, ReportEngine::tr("没有名为 %1 的数据模型").arg(name));
+                return;
+            }
+            count = model ? model->rowCount() : 0;
+        } else {
+            error(e, ReportEngine::tr("数据带需要 query 或 model 属性"));
+            return;
+        }
+        if (dry)
+            count = 1;
+        inBand = true;
+        bandRows = rows;
+        bandModel = model;
+        QString lastGroup;
+        const bool pageEach = e.attribute(QStringLiteral("break")) == QLatin1String("page");
+        for (row = 0; row < count; ++row) {
+            if (pageEach && row > 0)
+                out += pageBreak();
+            for (QDomNode n = e.firstChild(); !n.isNull(); n = n.nextSibling()) {
+                const QDomElement child = n.toElement();
+                if (!child.isNull() && child.tagName() == QLatin1String("group")) {
+                    QVariant key;
+                    cell(child, rows, model, row, &key);
+                    const QString keyText = textOf(key, QString());
+                    if (row == 0 || keyText != lastGroup)
+                        children(child, out);
+                    lastGroup = keyText;
+                    continue;
+                }
+                node(n, out);
+            }
+            if (!errors.isEmpty())
+                break;
+        }
+        inBand = false;
+        bandRows = nullptr;
+        bandModel = nullptr;
+        row = -1;
+    }
+
+    void children(const QDomNode& parent, QString& out)
+    {
+        for (QDomNode n = parent.firstChild(); !n.isNull(); n = n.nextSibling())
+            node(n, out);
+    }
+
+    void node(const QDomNode& n, QString& out)
+    {
+        if (n.isText() || n.isCDATASection()) {
+            out += HtmlFill::esc(n.nodeValue());
+            return;
+        }
+        const QDomElement e = n.toElement();
+        if (e.isNull())
+            return;
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("field")) {
+            out += field(e);
+            return;
+        }
+        if (tag == QLatin1String("band")) {
+            band(e, out);
+            return;
+        }
+        if (tag == QLatin1String("pagebreak")) {
+            out += pageBreak();
+            return;
+        }
+        if (!htmlTags().contains(tag)) {
+            error(e, ReportEngine::tr("不能使用标记 <%1>").arg(tag));
+            return;
+        }
+        out += QLatin1Char('<') + tag;
+        const QDomNamedNodeMap attributes = e.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr a = attributes.item(i).toAttr();
+            if (!htmlAttributes().contains(a.name())) {
+                error(e, ReportEngine::tr("标记 <%1> 不能有属性 %2").arg(tag, a.name()));
+                continue;
+            }
+            out += QStringLiteral(" %1=\"%2\"").arg(a.name(), HtmlFill::esc(a.value()));
+        }
+        if (isVoid(tag)) {
+            out += QStringLiteral(" />");
+            return;
+        }
+        out += QLatin1Char('>');
+        children(e, out);
+        out += QStringLiteral("</") + tag + QLatin1Char('>');
+    }
+};
+
+// ---- The output -----------------------------------------------------------------------------------------
+
+ReportOutput::ReportOutput()
+    : m_metrics(1, 1, QImage::Format_RGB32)
+{
+    // Text is laid out for a device of 96 dots per inch, whatever screen or printer shows it later.
+    m_metrics.setDotsPerMeterX(qRound(Dpi / 0.0254));
+    m_metrics.setDotsPerMeterY(qRound(Dpi / 0.0254));
+}
+
+ReportOutput::~ReportOutput() = default;
+
+QString ReportOutput::pageHtml(const QString& part, int page) const
+{
+    QString html = part;
+    html.replace(QLatin1String(pageMark), QString::number(page + 1));
+    html.replace(QLatin1String(pagesMark), QString::number(pageCount()));
+    return html;
+}
+
+namespace {
+std::unique_ptr<QTextDocument> makeDocument(
+    const QString& html, const QFont& font, QPaintDevice* device, const QHash<QString, QImage>& images, qreal width)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(device);
+    doc->setDefaultFont(font);
+    doc->setDocumentMargin(0);
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        doc->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    doc->setHtml(html);
+    doc->setTextWidth(width);
+    return doc;
+}
+}
+
+void ReportOutput::layOut()
+{
+    const QRectF content = m_layout.paintRect(QPageLayout::Inch);
+    const qreal width = content.width() * Dpi;
+    const qreal height = content.height() * Dpi;
+    // The page numbers are at most this wide in any header or footer.
+    const auto measure = [&](const QString& html) {
+        if (html.isEmpty())
+            return qreal(0);
+        QString wide = html;
+        wide.replace(QLatin1String(pageMark), QStringLiteral("9999"));
+        wide.replace(QLatin1String(pagesMark), QStringLiteral("9999"));
+        return makeDocument(wide, m_font, &m_metrics, m_images, width)->size().height();
+    };
+    m_headerHeight = measure(m_headerHtml);
+    m_footerHeight = measure(m_footerHtml);
+    const qreal bodyHeight = qMax(height - m_headerHeight - m_footerHeight, Dpi / 2);
+    m_body = makeDocument(m_bodyHtml, m_font, &m_metrics, m_images, width);
+    m_body->setPageSize(QSizeF(width, bodyHeight));
+}
+
+int ReportOutput::pageCount() const
+{
+    return m_body ? m_body->pageCount() : 0;
+}
+
+QSizeF ReportOutput::pageSize() const
+{
+    return m_layout.fullRect(QPageLayout::Inch).size() * Dpi;
+}
+
+QPageLayout ReportOutput::pageLayout() const
+{
+    return m_layout;
+}
+
+void ReportOutput::paintPage(QPainter* painter, int page) const
+{
+    if (!m_body || page < 0 || page >= pageCount())
+        return;
+    const QRectF content = m_layout.paintRect(QPageLayout::Inch);
+    const qreal width = content.width() * Dpi;
+    const qreal bodyHeight = m_body->pageSize().height();
+    painter->save();
+    painter->translate(content.topLeft() * Dpi);
+    if (!m_headerHtml.isEmpty())
+        makeDocument(pageHtml(m_headerHtml, page), m_font, &m_metrics, m_images, width)->drawContents(painter);
+    painter->translate(0, m_headerHeight);
+    painter->save();
+    painter->translate(0, -page * bodyHeight);
+    m_body->drawContents(painter, QRectF(0, page * bodyHeight, width, bodyHeight));
+    painter->restore();
+    painter->translate(0, bodyHeight);
+    if (!m_footerHtml.isEmpty())
+        makeDocument(pageHtml(m_footerHtml, page), m_font, &m_metrics, m_images, width)->drawContents(painter);
+    painter->restore();
+}
+
+bool ReportOutput::paintAll(QPagedPaintDevice* device) const
+{
+    QPageLayout paper(m_layout.pageSize(), m_layout.orientation(), QMarginsF());
+    if (!device->setPageLayout(paper))
+        return false;
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    const qreal scale = device->logicalDpiX() / Dpi;
+    for (int page = 0; page < pageCount(); ++page) {
+        if (page > 0 && !device->newPage())
+            return false;
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(&painter, page);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+QByteArray ReportOutput::toPdf() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        writer.setTitle(m_title);
+        writer.setCreator(QCoreApplication::applicationName());
+        if (!paintAll(&writer))
+            return QByteArray();
+    }
+    return bytes;
+}
+
+QString ReportOutput::toHtml() const
+{
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                  "<body style=\"font-family:'%2'\">\n")
+                       .arg(HtmlFill::esc(m_title), m_font.family());
+    html += pageHtml(m_headerHtml, 0) + QLatin1Char('\n') + m_bodyHtml + QLatin1Char('\n')
+        + pageHtml(m_footerHtml, pageCount() - 1) + QStringLiteral("\n</body></html>\n");
+    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        it.value().save(&buffer, "PNG");
+        html.replace(QStringLiteral("src=\"%1\"").arg(it.key()),
+            QStringLiteral("src=\"data:image/png;base64,%1\"").arg(QString::fromLatin1(png.toBase64())));
+    }
+    return html;
+}
+
+QString ReportOutput::plainText() const
+{
+    return m_body ? m_body->toPlainText() : QString();
+}
+
+// ---- The engine -----------------------------------------------------------------------------------------
+
+ReportEngine::ReportEngine() = default;
+ReportEngine::~ReportEngine() = default;
+
+void ReportEngine::reset()
+{
+    m_parameters.clear();
+    m_error.clear();
+    m_output.reset();
+    m_queryCount = 0;
+}
+
+void ReportEngine::setReportFile(const QString& path)
+{
+    m_file = path;
+}
+
+void ReportEngine::addParameter(const QString& name, const QString& value)
+{
+    m_parameters.insert(name, value);
+}
+
+void ReportEngine::addItemModel(QAbstractItemModel* model, const QString& name)
+{
+    m_models.insert(name, model);
+}
+
+bool ReportEngine::fail(const QString& message)
+{
+    m_error = message;
+    m_output.reset();
+    return false;
+}
+
+bool ReportEngine::runReport()
+{
+    QFile file(m_file);
+    if (m_file.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return fail(tr("无法打开报表模板 %1").arg(m_file));
+    return runText(QString::fromUtf8(file.readAll()));
+}
+
+namespace {
+// The parts of a template, checked for their form; errors name their lines.
+struct Parsed {
+    QDomDocument doc;
+    QDomElement header, body, footer;
+    QPageLayout layout;
+    qreal fontSize = 10;
+    QString fontFamily = QStringLiteral("Noto Sans CJK SC");
+    QString title;
+    QHash<QString, QString> queries;
+    QStringList errors;
+};
+
+Parsed parse(const QString& text)
+{
+    Parsed p;
+    QString message;
+    int line = 0, column = 0;
+    if (!p.doc.setContent(text, &message, &line, &column)) {
+        p.errors << ReportEngine::tr("第%1行第%2列: %3").arg(line).arg(column).arg(message);
+        return p;
+    }
+    const QDomElement root = p.doc.documentElement();
+    if (root.tagName() != QLatin1String("report")) {
+        p.errors << ReportEngine::tr("第%1行: 模板的根元素必须是 <report>").arg(root.lineNumber());
+        return p;
+    }
+    p.title = root.attribute(QStringLiteral("title"));
+    QPageSize size(QPageSize::A4);
+    QMarginsF margins(10, 10, 10, 10);
+    bool landscape = false;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        const auto bad
+            = [&](const QString& what) { p.errors << ReportEngine::tr("第%1行: %2").arg(e.lineNumber()).arg(what); };
+        if (tag == QLatin1String("page")) {
+            const QString name = e.attribute(QStringLiteral("size"), QStringLiteral("A4"));
+            const double w = e.attribute(QStringLiteral("width")).toDouble();
+            const double h = e.attribute(QStringLiteral("height")).toDouble();
+            if (w > 0 && h > 0)
+                size = QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+            else if (name == QLatin1String("A4"))
+                size = QPageSize(QPageSize::A4);
+            else if (name == QLatin1String("A5"))
+                size = QPageSize(QPageSize::A5);
+            else if (name == QLatin1String("B5"))
+                size = QPageSize(QPageSize::B5);
+            else
+                bad(ReportEngine::tr("未知的纸张 %1").arg(name));
+            landscape = e.attribute(QStringLiteral("orientation")) == QLatin1String("landscape");
+            if (e.hasAttribute(QStringLiteral("margins"))) {
+                const QStringList parts
+                    = e.attribute(QStringLiteral("margins")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                bool ok = parts.size() == 4;
+                QList<double> mm;
+                for (const QString& part : parts) {
+                    bool number = false;
+                    mm << part.toDouble(&number);
+                    ok = ok && number && mm.last() >= 0;
+                }
+                if (ok)
+                    margins = QMarginsF(mm.at(0), mm.at(1), mm.at(2), mm.at(3));
+                else
+                    bad(ReportEngine::tr("页边距须是四个毫米数: 左 上 右 下"));
+            }
+            if (e.hasAttribute(QStringLiteral("font-size"))) {
+                bool ok = false;
+                p.fontSize = e.attribute(QStringLiteral("font-size")).toDouble(&ok);
+                if (!ok || p.fontSize < 4 || p.fontSize > 72)
+                    bad(ReportEngine::tr("字号须在4到72之间"));
+            }
+            if (e.hasAttribute(QStringLiteral("font")))
+                p.fontFamily = e.attribute(QStringLiteral("font"));
+        } else if (tag == QLatin1String("query")) {
+            const QString name = e.attribute(QStringLiteral("name"));
+            if (name.isEmpty())
+                bad(ReportEngine::tr("查询需要 name 属性"));
+            else if (p.queries.contains(name))
+                bad(ReportEngine::tr("查询 %1 重复").arg(name));
+            else
+                p.queries.insert(name, e.text());
+        } else if (tag == QLatin1String("header")) {
+            p.header = e;
+        } else if (tag == QLatin1String("footer")) {
+            p.footer = e;
+        } else if (tag == QLatin1String("body")) {
+            p.body = e;
+        } else {
+            bad(ReportEngine::tr("模板中不能有 <%1>").arg(tag));
+        }
+    }
+    if (p.body.isNull())
+        p.errors << ReportEngine::tr("第%1行: 模板没有 <body>").arg(root.lineNumber());
+    p.layout = QPageLayout(
+        size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    if (!p.layout.isValid() || p.layout.paintRect().isEmpty())
+        p.errors << ReportEngine::tr("第%1行: 页边距超出了纸张").arg(root.lineNumber());
+    return p;
+}
+
+}
+
+QStringList ReportEngine::checkTemplate(const QString& text)
+{
+    Parsed p = parse(text);
+    if (!p.errors.isEmpty())
+        return p.errors;
+    const QMap<QString, QString> noParameters;
+    const QMap<QString, QPointer<QAbstractItemModel>> noModels;
+    Run run(noParameters, noModels, QString(), true);
+    for (auto it = p.queries.cbegin(); it != p.queries.cend(); ++it)
+        run.querySql.insert(it.key(), it.value());
+    QString out;
+    run.inPageFrame = true;
+    run.children(p.header, out);
+    run.children(p.footer, out);
+    run.inPageFrame = false;
+    run.children(p.body, out);
+    // A query no band or field names is still checked.
+    const QDomElement root = p.doc.documentElement();
+    for (QDomElement e = root.firstChildElement(QStringLiteral("query")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("query")))
+        run.query(e, e.attribute(QStringLiteral("name")));
+    run.errors.removeDuplicates();
+    return run.errors;
+}
+
+bool ReportEngine::runText(const QString& text)
+{
+    m_error.clear();
+    m_output.reset();
+    m_queryCount = 0;
+    Parsed p = parse(text);
+    if (!p.errors.isEmpty())
+        return fail(p.errors.join(QLatin1Char('\n')));
+    Run run(m_parameters, m_models, m_connection, false);
+    for (auto it = p.queries.cbegin(); it != p.queries.cend(); ++it)
+        run.querySql.insert(it.key(), it.value());
+    auto output = std::make_unique<ReportOutput>();
+    run.inPageFrame = true;
+    run.children(p.header, output->m_headerHtml);
+    run.children(p.footer, output->m_footerHtml);
+    run.inPageFrame = false;
+    run.children(p.body, output->m_bodyHtml);
+    run.finish();
+    m_queryCount = run.queryCount;
+    if (!run.errors.isEmpty())
+        return fail(run.errors.join(QLatin1Char('\n')));
+    output->m_layout = p.layout;
+    output->m_title = p.title;
+    output->m_images = run.images;
+    output->m_font = QFont(p.fontFamily);
+    output->m_font.setPointSizeF(p.fontSize);
+    output->layOut();
+    m_output = std::move(output);
+    return true;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPageLayout>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+
+class QAbstractItemModel;
+class QPagedPaintDevice;
+class QPainter;
+class QTextDocument;
+
+// What one run of a report template made: the body as a paginated text document with the page header and
+// footer around every page, ready to be shown, printed, written as PDF or as HTML. Lengths are in layout
+// pixels of 96 per inch.
+class ReportOutput {
+public:
+    ReportOutput();
+    ~ReportOutput();
+
+    static constexpr qreal Dpi = 96;
+
+    int pageCount() const;
+    // The paper of one page in layout pixels.
+    QSizeF pageSize() const;
+    QPageLayout pageLayout() const;
+    // Paints the page (0-based) with the painter's origin at the paper's top-left, in layout pixels.
+    void paintPage(QPainter* painter, int page) const;
+    // Every page onto a paged device (a PDF writer, a printer) of the report's paper; false when the
+    // device could not be painted on.
+    bool paintAll(QPagedPaintDevice* device) const;
+    QByteArray toPdf() const;
+    // One HTML page of the whole report, pictures embedded.
+    QString toHtml() const;
+    // The text of the body (for checks and searches).
+    QString plainText() const;
+
+private:
+    friend class ReportEngine;
+    QString pageHtml(const QString& part, int page) const;
+    void layOut();
+
+    QString m_bodyHtml;
+    QString m_headerHtml;
+    QString m_footerHtml;
+    QString m_title;
+    QHash<QString, QImage> m_images;
+    QPageLayout m_layout;
+    QFont m_font;
+    std::unique_ptr<QTextDocument> m_body;
+    // The height that the tallest header and footer take on a page.
+    qreal m_headerHeight = 0;
+    qreal m_footerHeight = 0;
+    mutable QImage m_metrics;
+};
+
+// The report layer: runs a report template of our own format (UTF-8 XML, see reports/README.txt in the
+// program folder) with named text parameters and named item models. Its queries run on the named
+// database connection as read-only SELECTs inside a read-only transaction, every value bound.
+class ReportEngine {
+    Q_DECLARE_TR_FUNCTIONS(ReportEngine)
+public:
+    ReportEngine();
+    ~ReportEngine();
+
+    // Starts a run afresh: parameters and the error go, item models stay.
+    void reset();
+    void setReportFile(const QString& path);
+    QString reportFile() const { return m_file; }
+    void setConnectionName(const QString& name) { m_connection = name; }
+    // Sets one parameter; a later call with the same name replaces the value.
+    void addParameter(const QString& name, const QString& value);
+    const QMap<QString, QString>& parameters() const { return m_parameters; }
+    // A model the templates name; the caller keeps it (a model deleted meanwhile is simply gone).
+    void addItemModel(QAbstractItemModel* model, const QString& name);
+
+    // Runs the template of the file; false on an error (hasError, lastErrorMsg).
+    bool runReport();
+    // Runs the given template text (its errors name lines of that text).
+    bool runText(const QString& text);
+    bool hasError() const { return !m_error.isEmpty(); }
+    QString lastErrorMsg() const { return m_error; }
+    // The output of the last successful run, or null.
+    const ReportOutput* output() const { return m_output.get(); }
+    // The number of statements the last run sent to the database.
+    int queryCount() const { return m_queryCount; }
+
+    // Checks a template's form without running it; the errors, each naming its line, or empty.
+    static QStringList checkTemplate(const QString& text);
+
+private:
+    struct Run;
+    bool fail(const QString& message);
+
+    QString m_file;
+    QString m_connection = QStringLiteral("quarn");
+    QMap<QString, QString> m_parameters;
+    QMap<QString, QPointer<QAbstractItemModel>> m_models;
+    QString m_error;
+    std::unique_ptr<ReportOutput> m_output;
+    int m_queryCount = 0;
+};
