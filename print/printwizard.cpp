@@ -8,6 +8,7 @@
 #include "orderprintlog.h"
 #include "pageformatedit.h"
 #include "pdfpreviewdlg.h"
+#include "printspool.h"
 #include "programdir.h"
 #include "systemparam.h"
 #include "xinfodlg.h"
@@ -21,37 +22,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QTemporaryFile>
-
-namespace {
-// Writes the bytes into a file readable by its owner only; false unless all of them are there.
-bool writePrivate(QTemporaryFile& file, const QByteArray& bytes)
-{
-    return file.open() && file.write(bytes) == bytes.size() && file.flush();
-}
-
-// Sends a PDF to a printer of the system's print spooler with the copies chosen.
-bool spool(const QString& printer, int copies, const QString& path, QString* error)
-{
-    QProcess lp;
-    QStringList args;
-    if (!printer.isEmpty())
-        args << QStringLiteral("-d") << printer;
-    args << QStringLiteral("-n") << QString::number(qMax(1, copies)) << path;
-    lp.start(QStringLiteral("lp"), args);
-    if (!lp.waitForStarted(30000) || !lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit
-        || lp.exitCode() != 0) {
-        *error = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-        if (error->isEmpty())
-            *error = lp.errorString();
-        return false;
-    }
-    return true;
-}
-}
 
 PrintWizard::PrintWizard(QWidget* parent)
     : QMainWindow(parent)
@@ -264,7 +237,8 @@ bool PrintWizard::print(QPrinter* printer)
             error = tr("无法写入文件 %1").arg(file.fileName());
     } else {
         QTemporaryFile job(QDir::tempPath() + QStringLiteral("/quarn_print_XXXXXX.pdf"));
-        ok = writePrivate(job, pdf) && spool(printer->printerName(), printer->copyCount(), job.fileName(), &error);
+        ok = PrintSpool::writePrivate(job, pdf)
+            && PrintSpool::spool(printer->printerName(), printer->copyCount(), job.fileName(), &error);
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
@@ -335,7 +309,7 @@ void PrintWizard::sendFax()
     file.setAutoRemove(false);
     QPageLayout portrait = pageLayoutFor(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     const QByteArray pdf = view->pdf(portrait);
-    const bool ok = !pdf.isEmpty() && writePrivate(file, pdf);
+    const bool ok = !pdf.isEmpty() && PrintSpool::writePrivate(file, pdf);
     file.close();
     QApplication::restoreOverrideCursor();
     if (!ok) {

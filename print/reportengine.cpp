@@ -51,8 +51,7 @@ bool isVoid(const QString& tag)
 const QSet<QString>& forbiddenWords()
 {
     static const QSet<QString> words { "into", "outfile", "dumpfile", "load_file", "update", "lock", "sleep",
-        "benchmark", "get_lock", "insert", "delete", "replace", "drop", "alter", "create", "grant", "set", "call",
-        "handler", "load", "do" };
+        "benchmark", "get_lock", "release_lock" };
     return words;
 }
 

@@ -1,6 +1,6 @@
 #include "reportwizard.h"
 
-#include "recordsql.h"
+#include "reportmodel.h"
 
 namespace {
 ReportWizard::Factory& installed()
@@ -17,7 +17,6 @@ void ReportWizard::setFactory(const Factory& factory)
 
 bool ReportWizard::available()
 {
-    // waits for: the report window
     return bool(installed());
 }
 
@@ -28,7 +27,7 @@ ReportWizard* ReportWizard::create(const QString& connectionName, QWidget* paren
 
 QStringList ReportWizard::reportNames()
 {
-    return RecordSql::column(QStringLiteral("SELECT `report_name` FROM `report`"));
+    return ReportModel::reportNames();
 }
 
 void ReportWizard::addParameter(const QString& name, const QList<int>& ids)

@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QList>
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <functional>
 
 class QAbstractItemModel;
 
 // The report window: runs a report template with named text parameters and item models that its caller
-// sets, on a database connection of its own. The window itself comes with the report templates; callers
-// use it through this class and create it with create().
-class ReportWizard : public QWidget {
+// sets, on a database connection of its own. Callers use it through this class and create it with
+// create(); the program installs ReportWindow as the factory, tests may install a window of their own.
+class ReportWizard : public QMainWindow {
     Q_OBJECT
 public:
     using Factory = std::function<ReportWizard*(const QString& connectionName, QWidget* parent)>;
@@ -24,7 +24,7 @@ public:
     // The names of all report templates.
     static QStringList reportNames();
 
-    using QWidget::QWidget;
+    using QMainWindow::QMainWindow;
 
     // Registers an item model under a name for the life of the window.
     virtual void addItemModel(QAbstractItemModel* model, const QString& name) = 0;
@@ -38,7 +38,7 @@ public:
     virtual void renderReport() = 0;
 
 signals:
-    // The user printed; the base name of the template file.
+    // A print the user accepted succeeded; the base name of the template file.
     void printed(const QString& templateName);
     void hided();
     void sSwitch();

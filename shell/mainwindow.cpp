@@ -28,6 +28,7 @@
 #include "printlogcolorsetdlg.h"
 #include "programdir.h"
 #include "progressjob.h"
+#include "reportwindow.h"
 #include "serverstuffdlg.h"
 #include "statisticpanel.h"
 #include "stepitempanel.h"
@@ -105,6 +106,8 @@ MainWindow::MainWindow(QWidget* parent)
         form.exec();
     };
     hooks.createPrinting = [](OrderView* list) -> OrderPrinting* { return new OrderPrintRoad(list); };
+    ReportWizard::setFactory(
+        [](const QString& connectionName, QWidget* parent) { return new ReportWindow(connectionName, parent); });
     OrderView::setHooks(hooks);
     OrderItemView::setColorDialog(
         [](QWidget* parent) { return PrintLogColorSetDlg(parent).exec() == QDialog::Accepted; });

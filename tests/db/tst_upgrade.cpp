@@ -309,6 +309,29 @@ private slots:
         QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
     }
 
+    // Template names became one row per name: rows that shared a name (as the database compares) before keep
+    // their texts under names of their own.
+    void duplicateTemplateNamesKeepTheirTexts()
+    {
+        const QString name = TestDb::createEmptyDatabase("reports");
+        QVERIFY(!name.isEmpty());
+        use(name);
+        QVERIFY(exec("CREATE TABLE `report` (`id` int(11) NOT NULL AUTO_INCREMENT, `report_name` varchar(65) DEFAULT "
+                     "NULL, `tpl_content` mediumtext, `render_script` text, PRIMARY KEY (`id`), KEY `idx_report_name` "
+                     "(`report_name`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci"));
+        QVERIFY(exec("INSERT INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (1, 'std', 'a'), (2, 'STD', "
+                     "'b'), (3, 'std', 'c'), (4, 'label', 'd')"));
+        QVERIFY(upgradeDatabaseSchema());
+        QCOMPARE(scalar("SELECT `report_name` FROM `report` WHERE `id` = 1").toString(), QString("std"));
+        QCOMPARE(scalar("SELECT `report_name` FROM `report` WHERE `id` = 2").toString(), QString("STD_2"));
+        QCOMPARE(scalar("SELECT `report_name` FROM `report` WHERE `id` = 3").toString(), QString("std_3"));
+        QCOMPARE(
+            scalar("SELECT GROUP_CONCAT(`tpl_content` ORDER BY `id`) FROM `report`").toString(), QString("a,b,c,d"));
+        QVERIFY(!exec("INSERT INTO `report` (`report_name`) VALUES ('Label')"));
+        use(TestDb::database());
+        QVERIFY(exec("DROP DATABASE `" + name + "`"));
+    }
+
     void secondRunChangesNothing()
     {
         QVERIFY(!oldDatabase.isEmpty());

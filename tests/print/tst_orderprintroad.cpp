@@ -4,12 +4,19 @@
 #include "orderview.h"
 #include "printtest.h"
 #include "printwizard.h"
+#include "reportselectpanel.h"
+#include "reportview.h"
+#include "reportwindow.h"
 #include "reportwizard.h"
 #include "usermodel.h"
 
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 using namespace PrintTest;
@@ -72,6 +79,7 @@ private slots:
         OrderView::Hooks hooks = OrderView::hooks();
         hooks.createPrinting = [](OrderView* list) -> OrderPrinting* { return new OrderPrintRoad(list); };
         OrderView::setHooks(hooks);
+        QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init()
@@ -194,6 +202,49 @@ private slots:
         DialogAnswer::pressDefault();
         view.report();
         QCOMPARE(DialogAnswer::lastText(), QString("请选择要打印的行"));
+    }
+
+    // The real report window on the road: the order list's parameters reach the template, and the print
+    // log follows a print that really happened, never a cancelled one.
+    void reportWindowEndToEnd()
+    {
+        LocalSetting::setValue("report_system", QString("true"));
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        addCustomer("甲", "1", "0571-1");
+        const int a = addOrder("A", "甲");
+        const int a1 = addLine(a, "木门");
+        OrderView view;
+        view.filterByDate(QDate(2026, 3, 1));
+        select(view, { rowOf(view, a) }, rowOf(view, a));
+        view.report();
+        auto* road = static_cast<OrderPrintRoad*>(view.printing());
+        auto* window = qobject_cast<ReportWindow*>(road->reportWizard());
+        QVERIFY(window);
+        QCOMPARE(window->currentFaxNumber(), QString("0571-1"));
+        QVERIFY(window->selectPanel()->list->selectReport("std"));
+        window->selectPanel()->list->doSelected();
+        QVERIFY(window->engine().output());
+        QVERIFY(window->engine().output()->plainText().contains("木门"));
+        QVERIFY(window->engine().output()->plainText().contains("客户: 甲"));
+
+        DialogAnswer::handleNext<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+        window->printReport();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(a1)).isNull());
+
+        QTemporaryDir dir;
+        DialogAnswer::handleNext<QPrintDialog>([&](QPrintDialog* d) {
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(dir.filePath("p.pdf"));
+            d->done(QDialog::Accepted);
+        });
+        window->printReport();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(
+            scalar(QString("SELECT CONCAT(`last_print_type`, ':', `print_count`) FROM `order_item` WHERE `id` = %1")
+                       .arg(a1))
+                .toString(),
+            QString("std:1"));
     }
 
     void withoutReportWindowTheConsolePrints()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class ReportOutput;
+
+// The pages of a report run as they will print: one below the other, or one at a time (Page Up and Page
+// Down turn them).
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportPreview(QWidget* parent = nullptr);
+
+    // The output to show (not owned; null shows nothing).
+    void setOutput(const ReportOutput* output);
+    const ReportOutput* output() const { return m_output; }
+    void setContinuous(bool on);
+    bool isContinuous() const { return m_continuous; }
+    void setPage(int page);
+    int page() const { return m_page; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void relayout();
+
+    const ReportOutput* m_output = nullptr;
+    bool m_continuous = true;
+    int m_page = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QTableView>
+
+class QAction;
+class QProcess;
+class ReportModel;
+
+// The template list of the report window: the rows of table `report`, each also a local file in "reports".
+// Picking a row asks for it to be rendered; the commands add, rename, delete, edit, show the folder and copy
+// templates between the local files and the table, and say what failed.
+class ReportView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ReportView(QWidget* parent = nullptr);
+    ~ReportView() override;
+
+    // The local file of the current row's template, written from the table first when it is missing; empty
+    // when no row is current or the name cannot be a file name.
+    virtual QString currentReportFile();
+    QString currentReportName() const;
+    QStringList selectedReportNames() const;
+    // Makes the row of that name current; false when there is none.
+    bool selectReport(const QString& name);
+    ReportModel* reportModel() const { return model; }
+    // The editor processes started from this list.
+    const QList<QProcess*>& designers() const { return designerProcesses; }
+
+    QAction* browseAction;
+    QAction* renameAction;
+    QAction* downloadAction;
+    QAction* uploadAction;
+
+public slots:
+    void add();
+    void edit();
+    void del();
+    void viewFile();
+    void doSelected();
+    void rename();
+    void refresh();
+    void download();
+    void upload();
+
+signals:
+    void selected(const QString& name);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int currentId() const;
+
+    ReportModel* model;
+    QList<QProcess*> designerProcesses;
+};

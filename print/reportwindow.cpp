@@ -1,0 +1,219 @@
+#include "reportwindow.h"
+
+#include "dbconnection.h"
+#include "faxhandover.h"
+#include "pdfpreviewdlg.h"
+#include "printspool.h"
+#include "programdir.h"
+#include "reportselectpanel.h"
+#include "reportstore.h"
+#include "version.h"
+#include "xerrordlg.h"
+#include "xinfodlg.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QTemporaryFile>
+
+ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
+    : ReportWizard(parent)
+{
+    setupUi(this);
+    // The print tool bar stands before the one with the HTML export.
+    removeToolBar(tbPrint);
+    insertToolBar(tbOutput, tbPrint);
+    tbPrint->show();
+    setWindowTitle(tr("%1报表 %2 预览").arg(QString::fromUtf8(Version::productTitle), QLatin1String(Version::number)));
+    panel = new ReportSelectPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, panel);
+    faxMessageBox = new QPushButton(this);
+    faxMessageBox->setObjectName(QStringLiteral("faxMessageBox"));
+    faxMessageBox->setMinimumSize(600, 30);
+    statusbar->addPermanentWidget(faxMessageBox, 1);
+    // waits for: the fax status button
+    placeholderFax = new FaxButtonPlaceholder(faxMessageBox);
+    fax = placeholderFax;
+    report.setConnectionName(connectionName);
+
+    connect(panel, &ReportSelectPanel::selected, this, &ReportWindow::renderReport);
+    connect(actionEdit, &QAction::triggered, panel, &ReportSelectPanel::editReport);
+    connect(actionAbout, &QAction::triggered, this, &ReportWindow::aboutMyReport);
+    connect(actionPrint, &QAction::triggered, this, &ReportWindow::printReport);
+    connect(actionPreview, &QAction::triggered, this, &ReportWindow::printPrivew);
+    connect(actionHtml, &QAction::triggered, this, &ReportWindow::printToHtml);
+    connect(actionFax, &QAction::triggered, this, &ReportWindow::sendFax);
+    connect(actionSwitch, &QAction::triggered, this, &ReportWizard::sSwitch);
+    connect(actionClose, &QAction::triggered, this, &QWidget::close);
+    connect(actionContinuous, &QAction::toggled, preview, &ReportPreview::setContinuous);
+    connect(faxMessageBox, &QPushButton::clicked, this, &ReportWizard::sShowFaxWindow);
+
+    // The templates' queries run on a connection of their own; a failure was said by the connection.
+    if (!QSqlDatabase::contains(connectionName))
+        DbConnection().connect(connectionName);
+    reportFile = panel->currentReportFile();
+    actionContinuous->setChecked(true);
+    preview->setContinuous(true);
+}
+
+ReportWindow::~ReportWindow()
+{
+    delete placeholderFax;
+}
+
+void ReportWindow::setFaxHandOver(FaxHandOver* handOver)
+{
+    fax = handOver ? handOver : placeholderFax;
+}
+
+void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
+{
+    report.addItemModel(model, name);
+}
+
+void ReportWindow::renderReport()
+{
+    reportFile = panel->currentReportFile();
+    if (reportFile.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    report.reset();
+    report.setReportFile(reportFile);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        report.addParameter(it.key(), it.value());
+    report.runReport();
+    QApplication::restoreOverrideCursor();
+    if (report.hasError()) {
+        preview->setOutput(nullptr);
+        XErrorDlg dialog(this);
+        dialog.setDetail(report.lastErrorMsg());
+        dialog.setText(tr("报表模板错误，是否编辑模板，修改错误"));
+        if (dialog.ask())
+            panel->editReport();
+        return;
+    }
+    preview->setOutput(report.output());
+    scrollArea->horizontalScrollBar()->setValue(0);
+    scrollArea->verticalScrollBar()->setValue(0);
+}
+
+void ReportWindow::doPrinted()
+{
+    emit printed(ReportStore::baseName(reportFile));
+}
+
+bool ReportWindow::print(QPrinter* printer)
+{
+    if (!report.output()) {
+        XInfoDlg::information(this, tr("打印"), tr("没有可打印的报表"));
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = PrintSpool::printPdf(printer, report.output()->toPdf(), &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        XInfoDlg::information(this, tr("打印"), tr("打印失败: %1").arg(error));
+    return ok;
+}
+
+void ReportWindow::printReport()
+{
+    if (!report.output()) {
+        XInfoDlg::information(this, tr("打印"), tr("没有可打印的报表"));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(report.output()->pageLayout());
+    QPrintDialog dialog(&printer, this);
+    // Only a print the user accepted and that reached the printer counts in the print log.
+    if (dialog.exec() == QDialog::Accepted && print(&printer))
+        doPrinted();
+}
+
+void ReportWindow::printPrivew()
+{
+    if (!report.output()) {
+        XInfoDlg::information(this, tr("打印预览"), tr("没有可打印的报表"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray pdf = report.output()->toPdf();
+    QApplication::restoreOverrideCursor();
+    PdfPreviewDlg dialog(pdf, this);
+    connect(&dialog, &PdfPreviewDlg::printRequested, this, &ReportWindow::printReport);
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+}
+
+bool ReportWindow::exportHtml(const QString& fileName)
+{
+    if (!report.output()) {
+        XInfoDlg::information(this, tr("导出"), tr("没有可导出的报表"));
+        return false;
+    }
+    QSaveFile file(fileName);
+    const QByteArray bytes = report.output()->toHtml().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        XInfoDlg::information(this, tr("导出"), tr("无法写入文件 %1").arg(fileName));
+        return false;
+    }
+    return true;
+}
+
+void ReportWindow::printToHtml()
+{
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("文件"),
+        QDir::current().filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), tr("文件 (*.html)"));
+    // A cancelled dialog writes nothing.
+    if (fileName.isEmpty())
+        return;
+    exportHtml(fileName);
+}
+
+void ReportWindow::sendFax()
+{
+    if (!report.output()) {
+        XInfoDlg::information(this, tr("传真"), tr("没有可传真的报表"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fax->showExtMessage(tr("正在生成传真文件 ..."));
+    const QString dir = programDir() + QStringLiteral("/tmp");
+    QDir().mkpath(dir);
+    // A file of its own each time, readable by its owner only: an older fax file never reaches the fax module.
+    QTemporaryFile file(dir + QStringLiteral("/_faxtmp_XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    const QByteArray pdf = report.output()->toPdf();
+    const bool ok = !pdf.isEmpty() && PrintSpool::writePrivate(file, pdf);
+    file.close();
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        file.remove();
+        fax->showExtMessage(QString());
+        XInfoDlg::information(this, tr("传真"), tr("无法生成传真文件 %1").arg(file.fileName()));
+        return;
+    }
+    fax->sendFaxFile(faxNumber, file.fileName());
+}
+
+void ReportWindow::aboutMyReport()
+{
+    QMessageBox::about(this, tr("关于"),
+        tr("报表预览") + QLatin1Char('\n') + QString::fromUtf8(Version::productTitle) + QLatin1Char(' ')
+            + QLatin1String(Version::number) + QLatin1Char('\n') + QLatin1String(Version::webAddress));
+}
+
+void ReportWindow::hideEvent(QHideEvent* event)
+{
+    ReportWizard::hideEvent(event);
+    emit hided();
+}

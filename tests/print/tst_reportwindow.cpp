@@ -1,0 +1,351 @@
+#include "printtest.h"
+#include "programdir.h"
+#include "reportadddlg.h"
+#include "reportdesigner.h"
+#include "reportmodel.h"
+#include "reportselectpanel.h"
+#include "reportstore.h"
+#include "reportview.h"
+#include "reportwindow.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+using namespace PrintTest;
+
+namespace {
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// Clicks a template row as the user does: the render follows the pick.
+void pick(ReportWindow& window, const QString& name)
+{
+    ReportView* list = window.selectPanel()->list;
+    QVERIFY(list->selectReport(name));
+    list->doSelected();
+}
+}
+
+class TestReportWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir out;
+    QString reports;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        reports = ReportStore::reportsDir();
+        QSqlDatabase quarn = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn");
+        QVERIFY(quarn.open());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init() { clearAll(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void parametersAndRender()
+    {
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲", 88);
+        addLine(a, "门<b>");
+        ReportWindow window("quarn");
+        QVERIFY(window.windowTitle().contains("预览"));
+        QVERIFY(window.findChild<QPushButton*>("faxMessageBox"));
+        // Nothing picked yet: nothing happens.
+        window.renderReport();
+        QVERIFY(!window.engine().output());
+        QVERIFY(window.currentReportFile().isEmpty());
+
+        window.addParameter("ids", QList<int> { 1, 2, 3 });
+        QCOMPARE(window.currentParameters().value("ids"), QString("1,2,3"));
+        window.addParameter("ids", QList<int> { 7 });
+        QCOMPARE(window.currentParameters().value("ids"), QString("7"));
+        window.addParameter("ids", QList<int> {});
+        QCOMPARE(window.currentParameters().value("ids"), QString(""));
+        window.addParameter("ids", QList<int> { a });
+        window.addParameter("KeHu", "甲");
+        QStandardItemModel costs;
+        window.addItemModel(&costs, "fujiafeiyong");
+        pick(window, "std");
+        QCOMPARE(window.currentReportFile(), reports + "/std.xml");
+        QVERIFY(window.engine().output());
+        QVERIFY(window.preview->output());
+        const QString text = window.engine().output()->plainText();
+        QVERIFY(text.contains("门<b>"));
+        QVERIFY(text.contains("88.00"));
+
+        // A later render from the caller runs the same template with the new parameters.
+        window.clearParameters();
+        window.renderReport();
+        QVERIFY(window.engine().parameters().isEmpty());
+        QVERIFY(!window.engine().output()->plainText().contains("门<b>"));
+
+        QSignalSpy hided(&window, &ReportWizard::hided);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.hide();
+        QCOMPARE(hided.count(), 1);
+    }
+
+    // Only a print the user accepted and that succeeded is reported for the print log.
+    void printedAfterRealPrintOnly()
+    {
+        ReportWindow window("quarn");
+        QSignalSpy printed(&window, &ReportWizard::printed);
+        pick(window, "label");
+        DialogAnswer::handleNext<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+        window.printReport();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(printed.count(), 0);
+
+        const QString pdf = out.filePath("ok.pdf");
+        DialogAnswer::handleNext<QPrintDialog>([&](QPrintDialog* d) {
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(pdf);
+            d->done(QDialog::Accepted);
+        });
+        window.printReport();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(printed.count(), 1);
+        QCOMPARE(printed.first().first().toString(), QString("label"));
+        QVERIFY(readAll(pdf).startsWith("%PDF"));
+
+        // A print that fails is said and not reported.
+        DialogAnswer::handleNext<QPrintDialog>([&](QPrintDialog* d) {
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(out.filePath("missing/folder/x.pdf"));
+            d->done(QDialog::Accepted);
+        });
+        DialogAnswer::pressDefault();
+        window.printReport();
+        QVERIFY(DialogAnswer::lastText().contains("missing/folder/x.pdf"));
+        QCOMPARE(printed.count(), 1);
+    }
+
+    void failingTemplateOffersTheEditor()
+    {
+        ReportModel broken;
+        broken.report_name = "坏";
+        broken.tpl_content = "<report><body><band query=\"q\"/></body></report>";
+        QVERIFY(broken.save());
+        ReportWindow window("quarn");
+        DialogAnswer::press("是");
+        pick(window, "坏");
+        QVERIFY(DialogAnswer::settled());
+        // The local file came from the table, and the editor was started on it.
+        QCOMPARE(readAll(reports + "/坏.xml"), broken.tpl_content);
+        QVERIFY(!window.engine().output());
+        const QList<QProcess*> designers = window.selectPanel()->list->designers();
+        QCOMPARE(designers.size(), 1);
+        QCOMPARE(designers.first()->program(), programDir() + "/VelDesigner");
+        QCOMPARE(designers.first()->arguments(), QStringList { reports + "/坏.xml" });
+        QVERIFY(designers.first()->waitForStarted(30000) || designers.first()->error() == QProcess::FailedToStart);
+        if (designers.first()->state() != QProcess::NotRunning) {
+            designers.first()->kill();
+            designers.first()->waitForFinished(30000);
+        }
+
+        // Declining the editor changes nothing more.
+        DialogAnswer::press("否");
+        window.renderReport();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(window.selectPanel()->list->designers().size(), 1);
+        QCOMPARE(ReportStore::remove(broken.id), ReportStore::Ok);
+    }
+
+    void htmlExportAndFax()
+    {
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲", 1);
+        ReportWindow window("quarn");
+        window.setFaxNumber("0571-9");
+        window.addParameter("ids", QString::number(a));
+        window.addParameter("KeHu", "<script>x</script>");
+        QStandardItemModel costs;
+        window.addItemModel(&costs, "fujiafeiyong");
+        pick(window, "std");
+
+        // A cancelled export writes nothing.
+        const QString before = QDir::current().entryList(QDir::Files).join(",");
+        DialogAnswer::handleNext<QFileDialog>([](QFileDialog* d) { d->reject(); });
+        window.printToHtml();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(QDir::current().entryList(QDir::Files).join(","), before);
+
+        const QString html = out.filePath("r.html");
+        DialogAnswer::handleNext<QFileDialog>([&](QFileDialog* d) {
+            d->selectFile(html);
+            static_cast<QDialog*>(d)->accept();
+        });
+        window.printToHtml();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(readAll(html).contains("&lt;script&gt;x&lt;/script&gt;"));
+        QVERIFY(!readAll(html).contains("<script>"));
+
+        window.sendFax();
+        const QString button = window.faxMessageBox->text();
+        QVERIFY2(button.contains("0571-9"), qPrintable(button));
+        const QString file = button.section(' ', 1, 1);
+        QVERIFY(file.startsWith(programDir() + "/tmp/_faxtmp_"));
+        QVERIFY(readAll(file).startsWith("%PDF"));
+        QCOMPARE(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+        window.sendFax();
+        QVERIFY(window.faxMessageBox->text().section(' ', 1, 1) != file);
+    }
+
+    // The template dock's commands with their messages.
+    void templateCommands()
+    {
+        ReportWindow window("quarn");
+        ReportView* list = window.selectPanel()->list;
+        // A copy of the standard template.
+        DialogAnswer::handleNext<ReportAddDlg>([](ReportAddDlg* d) {
+            d->gbImport->setChecked(false);
+            d->leName->setText("复制");
+            d->pbOk->click();
+        });
+        window.selectPanel()->actionAdd->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(list->currentReportName(), QString("复制"));
+        QCOMPARE(readAll(reports + "/复制.xml"), readAll(reports + "/std.xml"));
+        // A name used already, in another case.
+        DialogAnswer::handleNext<ReportAddDlg>([](ReportAddDlg* d) {
+            d->gbImport->setChecked(false);
+            d->leName->setText("STD");
+            d->pbOk->click();
+        });
+        DialogAnswer::pressDefault();
+        window.selectPanel()->actionAdd->trigger();
+        QCOMPARE(DialogAnswer::lastText(), QString("报表已经存在"));
+        // The import field is required while the import group is checked.
+        DialogAnswer::handleNext<ReportAddDlg>([](ReportAddDlg* d) {
+            d->leName->setText("导入");
+            d->pbOk->click();
+            QVERIFY(d->isVisible());
+            QVERIFY(!d->leImportFile->styleSheet().isEmpty());
+            d->reject();
+        });
+        window.selectPanel()->actionAdd->trigger();
+        QVERIFY(DialogAnswer::settled());
+        // A hostile name is refused.
+        DialogAnswer::handleNext<ReportAddDlg>([](ReportAddDlg* d) {
+            d->gbImport->setChecked(false);
+            d->leName->setText("../../etc");
+            d->pbOk->click();
+        });
+        DialogAnswer::pressDefault();
+        window.selectPanel()->actionAdd->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("/"));
+        QCOMPARE(ReportModel::idByName("../../etc"), -1);
+
+        // Rename.
+        QVERIFY(list->selectReport("复制"));
+        DialogAnswer::handleNext<QInputDialog>([](QInputDialog* d) {
+            QCOMPARE(d->textValue(), QString("复制"));
+            d->setTextValue("改名");
+            d->accept();
+        });
+        list->rename();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(list->currentReportName(), QString("改名"));
+        QVERIFY(QFile::exists(reports + "/改名.xml"));
+        QVERIFY(!QFile::exists(reports + "/复制.xml"));
+        DialogAnswer::handleNext<QInputDialog>([](QInputDialog* d) {
+            d->setTextValue("label");
+            d->accept();
+        });
+        DialogAnswer::pressDefault();
+        list->rename();
+        QCOMPARE(DialogAnswer::lastText(), QString("报表已经存在"));
+
+        // Upload: nothing selected is said; a selected template goes up.
+        list->clearSelection();
+        DialogAnswer::pressDefault();
+        list->upload();
+        QCOMPARE(DialogAnswer::lastText(), QString("请先选择要上传的模板"));
+        writeFile(reports + "/改名.xml", "<report><body>新</body></report>");
+        QVERIFY(list->selectReport("改名"));
+        list->selectionModel()->select(list->currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        DialogAnswer::press("是(Y)");
+        DialogAnswer::pressDefault();
+        list->upload();
+        QCOMPARE(DialogAnswer::lastText(), QString("上传成功"));
+        QCOMPARE(ReportModel("改名").tpl_content, QString("<report><body>新</body></report>"));
+        // An empty local file is not uploaded.
+        writeFile(reports + "/改名.xml", "");
+        DialogAnswer::press("是(Y)");
+        DialogAnswer::pressDefault();
+        DialogAnswer::pressDefault();
+        list->upload();
+        QVERIFY(DialogAnswer::lastText().startsWith("上传失败"));
+        QCOMPARE(ReportModel("改名").tpl_content, QString("<report><body>新</body></report>"));
+        // Download brings the table's text back.
+        DialogAnswer::press("是(Y)");
+        list->download();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(readAll(reports + "/改名.xml"), QString("<report><body>新</body></report>"));
+
+        // Delete asks, then takes row and file.
+        DialogAnswer::press("否(N)");
+        window.selectPanel()->actionDelete->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(ReportModel::idByName("改名") > 0);
+        DialogAnswer::press("是(Y)");
+        window.selectPanel()->actionDelete->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(ReportModel::idByName("改名"), -1);
+        QVERIFY(!QFile::exists(reports + "/改名.xml"));
+    }
+
+    // The editor program's window: a save writes the text and lists the errors by line.
+    void designer()
+    {
+        const QString path = out.filePath("d.xml");
+        writeFile(path, "<report><body><p>a</p></body></report>");
+        ReportDesigner designer;
+        QVERIFY(designer.openFile(path));
+        QVERIFY(designer.editor->toPlainText().contains("<p>a</p>"));
+        designer.editor->setPlainText("<report>\n<body>\n<script/>\n</body></report>");
+        QVERIFY(designer.save());
+        QCOMPARE(readAll(path), QString("<report>\n<body>\n<script/>\n</body></report>"));
+        QCOMPARE(designer.lwErrors->count(), 1);
+        QVERIFY(designer.lwErrors->item(0)->text().startsWith("第3行"));
+        designer.editor->setPlainText("<report><body><p>b</p></body></report>");
+        QVERIFY(designer.save());
+        QCOMPARE(designer.lwErrors->count(), 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestReportWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reportwindow.moc"
