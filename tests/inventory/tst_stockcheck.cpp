@@ -37,16 +37,25 @@ int addCheck(int itemId, const QDate& day, double actual, const QString& code = 
         .toInt();
 }
 
+// Stock document codes are unique: each fixture document gets one of its own.
+QString nextCode(const char* kind)
+{
+    static int serial = 0;
+    return QStringLiteral("%1-%2").arg(QLatin1String(kind)).arg(++serial);
+}
+
 void stockIn(int itemId, const QDate& day, double quantity)
 {
-    const int doc = run("INSERT INTO `stock_in` (`code`, `in_date`) VALUES ('I', ?)", { day }).lastInsertId().toInt();
+    const int doc
+        = run("INSERT INTO `stock_in` (`code`, `in_date`) VALUES (?, ?)", { nextCode("I"), day }).lastInsertId().toInt();
     run("INSERT INTO `stock_in_item` (`stock_in_id`, `inventory_id`, `quantity`) VALUES (?, ?, ?)",
         { doc, itemId, quantity });
 }
 
 void stockOut(int itemId, const QDate& day, double quantity)
 {
-    const int doc = run("INSERT INTO `stock_out` (`code`, `out_date`) VALUES ('O', ?)", { day }).lastInsertId().toInt();
+    const int doc
+        = run("INSERT INTO `stock_out` (`code`, `out_date`) VALUES (?, ?)", { nextCode("O"), day }).lastInsertId().toInt();
     run("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `quantity`, `inventory_type`) VALUES (?, ?, ?, "
         "0)",
         { doc, itemId, quantity });
