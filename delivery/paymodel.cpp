@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <functional>
 
@@ -21,18 +23,28 @@ bool lockOrder(int orderId)
         .isValid();
 }
 
-// Payments of neighbouring orders entered at once can deadlock on the payment index's gaps; the
-// server then rolls one transaction back, which is run again from the start (unless it is part of a
-// caller's transaction, which the caller must repeat).
-bool withRetry(const Record& record, const std::function<bool()>& write)
+// Payments of neighbouring orders entered at once can deadlock on the payment index's gaps (the
+// recompute's read of an order's payments locks them); the server then rolls one transaction back,
+// which is run again from the start (unless it is part of a caller's transaction, which the caller must
+// repeat). Each new try waits a little longer and by a different amount, so two workstations that
+// collided do not meet again at the same step.
+bool withRetry(Record& record, const std::function<bool()>& write)
 {
-    const int attempts = TransactionGuard::inTransaction() ? 1 : 5;
+    const int attempts = TransactionGuard::inTransaction() ? 1 : 8;
+    // A try rolled back after the row was written leaves the record believing it stored: every try
+    // starts from what the record knew before the first.
+    const Record::State before = record.recordState();
     for (int i = 0; i < attempts; ++i) {
+        if (i > 0) {
+            record.restoreRecordState(before);
+            QThread::msleep(5 * i + QRandomGenerator::global()->bounded(20 * i));
+        }
         if (write())
             return true;
-        if (record.saveError() == Record::RowMissing)
-            return false;
+        if (record.saveError() != Record::DatabaseError || record.serverUnreachable())
+            break;
     }
+    record.restoreRecordState(before);
     return false;
 }
 
@@ -154,7 +166,8 @@ bool PayModel::enterOnce()
     if (!RecordSql::loadRow(QStringLiteral("SELECT `code`, `customer`, `money_sum`, `money_cut`, `money_get` "
                                            "FROM `order` WHERE `id` = ? FOR UPDATE"),
             { order_id }, &order)) {
-        setSaveError(RowMissing);
+        // A lock the server gave up on is not a deleted order.
+        setSaveError(RecordSql::lastStatementFailed() ? DatabaseError : RowMissing);
         return false;
     }
     id = -1;

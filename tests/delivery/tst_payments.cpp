@@ -39,16 +39,22 @@ int runPayer()
             PayModel pay(-1);
             pay.order_id = order.toInt();
             pay.pay_money = 10.01;
-            if (!pay.enter())
+            if (!pay.enter()) {
+                qWarning("payment of order %s not entered: %d %s", qPrintable(order), int(pay.saveError()),
+                    qPrintable(pay.saveErrorText()));
                 return 3;
+            }
         }
         // Every other round one of this workstation's payments goes again.
         if (round % 2 == 1) {
             const int id = scalar("SELECT MAX(`id`) FROM `pay`").toInt();
             PayModel last(id);
             last.note = QStringLiteral("改");
-            if (!last.save())
+            if (!last.save()) {
+                qWarning("payment %d not saved again: %d %s", id, int(last.saveError()),
+                    qPrintable(last.saveErrorText()));
                 return 4;
+            }
         }
     }
     return 0;
@@ -256,6 +262,7 @@ private slots:
             env.insert("PAY_ORDERS", w == 0 ? QString("%1,%2").arg(a).arg(b) : QString("%1,%2").arg(b).arg(a));
             env.insert("PAY_ROUNDS", QString::number(rounds));
             p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
             p->start(QCoreApplication::applicationFilePath(), {});
             payers << p;
         }
