@@ -63,10 +63,12 @@ protected:
     }
 };
 
-// The key two rows of one item share: trimmed texts, the bar length as stored, case counted.
+// The key two rows of one item share: trimmed texts, the bar length as stored, case counted. The length's
+// text has a bounded width (a double needs at most 24 characters): without one the server groups on disk,
+// which made the test for duplicates at the window's opening cost ten times the list.
 const QString kDuplicateKey
     = QStringLiteral("BINARY TRIM(COALESCE(`name`, '')), BINARY TRIM(COALESCE(`spec`, '')), "
-                     "BINARY TRIM(COALESCE(`color`, '')), COALESCE(CAST(`length` AS CHAR), '')");
+                     "BINARY TRIM(COALESCE(`color`, '')), COALESCE(CAST(`length` AS CHAR(32)), '')");
 }
 
 InventoryView::InventoryView(QWidget* parent)
@@ -299,7 +301,8 @@ void InventoryView::selectItem(const QString& name, const QString& spec, const Q
 
 QString InventoryView::listFilter() const
 {
-    return listModel->filter().isEmpty() ? QStringLiteral("1") : QStringLiteral("(") + listModel->filter() + QLatin1Char(')');
+    return listModel->filter().isEmpty() ? QStringLiteral("1")
+                                         : QStringLiteral("(") + listModel->filter() + QLatin1Char(')');
 }
 
 bool InventoryView::hasDuplicates() const

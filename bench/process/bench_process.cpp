@@ -221,8 +221,7 @@ void assignment(const QString& home)
                 saving = q3 - q2 - 1;
             });
             total << ms;
-            const qlonglong logged
-                = Bench::exec(QStringLiteral("SELECT COUNT(*) FROM `make_log`")).value(0).toLongLong();
+            const qlonglong logged = scalar(QStringLiteral("SELECT COUNT(*) FROM `make_log`")).toLongLong();
             if (logged != count)
                 std::printf("  wrong: %lld log rows for %d steps\n", logged, count);
         }
