@@ -381,6 +381,17 @@ bool renumberCodes(const QSqlDatabase& db, QSqlQuery& query, const QString& tabl
 }
 
 bool renameDuplicateReports(QSqlQuery& query);
+// Work log rows: a blank row held step 0, which becomes no step (NULL); a step logged more than once (two
+// workstations at the same moment) keeps its first row, the one every look-up of the step's row has used.
+bool mergeWorkLog(QSqlQuery& query)
+{
+    return run(query, QStringLiteral("UPDATE `make_log` SET `step_item_id` = NULL WHERE `step_item_id` <= 0"))
+        && run(query,
+            QStringLiteral(
+                "DELETE l FROM `make_log` l JOIN (SELECT `step_item_id`, MIN(`id`) AS `keep` FROM `make_log` "
+                "WHERE `step_item_id` IS NOT NULL GROUP BY `step_item_id` HAVING COUNT(*) > 1) d "
+                "ON l.`step_item_id` = d.`step_item_id` AND l.`id` <> d.`keep`"));
+}
 
 // Makes the rows of an older database agree with a unique key of today's schema before the key is added,
 // wherever the upgrade adds it (a listed step or the completion from the schema).
@@ -393,6 +404,8 @@ bool mendForUniqueKey(const QSqlDatabase& db, QSqlQuery& query, const QString& t
         return renumberCodes(db, query, table);
     if (table == QLatin1String("report") && key == QLatin1String("uq_report_name"))
         return renameDuplicateReports(query);
+    if (table == QLatin1String("make_log") && key == QLatin1String("step_item_id"))
+        return mergeWorkLog(query);
     return true;
 }
 

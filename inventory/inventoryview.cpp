@@ -33,10 +33,12 @@
 namespace {
 enum { IdColumn = 0, NameColumn = 1, SpecColumn = 2, ColorColumn = 3, LengthColumn = 4 };
 
-// The key two rows of one item share: trimmed texts, the bar length as stored, case counted.
+// The key two rows of one item share: trimmed texts, the bar length as stored, case counted. The length's
+// text has a bounded width (a double needs at most 24 characters): without one the server groups on disk,
+// which made the test for duplicates at the window's opening cost ten times the list.
 const QString kDuplicateKey
     = QStringLiteral("BINARY TRIM(COALESCE(`name`, '')), BINARY TRIM(COALESCE(`spec`, '')), "
-                     "BINARY TRIM(COALESCE(`color`, '')), COALESCE(CAST(`length` AS CHAR), '')");
+                     "BINARY TRIM(COALESCE(`color`, '')), COALESCE(CAST(`length` AS CHAR(32)), '')");
 }
 
 InventoryView::InventoryView(QWidget* parent)

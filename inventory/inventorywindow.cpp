@@ -39,7 +39,8 @@ InventoryWindow::InventoryWindow(QWidget* parent)
     warehouseCombo = new QComboBox(this);
     warehouseCombo->setEditable(true);
     warehouseCombo->setMinimumWidth(120);
-    refreshWarehouses();
+    // The item view has listed every item as it was built, which is what the first choice shows.
+    fillWarehouses();
     bar->addWidget(label);
     bar->addWidget(warehouseCombo);
     bar->addAction(aSetting);
@@ -108,14 +109,17 @@ void InventoryWindow::applyPrivileges()
     }
 }
 
+void InventoryWindow::fillWarehouses()
+{
+    const QSignalBlocker quiet(warehouseCombo);
+    warehouseCombo->clear();
+    warehouseCombo->addItems(QStringList { tr("所有仓库") } + WarehouseModel::getNames());
+    warehouseCombo->setCurrentIndex(0);
+}
+
 void InventoryWindow::refreshWarehouses()
 {
-    {
-        const QSignalBlocker quiet(warehouseCombo);
-        warehouseCombo->clear();
-        warehouseCombo->addItems(QStringList { tr("所有仓库") } + WarehouseModel::getNames());
-        warehouseCombo->setCurrentIndex(0);
-    }
+    fillWarehouses();
     doFilterByWarehouse();
 }
 
@@ -259,8 +263,13 @@ void InventoryWindow::keyPressEvent(QKeyEvent* event)
 void InventoryWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // Refilling the warehouse choice reloads the list, unfiltered.
-    refreshWarehouses();
+    // Refilling the warehouse choice reloads the list, unfiltered; at the first show the choice and the
+    // list are as fresh as the window.
+    if (listedWhenBuilt) {
+        listedWhenBuilt = false;
+        view->resizeColumnsToContents();
+    } else
+        refreshWarehouses();
     applyPrivileges();
     const bool twice = view->hasDuplicates();
     lMovie->setVisible(twice);

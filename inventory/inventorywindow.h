@@ -68,6 +68,7 @@ private slots:
     void showInventoryLeftItem();
 
 private:
+    void fillWarehouses();
     void clearExtInfo();
     void showOtherLengths(const QString& name, const QString& spec, const QString& color);
 
@@ -80,4 +81,6 @@ private:
     StaInventory* staInventory = nullptr;
     // Actions whose windows are not part of the program yet.
     QList<QAction*> waiting;
+    // The list as the item view read it when it was built: its first show needs no second reading.
+    bool listedWhenBuilt = true;
 };

@@ -30,8 +30,8 @@ QString prefix(const QDate& date)
     return date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
 }
 
-// The next number by the documents of the day and the numbers handed out; 0 when neither has any.
-int nextNumber(StockCode::Kind kind, const QDate& date)
+// The next number by the documents of the day; the day's first number when it has none.
+int nextByDocuments(StockCode::Kind kind, const QDate& date)
 {
     // Every document of the day counts, and every code carrying the day, whatever date it was given.
     const QStringList codes = RecordSql::column(
@@ -43,13 +43,18 @@ int nextNumber(StockCode::Kind kind, const QDate& date)
             continue;
         highest = std::max(highest, code.split(QLatin1Char('-')).last().toInt(nullptr, 10));
     }
-    const QVariant issued = RecordSql::value(
-        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
-    if (issued.isValid())
-        highest = std::max(highest, issued.toInt());
     if (highest < 0)
         return kind == StockCode::StockIn ? 1 : 2;
     return highest + 1;
+}
+
+// The next number by the documents of the day and the numbers handed out.
+int nextNumber(StockCode::Kind kind, const QDate& date)
+{
+    const int byDocuments = nextByDocuments(kind, date);
+    const QVariant issued = RecordSql::value(
+        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
+    return issued.isValid() ? std::max(byDocuments, issued.toInt() + 1) : byDocuments;
 }
 }
 
@@ -66,7 +71,8 @@ QString take(Kind kind, const QDate& date)
     // up to the read of the number, so a second workstation waits here, then counts on from it. Without
     // a transaction the two statements would each commit, and two workstations could read one number.
     TransactionGuard guard;
-    const int candidate = nextNumber(kind, date);
+    // The counter itself is read by the statement that counts on, under its lock.
+    const int candidate = nextByDocuments(kind, date);
     if (!StockMove::exec(QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
                                         "ON DUPLICATE KEY UPDATE `number` = GREATEST(`number` + 1, VALUES(`number`))"),
             { kindKey(kind), date, candidate }))

@@ -21,6 +21,13 @@ QVariant dateValue(const QDate& d)
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
+// A row logs one step at most (a unique key): a blank row, which has none, stores NULL so that any number
+// of blank rows fit the key; read back it is 0 again.
+QVariant stepValue(int stepItemId)
+{
+    return stepItemId > 0 ? QVariant(stepItemId) : QVariant(QMetaType(QMetaType::Int));
+}
+
 // Day number of a date cell; unset, NULL and zero dates count as day 0.
 qint64 dayOf(const QVariant& v)
 {
@@ -135,7 +142,7 @@ bool MakeLogModel::save()
 {
     const bool isNew = id < 0;
     const QVariantList values { step, worker, order_code, customer, product, product_code, color, size, price, quantity,
-        money, dateValue(assign_date), dateValue(finish_date), note, fullname, priority, step_item_id };
+        money, dateValue(assign_date), dateValue(finish_date), note, fullname, priority, stepValue(step_item_id) };
     if (!ProcessSql::write(QStringLiteral("make_log"),
             QStringLiteral("INSERT INTO `make_log` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .arg(Columns),

@@ -137,6 +137,7 @@ void StaMake::filter()
                     keyword)
                 + QLatin1Char(')');
     currentFilter = parts.join(QStringLiteral(" AND "));
+    view->stepModel()->setNarrowFilter(true);
     view->doFilter(currentFilter);
     showStatistic();
 }
@@ -162,6 +163,8 @@ void StaMake::showAll()
 {
     setRangeFromData();
     currentFilter = timeCondition();
+    // The range of every step: the table in id order is the quick way.
+    view->stepModel()->setNarrowFilter(false);
     view->doFilter(currentFilter);
     showStatistic();
 }
@@ -197,6 +200,7 @@ void StaMake::today()
 void StaMake::listDay(const QDate& day)
 {
     currentFilter = StepItemModel::startDayFilter(day);
+    view->stepModel()->setNarrowFilter(true);
     view->filterByStartDate(day);
     showStatistic();
 }

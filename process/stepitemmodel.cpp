@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -143,6 +144,25 @@ QString StepItemModel::orderByClause() const
 bool StepItemModel::select()
 {
     return XSqlTabelModel::selectInPages(this, selectStatement());
+}
+
+void StepItemModel::setNarrowFilter(bool narrow)
+{
+    narrowFilter = narrow;
+}
+
+QString StepItemModel::selectStatement() const
+{
+    const QString statement = QSqlTableModel::selectStatement();
+    if (!narrowFilter || filter().isEmpty())
+        return statement;
+    const QString from
+        = QStringLiteral(" FROM ") + database().driver()->escapeIdentifier(tableName(), QSqlDriver::TableName);
+    const int at = int(statement.indexOf(from));
+    if (at < 0)
+        return statement;
+    return statement.left(at + from.size()) + QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)")
+        + statement.mid(at + from.size());
 }
 
 void StepItemModel::load(int id)

@@ -21,6 +21,10 @@ public:
     QString orderByClause() const override;
     // The list reads its rows a page at a time as the view scrolls; nothing is edited through it.
     bool select() override;
+    // Whether the filter picks a part of the table (a range of days) rather than nearly all of it. Then the
+    // rows are found through the filter's index and put in id order afterwards; otherwise the server walks
+    // the table in id order until enough rows match, which for the latest weeks reads nearly all of it.
+    void setNarrowFilter(bool narrow);
 
     void load(int id);
     // A step entered by hand for that order line: the line's order code, customer, name, style code,
@@ -93,7 +97,11 @@ public:
     int finish_flag = -1;
     int id = -1;
 
+protected:
+    QString selectStatement() const override;
+
 private:
+    bool narrowFilter = false;
     void fill(const QVariantList& row, int from);
     // The stored columns in the order of the statements' column list.
     QVariantList columnValues() const;

@@ -39,12 +39,18 @@ double timeMs(const std::function<void()>& fn)
     return t.nsecsElapsed() / 1e6;
 }
 
-// The floor: the same first rows fetched by a bare client and read to their end.
+// The floor: the same first rows fetched by a bare client and read to their end, by the quicker of the
+// server's two ways to them (walking the key in order, or the filter's index and a sort).
 double floorMs(const QString& table, const QString& filter, const QString& order, int rows)
 {
-    return Bench::queryMs(QStringLiteral("SELECT * FROM `%1`%2 %3 LIMIT %4")
-                              .arg(table, filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, order)
-                              .arg(qMax(rows, 1)));
+    const auto fetch = [&](const QString& hint) {
+        return Bench::queryMs(
+            QStringLiteral("SELECT * FROM `%1`%2%3 %4 LIMIT %5")
+                .arg(table, hint, filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, order)
+                .arg(qMax(rows, 1)));
+    };
+    const double walked = fetch(QString());
+    return filter.isEmpty() ? walked : qMin(walked, fetch(QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)")));
 }
 
 QVariant scalar(const QString& sql)
@@ -215,8 +221,7 @@ void assignment(const QString& home)
                 saving = q3 - q2 - 1;
             });
             total << ms;
-            const qlonglong logged
-                = Bench::exec(QStringLiteral("SELECT COUNT(*) FROM `make_log`")).value(0).toLongLong();
+            const qlonglong logged = scalar(QStringLiteral("SELECT COUNT(*) FROM `make_log`")).toLongLong();
             if (logged != count)
                 std::printf("  wrong: %lld log rows for %d steps\n", logged, count);
         }

@@ -109,6 +109,7 @@ CREATE TABLE IF NOT EXISTS `make_log` (
   `priority` double DEFAULT NULL,
   `step_item_id` int(11) DEFAULT NULL,
   PRIMARY KEY (`id`),
-  KEY `step_item_id` (`step_item_id`),
+  -- one row per step; a blank row of the log has no step (NULL), so any number of them fit
+  UNIQUE KEY `step_item_id` (`step_item_id`),
   KEY `assign_date` (`assign_date`, `priority`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -1,3 +1,4 @@
+#include "dbupgrade.h"
 #include "makelogdlg.h"
 #include "makelogmodel.h"
 #include "makelogview.h"
@@ -5,9 +6,11 @@
 #include "tdpreviewdialog.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,7 +25,7 @@ class TestMakeLog : public QObject {
     {
         return insert("INSERT INTO `make_log` (`step`, `worker`, `customer`, `assign_date`, `priority`, "
                       "`step_item_id`) VALUES ('下料', ?, ?, ?, ?, ?)",
-            { worker, customer, day, priority, stepItemId });
+            { worker, customer, day, priority, stepItemId > 0 ? QVariant(stepItemId) : QVariant() });
     }
     static QStringList listed(MakeLogView& view)
     {
@@ -123,6 +126,57 @@ private slots:
         view.insertBlank();
         QCOMPARE(DialogAnswer::lastText(), QStringLiteral("请选择需要插入的位置"));
         QCOMPARE(TestSupport::rowCount("make_log"), rows);
+        // A blank row logs no step: NULL, so that the key of one row per step takes any number of them.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `make_log` WHERE `step` IS NULL AND `step_item_id` IS NULL").toInt(), 3);
+    }
+
+    // Two workstations logging the same steps through the record at the same moment (look-up, then insert):
+    // each step gets one row, the other workstation's insert is refused; the blank rows of both are kept.
+    void oneRowPerStepFromTwoWorkstations()
+    {
+        const int steps = 150;
+        QList<QProcess*> loggers;
+        for (int n = 0; n < 2; ++n) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("LOGGER", QString::number(steps));
+            env.insert("LOGGER_DB", TestDb::database());
+            env.insert("LOGGER_PORT", QString::number(TestDb::port()));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            loggers << p;
+        }
+        int stored = 0;
+        for (QProcess* p : std::as_const(loggers)) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            stored += p->readAllStandardOutput().trimmed().toInt();
+        }
+        QCOMPARE(stored, steps);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `make_log` WHERE `step_item_id` IS NOT NULL").toInt(), steps);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT `step_item_id`) FROM `make_log`").toInt(), steps);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `make_log` WHERE `step_item_id` IS NULL").toInt(), 2 * steps);
+    }
+
+    // A log an older version kept: blank rows held step 0, and a step logged twice at the same moment had
+    // two rows. The upgrade keeps the first row of a step (the one its look-up finds) and makes 0 no step.
+    void olderLogIsMendedBeforeItsKey()
+    {
+        QVERIFY(exec("ALTER TABLE `make_log` DROP KEY `step_item_id`, ADD KEY `step_item_id` (`step_item_id`)"));
+        QVERIFY(exec("INSERT INTO `make_log` (`id`, `worker`, `step_item_id`) VALUES (1, '甲', 7), (2, '乙', 7), "
+                     "(3, '', 0), (4, '', 0), (5, '丙', 8), (6, '丁', 7)"));
+        QVERIFY(upgradeDatabaseSchema());
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT(`id`, ':', COALESCE(`step_item_id`, '-')) ORDER BY `id`) FROM "
+                        "`make_log`")
+                     .toString(),
+            QStringLiteral("1:7,3:-,4:-,5:8"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                        "TABLE_NAME = 'make_log' AND INDEX_NAME = 'step_item_id' AND NON_UNIQUE = 0")
+                     .toInt(),
+            1);
+        MakeLogModel log(-1);
+        QVERIFY(log.loadByStepItemId(7));
+        QCOMPARE(log.worker, QStringLiteral("甲"));
     }
 
     void cellEditedInPlaceIsWrittenAtOnce()
@@ -250,5 +304,44 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMakeLog)
+// A second workstation: for each of $LOGGER steps looks for the step's log row and, finding none, stores
+// one through the record; stores a blank row each time too. Prints how many step rows it stored.
+int runLogger()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(qEnvironmentVariableIntValue("LOGGER_PORT"));
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(qEnvironmentVariable("LOGGER_DB"));
+    if (!db.open())
+        return 2;
+    int stored = 0;
+    for (int step = 1; step <= qEnvironmentVariableIntValue("LOGGER"); ++step) {
+        MakeLogModel log(-1);
+        if (!log.loadByStepItemId(step)) {
+            log.step = QStringLiteral("下料");
+            if (log.save())
+                ++stored;
+            else if (!MakeLogModel(-1).loadByStepItemId(step))
+                return 3; // refused, yet the step has no row
+        }
+        MakeLogModel blank(-1);
+        blank.assign_date = QDate(2024, 3, 5);
+        if (!blank.save())
+            return 4;
+    }
+    printf("%d\n", stored);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("LOGGER"))
+        return runLogger();
+    QApplication app(argc, argv);
+    TestMakeLog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_makelog.moc"
