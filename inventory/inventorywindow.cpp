@@ -83,7 +83,6 @@ InventoryWindow::InventoryWindow(QWidget* parent)
 
     waiting << aCheckLog; // waits for: the stock check history
     waiting << aStatistic; // waits for: the statistics dock
-    waiting << aSale; // waits for: the profile sales window
     applyPrivileges();
 }
 
@@ -157,7 +156,7 @@ void InventoryWindow::showInventoryCheckPanel()
 
 void InventoryWindow::showSaleWindow()
 {
-    if (waiting.contains(aSale) || !check(this, Sale))
+    if (!check(this, Sale))
         return;
     emit needShowSaleWindow();
 }

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 class InventoryWindow;
+class SaleWindow;
 class QDateEdit;
 class QDockWidget;
 class QMenu;
@@ -45,6 +46,7 @@ public:
     OutItemPanel* outItemPanel = nullptr;
     OrderItemPicPanel* orderItemPicPanel = nullptr;
     InventoryWindow* inventoryWindow = nullptr;
+    SaleWindow* saleWindow = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
@@ -62,6 +64,8 @@ public slots:
     void manageCustomer();
     // The warehouse window, made on first use and kept.
     void manageInventory();
+    // The sales window, made on first use and kept.
+    void manageSale();
     void inventorySetting();
     // The design catalogue as the design manager, modal.
     void mangageDesign();

@@ -121,6 +121,8 @@ private slots:
         QTest::newRow("leftovers") << "window"
                                    << "showInventoryLeft" << QStringList { "aInventoryLeft", "pbLeft" }
                                    << "仓库->余料库存";
+        QTest::newRow("sales window") << "window"
+                                      << "showSaleWindow" << QStringList { "aSale", "pbSale" } << "仓库->型材销售";
         QTest::newRow("stock-in records") << "window"
                                           << "showStockInPanel" << QStringList { "aStockInLog" } << "仓库->入库记录";
         QTest::newRow("stock-out records") << "window"
@@ -197,7 +199,7 @@ private slots:
         InventoryWindow window;
         QVERIFY(window.findChild<QAction*>("aStockOutLog")->isEnabled());
         QVERIFY(!window.findChild<QAction*>("aStockInLog")->isEnabled());
-        for (const char* waiting : { "aCheck", "aCheckLog", "aStatistic", "aSale" })
+        for (const char* waiting : { "aCheck", "aCheckLog", "aStatistic" })
             QVERIFY(!window.findChild<QAction*>(waiting)->isEnabled());
         for (const char* free : { "aExport", "aClose", "aDouble" })
             QVERIFY(window.findChild<QAction*>(free)->isEnabled());
