@@ -120,6 +120,8 @@ const QList<Step>& steps()
         index("print", "uq_print_order"),
         table("entry_temp_id"),
         index("report", "uq_report_name"),
+        table("sale_code"),
+        index("sale", "uq_sale_code"),
     };
     return list;
 }
@@ -420,6 +422,18 @@ bool renameDuplicateReports(QSqlQuery& query)
                        "'_', r.`id`)"));
 }
 
+// Older databases may hold one sale code on several sales (nothing kept codes apart) and empty codes;
+// before the key that allows one sale per code, an empty code becomes none and every later sale
+// sharing a code gets its own id appended, so no sale is lost and the first keeps what was printed.
+bool mendSaleCodes(QSqlQuery& query)
+{
+    return run(query, QStringLiteral("UPDATE `sale` SET `code` = NULL WHERE `code` = ''"))
+        && run(query,
+            QStringLiteral("UPDATE `sale` s JOIN (SELECT `code`, MIN(`id`) AS `keep` FROM `sale` WHERE `code` IS NOT "
+                           "NULL GROUP BY `code` HAVING COUNT(*) > 1) d ON s.`code` = d.`code` AND s.`id` <> d.`keep` "
+                           "SET s.`code` = CONCAT(s.`code`, '-', s.`id`)"));
+}
+
 bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, ShippedTable>& shipped)
 {
     const QString table = QString::fromLatin1(step.table);
@@ -441,6 +455,8 @@ bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, Ship
             return true;
         const bool unique = definition.uniqueKeys.contains(name);
         if (unique && !mendForUniqueKey(db, query, table, name))
+            return false;
+        if (unique && table == QLatin1String("sale") && !mendSaleCodes(query))
             return false;
         return run(query,
             QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")

@@ -84,7 +84,6 @@ InventoryWindow::InventoryWindow(QWidget* parent)
     lMovie->hide();
     tbNote->hide();
 
-    waiting << aSale; // waits for: the profile sales window
     applyPrivileges();
 }
 
@@ -171,7 +170,7 @@ void InventoryWindow::showInventoryCheckPanel()
 
 void InventoryWindow::showSaleWindow()
 {
-    if (waiting.contains(aSale) || !check(this, Sale))
+    if (!check(this, Sale))
         return;
     emit needShowSaleWindow();
 }

@@ -82,6 +82,22 @@ QString userName()
 {
     return UserModel::currentUser()->username;
 }
+
+PrintForms::SaleReader& saleReader()
+{
+    static PrintForms::SaleReader reader;
+    return reader;
+}
+}
+
+void PrintForms::setSaleReader(const SaleReader& reader)
+{
+    saleReader() = reader;
+}
+
+bool PrintForms::hasSaleReader()
+{
+    return bool(saleReader());
 }
 
 QString PrintForms::templateFileName(int type)
@@ -166,6 +182,9 @@ void PrintForms::fillTemplate(int type, QString& html)
         break;
     case Glass:
         fillGlassForm(html);
+        break;
+    case Sale:
+        fillSaleForm(html);
         break;
     default:
         break;
@@ -499,4 +518,36 @@ void PrintForms::fillGlassForm(QString& html)
             { QStringLiteral("$print-date"), today() },
             { QStringLiteral("$manufacturer"), esc(ManufacturerModel::getCurrentName()) },
             { QStringLiteral("$user"), esc(userName()) }, { QStringLiteral("$glass"), rows } });
+}
+
+void PrintForms::fillSaleForm(QString& html)
+{
+    const QString note = SystemParam::getOrderConfirmNote();
+    QString result;
+    for (int i = 0; i < saleIds.size(); ++i) {
+        const SaleSheet sale = saleReader() ? saleReader()(saleIds.at(i)) : SaleSheet();
+        const CustomerModel customer(sale.customer);
+        const QString companyName = ManufacturerModel::getCurrentName();
+        const ManufacturerModel company(companyName);
+        HtmlFill::Values v;
+        customerValues(v, sale.customer, customer);
+        v[QStringLiteral("$order-code")] = esc(sale.code);
+        v[QStringLiteral("$products")] = sale.itemRowsHtml;
+        companyValues(v, companyName, company);
+        v[QStringLiteral("$manufacturer")] = esc(companyName);
+        v[QStringLiteral("$print-date")] = today();
+        v[QStringLiteral("$username")] = esc(userName());
+        v[QStringLiteral("$order-note")] = esc(sale.note);
+        v[QStringLiteral("$total-money-sum")] = money(sale.money_sum);
+        v[QStringLiteral("$total-money-get")] = money(sale.money_get);
+        v[QStringLiteral("$total-money-want")] = money(sale.money_sum - sale.money_cut - sale.money_get);
+        v[QStringLiteral("$total-money-cut")] = money(sale.money_cut);
+        v[QStringLiteral("$page-break")] = i + 1 < saleIds.size() ? HtmlFill::pageBreak() : QString();
+        // The note is markup by design and may place the discount and the break itself.
+        v[QStringLiteral("$order-ext-note")] = HtmlFill::fill(note,
+            { { QStringLiteral("$total-money-cut"), v.value(QStringLiteral("$total-money-cut")) },
+                { QStringLiteral("$page-break"), v.value(QStringLiteral("$page-break")) } });
+        result += HtmlFill::fill(html, v);
+    }
+    html = result;
 }

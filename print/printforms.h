@@ -4,11 +4,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The forms of the print console: which page template a form type reads and how each form's generator
 // fills it from the database for the orders, lines or sales handed over. Nothing here opens a window:
 // a unit template that cannot be read is named in errors(), and the console shows it.
 class PrintForms {
 public:
+    // What the sale form prints of one sale. The sale records lie above the console, so the module that
+    // owns them installs the reader (setSaleReader); without one every sale prints as a missing sale.
+    struct SaleSheet {
+        QString code;
+        QString customer;
+        QString note;
+        double money_sum = 0;
+        double money_get = 0;
+        double money_cut = 0;
+        // The item rows, every text escaped.
+        QString itemRowsHtml;
+    };
+    using SaleReader = std::function<SaleSheet(int saleId)>;
+    static void setSaleReader(const SaleReader& reader);
+    static bool hasSaleReader();
+
     enum Type {
         PlannerForm = 1,
         DeliveryForm = 2,
@@ -43,6 +61,8 @@ public:
     void fillDeliverGoods(QString& html);
     void fillDeliverGoodsAddup(QString& html);
     void fillGlassForm(QString& html);
+    // One page per sale of saleIds, in list order.
+    void fillSaleForm(QString& html);
     // Blanks the placeholders of one cell of the add-up page that are still there.
     static void clearAddupCell(QString& page, int cell);
 

@@ -84,11 +84,12 @@ PrintWizard::PrintWizard(QWidget* parent)
         if (!b->isHidden())
             names << b->text();
     LocalSetting::addPrintName(names);
+    // The sale form is offered only to the sales window's own console (setSaleIds).
     rbSale->hide();
     lSale->hide();
     // waits for: the delivery records (packing and carrier of an order's delivery), the payments of an order
     // and the production step table, which the delivery note, the product tags, the finance reconciliation
-    // and the planner form print; and the profile sale records of the sale form.
+    // and the planner form print.
     for (QAbstractButton* b : { rbDeliveryForm, rbProductTag, rbMoneyCheckForm, rbPlannerForm })
         b->setEnabled(false);
     if (QStyle* xp = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -116,6 +117,17 @@ void PrintWizard::setOrderIds(const QList<int>& ids)
 void PrintWizard::setOrderItemIds(const QList<int>& ids)
 {
     forms.orderItemIds = ids;
+}
+
+void PrintWizard::setSaleIds(const QList<int>& ids)
+{
+    forms.saleIds = ids;
+    for (QAbstractButton* b : formButtons->buttons())
+        b->setEnabled(b == rbSale);
+    rbSale->show();
+    lSale->show();
+    rbSale->setChecked(true);
+    reportType = PrintForms::Sale;
 }
 
 void PrintWizard::fillOrderQueue()
@@ -257,6 +269,9 @@ bool PrintWizard::print(QPrinter* printer)
 
 void PrintWizard::recordPrinted()
 {
+    // The sale form has no print counter.
+    if (reportType == PrintForms::Sale)
+        return;
     if (!OrderPrintLog::recordPrints(forms.orderIds, forms.orderItemIds, reportType, printName()))
         XInfoDlg::information(this, tr("打印"), tr("已打印，但未能记录打印次数"));
     showPrintCounts();

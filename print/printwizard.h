@@ -26,6 +26,9 @@ public:
     // forgets a line selection. Does not render.
     void setOrderIds(const QList<int>& ids);
     void setOrderItemIds(const QList<int>& ids);
+    // Keeps the sales to print: the sale form becomes the one form type offered, and checked. Does not render.
+    void setSaleIds(const QList<int>& ids);
+    const QList<int>& saleIds() const { return forms.saleIds; }
     // Takes over the fax hand-over (not owned); the console starts with the fax module's status button when
     // the module is installed, and without fax otherwise.
     void setFaxHandOver(FaxHandOver* handOver);

@@ -34,6 +34,7 @@
 #include "programdir.h"
 #include "progressjob.h"
 #include "reportwindow.h"
+#include "salewindow.h"
 #include "serverstuffdlg.h"
 #include "stapay.h"
 #include "statisticpanel.h"
@@ -345,6 +346,7 @@ void MainWindow::createConnections()
     orderView->filterByDate(dateEdit->date());
 
     connect(actionInventory, &QAction::triggered, this, &MainWindow::manageInventory);
+    connect(actionSale, &QAction::triggered, this, &MainWindow::manageSale);
     connect(actionInventoryParam, &QAction::triggered, this, &MainWindow::inventorySetting);
     // The item editor keeps its category and manufacturer lists in the lookup list editor.
     InventoryForm::listEditor = [](QWidget* parent, InventoryForm::ListKind list) {
@@ -356,8 +358,8 @@ void MainWindow::createConnections()
         panel.exec();
     };
 
-    // The sales windows these commands open are not part of the program yet.
-    unavailable = { actionExcel, actionSale };
+    // The spreadsheet window this command opens is not part of the program yet.
+    unavailable = { actionExcel };
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -572,10 +574,22 @@ void MainWindow::manageCustomer()
 
 void MainWindow::manageInventory()
 {
-    if (!inventoryWindow)
+    if (!inventoryWindow) {
         inventoryWindow = new InventoryWindow(this);
+        connect(inventoryWindow, &InventoryWindow::needShowSaleWindow, this, &MainWindow::manageSale);
+    }
     inventoryWindow->showMaximized();
     inventoryWindow->activateWindow();
+}
+
+void MainWindow::manageSale()
+{
+    if (!saleWindow) {
+        saleWindow = new SaleWindow(this);
+        connect(saleWindow, &SaleWindow::needShowInventory, this, &MainWindow::manageInventory);
+    }
+    saleWindow->showMaximized();
+    saleWindow->activateWindow();
 }
 
 void MainWindow::inventorySetting()

@@ -15,6 +15,7 @@ class FaxMessageBox;
 class FaxWindow;
 class InventoryWindow;
 class PhoneBookModel;
+class SaleWindow;
 class QDateEdit;
 class QDockWidget;
 class QMenu;
@@ -55,6 +56,7 @@ public:
     FaxMessageBox* faxButton = nullptr;
     FaxWindow* faxWindow = nullptr;
     PhoneBookModel* faxPhoneBook = nullptr;
+    SaleWindow* saleWindow = nullptr;
     XSplashScreen* splash = nullptr;
     QAction* refreshAction = nullptr;
     QProcess* screenProcess = nullptr;
@@ -72,6 +74,8 @@ public slots:
     void manageCustomer();
     // The warehouse window, made on first use and kept.
     void manageInventory();
+    // The sales window, made on first use and kept.
+    void manageSale();
     void inventorySetting();
     // The design catalogue as the design manager, modal.
     void mangageDesign();

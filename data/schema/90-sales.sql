@@ -18,7 +18,8 @@ CREATE TABLE IF NOT EXISTS `sale` (
     `sale_type` varchar(32) DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_sale_order_date` (`order_date`),
-    KEY `idx_sale_code` (`code`),
+    -- a sale code names one sale: two workstations saving the same code at once can't both win
+    UNIQUE KEY `uq_sale_code` (`code`),
     KEY `idx_sale_customer` (`customer`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -41,4 +42,14 @@ CREATE TABLE IF NOT EXISTS `sale_item` (
     `inventory_id` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_sale_item_sale` (`sale_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The last serial handed out for each sale date, so that two workstations taking the next code of a
+-- date at the same moment get different serials, and a code of a deleted sale is not given again.
+CREATE TABLE IF NOT EXISTS `sale_code` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `day` date NOT NULL,
+    `number` int(11) NOT NULL,
+    PRIMARY KEY (`id`),
+    UNIQUE KEY `uq_sale_code_day` (`day`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -125,6 +125,8 @@ private slots:
                                << "check" << QStringList { "aCheck", "pbCheck" } << "仓库->盘点记录";
         QTest::newRow("check records") << "window"
                                        << "showInventoryCheckPanel" << QStringList { "aCheckLog" } << "仓库->盘点记录";
+        QTest::newRow("sales window") << "window"
+                                      << "showSaleWindow" << QStringList { "aSale", "pbSale" } << "仓库->型材销售";
         QTest::newRow("stock-in records") << "window"
                                           << "showStockInPanel" << QStringList { "aStockInLog" } << "仓库->入库记录";
         QTest::newRow("stock-out records") << "window"
@@ -202,7 +204,6 @@ private slots:
         InventoryWindow window;
         QVERIFY(window.findChild<QAction*>("aStockOutLog")->isEnabled());
         QVERIFY(!window.findChild<QAction*>("aStockInLog")->isEnabled());
-        QVERIFY(!window.findChild<QAction*>("aSale")->isEnabled());
         for (const char* free : { "aExport", "aClose", "aDouble", "aCheck", "aCheckLog", "aStatistic" })
             QVERIFY(window.findChild<QAction*>(free)->isEnabled());
         QVERIFY(window.findChild<QPushButton*>("pbCheck")->isEnabled());

@@ -4,9 +4,11 @@
 #include "faxmessagebox.h"
 #include "faxthread.h"
 #include "faxwindow.h"
+#include "inventorywindow.h"
 #include "mainwindow.h"
 #include "paydlg.h"
 #include "programdir.h"
+#include "salewindow.h"
 #include "statisticpanel.h"
 #include "statisticwindow.h"
 #include "stepitempanel.h"
@@ -262,7 +264,7 @@ private slots:
         QTest::newRow("super-user") << "tramb" << QStringList() << all;
         QTest::newRow("some") << "clerk"
                               << QStringList { "文件->备份", "管理->客户", "工具栏->浏览订单", "工具栏->添加订单",
-                                     "管理->仓库" }
+                                     "管理->仓库", "工具栏->型材销售" }
                               << QStringList { "actionPrev", "actionNext", "actionToday", "dateEdit", "actionCustomer",
                                      "aBackup" };
         QTest::newRow("restore only") << "keeper" << QStringList { "文件->还原", "系统->公司信息" }
@@ -292,11 +294,10 @@ private slots:
         // Commands without a privilege name stay enabled; commands whose windows are not built are off for all.
         for (QAction* free : { window.actionUndoLayout, window.actionManual, window.actionAbout })
             QVERIFY(free->isEnabled());
-        for (QAction* missing : { window.actionSale })
-            QVERIFY(!missing->isEnabled());
         QCOMPARE(window.actionStatistic->isEnabled(), account == "tramb" || granted.contains("管理->统计"));
-        // The warehouse and its lists open under their privileges.
+        // The warehouse and its lists open under their privileges, and so does the sales window.
         QCOMPARE(window.actionInventory->isEnabled(), account == "tramb" || granted.contains("管理->仓库"));
+        QCOMPARE(window.actionSale->isEnabled(), account == "tramb" || granted.contains("工具栏->型材销售"));
         QCOMPARE(
             window.actionInventoryParam->isEnabled(), account == "tramb" || granted.contains("系统->库存参数设置"));
         // The order entry form opens for a new order under its privilege.
@@ -306,6 +307,23 @@ private slots:
     }
 
     // The formula command runs the design catalogue as a modal dialog.
+    // The sales window opens from its command and from the warehouse window, once, and opens the warehouse.
+    void salesAndWarehouseOpenEachOther()
+    {
+        loginAs("tramb");
+        MainWindow window;
+        window.actionSale->trigger();
+        auto* sales = window.findChild<SaleWindow*>();
+        QVERIFY(sales && sales->isVisible());
+        sales->hide();
+        emit sales->needShowInventory();
+        auto* warehouse = window.findChild<InventoryWindow*>();
+        QVERIFY(warehouse && warehouse->isVisible());
+        emit warehouse->needShowSaleWindow();
+        QVERIFY(sales->isVisible());
+        QCOMPARE(window.findChildren<SaleWindow*>().size(), 1);
+    }
+
     void formulaCommandOpensCatalogue()
     {
         loginAs("tramb");

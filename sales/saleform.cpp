@@ -1,0 +1,198 @@
+#include "saleform.h"
+
+#include "customerdlg.h"
+#include "globalparam.h"
+#include "numberfield.h"
+#include "recordsql.h"
+#include "saleitemform.h"
+#include "saleitemmodel.h"
+#include "salemodel.h"
+#include "saleprivilege.h"
+#include "stocktext.h"
+#include "systemparam.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QStyleFactory>
+
+SaleForm::SaleForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+        setStyle(style);
+    StockText::acceptNumbers(leMoneySum);
+    StockText::acceptNumbers(leMoneyGet);
+    newSale();
+    itemModel = new SaleItemModel(this);
+    itemModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    view->setModel(itemModel);
+    for (int column : { SaleItemModel::ColId, SaleItemModel::ColSaleId, SaleItemModel::ColStockOutFlag,
+             SaleItemModel::ColInventoryId })
+        view->hideColumn(column);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Lines change only through the line editor, which keeps amounts and stock right.
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    connect(pbOk, &QPushButton::clicked, this, &SaleForm::save);
+    connect(tbBrowse, &QToolButton::clicked, this, &SaleForm::browseCustomer);
+    connect(tbAdd, &QToolButton::clicked, this, &SaleForm::addItem);
+    connect(tbDel, &QToolButton::clicked, this, &SaleForm::delItem);
+    connect(tbEdit, &QToolButton::clicked, this, &SaleForm::editItem);
+    connect(pbCancel, &QPushButton::clicked, this, &SaleForm::cancel);
+}
+
+void SaleForm::newSale()
+{
+    saleId = SystemParam::nextTempId();
+    deDate->setDate(QDate::currentDate());
+    proposedCode = SaleModel::genCode(deDate->date());
+    leCode->setText(proposedCode);
+    leHandler->setText(UserModel::currentUser()->username);
+    leHandler->setEnabled(false);
+}
+
+void SaleForm::loadSale(int id)
+{
+    // The temporary id of the constructor has no lines yet.
+    saleId = id;
+    proposedCode.clear();
+    const SaleModel sale(id);
+    leCode->setText(sale.code);
+    leCustomer->setText(sale.customer);
+    cbType->setCurrentIndex(cbType->findText(sale.sale_type, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    deDate->setDate(sale.order_date);
+    leMoneySum->setText(StockText::money(sale.money_sum));
+    leMoneyGet->setText(StockText::money(sale.money_get));
+    teNote->setText(sale.note);
+    leHandler->setText(sale.user);
+    refreshItems();
+}
+
+void SaleForm::refreshItems()
+{
+    itemModel->filterBySaleId(saleId);
+    const double sum = RecordSql::value(
+        QStringLiteral("SELECT COALESCE(SUM(`money`), 0) FROM `sale_item` WHERE `sale_id` = ?"), { saleId })
+                           .toDouble();
+    leMoneySum->setText(StockText::money(sum));
+    view->resizeColumnsToContents();
+}
+
+void SaleForm::browseCustomer()
+{
+    CustomerDlg dlg(this);
+    dlg.setSelectMode();
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    leCustomer->setText(dlg.getCurrentName());
+    leDiscount->setText(StockText::number(dlg.getCurrentDiscount()));
+}
+
+void SaleForm::addItem()
+{
+    if (!SalePrivilege::check(this))
+        return;
+    SaleItemForm form(this);
+    form.setSaleId(saleId);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    linesChanged = saleId > 0;
+    refreshItems();
+}
+
+void SaleForm::editItem()
+{
+    const QModelIndex index = view->currentIndex();
+    if (!index.isValid())
+        return;
+    if (!SalePrivilege::check(this))
+        return;
+    SaleItemForm form(this);
+    form.load(itemModel->index(index.row(), SaleItemModel::ColId).data().toInt());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    linesChanged = linesChanged || saleId > 0;
+    refreshItems();
+}
+
+QList<int> SaleForm::selectedItemIds() const
+{
+    QList<int> ids;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows(SaleItemModel::ColId))
+        ids << index.data().toInt();
+    return ids;
+}
+
+void SaleForm::delItem()
+{
+    const QList<int> ids = selectedItemIds();
+    if (ids.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("至少选择一行"));
+        return;
+    }
+    if (!SalePrivilege::check(this))
+        return;
+    XQuestionDlg question(this);
+    question.setText(tr("确定要删除%1行吗").arg(ids.size()));
+    if (!question.ask())
+        return;
+    // The lines go with their stock-out lines, whose quantities come back to stock, all or none.
+    if (!SaleItemModel::removeLines(ids))
+        XInfoDlg::information(this, tr("提示"), tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。"));
+    refreshItems();
+}
+
+void SaleForm::save()
+{
+    if (!SalePrivilege::check(this))
+        return;
+    if (NumberField::markUnacceptable({ leMoneySum, leMoneyGet }))
+        return;
+    SaleModel sale(saleId < 0 ? -1 : saleId);
+    sale.customer = leCustomer->text();
+    // A new sale that kept the proposed code takes the next free one at save: another workstation may
+    // have stored the proposal meanwhile.
+    sale.code = saleId < 0 && leCode->text() == proposedCode ? QString() : leCode->text().trimmed();
+    sale.order_date = deDate->date();
+    sale.note = teNote->toPlainText();
+    sale.sale_type = cbType->currentText();
+    sale.money_sum = roundByPrecision(NumberField::toDouble(leMoneySum), MoneyPrecision);
+    sale.money_get = roundByPrecision(NumberField::toDouble(leMoneyGet), MoneyPrecision);
+    sale.user = leHandler->text();
+    if (!sale.saveWithItems(saleId < 0 ? saleId : -1)) {
+        XInfoDlg dlg(this);
+        dlg.setText(sale.saveMessage());
+        dlg.exec();
+        return;
+    }
+    saleId = sale.id;
+    leCode->setText(sale.code);
+    saved = true;
+    accept();
+}
+
+void SaleForm::cancel()
+{
+    reject();
+}
+
+void SaleForm::reject()
+{
+    if (!saved && saleId < 0) {
+        // An unsaved new sale leaves no lines behind, however the dialog is left.
+        if (!SaleItemModel::removeBySaleId(saleId)) {
+            XInfoDlg::information(this, tr("提示"), tr("未能删除这张新销售单的明细,请重试。"));
+            return;
+        }
+    } else if (!saved && linesChanged) {
+        // The stored lines changed: their stock follows them as at a save.
+        if (!SaleModel::bookStockOut(saleId)) {
+            XInfoDlg::information(this, tr("提示"), tr("明细已改动,但未能更新销售出库,请保存这张销售单。"));
+            return;
+        }
+        linesChanged = false;
+    }
+    QDialog::reject();
+}

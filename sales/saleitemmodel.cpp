@@ -1,0 +1,123 @@
+#include "saleitemmodel.h"
+
+#include "recordsql.h"
+#include "salestockout.h"
+#include "stockmove.h"
+#include "stockoutitemmodel.h"
+#include "transactionguard.h"
+
+#include <QSqlDatabase>
+
+SaleItemModel::SaleItemModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+{
+    setTable(QStringLiteral("sale_item"));
+    const QList<QPair<const char*, QString>> captions {
+        { "sale_id", QStringLiteral("SaleId") },
+        { "name", tr("名称") },
+        { "spec", tr("规格/编号") },
+        { "color", tr("颜色") },
+        { "length", tr("长度(米)") },
+        { "count", tr("数量") },
+        { "weight", tr("重量(kg)") },
+        { "price", tr("单价") },
+        { "unit", tr("单位") },
+        { "money", tr("金额") },
+        { "note", tr("备注") },
+        { "discount", tr("折扣") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.first)), Qt::Horizontal, c.second, Qt::EditRole);
+}
+
+SaleItemModel::SaleItemModel(int lineId)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    if (lineId >= 0)
+        load(lineId);
+}
+
+void SaleItemModel::filterBySaleId(int saleId)
+{
+    setFilter(QStringLiteral("`sale_id` = %1").arg(saleId));
+    select();
+}
+
+void SaleItemModel::load(int lineId)
+{
+    id = lineId;
+    if (!loadRecord(lineId))
+        id = lineId;
+}
+
+bool SaleItemModel::save()
+{
+    return saveRecord();
+}
+
+bool SaleItemModel::removeWithStockOut()
+{
+    TransactionGuard guard;
+    QVariantList row;
+    if (!guard.isActive()
+        || !RecordSql::loadRow(
+            QStringLiteral("SELECT `stock_out_flag` FROM `sale_item` WHERE `id` = ? FOR UPDATE"), { id }, &row)) {
+        setSaveError(guard.isActive() && !RecordSql::rowExists(recordTable(), id) ? RowMissing : DatabaseError);
+        return false;
+    }
+    const int flag = row.at(0).isNull() ? -1 : row.at(0).toInt();
+    const int document = flag > 0 ? StockOutItemModel::stockOutIdOf(flag) : -1;
+    // The stock-out line gives back what it holds, whatever the line's count says now; a link to a
+    // line of another kind of document is stale and takes nothing of it.
+    if ((flag > 0
+            && !StockMove::releaseLines(QStringLiteral("`id` = ? AND `stock_out_id` IN (SELECT `id` FROM `stock_out` "
+                                                       "WHERE `out_type` = ?)"),
+                { flag, QString::fromUtf8(SaleStockOut::OutType) }))
+        || !RecordSql::exec(QStringLiteral("DELETE FROM `sale_item` WHERE `id` = ?"), { id })
+        || (document > 0 && !SaleStockOut::dropIfEmpty(document)) || !guard.commit()) {
+        guard.rollback();
+        setSaveError(DatabaseError);
+        return false;
+    }
+    return true;
+}
+
+bool SaleItemModel::remove(int lineId)
+{
+    return RecordSql::exec(QStringLiteral("DELETE FROM `sale_item` WHERE `id` = ?"), { lineId });
+}
+
+QList<int> SaleItemModel::idsBySaleId(int saleId)
+{
+    return RecordSql::ids(QStringLiteral("SELECT `id` FROM `sale_item` WHERE `sale_id` = ? ORDER BY `id`"), { saleId });
+}
+
+bool SaleItemModel::removeLines(const QList<int>& ids)
+{
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return false;
+    for (int lineId : ids) {
+        SaleItemModel line(-1);
+        line.id = lineId;
+        if (!line.removeWithStockOut()) {
+            guard.rollback();
+            return false;
+        }
+    }
+    return guard.commit();
+}
+
+bool SaleItemModel::removeBySaleId(int saleId)
+{
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return false;
+    const QList<int> ids = RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `sale_item` WHERE `sale_id` = ? ORDER BY `id` FOR UPDATE"), { saleId });
+    if (!removeLines(ids)) {
+        guard.rollback();
+        return false;
+    }
+    return guard.commit();
+}

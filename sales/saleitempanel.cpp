@@ -1,0 +1,7 @@
+#include "saleitempanel.h"
+
+SaleItemPanel::SaleItemPanel(QWidget* parent)
+    : QDockWidget(parent)
+{
+    setupUi(this);
+}

@@ -1,0 +1,32 @@
+#include "saleitemview.h"
+
+#include "saleitemmodel.h"
+
+#include <QScrollBar>
+
+SaleItemView::SaleItemView(QWidget* parent)
+    : QTableView(parent)
+{
+    m_model = new SaleItemModel(this);
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int column : { SaleItemModel::ColId, SaleItemModel::ColSaleId, SaleItemModel::ColStockOutFlag,
+             SaleItemModel::ColInventoryId })
+        hideColumn(column);
+}
+
+void SaleItemView::filterBySaleId(int id)
+{
+    saleId = id;
+    m_model->filterBySaleId(id);
+}
+
+void SaleItemView::refresh()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    m_model->filterBySaleId(saleId);
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}

@@ -1,0 +1,264 @@
+#include "salemodel.h"
+
+#include "htmlfill.h"
+#include "manufacturermodel.h"
+#include "recordsql.h"
+#include "saleitemmodel.h"
+#include "salestockout.h"
+#include "transactionguard.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace {
+QString codePrefix(const QDate& date)
+{
+    return ManufacturerModel::getCurrentCode() + date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
+}
+
+// The serial after a code: its last piece after "-" plus 1 (a piece that is no number counts 0);
+// 1 for an empty code or one without "-".
+int serialAfter(const QString& code)
+{
+    if (code.isEmpty() || !code.contains(QLatin1Char('-')))
+        return 1;
+    return code.split(QLatin1Char('-')).last().toInt(nullptr, 10) + 1;
+}
+
+// The serial after the newest sale of the date by id, not the highest serial of the day.
+int serialAfterNewest(const QDate& date)
+{
+    return serialAfter(RecordSql::value(
+        QStringLiteral("SELECT `code` FROM `sale` WHERE `order_date` = ? ORDER BY `id` DESC LIMIT 1"), { date })
+                           .toString());
+}
+
+bool codeStored(const QString& code)
+{
+    return RecordSql::value(QStringLiteral("SELECT 1 FROM `sale` WHERE `code` = ? LIMIT 1"), { code }).isValid();
+}
+
+QDate codeDay(const QDate& date)
+{
+    return date.isValid() ? date : QDate::currentDate();
+}
+}
+
+SaleModel::SaleModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+{
+    setTable(QStringLiteral("sale"));
+    const QList<QPair<const char*, QString>> captions {
+        { "code", tr("单号") },
+        { "customer", tr("客户") },
+        { "money_sum", tr("总金额") },
+        { "money_get", tr("实收款") },
+        { "pay_status", tr("付款状态") },
+        { "order_date", tr("日期") },
+        { "priority", tr("优先级") },
+        { "note", tr("备注") },
+        { "user", tr("经手人") },
+        { "print", tr("打印") },
+        { "money_cut", tr("优惠") },
+        { "sale_type", tr("销售类型") },
+    };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.first)), Qt::Horizontal, c.second, Qt::EditRole);
+}
+
+SaleModel::SaleModel(int saleId)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    if (saleId >= 0)
+        load(saleId);
+}
+
+void SaleModel::load(int saleId)
+{
+    id = saleId;
+    if (!loadRecord(saleId))
+        id = saleId;
+}
+
+bool SaleModel::save()
+{
+    m_message.clear();
+    const QString typed = code;
+    const bool wasNew = id < 0;
+    TransactionGuard guard;
+    if (!guard.isActive()) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    if (code.trimmed().isEmpty()) {
+        code = takeCode(order_date);
+        if (code.isEmpty()) {
+            code = typed;
+            setSaveError(DatabaseError);
+            return false;
+        }
+    }
+    if (!saveRecord() || !guard.commit()) {
+        if (saveError() == NoError)
+            setSaveError(DatabaseError);
+        guard.rollback();
+        code = typed;
+        if (wasNew) {
+            id = -1;
+            forgetStoredRow();
+        }
+        return false;
+    }
+    return true;
+}
+
+QString SaleModel::saveMessage() const
+{
+    if (!m_message.isEmpty())
+        return m_message;
+    if (saveError() == Duplicate)
+        return tr("单号 %1 已经存在,请换一个单号。").arg(code);
+    return saveErrorText();
+}
+
+bool SaleModel::saveWithItems(int tempId)
+{
+    const bool wasNew = id < 0;
+    const QString typed = code;
+    TransactionGuard guard;
+    bool ok = guard.isActive() && save();
+    if (ok && tempId < 0 && tempId != id)
+        ok = RecordSql::exec(
+            QStringLiteral("UPDATE `sale_item` SET `sale_id` = ? WHERE `sale_id` = ?"), { id, tempId });
+    const bool headingStored = ok;
+    if (ok)
+        ok = SaleStockOut::book(*this);
+    if (ok)
+        ok = guard.commit();
+    if (ok)
+        return true;
+    guard.rollback();
+    if (headingStored || saveError() == NoError) {
+        setSaveError(DatabaseError);
+        m_message = tr("保存失败:明细或销售出库没能保存,这张销售单没有任何改动。");
+        const QString why = RecordSql::lastError();
+        if (!why.isEmpty())
+            m_message += QLatin1Char('\n') + why;
+    }
+    code = typed;
+    if (wasNew) {
+        id = -1;
+        forgetStoredRow();
+    }
+    return false;
+}
+
+bool SaleModel::bookStockOut(int saleId)
+{
+    TransactionGuard guard;
+    if (!guard.isActive()
+        || !RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId }).isValid())
+        return false;
+    const SaleModel sale(saleId);
+    if (!SaleStockOut::book(sale)) {
+        guard.rollback();
+        return false;
+    }
+    return guard.commit();
+}
+
+bool SaleModel::remove(int saleId)
+{
+    TransactionGuard guard;
+    if (!guard.isActive()
+        || !RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId }).isValid())
+        return false;
+    if (!SaleItemModel::removeBySaleId(saleId)
+        || !RecordSql::exec(QStringLiteral("DELETE FROM `sale` WHERE `id` = ?"), { saleId })) {
+        guard.rollback();
+        return false;
+    }
+    return guard.commit();
+}
+
+QString SaleModel::genCode(const QDate& date)
+{
+    const QDate day = codeDay(date);
+    int serial = serialAfterNewest(day);
+    const QVariant issued
+        = RecordSql::value(QStringLiteral("SELECT `number` FROM `sale_code` WHERE `day` = ?"), { day });
+    if (issued.isValid())
+        serial = qMax(serial, issued.toInt() + 1);
+    const QString prefix = codePrefix(day);
+    while (codeStored(prefix + QString::number(serial)))
+        ++serial;
+    return prefix + QString::number(serial);
+}
+
+QString SaleModel::takeCode(const QDate& date)
+{
+    const QDate day = codeDay(date);
+    TransactionGuard guard;
+    if (!guard.isActive())
+        return QString();
+    // The counter row of the day stays locked until the caller's transaction ends: a second
+    // workstation waits here and then counts on from this number.
+    if (!RecordSql::exec(QStringLiteral("INSERT INTO `sale_code` (`day`, `number`) VALUES (?, ?) ON DUPLICATE KEY "
+                                        "UPDATE `number` = GREATEST(`number` + 1, VALUES(`number`))"),
+            { day, serialAfterNewest(day) }))
+        return QString();
+    const QVariant number
+        = RecordSql::value(QStringLiteral("SELECT `number` FROM `sale_code` WHERE `day` = ?"), { day });
+    if (!number.isValid())
+        return QString();
+    // A code typed by hand may already hold the number.
+    const QString prefix = codePrefix(day);
+    int serial = number.toInt();
+    while (codeStored(prefix + QString::number(serial)))
+        ++serial;
+    if (serial != number.toInt()
+        && !RecordSql::exec(QStringLiteral("UPDATE `sale_code` SET `number` = ? WHERE `day` = ?"), { serial, day }))
+        return QString();
+    return guard.commit() ? prefix + QString::number(serial) : QString();
+}
+
+int SaleModel::stockOutId() const
+{
+    // Only a link to a stock-out line of a sales document counts: a stale link, or one to a line of
+    // another kind of document, names no document of this sale.
+    const QVariant v = RecordSql::value(
+        QStringLiteral("SELECT o.`stock_out_id` FROM `sale_item` s JOIN `stock_out_item` o ON o.`id` = "
+                       "s.`stock_out_flag` JOIN `stock_out` d ON d.`id` = o.`stock_out_id` WHERE s.`sale_id` = ? AND "
+                       "s.`stock_out_flag` > 0 AND d.`out_type` = ? ORDER BY s.`id` LIMIT 1"),
+        { id, QString::fromUtf8(SaleStockOut::OutType) });
+    return v.isValid() && !v.isNull() ? v.toInt() : -1;
+}
+
+QString SaleModel::getItemRowsHtml() const
+{
+    using HtmlFill::esc;
+    auto td = [](const QString& v) { return QStringLiteral("<td>") + v + QStringLiteral("</td>"); };
+    QString html;
+    for (int lineId : SaleItemModel::idsBySaleId(id)) {
+        const SaleItemModel line(lineId);
+        html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.spec)) + td(esc(line.color))
+            + td(HtmlFill::plain(line.length)) + td(HtmlFill::plain(line.count)) + td(esc(line.unit))
+            + td(HtmlFill::plain(line.weight)) + td(HtmlFill::money(line.price)) + td(HtmlFill::money(line.money))
+            + td(esc(line.note)) + QStringLiteral("</tr>");
+    }
+    return html;
+}
+
+PrintForms::SaleSheet SaleModel::printSheet(int saleId)
+{
+    PrintForms::SaleSheet sheet;
+    const SaleModel sale(saleId);
+    sheet.code = sale.code;
+    sheet.customer = sale.customer;
+    sheet.note = sale.note;
+    sheet.money_sum = sale.money_sum;
+    sheet.money_get = sale.money_get;
+    sheet.money_cut = sale.money_cut;
+    sheet.itemRowsHtml = sale.getItemRowsHtml();
+    return sheet;
+}

@@ -1,0 +1,541 @@
+#include "globalparam.h"
+#include "itemselectpanel.h"
+#include "localsetting.h"
+#include "manufacturermodel.h"
+#include "numberfield.h"
+#include "printwizard.h"
+#include "reportwizard.h"
+#include "saleform.h"
+#include "saleitemform.h"
+#include "saleitemmodel.h"
+#include "saleitempanel.h"
+#include "saleitemview.h"
+#include "salemodel.h"
+#include "salesearchpanel.h"
+#include "salestest.h"
+#include "saleview.h"
+#include "salewindow.h"
+#include "systemparam.h"
+#include "usermodel.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace SalesTest;
+
+namespace {
+const QDate kToday = QDate::currentDate();
+
+// A report window that records what the sales window hands it.
+class RecordingReport : public ReportWizard {
+public:
+    using ReportWizard::ReportWizard;
+    QMap<QString, QString> parameters;
+    int renders = 0;
+    void addItemModel(QAbstractItemModel*, const QString&) override { }
+    void setFaxNumber(const QString&) override { }
+    void clearParameters() override { parameters.clear(); }
+    void addParameter(const QString& name, const QString& value) override { parameters.insert(name, value); }
+    using ReportWizard::addParameter;
+    void renderReport() override { ++renders; }
+};
+
+int addSale(const QString& code, const QString& customer = QStringLiteral("张三"), const QString& note = QString(),
+    const QDate& date = kToday)
+{
+    return run("INSERT INTO `sale` (`code`, `customer`, `order_date`, `note`, `money_sum`) VALUES (?, ?, ?, ?, 80)",
+        { code, customer, date, note })
+        .lastInsertId()
+        .toInt();
+}
+
+void makeAccount(const QString& name, const QStringList& privileges)
+{
+    run("DELETE FROM `user` WHERE `username` = ?", { name });
+    run("DELETE FROM `role` WHERE `role` = ?", { name + "_role" });
+    const int role
+        = run("INSERT INTO `role` (`role`, `note`) VALUES (?, '')", { name + "_role" }).lastInsertId().toInt();
+    for (const QString& p : privileges)
+        run("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, ?)", { role, p });
+    run("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, '', 0, ?)", { name, name + "_role" });
+}
+
+int rowOf(SaleView& view, int id)
+{
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        if (view.model()->index(row, 0).data().toInt() == id)
+            return row;
+    return -1;
+}
+
+void select(SaleView& view, const QList<int>& ids)
+{
+    view.selectionModel()->clearSelection();
+    for (int id : ids)
+        view.selectionModel()->select(
+            view.model()->index(rowOf(view, id), 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!ids.isEmpty())
+        view.selectionModel()->setCurrentIndex(
+            view.model()->index(rowOf(view, ids.first()), 1), QItemSelectionModel::NoUpdate);
+}
+}
+
+// The sales windows: the line and sale editors with their numbers, ways out and privileges, the list with
+// its search and deletion, the item dock and both printing roads.
+class TestSaleWindows : public QObject {
+    Q_OBJECT
+
+    int a = -1;
+    int b = -1;
+    QList<RecordingReport*> made;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        makeAccount("clerk", { "管理->仓库" });
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        g_money_precision = 2;
+        clearSales();
+        run("DELETE FROM `unit`");
+        run("INSERT INTO `unit` (`unit`) VALUES ('支'), ('米')");
+        run("INSERT INTO `manufacturer` (`name`, `code`) VALUES ('恒信', 'HX')");
+        ManufacturerModel::setCurrentName(QStringLiteral("恒信"));
+        Item i;
+        i.priceOut = 12.5;
+        a = addItem(i);
+        i.name = QStringLiteral("扇料");
+        i.quantity = 50;
+        i.priceIn = 8;
+        i.priceOut = 9;
+        b = addItem(i);
+        run("UPDATE `inventory` SET `weight_rate` = 4.5 WHERE `id` = ?", { a });
+        LocalSetting::setValue("report_system", QString("false"));
+        made.clear();
+        ReportWizard::setFactory({});
+    }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    // The line editor's amount: price × count at the money precision, numbers read as the zh_CN field shows them.
+    void lineAmounts_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("two decimals") << 2 << "12.5"
+                                      << "3"
+                                      << "37.50";
+        QTest::newRow("whole yuan") << 0 << "2.5"
+                                    << "1"
+                                    << "3";
+        QTest::newRow("group separator") << 2 << "2,000"
+                                         << "1.5"
+                                         << "3000.00";
+        QTest::newRow("no number") << 2 << "12.5"
+                                   << "abc"
+                                   << "0.00";
+        QTest::newRow("large amount") << 2 << "1234567.891"
+                                      << "1"
+                                      << "1234567.89";
+    }
+    void lineAmounts()
+    {
+        QFETCH(int, precision);
+        g_money_precision = precision;
+        SaleItemForm form;
+        QFETCH(QString, price);
+        QFETCH(QString, count);
+        form.lePrice->setText(price);
+        form.leCount->setText(count);
+        QTEST(form.leMoney->text(), "money");
+    }
+
+    // A stored amount shows as stored and is saved back unchanged; a new line stores what its fields read.
+    void lineRoundTrip()
+    {
+        const int sale = addSale("X-1");
+        const int line = addLine(sale, -1, 1, 1234567.89);
+        SaleItemForm form;
+        form.load(line);
+        QCOMPARE(form.leMoney->text(), QString("1234567.89"));
+        QCOMPARE(form.lePrice->text(), QString("1234567.89"));
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(value("SELECT `money` FROM `sale_item` WHERE `id` = ?", { line }).toDouble(), 1234567.89);
+        QCOMPARE(value("SELECT `price` FROM `sale_item` WHERE `id` = ?", { line }).toDouble(), 1234567.89);
+    }
+
+    // Picking an item fills the goods and its price and keeps the count; the line names the item.
+    void linePicksStockItem()
+    {
+        SaleItemForm form;
+        form.setSaleId(-5);
+        form.leCount->setText("4");
+        form.tbBrowse->click();
+        QVERIFY(form.picker());
+        emit form.picker()->itemSelected(a);
+        QCOMPARE(form.leName->text(), QString("框料"));
+        QCOMPARE(form.lePrice->text(), QString("12.5"));
+        QCOMPARE(form.leWeightRate->text(), QString("4.5"));
+        QCOMPARE(form.leLength->text(), QString("6"));
+        QCOMPARE(form.leCount->text(), QString("4"));
+        QCOMPARE(form.leMoney->text(), QString("50.00"));
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(value("SELECT `inventory_id` FROM `sale_item` WHERE `sale_id` = -5").toInt(), a);
+        QCOMPARE(value("SELECT `count` FROM `sale_item` WHERE `sale_id` = -5").toDouble(), 4.0);
+        QCOMPARE(quantity(a), 100.0);
+    }
+
+    // A number that does not read as shown stops the save with the field marked.
+    void lineRefusesUnreadableNumbers()
+    {
+        SaleItemForm form;
+        form.setSaleId(-5);
+        form.leCount->setText("1,5");
+        form.pbSave->click();
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(form.leCount->styleSheet(), NumberField::markStyle());
+        QCOMPARE(count("sale_item"), 0);
+    }
+
+    // A new sale: proposed code, lines under its temporary id, total from the lines; saved with its stock-out.
+    void newSaleSaved()
+    {
+        SaleForm form;
+        QVERIFY(form.sale() < 0);
+        QCOMPARE(form.leCode->text(), QString("HX%1-1").arg(kToday.toString("yyyyMMdd")));
+        QCOMPARE(form.leHandler->text(), UserModel::currentUser()->username);
+        QVERIFY(!form.leHandler->isEnabled());
+        addLine(form.sale(), a, 5, 246913.578);
+        addLine(form.sale(), -1, 1, 0.0);
+        QMetaObject::invokeMethod(&form, "refreshItems");
+        QCOMPARE(form.leMoneySum->text(), QString("1234567.89"));
+        QCOMPARE(form.items()->rowCount(), 2);
+        QCOMPARE(form.view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        form.leCustomer->setText("李四");
+        form.leMoneyGet->setText("1,000.5");
+        form.pbOk->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        const int sale = value("SELECT `id` FROM `sale`").toInt();
+        QCOMPARE(form.sale(), sale);
+        QCOMPARE(value("SELECT `money_sum` FROM `sale`").toDouble(), 1234567.89);
+        QCOMPARE(value("SELECT `money_get` FROM `sale`").toDouble(), 1000.5);
+        QCOMPARE(value("SELECT `code` FROM `sale`").toString(), form.leCode->text());
+        QCOMPARE(count("sale_item", "`sale_id` = ?", { sale }), 2);
+        QCOMPARE(quantity(a), 95.0);
+        QCOMPARE(count("stock_out"), 1);
+
+        // Opened again, it shows what was stored and saves back the same total.
+        SaleForm again;
+        again.loadSale(sale);
+        QCOMPARE(again.leMoneySum->text(), QString("1234567.89"));
+        QCOMPARE(again.leCustomer->text(), QString("李四"));
+        QCOMPARE(again.cbType->currentText(), QString("零售"));
+        QVERIFY(again.leDiscount->text().isEmpty());
+        const QString before = ledger();
+        again.pbOk->click();
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(ledger(), before);
+    }
+
+    // Every way out of an unsaved new sale removes its lines.
+    void leavingNewSale_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("close button") << "close";
+    }
+    void leavingNewSale()
+    {
+        QFETCH(QString, way);
+        SaleForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        addLine(form.sale(), a, 2);
+        addLine(form.sale(), -1, 1);
+        if (way == "cancel")
+            form.pbCancel->click();
+        else if (way == "escape")
+            QTest::keyClick(&form, Qt::Key_Escape);
+        else
+            form.close();
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(count("sale_item"), 0);
+        QCOMPARE(count("sale"), 0);
+        QCOMPARE(quantity(a), 100.0);
+    }
+
+    // A stored sale whose line was changed in the line editor books its stock when the editor is left,
+    // however it is left; deleting a line gives its stock back at once.
+    void storedSaleFollowsItsLines()
+    {
+        const int temp = SystemParam::nextTempId();
+        addLine(temp, a, 5);
+        const int lineB = addLine(temp, b, 2);
+        SaleModel sale(-1);
+        sale.customer = QStringLiteral("张三");
+        sale.order_date = kToday;
+        QVERIFY(sale.saveWithItems(temp));
+        QCOMPARE(quantity(a), 95.0);
+
+        SaleForm form;
+        form.loadSale(sale.id);
+        QCOMPARE(form.items()->rowCount(), 2);
+        form.view->setCurrentIndex(form.items()->index(0, 2));
+        DialogAnswer::handleNext<SaleItemForm>([](SaleItemForm* line) {
+            line->leCount->setText("3");
+            line->pbSave->click();
+        });
+        form.tbEdit->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(quantity(a), 95.0);
+        form.view->selectRow(1);
+        DialogAnswer::press("是(Y)");
+        form.tbDel->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(count("sale_item", "`id` = ?", { lineB }), 0);
+        QCOMPARE(quantity(b), 50.0);
+        form.pbCancel->click();
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(quantity(a), 97.0);
+        QCOMPARE(count("stock_out_item"), 1);
+    }
+
+    // A typed code another sale holds is refused: the dialog stays open with everything typed.
+    void duplicateCodeKeepsTheDialog()
+    {
+        addSale("HX-7");
+        SaleForm form;
+        addLine(form.sale(), a, 2);
+        form.leCode->setText("HX-7");
+        form.leCustomer->setText("王五");
+        DialogAnswer::press("确定");
+        form.pbOk->click();
+        QVERIFY(DialogAnswer::lastText().contains("HX-7 已经存在"));
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(form.leCustomer->text(), QString("王五"));
+        QCOMPARE(count("sale"), 1);
+        QCOMPARE(count("sale_item", "`sale_id` = ?", { form.sale() }), 1);
+        QCOMPARE(quantity(a), 100.0);
+    }
+
+    // Every command that changes sales tests the sales privilege when it runs.
+    void commandsNeedThePrivilege_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* c : { "list add", "list edit", "list delete", "sale save", "line add", "line edit",
+                 "line delete", "line save" })
+            QTest::newRow(c) << c;
+    }
+    void commandsNeedThePrivilege()
+    {
+        QFETCH(QString, command);
+        const int sale = addSale("HX-1");
+        const int line = addLine(sale, a, 1);
+        UserModel::currentUser()->loadByName("clerk");
+        const QString before = ledger();
+        DialogAnswer::press("确定");
+        SaleView list;
+        list.filterByDate(kToday);
+        select(list, { sale });
+        SaleForm form;
+        form.loadSale(sale);
+        form.view->selectRow(0);
+        SaleItemForm lineForm;
+        lineForm.load(line);
+        lineForm.leCount->setText("9");
+        if (command == "list add")
+            list.add();
+        else if (command == "list edit")
+            list.edit();
+        else if (command == "list delete")
+            list.del();
+        else if (command == "sale save")
+            form.pbOk->click();
+        else if (command == "line add")
+            form.tbAdd->click();
+        else if (command == "line edit")
+            form.tbEdit->click();
+        else if (command == "line delete")
+            form.tbDel->click();
+        else
+            lineForm.pbSave->click();
+        QCOMPARE(DialogAnswer::lastText(), QString("您没有“工具栏->型材销售”的权限"));
+        QCOMPARE(ledger(), before);
+    }
+
+    // The list is read-only, searches by date range and keyword with the keyword taken literally, and
+    // deletes the selected sales after asking.
+    void listSearchAndDelete()
+    {
+        const int percent = addSale("S-1", "甲", "五折50%");
+        const int fifty = addSale("S-2", "乙", "50元");
+        const int quote = addSale("S-3", "O'Brien");
+        const int underscore = addSale("S-4", "a_b");
+        addSale("S-5", "axb");
+        addSale("S-6", "丙", "50%", kToday.addDays(-30));
+        SaleView view;
+        QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(view.isColumnHidden(0) && view.isColumnHidden(5));
+        view.filterByDate(kToday);
+        QCOMPARE(view.model()->rowCount(), 5);
+        const QDate from = kToday.addDays(-7);
+        auto found = [&](const QString& keyword) {
+            view.filterByKeyword(from, kToday, keyword);
+            QList<int> ids;
+            for (int row = 0; row < view.model()->rowCount(); ++row)
+                ids << view.model()->index(row, 0).data().toInt();
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        QCOMPARE(found("50%"), QList<int> { percent });
+        QCOMPARE(found("50"), (QList<int> { percent, fifty }));
+        QCOMPARE(found("'"), QList<int> { quote });
+        QCOMPARE(found("_"), QList<int> { underscore });
+        QCOMPARE(found("x' OR '1'='1"), QList<int> {});
+        QCOMPARE(found("S-3"), QList<int> { quote });
+        QCOMPARE(found("").size(), 5);
+
+        const int line = addLine(fifty, a, 2);
+        QVERIFY(SaleModel::bookStockOut(fifty));
+        QCOMPARE(quantity(a), 98.0);
+        view.filterByDate(kToday);
+        select(view, { fifty, quote });
+        DialogAnswer::press("否(N)");
+        view.del();
+        QVERIFY(DialogAnswer::lastText().contains("确定要删除2行吗?"));
+        QCOMPARE(count("sale"), 6);
+        QSignalSpy refreshed(&view, &SaleView::refreshed);
+        DialogAnswer::press("是(Y)");
+        view.del();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(count("sale"), 4);
+        QCOMPARE(count("sale_item", "`id` = ?", { line }), 0);
+        QCOMPARE(quantity(a), 100.0);
+        QCOMPARE(count("stock_out"), 0);
+        QCOMPARE(refreshed.count(), 1);
+    }
+
+    // The window: the day's sales, day navigation, the item dock following the clicked sale, the search.
+    void windowLists()
+    {
+        const int today = addSale("W-1");
+        addLine(today, a, 1);
+        addLine(today, b, 2);
+        const int monthStart = addSale("W-2", "甲", QString(), QDate(2026, 2, 1));
+        SaleWindow window;
+        QCOMPARE(window.list()->model()->rowCount(), 1);
+        QVERIFY(!window.actionAnalyse->isEnabled());
+        window.list()->setCurrentIndex(window.list()->model()->index(0, 1));
+        window.list()->sendSaleSelected();
+        QCOMPARE(window.itemPanel()->view->model()->rowCount(), 2);
+        QCOMPARE(window.itemPanel()->view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        window.dateEdit()->setDate(QDate(2026, 1, 31));
+        window.actionNext->trigger();
+        QCOMPARE(window.dateEdit()->date(), QDate(2026, 2, 1));
+        QCOMPARE(window.list()->model()->rowCount(), 1);
+        QCOMPARE(window.list()->model()->index(0, 0).data().toInt(), monthStart);
+        window.actionToday->trigger();
+        QCOMPARE(window.list()->model()->index(0, 0).data().toInt(), today);
+        QSignalSpy inventory(&window, &SaleWindow::needShowInventory);
+        window.actionInventory->trigger();
+        QCOMPARE(inventory.count(), 1);
+        window.actionSearch->trigger();
+        QVERIFY(window.searchPanel() && window.searchPanel()->isVisible());
+        window.searchPanel()->deFrom->setDate(QDate(2026, 1, 1));
+        window.searchPanel()->leKeyword->setText("W-");
+        window.searchPanel()->pbSearch->click();
+        QCOMPARE(window.list()->model()->rowCount(), 2);
+    }
+
+    // The console road: nothing selected is said with the console open; the selected sales print one page
+    // each, texts escaped, and the sale form is the only form offered.
+    void printByConsole()
+    {
+        const int first = addSale("P-1", "<b>甲</b>", "备注&");
+        addLine(first, a, 2, 12.5, QStringLiteral("<i>框</i>"));
+        const int second = addSale("P-2", "乙");
+        SaleWindow window;
+        DialogAnswer::press("确定");
+        window.actionPrint->trigger();
+        QCOMPARE(DialogAnswer::lastTitle(), QString("打印"));
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择需要打印的销售订单"));
+        QVERIFY(window.printWizard() && window.printWizard()->isVisible());
+        QVERIFY(window.printWizard()->saleIds().isEmpty());
+
+        select(*window.list(), { second, first });
+        window.actionPrint->trigger();
+        PrintWizard* console = window.printWizard();
+        QCOMPARE(console->saleIds(), (QList<int> { second, first }));
+        QVERIFY(console->rbSale->isChecked() && console->rbSale->isEnabled() && console->rbSale->isVisible());
+        QVERIFY(!console->rbWorkForm->isEnabled() && !console->rbOrderConfirmForm->isEnabled());
+        const QString html = console->view->currentHtml();
+        QVERIFY(html.indexOf("P-2") >= 0 && html.indexOf("P-2") < html.indexOf("P-1"));
+        QVERIFY(html.contains("&lt;i&gt;框&lt;/i&gt;"));
+        QVERIFY(html.contains("&lt;b&gt;甲&lt;/b&gt;"));
+        QVERIFY(!html.contains("<i>框"));
+        QVERIFY(html.contains("25.00"));
+        QVERIFY(!console->pbSwitch->isEnabled());
+    }
+
+    // The report road: the parameters of the selected sales; nothing selected is said and shows nothing.
+    void printByReports()
+    {
+        ReportWizard::setFactory([this](const QString&, QWidget* parent) {
+            auto* r = new RecordingReport(parent);
+            made << r;
+            return r;
+        });
+        LocalSetting::setValue("report_system", QString("true"));
+        const int first = addSale("R-1");
+        const int second = addSale("R-2");
+        SaleWindow window;
+        DialogAnswer::press("确定");
+        window.actionPrint->trigger();
+        QCOMPARE(DialogAnswer::lastTitle(), QString("提示"));
+        QCOMPARE(DialogAnswer::lastText(), QString("请选择要打印的行"));
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.first()->renders, 0);
+        QVERIFY(!window.printWizard());
+
+        select(*window.list(), { second, first });
+        window.actionPrint->trigger();
+        RecordingReport* report = made.first();
+        QVERIFY(!report->isHidden());
+        QCOMPARE(report->renders, 1);
+        QCOMPARE(report->parameters.value("ids"), QString("%1,%2").arg(second).arg(first));
+        QCOMPARE(report->parameters.value("orderId"), QString::number(second));
+        QCOMPARE(report->parameters.value("changjia"), QString("恒信"));
+        QCOMPARE(report->parameters.value("yonghu"), UserModel::currentUser()->username);
+        QVERIFY(report->parameters.contains("pdtIds") && report->parameters.value("pdtIds").isEmpty());
+
+        // Switching roads: the console shows the same sales.
+        emit report->sSwitch();
+        QVERIFY(report->isHidden());
+        QVERIFY(window.printWizard() && window.printWizard()->isVisible());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestSaleWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_salewindows.moc"
