@@ -43,7 +43,9 @@ QString esc(const QString& text)
 
 QString money(double value)
 {
-    return QString::number(value, 'f', 2);
+    // A balance that comes to nothing but binary noise (1000.3 - 1000.1 - 0.2) is no debt.
+    const QString text = QString::number(value, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
 }
 
 QString plain(double value)

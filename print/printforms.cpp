@@ -10,12 +10,19 @@
 #include "ordermodel.h"
 #include "outitemmodel.h"
 #include "programdir.h"
+#include "stepitemmodel.h"
 #include "systemparam.h"
 #include "usermodel.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
 #include <memory>
 
 using HtmlFill::esc;
@@ -83,6 +90,44 @@ QString userName()
     return UserModel::currentUser()->username;
 }
 
+// Runs a statement over the orders handed over, their distinct ids bound in place of "%1", and hands on
+// each row: a form reads each table once, not once per order or line.
+void forEachRow(const QString& sql, const QList<int>& ids, const std::function<void(const QSqlQuery&)>& row)
+{
+    QList<int> distinct;
+    QSet<int> seen;
+    for (int id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            distinct << id;
+        }
+    if (distinct.isEmpty())
+        return;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(sql.arg(QStringList(distinct.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    for (int id : std::as_const(distinct))
+        q.addBindValue(id);
+    if (!q.exec()) {
+        qWarning("print form: %s", qPrintable(q.lastError().text()));
+        return;
+    }
+    while (q.next())
+        row(q);
+}
+
+// A column of each order's first delivery record (the lowest id); an order without one has no entry.
+QHash<int, QString> firstDeliveryField(const QList<int>& orderIds, const QString& column)
+{
+    QHash<int, QString> values;
+    forEachRow(QStringLiteral("SELECT `order_id`, `%1` FROM `delivery` WHERE `order_id` IN (%2) ORDER BY `id`")
+                   .arg(column, QStringLiteral("%1")),
+        orderIds, [&](const QSqlQuery& q) {
+            if (!values.contains(q.value(0).toInt()))
+                values.insert(q.value(0).toInt(), q.value(1).toString());
+        });
+    return values;
+}
 PrintForms::SaleReader& saleReader()
 {
     static PrintForms::SaleReader reader;
@@ -160,6 +205,12 @@ void PrintForms::fillTemplate(int type, QString& html)
 {
     m_errors.clear();
     switch (type) {
+    case PlannerForm:
+        fillPlannerForm(html);
+        break;
+    case DeliveryForm:
+        fillDeliveryForm(html);
+        break;
     case WorkTag:
         fillWorkTags(html);
         break;
@@ -179,6 +230,12 @@ void PrintForms::fillTemplate(int type, QString& html)
             fillDeliverGoodsAddup(html);
         else
             fillDeliverGoods(html);
+        break;
+    case MoneyCheckForm:
+        fillMoneyCheckForm(html);
+        break;
+    case ProductTag:
+        fillProductTags(html);
         break;
     case Glass:
         fillGlassForm(html);
@@ -550,4 +607,188 @@ void PrintForms::fillSaleForm(QString& html)
         result += HtmlFill::fill(html, v);
     }
     html = result;
+}
+
+void PrintForms::fillPlannerForm(QString& html)
+{
+    html = HtmlFill::fill(html,
+        { { QStringLiteral("$current-date"), today() },
+            { QStringLiteral("$step-rows"), StepItemModel::getStepTableHtml(orderIds) },
+            { QStringLiteral("$manufacturer"), esc(ManufacturerModel::getCurrentName()) },
+            { QStringLiteral("$print-date"), today() } });
+}
+
+void PrintForms::fillDeliveryForm(QString& html)
+{
+    QHash<int, QStringList> orders;
+    forEachRow(QStringLiteral("SELECT o.`id`, o.`code`, o.`customer`, c.`address`, c.`linkman`, c.`telephone`, "
+                              "o.`note` FROM `order` o LEFT JOIN `customer` c ON c.`name` = o.`customer` "
+                              "WHERE o.`id` IN (%1)"),
+        orderIds, [&](const QSqlQuery& q) {
+            orders.insert(q.value(0).toInt(),
+                { q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                    q.value(5).toString(), q.value(6).toString() });
+        });
+    const QHash<int, QString> packages = firstDeliveryField(orderIds, QStringLiteral("package"));
+    QString rows;
+    for (int orderId : orderIds) {
+        const QStringList o = orders.value(orderId, QStringList(6));
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+                    .arg(esc(o.at(0)), esc(o.at(1)), esc(o.at(2)), esc(o.at(3)), HtmlFill::phoneLines(o.at(4)),
+                        esc(packages.value(orderId)), esc(o.at(5)));
+    }
+    html = HtmlFill::fill(html,
+        { { QStringLiteral("$manufacture-name"), esc(ManufacturerModel::getCurrentName()) },
+            { QStringLiteral("$current-date"), today() }, { QStringLiteral("$bill-rows"), rows } });
+}
+
+void PrintForms::fillProductTags(QString& html)
+{
+    QString unit;
+    if (!readUnit(QStringLiteral("product_tag_unit.html"), "Load tag unit file failed. ", unit))
+        return;
+    const int perPage = 2 * LocalSetting::getPdtTagBreakRow();
+    QString nameLabel, codeLabel;
+    OrderItemModel::getItemLabels(nameLabel, codeLabel);
+    struct Order {
+        QString code, customer, customerCarrier;
+    };
+    QHash<int, Order> orders;
+    forEachRow(QStringLiteral("SELECT o.`id`, o.`code`, o.`customer`, c.`delivery` FROM `order` o "
+                              "LEFT JOIN `customer` c ON c.`name` = o.`customer` WHERE o.`id` IN (%1)"),
+        orderIds, [&](const QSqlQuery& q) {
+            orders.insert(q.value(0).toInt(), { q.value(1).toString(), q.value(2).toString(), q.value(3).toString() });
+        });
+    // An order with a delivery record names its carrier there, even an empty one; else the customer's.
+    const QHash<int, QString> carriers = firstDeliveryField(orderIds, QStringLiteral("delivery_company"));
+    struct Item {
+        int id;
+        QString name, code, spec;
+    };
+    QHash<int, QList<Item>> items;
+    forEachRow(QStringLiteral("SELECT `order_id`, `id`, `name`, `code`, `spec` FROM `order_item` "
+                              "WHERE `order_id` IN (%1) ORDER BY `id`"),
+        orderIds, [&](const QSqlQuery& q) {
+            items[q.value(0).toInt()] << Item { q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                q.value(4).toString() };
+        });
+    QString tags;
+    int onPage = 0;
+    for (int orderId : orderIds) {
+        const auto order = orders.constFind(orderId);
+        if (order == orders.constEnd())
+            continue;
+        const QString carrier = carriers.contains(orderId) ? carriers.value(orderId) : order->customerCarrier;
+        for (const Item& item : items.value(orderId)) {
+            if (!keeps(item.id))
+                continue;
+            // One label a product, whatever its quantity.
+            tags += HtmlFill::fill(unit,
+                { { QStringLiteral("$order-code"), esc(order->code) },
+                    { QStringLiteral("$customer-name"), esc(order->customer) },
+                    { QStringLiteral("$pdt-name-label"), esc(nameLabel) },
+                    { QStringLiteral("$pdt-code-label"), esc(codeLabel) },
+                    { QStringLiteral("$pdt-name-value"), esc(item.name) },
+                    { QStringLiteral("$pdt-code-value"), esc(item.code) },
+                    { QStringLiteral("$pdt-size"), esc(item.spec) },
+                    { QStringLiteral("$delivery-com"), esc(carrier) } });
+            if (++onPage == perPage) {
+                tags += HtmlFill::tagPageBreak();
+                onPage = 0;
+            }
+        }
+    }
+    html = HtmlFill::fill(html, { { QStringLiteral("$tag-units"), tags } });
+}
+
+void PrintForms::fillMoneyCheckForm(QString& html)
+{
+    const QString br = QStringLiteral("<br />");
+    struct Order {
+        QString code, customer, note, address, telephone, salesman;
+        double sum = 0, cut = 0, get = 0;
+    };
+    QHash<int, Order> orders;
+    forEachRow(QStringLiteral("SELECT o.`id`, o.`code`, o.`customer`, o.`note`, c.`address`, c.`telephone`, "
+                              "c.`salesman`, o.`money_sum`, o.`money_cut`, o.`money_get` FROM `order` o "
+                              "LEFT JOIN `customer` c ON c.`name` = o.`customer` WHERE o.`id` IN (%1)"),
+        orderIds, [&](const QSqlQuery& q) {
+            orders.insert(q.value(0).toInt(),
+                { q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                    q.value(5).toString(), q.value(6).toString(), q.value(7).toDouble(), q.value(8).toDouble(),
+                    q.value(9).toDouble() });
+        });
+    // Each item adds a line to every item column, an empty value too, so an item's lines stand level.
+    struct Items {
+        QString names, codes, specs, sizes, quantities, prices, reasons;
+        double quantity = 0;
+    };
+    QHash<int, Items> items;
+    forEachRow(QStringLiteral("SELECT i.`order_id`, i.`name`, i.`code`, i.`spec`, (SELECT d.`product_size` FROM "
+                              "`door` d WHERE d.`order_item_id` = i.`id` ORDER BY d.`id` LIMIT 1), i.`quantity`, "
+                              "i.`price`, i.`back_reason` FROM `order_item` i WHERE i.`order_id` IN (%1) "
+                              "ORDER BY i.`id`"),
+        orderIds, [&](const QSqlQuery& q) {
+            Items& it = items[q.value(0).toInt()];
+            it.names += esc(q.value(1).toString()) + br;
+            it.codes += esc(q.value(2).toString()) + br;
+            it.specs += esc(q.value(3).toString()) + br;
+            it.sizes += esc(q.value(4).toString()) + br;
+            it.quantities += HtmlFill::plain(q.value(5).toDouble()) + br;
+            it.prices += money(q.value(6).toDouble()) + br;
+            it.reasons += esc(q.value(7).toString()) + br;
+            it.quantity += q.value(5).toDouble();
+        });
+    // Of several payments to one payee the last entered gives the amount; the deposit adds up every
+    // payment whose usage names it.
+    struct Payments {
+        QMap<QString, double> byPayee;
+        double deposit = 0;
+    };
+    QHash<int, Payments> payments;
+    const QString depositUsage = trForms("订金");
+    forEachRow(QStringLiteral("SELECT `order_id`, `payee`, `pay_money`, `usage` FROM `pay` WHERE `order_id` IN (%1) "
+                              "ORDER BY `id`"),
+        orderIds, [&](const QSqlQuery& q) {
+            Payments& p = payments[q.value(0).toInt()];
+            p.byPayee.insert(q.value(1).toString(), q.value(2).toDouble());
+            if (q.value(3).toString().contains(depositUsage))
+                p.deposit += q.value(2).toDouble();
+        });
+
+    QString rows;
+    double quantity = 0, sum = 0, cut = 0, deposit = 0, received = 0, balance = 0;
+    auto cell
+        = [](const QString& content) -> QString { return QStringLiteral("<td>") + content + QStringLiteral("</td>"); };
+    for (int orderId : orderIds) {
+        const Order order = orders.value(orderId);
+        const Items it = items.value(orderId);
+        const Payments pay = payments.value(orderId);
+        const double left = order.sum - order.get - order.cut;
+        QString paid;
+        for (auto p = pay.byPayee.constBegin(); p != pay.byPayee.constEnd(); ++p)
+            paid += QStringLiteral("%1(%2)").arg(esc(p.key()), money(p.value())) + br;
+        quantity += it.quantity;
+        sum += order.sum;
+        cut += order.cut;
+        deposit += pay.deposit;
+        received += order.get;
+        balance += left;
+        rows += QStringLiteral("<tr>") + cell(esc(order.code)) + cell(esc(order.customer)) + cell(esc(order.address))
+            + cell(HtmlFill::phoneLines(order.telephone)) + cell(it.names) + cell(it.codes) + cell(it.specs)
+            + cell(it.sizes) + cell(it.quantities) + cell(it.prices) + cell(money(order.sum)) + cell(money(order.cut))
+            + cell(money(pay.deposit)) + cell(money(order.get)) + cell(paid.isEmpty() ? QStringLiteral("&nbsp;") : paid)
+            + cell(money(left)) + cell(esc(order.salesman)) + cell(esc(order.note)) + cell(it.reasons)
+            + QStringLiteral("</tr>");
+    }
+    const QString blank = QStringLiteral("<td>&nbsp;</td>");
+    rows += QStringLiteral("<tr><td colspan='5'>") + esc(trForms("合计")) + QStringLiteral("</td>") + blank + blank
+        + blank + cell(money(quantity)) + QStringLiteral("<td></td>") + cell(money(sum)) + cell(money(cut))
+        + cell(money(deposit)) + cell(money(received)) + blank + cell(money(balance))
+        + QStringLiteral("<td></td><td>&nbsp; </td><td>&nbsp; </td></tr>");
+    QString nameLabel, codeLabel, quantityLabel;
+    OrderItemModel::getItemLabels(nameLabel, codeLabel, &quantityLabel);
+    html = HtmlFill::fill(html,
+        { { QStringLiteral("$money-check-rows"), rows }, { QStringLiteral("$pdt-qtt-label"), esc(quantityLabel) },
+            { QStringLiteral("$manufacturer"), esc(ManufacturerModel::getNames()) } });
 }

@@ -53,6 +53,8 @@ public:
     // The unit templates the last fill could not read, each as a sentence naming the file.
     const QStringList& errors() const { return m_errors; }
 
+    void fillPlannerForm(QString& html);
+    void fillDeliveryForm(QString& html);
     void fillWorkTags(QString& html);
     void fillWorkForm(QString& html);
     void fillWorkFormHor(QString& html);
@@ -61,6 +63,8 @@ public:
     void fillDeliverGoods(QString& html);
     void fillDeliverGoodsAddup(QString& html);
     void fillGlassForm(QString& html);
+    void fillProductTags(QString& html);
+    void fillMoneyCheckForm(QString& html);
     // One page per sale of saleIds, in list order.
     void fillSaleForm(QString& html);
     // Blanks the placeholders of one cell of the add-up page that are still there.

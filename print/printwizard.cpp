@@ -87,11 +87,6 @@ PrintWizard::PrintWizard(QWidget* parent)
     // The sale form is offered only to the sales window's own console (setSaleIds).
     rbSale->hide();
     lSale->hide();
-    // waits for: the delivery records (packing and carrier of an order's delivery), the payments of an order
-    // and the production step table, which the delivery note, the product tags, the finance reconciliation
-    // and the planner form print.
-    for (QAbstractButton* b : { rbDeliveryForm, rbProductTag, rbMoneyCheckForm, rbPlannerForm })
-        b->setEnabled(false);
     if (QStyle* xp = QStyleFactory::create(QStringLiteral("Fusion")))
         setStyle(xp);
 }

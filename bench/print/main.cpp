@@ -73,7 +73,9 @@ void readTables(const QList<int>& orders)
              QStringLiteral("SELECT o.* FROM `out_item` o JOIN `order_item` i ON o.`order_item_id` = i.`id` WHERE "
                             "i.`order_id` IN (%1)"),
              QStringLiteral("SELECT c.* FROM `customer` c JOIN `order` o ON o.`customer` = c.`name` WHERE o.`id` IN "
-                            "(%1)") }) {
+                            "(%1)"),
+             QStringLiteral("SELECT * FROM `delivery` WHERE `order_id` IN (%1)"),
+             QStringLiteral("SELECT * FROM `pay` WHERE `order_id` IN (%1)") }) {
         QSqlQuery q = exec(sql.arg(in));
         while (q.next()) { }
     }
@@ -163,7 +165,9 @@ int main(int argc, char** argv)
     Measure floor, warm;
     const QList<QPair<const char*, int>> forms { { "work form (vertical)", PrintForms::WorkForm },
         { "work tags", PrintForms::WorkTag }, { "customer confirmation", PrintForms::OrderConfirmForm },
-        { "customer delivery note", PrintForms::DeliverGoods }, { "glass cutting form", PrintForms::Glass } };
+        { "customer delivery note", PrintForms::DeliverGoods }, { "glass cutting form", PrintForms::Glass },
+        { "planner form", PrintForms::PlannerForm }, { "freight delivery form", PrintForms::DeliveryForm },
+        { "product tags", PrintForms::ProductTag }, { "finance reconciliation", PrintForms::MoneyCheckForm } };
     QList<Measure> fills(forms.size());
     Measure page, pdf, record;
     PrintWizard console;

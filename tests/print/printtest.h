@@ -34,7 +34,6 @@ public:
     }
 };
 
-
 class EntryLines : public OrderLineService {
 public:
     bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
@@ -66,7 +65,7 @@ inline QVariant scalar(const QString& sql)
 inline void clearAll()
 {
     for (const char* table : { "order", "order_item", "door", "door_ext", "out_item", "ext_cost", "pay", "customer",
-             "manufacturer", "print", "parameter", "bank_card", "order_item_label" })
+             "manufacturer", "print", "parameter", "bank_card", "order_item_label", "delivery" })
         TestSupport::exec(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
 }
 

@@ -6,7 +6,9 @@
 #include "programdir.h"
 #include "systemparam.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPrinter>
@@ -116,6 +118,58 @@ private slots:
         QCOMPARE(console.lWorkForm->text(), QString("1"));
         QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line)).toString(),
             QString("生产加工单"));
+    }
+
+    // The planner form, the freight delivery form, the finance reconciliation and the product tags are
+    // offered, render on the shipped templates with hostile text as text, and a real print counts the form
+    // (the product tags have no counter).
+    void orderForms_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("planner") << int(PrintForms::PlannerForm) << "planner_form"
+                                 << "下料";
+        QTest::newRow("freight delivery") << int(PrintForms::DeliveryForm) << "delivery_form"
+                                          << "木箱";
+        QTest::newRow("finance reconciliation") << int(PrintForms::MoneyCheckForm) << "money_check_form"
+                                                << "1500000.00";
+        QTest::newRow("product tags") << int(PrintForms::ProductTag) << QString() << "快运";
+    }
+    void orderForms()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, counter);
+        QFETCH(QString, shown);
+        TestSupport::exec("DELETE FROM `step_define`");
+        TestSupport::exec("INSERT INTO `step_define` (`step_name`) VALUES ('下料')");
+        addCustomer("<b>甲</b>", "0571 1");
+        const int order = addOrder("D1", "<b>甲</b>", 1500000, 0, 0, "<img src=x onerror=alert(1)>注意");
+        const int line = addLine(order, "<i>木门</i>");
+        insert(
+            "INSERT INTO `delivery` (`order_id`, `package`, `delivery_company`) VALUES (?, '木箱', '快运')", { order });
+        PrintWizard console;
+        console.setOrderIds({ order });
+        QAbstractButton* button = console.formButtons->button(type);
+        QVERIFY(button && button->isEnabled() && !button->isHidden());
+        button->click();
+        QCOMPARE(console.reportType, type);
+        const QString html = console.view->currentHtml();
+        QVERIFY2(html.contains(shown), qPrintable(html));
+        QVERIFY2(html.contains("&lt;b&gt;甲&lt;/b&gt;"), qPrintable(html));
+        QVERIFY(!html.contains("<b>甲") && !html.contains("<i>木门") && !html.contains("<img src=\"x\""));
+
+        const QString pdf = out.filePath(QString("form%1.pdf").arg(type));
+        QVERIFY(printToFile(console, pdf));
+        QVERIFY(pdfPages(pdf) >= 1);
+        // A narrow cell wraps the name over lines.
+        const QString text = pdfText(pdf).remove(QRegularExpression("\\s"));
+        QVERIFY2(text.contains("<b>甲</b>"), qPrintable(text));
+        if (!counter.isEmpty())
+            QCOMPARE(
+                scalar(QString("SELECT `%1` FROM `print` WHERE `order_id` = %2").arg(counter).arg(order)).toInt(), 1);
+        QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line)).toString(),
+            button->text());
     }
 
     void pageScriptsNeverRun()

@@ -27,6 +27,7 @@ private slots:
     {
         clearAll();
         LocalSetting::setWorkTagBreakRow(0);
+        LocalSetting::setPdtTagBreakRow(0);
         g_output_border_tag_on = false;
         g_order_confirm_pic_column = 0;
     }
@@ -76,6 +77,7 @@ private slots:
         QCOMPARE(HtmlFill::phoneLines(phone), expected);
         QCOMPARE(HtmlFill::money(1500000), QString("1500000.00"));
         QCOMPARE(HtmlFill::money(-20), QString("-20.00"));
+        QCOMPARE(HtmlFill::money(1000.3 - 1000.1 - 0.2), QString("0.00"));
         QCOMPARE(HtmlFill::plain(2.5), QString("2.5"));
         QCOMPARE(HtmlFill::plain(1234567), QString("1234567"));
     }
@@ -385,6 +387,226 @@ private slots:
         forms.fillTemplate(PrintForms::WorkForm, html);
         QCOMPARE(int(html.count("<tr>")), 1);
         QVERIFY(html.contains("<td>红</td>"));
+    }
+
+    // The planner form: every item of each order (a choice of lines changes nothing), the step table
+    // under the head, the firm's name escaped and placeholders filled once.
+    void plannerForm()
+    {
+        TestSupport::exec("DELETE FROM `step_define`");
+        TestSupport::exec("INSERT INTO `step_define` (`step_name`) VALUES ('下料'), ('组装')");
+        insert("INSERT INTO `manufacturer` (`name`) VALUES (?)", { "<门窗>$print-date" });
+        addCustomer("甲", "1");
+        const int order = addOrder("P1", "甲");
+        const int first = addLine(order, "门一");
+        addLine(order, "门二");
+        addLine(order, "门三");
+        addOrder("P2", "甲");
+        PrintForms forms;
+        forms.orderIds = { order };
+        forms.orderItemIds = { first };
+        QString html = "[$manufacturer|$current-date|$print-date]$step-rows";
+        forms.fillTemplate(PrintForms::PlannerForm, html);
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        QVERIFY(html.startsWith(QString("[&lt;门窗&gt;$print-date|%1|%1]<table").arg(today)));
+        QCOMPARE(count(html, "<td>P1</td>"), 1);
+        QCOMPARE(count(html, "<td>门一</td>") + count(html, "<td>门二</td>") + count(html, "<td>门三</td>"), 3);
+        QCOMPARE(count(html, "<td></td>"), 3 * 2 * 3 + 2 * 2);
+        QVERIFY(html.contains("下料") && html.contains("组装"));
+        QVERIFY(!html.contains("P2"));
+
+        // No step defined and no order: the four leading header cells and an empty second header row.
+        TestSupport::exec("DELETE FROM `step_define`");
+        forms.orderIds.clear();
+        html = "$step-rows";
+        forms.fillTemplate(PrintForms::PlannerForm, html);
+        QVERIFY2(html.endsWith("</th></tr><tr> \n</tr>\n</table> \n"), qPrintable(html));
+        QCOMPARE(count(html, "<th"), 4);
+        QVERIFY(!html.contains("<td"));
+    }
+
+    // The sale form: a page a sale in list order, the break after all pages but the last, money with two
+    // decimals, the own company's name whatever the brand rule, texts escaped, other ids of no effect.
+    void saleForm()
+    {
+        TestSupport::storeParameter("mark_on", "true");
+        TestSupport::storeParameter("order_confirm_note", "<i>注</i>$total-money-cut");
+        insert("INSERT INTO `manufacturer` (`name`, `tel`) VALUES ('本厂', '0571')", {});
+        addCustomer("<甲>", "1 2", "", "甲牌");
+        QHash<int, PrintForms::SaleSheet> sales;
+        sales[7] = { "S-7", "<甲>", "$username&", 80, 50, 5, "<tr><td>框</td></tr>" };
+        sales[8] = { "S-8", "无此客户", QString(), 1500000, 0, 0, QString() };
+        PrintForms::setSaleReader([&sales](int id) { return sales.value(id); });
+        PrintForms forms;
+        forms.orderIds = { addOrder("D1", "<甲>") };
+        forms.saleIds = { 8, 7, 9 };
+        const QString page = "<p>$order-code|$customer-name|$customer-tel|$company-name|$manufacturer|$company-tel|"
+                             "$order-note|$total-money-sum|$total-money-get|$total-money-want|$total-money-cut|"
+                             "$order-ext-note|$pdt-pic</p>$products$page-break";
+        QString html = page;
+        forms.fillTemplate(PrintForms::Sale, html);
+        PrintForms::setSaleReader({});
+        const QStringList pages = html.split(HtmlFill::pageBreak());
+        QCOMPARE(pages.size(), 3);
+        QCOMPARE(pages.at(0),
+            QString("<p>S-8|无此客户||本厂|本厂|0571||1500000.00|0.00|1500000.00|0.00|<i>注</i>0.00|$pdt-pic</p>"));
+        QCOMPARE(pages.at(1),
+            QString("<p>S-7|&lt;甲&gt;|1 2|本厂|本厂|0571|$username&amp;|80.00|50.00|25.00|5.00|<i>注</i>5.00|"
+                    "$pdt-pic</p><tr><td>框</td></tr>"));
+        QCOMPARE(pages.at(2), QString("<p>|||本厂|本厂|0571||0.00|0.00|0.00|0.00|<i>注</i>0.00|$pdt-pic</p>"));
+
+        forms.saleIds.clear();
+        html = page;
+        forms.fillTemplate(PrintForms::Sale, html);
+        QCOMPARE(html, QString());
+    }
+
+    // The freight delivery form: a row an order, the customer's data, the packing of the order's first
+    // delivery, the telephone numbers on lines of their own; every value escaped.
+    void deliveryForm()
+    {
+        insert("INSERT INTO `manufacturer` (`name`) VALUES ('门窗厂')", {});
+        addCustomer("甲<b>", "0571 1, 2", QString(), QString(), "路&1号");
+        const int a = addOrder("D1", "甲<b>", 0, 0, 0, "轻放");
+        const int b = addOrder("D2", "甲<b>");
+        const int unknown = addOrder("D3", "无此客户");
+        insert("INSERT INTO `delivery` (`order_id`, `package`) VALUES (?, '木箱'), (?, '纸箱')", { a, a });
+        PrintForms forms;
+        forms.orderIds = { a, b, unknown, a + 1000 };
+        forms.orderItemIds = { 12345 };
+        QString html = "[$manufacture-name|$current-date]$bill-rows";
+        forms.fillTemplate(PrintForms::DeliveryForm, html);
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        QCOMPARE(html,
+            QString("[门窗厂|%1]"
+                    "<tr><td>D1</td><td>甲&lt;b&gt;</td><td>路&amp;1号</td><td>王</td><td>0571<br />1<br /><br />2</td>"
+                    "<td>木箱</td><td>轻放</td></tr>"
+                    "<tr><td>D2</td><td>甲&lt;b&gt;</td><td>路&amp;1号</td><td>王</td><td>0571<br />1<br /><br />2</td>"
+                    "<td></td><td></td></tr>"
+                    "<tr><td>D3</td><td>无此客户</td><td></td><td></td><td></td><td></td><td></td></tr>"
+                    "<tr><td></td><td></td><td></td><td></td><td></td><td></td><td></td></tr>")
+                .arg(today));
+
+        forms.orderIds.clear();
+        html = "[$manufacture-name|$current-date]$bill-rows";
+        forms.fillTemplate(PrintForms::DeliveryForm, html);
+        QCOMPARE(html, QString("[门窗厂|%1]").arg(today));
+    }
+
+    void productTagsPaging_data()
+    {
+        QTest::addColumn<int>("breakRow");
+        QTest::addColumn<int>("products");
+        QTest::addColumn<QString>("expected"); // labels between breaks
+        QTest::newRow("nine: break after the eighth") << 0 << 9 << "8|1";
+        QTest::newRow("eight end with a break") << 0 << 8 << "8|";
+        QTest::newRow("one row a page") << 1 << 5 << "2|2|1";
+        QTest::newRow("negative: no break") << -2 << 9 << "9";
+        QTest::newRow("39: four pages and a part") << 0 << 39 << "8|8|8|8|7";
+        QTest::newRow("40: five pages, each closed") << 0 << 40 << "8|8|8|8|8|";
+        QTest::newRow("two rows a page") << 2 << 9 << "4|4|1";
+    }
+    void productTagsPaging()
+    {
+        QFETCH(int, breakRow);
+        QFETCH(int, products);
+        QFETCH(QString, expected);
+        LocalSetting::setPdtTagBreakRow(breakRow);
+        writeDesign("product_tag_unit.html", "L");
+        addCustomer("甲", "1");
+        const int order = addOrder("T1", "甲");
+        for (int i = 0; i < products; ++i)
+            addLine(order, "门", "C", 500, i == 0 ? 5 : 1);
+        PrintForms forms;
+        forms.orderIds = { order };
+        QString html = "<fieldset>$tag-units</fieldset>";
+        forms.fillTemplate(PrintForms::ProductTag, html);
+        html.remove("<fieldset>").remove("</fieldset>");
+        html.replace(HtmlFill::tagPageBreak().remove("</fieldset>").remove("<fieldset>"), "|");
+        QStringList runs;
+        for (const QString& run : html.split('|'))
+            runs << (run.trimmed().isEmpty() ? QString() : QString::number(run.count('L')));
+        QCOMPARE(runs.join('|'), expected);
+    }
+
+    // A label names the carrier of the order's first delivery, even an empty one, else the customer's.
+    void productTagValues()
+    {
+        LocalSetting::setPdtTagBreakRow(-1);
+        writeDesign("product_tag_unit.html",
+            "[$order-code|$customer-name|$pdt-name-label:$pdt-name-value|$pdt-code-label:$pdt-code-value|$pdt-size|"
+            "$delivery-com]");
+        insert("INSERT INTO `order_item_label` (`name`, `code`) VALUES ('品名', '<编号>')", {});
+        insert("INSERT INTO `customer` (`name`, `delivery`) VALUES ('甲', '顺达物流'), ('乙', '乙物流')", {});
+        const int a = addOrder("T1", "甲");
+        const int b = addOrder("T2", "乙");
+        const int c = addOrder("T3", "无此客户");
+        const int lineA = addLine(a, "<门>", "$order-code");
+        addLine(a, "窗");
+        const int lineB = addLine(b, "门B");
+        const int lineC = addLine(c, "门C");
+        insert("INSERT INTO `delivery` (`order_id`, `delivery_company`) VALUES (?, ''), (?, '后来物流'), (?, '快运')",
+            { a, a, b });
+        PrintForms forms;
+        forms.orderIds = { a, b, c };
+        forms.orderItemIds = { lineA, lineB, lineC };
+        QString html = "$tag-units";
+        forms.fillTemplate(PrintForms::ProductTag, html);
+        QCOMPARE(html,
+            QString("[T1|甲|品名:&lt;门&gt;|&lt;编号&gt;:$order-code|900*2100|]"
+                    "[T2|乙|品名:门B|&lt;编号&gt;:C|900*2100|快运]"
+                    "[T3|无此客户|品名:门C|&lt;编号&gt;:C|900*2100|]"));
+        insert("DELETE FROM `delivery` WHERE `order_id` = ?", { a });
+        forms.orderIds = { a };
+        forms.orderItemIds.clear();
+        html = "$tag-units";
+        forms.fillTemplate(PrintForms::ProductTag, html);
+        QCOMPARE(count(html, "顺达物流"), 2);
+    }
+
+    // The finance reconciliation: a row an order with its items, money, payments and balance, and a total
+    // row; an order listed twice counts twice; amounts with two decimals; every text escaped.
+    void moneyCheckForm()
+    {
+        insert("INSERT INTO `manufacturer` (`name`) VALUES ('第一厂'), ('第二厂')", {});
+        insert("INSERT INTO `order_item_label` (`quantity`) VALUES ('数量<樘>')", {});
+        insert("INSERT INTO `customer` (`name`, `address`, `telephone`, `salesman`) VALUES "
+               "('甲', '路1号', '0571 1,2', '小王')",
+            {});
+        const int a = addOrder("F1", "甲", 1234567.89, 60, 5, "<急>");
+        const int lineA = addLine(a, "门", "C1", 300, 2);
+        addLine(a, "窗", "C2", 700, 3.5);
+        insert("UPDATE `order_item` SET `spec` = '', `back_reason` = '返工' WHERE `id` = ?", { lineA });
+        insert("INSERT INTO `pay` (`order_id`, `payee`, `pay_money`, `usage`) VALUES (?, '王', 10, '订金'), "
+               "(?, '王', 20, '首付订金'), (?, '<李>', 1500000, '尾款')",
+            { a, a, a });
+        const int b = addOrder("F2", "无此客户", 100, 60, 50);
+        PrintForms forms;
+        forms.orderIds = { a, b, a };
+        QString html = "[$manufacturer|$pdt-qtt-label]$money-check-rows";
+        forms.fillTemplate(PrintForms::MoneyCheckForm, html);
+        const QString rowA = "<tr><td>F1</td><td>甲</td><td>路1号</td><td>0571<br />1<br />2</td>"
+                             "<td>门<br />窗<br /></td><td>C1<br />C2<br /></td><td><br />900*2100<br /></td>"
+                             "<td><br /><br /></td><td>2<br />3.5<br /></td><td>150.00<br />200.00<br /></td>"
+                             "<td>1234567.89</td><td>5.00</td><td>30.00</td><td>60.00</td>"
+                             "<td>&lt;李&gt;(1500000.00)<br />王(20.00)<br /></td><td>1234502.89</td><td>小王</td>"
+                             "<td>&lt;急&gt;</td><td>返工<br /><br /></td></tr>";
+        const QString rowB = "<tr><td>F2</td><td>无此客户</td><td></td><td></td><td></td><td></td><td></td><td></td>"
+                             "<td></td><td></td><td>100.00</td><td>50.00</td><td>0.00</td><td>60.00</td>"
+                             "<td>&nbsp;</td><td>-10.00</td><td></td><td></td><td></td></tr>";
+        const QString total = "<tr><td colspan='5'>合计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
+                              "<td>11.00</td><td></td><td>2469235.78</td><td>60.00</td><td>60.00</td>"
+                              "<td>180.00</td><td>&nbsp;</td><td>2468995.78</td><td></td><td>&nbsp; </td>"
+                              "<td>&nbsp; </td></tr>";
+        QCOMPARE(html, "[第一厂|数量&lt;樘&gt;]" + rowA + rowB + rowA + total);
+
+        forms.orderIds.clear();
+        html = "$money-check-rows";
+        forms.fillTemplate(PrintForms::MoneyCheckForm, html);
+        QCOMPARE(html,
+            QString("<tr><td colspan='5'>合计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>0.00</td><td></td>"
+                    "<td>0.00</td><td>0.00</td><td>0.00</td><td>0.00</td><td>&nbsp;</td><td>0.00</td><td></td>"
+                    "<td>&nbsp; </td><td>&nbsp; </td></tr>"));
     }
 
     void missingUnitTemplateNamed()
