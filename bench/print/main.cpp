@@ -170,8 +170,14 @@ int main(int argc, char** argv)
         { "product tags", PrintForms::ProductTag }, { "finance reconciliation", PrintForms::MoneyCheckForm } };
     QList<Measure> fills(forms.size());
     Measure page, pdf, record;
-    PrintWizard console;
-    console.setOrderIds(orders);
+    const auto report = [](const char* name, const Measure& m, double floorMs) {
+        std::printf("%-44s median %8.1f ms  %6.0f statements", name, median(m.ms), median(m.statements));
+        if (floorMs > 0)
+            std::printf("  %5.1f x floor", median(m.ms) / floorMs);
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+    // The generators first and reported at once: the page and its PDF below take the web engine along.
     for (int run = 0; run <= kRuns; ++run) {
         const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
         timed(into(floor), [&] { readTables(orders); });
@@ -182,6 +188,16 @@ int main(int argc, char** argv)
             PrintForms::readDesign(PrintForms::templateFileName(forms.at(f).second), html);
             timed(into(fills[f]), [&] { generator.fillTemplate(forms.at(f).second, html); });
         }
+    }
+    const double floorMs = median(floor.ms);
+    report("floor: the same tables read by the client", floor, 0);
+    for (int f = 0; f < forms.size(); ++f)
+        report(forms.at(f).first, fills.at(f), floorMs);
+
+    PrintWizard console;
+    console.setOrderIds(orders);
+    for (int run = 0; run <= kRuns; ++run) {
+        const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
         timed(into(page), [&] { console.showReport(PrintForms::OrderConfirmForm); });
         QByteArray bytes;
         timed(into(pdf), [&] { bytes = console.view->pdf(console.pageLayoutFor(QPageLayout())); });
@@ -193,14 +209,8 @@ int main(int argc, char** argv)
             [&] { OrderPrintLog::recordPrints(orders, {}, PrintForms::WorkForm, QStringLiteral("生产加工单")); });
         keepNothing.rollback();
     }
-    const auto report = [](const char* name, const Measure& m) {
-        std::printf("%-44s median %8.1f ms  %6.0f statements\n", name, median(m.ms), median(m.statements));
-    };
-    report("floor: the same tables read by the client", floor);
-    for (int f = 0; f < forms.size(); ++f)
-        report(forms.at(f).first, fills.at(f));
-    report("confirmation form rendered into the view", page);
-    report("PDF of the confirmation form (one page an order)", pdf);
-    report("print recorded for the orders (rolled back)", record);
+    report("confirmation form rendered into the view", page, 0);
+    report("PDF of the confirmation form (one page an order)", pdf, 0);
+    report("print recorded for the orders (rolled back)", record, 0);
     return 0;
 }
