@@ -194,13 +194,17 @@ int main(int argc, char** argv)
     for (int f = 0; f < forms.size(); ++f)
         report(forms.at(f).first, fills.at(f), floorMs);
 
+    // The sheet the console prints on when no printer says otherwise; the engine makes no PDF of a page
+    // without a size.
+    const QPageLayout a4(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter);
     PrintWizard console;
     console.setOrderIds(orders);
     for (int run = 0; run <= kRuns; ++run) {
         const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
         timed(into(page), [&] { console.showReport(PrintForms::OrderConfirmForm); });
         QByteArray bytes;
-        timed(into(pdf), [&] { bytes = console.view->pdf(console.pageLayoutFor(QPageLayout())); });
+        timed(into(pdf), [&] { bytes = console.view->pdf(console.pageLayoutFor(a4)); });
         if (run == 0)
             std::printf("confirmation form of %lld orders: %lld bytes of PDF\n", qlonglong(orders.size()),
                 qlonglong(bytes.size()));
