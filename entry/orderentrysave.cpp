@@ -285,7 +285,8 @@ bool saveLine(const Line& line, QString* error)
                                        : AutoStockOut::stockOutOrderItem(id, line.handler, &why, oldId < 0);
         if (!ok)
             return undo(why.isEmpty() ? databaseFailure() : why);
-        if (!dropEmptyDocuments(id))
+        // A new line's stock-out keeps no empty document of its own.
+        if (oldId >= 0 && !dropEmptyDocuments(id))
             return undo(databaseFailure());
     } else if (byPieces()
         && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "
@@ -371,8 +372,7 @@ int copyLine(int lineId, const QString& handler, QString* error)
     }
     QString why;
     if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
-        || (byPieces() && copy.back <= 0
-            && (!AutoStockOut::stockOutOrderItem(copy.id, handler, &why, true) || !dropEmptyDocuments(copy.id)))
+        || (byPieces() && copy.back <= 0 && !AutoStockOut::stockOutOrderItem(copy.id, handler, &why, true))
         || !guard.commit()) {
         fail(error, why.isEmpty() ? databaseFailure() : why);
         return -1;

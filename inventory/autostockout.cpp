@@ -112,6 +112,13 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
         return fail(error, databaseFailure());
     for (const CutItem& cut : cuts)
         writer.add(cut);
+    // A new line that takes nothing keeps no document (and takes no code).
+    if (newLine && writer.isEmpty()) {
+        if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
+            || !guard.commit())
+            return fail(error, databaseFailure());
+        return true;
+    }
     if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
         return fail(error, databaseFailure());
     return true;
