@@ -26,6 +26,8 @@ public:
     bool select() override;
     // A list that is only read (the statistics) reads its rows a page at a time as the view scrolls.
     void setReadInPages(bool on) { inPages = on; }
+    // See XSqlTabelModel::setPagesInKeyOrder.
+    void setPagesInKeyOrder(bool on) { keyOrder = on; }
 
     void load(int id);
     // INSERT when new, else UPDATE of the fields changed since the row was loaded (see Record); false
@@ -89,4 +91,5 @@ private:
 
     mutable QHash<QString, bool> stockItemKnown;
     bool inPages = false;
+    bool keyOrder = false;
 };
