@@ -24,7 +24,7 @@ void CustomerPanel::showCustomer(const QString& name)
     leRegion->setText(customer.region);
     leSalesman->setText(customer.salesman);
     leCategory->setText(QStringLiteral("%1").arg(customer.category));
-    teNote->setText(customer.note);
+    teNote->setPlainText(customer.note);
 }
 
 void CustomerPanel::moreInfo()

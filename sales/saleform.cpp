@@ -65,7 +65,8 @@ void SaleForm::loadSale(int id)
     deDate->setDate(sale.order_date);
     leMoneySum->setText(StockText::money(sale.money_sum));
     leMoneyGet->setText(StockText::money(sale.money_get));
-    teNote->setText(sale.note);
+    // A note is plain text: one holding "<b>" must come back as typed, not as markup.
+    teNote->setPlainText(sale.note);
     leHandler->setText(sale.user);
     refreshItems();
 }

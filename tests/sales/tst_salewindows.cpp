@@ -224,6 +224,8 @@ private slots:
         QCOMPARE(form.view->editTriggers(), QAbstractItemView::NoEditTriggers);
         form.leCustomer->setText("李四");
         form.leMoneyGet->setText("1,000.5");
+        // A note is plain text, markup characters included.
+        form.teNote->setPlainText("加急<b>粗</b> & 'x'");
         form.pbOk->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         const int sale = value("SELECT `id` FROM `sale`").toInt();
@@ -240,6 +242,7 @@ private slots:
         again.loadSale(sale);
         QCOMPARE(again.leMoneySum->text(), QString("1234567.89"));
         QCOMPARE(again.leCustomer->text(), QString("李四"));
+        QCOMPARE(again.teNote->toPlainText(), QString("加急<b>粗</b> & 'x'"));
         QCOMPARE(again.cbType->currentText(), QString("零售"));
         QVERIFY(again.leDiscount->text().isEmpty());
         const QString before = ledger();
