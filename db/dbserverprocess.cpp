@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -123,6 +124,22 @@ bool socketAccepts(const QString& path)
     const bool ok = socket.waitForConnected(200) && socket.waitForReadyRead(1000);
     socket.abort();
     return ok;
+}
+
+// Whether any database server works on the folder: the one its pid file names, any process started on
+// it (a pid file can be gone), or whoever answers on its socket.
+bool serverUses(const QString& folder)
+{
+    if (serverOf(folder, folder + QStringLiteral("/mysqld.pid")) != 0)
+        return true;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (number && isOurServer(pid, folder))
+            return true;
+    }
+    return socketAccepts(folder + QStringLiteral("/mysqld.sock"));
 }
 
 // A server that is asked to stop while it is still starting up can hang for good, so a stop
@@ -278,6 +295,62 @@ QString DbServerProcess::serverFolder()
 {
     return programDir() + QStringLiteral("/server");
 }
+bool DbServerProcess::serverFolderInUse()
+{
+    // The copy of the program that runs the folder's server holds the run lock.
+    QLockFile running(programDir() + QStringLiteral("/server.lock"));
+    running.setStaleLockTime(0);
+    return !running.tryLock(0) || serverUses(serverFolder());
+}
+
+qint64 DbServerProcess::serverFolderBytes()
+{
+    qint64 bytes = 0;
+    for (QDirIterator it(serverFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes;
+}
+
+DbServerProcess::RemoveResult DbServerProcess::removeServerFolder(QString* left)
+{
+    const QString folder = serverFolder();
+    if (!QFileInfo::exists(folder))
+        return RemoveResult::Removed;
+    // Held while the folder goes, so that no copy of the program starts a server on it meanwhile.
+    QLockFile running(programDir() + QStringLiteral("/server.lock"));
+    running.setStaleLockTime(0);
+    if (!running.tryLock(0)) {
+        if (running.error() == QLockFile::LockFailedError)
+            return RemoveResult::InUse;
+        qWarning("cannot take the lock %s of the database server", qPrintable(running.fileName()));
+        if (left)
+            *left = folder;
+        return RemoveResult::Failed;
+    }
+    if (serverUses(folder))
+        return RemoveResult::InUse;
+    // Moved aside first, so that a removal cut short never leaves a half folder that the next start
+    // would take for the server's.
+    const QString aside = folder + QStringLiteral(".removed");
+    QDir(aside).removeRecursively();
+    if (!QDir().rename(folder, aside)) {
+        qWarning("cannot move %s aside", qPrintable(folder));
+        if (left)
+            *left = folder;
+        return RemoveResult::Failed;
+    }
+    if (!QDir(aside).removeRecursively()) {
+        qWarning("cannot remove all of %s", qPrintable(aside));
+        if (left)
+            *left = aside;
+        return RemoveResult::Failed;
+    }
+    return RemoveResult::Removed;
+}
+
 QString DbServerProcess::socketPath()
 {
     return serverFolder() + QStringLiteral("/mysqld.sock");

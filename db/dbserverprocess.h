@@ -91,6 +91,20 @@ public:
     // local socket. Made under a temporary name and renamed when complete.
     static bool prepareSpareFolder(QString* error = nullptr, const std::function<void(const QString&)>& step = {});
 
+    enum class RemoveResult {
+        Removed,
+        // A database server, or a copy of the program that runs one, uses the folder: nothing was touched.
+        InUse,
+        Failed,
+    };
+    // Whether a database server, or a copy of the program that runs one, uses the server folder.
+    static bool serverFolderInUse();
+    // The bytes the files of the server folder take.
+    static qint64 serverFolderBytes();
+    // Removes the server folder, which a workstation set to another workstation's server no longer
+    // uses; one a server uses is left alone. On failure *left names what is still to be removed.
+    static RemoveResult removeServerFolder(QString* left = nullptr);
+
     // Files of the server folder of the program folder.
     static QString serverFolder();
     static QString socketPath();

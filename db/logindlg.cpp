@@ -12,11 +12,13 @@
 #include "version.h"
 #include "xinfodlg.h"
 #include "xinputdlg.h"
+#include "xquestiondlg.h"
 #include "xsplashscreen.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -246,6 +248,39 @@ void LoginDlg::option()
     if (DbServerProcess::lanAccess() != lanBefore || m_config->setupPort() != portBefore
         || m_config->isThisWorkstation() != ownBefore)
         startOwnServer();
+    if (ownBefore && !m_config->isThisWorkstation())
+        offerToRemoveServerFolder();
+}
+
+void LoginDlg::offerToRemoveServerFolder()
+{
+    const QString folder = DbServerProcess::serverFolder();
+    if (!QFileInfo::exists(folder) || DbServerProcess::serverFolderInUse())
+        return;
+    XQuestionDlg question(tr("这台电脑已改为使用其他电脑的数据库，本机原来的数据库文件夹不再使用：\n%1（%2 MB）\n\n"
+                             "要删除它吗？其中本机原来的数据会一起删除。不删除也可以，以后改回“本机”时会继续使用它。")
+                              .arg(QDir::toNativeSeparators(folder))
+                              .arg((DbServerProcess::serverFolderBytes() + 512 * 1024) / (1024 * 1024)),
+        this);
+    question.setWindowTitle(tr("提示"));
+    if (!question.ask())
+        return;
+    // Asked again at the moment of removal: another copy of the program may have started its server
+    // on the folder while the question was open.
+    QString left;
+    switch (DbServerProcess::removeServerFolder(&left)) {
+    case DbServerProcess::RemoveResult::Removed:
+        break;
+    case DbServerProcess::RemoveResult::InUse:
+        XInfoDlg::information(this, tr("提示"),
+            tr("数据库文件夹正被本机的数据库服务器使用（可能本程序的另一个副本正在运行），没有删除：\n%1")
+                .arg(QDir::toNativeSeparators(folder)));
+        break;
+    case DbServerProcess::RemoveResult::Failed:
+        XInfoDlg::information(this, tr("提示"),
+            tr("数据库文件夹没能全部删除，请关闭本程序后手动删除：\n%1").arg(QDir::toNativeSeparators(left)));
+        break;
+    }
 }
 
 void LoginDlg::openSitePage(const QString& path)

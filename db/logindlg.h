@@ -41,6 +41,8 @@ private:
     void loginOnce();
     void prepareServerFolder();
     void startOwnServer();
+    // After this workstation was set to another one's server: offers to remove its own server's folder.
+    void offerToRemoveServerFolder();
     void showNotice();
     void loadLoginOptions();
     void buildRecentOptionsMenu();

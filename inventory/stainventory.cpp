@@ -46,6 +46,8 @@ StaInventory::StaInventory(QWidget* parent)
     stockOutItemModel = new StockOutItemModel(static_cast<QObject*>(this));
     stockInModel = new StockInModel(static_cast<QObject*>(this));
     stockOutModel = new StockOutModel(static_cast<QObject*>(this));
+    stockInModel->setReadInPages(true);
+    stockOutModel->setReadInPages(true);
     for (QTableView* table : { view, viewExt }) {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);

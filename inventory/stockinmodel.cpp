@@ -5,6 +5,7 @@
 #include "stockcode.h"
 #include "stockinitemmodel.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QSqlDatabase>
 
@@ -113,4 +114,9 @@ double StockInModel::stockInSum(int inventoryId, const QDate& from, const QDate&
                                            "WHERE `in_date` >= ? AND `in_date` < ?)"),
         { inventoryId, from, until })
         .toDouble();
+}
+
+bool StockInModel::select()
+{
+    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
 }

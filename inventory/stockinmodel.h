@@ -31,6 +31,10 @@ public:
     // Gives the record the next code of the day, reserved so that no other document gets it.
     bool takeNewCode(const QDate& date);
     void search(const QString& keyword, const QDate& first, const QDate& last);
+    // A list only looked at reads its rows a page at a time as it is scrolled: years of documents are
+    // hundreds of thousands of rows.
+    void setReadInPages(bool on) { inPages = on; }
+    bool select() override;
     // Quantity of the item received on documents dated from `from` up to, not including, `until`.
     static double stockInSum(int inventoryId, const QDate& from, const QDate& until);
 
@@ -49,4 +53,7 @@ protected:
         c("code", code)("handler", handler)("money", money)("in_date", in_date)("note", note);
     }
     int& recordId() override { return id; }
+
+private:
+    bool inPages = false;
 };

@@ -12,6 +12,7 @@
 #include "stockoutmaterial.h"
 #include "stockunits.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QSqlDatabase>
 
@@ -202,4 +203,9 @@ int StockOutModel::addSaleItem(int inventoryId, double quantity, int lineId)
     line.unit = item.unit;
     line.money = roundByPrecision(quantity * line.price, MoneyPrecision);
     return line.save() ? line.id : -1;
+}
+
+bool StockOutModel::select()
+{
+    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
 }

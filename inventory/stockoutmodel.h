@@ -38,6 +38,10 @@ public:
     // Gives the record the next code of the day, reserved so that no other document gets it.
     bool takeNewCode(const QDate& date);
     void search(const QString& keyword, const QDate& first, const QDate& last);
+    // A list only looked at reads its rows a page at a time as it is scrolled: years of documents are
+    // hundreds of thousands of rows.
+    void setReadInPages(bool on) { inPages = on; }
+    bool select() override;
     // Quantity of the item taken out on item lines (not leftover lines), in the item's unit, on
     // documents dated from `from` up to, not including, `until`.
     static double stockOutSum(int inventoryId, const QDate& from, const QDate& until);
@@ -73,4 +77,7 @@ protected:
             "order_code", order_code)("product", product)("order_id", order_id)("order_item_id", order_item_id);
     }
     int& recordId() override { return id; }
+
+private:
+    bool inPages = false;
 };

@@ -166,12 +166,14 @@ int main(int argc, char** argv)
             dock->show();
             dock->grab();
         });
+        // The dock reads each list a page at a time: its first page and the total are what it waits for.
         monthsFloor << firstRowsMs({ QStringLiteral("SELECT * FROM `stock_in` WHERE `in_date` >= '%1' AND `in_date` <= "
-                                                    "'%2'")
+                                                    "'%2' LIMIT 256")
                                          .arg(from, to),
             QStringLiteral("SELECT SUM(`money`) FROM `stock_in` WHERE `in_date` >= '%1' AND `in_date` <= '%2'")
                 .arg(from, to),
-            QStringLiteral("SELECT * FROM `stock_out` WHERE `out_date` >= '%1' AND `out_date` <= '%2'").arg(from, to),
+            QStringLiteral("SELECT * FROM `stock_out` WHERE `out_date` >= '%1' AND `out_date` <= '%2' LIMIT 256")
+                .arg(from, to),
             QStringLiteral("SELECT SUM(`money`) FROM `stock_out` WHERE `out_date` >= '%1' AND `out_date` <= '%2'")
                 .arg(from, to) });
         months << timeMs([&] {

@@ -1,3 +1,4 @@
+#include "arthurstyle.h"
 #include "assistant.h"
 #include "dbconfig.h"
 #include "dbconnection.h"
@@ -65,7 +66,11 @@ bool databaseExists(const QString& name)
 class TstConnOptions : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+    void cleanup()
+    {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QVERIFY(DialogAnswer::settled());
+    }
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -462,43 +467,83 @@ void TstConnOptions::officeServerShowsWhatOthersNeed()
 
 void TstConnOptions::joinHintFitsAboveThePassword_data()
 {
+    QTest::addColumn<QString>("style");
+    // What the user did: "open" (the window as it opens), "allow"/"disallow" (others' access ticked or
+    // unticked while it is open, the hint losing or gaining its last line), "elsewhere" (pointed at
+    // another server and back, the hint coming back into a window laid out without it).
+    QTest::addColumn<QString>("steps");
     QTest::addColumn<bool>("lan");
-    QTest::newRow("others may connect") << true;
-    QTest::newRow("others not allowed yet") << false;
+    // The program's own look packs the rows of a group box without spacing; the others keep it.
+    for (const char* style : { "arthur", "Fusion" }) {
+        QTest::addRow("%s, opened, others not allowed yet", style) << style << "open" << false;
+        QTest::addRow("%s, opened, others may connect", style) << style << "open" << true;
+        QTest::addRow("%s, others allowed while open", style) << style << "allow" << false;
+        QTest::addRow("%s, others disallowed while open", style) << style << "disallow" << true;
+        QTest::addRow("%s, pointed elsewhere and back", style) << style << "elsewhere" << false;
+    }
 }
 
-// Every line of the join hint is shown in full, above the password row, also after the hint grew.
+// Every line of the join hint is shown in full, above the password row, however the window came to
+// show it; no row of the window lies over another or is squeezed.
 void TstConnOptions::joinHintFitsAboveThePassword()
 {
+    QFETCH(QString, style);
+    QFETCH(QString, steps);
     QFETCH(bool, lan);
+    if (style == QLatin1String("arthur"))
+        QApplication::setStyle(new ArthurStyle);
+    else
+        QApplication::setStyle(style);
     DbConfig own = testServerConfig();
     own.database = QStringLiteral("quarn");
     QVERIFY(own.save());
-    DbServerProcess::setLanAccess(!lan);
+    DbServerProcess::setLanAccess(lan);
     LoginOption dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    child<QCheckBox>(&dlg, "cbLanServer")->setChecked(lan);
-    // Pointed elsewhere and back: the hint comes back into a window laid out without it.
-    auto* local = child<QCheckBox>(&dlg, "cbLocal");
-    local->click();
-    QVERIFY(child<QGroupBox>(&dlg, "gbJoin")->isHidden());
-    local->click();
+    if (steps == QLatin1String("allow") || steps == QLatin1String("disallow")) {
+        child<QCheckBox>(&dlg, "cbLanServer")->click();
+    } else if (steps == QLatin1String("elsewhere")) {
+        auto* local = child<QCheckBox>(&dlg, "cbLocal");
+        local->click();
+        QVERIFY(child<QGroupBox>(&dlg, "gbJoin")->isHidden());
+        local->click();
+        // Made as small as the window allows.
+        dlg.resize(1, 1);
+    }
     QVERIFY(!child<QGroupBox>(&dlg, "gbJoin")->isHidden());
-    // Made as small as the window allows.
-    dlg.resize(1, 1);
     auto* info = child<QLabel>(&dlg, "lJoinInfo");
-    auto* password = child<QLineEdit>(&dlg, "leJoinPassword");
-    const int lines = int(info->text().count(QLatin1Char('\n'))) + 1;
-    QVERIFY(lines >= 4);
-    const auto fits = [&]() {
-        const QRect text = info->fontMetrics().boundingRect(
-            QRect(0, 0, info->contentsRect().width(), 100000), int(Qt::TextWordWrap), info->text());
-        const int bottom = info->mapTo(&dlg, QPoint(0, info->height())).y();
-        return info->contentsRect().height() >= text.height() && bottom <= password->mapTo(&dlg, QPoint(0, 0)).y();
+    QVERIFY(info->text().count(QLatin1Char('\n')) >= 3);
+    QCOMPARE(info->text().contains(QStringLiteral("请先勾选")), !child<QCheckBox>(&dlg, "cbLanServer")->isChecked());
+    const auto problems = [&dlg, info]() {
+        QStringList found;
+        // The hint has the height its lines need at its width, and ends above the password row.
+        if (info->height() < info->heightForWidth(info->width()))
+            found << QStringLiteral("hint %1 px high, needs %2")
+                         .arg(info->height())
+                         .arg(info->heightForWidth(info->width()));
+        auto* password = child<QLineEdit>(&dlg, "leJoinPassword");
+        if (info->mapTo(&dlg, QPoint(0, info->height())).y() > password->mapTo(&dlg, QPoint(0, 0)).y())
+            found << QStringLiteral("hint reaches below the top of the password row");
+        for (auto* box : dlg.findChildren<QGroupBox*>()) {
+            if (!box->isVisible())
+                continue;
+            QList<QWidget*> rows;
+            for (QWidget* w : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (w->isVisible())
+                    rows << w;
+            for (int i = 0; i < rows.size(); ++i)
+                for (int j = i + 1; j < rows.size(); ++j)
+                    if (rows.at(i)->geometry().intersects(rows.at(j)->geometry()))
+                        found << rows.at(i)->objectName() + QStringLiteral(" over ") + rows.at(j)->objectName();
+            const int needs
+                = box->hasHeightForWidth() ? box->heightForWidth(box->width()) : box->minimumSizeHint().height();
+            if (box->height() < needs)
+                found << QStringLiteral("%1 %2 px high, needs %3").arg(box->objectName()).arg(box->height()).arg(needs);
+        }
+        return found;
     };
-    QTRY_VERIFY2(fits(), qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines).arg(info->contentsRect().height())));
-    DbServerProcess::setLanAccess(false);
+    QTRY_VERIFY2(problems().isEmpty(), qPrintable(problems().join(QStringLiteral("; "))));
 }
 
 void TstConnOptions::escapeDoesNotClose()

@@ -8,6 +8,7 @@
 #include "loginoption.h"
 #include "programdir.h"
 #include "testsupport.h"
+#include "xquestiondlg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -245,6 +247,11 @@ void TstOffice::secondWorkstationJoins()
     QVERIFY(b.server()->isServing());
     QVERIFY(b.server()->waitForReady(TestSupport::kServerStartMs));
 
+    // B's own server folder is no longer used once B joins: the user is told where it is and may remove it.
+    const QString ownFolder = DbServerProcess::serverFolder();
+    QVERIFY(QFileInfo::exists(ownFolder));
+    QString offered;
+
     // B's user types what A's options showed, with no hidden key.
     QString testTitle;
     QString testText;
@@ -261,10 +268,19 @@ void TstOffice::secondWorkstationJoins()
         testTitle = DialogAnswer::lastTitle();
         testText = DialogAnswer::lastText();
         DialogAnswer::press(QStringLiteral("确定"));
+        // Asked once the options are saved and B's server has stopped.
+        DialogAnswer::handleNext<XQuestionDlg>([&](XQuestionDlg* question) {
+            offered = question->findChild<QTextEdit*>("teInfo")->toPlainText();
+            question->findChild<QPushButton*>("pbYes")->click();
+        });
         options->findChild<QPushButton*>("pbSave")->click();
     });
     b.findChild<QPushButton*>("pbOption")->click();
     QVERIFY2(testTitle == QStringLiteral("成功"), qPrintable(testText));
+    QVERIFY(DialogAnswer::settled());
+    QVERIFY2(offered.contains(QDir::toNativeSeparators(ownFolder)), qPrintable(offered));
+    QVERIFY(!QFileInfo::exists(ownFolder));
+    QVERIFY(!QFileInfo::exists(ownFolder + QStringLiteral(".removed")));
     DbConfig saved;
     QVERIFY(saved.load());
     QCOMPARE(saved.ip, QString::fromLatin1(kOfficeAddress));

@@ -8,6 +8,8 @@
 #include "itemselectpanel.h"
 #include "notejumppanel.h"
 #include "rowtest.h"
+#include "stockinmore.h"
+#include "stockinsearchpanel.h"
 #include "stockinview.h"
 #include "stockoutform.h"
 #include "stockoutpanel.h"
@@ -497,6 +499,30 @@ private slots:
         dlg.warehouseWindow()->hide();
         QCOMPARE(dlg.missingMaterials().size(), 0);
         QCOMPARE(count("inventory"), 1);
+    }
+
+    // The two spare stock-in docks: empty frames whose contents live and die with the dock, and whose
+    // title survives a language change.
+    void spareStockInDocks()
+    {
+        const QList<QDockWidget*> docks { new StockInMore, new StockInSearchPanel };
+        for (QDockWidget* dock : docks) {
+            QCOMPARE(dock->objectName(), QString::fromLatin1(dock->metaObject()->className()));
+            QCOMPARE(dock->size(), QSize(400, 300));
+            QVERIFY(dock->widget());
+            QCOMPARE(dock->widget()->objectName(), QString("dockWidgetContents"));
+            QVERIFY(dock->widget()->children().isEmpty());
+            dock->setWindowTitle("x");
+            QEvent other(QEvent::FontChange);
+            QCoreApplication::sendEvent(dock, &other);
+            QCOMPARE(dock->windowTitle(), QString("x"));
+            QEvent language(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(dock, &language);
+            QCOMPARE(dock->windowTitle(), QString("DockWidget"));
+            QPointer<QWidget> contents = dock->widget();
+            delete dock;
+            QVERIFY(contents.isNull());
+        }
     }
 };
 
