@@ -322,3 +322,13 @@ void setFaxConversionTimeout(int ms)
     QMutexLocker lock(&settingsLock);
     conversionTimeout = ms;
 }
+
+void removeScratchPrintout(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    const QString scratch = QFileInfo(programDir() + QStringLiteral("/tmp")).canonicalFilePath();
+    if (!scratch.isEmpty() && file.isFile() && QFileInfo(file.canonicalPath()).canonicalFilePath() == scratch)
+        QFile::remove(file.canonicalFilePath());
+}

@@ -30,6 +30,10 @@ FaxTiffInfo inspectFaxTiff(const QString& path);
 // Converts a PDF into a fax-ready TIFF at destination with Ghostscript (its own SAFER mode, a private working
 // folder, a time limit). False with the reason in error when Ghostscript is missing, fails, runs too long or
 // gives no valid fax file; destination is then not created.
+// A printout handed to the fax module lies in the program's scratch folder (tmp/); once a fax is made of it,
+// or the user cancelled, nobody needs it. Files elsewhere are the user's and stay.
+void removeScratchPrintout(const QString& path);
+
 bool convertPdfForFax(const QString& pdfPath, const QString& destination, QString* error = nullptr);
 // Makes any supported file (PDF, picture, TIFF) fax-ready as the new file destination: a valid fax TIFF is
 // copied, a PDF converted, a picture (every page of a TIFF) laid on A4 pages and converted.

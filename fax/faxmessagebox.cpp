@@ -1,6 +1,7 @@
 #include "faxmessagebox.h"
 
 #include "faxconfirmdlg.h"
+#include "faxfile.h"
 #include "faxthread.h"
 #include "messagemodel.h"
 
@@ -71,6 +72,13 @@ FaxMessageBox::FaxMessageBox(QWidget* parent)
     m_confirm = new FaxConfirmDlg(this);
     m_confirm->hide();
     connect(m_confirm, &QDialog::accepted, this, &FaxMessageBox::faxConfirmed);
+    // A printout the user chose not to fax is not kept.
+    connect(m_confirm, &QDialog::rejected, this, [this] {
+        if (m_confirm->mode() == FaxConfirmDlg::Send) {
+            removeScratchPrintout(m_file);
+            m_file.clear();
+        }
+    });
     setMinimumHeight(30);
     setMinimumWidth(600);
     showSendProgress(false);
@@ -98,6 +106,9 @@ void FaxMessageBox::showExtMessage(const QString& text)
 
 void FaxMessageBox::sendFaxFile(const QString& faxNumber, const QString& fileName)
 {
+    // A printout still waiting in the dialog is replaced by the newer one.
+    if (m_confirm->isVisible() && m_confirm->mode() == FaxConfirmDlg::Send && m_file != fileName)
+        removeScratchPrintout(m_file);
     m_file = fileName;
     m_confirm->prepareSend(faxNumber);
     m_confirm->show();

@@ -268,7 +268,9 @@ void FaxThread::convertAndHandOver(const Input& input)
     emit notify(tr("正在进行格式转换..."), -1);
     const QString file = newWorkFile();
     QString error;
-    if (!convertPdfForFax(input.file, file, &error)) {
+    const bool converted = convertPdfForFax(input.file, file, &error);
+    removeScratchPrintout(input.file);
+    if (!converted) {
         QFile::remove(file);
         emit notify(error, -1);
         emit sError(error);

@@ -115,6 +115,8 @@ private slots:
         QCOMPARE(rowCount("fax_share"), 1);
         QCOMPARE(QDir(spool + "/sent").entryList({ "*.tiff" }, QDir::Files).size(), 1);
         QTRY_COMPARE(label(*button, "lSent"), QString("已发(1)  "));
+        // The printout the console wrote for the fax is gone once the fax was made of it.
+        QTRY_VERIFY(QDir(programDir() + "/tmp").entryList({ "_faxtmp_*" }, QDir::Files).isEmpty());
     }
 
     // The left button keeps the printout as a draft without a modem; an empty number cannot be sent;
@@ -136,6 +138,16 @@ private slots:
         QCOMPARE(confirm->leFaxNum->styleSheet(), QString("background-color: rgb(255, 176, 178);"));
         QTest::mouseClick(confirm->pbCancel, Qt::LeftButton);
         QVERIFY(!confirm->isVisible());
+        QVERIFY(QFile::exists(pdf));
+
+        // A printout in the program's scratch folder is removed when the user cancels; the user's own file stays.
+        QVERIFY(QDir().mkpath(programDir() + "/tmp"));
+        const QString scratch = programDir() + "/tmp/_faxtmp_cancelled.pdf";
+        QVERIFY(QFile::copy(pdf, scratch));
+        button.sendFaxFile("0571-2", scratch);
+        QTRY_VERIFY(confirm->isVisible());
+        QTest::mouseClick(confirm->pbCancel, Qt::LeftButton);
+        QVERIFY(!QFile::exists(scratch));
 
         button.sendFaxFile("0571-1", pdf);
         QTRY_VERIFY(confirm->isVisible());
@@ -146,6 +158,7 @@ private slots:
         QCOMPARE(q.value(0).toString(), QString("草稿"));
         QCOMPARE(q.value(1).toString(), QString("0571-1"));
         QCOMPARE(rowCount("fax_share"), 1);
+        QVERIFY(QFile::exists(pdf));
     }
 
     // Picking a phone book entry in the confirmation replaces the number and the name.
