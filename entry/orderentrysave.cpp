@@ -191,7 +191,7 @@ bool replaceRows(int lineId, int rowsId)
         if (!StockMove::releaseLines(QStringLiteral("`id` = ?"), { flag }))
             return false;
     if (!StockMove::releaseSelected(
-            QStringLiteral("SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `out_item` o JOIN "
+            QStringLiteral("SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `out_item` o JOIN "
                            "`stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = ?"),
             { lineId }))
         return false;
@@ -282,10 +282,11 @@ bool saveLine(const Line& line, QString* error)
             && (!AutoStockOut::releaseOrderItem(id, &why) || !planRows(id)))
             return undo(why.isEmpty() ? databaseFailure() : why);
         const bool ok = item->back > 0 ? AutoStockOut::releaseOrderItem(id, &why)
-                                       : AutoStockOut::stockOutOrderItem(id, line.handler, &why);
+                                       : AutoStockOut::stockOutOrderItem(id, line.handler, &why, oldId < 0);
         if (!ok)
             return undo(why.isEmpty() ? databaseFailure() : why);
-        if (!dropEmptyDocuments(id))
+        // A new line's stock-out keeps no empty document of its own.
+        if (oldId >= 0 && !dropEmptyDocuments(id))
             return undo(databaseFailure());
     } else if (byPieces()
         && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "
@@ -371,8 +372,7 @@ int copyLine(int lineId, const QString& handler, QString* error)
     }
     QString why;
     if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
-        || (byPieces() && copy.back <= 0
-            && (!AutoStockOut::stockOutOrderItem(copy.id, handler, &why) || !dropEmptyDocuments(copy.id)))
+        || (byPieces() && copy.back <= 0 && !AutoStockOut::stockOutOrderItem(copy.id, handler, &why, true))
         || !guard.commit()) {
         fail(error, why.isEmpty() ? databaseFailure() : why);
         return -1;

@@ -249,6 +249,13 @@ void OrderForm::storeMadeRows(bool afterRun)
                 LocalSetting::setValue(QString::fromLatin1(InventoryWarningKey), true);
         }
     }
+    // The list tints the rows whose material is a stock item: the stock just read answers for the made rows.
+    if (read) {
+        QList<QStringList> materials;
+        for (const OutItemModel* r : std::as_const(rows))
+            materials << QStringList { r->color, r->spec, r->item_name };
+        outModel->knowStockItems(materials, stock, tested);
+    }
     refreshOutItems();
 }
 

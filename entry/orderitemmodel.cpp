@@ -86,6 +86,9 @@ QVariant OrderItemModel::data(const QModelIndex& index, int role) const
     if (role != Qt::BackgroundRole)
         return XSqlTabelModel::data(index, role);
     const QString printName = XSqlTabelModel::data(this->index(index.row(), 16)).toString();
+    // A line never printed has no print kind and no colour of its own to look up.
+    if (printName.isEmpty())
+        return QColor(Qt::white);
     auto known = printColors.constFind(printName);
     if (known == printColors.constEnd()) {
         const QColor c = SystemParam::getColor(printName);

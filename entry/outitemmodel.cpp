@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace {
 const QString Columns = QStringLiteral("`order_item_id`, `name`, `size`, `area`, `count`, `total`, `note`, `color`, "
                                        "`spec`, `item_name`, `stock_flag`");
@@ -92,7 +94,7 @@ OutItemModel::~OutItemModel() = default;
 
 bool OutItemModel::select()
 {
-    stockItemKnown.clear();
+    stockItemKnown = std::exchange(stockItemsAhead, {});
     return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
 }
 
@@ -129,6 +131,15 @@ void OutItemModel::lookUpStockItems() const
     // A failed read tints nothing and is not tried again until the next select.
     for (auto it = handles.cbegin(); it != handles.cend(); ++it)
         stockItemKnown.insert(it.key(), read && stock.exists(it.value()));
+}
+
+void OutItemModel::knowStockItems(
+    const QList<QStringList>& materials, const MaterialStock& stock, const QList<int>& handles)
+{
+    for (int i = 0; i < materials.size() && i < handles.size(); ++i) {
+        const QStringList& m = materials.at(i);
+        stockItemsAhead.insert(materialKey(m.value(0), m.value(1), m.value(2)), stock.exists(handles.at(i)));
+    }
 }
 
 QString OutItemModel::orderByClause() const

@@ -24,6 +24,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString orderByClause() const override;
     bool select() override;
+    // Takes what stock read a moment ago says of these materials (colour, spec, item name as the rows
+    // hold them; handles: each one's material in stock) for the next select, so that showing its rows
+    // asks the server only about the others.
+    void knowStockItems(const QList<QStringList>& materials, const MaterialStock& stock, const QList<int>& handles);
     // A list that is only read (the statistics) reads its rows a page at a time as the view scrolls.
     void setReadInPages(bool on) { inPages = on; }
 
@@ -88,5 +92,6 @@ private:
     void lookUpStockItems() const;
 
     mutable QHash<QString, bool> stockItemKnown;
+    QHash<QString, bool> stockItemsAhead;
     bool inPages = false;
 };

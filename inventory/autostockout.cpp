@@ -31,31 +31,40 @@ QString databaseFailure()
     return tr("出库失败:数据库出错。") + QLatin1Char('\n') + RecordSql::lastError();
 }
 
-// The order line's processing document, made when it has none. The order line's row is locked, so
-// two workstations saving one line wait for each other. -1 when the line is gone, -2 on failure.
-int documentOf(int orderItemId, QVariantList* line)
+// The order line's processing document, made when it has none (a new line has none: not looked for).
+// The order line's row is locked, so two workstations saving one line wait for each other. -1 when the
+// line is gone, -2 on failure.
+int documentOf(int orderItemId, QVariantList* line, bool newLine = false)
 {
     if (!RecordSql::loadRow(QStringLiteral("SELECT `order_id`, `code`, `order_code` FROM `order_item` WHERE `id` = ? "
                                            "FOR UPDATE"),
             { orderItemId }, line))
         return RecordSql::rowExists(QStringLiteral("order_item"), orderItemId) ? -2 : -1;
-    const QVariant found = RecordSql::value(QStringLiteral("SELECT `id` FROM `stock_out` WHERE `order_item_id` = ? AND "
-                                                           "`out_type` = ? ORDER BY `id` LIMIT 1"),
-        { orderItemId, AutoStockOut::processingType() });
-    if (found.isValid())
-        return found.toInt();
-    StockOutModel document(-1);
-    document.out_type = AutoStockOut::processingType();
-    document.order_item_id = orderItemId;
-    return document.save() ? document.id : -2;
+    if (!newLine) {
+        const QVariant found
+            = RecordSql::value(QStringLiteral("SELECT `id` FROM `stock_out` WHERE `order_item_id` = ? AND "
+                                              "`out_type` = ? ORDER BY `id` LIMIT 1"),
+                { orderItemId, AutoStockOut::processingType() });
+        if (found.isValid())
+            return found.toInt();
+    }
+    // Code, day, handler and money come when the document is finished, in the same transaction.
+    int id = -1;
+    const QVariant none;
+    const RecordSql::Result made = RecordSql::write(QStringLiteral("stock_out"),
+        QStringLiteral("INSERT INTO `stock_out` (`code`, `out_date`, `money`, `handler`, `out_type`, `note`, "
+                       "`order_code`, `product`, `order_id`, `order_item_id`) VALUES (?, ?, 0, ?, ?, ?, ?, ?, -1, ?)"),
+        QString(), &id, { none, none, none, AutoStockOut::processingType(), none, none, none, orderItemId });
+    return made == RecordSql::Done ? id : -2;
 }
 
 // Every line the order line's stock-outs made: those of its documents and those of its rows, each
 // half through its own index.
 const QString kLinesOfOrderItem = QStringLiteral(
-    "SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `stock_out` d JOIN `stock_out_item` s ON "
+    "SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `stock_out` d JOIN `stock_out_item` s ON "
     "s.`stock_out_id` = d.`id` WHERE d.`order_item_id` = ? AND d.`out_type` = ? UNION SELECT s.`id`, "
-    "s.`inventory_type`, s.`inventory_id` FROM `out_item` o JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` "
+    "s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `out_item` o JOIN `stock_out_item` s ON s.`out_item_id` = "
+    "o.`id` "
     "WHERE o.`order_item_id` = ?");
 
 // The processing documents of an order's lines, also those made while the order had no id yet.
@@ -85,17 +94,17 @@ QString processingType()
     return tr("加工出库");
 }
 
-bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error)
+bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, bool newLine)
 {
     if (!g_auto_inventory_stock_out || g_auto_stock_by_meter)
         return true;
     TransactionGuard guard;
     QVariantList line;
-    const int documentId = documentOf(orderItemId, &line);
+    const int documentId = documentOf(orderItemId, &line, newLine);
     if (documentId == -1)
         return fail(error, tr("出库失败:这个订单产品已被其他用户删除。"));
     if (documentId < 0
-        || !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
+        || (!newLine && !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })))
         return fail(error, databaseFailure());
     const QList<CutItem> cuts = CutItem::ofOrderItem(orderItemId);
     CutStockOut writer(documentId);
@@ -103,6 +112,13 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error)
         return fail(error, databaseFailure());
     for (const CutItem& cut : cuts)
         writer.add(cut);
+    // A new line that takes nothing keeps no document (and takes no code).
+    if (newLine && writer.isEmpty()) {
+        if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
+            || !guard.commit())
+            return fail(error, databaseFailure());
+        return true;
+    }
     if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
         return fail(error, databaseFailure());
     return true;
@@ -160,11 +176,13 @@ bool releaseOrder(int orderId, QString* error)
 {
     TransactionGuard guard;
     const QString lines = QStringLiteral(
-        "SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `stock_out` d JOIN `stock_out_item` s ON "
+        "SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `stock_out` d JOIN `stock_out_item` s "
+        "ON "
         "s.`stock_out_id` = d.`id` WHERE d.`order_id` = ? AND d.`out_type` = ? UNION SELECT s.`id`, "
-        "s.`inventory_type`, s.`inventory_id` FROM `order_item` i JOIN `stock_out` d ON d.`order_item_id` = i.`id` "
+        "s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `order_item` i JOIN `stock_out` d ON "
+        "d.`order_item_id` = i.`id` "
         "JOIN `stock_out_item` s ON s.`stock_out_id` = d.`id` WHERE i.`order_id` = ? AND d.`out_type` = ? UNION "
-        "SELECT s.`id`, s.`inventory_type`, s.`inventory_id` FROM `order_item` i JOIN `out_item` o ON "
+        "SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `order_item` i JOIN `out_item` o ON "
         "o.`order_item_id` = i.`id` JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` WHERE i.`order_id` = ?");
     if (!StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId })
         || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE %1").arg(kDocumentsOfOrder),

@@ -9,7 +9,10 @@ namespace AutoStockOut {
 // With automatic stock-out on and by pieces (not by metres): gives back what the order line took
 // before, then takes its cutting list's stock by each row's cutting plan into the line's processing
 // stock-out document ("加工出库"), coded anew. Nothing to do otherwise. Fails when the order line is gone.
-bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr);
+// newLine: the caller stored the order line in its open transaction a moment ago, so the line has no
+// document and took nothing yet: neither is looked for, and the line keeps a document only when it
+// takes something.
+bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars
 // left, and deletes its processing stock-out documents.
 bool releaseOrderItem(int orderItemId, QString* error = nullptr);

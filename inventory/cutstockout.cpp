@@ -99,11 +99,10 @@ bool CutStockOut::load(const QList<CutItem>& cuts)
                     q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
             }))
         return false;
-    if (!MaterialStock::readEach(materials, QStringLiteral("`id`, `length`, `length_left`, `trash`"),
-            QStringLiteral("inventory_left"), QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"),
+    // The pieces' ids only, from the material's index alone: their lengths are read when they are locked.
+    if (!MaterialStock::readEach(materials, QStringLiteral("`id`"), QStringLiteral("inventory_left"), QString(),
             [&](int at, const QSqlQuery& q) {
-                m_materials[keys.at(at)].pieces << Piece { q.value(1).toInt(), q.value(2).toDouble(),
-                    q.value(3).toDouble(), q.value(4).toDouble() };
+                m_materials[keys.at(at)].pieces << Piece { q.value(1).toInt(), 0, 0, 0 };
             }))
         return false;
     return lock(keys);

@@ -28,6 +28,8 @@ public:
     int add(const CutItem& cut);
     // Writes the planned lines and moves their stock, once; false when a statement fails.
     bool flush();
+    // Whether no row got a line to write.
+    bool isEmpty() const { return m_lines.isEmpty(); }
     // The id of a written plain line by its handle.
     int lineId(int handle) const;
 

@@ -4,6 +4,7 @@
 #include "stockmove.h"
 #include "transactionguard.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -71,15 +72,24 @@ QString take(Kind kind, const QDate& date)
     // up to the read of the number, so a second workstation waits here, then counts on from it. Without
     // a transaction the two statements would each commit, and two workstations could read one number.
     TransactionGuard guard;
-    // The counter itself is read by the statement that counts on, under its lock.
+    // The statement that counts on tells the number it stored: a new row holds the candidate, a row
+    // counted on hands its number back as LAST_INSERT_ID, so the counter needs no read of its own.
     const int candidate = nextByDocuments(kind, date);
-    if (!StockMove::exec(QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
-                                        "ON DUPLICATE KEY UPDATE `number` = GREATEST(`number` + 1, VALUES(`number`))"),
-            { kindKey(kind), date, candidate }))
+    QSqlQuery q;
+    q.prepare(
+        QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
+                       "ON DUPLICATE KEY UPDATE `number` = LAST_INSERT_ID(GREATEST(`number` + 1, VALUES(`number`)))"));
+    q.addBindValue(kindKey(kind));
+    q.addBindValue(date);
+    q.addBindValue(candidate);
+    if (!q.exec()) {
+        qWarning("stock document code not taken: %s", qPrintable(q.lastError().text()));
         return QString();
-    const QVariant number = RecordSql::value(
-        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ? FOR UPDATE"),
-        { kindKey(kind), date });
+    }
+    // One row changed: inserted; two: the existing row was counted on.
+    const QVariant number = q.numRowsAffected() == 1 ? QVariant(candidate)
+        : q.numRowsAffected() == 2                   ? q.lastInsertId()
+                                                     : QVariant();
     if (!number.isValid() || !guard.commit())
         return QString();
     return prefix(date) + QString::number(number.toInt());

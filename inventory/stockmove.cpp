@@ -3,6 +3,7 @@
 #include "recordsql.h"
 #include "stockunits.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -106,7 +107,8 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
 bool releaseLines(const QString& condition, const QVariantList& values)
 {
     return releaseSelected(
-        QStringLiteral("SELECT `id`, `inventory_type`, `inventory_id` FROM `stock_out_item` WHERE %1").arg(condition),
+        QStringLiteral("SELECT `id`, `inventory_type`, `inventory_id`, `quantity` FROM `stock_out_item` WHERE %1")
+            .arg(condition),
         values);
 }
 
@@ -125,14 +127,21 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         return false;
     }
     QVariantList ids;
+    // What the lines took of each item (type 0, or none), summed in the order the lines come.
+    QList<int> itemIds;
+    QHash<int, double> itemTakes;
     bool pieceTakes = false;
-    bool itemTakes = false;
     while (found.next()) {
         ids << found.value(0);
         const bool piece = found.value(1).toInt() == 1;
         const bool stored = !found.value(2).isNull() && found.value(2).toInt() > 0;
         pieceTakes = pieceTakes || (piece && stored);
-        itemTakes = itemTakes || (!piece && stored);
+        if (found.value(1).toInt() == 0 && stored) {
+            const int item = found.value(2).toInt();
+            if (!itemTakes.contains(item))
+                itemIds << item;
+            itemTakes[item] += found.value(3).toDouble();
+        }
     }
     if (ids.isEmpty())
         return true;
@@ -187,20 +196,22 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                 return false;
         }
     }
-    if (itemTakes) {
-        if (!exec(QStringLiteral("UPDATE `inventory` i JOIN (SELECT `inventory_id`, SUM(`quantity`) AS q FROM "
-                                 "`stock_out_item` WHERE `id` IN (%1) AND COALESCE(`inventory_type`, 0) = 0 GROUP BY "
-                                 "`inventory_id`) s ON i.`id` = s.`inventory_id` SET i.`quantity` = "
-                                 "COALESCE(i.`quantity`, 0) + s.q")
-                      .arg(lines),
-                ids))
-            return false;
-        // A statement over several tables sets its columns in no promised order: the money follows apart.
-        if (!exec(QStringLiteral("UPDATE `inventory` i JOIN (SELECT DISTINCT `inventory_id` FROM `stock_out_item` "
-                                 "WHERE `id` IN (%1) AND COALESCE(`inventory_type`, 0) = 0) s ON i.`id` = "
-                                 "s.`inventory_id` SET i.`money` = i.`quantity` * COALESCE(i.`price_out`, 0)")
-                      .arg(lines),
-                ids))
+    if (!itemIds.isEmpty()) {
+        // One table, whose assignments run left to right: the money takes the new quantity.
+        QString amounts = QStringLiteral("CASE `id`");
+        QVariantList values;
+        QStringList itemMarks;
+        for (int item : std::as_const(itemIds)) {
+            amounts += QStringLiteral(" WHEN ? THEN ?");
+            values << item << itemTakes.value(item);
+            itemMarks << QStringLiteral("?");
+        }
+        for (int item : std::as_const(itemIds))
+            values << item;
+        if (!exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) + %1 END, `money` = "
+                                 "`quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
+                      .arg(amounts, itemMarks.join(QLatin1String(", "))),
+                values))
             return false;
     }
     // Pieces these lines' bars left go, unless another line cut from them: such a piece stays for that

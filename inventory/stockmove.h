@@ -22,8 +22,8 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
 // that no other line cut from, and deletes the lines: a handful of statements whatever the number of
 // lines, one when no line meets the condition.
 bool releaseLines(const QString& condition, const QVariantList& values);
-// The same for the lines the query selects (bound values), as their `id`, `inventory_type` and
-// `inventory_id`: a query that reaches them by indexes, never an OR across two look-ups, which would
+// The same for the lines the query selects (bound values), as their `id`, `inventory_type`,
+// `inventory_id` and `quantity`: a query that reaches them by indexes, never an OR across two look-ups, which would
 // read every stock-out line of the firm.
 bool releaseSelected(const QString& select, const QVariantList& values);
 

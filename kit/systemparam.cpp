@@ -487,15 +487,18 @@ int SystemParam::nextTempId()
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!q.exec(QStringLiteral("SET @quarn_temp_id = 0")))
             break;
-        q.prepare(QStringLiteral("UPDATE parameter SET pvalue = (@quarn_temp_id := IF(%1 > 2147483647, 2, %1)) "
-                                 "WHERE pname = ? ORDER BY id")
-                      .arg(stepped));
+        // The statement hands the last row's value back as LAST_INSERT_ID: no read of the variable after it.
+        q.prepare(
+            QStringLiteral("UPDATE parameter SET pvalue = LAST_INSERT_ID(@quarn_temp_id := IF(%1 > 2147483647, 2, %1)) "
+                           "WHERE pname = ? ORDER BY id")
+                .arg(stepped));
         q.addBindValue(name);
         if (!q.exec())
             break;
         if (q.numRowsAffected() > 0) {
-            if (q.exec(QStringLiteral("SELECT @quarn_temp_id")) && q.next())
-                return int(-q.value(0).toLongLong());
+            const QVariant id = q.lastInsertId();
+            if (id.isValid())
+                return int(-id.toLongLong());
             break;
         }
         // No row yet: make one and step it like any other.

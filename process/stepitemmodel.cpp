@@ -438,28 +438,49 @@ QString StepItemModel::getStepTableHtml(const QList<int>& orderIds)
 
 bool StepItemModel::createSteps(const StepSource& item, QStringList names)
 {
-    if (names.isEmpty())
-        names = StepDefineModel::getNames();
-    names.removeDuplicates();
-    if (names.isEmpty())
-        return true;
-    const QStringList measures = StepDefineModel::getMeasures();
-    const QDateTime now = QDateTime::currentDateTime();
-    TransactionGuard guard;
-    // The definition and the line's step of every name, each kind read with one statement.
+    // The definition of every name: by default every defined step, names and definitions read together.
     struct Definition {
         QString measure;
         QString unit;
         double price = 0;
         QString defaultWorker;
     };
-    QList<Definition> definitions(names.size());
-    if (!firstOfEachName(names, QStringLiteral("`measure`, `unit`, `price`, `default_worker`"),
-            QStringLiteral("step_define"), QStringLiteral("`step_name` = ?"), {}, [&](int at, const QSqlQuery& q) {
-                definitions[at] = Definition { q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
-                    q.value(4).toString() };
-            }))
-        return false;
+    const auto definitionOf = [](const QSqlQuery& q) {
+        return Definition { q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
+            q.value(4).toString() };
+    };
+    QList<Definition> definitions;
+    if (names.isEmpty()) {
+        // Each name gets the first definition of its name as the server matches names, as a lookup by
+        // name would give it.
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT d.`step_name`, f.`measure`, f.`unit`, f.`price`, f.`default_worker` FROM "
+                                   "`step_define` d LEFT JOIN `step_define` f ON f.`id` = (SELECT MIN(g.`id`) FROM "
+                                   "`step_define` g WHERE g.`step_name` = d.`step_name`) ORDER BY d.`id`"))) {
+            qWarning("steps not read: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (names.contains(name))
+                continue;
+            names << name;
+            definitions << definitionOf(q);
+        }
+        if (names.isEmpty())
+            return true;
+    } else {
+        names.removeDuplicates();
+        definitions.resize(names.size());
+        if (!firstOfEachName(names, QStringLiteral("`measure`, `unit`, `price`, `default_worker`"),
+                QStringLiteral("step_define"), QStringLiteral("`step_name` = ?"), {},
+                [&](int at, const QSqlQuery& q) { definitions[at] = definitionOf(q); }))
+            return false;
+    }
+    const QStringList measures = StepDefineModel::getMeasures();
+    const QDateTime now = QDateTime::currentDateTime();
+    TransactionGuard guard;
     QList<QVariantList> stored(names.size());
     if (!firstOfEachName(names, QStringLiteral("`id`, %1").arg(Columns), QStringLiteral("step_item"),
             QStringLiteral("`name` = ? AND `order_item_id` = ?"), { item.orderItemId },

@@ -3,7 +3,9 @@
 //   the formula run to the line saved, priced, planned, its steps created and its stock taken;
 // - opening a stored order of 50 lines (10 cutting-list rows each) in the form, until it is painted.
 // Each with the statements the client sent (the server's session counter `Questions`), as the median of
-// several runs, beside the floor measured in the same run: a bare query, and one row changed and committed.
+// several runs, beside the floors measured in the same run: a bare query, one row changed and committed,
+// and the line's own statements (as the warm-up run sent them) sent bare, as text, in a transaction
+// rolled back: a bound statement costs the driver three round trips (prepare, reset, execute), a text one.
 // Usage: bench_entry [DATASET_DIR]   without it, the server of $QUARN_TESTSERVER or a private one, with a
 // fresh database; with it, the realistic data set (bench/dataset), whose server is started and stopped
 // here, and the rows the benchmark adds are removed again.
@@ -140,6 +142,44 @@ int makeOrder()
     return orderId;
 }
 
+// The statements this connection sends while work runs, as the server's general log writes them (a
+// bound statement with its values in place); the log is on only meanwhile.
+QStringList captured(const std::function<void()>& work)
+{
+    run(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+    run(QStringLiteral("TRUNCATE TABLE mysql.general_log"));
+    run(QStringLiteral("SET GLOBAL general_log = 1"));
+    work();
+    run(QStringLiteral("SET GLOBAL general_log = 0"));
+    QStringList out;
+    QSqlQuery q = exec(QStringLiteral("SELECT `command_type`, CONVERT(`argument` USING utf8mb4) FROM "
+                                      "`mysql`.`general_log` WHERE `thread_id` = CONNECTION_ID()"));
+    while (q.next()) {
+        const QString kind = q.value(0).toString();
+        const QString sql = q.value(1).toString();
+        if ((kind != QLatin1String("Query") && kind != QLatin1String("Execute"))
+            || sql.startsWith(QLatin1String("SHOW ")) || sql.startsWith(QLatin1String("SET GLOBAL"))
+            || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))
+            continue;
+        out << sql;
+    }
+    return out;
+}
+
+// The floor of a piece of work: its statements sent bare, as text, one round trip each, in a
+// transaction that is rolled back.
+void sendBare(const QStringList& statements)
+{
+    QSqlDatabase::database().transaction();
+    for (const QString& sql : statements) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.exec(sql);
+        while (q.next()) { }
+    }
+    QSqlDatabase::database().rollback();
+}
+
 void removeFixture(int designId, int orderId)
 {
     exec(QStringLiteral("DELETE s FROM `stock_out_item` s JOIN `inventory` i ON s.`inventory_id` = i.`id` WHERE "
@@ -197,7 +237,8 @@ int main(int argc, char** argv)
     std::printf("%s: %d profile rows over %d leftovers each; an order of %d lines of 10 rows\n",
         datasetDir.isEmpty() ? "fresh database" : "realistic data set", kRows, kPieces, kLines);
 
-    Measure floor, commitFloor, formula, save, line, open, warm;
+    Measure floor, commitFloor, lineFloor, formula, save, line, open, warm;
+    QStringList lineStatements;
     bool ok = true;
     for (int run = 0; run <= kRuns && ok; ++run) {
         // The first run warms the server's pages and the formula engine; it is not counted.
@@ -214,9 +255,16 @@ int main(int argc, char** argv)
         child<QLineEdit>(&form, "leWidth")->setText(QStringLiteral("900"));
         child<QLineEdit>(&form, "leCount")->setText(QStringLiteral("2"));
         auto* tile = child<DesignBox>(&form, "designBox");
-        timed(into(formula), [&] { tile->loadInfo(designId); });
-        ok = form.findChild<QTableView*>(QStringLiteral("outItemView"))->model()->rowCount() == kRows;
-        timed(into(save), [&] { child<QAbstractButton>(&form, "pbSaveOrderItem")->click(); });
+        const auto runLine = [&] {
+            timed(into(formula), [&] { tile->loadInfo(designId); });
+            ok = form.findChild<QTableView*>(QStringLiteral("outItemView"))->model()->rowCount() == kRows;
+            timed(into(save), [&] { child<QAbstractButton>(&form, "pbSaveOrderItem")->click(); });
+        };
+        // The warm-up run's statements, sent bare in every counted run, are the floor of the line.
+        if (run == 0)
+            lineStatements = captured(runLine);
+        else
+            runLine();
         QSqlQuery last = exec(QStringLiteral("SELECT MAX(`id`) FROM `order_item`"));
         const int lineId = last.next() ? last.value(0).toInt() : -1;
         QSqlQuery check = exec(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s JOIN `stock_out` d ON "
@@ -227,6 +275,7 @@ int main(int argc, char** argv)
             line.ms << formula.ms.last() + save.ms.last();
             line.statements << formula.statements.last() + save.statements.last();
         }
+        timed(into(lineFloor), [&] { sendBare(lineStatements); });
         // The line goes again, giving its stock back, so that every run plans over the same stock.
         ok = ok && OrderItemModel(lineId).removeWithChildren();
 
@@ -244,6 +293,7 @@ int main(int argc, char** argv)
     report("formula run: 30 rows stored, stock-tested, planned", formula);
     report("line save: priced, door, rows, steps, stock taken", save);
     report("one line from formula run to stock taken", line);
+    report("floor: the line's statements sent bare, as text", lineFloor);
     report("open a stored order of 50 lines in the form, painted", open);
 
     removeFixture(designId, orderId);

@@ -109,7 +109,8 @@ QString unbalanced(const QHash<int, double>& made, double barRest, double itemSt
 
 QDate kDay(2026, 12, 14);
 
-// A second workstation: stocks out the order lines of $BOOKING_LINES, one transaction each.
+// A second workstation: stocks out the order lines of $BOOKING_LINES, one transaction each; with
+// $BOOKING_NEW as lines saved a moment ago (no document, nothing taken yet).
 int runBooker()
 {
     QCoreApplication app(*new int(0), nullptr);
@@ -125,9 +126,10 @@ int runBooker()
     g_money_precision = 2;
     g_auto_inventory_stock_out = true;
     g_auto_stock_by_meter = false;
+    const bool newLines = qEnvironmentVariableIsSet("BOOKING_NEW");
     for (const QString& line : qEnvironmentVariable("BOOKING_LINES").split(QLatin1Char(','))) {
         QString error;
-        if (!AutoStockOut::stockOutOrderItem(line.toInt(), QStringLiteral("王"), &error)) {
+        if (!AutoStockOut::stockOutOrderItem(line.toInt(), QStringLiteral("王"), &error, newLines)) {
             qWarning("%s", qPrintable(error));
             return 3;
         }
@@ -160,7 +162,7 @@ int runCoder()
     return 0;
 }
 
-QProcess* startBooker(QObject* parent, const QList<int>& lines, int names = 0)
+QProcess* startBooker(QObject* parent, const QList<int>& lines, int names = 0, bool newLines = false)
 {
     QStringList ids;
     for (int id : lines)
@@ -173,6 +175,8 @@ QProcess* startBooker(QObject* parent, const QList<int>& lines, int names = 0)
     env.insert("BOOKING_LINES", ids.join(QLatin1Char(',')));
     if (names > 0)
         env.insert("BOOKING_NAMES", QString::number(names));
+    if (newLines)
+        env.insert("BOOKING_NEW", "1");
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(QCoreApplication::applicationFilePath(), {});
@@ -300,9 +304,17 @@ private slots:
 
     // Two processes stock out lines over three materials at the same moment, every line planned
     // before either started (so all plans name the same leftovers): no piece is cut twice, the ledger
-    // adds up after both, after releasing either one's lines, and the stock is whole after both.
+    // adds up after both, after releasing either one's lines, and the stock is whole after both; as
+    // lines stocked out again, and as lines saved a moment ago (no document looked for, nothing given back).
+    void twoWorkstationsOverSeveralMaterials_data()
+    {
+        QTest::addColumn<bool>("newLines");
+        QTest::newRow("stored lines") << false;
+        QTest::newRow("new lines") << true;
+    }
     void twoWorkstationsOverSeveralMaterials()
     {
+        QFETCH(bool, newLines);
         QList<Item> materials;
         QHash<int, double> made;
         for (int m = 0; m < 3; ++m) {
@@ -323,8 +335,8 @@ private slots:
             QCOMPARE(notes(line), (QStringList { "余2.5*1", "余2.5*1" }));
             lines[k % 2] << line;
         }
-        QProcess* a = startBooker(this, lines[0]);
-        QProcess* b = startBooker(this, lines[1]);
+        QProcess* a = startBooker(this, lines[0], 0, newLines);
+        QProcess* b = startBooker(this, lines[1], 0, newLines);
         for (QProcess* p : { a, b }) {
             QVERIFY(p->waitForFinished(180000));
             QCOMPARE(p->exitCode(), 0);
