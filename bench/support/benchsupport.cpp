@@ -1,5 +1,6 @@
 #include "benchsupport.h"
 
+#include "dbupgrade.h"
 #include "programdir.h"
 
 #include <QDir>
@@ -86,8 +87,26 @@ namespace {
             std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
             return false;
         }
-        if (!fresh)
+        if (!fresh) {
+            // A data set made by an older program is measured as today's program finds it: brought to
+            // today's schema first, as a workstation does at its start (once per copy).
+            if (databaseSchemaVersion() < CurrentSchemaVersion) {
+                std::fprintf(stderr, "bringing the data set to schema version %d ...\n", CurrentSchemaVersion);
+                // The upgrade reads the shipped schema from the program folder.
+                const QString folder = programDir();
+                const bool borrow = !QFile::exists(folder + QStringLiteral("/schema.sql"));
+                if (borrow)
+                    setProgramDir(QStringLiteral(QUARN_STAGE_DIR));
+                const bool upgraded = upgradeDatabaseSchema();
+                if (borrow)
+                    setProgramDir(folder);
+                if (!upgraded) {
+                    std::fprintf(stderr, "the data set could not be brought to today's schema\n");
+                    return false;
+                }
+            }
             return true;
+        }
         // The name comes from the benchmark's code.
         if (!run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name))
             || !run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name)))
