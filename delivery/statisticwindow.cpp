@@ -113,7 +113,9 @@ void StatisticWindow::filteStaOrderItem()
 
 void StatisticWindow::filterStaOutItem()
 {
-    staOutItem->view->showOrderItemsWhere(staOrderItem->view->itemModel()->filter());
+    // The line list reads its pages in key order exactly when it holds the lines of every order.
+    staOutItem->view->showOrderItemsWhere(
+        staOrderItem->view->itemModel()->filter(), staOrderItem->view->itemModel()->pagesInKeyOrder());
 }
 
 StaMake* StatisticWindow::makePanel() const

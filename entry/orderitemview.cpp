@@ -154,8 +154,10 @@ void OrderItemView::filterByOrders(const QList<int>& orderIds)
 void OrderItemView::filterByOrderCondition(const QString& orderCondition)
 {
     m_orderIds.clear();
-    const QString where = orderCondition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + orderCondition;
-    applyFilter(QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where));
+    const bool everyOrder = orderCondition.trimmed().isEmpty();
+    const QString where = everyOrder ? QString() : QStringLiteral(" WHERE ") + orderCondition;
+    // Every order: nearly every line is kept, and a page is found fastest walking the lines by id.
+    applyFilter(QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where), everyOrder);
     emit filterDone();
 }
 
@@ -302,8 +304,9 @@ void OrderItemView::doFilter(const QString& filter)
     emit filterDone();
 }
 
-void OrderItemView::applyFilter(const QString& filter)
+void OrderItemView::applyFilter(const QString& filter, bool keepsNearlyAll)
 {
+    m_model->setPagesInKeyOrder(keepsNearlyAll);
     // Setting the filter of a selected model selects it again: one statement per change. A model
     // not selected yet, or whose last select failed, is selected here.
     const bool selected = m_model->query().isActive();

@@ -76,7 +76,8 @@ protected:
 
 private:
     int idAt(int row) const;
-    void applyFilter(const QString& filter);
+    // keepsNearlyAll: the filter keeps nearly every line (XSqlTabelModel::setPagesInKeyOrder).
+    void applyFilter(const QString& filter, bool keepsNearlyAll = false);
     // Widths of the number columns to fit what the rows show.
     void fitNumberColumns();
 

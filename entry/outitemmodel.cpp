@@ -95,7 +95,7 @@ OutItemModel::~OutItemModel() = default;
 bool OutItemModel::select()
 {
     stockItemKnown = std::exchange(stockItemsAhead, {});
-    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
+    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement(), keyOrder) : QSqlTableModel::select();
 }
 
 QVariant OutItemModel::data(const QModelIndex& index, int role) const

@@ -30,6 +30,8 @@ public:
     void knowStockItems(const QList<QStringList>& materials, const MaterialStock& stock, const QList<int>& handles);
     // A list that is only read (the statistics) reads its rows a page at a time as the view scrolls.
     void setReadInPages(bool on) { inPages = on; }
+    // See XSqlTabelModel::setPagesInKeyOrder.
+    void setPagesInKeyOrder(bool on) { keyOrder = on; }
 
     void load(int id);
     // INSERT when new, else UPDATE of the fields changed since the row was loaded (see Record); false
@@ -94,4 +96,5 @@ private:
     mutable QHash<QString, bool> stockItemKnown;
     QHash<QString, bool> stockItemsAhead;
     bool inPages = false;
+    bool keyOrder = false;
 };

@@ -67,6 +67,7 @@ void OutItemView::showOrderItem(int orderItemId)
 {
     m_orderItemIds = { orderItemId };
     m_byCondition = false;
+    m_conditionKeepsNearlyAll = false;
     showByOrderItem(orderItemId);
 }
 
@@ -74,14 +75,16 @@ void OutItemView::showOrderItems(const QList<int>& orderItemIds)
 {
     m_orderItemIds = orderItemIds;
     m_byCondition = false;
+    m_conditionKeepsNearlyAll = false;
     filterByKeywords(QString());
 }
 
-void OutItemView::showOrderItemsWhere(const QString& orderItemCondition)
+void OutItemView::showOrderItemsWhere(const QString& orderItemCondition, bool keepsNearlyAll)
 {
     m_orderItemIds.clear();
     m_orderItemCondition = orderItemCondition;
     m_byCondition = true;
+    m_conditionKeepsNearlyAll = keepsNearlyAll;
     filterByKeywords(QString());
 }
 
@@ -104,12 +107,15 @@ void OutItemView::filterByKeywords(const QString& keyword)
         filter = QStringLiteral(" ( %1 ) ").arg(SqlFilter::contains(columns, keyword)) + QStringLiteral(" AND ")
             + idClause;
     }
-    applyFilter(filter);
+    // Without a keyword, the rows of nearly every line are nearly every row: a page is found fastest
+    // walking the rows by id.
+    applyFilter(filter, m_byCondition && m_conditionKeepsNearlyAll && keyword.isEmpty());
     emit filterDone();
 }
 
-void OutItemView::applyFilter(const QString& filter)
+void OutItemView::applyFilter(const QString& filter, bool keepsNearlyAll)
 {
+    m_model->setPagesInKeyOrder(keepsNearlyAll);
     // Setting the filter of a selected model selects it again: one statement per change. A model
     // not selected yet, or whose last select failed, is selected here.
     const bool selected = m_model->query().isActive();

@@ -31,7 +31,8 @@ public:
     void showOrderItems(const QList<int>& orderItemIds);
     // Keeps the lines that meet a line list's condition (empty: every line), handed on as a subquery
     // rather than as the lines' ids, and shows all their rows; the same rows as showOrderItems of those ids.
-    void showOrderItemsWhere(const QString& orderItemCondition);
+    // keepsNearlyAll: the condition keeps nearly every line (the statistics chain left unfiltered).
+    void showOrderItemsWhere(const QString& orderItemCondition, bool keepsNearlyAll = false);
 
 signals:
     void needPrint(const QList<int>& orderItemIds);
@@ -47,7 +48,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void applyFilter(const QString& filter);
+    // keepsNearlyAll: the filter keeps nearly every row (XSqlTabelModel::setPagesInKeyOrder).
+    void applyFilter(const QString& filter, bool keepsNearlyAll = false);
 
     OutItemModel* m_model;
     // the line given to rows added here: the line shown last
@@ -58,4 +60,5 @@ private:
     // Set instead of the id list by showOrderItemsWhere.
     QString m_orderItemCondition;
     bool m_byCondition = false;
+    bool m_conditionKeepsNearlyAll = false;
 };

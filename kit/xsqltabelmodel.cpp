@@ -22,12 +22,15 @@ class PagedResult : public QSqlResult {
 public:
     // statement: in a fixed order. keyed: the same rows unordered, and the name of the key column
     // they are ordered by; empty when the list is ordered otherwise.
-    PagedResult(const QSqlDatabase& db, const QString& statement, const QString& keyed, const QString& keyColumn)
+    // prefix: put before every page's statement (a setting of the server for that statement only).
+    PagedResult(const QSqlDatabase& db, const QString& statement, const QString& keyed, const QString& keyColumn,
+        const QString& prefix)
         : QSqlResult(db.driver())
         , db(db)
         , statement(statement)
         , keyed(keyed)
         , keyColumn(keyColumn)
+        , prefix(prefix)
     {
     }
 
@@ -125,8 +128,9 @@ private:
         QSqlQuery q(db);
         // Streamed from the server: the page is read once and kept here.
         q.setForwardOnly(true);
-        if (!q.exec(pageStatement.isEmpty() ? statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
-                                            : pageStatement)) {
+        if (!q.exec(prefix
+                + (pageStatement.isEmpty() ? statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
+                                           : pageStatement))) {
             setLastError(q.lastError());
             qWarning("list page not read: %s", qPrintable(q.lastError().text()));
             return false;
@@ -171,6 +175,7 @@ private:
     QString statement;
     QString keyed;
     QString keyColumn;
+    QString prefix;
     QSqlRecord fields;
     int keyIndex = -1;
     // the key of the last row of the page read last
@@ -216,10 +221,10 @@ QString XSqlTabelModel::labelTableName() const
 bool XSqlTabelModel::select()
 {
     captionsRead = false;
-    return inPages ? selectInPages(this, selectStatement()) : QSqlTableModel::select();
+    return inPages ? selectInPages(this, selectStatement(), keyOrder) : QSqlTableModel::select();
 }
 
-bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& statement)
+bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder)
 {
     if (statement.isEmpty())
         return false;
@@ -236,7 +241,12 @@ bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& stateme
             keyColumn = escapedField(model, key.fieldName(0));
     }
     model->revertAll();
-    auto* result = new PagedResult(model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn);
+    // Without semi-joins the server cannot turn the condition's IN subqueries into joins that come
+    // before the table; it reads each subquery once into a lookup and walks the table by its key.
+    const QString prefix
+        = inKeyOrder ? QStringLiteral("SET STATEMENT optimizer_switch='semijoin=off' FOR ") : QString();
+    auto* result
+        = new PagedResult(model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn, prefix);
     const bool ok = result->start();
     // A failed start leaves an inactive query whose error the model reports.
     model->QSqlQueryModel::setQuery(QSqlQuery(result));

@@ -28,6 +28,10 @@ public:
     // A list that is only read (never edited through the model) reads its rows in pages, as
     // selectInPages says.
     void setReadInPages(bool on) { inPages = on; }
+    // For a list read in pages whose condition keeps nearly every row of its table (the statistics
+    // chain left unfiltered), as selectInPages's inKeyOrder says.
+    void setPagesInKeyOrder(bool on) { keyOrder = on; }
+    bool pagesInKeyOrder() const { return keyOrder; }
 
     // The caption table's name: the table name without backquotes, with "_label" appended.
     QString labelTableName() const;
@@ -36,7 +40,13 @@ public:
     // its first screen at once and holds only the pages looked at last; rowCount() is then the
     // number of rows fetched so far. statement is the model's select statement. For list models
     // that do not edit through the model: pending edits are dropped.
-    static bool selectInPages(QSqlTableModel* model, const QString& statement);
+    // inKeyOrder: the server finds each page by walking the table in key order, testing each row
+    // against the condition with the condition's subqueries read once. Right for a condition that
+    // keeps nearly every row: otherwise the server joins the subqueries' rows with the table and
+    // sorts every row the condition keeps before it can hand over the first page (seconds for
+    // millions of rows), while the walk stops after a page. Wrong for a condition that keeps few
+    // rows, where the walk would read the whole table.
+    static bool selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder = false);
     // The number of rows the model's table holds under its filter.
     static qint64 matchingRows(const QSqlTableModel* model);
     // The sum of a column (a name from code) over the rows under the model's filter.
@@ -48,6 +58,7 @@ private:
     void readCaptions() const;
 
     bool inPages = false;
+    bool keyOrder = false;
     mutable bool captionsRead = false;
     mutable bool captionTableUsable = false;
     mutable QVariantList captions;

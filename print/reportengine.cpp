@@ -506,17 +506,20 @@ QString ReportOutput::pageHtml(const QString& part, int page) const
 }
 
 namespace {
+// page: the width to lay the text out in and the height of a page (-1: one endless page).
 std::unique_ptr<QTextDocument> makeDocument(
-    const QString& html, const QFont& font, QPaintDevice* device, const QHash<QString, QImage>& images, qreal width)
+    const QString& html, const QFont& font, QPaintDevice* device, const QHash<QString, QImage>& images, QSizeF page)
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->documentLayout()->setPaintDevice(device);
     doc->setDefaultFont(font);
     doc->setDocumentMargin(0);
+    // The page goes before the text: the text is then laid out once, at its own width and in its
+    // pages. Set after it, each change lays the whole text out again (three times for a long body).
+    doc->setPageSize(page);
     for (auto it = images.cbegin(); it != images.cend(); ++it)
         doc->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
     doc->setHtml(html);
-    doc->setTextWidth(width);
     return doc;
 }
 }
@@ -533,13 +536,15 @@ void ReportOutput::layOut()
         QString wide = html;
         wide.replace(QLatin1String(pageMark), QStringLiteral("9999"));
         wide.replace(QLatin1String(pagesMark), QStringLiteral("9999"));
-        return makeDocument(wide, m_font, &m_metrics, m_images, width)->size().height();
+        return makeDocument(wide, m_font, &m_metrics, m_images, QSizeF(width, -1))->size().height();
     };
     m_headerHeight = measure(m_headerHtml);
     m_footerHeight = measure(m_footerHtml);
     const qreal bodyHeight = qMax(height - m_headerHeight - m_footerHeight, Dpi / 2);
-    m_body = makeDocument(m_bodyHtml, m_font, &m_metrics, m_images, width);
-    m_body->setPageSize(QSizeF(width, bodyHeight));
+    m_body = makeDocument(m_bodyHtml, m_font, &m_metrics, m_images, QSizeF(width, bodyHeight));
+    // A long text is laid out only in part when it is set; the rest now, so that the pages are known
+    // here and not first when the preview or the printer asks for them.
+    m_body->pageCount();
 }
 
 int ReportOutput::pageCount() const
@@ -567,7 +572,8 @@ void ReportOutput::paintPage(QPainter* painter, int page) const
     painter->save();
     painter->translate(content.topLeft() * Dpi);
     if (!m_headerHtml.isEmpty())
-        makeDocument(pageHtml(m_headerHtml, page), m_font, &m_metrics, m_images, width)->drawContents(painter);
+        makeDocument(pageHtml(m_headerHtml, page), m_font, &m_metrics, m_images, QSizeF(width, -1))
+            ->drawContents(painter);
     painter->translate(0, m_headerHeight);
     painter->save();
     painter->translate(0, -page * bodyHeight);
@@ -575,7 +581,8 @@ void ReportOutput::paintPage(QPainter* painter, int page) const
     painter->restore();
     painter->translate(0, bodyHeight);
     if (!m_footerHtml.isEmpty())
-        makeDocument(pageHtml(m_footerHtml, page), m_font, &m_metrics, m_images, width)->drawContents(painter);
+        makeDocument(pageHtml(m_footerHtml, page), m_font, &m_metrics, m_images, QSizeF(width, -1))
+            ->drawContents(painter);
     painter->restore();
 }
 

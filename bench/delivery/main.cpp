@@ -145,11 +145,14 @@ int main(int argc, char** argv)
             f.statements = Bench::questions() - before - 1;
         }
         report(c.name, f, c.limit);
+        // The totals the window shows for this case, and the first rows of its lists.
+        std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n",
+            qPrintable(window.orderPanel()->lMoneySum->text()), qPrintable(window.orderItemPanel()->lMoney->text()),
+            qPrintable(window.orderItemPanel()->lArea->text()), qPrintable(window.orderItemPanel()->lPdtCount->text()),
+            qPrintable(window.orderItemPanel()->lCost->text()), qPrintable(window.outItemPanel()->lCount->text()),
+            qPrintable(window.outItemPanel()->lQuantity->text()), window.orderPanel()->view->model()->rowCount(),
+            window.orderItemPanel()->view->model()->rowCount(), window.outItemPanel()->view->model()->rowCount());
     }
-    std::printf("  unfiltered totals: %s | %s %s %s %s | %s %s\n", qPrintable(window.orderPanel()->lMoneySum->text()),
-        qPrintable(window.orderItemPanel()->lMoney->text()), qPrintable(window.orderItemPanel()->lArea->text()),
-        qPrintable(window.orderItemPanel()->lPdtCount->text()), qPrintable(window.orderItemPanel()->lCost->text()),
-        qPrintable(window.outItemPanel()->lCount->text()), qPrintable(window.outItemPanel()->lQuantity->text()));
 
     // The payment and delivery lists: a period change and a keyword change.
     StaPay pay;

@@ -145,13 +145,14 @@ int main(int argc, char** argv)
         engine.reset();
         engine.addParameter(QStringLiteral("ids"), ids.join(QLatin1Char(',')));
         engine.addParameter(QStringLiteral("KeHu"), QStringLiteral("客户甲"));
+        // To pages: the run and the layout of all its pages, as the preview needs them to show the count.
         timed(into(pages), [&] {
             if (!engine.runText(templateText))
                 std::fprintf(stderr, "run: %s\n", qPrintable(engine.lastErrorMsg()));
+            pageCount = engine.output() ? engine.output()->pageCount() : 0;
         });
         if (!engine.output())
             return 1;
-        pageCount = engine.output()->pageCount();
         timed(into(pdf), [&] { pdfBytes = engine.output()->toPdf().size(); });
     }
     std::printf(

@@ -76,11 +76,12 @@ private slots:
         marchLines = { addLine(march1, "1500x1200(2)", 1.8, 600, 300), addLine(march1, "900x600(3*2)", 0.54, 400, 150),
             addLine(march2, "无括号", 1.0, 500, 200) };
         const int aprilLine = addLine(april, "2000x800(1)", 1.6, 700, 350);
-        addLine(-5, "1000x1000(9)", 1, 999, 999);
+        const int unsavedLine = addLine(-5, "1000x1000(9)", 1, 999, 999);
         addRow(marchLines.at(0), 4, 6.2);
         addRow(marchLines.at(0), 2, 1.44);
         addRow(marchLines.at(2), 1, 2.5);
         addRow(aprilLine, 7, 100);
+        addRow(unsavedLine, 9, 9);
     }
 
     void chainAndTotals()
@@ -122,6 +123,14 @@ private slots:
         QCOMPARE(window.orderItemPanel()->view->model()->rowCount(), 4);
         QCOMPARE(window.outItemPanel()->lCount->text(), QString("14件"));
         QCOMPARE(window.outItemPanel()->lQuantity->text(), QString("110.14"));
+        // Unfiltered, the lists read their pages walking their tables in key order: still the rows of
+        // saved orders only (not the line of an unsaved order, nor its row), as the id lists give.
+        QVERIFY(window.orderItemPanel()->view->itemModel()->pagesInKeyOrder());
+        byIds.filterByOrders(window.orderPanel()->getOrderIds());
+        QCOMPARE(ids(window.orderItemPanel()->view->model()), ids(byIds.model()));
+        rowsByIds.showOrderItems(byIds.getAllIds());
+        QCOMPARE(ids(window.outItemPanel()->view->model()), ids(rowsByIds.model()));
+        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 4);
 
         // An order filter that matches nothing shows zeros everywhere.
         window.orderPanel()->filterByCustomers({});

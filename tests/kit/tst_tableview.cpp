@@ -294,16 +294,27 @@ private slots:
         QTest::addColumn<QString>("filter");
         // rows read one after the other from each start up to its end (-1: the last row)
         QTest::addColumn<QList<int>>("walks");
-        QTest::newRow("straight down") << QString() << QList<int> { 0, -1 };
-        QTest::newRow("to the end, then back") << QString() << QList<int> { 0, -1, 10, -1 };
-        QTest::newRow("back, then past what was read") << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 };
-        QTest::newRow("filtered") << QStringLiteral("width % 7 = 0 OR note IS NOT NULL") << QList<int> { 0, -1, 5, 40 };
-        QTest::newRow("nothing matches") << QStringLiteral("width < 0") << QList<int> { 0, -1 };
+        // the pages found walking the table in key order
+        QTest::addColumn<bool>("keyOrder");
+        QTest::newRow("straight down") << QString() << QList<int> { 0, -1 } << false;
+        QTest::newRow("to the end, then back") << QString() << QList<int> { 0, -1, 10, -1 } << false;
+        QTest::newRow("back, then past what was read") << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 } << false;
+        QTest::newRow("filtered") << QStringLiteral("width % 7 = 0 OR note IS NOT NULL") << QList<int> { 0, -1, 5, 40 }
+                                  << false;
+        QTest::newRow("nothing matches") << QStringLiteral("width < 0") << QList<int> { 0, -1 } << false;
+        const QString nested = QStringLiteral(
+            "id IN (SELECT id FROM item WHERE width % 5 <> 0 AND id IN (SELECT id FROM item WHERE width % 7 <> 0))");
+        QTest::newRow("nested subqueries") << nested << QList<int> { 0, -1, 10, -1 } << false;
+        QTest::newRow("nested subqueries, in key order") << nested << QList<int> { 0, -1, 10, -1 } << true;
+        QTest::newRow("in key order, back and on") << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 } << true;
+        QTest::newRow("in key order, nothing matches")
+            << QStringLiteral("id IN (SELECT id FROM item WHERE width < 0)") << QList<int> { 0, -1 } << true;
     }
     void pagedListWalks()
     {
         QFETCH(QString, filter);
         QFETCH(QList<int>, walks);
+        QFETCH(bool, keyOrder);
         QList<int> expected;
         QSqlQuery q(QStringLiteral("SELECT id FROM item%1 ORDER BY id")
                         .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter));
@@ -311,6 +322,7 @@ private slots:
             expected << q.value(0).toInt();
         XSqlTabelModel model;
         model.setReadInPages(true);
+        model.setPagesInKeyOrder(keyOrder);
         model.setTable(QStringLiteral("item"));
         model.setFilter(filter);
         QVERIFY2(model.select(), qPrintable(model.lastError().text()));
