@@ -1,5 +1,6 @@
 #include "deliverymodel.h"
 
+#include "columncaptions.h"
 #include "recordsql.h"
 #include "transactionguard.h"
 
@@ -11,26 +12,22 @@ DeliveryModel::DeliveryModel(QObject* parent)
     : QSqlTableModel(parent)
 {
     setTable(QStringLiteral("delivery"));
-    const struct {
-        const char* field;
-        const char* caption;
-    } captions[] = {
-        { "order_id", QT_TR_NOOP("OrderId") },
-        { "order_code", QT_TR_NOOP("订单号") },
-        { "customer", QT_TR_NOOP("客户") },
-        { "address", QT_TR_NOOP("地址") },
-        { "customer_tel", QT_TR_NOOP("客户电话") },
-        { "package", QT_TR_NOOP("包装") },
-        { "biil_code", QT_TR_NOOP("货运单号") },
-        { "cost", QT_TR_NOOP("运费") },
-        { "delivery_date", QT_TR_NOOP("发货日期") },
-        { "delivery_company", QT_TR_NOOP("货运公司") },
-        { "delivery_tel", QT_TR_NOOP("查货电话") },
-        { "handler", QT_TR_NOOP("经手人") },
-        { "note", QT_TR_NOOP("备注") },
-    };
-    for (const auto& c : captions)
-        setHeaderData(fieldIndex(QLatin1String(c.field)), Qt::Horizontal, tr(c.caption), Qt::EditRole);
+    setColumnCaptions(this,
+        {
+            { "order_id", QT_TR_NOOP("OrderId") },
+            { "order_code", QT_TR_NOOP("订单号") },
+            { "customer", QT_TR_NOOP("客户") },
+            { "address", QT_TR_NOOP("地址") },
+            { "customer_tel", QT_TR_NOOP("客户电话") },
+            { "package", QT_TR_NOOP("包装") },
+            { "biil_code", QT_TR_NOOP("货运单号") },
+            { "cost", QT_TR_NOOP("运费") },
+            { "delivery_date", QT_TR_NOOP("发货日期") },
+            { "delivery_company", QT_TR_NOOP("货运公司") },
+            { "delivery_tel", QT_TR_NOOP("查货电话") },
+            { "handler", QT_TR_NOOP("经手人") },
+            { "note", QT_TR_NOOP("备注") },
+        });
 }
 
 DeliveryModel::DeliveryModel(int deliveryId)

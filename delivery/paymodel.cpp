@@ -1,15 +1,16 @@
 #include "paymodel.h"
 
+#include "columncaptions.h"
 #include "globalparam.h"
 #include "ordermodel.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "transactionguard.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <functional>
@@ -59,26 +60,22 @@ PayModel::PayModel(QObject* parent)
 {
     setTable(QStringLiteral("pay"));
     setNew();
-    const struct {
-        const char* field;
-        const char* caption;
-    } captions[] = {
-        { "order_id", QT_TR_NOOP("OrderId") },
-        { "order_code", QT_TR_NOOP("订单号") },
-        { "customer", QT_TR_NOOP("客户") },
-        { "money_sum", QT_TR_NOOP("总金额") },
-        { "money_cut", QT_TR_NOOP("优惠") },
-        { "money_get", QT_TR_NOOP("已付") },
-        { "pay_money", QT_TR_NOOP("本次付款") },
-        { "pay_date", QT_TR_NOOP("付款日期") },
-        { "money_left", QT_TR_NOOP("余款") },
-        { "payee", QT_TR_NOOP("收款人") },
-        { "usage", QT_TR_NOOP("用途") },
-        { "method", QT_TR_NOOP("付款方式") },
-        { "note", QT_TR_NOOP("备注") },
-    };
-    for (const auto& c : captions)
-        setHeaderData(fieldIndex(QLatin1String(c.field)), Qt::Horizontal, tr(c.caption), Qt::EditRole);
+    setColumnCaptions(this,
+        {
+            { "order_id", QT_TR_NOOP("OrderId") },
+            { "order_code", QT_TR_NOOP("订单号") },
+            { "customer", QT_TR_NOOP("客户") },
+            { "money_sum", QT_TR_NOOP("总金额") },
+            { "money_cut", QT_TR_NOOP("优惠") },
+            { "money_get", QT_TR_NOOP("已付") },
+            { "pay_money", QT_TR_NOOP("本次付款") },
+            { "pay_date", QT_TR_NOOP("付款日期") },
+            { "money_left", QT_TR_NOOP("余款") },
+            { "payee", QT_TR_NOOP("收款人") },
+            { "usage", QT_TR_NOOP("用途") },
+            { "method", QT_TR_NOOP("付款方式") },
+            { "note", QT_TR_NOOP("备注") },
+        });
 }
 
 PayModel::PayModel(int payId)

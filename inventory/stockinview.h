@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QPointer>
-#include <QTableView>
+#include "stockdocumentview.h"
 
 class StockInForm;
 class StockInModel;
 
 // The stock-in documents of one day. Read-only: a document changes only in its editor; deleting
 // one asks first and takes what its lines brought back out of stock.
-class StockInView : public QTableView {
+class StockInView : public StockDocumentView {
     Q_OBJECT
 public:
     explicit StockInView(QWidget* parent = nullptr);
@@ -16,20 +15,12 @@ public:
     StockInModel* documents() const { return model; }
     StockInForm* editor() const { return form; }
 
-signals:
-    void refreshed();
-
-public slots:
-    void refresh();
-    void doFilter(const QString& filter);
-    void filterByDate(const QDate& date);
-    void add();
-    void edit();
-    void del();
+protected:
+    void startNew() override;
+    void editStored(int id) override;
+    StockDocuments::RemoveResult removeDocument(int id) override;
 
 private:
-    int currentId() const;
-
     StockInModel* model;
     StockInForm* form;
 };

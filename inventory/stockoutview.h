@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTableView>
+#include "stockdocumentview.h"
 
 class StockOutForm;
 class StockOutModel;
@@ -8,7 +8,7 @@ class StockOutModel;
 // The stock-out documents of one day, whatever their kind. Read-only: a document changes only in
 // its editor; deleting one asks first and gives what its lines took back to stock, except for a
 // document order entry or a sale made, whose lines belong to them.
-class StockOutView : public QTableView {
+class StockOutView : public StockDocumentView {
     Q_OBJECT
 public:
     explicit StockOutView(QWidget* parent = nullptr);
@@ -17,23 +17,17 @@ public:
     StockOutForm* editor() const { return form; }
 
 signals:
-    void refreshed();
     void selected(int id);
 
-public slots:
-    void refresh();
-    void doFilter(const QString& filter);
-    void filterByDate(const QDate& date);
-    void add();
-    void edit();
-    void del();
+protected:
+    void startNew() override;
+    void editStored(int id) override;
+    StockDocuments::RemoveResult removeDocument(int id) override;
 
 private slots:
     void sendSelected();
 
 private:
-    int currentId() const;
-
     StockOutModel* model;
     StockOutForm* form;
 };

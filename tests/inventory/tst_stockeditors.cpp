@@ -63,13 +63,7 @@ StockOutItemModel* outLine(int item, double quantity, double price = 12)
 int runEditor()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("EDITOR_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("EDITOR_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     g_money_precision = 2;
     g_length_precision = 2;
@@ -437,20 +431,10 @@ private slots:
     void twoWorkstationsEditing()
     {
         const int rounds = 15;
-        QList<QProcess*> editors;
-        for (int w = 0; w < 2; ++w) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("STOCK_EDITOR", "1");
-            env.insert("EDITOR_DB", TestDb::database());
-            env.insert("EDITOR_PORT", QString::number(TestDb::port()));
-            env.insert("EDITOR_A", QString::number(a));
-            env.insert("EDITOR_B", QString::number(b));
-            env.insert("EDITOR_ROUNDS", QString::number(rounds));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            editors << p;
-        }
+        const QList<QProcess*> editors = TestSupport::startWorkstations(2, "STOCK_EDITOR",
+            { { "EDITOR_A", QString::number(a) }, { "EDITOR_B", QString::number(b) },
+                { "EDITOR_ROUNDS", QString::number(rounds) } },
+            this);
         for (QProcess* p : editors) {
             QVERIFY(p->waitForFinished(180000));
             QCOMPARE(p->exitCode(), 0);

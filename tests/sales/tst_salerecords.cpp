@@ -29,13 +29,7 @@ int addSale(const QString& code, const QDate& date = kDay, const QString& note =
 int runSeller()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("SELLER_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("SELLER_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     g_money_precision = 2;
     const int a = qEnvironmentVariableIntValue("SELLER_A");
@@ -398,21 +392,10 @@ private slots:
     void twoWorkstations()
     {
         const int rounds = 8;
-        QList<QProcess*> sellers;
-        for (int w = 0; w < 2; ++w) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("SALE_SELLER", "1");
-            env.insert("SELLER_DB", TestDb::database());
-            env.insert("SELLER_PORT", QString::number(TestDb::port()));
-            env.insert("SELLER_A", QString::number(a));
-            env.insert("SELLER_B", QString::number(b));
-            env.insert("SELLER_ROUNDS", QString::number(rounds));
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            sellers << p;
-        }
+        const QList<QProcess*> sellers = TestSupport::startWorkstations(2, "SALE_SELLER",
+            { { "SELLER_A", QString::number(a) }, { "SELLER_B", QString::number(b) },
+                { "SELLER_ROUNDS", QString::number(rounds) } },
+            this);
         for (QProcess* p : sellers) {
             QVERIFY(p->waitForFinished(300000));
             QCOMPARE(p->exitCode(), 0);

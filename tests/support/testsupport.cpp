@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -241,6 +242,37 @@ DbConfig TestSupport::testDbConfig()
     config.dbuser = TestDb::user();
     config.dbpwd = TestDb::password();
     return config;
+}
+
+QList<QProcess*> TestSupport::startWorkstations(
+    int count, const QString& role, const QList<std::pair<QString, QString>>& values, QObject* parent)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(role, QStringLiteral("1"));
+    env.insert(QStringLiteral("WORKSTATION_DB"), TestDb::database());
+    env.insert(QStringLiteral("WORKSTATION_PORT"), QString::number(TestDb::port()));
+    for (const auto& [name, value] : values)
+        env.insert(name, value);
+    QList<QProcess*> workstations;
+    for (int w = 0; w < count; ++w) {
+        auto* p = new QProcess(parent);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        workstations << p;
+    }
+    return workstations;
+}
+
+bool TestSupport::openWorkstationDb()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+    db.setHostName(TestDb::host());
+    db.setPort(qEnvironmentVariableIntValue("WORKSTATION_PORT"));
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(qEnvironmentVariable("WORKSTATION_DB"));
+    return db.open();
 }
 
 bool TestSupport::alive(qint64 pid)

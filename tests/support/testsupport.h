@@ -12,6 +12,9 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
+
+class QProcess;
 
 // The private database of one test program on the test server started by the ctest fixture.
 class TestDb {
@@ -53,6 +56,15 @@ void storeParameter(const QString& name, const QVariant& value);
 DbConfig testDbConfig();
 // Whether that process still runs; one that ended but was not reaped counts as ended.
 bool alive(qint64 pid);
+
+// The other workstations of a test with several connections at once: copies of this test program,
+// started at once with `role` set in their environment (their main() runs the workstation instead of
+// the tests), the test database named for openWorkstationDb(), and the given values. Their output
+// goes to the test's; the processes belong to parent.
+QList<QProcess*> startWorkstations(
+    int count, const QString& role, const QList<std::pair<QString, QString>>& values, QObject* parent);
+// In a workstation started so: opens the test program's database as the default connection.
+bool openWorkstationDb();
 }
 
 // ---- Modal dialogs and popup menus -------------------------------------------------------------

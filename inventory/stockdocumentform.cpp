@@ -1,0 +1,127 @@
+#include "stockdocumentform.h"
+
+#include "globalparam.h"
+#include "itemselectpanel.h"
+#include "stocklinemodel.h"
+#include "stocklinetable.h"
+#include "stocktext.h"
+#include "usermodel.h"
+#include "xinfodlg.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+StockDocumentForm::StockDocumentForm(QWidget* parent)
+    : QDialog(parent)
+{
+}
+
+void StockDocumentForm::bind(const Fields& fields, const Kind& kind)
+{
+    f = fields;
+    k = kind;
+    f.date->setDate(QDate::currentDate());
+    f.handler->setText(UserModel::currentUser()->username);
+    StockText::acceptNumbers(f.money);
+    connect(f.add, &QToolButton::clicked, this, &StockDocumentForm::showItemSelectPanel);
+    connect(f.save, &QPushButton::clicked, this, &StockDocumentForm::save);
+    connect(f.reset, &QPushButton::clicked, this, &StockDocumentForm::reset);
+    connect(f.money, &QLineEdit::textEdited, this, [this]() { moneyTyped = true; });
+}
+
+void StockDocumentForm::proposeCode(const QString& code)
+{
+    proposedCode = code;
+    f.code->setText(code);
+}
+
+void StockDocumentForm::showHeader(const QString& code, const QDate& date, const QString& handler, const QString& note)
+{
+    proposedCode.clear();
+    f.code->setText(code);
+    f.date->setDate(date);
+    f.handler->setText(handler);
+    f.note->setText(note);
+}
+
+void StockDocumentForm::setWarehouse(const QString& warehouse)
+{
+    f.warehouse->setText(warehouse);
+}
+
+void StockDocumentForm::selectItem(int id)
+{
+    showItemSelectPanel();
+    itemSelectPanel->selectRowById(id);
+}
+
+void StockDocumentForm::refreshItems()
+{
+    const double sum = StockLineTable::fill(f.lines, currentLines(), k.fitColumns);
+    f.money->setText(StockText::money(sum));
+    moneyTyped = false;
+}
+
+void StockDocumentForm::delLine()
+{
+    const QModelIndex current = f.lines->currentIndex();
+    if (!current.isValid() || current.row() >= lineCount()) {
+        XInfoDlg::information(this, k.deleteTitle, tr("请选择需要删除的行"));
+        return;
+    }
+    dropLine(current.row());
+    refreshItems();
+}
+
+void StockDocumentForm::showItemSelectPanel()
+{
+    if (!itemSelectPanel) {
+        itemSelectPanel = new ItemSelectPanel(this);
+        connectPicker(itemSelectPanel);
+        itemSelectPanel->move(x() + width() / 3, y());
+    }
+    itemSelectPanel->show();
+    itemSelectPanel->setWarehouse(f.warehouse->text());
+}
+
+void StockDocumentForm::save()
+{
+    if (!InventoryPrivilege::check(this, isStored() ? k.change : k.write))
+        return;
+    double money = 0;
+    for (const StockLineModel* line : currentLines())
+        money += line->money;
+    money = roundByPrecision(money, 1);
+    if (moneyTyped) {
+        bool ok = false;
+        money = StockText::read(f.money->text(), &ok);
+        if (!ok) {
+            f.money->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
+            f.money->setFocus();
+            return;
+        }
+    }
+    f.money->setStyleSheet(QString());
+    const bool takeCode = !isStored() && !proposedCode.isEmpty() && f.code->text() == proposedCode;
+    QString error;
+    if (!store(money, takeCode, &error)) {
+        XInfoDlg::information(this, tr("提示"), tr("保存出错") + QLatin1Char('\n') + error);
+        return;
+    }
+    proposedCode.clear();
+    emit saved();
+    closeAfterSave();
+}
+
+void StockDocumentForm::reset()
+{
+    clearLines();
+    refreshItems();
+    f.code->clear();
+    f.money->setText(QStringLiteral("0"));
+    f.note->clear();
+    clearKindFields();
+}

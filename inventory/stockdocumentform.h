@@ -1,0 +1,146 @@
+#pragma once
+
+#include "inventoryprivilege.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class ItemSelectPanel;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class StockLineModel;
+
+// What the stock-in and stock-out editors share: the header every document has (code, date,
+// handler, money, note, warehouse), its picked lines, the item picker and the save with its money
+// check and code taking. The kinds add their own header fields and their own tables.
+class StockDocumentForm : public QDialog {
+    Q_OBJECT
+public:
+    void setWarehouse(const QString& warehouse);
+    void selectItem(int id);
+    void refreshItems();
+
+    ItemSelectPanel* picker() const { return itemSelectPanel; }
+
+signals:
+    void saved();
+
+public slots:
+    void save();
+    void reset();
+    void showItemSelectPanel();
+
+protected:
+    // The editor's widgets of the shared header, from the kind's form.
+    struct Fields {
+        QLineEdit* code;
+        QDateEdit* date;
+        QLineEdit* handler;
+        QLineEdit* money;
+        QLineEdit* note;
+        QLineEdit* warehouse;
+        QTreeWidget* lines;
+        QToolButton* add;
+        QToolButton* del;
+        QPushButton* save;
+        QPushButton* reset;
+    };
+    // How the kinds differ in what the shared parts do.
+    struct Kind {
+        InventoryPrivilege::Command write;
+        InventoryPrivilege::Command change;
+        // Columns of the line table fitted to their contents.
+        int fitColumns;
+        QString deleteTitle;
+    };
+
+    explicit StockDocumentForm(QWidget* parent);
+    // Called by the kind once its form is set up.
+    void bind(const Fields& fields, const Kind& kind);
+    void proposeCode(const QString& code);
+    // A stored document shown: its shared header, no code to take.
+    void showHeader(const QString& code, const QDate& date, const QString& handler, const QString& note);
+    void delLine();
+
+    virtual bool isStored() const = 0;
+    virtual QList<StockLineModel*> currentLines() const = 0;
+    virtual int lineCount() const = 0;
+    virtual void dropLine(int row) = 0;
+    virtual void clearLines() = 0;
+    virtual void connectPicker(ItemSelectPanel* panel) = 0;
+    virtual void clearKindFields() { }
+    // Writes the header into the document and stores it with its lines in one transaction.
+    virtual bool store(double money, bool takeCode, QString* error) = 0;
+    // What the editor does once the document is stored and announced.
+    virtual void closeAfterSave() = 0;
+
+    ItemSelectPanel* itemSelectPanel = nullptr;
+
+private:
+    Fields f {};
+    Kind k {};
+    // The code proposed for a new document: kept, it is taken inside the save's transaction.
+    QString proposedCode;
+    // The user typed the money after the last change of the lines.
+    bool moneyTyped = false;
+};
+
+// The typed half of an editor: the document record and its lines of one kind. The editor owns them.
+template <class Document, class Line> class StockDocumentEditor : public StockDocumentForm {
+public:
+    explicit StockDocumentEditor(QWidget* parent)
+        : StockDocumentForm(parent)
+        , doc(new Document(-1))
+    {
+    }
+    ~StockDocumentEditor() override
+    {
+        qDeleteAll(items);
+        qDeleteAll(deletedItems);
+        delete doc;
+    }
+
+    const Document* document() const { return doc; }
+    const QList<Line*>& lines() const { return items; }
+
+protected:
+    void startNew()
+    {
+        reset();
+        doc->load(-1);
+        proposeCode(Document::newCode(QDate::currentDate()));
+    }
+    // Loads a stored document and its lines; the kind shows the rest of its header, then the lines.
+    void startEdit(int id)
+    {
+        reset();
+        doc->load(id);
+        for (int line : doc->itemIds())
+            items << new Line(line);
+    }
+    void addLine(Line* line)
+    {
+        items << line;
+        refreshItems();
+    }
+
+    bool isStored() const override { return doc->id >= 0; }
+    QList<StockLineModel*> currentLines() const override { return { items.cbegin(), items.cend() }; }
+    int lineCount() const override { return items.size(); }
+    void dropLine(int row) override { deletedItems << items.takeAt(row); }
+    void clearLines() override
+    {
+        qDeleteAll(items);
+        items.clear();
+        qDeleteAll(deletedItems);
+        deletedItems.clear();
+    }
+    Document* doc;
+    QList<Line*> items;
+    QList<Line*> deletedItems;
+};

@@ -1,0 +1,95 @@
+#include "stockdocumentview.h"
+
+#include "sqlfilter.h"
+#include "stockdocumentform.h"
+#include "xinfodlg.h"
+#include "xquestiondlg.h"
+
+#include <QDate>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSqlTableModel>
+
+StockDocumentView::StockDocumentView(QWidget* parent)
+    : QTableView(parent)
+{
+}
+
+void StockDocumentView::setDocuments(QSqlTableModel* documents, StockDocumentForm* editor, const Kind& kind)
+{
+    list = documents;
+    newForm = editor;
+    k = kind;
+    // No rows until the panel's day filter: a busy firm has years of documents.
+    setModel(list);
+    setColumnHidden(0, true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    newForm->move(newForm->pos());
+    connect(newForm, &StockDocumentForm::saved, this, &StockDocumentView::refresh);
+}
+
+void StockDocumentView::refresh()
+{
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    list->select();
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+    emit refreshed();
+}
+
+void StockDocumentView::doFilter(const QString& filter)
+{
+    list->setFilter(filter);
+    refresh();
+}
+
+void StockDocumentView::filterByDate(const QDate& date)
+{
+    doFilter(SqlFilter::equals(k.dateColumn, date.toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+int StockDocumentView::currentId() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? list->index(current.row(), 0).data().toInt() : -1;
+}
+
+void StockDocumentView::add()
+{
+    if (!InventoryPrivilege::check(this, k.write))
+        return;
+    startNew();
+    newForm->show();
+}
+
+void StockDocumentView::edit()
+{
+    const int id = currentId();
+    if (id < 0 || !InventoryPrivilege::check(this, k.change))
+        return;
+    editStored(id);
+    refresh();
+}
+
+void StockDocumentView::del()
+{
+    const int id = currentId();
+    if (id < 0) {
+        QMessageBox::information(this, tr("提示"), tr("请选择行"));
+        return;
+    }
+    if (!InventoryPrivilege::check(this, k.change))
+        return;
+    const QString code = list->index(currentIndex().row(), list->fieldIndex(QStringLiteral("code"))).data().toString();
+    XQuestionDlg question(k.removeQuestion.arg(code), this);
+    if (!question.ask())
+        return;
+    const StockDocuments::RemoveResult result = removeDocument(id);
+    if (result == StockDocuments::Removed) {
+        refresh();
+        return;
+    }
+    const bool elsewhere = result == StockDocuments::MadeElsewhere && !k.madeElsewhere.isEmpty();
+    XInfoDlg::information(this, tr("提示"), elsewhere ? k.madeElsewhere : k.removeFailed);
+}
