@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QSharedPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -93,16 +95,26 @@ void VelReportView::setPrintZoom(double factor)
 
 QByteArray VelReportView::pdf(const QPageLayout& layout)
 {
-    QByteArray data;
-    QEventLoop loop;
+    // The page engine never answers for a layout without a page size: such a layout prints on A4.
+    const QPageLayout sheet = layout.isValid() && layout.pageSize().isValid()
+        ? layout
+        : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    // The answer may come after this function gave up waiting, so what it writes into outlives the call.
+    struct Answer {
+        QByteArray data;
+        QEventLoop loop;
+    };
+    auto answer = QSharedPointer<Answer>::create();
     page()->printToPdf(
-        [&](const QByteArray& bytes) {
-            data = bytes;
-            loop.quit();
+        [answer](const QByteArray& bytes) {
+            answer->data = bytes;
+            answer->loop.quit();
         },
-        layout);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return data;
+        sheet);
+    // An engine that never answers must not hang the console: the caller reports the empty result.
+    QTimer::singleShot(pdfTimeoutMs, &answer->loop, &QEventLoop::quit);
+    answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return answer->data;
 }
 
 bool VelReportView::exportHtml(const QString& fileName)

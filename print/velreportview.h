@@ -22,8 +22,10 @@ public:
     QString currentHtml();
     void setPrintZoom(double factor);
     double printZoom() const { return m_zoom; }
-    // The page as PDF with that page layout; empty when it could not be made.
+    // The page as PDF with that page layout (A4 when it names no page size); empty when it could not be made
+    // or the page engine did not answer within pdfTimeoutMs.
     QByteArray pdf(const QPageLayout& layout);
+    static constexpr int pdfTimeoutMs = 180000;
     // Writes the page's current HTML into a file, replacing it (UTF-8); false when it cannot be written.
     bool exportHtml(const QString& fileName);
 

@@ -118,6 +118,10 @@ private slots:
         QCOMPARE(console.lWorkForm->text(), QString("1"));
         QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line)).toString(),
             QString("生产加工单"));
+
+        // A page layout without a page size still gives a PDF (the page engine never answered one).
+        const QByteArray sizeless = console.view->pdf(QPageLayout());
+        QVERIFY(sizeless.startsWith("%PDF"));
     }
 
     // The planner form, the freight delivery form, the finance reconciliation and the product tags are
