@@ -349,14 +349,17 @@ double OrderModel::payProgress(double moneyGet, double moneySum, double moneyCut
 bool OrderModel::reCalculateMoney(int orderId)
 {
     // One statement: the sums are read and written together, and no other column is touched. The totals
-    // are rounded half up at the money precision, as every amount is, so 0.1 + 0.2 stores 0.3.
+    // are rounded half up at the money precision, as every amount is, so 0.1 + 0.2 stores 0.3. The payments
+    // are read through their order's index even where the table is small enough to scan: a scan locks every
+    // payment, and two workstations paying different orders then deadlock on each other's rows.
     const double scale = precisionScale(MoneyPrecision);
     return RecordSql::exec(
         QStringLiteral(
             "UPDATE `order` o JOIN (SELECT FLOOR(("
             "(SELECT COALESCE(SUM(`money`), 0) FROM `order_item` WHERE `order_id` = ?) "
             "+ (SELECT COALESCE(SUM(`money`), 0) FROM `ext_cost` WHERE `order_id` = ?)) * ? + 0.5) / ? AS s, "
-            "FLOOR((SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` WHERE `order_id` = ?) * ? + 0.5) / ? "
+            "FLOOR((SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` FORCE INDEX (`idx_pay_order`) "
+            "WHERE `order_id` = ?) * ? + 0.5) / ? "
             "AS g) n "
             "SET o.`money_sum` = n.s, o.`money_get` = n.g, o.`pay_status` = %1 WHERE o.`id` = ?")
             .arg(payProgressSql(QStringLiteral("n.g"), QStringLiteral("n.s"), QStringLiteral("o.`money_cut`"))),
