@@ -328,7 +328,7 @@ void removeScratchPrintout(const QString& path)
     if (path.isEmpty())
         return;
     const QFileInfo file(path);
-    const QString scratch = QFileInfo(programDir() + QStringLiteral("/tmp")).canonicalFilePath();
+    const QString scratch = QFileInfo(scratchDir()).canonicalFilePath();
     if (!scratch.isEmpty() && file.isFile() && QFileInfo(file.canonicalPath()).canonicalFilePath() == scratch)
         QFile::remove(file.canonicalFilePath());
 }

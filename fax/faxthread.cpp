@@ -130,8 +130,7 @@ bool FaxThread::openConnection()
 
 QString FaxThread::newWorkFile() const
 {
-    const QString dir = programDir() + QStringLiteral("/tmp");
-    QDir().mkpath(dir);
+    const QString dir = scratchDir();
     for (;;) {
         const QString path = dir
             + QStringLiteral("/fax-%1.tif").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));

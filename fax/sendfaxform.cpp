@@ -91,8 +91,7 @@ void SendFaxForm::browseFaxFile()
 
 bool SendFaxForm::chooseFile(const QString& path)
 {
-    const QString dir = programDir() + QStringLiteral("/tmp");
-    QDir().mkpath(dir);
+    const QString dir = scratchDir();
     const QString target = dir + QStringLiteral("/sendfax-%1.tif").arg(quintptr(this), 0, 16);
     QString error;
     bool ok = false;

@@ -20,6 +20,13 @@ QString programDir()
     return path;
 }
 
+QString scratchDir()
+{
+    const QString dir = programDir() + QStringLiteral("/tmp");
+    QDir().mkpath(dir);
+    return dir;
+}
+
 void setProgramDir(const QString& path)
 {
     overridePath() = path.isEmpty() ? QString() : QDir(path).absolutePath();

@@ -319,8 +319,7 @@ void PrintWizard::sendFax()
         CustomerModel::getNameAndFaxByOrderId(faxNumber, customer, currentOrderId);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     fax->showExtMessage(tr("正在生成传真文件 ..."));
-    const QString dir = programDir() + QStringLiteral("/tmp");
-    QDir().mkpath(dir);
+    const QString dir = scratchDir();
     QTemporaryFile file(dir + QStringLiteral("/_faxtmp_XXXXXX.pdf"));
     file.setAutoRemove(false);
     QPageLayout portrait = pageLayoutFor(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));

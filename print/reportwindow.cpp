@@ -187,8 +187,7 @@ void ReportWindow::sendFax()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     fax->showExtMessage(tr("正在生成传真文件 ..."));
-    const QString dir = programDir() + QStringLiteral("/tmp");
-    QDir().mkpath(dir);
+    const QString dir = scratchDir();
     // A file of its own each time, readable by its owner only: an older fax file never reaches the fax module.
     QTemporaryFile file(dir + QStringLiteral("/_faxtmp_XXXXXX.pdf"));
     file.setAutoRemove(false);
