@@ -182,8 +182,10 @@ void PrintWizard::render()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     forms.fillTemplate(reportType, html);
-    view->showPage(html, PrintForms::designDir());
+    const bool shown = view->showPage(html, PrintForms::designDir());
     QApplication::restoreOverrideCursor();
+    if (!shown)
+        XInfoDlg::information(this, tr("error"), tr("无法显示打印页面"));
     for (const QString& error : forms.errors())
         XInfoDlg::information(this, tr("error"), error);
 }

@@ -42,6 +42,29 @@ void VelReportView::applyPageState()
         QWebEngineScript::ApplicationWorld);
 }
 
+namespace {
+// The engine takes a page's text as a data URL of the percent-encoded bytes and refuses one longer than 2 MiB:
+// with markup and Chinese text that is a page of about 1 MB, not 2.
+constexpr qsizetype maxDataUrl = 2 * 1024 * 1024;
+
+// The page for a file of its own: marked UTF-8, and relative links resolving in base. The base goes after the
+// doctype: ahead of it the page would be laid out in quirks mode, unlike the same page loaded directly.
+QByteArray pageFile(const QByteArray& bytes, const QUrl& base)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    qsizetype start = bytes.startsWith(bom) ? bom.size() : 0;
+    while (start < bytes.size() && QChar::isSpace(uchar(bytes.at(start))))
+        ++start;
+    qsizetype at = 0;
+    if (bytes.mid(start, 9).compare("<!doctype", Qt::CaseInsensitive) == 0) {
+        const qsizetype end = bytes.indexOf('>', start);
+        if (end >= 0)
+            at = end + 1;
+    }
+    return bom + bytes.left(at) + "<base href=\"" + base.toEncoded() + "\">" + bytes.mid(at);
+}
+} // namespace
+
 bool VelReportView::showPage(const QString& html, const QString& baseDir)
 {
     bool loaded = false;
@@ -51,17 +74,24 @@ bool VelReportView::showPage(const QString& html, const QString& baseDir)
         loop.quit();
     });
     const QUrl base = QUrl::fromLocalFile(baseDir + QLatin1Char('/'));
-    // The engine takes at most 2 MB of page text directly; a larger form is loaded from a file of its own.
+    // A page too long for the engine's data URL is loaded from a file of its own.
     const QByteArray bytes = html.toUtf8();
-    if (bytes.size() < 1500000) {
+    if (bytes.toPercentEncoding().size() + 64 < maxDataUrl) {
+        m_largePage.reset();
         setHtml(html, base);
     } else {
         m_largePage.reset(new QTemporaryFile(QDir::tempPath() + QStringLiteral("/quarn_page_XXXXXX.html")));
-        if (!m_largePage->open())
+        if (!m_largePage->open()) {
+            disconnect(done);
             return false;
-        m_largePage->write(QByteArrayLiteral("<base href=\"") + base.toEncoded() + QByteArrayLiteral("\">"));
-        m_largePage->write(bytes);
+        }
+        const QByteArray text = pageFile(bytes, base);
+        const bool written = m_largePage->write(text) == text.size() && m_largePage->flush();
         m_largePage->close();
+        if (!written) {
+            disconnect(done);
+            return false;
+        }
         load(QUrl::fromLocalFile(m_largePage->fileName()));
     }
     loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -1,6 +1,8 @@
 // Times the print console's forms for 50 orders of about 300 lines: each generator on its template, the
 // page loaded into the web view, a 20-page PDF, and the print record of the 50 orders (rolled back, so the
 // data set is left as it was). Beside them the floor: the client reading the same rows of the same tables.
+// Then the confirmation form of 20 orders and of 20 pages, its generator, page load and PDF apart, beside the
+// web engine loading and printing a plain document of the same size.
 // Usage: bench_print [DATASET_DIR]
 
 #include "benchsupport.h"
@@ -13,13 +15,19 @@
 #include "programdir.h"
 #include "shippedschema.h"
 #include "transactionguard.h"
+#include "velreportview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -123,6 +131,168 @@ QList<int> pickOrders()
         orders << q.value(0).toInt();
     return orders;
 }
+
+// A plain document of about that many bytes in that many pages: the web engine's own cost of loading and
+// printing a page of that size, with none of the view's work around it.
+QString plainPages(int pages, qsizetype bytes)
+{
+    const QString head = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body { "
+                                        "font-family: \"Noto Serif CJK SC\", serif; font-size: 12px; } td { border: "
+                                        "1px solid #000; } div { break-after: page; }</style></head><body>");
+    const QString row = QStringLiteral("<tr><td>门窗 W-1200</td><td>白色</td><td>900x2100</td><td>2</td><td>100.00</td>"
+                                       "<td>200.00</td></tr>\n");
+    const qsizetype perPage = qMax<qsizetype>(0, bytes - head.toUtf8().size()) / pages;
+    const qsizetype rowBytes = row.toUtf8().size();
+    QString html = head;
+    for (int p = 0; p < pages; ++p) {
+        html += QStringLiteral("<div><h2>第%1页</h2><table>").arg(p + 1);
+        for (qsizetype b = 0; b + rowBytes < perPage; b += rowBytes)
+            html += row;
+        html += QStringLiteral("</table></div>\n");
+    }
+    return html + QStringLiteral("</body></html>");
+}
+
+// Loads the page into a bare engine page and returns whether it loaded.
+bool loadBare(QWebEnginePage* page, const QString& html)
+{
+    QEventLoop loop;
+    bool ok = false;
+    const auto done = QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
+        ok = loaded;
+        loop.quit();
+    });
+    page->setHtml(html, QUrl::fromLocalFile(PrintForms::designDir() + QLatin1Char('/')));
+    loop.exec();
+    QObject::disconnect(done);
+    return ok;
+}
+
+QByteArray printBare(QWebEnginePage* page, const QPageLayout& layout)
+{
+    QEventLoop loop;
+    QByteArray pdf;
+    page->printToPdf(
+        [&](const QByteArray& bytes) {
+            pdf = bytes;
+            loop.quit();
+        },
+        layout);
+    loop.exec();
+    return pdf;
+}
+
+int pdfPages(const QByteArray& pdf)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    return int(QString::fromLatin1(pdf).count(page));
+}
+
+// A picture for every design and opening-way picture the page names that the program folder lacks (the data
+// set carries none): a door drawing of twice the size a design picture is shown at, as a scan or a drawing
+// program gives it.
+void addPictures(const QString& html)
+{
+    static const QRegularExpression src(QStringLiteral("src=\"((?:pic|way)/\\d+\\.png)\""));
+    QDir().mkpath(PrintForms::designDir() + QStringLiteral("/pic"));
+    QDir().mkpath(PrintForms::designDir() + QStringLiteral("/way"));
+    for (auto it = src.globalMatch(html); it.hasNext();) {
+        const QString path = PrintForms::designDir() + QLatin1Char('/') + it.next().captured(1);
+        if (QFile::exists(path))
+            continue;
+        QImage picture(480, 720, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setPen(QPen(Qt::black, 3));
+        painter.drawRect(20, 20, 440, 680);
+        painter.drawLine(240, 20, 240, 700);
+        painter.drawEllipse(QPoint(200, 360), 10, 10);
+        painter.drawText(40, 60, path.section(QLatin1Char('/'), -1));
+        painter.end();
+        picture.save(path, "PNG");
+    }
+}
+
+// The confirmation form of the orders (about four pages an order on the data set: its lines and their
+// pictures), split into the generator, the page loaded into the console's view from ready text, and its PDF.
+// Beside them the engine's floor: a plain document of as many pages and bytes loaded and printed by a bare
+// engine page, and the same form in the bare page (what the view adds to the engine).
+void formPages(const char* name, const QList<int>& orders, const QPageLayout& layout, bool pictures)
+{
+    QString design;
+    PrintForms::readDesign(PrintForms::templateFileName(PrintForms::OrderConfirmForm), design);
+    Measure warm, fill, load, pdf, bareLoad, barePdf, floorLoad, floorPdf;
+    QString html, plain;
+    VelReportView view;
+    view.resize(1000, 800);
+    QWebEnginePage bare;
+    bare.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    QByteArray formPdf, plainPdf;
+    for (int run = 0; run <= kRuns; ++run) {
+        const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
+        PrintForms generator;
+        generator.orderIds = orders;
+        timed(into(fill), [&] {
+            html = design;
+            generator.fillTemplate(PrintForms::OrderConfirmForm, html);
+        });
+        if (run == 0 && pictures)
+            addPictures(html);
+        timed(into(load), [&] { view.showPage(html, PrintForms::designDir()); });
+        timed(into(pdf), [&] { formPdf = view.pdf(layout); });
+        if (run == 0)
+            plain = plainPages(qMax(1, pdfPages(formPdf)), html.toUtf8().size());
+        timed(into(bareLoad), [&] { loadBare(&bare, html); });
+        timed(into(barePdf), [&] { printBare(&bare, layout); });
+        timed(into(floorLoad), [&] { loadBare(&bare, plain); });
+        timed(into(floorPdf), [&] { plainPdf = printBare(&bare, layout); });
+    }
+    std::printf("%s: %lld orders, page of %lld bytes, PDF of %d pages (%lld bytes); plain document %lld bytes, "
+                "PDF of %d pages (%lld bytes)\n",
+        name, qlonglong(orders.size()), qlonglong(html.toUtf8().size()), pdfPages(formPdf), qlonglong(formPdf.size()),
+        qlonglong(plain.toUtf8().size()), pdfPages(plainPdf), qlonglong(plainPdf.size()));
+    const auto line = [name](const char* what, const Measure& m, double floorMs) {
+        std::printf("  %-52s median %8.1f ms", qPrintable(QStringLiteral("%1: %2").arg(name, what)), median(m.ms));
+        if (floorMs > 0)
+            std::printf("  %5.1f x floor", median(m.ms) / floorMs);
+        std::printf("\n");
+    };
+    line("generator", fill, 0);
+    line("floor: plain document loaded", floorLoad, 0);
+    line("form in a bare engine page", bareLoad, median(floorLoad.ms));
+    line("ready form loaded into the view", load, median(floorLoad.ms));
+    line("floor: plain document printed to PDF", floorPdf, 0);
+    line("form in the bare page printed to PDF", barePdf, median(floorPdf.ms));
+    line("PDF of the view's page", pdf, median(floorPdf.ms));
+    std::fflush(stdout);
+}
+
+// The confirmation form for 20 orders, and for the first orders that come to 20 pages, without and with
+// pictures.
+void confirmationPages(const QList<int>& orders, const QPageLayout& layout)
+{
+    formPages("20 orders", orders.mid(0, 20), layout, false);
+    QList<int> twentyPages;
+    {
+        VelReportView view;
+        QString design;
+        PrintForms::readDesign(PrintForms::templateFileName(PrintForms::OrderConfirmForm), design);
+        for (int order : orders) {
+            PrintForms generator;
+            generator.orderIds = twentyPages + QList<int> { order };
+            QString html = design;
+            generator.fillTemplate(PrintForms::OrderConfirmForm, html);
+            view.showPage(html, PrintForms::designDir());
+            if (pdfPages(view.pdf(layout)) > 20)
+                break;
+            twentyPages << order;
+        }
+    }
+    if (twentyPages.isEmpty())
+        twentyPages = orders.mid(0, 1);
+    formPages("20 pages", twentyPages, layout, false);
+    formPages("20 pages, pictures", twentyPages, layout, true);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -216,5 +386,6 @@ int main(int argc, char** argv)
     report("confirmation form rendered into the view", page, 0);
     report("PDF of the confirmation form (one page an order)", pdf, 0);
     report("print recorded for the orders (rolled back)", record, 0);
+    confirmationPages(orders, console.pageLayoutFor(a4));
     return 0;
 }

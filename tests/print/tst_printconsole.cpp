@@ -5,12 +5,14 @@
 #include "printwizard.h"
 #include "programdir.h"
 #include "systemparam.h"
+#include "velreportview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -304,6 +306,51 @@ private slots:
         QVERIFY(!console.rbMail->isVisibleTo(&console));
         QVERIFY(LocalSetting::getPrintNames().contains("生产加工单"));
         QVERIFY(!LocalSetting::getPrintNames().contains("客户信封"));
+    }
+
+    // Pages of every size show whole and the same way: laid out as the page asks, editable, with the pictures
+    // of the design folder. Markup and Chinese text double a page's text when it is handed over
+    // directly, which the engine takes up to 2 MiB only.
+    void largePages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("doctype");
+        QTest::newRow("small") << 20 << true;
+        QTest::newRow("1.2 MB") << 16000 << true;
+        QTest::newRow("2.5 MB") << 33000 << true;
+        QTest::newRow("2.5 MB, no doctype") << 33000 << false;
+    }
+    void largePages()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, doctype);
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(QDir().mkpath(PrintForms::designDir() + "/pic"));
+        QVERIFY(picture.save(PrintForms::designDir() + "/pic/largepage.png"));
+        QString html = QString(doctype ? "<!DOCTYPE html>" : "")
+            + "<html><head><meta charset=\"utf-8\"></head><body><img id=\"pic\" src=\"pic/largepage.png\"><table>";
+        for (int r = 0; r < rows; ++r)
+            html += QString("<tr><td>第%1行</td><td>门窗 W-1200 白色</td><td>900x2100</td></tr>").arg(r);
+        html += "</table><p>页尾文字</p></body></html>";
+
+        VelReportView view;
+        QVERIFY(view.showPage(html, PrintForms::designDir()));
+        const auto ask = [&](const QString& script) {
+            QVariant value;
+            QEventLoop loop;
+            view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                value = v;
+                loop.quit();
+            });
+            loop.exec();
+            return value;
+        };
+        QCOMPARE(ask("document.querySelectorAll('tr').length").toInt(), rows);
+        QCOMPARE(ask("document.compatMode").toString(), QString(doctype ? "CSS1Compat" : "BackCompat"));
+        QCOMPARE(ask("document.designMode").toString(), QString("on"));
+        QCOMPARE(ask("document.getElementById('pic').naturalWidth").toInt(), 30);
+        QVERIFY(view.currentHtml().contains("页尾文字"));
     }
 
     void missingTemplateNamed()
