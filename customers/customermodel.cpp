@@ -52,6 +52,36 @@ CustomerModel::CustomerModel(const QString& name)
 
 CustomerModel::~CustomerModel() = default;
 
+QHash<QString, std::shared_ptr<CustomerModel>> CustomerModel::loadByNames(const QStringList& names)
+{
+    QHash<QString, std::shared_ptr<CustomerModel>> out;
+    QVariantList values;
+    for (const QString& n : names)
+        if (!out.contains(n)) {
+            out.insert(n, nullptr);
+            values << n;
+        }
+    if (values.isEmpty())
+        return out;
+    // Rows in id order: the first row of a name is the one a lookup by name finds.
+    CustomerModel reader(-1);
+    reader.readRows(QStringLiteral("`name` IN (%1)").arg(RecordSql::marks(int(values.size()))), values,
+        [&](int id, const QVariantList& row) {
+            auto customer = std::make_shared<CustomerModel>(-1);
+            customer->takeRow(id, row);
+            const auto slot = out.find(customer->name);
+            if (slot != out.end() && !*slot)
+                *slot = customer;
+        });
+    for (auto slot = out.begin(); slot != out.end(); ++slot)
+        if (!*slot) {
+            // Spelt otherwise than stored (the database compares names without case) or not there:
+            // looked up alone.
+            *slot = std::make_shared<CustomerModel>(slot.key());
+        }
+    return out;
+}
+
 QString CustomerModel::recordTable() const
 {
     return QStringLiteral("customer");

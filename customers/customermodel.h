@@ -2,8 +2,12 @@
 
 #include "record.h"
 
+#include <QHash>
 #include <QSqlTableModel>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 // Table `customer`: the list model of the customer views, and one customer as a record,
 // built from its id or from its name (the key other tables store).
@@ -23,6 +27,9 @@ public:
     // First the fax number, then the customer name of the order's customer.
     static void getNameAndFaxByOrderId(QString& fax, QString& name, int orderId);
     static QString getDeliveryByName(const QString& name);
+    // The customers of the names, read with one statement: by each name asked for, the record that
+    // CustomerModel(name) loads; a name without a customer gets an empty record with that name.
+    static QHash<QString, std::shared_ptr<CustomerModel>> loadByNames(const QStringList& names);
 
     QString name;
     QString code;

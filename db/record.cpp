@@ -28,7 +28,7 @@ QStringList RecordColumns::names() const
 {
     QStringList out;
     for (const Column& c : m_columns)
-        out << c.name;
+        out << QString::fromLatin1(c.name);
     return out;
 }
 
@@ -103,6 +103,23 @@ bool Record::loadRecordWhere(const QString& condition, const QVariantList& value
     return loadFrom(sql, values, true);
 }
 
+bool Record::readRows(const QString& condition, const QVariantList& values,
+    const std::function<void(int id, const QVariantList& row)>& take)
+{
+    RecordColumns columns;
+    describeColumns(columns);
+    const int n = int(columns.columns().size());
+    const QString sql = QStringLiteral("SELECT `id`, %1 FROM `%2` WHERE %3 ORDER BY `id`")
+                            .arg(quotedList(columns.names()), recordTable(), condition);
+    return RecordSql::forEachRow(sql, values, [&](const QSqlQuery& q) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 1; i <= n; ++i)
+            row << q.value(i);
+        take(q.value(0).toInt(), row);
+    });
+}
+
 bool Record::loadFrom(const QString& sql, const QVariantList& values, bool withId)
 {
     QVariantList row;
@@ -118,7 +135,7 @@ bool Record::loadFrom(const QString& sql, const QVariantList& values, bool withI
     const auto& cols = columns.columns();
     for (int i = 0; i < cols.size(); ++i)
         cols.at(i).set(row.at(i + offset));
-    takeSnapshot(columns, row.mid(offset));
+    takeLoadedSnapshot(columns);
     m_saveError = NoError;
     return true;
 }
@@ -131,8 +148,19 @@ void Record::takeRow(int id, const QVariantList& row)
     const auto& cols = columns.columns();
     for (int i = 0; i < cols.size(); ++i)
         cols.at(i).set(row.value(i));
-    takeSnapshot(columns, row);
+    takeLoadedSnapshot(columns);
     m_saveError = NoError;
+}
+
+void Record::takeLoadedSnapshot(const RecordColumns& columns)
+{
+    // Fields just set from the row read back as the row normalized: one list serves as both.
+    m_fieldSnapshot.clear();
+    const auto& cols = columns.columns();
+    m_fieldSnapshot.reserve(cols.size());
+    for (const auto& c : cols)
+        m_fieldSnapshot << c.get();
+    m_storedSnapshot = m_fieldSnapshot;
 }
 
 void Record::takeSnapshot(const RecordColumns& columns, const QVariantList& stored)
@@ -140,6 +168,8 @@ void Record::takeSnapshot(const RecordColumns& columns, const QVariantList& stor
     m_fieldSnapshot.clear();
     m_storedSnapshot.clear();
     const auto& cols = columns.columns();
+    m_fieldSnapshot.reserve(cols.size());
+    m_storedSnapshot.reserve(cols.size());
     for (int i = 0; i < cols.size(); ++i) {
         m_fieldSnapshot << cols.at(i).get();
         m_storedSnapshot << cols.at(i).normalize(stored.value(i));

@@ -14,8 +14,12 @@
 // The statements that load, insert and update the record are made from that list.
 class RecordColumns {
 public:
+    // Records bind their columns anew for every row they take, so a list read of many rows keeps this cheap:
+    // the name stays the literal it was given and room for a table's columns is taken once.
+    RecordColumns() { m_columns.reserve(32); }
+
     struct Column {
-        QString name;
+        const char* name;
         std::function<QVariant()> get;
         std::function<void(const QVariant&)> set;
         // A value read from the database as the field would hold it, so stored and typed values compare.
@@ -24,9 +28,9 @@ public:
 
     template <class T> RecordColumns& operator()(const char* column, T& field)
     {
-        m_columns.append({ QString::fromLatin1(column), [&field] { return toVariant(field); },
-            [&field](const QVariant& v) { field = fromVariant<T>(v); },
-            [](const QVariant& v) { return toVariant(fromVariant<T>(v)); } });
+        m_columns.append(
+            { column, [&field] { return toVariant(field); }, [&field](const QVariant& v) { field = fromVariant<T>(v); },
+                [](const QVariant& v) { return toVariant(fromVariant<T>(v)); } });
         return *this;
     }
 
@@ -123,6 +127,11 @@ protected:
     // Takes a row that a statement of the record's own read, its columns in the described order, as
     // if it had been loaded (lists read many rows with one statement).
     void takeRow(int id, const QVariantList& row);
+    // Reads the rows of this record's table that meet the condition (with bound values) in id order and
+    // hands each on as its id and its columns in the described order, for takeRow of a new record: many
+    // records read with one statement. False when the statement fails.
+    bool readRows(const QString& condition, const QVariantList& values,
+        const std::function<void(int id, const QVariantList& row)>& take);
     // INSERT when the id is negative (the id then takes the new row's), else UPDATE of the changed fields.
     bool saveRecord();
     bool removeRecord();
@@ -135,6 +144,7 @@ private:
     bool insertRow(const RecordColumns& columns);
     bool updateRow(const RecordColumns& columns);
     void takeSnapshot(const RecordColumns& columns, const QVariantList& stored);
+    void takeLoadedSnapshot(const RecordColumns& columns);
 
     SaveError m_saveError = NoError;
     QString m_errorText;

@@ -1,5 +1,7 @@
 #include "recordsql.h"
 
+#include <QSet>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -70,6 +72,35 @@ bool RecordSql::loadRow(const QString& sql, const QVariantList& values, QVariant
     for (int i = 0; i < n; ++i)
         row->append(q.value(i));
     return true;
+}
+
+bool RecordSql::forEachRow(
+    const QString& sql, const QVariantList& values, const std::function<void(const QSqlQuery&)>& row)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!run(q, sql, values))
+        return false;
+    while (q.next())
+        row(q);
+    return true;
+}
+
+QString RecordSql::marks(int n)
+{
+    return QStringList(qMax(0, n), QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
+QVariantList RecordSql::distinctIds(const QList<int>& ids)
+{
+    QVariantList out;
+    QSet<int> seen;
+    for (int id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            out << id;
+        }
+    return out;
 }
 
 RecordSql::Result RecordSql::write(const QString& table, const QString& insertSql, const QString& updateSql, int* id,

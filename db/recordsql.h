@@ -7,6 +7,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
+class QSqlQuery;
+
 // The few statement shapes that records and lists run on the default connection. Values are
 // always bound; only ids (integers) and identifiers from code are formatted into statement texts.
 class RecordSql {
@@ -31,6 +35,14 @@ public:
     // First column of every row, in the order the database sends them.
     static QStringList column(const QString& sql, const QVariantList& values = QVariantList());
     static QList<int> ids(const QString& sql, const QVariantList& values = QVariantList());
+    // Runs a statement forward only and hands on each row; false when it fails. Reading many records
+    // with one statement instead of one statement a record.
+    static bool forEachRow(
+        const QString& sql, const QVariantList& values, const std::function<void(const QSqlQuery&)>& row);
+    // "?, ?, ?" for an IN list of n bound values.
+    static QString marks(int n);
+    // The ids as bound values, each id once, in first-seen order.
+    static QVariantList distinctIds(const QList<int>& ids);
 
     static bool rowExists(const QString& table, int id);
     // The driver's text of the last failed statement run through this class, for the "why" under a message.

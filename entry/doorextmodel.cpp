@@ -1,6 +1,7 @@
 #include "doorextmodel.h"
 
 #include "processsql.h"
+#include "recordsql.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -53,6 +54,26 @@ bool DoorExtModel::remove()
 bool DoorExtModel::remove(int id)
 {
     return ProcessSql::exec(QStringLiteral("DELETE FROM `door_ext` WHERE `id` = ?"), { id });
+}
+
+QHash<int, DoorExtModel*> DoorExtModel::loadByDoors(const QList<int>& doorIds)
+{
+    QHash<int, DoorExtModel*> out;
+    const QVariantList ids = RecordSql::distinctIds(doorIds);
+    if (ids.isEmpty())
+        return out;
+    DoorExtModel reader;
+    reader.readRows(QStringLiteral("`door_id` IN (%1)").arg(RecordSql::marks(int(ids.size()))), ids,
+        [&](int id, const QVariantList& row) {
+            auto* ext = new DoorExtModel(-1);
+            ext->takeRow(id, row);
+            // Rows come in id order: the first of a door is the one a door reads.
+            if (out.contains(ext->door_id))
+                delete ext;
+            else
+                out.insert(ext->door_id, ext);
+        });
+    return out;
 }
 
 int DoorExtModel::getIdByDoorId(int doorId)

@@ -3,6 +3,8 @@
 #include "record.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSqlTableModel>
 #include <QString>
 
@@ -23,6 +25,8 @@ public:
     static bool remove(int id);
     // The first extra row of the door; -1 when there is none.
     static int getIdByDoorId(int doorId);
+    // The first extra row of each of the doors, read with one statement; the caller owns them.
+    static QHash<int, DoorExtModel*> loadByDoors(const QList<int>& doorIds);
 
     int door_id = -1;
     double drop_height = 0;

@@ -4,6 +4,7 @@
 #include "globalparam.h"
 #include "processsql.h"
 #include "programdir.h"
+#include "recordsql.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,32 @@ bool DoorModel::remove()
 bool DoorModel::remove(int id)
 {
     return ProcessSql::exec(QStringLiteral("DELETE FROM `door` WHERE `id` = ?"), { id });
+}
+
+QHash<int, DoorModel*> DoorModel::loadByOrderItems(const QList<int>& orderItemIds)
+{
+    QHash<int, DoorModel*> out;
+    const QVariantList ids = RecordSql::distinctIds(orderItemIds);
+    if (ids.isEmpty())
+        return out;
+    DoorModel reader;
+    QList<int> doorIds;
+    reader.readRows(QStringLiteral("`order_item_id` IN (%1)").arg(RecordSql::marks(int(ids.size()))), ids,
+        [&](int id, const QVariantList& row) {
+            auto* door = new DoorModel(-1);
+            door->takeRow(id, row);
+            // A line has one door; should there be more, the first (lowest id) is the line's, as for one line.
+            if (out.contains(door->order_item_id)) {
+                delete door;
+                return;
+            }
+            out.insert(door->order_item_id, door);
+            doorIds << id;
+        });
+    const QHash<int, DoorExtModel*> exts = DoorExtModel::loadByDoors(doorIds);
+    for (DoorModel* door : std::as_const(out))
+        door->ext = exts.value(door->id);
+    return out;
 }
 
 int DoorModel::getIdByOrderItemId(int orderItemId)

@@ -3,6 +3,8 @@
 #include "record.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSqlTableModel>
 #include <QString>
 
@@ -25,6 +27,9 @@ public:
 
     static bool remove(int id);
     static int getIdByOrderItemId(int orderItemId);
+    // The first door of each of the lines with its extra data, read with two statements; the caller
+    // owns them. A line without a door has no entry.
+    static QHash<int, DoorModel*> loadByOrderItems(const QList<int>& orderItemIds);
     // The leaves of the line's door; -1 when the line has none.
     static int getCountByOrderItemId(int orderItemId);
 

@@ -4,6 +4,7 @@
 #include "doormodel.h"
 #include "outitemmodel.h"
 #include "processsql.h"
+#include "recordsql.h"
 #include "stepitemmodel.h"
 #include "systemparam.h"
 #include "transactionguard.h"
@@ -131,6 +132,41 @@ void OrderItemModel::load(int id)
     workSteps = StepItemModel::getNamesByOrderItemId(id);
 }
 
+OrderItemModel::List OrderItemModel::loadByIds(const QList<int>& ids)
+{
+    return loadWhere(QStringLiteral("id"), ids);
+}
+
+OrderItemModel::List OrderItemModel::loadByOrders(const QList<int>& orderIds)
+{
+    return loadWhere(QStringLiteral("order_id"), orderIds);
+}
+
+OrderItemModel::List OrderItemModel::loadWhere(const QString& column, const QList<int>& ids)
+{
+    List lines;
+    const QVariantList values = RecordSql::distinctIds(ids);
+    if (values.isEmpty())
+        return lines;
+    OrderItemModel reader(-1);
+    QList<int> lineIds;
+    reader.readRows(QStringLiteral("`%1` IN (%2)").arg(column, RecordSql::marks(int(values.size()))), values,
+        [&](int id, const QVariantList& row) {
+            auto line = std::make_unique<OrderItemModel>(-1);
+            line->takeRow(id, row);
+            lineIds << id;
+            lines.push_back(std::move(line));
+        });
+    const QHash<int, DoorModel*> doors = DoorModel::loadByOrderItems(lineIds);
+    const QHash<int, QList<OutItemModel*>> rows = OutItemModel::loadByOrderItems(lineIds);
+    for (auto& line : lines) {
+        line->m_door = doors.value(line->id);
+        line->m_outItems = rows.value(line->id);
+        line->m_rowsRead = true;
+    }
+    return lines;
+}
+
 bool OrderItemModel::save()
 {
     // What a failed save must give back: the records as they were before it.
@@ -202,7 +238,7 @@ void OrderItemModel::deleteOutItems()
 
 QList<OutItemModel*> OrderItemModel::outItems()
 {
-    if (m_outItems.isEmpty())
+    if (m_outItems.isEmpty() && !m_rowsRead)
         loadOutItems();
     return m_outItems;
 }

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class OutItemModel;
 
 // Table `order_item`: the lines of an order, each a product built from a design. The list model of the
@@ -32,6 +35,12 @@ public:
     // Reads the row (fields keep their values when there is none), then its door data when it has any, its
     // rows and step names. Writes nothing.
     void load(int id);
+    // The lines of the ids, or of the orders, each with its door data and rows as load() reads them, in id
+    // order: four statements for them all instead of several a line. Step names are not read (workSteps
+    // stays empty): the lines are read to be shown and printed.
+    using List = std::vector<std::unique_ptr<OrderItemModel>>;
+    static List loadByIds(const QList<int>& ids);
+    static List loadByOrders(const QList<int>& orderIds);
     // Stores the line and its door (with the copy mark also its rows, as new rows) in one transaction.
     // A stored line writes only the fields changed since it was loaded, and a field another workstation
     // changed meanwhile is refused (saveError() Conflict, RowMissing when the line was deleted). A failed
@@ -171,11 +180,14 @@ private:
         DoorModel none(-1);
         return f(none);
     }
+    static List loadWhere(const QString& column, const QList<int>& ids);
     void loadOutItems();
     void deleteOutItems();
     QList<OutItemModel*> rowsNamed(const QString& keyword);
 
     DoorModel* m_door = nullptr;
     QList<OutItemModel*> m_outItems;
+    // The rows were read with the line (a line read in a batch that has none needs no second look).
+    bool m_rowsRead = false;
     mutable QHash<QString, QVariant> printColors;
 };

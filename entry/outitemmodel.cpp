@@ -5,6 +5,7 @@
 #include "inventorymodel.h"
 #include "materialstock.h"
 #include "processsql.h"
+#include "recordsql.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
 
@@ -257,6 +258,22 @@ QList<OutItemModel*> OutItemModel::loadByOrderItem(int orderItemId)
         row->takeRow(q.value(0).toInt(), values);
         out << row;
     }
+    return out;
+}
+
+QHash<int, QList<OutItemModel*>> OutItemModel::loadByOrderItems(const QList<int>& orderItemIds)
+{
+    QHash<int, QList<OutItemModel*>> out;
+    const QVariantList ids = RecordSql::distinctIds(orderItemIds);
+    if (ids.isEmpty())
+        return out;
+    OutItemModel reader(-1);
+    reader.readRows(QStringLiteral("`order_item_id` IN (%1)").arg(RecordSql::marks(int(ids.size()))), ids,
+        [&](int id, const QVariantList& row) {
+            auto* r = new OutItemModel(-1);
+            r->takeRow(id, row);
+            out[r->order_item_id] << r;
+        });
     return out;
 }
 

@@ -54,6 +54,8 @@ public:
     static QList<int> getIdsByOrderItemId(int orderItemId);
     // The rows of an order line in id order, read with one statement; the caller owns them.
     static QList<OutItemModel*> loadByOrderItem(int orderItemId);
+    // The rows of each of the lines in id order, read with one statement; the caller owns them.
+    static QHash<int, QList<OutItemModel*>> loadByOrderItems(const QList<int>& orderItemIds);
     // Stores new rows with one statement; their ids are not read back. False when it fails.
     static bool insertAll(const QList<const OutItemModel*>& rows);
     // Sets the notes of stored rows (row id -> note, an empty note stored as none) with one statement.

@@ -85,6 +85,23 @@ QString ExtCostModel::getReasonsText(int orderId)
     return text;
 }
 
+QHash<int, ExtCostModel::OrderCosts> ExtCostModel::getByOrders(const QList<int>& orderIds)
+{
+    QHash<int, OrderCosts> out;
+    const QVariantList ids = RecordSql::distinctIds(orderIds);
+    if (ids.isEmpty())
+        return out;
+    RecordSql::forEachRow(QStringLiteral("SELECT `order_id`, `money`, `reason` FROM `ext_cost` WHERE `order_id` IN "
+                                         "(%1) ORDER BY `id`")
+                              .arg(RecordSql::marks(int(ids.size()))),
+        ids, [&](const QSqlQuery& q) {
+            OrderCosts& costs = out[q.value(0).toInt()];
+            costs.money += q.value(1).toDouble();
+            costs.reasons << q.value(2).toString();
+        });
+    return out;
+}
+
 QList<int> ExtCostModel::getIdsByOrderId(int orderId)
 {
     return RecordSql::ids(

@@ -2,6 +2,7 @@
 
 #include "record.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlTableModel>
 #include <QStringList>
@@ -26,6 +27,13 @@ public:
     // Each reason followed by a semicolon and a line break.
     static QString getReasonsText(int orderId);
     static QList<int> getIdsByOrderId(int orderId);
+    // The sum and the reasons (in id order) of each of the orders' costs, read with one statement; an order
+    // without costs has no entry.
+    struct OrderCosts {
+        double money = 0;
+        QStringList reasons;
+    };
+    static QHash<int, OrderCosts> getByOrders(const QList<int>& orderIds);
 
     int order_id = 0;
     QString name;

@@ -1,8 +1,11 @@
 #include "orderline.h"
 
+#include "recordsql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 
 namespace {
 OrderLineService* installedService = nullptr;
@@ -25,44 +28,63 @@ QString OrderLine::plainDescription() const
     return out;
 }
 
+namespace {
+// The lines of the orders whose ids are bound, with their first door and its first extra row, handed on
+// by order id in line id order.
+bool readLines(const QVariantList& orderIds, const std::function<void(int orderId, const OrderLine&)>& take)
+{
+    if (orderIds.isEmpty())
+        return true;
+    int lastId = -1;
+    return RecordSql::forEachRow(
+        QStringLiteral("SELECT i.`id`, i.`name`, i.`code`, i.`spec`, i.`description`, i.`quantity`, i.`unit`, "
+                       "i.`price`, i.`money`, i.`order_code`, i.`customer`, d.`width`, d.`height`, d.`count`, "
+                       "d.`product_size`, e.`color`, i.`order_id` FROM `order_item` i "
+                       "LEFT JOIN `door` d ON d.`order_item_id` = i.`id` "
+                       "LEFT JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` IN (%1) "
+                       "ORDER BY i.`id`, d.`id`, e.`id`")
+            .arg(RecordSql::marks(int(orderIds.size()))),
+        orderIds, [&](const QSqlQuery& q) {
+            const int id = q.value(0).toInt();
+            // A line has one door and a door one extra row; should there be more, the first counts.
+            if (id == lastId)
+                return;
+            lastId = id;
+            OrderLine l;
+            l.id = id;
+            l.name = q.value(1).toString();
+            l.code = q.value(2).toString();
+            l.spec = q.value(3).toString();
+            l.description = q.value(4).toString();
+            l.quantity = q.value(5).toDouble();
+            l.unit = q.value(6).toString();
+            l.price = q.value(7).toDouble();
+            l.money = q.value(8).toDouble();
+            l.order_code = q.value(9).toString();
+            l.customer = q.value(10).toString();
+            l.width = q.value(11).toInt();
+            l.height = q.value(12).toInt();
+            l.doorCount = q.value(13).toInt();
+            l.productSize = q.value(14).toString();
+            l.doorColor = q.value(15).toString();
+            take(q.value(16).toInt(), l);
+        });
+}
+}
+
 QList<OrderLine> OrderLine::loadByOrder(int orderId)
 {
     QList<OrderLine> lines;
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "SELECT i.`id`, i.`name`, i.`code`, i.`spec`, i.`description`, i.`quantity`, i.`unit`, i.`price`, i.`money`, "
-        "i.`order_code`, i.`customer`, d.`width`, d.`height`, d.`count`, d.`product_size`, e.`color` "
-        "FROM `order_item` i LEFT JOIN `door` d ON d.`order_item_id` = i.`id` "
-        "LEFT JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` = ? ORDER BY i.`id`, d.`id`, e.`id`"));
-    q.addBindValue(orderId);
-    if (!q.exec()) {
-        qWarning("order lines of %d: %s", orderId, qPrintable(q.lastError().text()));
-        return lines;
-    }
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        // A line has one door and a door one extra row; should there be more, the first counts.
-        if (!lines.isEmpty() && lines.last().id == id)
-            continue;
-        OrderLine l;
-        l.id = id;
-        l.name = q.value(1).toString();
-        l.code = q.value(2).toString();
-        l.spec = q.value(3).toString();
-        l.description = q.value(4).toString();
-        l.quantity = q.value(5).toDouble();
-        l.unit = q.value(6).toString();
-        l.price = q.value(7).toDouble();
-        l.money = q.value(8).toDouble();
-        l.order_code = q.value(9).toString();
-        l.customer = q.value(10).toString();
-        l.width = q.value(11).toInt();
-        l.height = q.value(12).toInt();
-        l.doorCount = q.value(13).toInt();
-        l.productSize = q.value(14).toString();
-        l.doorColor = q.value(15).toString();
-        lines << l;
-    }
+    if (!readLines({ orderId }, [&](int, const OrderLine& l) { lines << l; }))
+        qWarning("order lines of %d: %s", orderId, qPrintable(RecordSql::lastError()));
+    return lines;
+}
+
+QHash<int, QList<OrderLine>> OrderLine::loadByOrders(const QList<int>& orderIds)
+{
+    QHash<int, QList<OrderLine>> lines;
+    if (!readLines(RecordSql::distinctIds(orderIds), [&](int orderId, const OrderLine& l) { lines[orderId] << l; }))
+        qWarning("order lines: %s", qPrintable(RecordSql::lastError()));
     return lines;
 }
 

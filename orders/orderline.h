@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,8 @@ struct OrderLine {
     QString plainDescription() const;
     // The lines of an order with their door data, in id order.
     static QList<OrderLine> loadByOrder(int orderId);
+    // The lines of each of the orders, read with one statement.
+    static QHash<int, QList<OrderLine>> loadByOrders(const QList<int>& orderIds);
 };
 
 // What the orders need of their lines that only the order entry module knows: removing a line
@@ -37,10 +40,10 @@ public:
     virtual ~OrderLineService() = default;
     // Removes the line and what hangs on it; joins the caller's transaction.
     virtual bool removeWithChildren(int lineId) = 0;
-    // The line's door data cells (glass, louvre, lock side, drop, package) for the door rows.
-    virtual QString doorCellsHtml(int lineId) = 0;
-    // The HTML of the line's pictures.
-    virtual QString picHtml(int lineId) = 0;
+    // Each line's door data cells (glass, louvre, lock side, drop, package) for the door rows, and the
+    // HTML of each line's pictures, by line id: the lines of a form are read together, not one by one.
+    virtual QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) = 0;
+    virtual QHash<int, QString> picHtml(const QList<int>& lineIds) = 0;
 
     // The installed service (not owned), null until one is installed.
     static OrderLineService* instance();

@@ -162,6 +162,27 @@ void OrderModel::load(int orderId)
     loadItems();
 }
 
+std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& ids)
+{
+    std::vector<std::unique_ptr<OrderModel>> orders;
+    const QVariantList values = RecordSql::distinctIds(ids);
+    if (values.isEmpty())
+        return orders;
+    OrderModel reader(-1);
+    QList<int> found;
+    reader.readRows(QStringLiteral("`id` IN (%1)").arg(RecordSql::marks(int(values.size()))), values,
+        [&](int id, const QVariantList& row) {
+            auto order = std::make_unique<OrderModel>(-1);
+            order->takeRow(id, row);
+            found << id;
+            orders.push_back(std::move(order));
+        });
+    const QHash<int, QList<OrderLine>> lines = OrderLine::loadByOrders(found);
+    for (auto& order : orders)
+        order->items = lines.value(order->id);
+    return orders;
+}
+
 void OrderModel::loadItems()
 {
     items = OrderLine::loadByOrder(id);
@@ -456,34 +477,60 @@ bool OrderModel::setDescription(int orderId, const QString& text)
     return updateField(orderId, QStringLiteral("order_description"), text);
 }
 
-QString OrderModel::getOrderListHtml(int orderId, const QList<int>& lineIds)
+QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int>& lineIds)
 {
-    const OrderModel order(orderId);
+    const std::vector<std::unique_ptr<OrderModel>> orders = loadMany(orderIds);
+    QHash<int, const OrderModel*> byId;
+    QList<int> allLines;
+    for (const auto& order : orders) {
+        byId.insert(order->id, order.get());
+        for (const OrderLine& line : order->items)
+            allLines << line.id;
+    }
+    struct GlassRow {
+        QString name, size, color, note;
+        int count = 0;
+        double total = 0;
+    };
+    QHash<int, QList<GlassRow>> glass;
+    const QVariantList values = RecordSql::distinctIds(allLines);
+    if (!values.isEmpty()) {
+        QVariantList bound = values;
+        bound << QStringLiteral("%") + SqlFilter::likeEscaped(tr("玻璃")) + QStringLiteral("%");
+        RecordSql::forEachRow(QStringLiteral("SELECT `order_item_id`, `name`, `size`, `count`, `total`, `color`, "
+                                             "`note` FROM `out_item` WHERE `order_item_id` IN (%1) AND `name` LIKE ? "
+                                             "ORDER BY `id`")
+                                  .arg(RecordSql::marks(int(values.size()))),
+            bound, [&](const QSqlQuery& q) {
+                glass[q.value(0).toInt()] << GlassRow { q.value(1).toString(), q.value(2).toString(),
+                    q.value(5).toString(), q.value(6).toString(), q.value(3).toInt(), q.value(4).toDouble() };
+            });
+    }
     QString html;
-    for (const OrderLine& line : order.items) {
-        if (!selected(lineIds, line.id))
+    const QString blank = QStringLiteral("&nbsp;");
+    for (int orderId : orderIds) {
+        const OrderModel* order = byId.value(orderId);
+        if (!order)
             continue;
-        QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT `name`, `size`, `count`, `total`, `color`, `note` FROM `out_item` "
-                                 "WHERE `order_item_id` = ? AND `name` LIKE ? ORDER BY `id`"));
-        q.addBindValue(line.id);
-        q.addBindValue(QStringLiteral("%") + SqlFilter::likeEscaped(tr("玻璃")) + QStringLiteral("%"));
-        if (!q.exec())
-            continue;
-        for (int j = 0; q.next(); ++j) {
-            html += QStringLiteral("<tr> \n");
-            const QString blank = QStringLiteral("&nbsp;");
-            html += cell(j == 0 ? esc(order.code) : blank);
-            html += cell(j == 0 ? esc(order.customer) : blank);
-            html += cell(j == 0 ? esc(line.name) : blank);
-            html += cell(j == 0 ? esc(line.code) : blank);
-            html += cell(j == 0 ? esc(line.plainDescription()) : blank);
-            html += cell(esc(q.value(0).toString()));
-            html += cell(esc(tr("%1=%2").arg(q.value(1).toString()).arg(q.value(2).toInt())));
-            html += cell(num(q.value(3).toDouble()));
-            html += cell(order.due_date.toString(QStringLiteral("yyyy-MM-dd")));
-            html += cell(esc(q.value(4).toString() + QLatin1Char(' ') + q.value(5).toString()));
-            html += QStringLiteral("</tr>\n");
+        for (const OrderLine& line : order->items) {
+            if (!selected(lineIds, line.id))
+                continue;
+            const QList<GlassRow> rows = glass.value(line.id);
+            for (int j = 0; j < rows.size(); ++j) {
+                const GlassRow& r = rows.at(j);
+                html += QStringLiteral("<tr> \n");
+                html += cell(j == 0 ? esc(order->code) : blank);
+                html += cell(j == 0 ? esc(order->customer) : blank);
+                html += cell(j == 0 ? esc(line.name) : blank);
+                html += cell(j == 0 ? esc(line.code) : blank);
+                html += cell(j == 0 ? esc(line.plainDescription()) : blank);
+                html += cell(esc(r.name));
+                html += cell(esc(tr("%1=%2").arg(r.size).arg(r.count)));
+                html += cell(num(r.total));
+                html += cell(order->due_date.toString(QStringLiteral("yyyy-MM-dd")));
+                html += cell(esc(r.color + QLatin1Char(' ') + r.note));
+                html += QStringLiteral("</tr>\n");
+            }
         }
     }
     return html;
@@ -503,27 +550,39 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
         qWarning("door rows: %s", qPrintable(q.lastError().text()));
         return QString();
     }
-    OrderLineService* lines = OrderLineService::instance();
-    QString html;
-    int number = 0;
-    QString previousCode;
+    struct Row {
+        int lineId;
+        QString orderCode, customer, name, code, color, description;
+        int width, height;
+    };
+    QList<Row> rows;
+    QList<int> shown;
     while (q.next()) {
         const int lineId = q.value(0).toInt();
         if (!selected(lineIds, lineId))
             continue;
-        const QString orderCode = q.value(1).toString();
+        rows << Row { lineId, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+            q.value(4).toString(), q.value(5).toString(), q.value(8).toString(), q.value(6).toInt(),
+            q.value(7).toInt() };
+        shown << lineId;
+    }
+    OrderLineService* lines = OrderLineService::instance();
+    const QHash<int, QString> doorCells = lines ? lines->doorCellsHtml(shown) : QHash<int, QString>();
+    QString html;
+    int number = 0;
+    QString previousCode;
+    for (const Row& r : std::as_const(rows)) {
         html += QStringLiteral("<tr> \n");
         html += cell(QString::number(++number));
-        html += cell(orderCode == previousCode ? QStringLiteral("&nbsp;") : esc(q.value(2).toString()));
-        previousCode = orderCode;
-        html += cell(esc(q.value(3).toString()));
-        html += cell(esc(q.value(4).toString()));
-        html += cell(esc(q.value(5).toString()));
-        html += cell(QString::number(q.value(6).toInt()));
-        html += cell(QString::number(q.value(7).toInt()));
-        if (lines)
-            html += lines->doorCellsHtml(lineId);
-        html += cell(esc(q.value(8).toString()));
+        html += cell(r.orderCode == previousCode ? QStringLiteral("&nbsp;") : esc(r.customer));
+        previousCode = r.orderCode;
+        html += cell(esc(r.name));
+        html += cell(esc(r.code));
+        html += cell(esc(r.color));
+        html += cell(QString::number(r.width));
+        html += cell(QString::number(r.height));
+        html += doorCells.value(r.lineId);
+        html += cell(esc(r.description));
         html += QStringLiteral("</tr>\n");
     }
     return html;
@@ -531,19 +590,24 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
 
 QString OrderModel::getItemsHtml() const
 {
-    const int columns = g_order_confirm_pic_column;
-    if (columns < 1)
+    if (g_order_confirm_pic_column < 1)
         return QString();
     const QList<int> lineIds
-        = RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { id });
-    if (lineIds.isEmpty())
-        return QString();
+        = RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { id });
     OrderLineService* lines = OrderLineService::instance();
+    return picTableHtml(lineIds, lines && !lineIds.isEmpty() ? lines->picHtml(lineIds) : QHash<int, QString>());
+}
+
+QString OrderModel::picTableHtml(const QList<int>& lineIds, const QHash<int, QString>& pictures)
+{
+    const int columns = g_order_confirm_pic_column;
+    if (columns < 1 || lineIds.isEmpty())
+        return QString();
     QString html = QStringLiteral("<table>\n<tr>\n");
     for (int k = 0; k < lineIds.size(); ++k) {
         if (k % columns == 0)
             html += QStringLiteral("</tr>\n<tr>\n");
-        html += cell(lines ? lines->picHtml(lineIds.at(k)) : QString());
+        html += cell(pictures.value(lineIds.at(k)));
     }
     html += QStringLiteral("</tr>\n</table>\n");
     return html;

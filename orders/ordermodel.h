@@ -4,10 +4,14 @@
 #include "record.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 // Table `order`: the list model of the order list, and one order as a record with its lines.
 // The statics read or write single columns of an order by id.
@@ -48,6 +52,9 @@ public:
 
     void setNew();
     void load(int id);
+    // The orders of the ids with their lines, in id order, read with two statements; an id without a row
+    // has none.
+    static std::vector<std::unique_ptr<OrderModel>> loadMany(const QList<int>& ids);
     void loadItems();
     void takeItem(int index);
     // INSERT of a new order, else UPDATE of the columns changed since the load. A code another
@@ -99,9 +106,13 @@ public:
     static QString releaseMark();
 
     // HTML fragments for the print forms; every text from the database is escaped.
-    static QString getOrderListHtml(int orderId, const QList<int>& lineIds);
+    // The glass rows of the orders' lines (all lines when lineIds is empty), in the orders' order.
+    static QString getOrderListHtml(const QList<int>& orderIds, const QList<int>& lineIds);
     static QString getDoorRowsHtml(const QList<int>& orderIds, const QList<int>& lineIds, bool byColor);
     QString getItemsHtml() const;
+    // The picture table of the lines, g_order_confirm_pic_column pictures a row, from each line's
+    // picture HTML.
+    static QString picTableHtml(const QList<int>& lineIds, const QHash<int, QString>& pictures);
     QString getItemRowsHtml(const QList<int>& lineIds) const;
     QString getItemTableHtml(const QList<int>& lineIds) const;
     QString getExtCostTableHtml() const;

@@ -2,11 +2,13 @@
 
 #include "bankcardmodel.h"
 #include "customermodel.h"
+#include "extcostmodel.h"
 #include "globalparam.h"
 #include "htmlfill.h"
 #include "localsetting.h"
 #include "manufacturermodel.h"
 #include "orderitemmodel.h"
+#include "orderline.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
 #include "programdir.h"
@@ -77,14 +79,6 @@ void labelValues(HtmlFill::Values& v)
     v[QStringLiteral("$pdt-qtt-label")] = esc(quantity);
 }
 
-QString extReasons(const OrderModel& order)
-{
-    QString out;
-    for (const QString& reason : order.getExtCostReasons())
-        out += esc(reason) + QStringLiteral("&nbsp;");
-    return out;
-}
-
 QString userName()
 {
     return UserModel::currentUser()->username;
@@ -128,6 +122,87 @@ QHash<int, QString> firstDeliveryField(const QList<int>& orderIds, const QString
         });
     return values;
 }
+// The orders handed over, read for the form at once: each table once, not once an order or a line.
+struct OrderBatch {
+    explicit OrderBatch(const QList<int>& ids)
+    {
+        orderList = OrderModel::loadMany(ids);
+        QStringList names;
+        for (const auto& order : orderList) {
+            orders.insert(order->id, order.get());
+            names << order->customer;
+        }
+        customers = CustomerModel::loadByNames(names);
+    }
+    const OrderModel* order(int id) const { return orders.value(id); }
+    const CustomerModel& customer(const QString& name) const
+    {
+        static const CustomerModel none(-1);
+        const auto found = customers.constFind(name);
+        return found != customers.constEnd() && *found ? **found : none;
+    }
+    // Every line of the orders with its door data, rows and steps.
+    void readLines()
+    {
+        lineList = OrderItemModel::loadByOrders(orders.keys());
+        for (const auto& line : lineList) {
+            lines.insert(line->id, line.get());
+            linesOfOrder[line->order_id] << line.get();
+        }
+    }
+    void readCosts() { costs = ExtCostModel::getByOrders(orders.keys()); }
+    // The order's own values of the confirmation form and the delivery note: costs, note, clerk, money.
+    void orderValues(HtmlFill::Values& v, const OrderModel& order, const QString& user) const
+    {
+        v[QStringLiteral("$ext-reason")] = costReasons(order.id);
+        v[QStringLiteral("$ext-cost")] = money(costs.value(order.id).money);
+        v[QStringLiteral("$username")] = user;
+        v[QStringLiteral("$order-note")] = esc(order.note);
+        v[QStringLiteral("$total-money-sum")] = money(order.money_sum);
+        v[QStringLiteral("$total-money-get")] = money(order.money_get);
+        v[QStringLiteral("$total-money-want")] = money(order.money_sum - order.money_cut - order.money_get);
+        v[QStringLiteral("$total-money-cut")] = money(order.money_cut);
+    }
+    QString costReasons(int orderId) const
+    {
+        QString out;
+        for (const QString& reason : costs.value(orderId).reasons)
+            out += esc(reason) + QStringLiteral("&nbsp;");
+        return out;
+    }
+    // The picture table of an order's lines, the pictures of all orders' lines read once.
+    QString picTable(int orderId)
+    {
+        if (g_order_confirm_pic_column < 1)
+            return QString();
+        if (!picturesRead) {
+            picturesRead = true;
+            QList<int> all;
+            for (const auto& order : orderList)
+                for (const OrderLine& line : order->items)
+                    all << line.id;
+            OrderLineService* service = OrderLineService::instance();
+            if (service && !all.isEmpty())
+                pictures = service->picHtml(all);
+        }
+        QList<int> ids;
+        if (const OrderModel* o = order(orderId))
+            for (const OrderLine& line : o->items)
+                ids << line.id;
+        return OrderModel::picTableHtml(ids, pictures);
+    }
+
+    std::vector<std::unique_ptr<OrderModel>> orderList;
+    QHash<int, const OrderModel*> orders;
+    QHash<QString, std::shared_ptr<CustomerModel>> customers;
+    OrderItemModel::List lineList;
+    QHash<int, OrderItemModel*> lines;
+    QHash<int, QList<OrderItemModel*>> linesOfOrder;
+    QHash<int, ExtCostModel::OrderCosts> costs;
+    QHash<int, QString> pictures;
+    bool picturesRead = false;
+};
+
 PrintForms::SaleReader& saleReader()
 {
     static PrintForms::SaleReader reader;
@@ -254,22 +329,25 @@ void PrintForms::fillWorkTags(QString& html)
     if (!readUnit(QStringLiteral("work_tag_unit.html"), "Load tag unit file failed. ", unit))
         return;
     const int perPage = 3 * LocalSetting::getWorkTagBreakRow();
+    OrderBatch batch(orderIds);
+    batch.readLines();
     QString tags;
     int onPage = 0;
     for (int orderId : orderIds) {
-        const OrderModel order(orderId);
-        for (const OrderLine& line : order.items) {
-            if (!keeps(line.id))
+        const OrderModel* order = batch.order(orderId);
+        if (!order)
+            continue;
+        for (OrderItemModel* item : batch.linesOfOrder.value(orderId)) {
+            if (!keeps(item->id))
                 continue;
-            OrderItemModel item(line.id);
-            const QString productSize = esc(item.getProductSize());
-            for (OutItemModel* row : item.outItems()) {
+            const QString productSize = esc(item->getProductSize());
+            for (OutItemModel* row : item->outItems()) {
                 if (!g_output_border_tag_on && row->area <= 0)
                     continue;
                 const QString label = HtmlFill::fill(unit,
-                    { { QStringLiteral("$customer-name"), esc(order.customer.left(13)) },
-                        { QStringLiteral("$order-code"), esc(order.code) },
-                        { QStringLiteral("$product-code"), esc(item.code) },
+                    { { QStringLiteral("$customer-name"), esc(order->customer.left(13)) },
+                        { QStringLiteral("$order-code"), esc(order->code) },
+                        { QStringLiteral("$product-code"), esc(item->code) },
                         { QStringLiteral("$product-sizedesc"), productSize },
                         { QStringLiteral("$out-item-name"), esc(row->name) },
                         { QStringLiteral("$out-item-size"), esc(row->getSizeText()) },
@@ -293,6 +371,8 @@ void PrintForms::fillWorkForm(QString& html)
     const bool pageBreak = SystemParam::isWorkFormPageBreak();
     const bool showAddress = SystemParam::isWorkFormShowAddress();
     const bool autoGroup = SystemParam::isWorkFormAutoGroup();
+    const bool simple = SystemParam::isWorkFormSimple();
+    const bool markOn = SystemParam::isMarkOn();
     QString orderUnit, itemUnit, top;
     if (!readUnit(QStringLiteral("work_form_unit.html"), "Load tag unit file failed. ", orderUnit)
         || !readUnit(QStringLiteral("order_item_unit.html"), "Load tag unit file failed. ", itemUnit)
@@ -302,33 +382,37 @@ void PrintForms::fillWorkForm(QString& html)
     OrderItemModel::getItemLabels(nameLabel, codeLabel);
     const QString company = ManufacturerModel::getCurrentName();
     const QString user = esc(userName());
+    OrderBatch batch(orderIds);
+    batch.readLines();
     QString pages;
     for (int orderId : orderIds) {
-        const QList<int> itemIds = OrderItemModel::getIdsByOrderId(orderId);
-        const OrderModel order(orderId);
-        const CustomerModel customer(order.customer);
+        const OrderModel* order = batch.order(orderId);
+        if (!order)
+            continue;
+        const QList<OrderItemModel*> items = batch.linesOfOrder.value(orderId);
+        const CustomerModel& customer = batch.customer(order->customer);
         QString address;
         if (showAddress) {
             address = esc(customer.address);
             if (!customer.telephone.isEmpty())
                 address += QStringLiteral("(%1)").arg(esc(customer.telephone));
         }
-        HtmlFill::Values common { { QStringLiteral("$customer-name"), esc(order.customer) },
+        HtmlFill::Values common { { QStringLiteral("$customer-name"), esc(order->customer) },
             { QStringLiteral("$customer-fax"), esc(customer.fax) },
             { QStringLiteral("$customer-tel"), esc(customer.telephone) },
-            { QStringLiteral("$order-date"), dateText(order.order_date) },
-            { QStringLiteral("$due-date"), dateText(order.due_date) }, { QStringLiteral("$cus-addr"), address } };
+            { QStringLiteral("$order-date"), dateText(order->order_date) },
+            { QStringLiteral("$due-date"), dateText(order->due_date) }, { QStringLiteral("$cus-addr"), address } };
         QString itemsText;
         QString previousName;
         bool first = true;
-        for (int k = 0; k < itemIds.size(); ++k) {
-            if (!keeps(itemIds.at(k)))
+        for (int k = 0; k < items.size(); ++k) {
+            OrderItemModel& item = *items.at(k);
+            if (!keeps(item.id))
                 continue;
-            OrderItemModel item(itemIds.at(k));
             HtmlFill::Values values = common;
-            values[QStringLiteral("$order-code")] = esc(order.code);
-            values[QStringLiteral("$pdt-count")] = QStringLiteral("%1(%2)").arg(itemIds.size()).arg(k + 1);
-            values[QStringLiteral("$manufacturer")] = esc(brandOr(company, customer, SystemParam::isMarkOn()));
+            values[QStringLiteral("$order-code")] = esc(order->code);
+            values[QStringLiteral("$pdt-count")] = QStringLiteral("%1(%2)").arg(items.size()).arg(k + 1);
+            values[QStringLiteral("$manufacturer")] = esc(brandOr(company, customer, markOn));
             values[QStringLiteral("$pdt-name-label")] = esc(nameLabel);
             values[QStringLiteral("$pdt-code-label")] = esc(codeLabel);
             values[QStringLiteral("$product-name")] = esc(item.name);
@@ -338,8 +422,7 @@ void PrintForms::fillWorkForm(QString& html)
             values[QStringLiteral("$original-size")] = esc(item.spec);
             values[QStringLiteral("$product-desc")] = item.getDescriptionHtml();
             values[QStringLiteral("$product-pic")] = item.getPicHtml();
-            values[QStringLiteral("$out-itmes")]
-                = SystemParam::isWorkFormSimple() ? item.getOutItemTableHtml2() : item.getOutItemTableHtml();
+            values[QStringLiteral("$out-itmes")] = simple ? item.getOutItemTableHtml2() : item.getOutItemTableHtml();
             const bool sameName = item.name == previousName;
             const bool keepHeader = !(autoGroup && sameName) && (pageBreak || first);
             const bool breakBefore = pageBreak && !first && (!autoGroup || (!sameName && !previousName.isEmpty()));
@@ -353,7 +436,7 @@ void PrintForms::fillWorkForm(QString& html)
         HtmlFill::Values orderValues = common;
         orderValues[QStringLiteral("$print-date")] = today();
         orderValues[QStringLiteral("$usage")] = QString();
-        orderValues[QStringLiteral("$order-note")] = esc(order.note);
+        orderValues[QStringLiteral("$order-note")] = esc(order->note);
         orderValues[QStringLiteral("$worker-name")] = QString();
         orderValues[QStringLiteral("$make-cost")] = QString();
         orderValues[QStringLiteral("$start-time")] = QString();
@@ -401,10 +484,25 @@ void PrintForms::fillWorkFormAddup(QString& html)
     const QString prepared = HtmlFill::fill(unit,
         { { QStringLiteral("$manufacturer"), esc(ManufacturerModel::getCurrentName()) },
             { QStringLiteral("$print-date"), today() } });
-    QList<int> products = orderItemIds;
-    if (products.isEmpty())
+    // The lines handed over, else every line of the orders, read at once.
+    OrderItemModel::List read;
+    QHash<int, OrderItemModel*> byId;
+    QList<OrderItemModel*> products;
+    if (!orderItemIds.isEmpty()) {
+        read = OrderItemModel::loadByIds(orderItemIds);
+        for (const auto& line : read)
+            byId.insert(line->id, line.get());
+        for (int id : orderItemIds)
+            if (OrderItemModel* line = byId.value(id))
+                products << line;
+    } else {
+        read = OrderItemModel::loadByOrders(orderIds);
+        QHash<int, QList<OrderItemModel*>> ofOrder;
+        for (const auto& line : read)
+            ofOrder[line->order_id] << line.get();
         for (int orderId : orderIds)
-            products += OrderItemModel::getIdsByOrderId(orderId);
+            products += ofOrder.value(orderId);
+    }
 
     QString document;
     QString page = prepared;
@@ -417,7 +515,7 @@ void PrintForms::fillWorkFormAddup(QString& html)
         }
     };
     for (int p = 0; p < products.size(); ++p) {
-        OrderItemModel item(products.at(p));
+        OrderItemModel& item = *products.at(p);
         const QList<OutItemModel*> rows = item.getNonGlassOutItems();
         const QString n = QString::number(cell);
         HtmlFill::Values v { { QStringLiteral("$pdt-") + n, esc(item.joinText()) },
@@ -459,30 +557,29 @@ void PrintForms::fillOrderConfirmForm(QString& html)
     labelValues(labels);
     const bool markOn = SystemParam::isMarkOn();
     const QString note = SystemParam::getOrderConfirmNote();
+    const QString companyName = ManufacturerModel::getCurrentName();
+    const ManufacturerModel company(companyName);
+    const QString bankCards = BankCardModel::getHtmlTable();
+    const QString user = esc(userName());
+    OrderBatch batch(orderIds);
+    batch.readCosts();
     QString result;
     for (int i = 0; i < orderIds.size(); ++i) {
-        const OrderModel order(orderIds.at(i));
-        const CustomerModel customer(order.customer);
-        const QString companyName = ManufacturerModel::getCurrentName();
-        const ManufacturerModel company(companyName);
+        const OrderModel* order = batch.order(orderIds.at(i));
+        if (!order)
+            continue;
+        const CustomerModel& customer = batch.customer(order->customer);
         HtmlFill::Values v = labels;
-        customerValues(v, order.customer, customer);
-        v[QStringLiteral("$order-code")] = esc(order.code);
-        v[QStringLiteral("$products")] = order.getItemRowsHtml(orderItemIds);
+        customerValues(v, order->customer, customer);
+        v[QStringLiteral("$order-code")] = esc(order->code);
+        v[QStringLiteral("$products")] = order->getItemRowsHtml(orderItemIds);
         const QString shown = brandOr(companyName, customer, markOn);
         companyValues(v, shown, company);
         v[QStringLiteral("$manufacturer")] = esc(shown);
         v[QStringLiteral("$print-date")] = today();
-        v[QStringLiteral("$ext-reason")] = extReasons(order);
-        v[QStringLiteral("$ext-cost")] = money(order.getExtCostMoney());
-        v[QStringLiteral("$username")] = esc(userName());
-        v[QStringLiteral("$order-note")] = esc(order.note);
-        v[QStringLiteral("$total-money-sum")] = money(order.money_sum);
-        v[QStringLiteral("$total-money-get")] = money(order.money_get);
-        v[QStringLiteral("$total-money-want")] = money(order.money_sum - order.money_cut - order.money_get);
-        v[QStringLiteral("$total-money-cut")] = money(order.money_cut);
-        v[QStringLiteral("$pdt-pic")] = order.getItemsHtml();
-        v[QStringLiteral("$bankcards")] = BankCardModel::getHtmlTable();
+        batch.orderValues(v, *order, user);
+        v[QStringLiteral("$pdt-pic")] = batch.picTable(order->id);
+        v[QStringLiteral("$bankcards")] = bankCards;
         v[QStringLiteral("$page-break")] = i + 1 < orderIds.size() ? HtmlFill::pageBreak() : QString();
         // The note is markup by design and may place the pictures, the cards and the break itself.
         v[QStringLiteral("$order-ext-note")] = HtmlFill::fill(note,
@@ -499,29 +596,28 @@ void PrintForms::fillDeliverGoods(QString& html)
 {
     const bool markOn = SystemParam::isMarkOn();
     const QString note = SystemParam::getOrderConfirmNote();
+    const QString companyName = ManufacturerModel::getCurrentName();
+    const ManufacturerModel company(companyName);
+    const QString user = esc(userName());
+    HtmlFill::Values labels;
+    labelValues(labels);
+    OrderBatch batch(orderIds);
+    batch.readCosts();
     QString result;
     for (int orderId : orderIds) {
-        const OrderModel order(orderId);
-        const CustomerModel customer(order.customer);
-        const QString companyName = ManufacturerModel::getCurrentName();
-        const ManufacturerModel company(companyName);
-        HtmlFill::Values v;
-        labelValues(v);
-        customerValues(v, order.customer, customer);
-        v[QStringLiteral("$order-code")] = esc(order.code);
-        v[QStringLiteral("$products")] = order.getItemRowsHtml(orderItemIds);
+        const OrderModel* order = batch.order(orderId);
+        if (!order)
+            continue;
+        const CustomerModel& customer = batch.customer(order->customer);
+        HtmlFill::Values v = labels;
+        customerValues(v, order->customer, customer);
+        v[QStringLiteral("$order-code")] = esc(order->code);
+        v[QStringLiteral("$products")] = order->getItemRowsHtml(orderItemIds);
         companyValues(v, brandOr(companyName, customer, markOn), company);
         v[QStringLiteral("$manufacturer")] = esc(markOn ? customer.category : companyName);
-        v[QStringLiteral("$ext-reason")] = extReasons(order);
-        v[QStringLiteral("$ext-cost")] = money(order.getExtCostMoney());
-        v[QStringLiteral("$username")] = esc(userName());
-        v[QStringLiteral("$order-note")] = esc(order.note);
-        v[QStringLiteral("$total-money-sum")] = money(order.money_sum);
-        v[QStringLiteral("$total-money-get")] = money(order.money_get);
-        v[QStringLiteral("$total-money-want")] = money(order.money_sum - order.money_cut - order.money_get);
+        batch.orderValues(v, *order, user);
         v[QStringLiteral("$order-ext-note")] = note;
-        v[QStringLiteral("$total-money-cut")] = money(order.money_cut);
-        v[QStringLiteral("$pdt-pic")] = order.getItemsHtml();
+        v[QStringLiteral("$pdt-pic")] = batch.picTable(order->id);
         result += HtmlFill::fill(html, v);
     }
     html = result;
@@ -531,8 +627,12 @@ void PrintForms::fillDeliverGoodsAddup(QString& html)
 {
     if (orderIds.isEmpty())
         return;
-    const OrderModel firstOrder(orderIds.first());
-    const CustomerModel customer(firstOrder.customer);
+    OrderBatch batch(orderIds);
+    batch.readCosts();
+    const OrderModel none(-1);
+    const OrderModel* found = batch.order(orderIds.first());
+    const OrderModel& firstOrder = found ? *found : none;
+    const CustomerModel& customer = batch.customer(firstOrder.customer);
     const QString companyName = ManufacturerModel::getCurrentName();
     const ManufacturerModel company(companyName);
     HtmlFill::Values v;
@@ -540,8 +640,8 @@ void PrintForms::fillDeliverGoodsAddup(QString& html)
     companyValues(v, companyName, company);
     v[QStringLiteral("$manufacturer")] = esc(companyName);
     v[QStringLiteral("$print-date")] = today();
-    v[QStringLiteral("$ext-reason")] = extReasons(firstOrder);
-    v[QStringLiteral("$ext-cost")] = money(firstOrder.getExtCostMoney());
+    v[QStringLiteral("$ext-reason")] = batch.costReasons(firstOrder.id);
+    v[QStringLiteral("$ext-cost")] = money(batch.costs.value(firstOrder.id).money);
     v[QStringLiteral("$username")] = esc(userName());
     v[QStringLiteral("$order-note")] = esc(firstOrder.note);
     v[QStringLiteral("$order-ext-note")] = SystemParam::getOrderConfirmNote();
@@ -549,11 +649,13 @@ void PrintForms::fillDeliverGoodsAddup(QString& html)
     QString products;
     double sum = 0, got = 0, cut = 0;
     for (int orderId : orderIds) {
-        const OrderModel order(orderId);
-        products += order.getItemTableHtml(orderItemIds);
-        sum += order.money_sum;
-        got += order.money_get;
-        cut += order.money_cut;
+        const OrderModel* order = batch.order(orderId);
+        if (!order)
+            continue;
+        products += order->getItemTableHtml(orderItemIds);
+        sum += order->money_sum;
+        got += order->money_get;
+        cut += order->money_cut;
     }
     v[QStringLiteral("$products")] = products;
     v[QStringLiteral("$total-money-sum")] = money(sum);
@@ -567,9 +669,7 @@ void PrintForms::fillGlassForm(QString& html)
 {
     QString nameLabel, codeLabel;
     OrderItemModel::getItemLabels(nameLabel, codeLabel);
-    QString rows;
-    for (int orderId : orderIds)
-        rows += OrderModel::getOrderListHtml(orderId, orderItemIds);
+    const QString rows = OrderModel::getOrderListHtml(orderIds, orderItemIds);
     html = HtmlFill::fill(html,
         { { QStringLiteral("$pdt-name-label"), esc(nameLabel) }, { QStringLiteral("$pdt-code-label"), esc(codeLabel) },
             { QStringLiteral("$print-date"), today() },
@@ -581,11 +681,11 @@ void PrintForms::fillSaleForm(QString& html)
 {
     const QString note = SystemParam::getOrderConfirmNote();
     QString result;
+    const QString companyName = ManufacturerModel::getCurrentName();
+    const ManufacturerModel company(companyName);
     for (int i = 0; i < saleIds.size(); ++i) {
         const SaleSheet sale = saleReader() ? saleReader()(saleIds.at(i)) : SaleSheet();
         const CustomerModel customer(sale.customer);
-        const QString companyName = ManufacturerModel::getCurrentName();
-        const ManufacturerModel company(companyName);
         HtmlFill::Values v;
         customerValues(v, sale.customer, customer);
         v[QStringLiteral("$order-code")] = esc(sale.code);

@@ -20,6 +20,7 @@
 #include "manufacturermodel.h"
 #include "orderentrysave.h"
 #include "orderform.h"
+#include "orderitemlines.h"
 #include "orderitemmodel.h"
 #include "orderitempanel.h"
 #include "orderitempicpanel.h"
@@ -67,17 +68,6 @@
 #include <QSystemTrayIcon>
 #include <QToolBar>
 
-namespace {
-// The orders remove an order's lines, and print their door data and pictures, through the order
-// lines of order entry, which lies above them.
-class EntryOrderLines : public OrderLineService {
-public:
-    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
-    QString doorCellsHtml(int lineId) override { return OrderItemModel(lineId).getDoorCellsHtml(); }
-    QString picHtml(int lineId) override { return OrderItemModel(lineId).getPicHtml(); }
-};
-}
-
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -106,7 +96,7 @@ MainWindow::MainWindow(QWidget* parent)
     createFaxButton();
 
     splash->setProgress(20, tr("正在加载订单数据"));
-    static EntryOrderLines entryLines;
+    static OrderItemLines entryLines;
     OrderLineService::install(&entryLines);
     OrderView::Hooks hooks = OrderView::hooks();
     hooks.runOrderForm = [](QWidget* parent, int orderId, const QDate& date, const QString& lockNotice) {
@@ -232,8 +222,8 @@ void MainWindow::createDocks()
 
     for (QDockWidget* dock : { static_cast<QDockWidget*>(statisticPanel), static_cast<QDockWidget*>(customerPanel),
              static_cast<QDockWidget*>(orderItemPanel), static_cast<QDockWidget*>(deliveryPanel),
-             static_cast<QDockWidget*>(stepItemPanel),
-             static_cast<QDockWidget*>(outItemPanel), static_cast<QDockWidget*>(orderItemPicPanel) })
+             static_cast<QDockWidget*>(stepItemPanel), static_cast<QDockWidget*>(outItemPanel),
+             static_cast<QDockWidget*>(orderItemPicPanel) })
         menuView->addAction(dock->toggleViewAction());
 
     LocalSetting::restorePos(customerPanel);

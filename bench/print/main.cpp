@@ -1,12 +1,14 @@
 // Times the print console's forms for 50 orders of about 300 lines: each generator on its template, the
 // page loaded into the web view, a 20-page PDF, and the print record of the 50 orders (rolled back, so the
-// data set is left as it was). Beside them the floor: the client reading the same rows of the same tables.
+// data set is left as it was). Beside them two floors: the client reading the rows of the tables the forms
+// print, and for each form its own statements (taken from the server's general log) sent bare as text.
 // Then the confirmation form of 20 orders and of 20 pages, its generator, page load and PDF apart, beside the
 // web engine loading and printing a plain document of the same size.
 // Usage: bench_print [DATASET_DIR]
 
 #include "benchsupport.h"
 #include "globalparam.h"
+#include "orderitemlines.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
 #include "orderprintlog.h"
@@ -38,12 +40,7 @@ namespace {
 constexpr int kRuns = 5;
 constexpr int kOrders = 50;
 
-class EntryLines : public OrderLineService {
-public:
-    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
-    QString doorCellsHtml(int lineId) override { return OrderItemModel(lineId).getDoorCellsHtml(); }
-    QString picHtml(int lineId) override { return OrderItemModel(lineId).getPicHtml(); }
-};
+using EntryLines = OrderItemLines;
 
 struct Measure {
     QList<double> ms;
@@ -85,6 +82,36 @@ void readTables(const QList<int>& orders)
              QStringLiteral("SELECT * FROM `delivery` WHERE `order_id` IN (%1)"),
              QStringLiteral("SELECT * FROM `pay` WHERE `order_id` IN (%1)") }) {
         QSqlQuery q = exec(sql.arg(in));
+        while (q.next()) { }
+    }
+}
+
+// The statements a run of fn sends, as the server's general log has them (prepared statements with
+// their values in place), read back from the log table.
+QStringList statementsOf(const std::function<void()>& fn)
+{
+    run(QStringLiteral("TRUNCATE TABLE mysql.general_log"));
+    run(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+    run(QStringLiteral("SET GLOBAL general_log = 1"));
+    fn();
+    run(QStringLiteral("SET GLOBAL general_log = 0"));
+    QStringList out;
+    QSqlQuery q = exec(QStringLiteral("SELECT CONVERT(`argument` USING utf8mb4) FROM mysql.general_log WHERE "
+                                      "`thread_id` = CONNECTION_ID() AND `command_type` IN ('Query', 'Execute') "
+                                      "ORDER BY `event_time`"));
+    while (q.next()) {
+        const QString sql = q.value(0).toString();
+        if (!sql.startsWith(QLatin1String("SET GLOBAL general_log"), Qt::CaseInsensitive))
+            out << sql;
+    }
+    return out;
+}
+
+// The floor of one form: its own statements sent bare as text by the client, every row fetched.
+void replay(const QStringList& statements)
+{
+    for (const QString& sql : statements) {
+        QSqlQuery q = exec(sql);
         while (q.next()) { }
     }
 }
@@ -339,6 +366,15 @@ int main(int argc, char** argv)
         { "planner form", PrintForms::PlannerForm }, { "freight delivery form", PrintForms::DeliveryForm },
         { "product tags", PrintForms::ProductTag }, { "finance reconciliation", PrintForms::MoneyCheckForm } };
     QList<Measure> fills(forms.size());
+    QList<Measure> ownFloors(forms.size());
+    QList<QStringList> sent(forms.size());
+    for (int f = 0; f < forms.size(); ++f) {
+        PrintForms generator;
+        generator.orderIds = orders;
+        QString html;
+        PrintForms::readDesign(PrintForms::templateFileName(forms.at(f).second), html);
+        sent[f] = statementsOf([&] { generator.fillTemplate(forms.at(f).second, html); });
+    }
     Measure page, pdf, record;
     const auto report = [](const char* name, const Measure& m, double floorMs) {
         std::printf("%-44s median %8.1f ms  %6.0f statements", name, median(m.ms), median(m.statements));
@@ -357,12 +393,17 @@ int main(int argc, char** argv)
             QString html;
             PrintForms::readDesign(PrintForms::templateFileName(forms.at(f).second), html);
             timed(into(fills[f]), [&] { generator.fillTemplate(forms.at(f).second, html); });
+            timed(into(ownFloors[f]), [&] { replay(sent.at(f)); });
         }
     }
     const double floorMs = median(floor.ms);
     report("floor: the same tables read by the client", floor, 0);
-    for (int f = 0; f < forms.size(); ++f)
+    for (int f = 0; f < forms.size(); ++f) {
         report(forms.at(f).first, fills.at(f), floorMs);
+        std::printf("    its own %lld statements sent bare  median %8.1f ms  generator %5.1f x that\n",
+            qlonglong(sent.at(f).size()), median(ownFloors.at(f).ms),
+            median(fills.at(f).ms) / median(ownFloors.at(f).ms));
+    }
 
     // The sheet the console prints on when no printer says otherwise; the engine makes no PDF of a page
     // without a size.

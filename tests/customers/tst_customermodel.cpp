@@ -105,6 +105,34 @@ private slots:
         QCOMPARE(countRows(), 1);
     }
 
+    // Customers read by name together come out as each read alone: a name asked twice, a name spelt in
+    // another case than stored (the database finds it), and a name without a customer.
+    void readByNamesAsAlone()
+    {
+        for (const char* name : { "甲<b>", "Abc" }) {
+            CustomerModel c(-1);
+            fill(c, name);
+            QVERIFY(c.save());
+        }
+        const QStringList names { "甲<b>", "abc", "无此客户", "甲<b>" };
+        const QHash<QString, std::shared_ptr<CustomerModel>> read = CustomerModel::loadByNames(names);
+        QCOMPARE(read.size(), 3);
+        for (const QString& name : names) {
+            const CustomerModel alone(name);
+            const std::shared_ptr<CustomerModel> together = read.value(name);
+            QVERIFY(together);
+            QCOMPARE(together->id, alone.id);
+            QCOMPARE(together->name, alone.name);
+            QCOMPARE(together->telephone, alone.telephone);
+            QCOMPARE(together->address, alone.address);
+            QCOMPARE(together->discount, alone.discount);
+        }
+        QVERIFY(read.value("abc")->id > 0);
+        QCOMPARE(read.value("无此客户")->id, -1);
+        QCOMPARE(read.value("无此客户")->name, QString("无此客户"));
+        QVERIFY(CustomerModel::loadByNames({}).isEmpty());
+    }
+
     void secondSaveUpdatesSameRow()
     {
         CustomerModel c(-1);

@@ -52,8 +52,8 @@ QString stock()
 class Lines : public OrderLineService {
 public:
     bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
-    QString doorCellsHtml(int) override { return QString(); }
-    QString picHtml(int) override { return QString(); }
+    QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
+    QHash<int, QString> picHtml(const QList<int>&) override { return {}; }
 };
 
 const char* const Formula = "设置产品('平开门'); 设置款式('PK-1');\n"

@@ -10,6 +10,7 @@
 #include "transactionguard.h"
 
 #include <QColor>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace RowTest;
@@ -19,6 +20,11 @@ class TestOrderItem : public QObject {
     Q_OBJECT
 
 private:
+    static qlonglong questions()
+    {
+        QSqlQuery q;
+        return q.exec("SHOW SESSION STATUS LIKE 'Questions'") && q.next() ? q.value(1).toLongLong() : -1;
+    }
     static int count(const char* table, const QString& where = "1")
     {
         return scalar(QString("SELECT COUNT(*) FROM `%1` WHERE %2").arg(table, where)).toInt();
@@ -105,6 +111,71 @@ private slots:
         QCOMPARE(kept.id, 987654);
         QCOMPARE(kept.name, QString("旧"));
         QCOMPARE(OrderItemModel::getOrderIdByItemId(987654), -1);
+    }
+
+    // Lines read together come out as each line read alone: the first door and its first extra row, the
+    // rows in id order, nothing for a line without door data or rows, nothing for an id that is gone; and
+    // the reading costs the same few statements for two lines or twenty.
+    void readTogetherAsAlone()
+    {
+        QList<int> orders;
+        QList<int> ids;
+        for (int o = 0; o < 2; ++o) {
+            orders << 7000 + o;
+            ids << storedLine(orders.last(), 2, "红") << storedLine(orders.last(), 1, "蓝");
+        }
+        const int bare = insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (7000, '无门')");
+        ids << bare;
+        // A second door row and a second extra row: the first of each is the line's.
+        const int firstDoor = scalar("SELECT MIN(`id`) FROM `door` WHERE `order_item_id` = ?", { ids.at(0) }).toInt();
+        QVERIFY(
+            exec("INSERT INTO `door` (`order_item_id`, `count`, `product_size`) VALUES (?, 9, 'late')", { ids.at(0) }));
+        QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `color`) VALUES (?, '迟')", { firstDoor }));
+
+        const OrderItemModel::List byIds = OrderItemModel::loadByIds(ids + QList<int> { ids.at(1), 999999 });
+        const OrderItemModel::List byOrders = OrderItemModel::loadByOrders(orders);
+        QCOMPARE(int(byIds.size()), ids.size());
+        QCOMPARE(int(byOrders.size()), ids.size());
+        for (int i = 0; i < ids.size(); ++i) {
+            OrderItemModel alone(ids.at(i));
+            for (const OrderItemModel::List* list : { &byIds, &byOrders }) {
+                OrderItemModel& read = *list->at(i);
+                QCOMPARE(read.id, ids.at(i));
+                QCOMPARE(read.order_id, alone.order_id);
+                QCOMPARE(read.name, alone.name);
+                QCOMPARE(read.getDoorCount(), alone.getDoorCount());
+                QCOMPARE(read.getProductSize(), alone.getProductSize());
+                QCOMPARE(read.door()->getColor(), alone.door()->getColor());
+                QStringList readRows, aloneRows;
+                for (OutItemModel* r : read.outItems())
+                    readRows << r->name + "/" + QString::number(r->id);
+                for (OutItemModel* r : alone.outItems())
+                    aloneRows << r->name + "/" + QString::number(r->id);
+                QCOMPARE(readRows, aloneRows);
+            }
+        }
+        QCOMPARE(byIds.at(0)->door()->getColor(), QString("红"));
+        QCOMPARE(byIds.at(0)->getDoorCount(), 2);
+
+        // A line read with others that has no rows asks for none later.
+        const qlonglong first = questions();
+        const qlonglong idle = questions() - first;
+        const qlonglong before = questions();
+        QVERIFY(byIds.back()->outItems().isEmpty());
+        QCOMPARE(questions() - before, idle);
+
+        // The same statements for many lines as for a few.
+        for (int o = 2; o < 10; ++o) {
+            orders << 7000 + o;
+            for (int k = 0; k < 2; ++k)
+                QVERIFY(storedLine(orders.last()) > 0);
+        }
+        qlonglong start = questions();
+        OrderItemModel::loadByOrders(orders.mid(0, 2));
+        const qlonglong few = questions() - start;
+        start = questions();
+        QCOMPARE(int(OrderItemModel::loadByOrders(orders).size()), 21);
+        QCOMPARE(questions() - start, few);
     }
 
     void failuresAreReported()

@@ -23,8 +23,20 @@ public:
         removed << lineId;
         return exec(QString("DELETE FROM `order_item` WHERE `id` = %1").arg(lineId));
     }
-    QString doorCellsHtml(int lineId) override { return QString("<td>cells %1</td>\n").arg(lineId); }
-    QString picHtml(int lineId) override { return QString("pic %1").arg(lineId); }
+    QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) override
+    {
+        QHash<int, QString> out;
+        for (int id : lineIds)
+            out.insert(id, QString("<td>cells %1</td>\n").arg(id));
+        return out;
+    }
+    QHash<int, QString> picHtml(const QList<int>& lineIds) override
+    {
+        QHash<int, QString> out;
+        for (int id : lineIds)
+            out.insert(id, QString("pic %1").arg(id));
+        return out;
+    }
 };
 
 int insertLine(int orderId, const QString& name, double money, double quantity = 1, const QString& description = "")
@@ -464,7 +476,7 @@ private slots:
         insertCost(id, 30, hostile);
 
         const OrderModel order(id);
-        const QString glass = OrderModel::getOrderListHtml(id, {});
+        const QString glass = OrderModel::getOrderListHtml({ id }, {});
         QVERIFY(!glass.contains("<script>"));
         QVERIFY(glass.contains("<td>" + escaped + "</td>"));
         QVERIFY(glass.contains("<td>钢化玻璃&lt;b&gt;&amp;</td>"));
@@ -472,7 +484,7 @@ private slots:
         QVERIFY(glass.contains("<td>2024-03-20</td>"));
         QCOMPARE(glass.count("<tr>"), 2); // two glass rows, the profile row is not glass
         QVERIFY(glass.contains("<td>&nbsp;</td>"));
-        QVERIFY(OrderModel::getOrderListHtml(id, { line + 1 }).isEmpty());
+        QVERIFY(OrderModel::getOrderListHtml({ id }, { line + 1 }).isEmpty());
 
         const QString rows = order.getItemRowsHtml({});
         QVERIFY(!rows.contains("<script>"));

@@ -4,6 +4,7 @@
 // main window installs it.
 
 #include "faxhandover.h"
+#include "orderitemlines.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
 #include "printforms.h"
@@ -34,12 +35,7 @@ public:
     }
 };
 
-class EntryLines : public OrderLineService {
-public:
-    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
-    QString doorCellsHtml(int lineId) override { return OrderItemModel(lineId).getDoorCellsHtml(); }
-    QString picHtml(int lineId) override { return OrderItemModel(lineId).getPicHtml(); }
-};
+using EntryLines = OrderItemLines;
 
 inline QVariant insert(const QString& sql, const QVariantList& values)
 {

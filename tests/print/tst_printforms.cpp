@@ -13,6 +13,12 @@ class TestPrintForms : public QObject {
     EntryLines lines;
 
     static int count(const QString& text, const QString& what) { return int(text.count(what)); }
+    static qlonglong questions()
+    {
+        return scalar(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE "
+                                     "VARIABLE_NAME = 'QUESTIONS'"))
+            .toLongLong();
+    }
 
 private slots:
     void initTestCase()
@@ -387,6 +393,76 @@ private slots:
         forms.fillTemplate(PrintForms::WorkForm, html);
         QCOMPARE(int(html.count("<tr>")), 1);
         QVERIFY(html.contains("<td>红</td>"));
+    }
+
+    // The forms read each table once for all orders handed over: as many statements for eight orders of
+    // three lines as for two orders of one line, and every order's page is there.
+    void formsReadEachTableOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("work form") << int(PrintForms::WorkForm) << ""
+                                   << "$work-form-list";
+        QTest::newRow("work form across") << int(PrintForms::WorkForm) << "work_form_hor"
+                                          << "$pdt-rows";
+        QTest::newRow("work form added up") << int(PrintForms::WorkForm) << "work_form_addup"
+                                            << "";
+        QTest::newRow("work tags") << int(PrintForms::WorkTag) << ""
+                                   << "$tag-units";
+        QTest::newRow("confirmation") << int(PrintForms::OrderConfirmForm) << ""
+                                      << "$order-code $pdt-pic";
+        QTest::newRow("delivery note") << int(PrintForms::DeliverGoods) << ""
+                                       << "$order-code $pdt-pic";
+        QTest::newRow("delivery note added up") << int(PrintForms::DeliverGoods) << "work_form_addup"
+                                                << "$products";
+        QTest::newRow("glass") << int(PrintForms::Glass) << ""
+                               << "$glass";
+    }
+    void formsReadEachTableOnce()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, layout);
+        QFETCH(QString, page);
+        if (!layout.isEmpty()) {
+            TestSupport::storeParameter(layout, "true");
+            TestSupport::storeParameter("work_form_ver", "false");
+        }
+        g_order_confirm_pic_column = 2;
+        g_output_border_tag_on = true;
+        writeDesign("work_form_unit.html", "$order-item-list");
+        writeDesign("order_item_unit.html", "<p>$order-code $product-name</p>");
+        writeDesign("work_form_top.html", "");
+        writeDesign("work_tag_unit.html", "<p>$order-code</p>");
+        writeDesign("work_form_addup2.html", "<p>$code-1 $code-2 $code-3 $code-4</p>");
+        QList<int> orders;
+        for (int o = 0; o < 8; ++o) {
+            addCustomer(QString("客户%1").arg(o), "1");
+            orders << addOrder(QString("Q%1").arg(o), QString("客户%1").arg(o));
+            for (int l = 0; l < 3; ++l) {
+                const int line = addLine(orders.last(), QString("门%1").arg(l));
+                addDoor(line);
+                addRow(line, "玻璃", "500*600", 1);
+                addRow(line, "框", "2100", 2);
+            }
+        }
+        const auto statements = [&](const QList<int>& ids, QString* html) {
+            PrintForms forms;
+            forms.orderIds = ids;
+            *html = page;
+            const qlonglong before = questions();
+            forms.fillTemplate(type, *html);
+            return questions() - before;
+        };
+        QString few, all;
+        statements(orders.mid(0, 2), &few);
+        const qlonglong forFew = statements(orders.mid(0, 2), &few);
+        const qlonglong forAll = statements(orders, &all);
+        QVERIFY2(forAll == forFew, qPrintable(QString("%1 statements for 2 orders, %2 for 8").arg(forFew).arg(forAll)));
+        QVERIFY(all.size() > few.size());
+        if (layout != "work_form_hor")
+            for (int o = 0; o < 8; ++o)
+                QVERIFY2(all.contains(QString("Q%1").arg(o)), qPrintable(QString("order Q%1 missing").arg(o)));
     }
 
     // The planner form: every item of each order (a choice of lines changes nothing), the step table
