@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QSqlDatabase>
@@ -269,14 +270,14 @@ QString DoorModel::getSizeText()
 QString DoorModel::getOpenWayPicPath()
 {
     const QString folder = programDir() + QStringLiteral("/design/way");
-    QDir().mkpath(folder);
     const int extId = doorExt()->id;
     if (extId <= 0)
         return QString();
     const QString path = folder + QStringLiteral("/%1.png").arg(extId);
+    // The folder is made when a picture is first written into it, not looked for at every line of a form.
     if (!QFile::exists(path)) {
         QImage image;
-        if (image.loadFromData(doorExt()->pic_data))
+        if (image.loadFromData(doorExt()->pic_data) && QDir().mkpath(folder))
             image.save(path, "PNG");
     }
     return path;
@@ -296,7 +297,7 @@ QString DoorModel::getPicHtml()
         QFile file(path);
         const bool same = file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
         file.close();
-        if (!same && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!same && QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(bytes);
     }
     return design

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -107,12 +108,15 @@ QStringList statementsOf(const std::function<void()>& fn)
     return out;
 }
 
-// The floor of one form: its own statements sent bare as text by the client, every row fetched.
+// The floor of one form: its own statements sent bare as text by the client, every value of every row read.
 void replay(const QStringList& statements)
 {
     for (const QString& sql : statements) {
         QSqlQuery q = exec(sql);
-        while (q.next()) { }
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                q.value(c);
     }
 }
 
