@@ -10,6 +10,7 @@
 #include "pdfpreviewdlg.h"
 #include "printspool.h"
 #include "programdir.h"
+#include "recordsql.h"
 #include "systemparam.h"
 #include "xinfodlg.h"
 
@@ -18,11 +19,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QStyleFactory>
 #include <QTemporaryFile>
 
@@ -129,8 +132,15 @@ void PrintWizard::fillOrderQueue()
 {
     twOrders->clear();
     twOrders->setHeaderLabels({ tr("尺寸"), tr("id") });
+    // The customers of all orders in one statement, however many orders the list handed over.
+    QHash<int, QString> customers;
+    const QVariantList ids = RecordSql::distinctIds(forms.orderIds);
+    if (!ids.isEmpty())
+        RecordSql::forEachRow(QStringLiteral("SELECT `id`, `customer` FROM `order` WHERE `id` IN (%1)")
+                                  .arg(RecordSql::marks(int(ids.size()))),
+            ids, [&](const QSqlQuery& q) { customers.insert(q.value(0).toInt(), q.value(1).toString()); });
     for (int id : forms.orderIds) {
-        const QString customer = OrderModel::getCustomerById(id);
+        const QString customer = customers.value(id);
         if (customer.isEmpty())
             continue;
         twOrders->addTopLevelItem(new QTreeWidgetItem({ customer, QString::number(id) }));

@@ -253,6 +253,13 @@ private slots:
         RecordingFax fax;
         console.setFaxHandOver(&fax);
         console.setOrderIds({ other });
+        // The queue lists the orders as handed over: a missing order and one without a customer are left out.
+        const int nobody = addOrder("N", "");
+        console.setOrderIds({ b, 999999, nobody, a, b });
+        QStringList queued;
+        for (int i = 0; i < console.twOrders->topLevelItemCount(); ++i)
+            queued << console.twOrders->topLevelItem(i)->text(0) + "/" + console.twOrders->topLevelItem(i)->text(1);
+        QCOMPARE(queued, QStringList({ QString("乙/%1").arg(b), QString("甲/%1").arg(a), QString("乙/%1").arg(b) }));
         console.setOrderIds({ a, b });
         QCOMPARE(console.currentOrderId, a);
         console.showReport(PrintForms::OrderConfirmForm);
