@@ -186,7 +186,8 @@ void DesignView::layoutBoxes()
     const int rows = (n + columns - 1) / columns;
     const int rest = n % columns;
     grid->setVerticalSpacing(0);
-    // Every row keeps its height and every column its width while its tiles are not built yet.
+    // Every row keeps its height and every column its width before its tiles are made (they are made as they scroll
+    // into view).
     for (int r = 0; r < rows; ++r)
         grid->setRowMinimumHeight(r, kRowPitch);
     for (int k = 0; k < columns && k < qMax(n, 1); ++k)

@@ -25,7 +25,7 @@ public:
 
     // The tile of that design becomes the selected one (on an empty grid: it is shown alone).
     void selectDesign(int id);
-    // The tiles of the current filter, in display order; builds those not built yet.
+    // The tiles of the current filter, in display order, making any still missing.
     QList<DesignBox*> tiles();
     // How many tiles of the current filter are built (those shown and those once shown).
     int builtTileCount() const;

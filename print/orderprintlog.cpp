@@ -3,19 +3,10 @@
 #include "recordsql.h"
 #include "transactionguard.h"
 
-#include <QSet>
-
 namespace {
 const char* const columns[]
     = { "planner_form", "delivery_form", "work_tag", "work_form", "order_confirm_form", "money_check_form" };
 
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
 }
 
 OrderPrintLog::OrderPrintLog(int rowId)
@@ -89,13 +80,7 @@ bool OrderPrintLog::increase(const char* column, int n)
 bool OrderPrintLog::recordPrints(
     const QList<int>& orderIds, const QList<int>& lineIds, int formType, const QString& printName)
 {
-    QList<int> orders;
-    QSet<int> seen;
-    for (int orderId : orderIds)
-        if (!seen.contains(orderId)) {
-            seen.insert(orderId);
-            orders << orderId;
-        }
+    const QVariantList orders = RecordSql::distinctIds(orderIds);
     if (orders.isEmpty())
         return true;
     TransactionGuard guard;
@@ -105,7 +90,7 @@ bool OrderPrintLog::recordPrints(
                                     "`work_form`, `order_confirm_form`, `money_check_form`) VALUES ");
     QStringList rows;
     QVariantList values;
-    for (int orderId : orders) {
+    for (const QVariant& orderId : orders) {
         rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
         values << orderId;
         for (int type = 1; type <= 6; ++type)
@@ -120,14 +105,13 @@ bool OrderPrintLog::recordPrints(
 
     // The printed lines take the print name and count the prints in a row under it; the rework mark stays.
     QVariantList lineValues { printName, printName };
-    for (int orderId : orders)
-        lineValues << orderId;
+    lineValues += orders;
     QString update = QStringLiteral("UPDATE `order_item` SET `print_count` = IF(BINARY `last_print_type` = BINARY ?, "
                                     "COALESCE(`print_count`, 0) + 1, 1), `last_print_type` = ? "
                                     "WHERE `order_id` IN (%1)")
-                         .arg(placeholders(orders.size()));
+                         .arg(RecordSql::marks(int(orders.size())));
     if (!lineIds.isEmpty()) {
-        update += QStringLiteral(" AND `id` IN (%1)").arg(placeholders(lineIds.size()));
+        update += QStringLiteral(" AND `id` IN (%1)").arg(RecordSql::marks(int(lineIds.size())));
         for (int lineId : lineIds)
             lineValues << lineId;
     }

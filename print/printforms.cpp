@@ -12,6 +12,7 @@
 #include "ordermodel.h"
 #include "outitemmodel.h"
 #include "programdir.h"
+#include "recordsql.h"
 #include "stepitemmodel.h"
 #include "systemparam.h"
 #include "usermodel.h"
@@ -21,8 +22,6 @@
 #include <QFile>
 #include <QHash>
 #include <QMap>
-#include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
 #include <memory>
@@ -88,26 +87,9 @@ QString userName()
 // each row: a form reads each table once, not once per order or line.
 void forEachRow(const QString& sql, const QList<int>& ids, const std::function<void(const QSqlQuery&)>& row)
 {
-    QList<int> distinct;
-    QSet<int> seen;
-    for (int id : ids)
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            distinct << id;
-        }
-    if (distinct.isEmpty())
-        return;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql.arg(QStringList(distinct.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    for (int id : std::as_const(distinct))
-        q.addBindValue(id);
-    if (!q.exec()) {
-        qWarning("print form: %s", qPrintable(q.lastError().text()));
-        return;
-    }
-    while (q.next())
-        row(q);
+    const QVariantList distinct = RecordSql::distinctIds(ids);
+    if (!distinct.isEmpty() && !RecordSql::forEachRow(sql.arg(RecordSql::marks(int(distinct.size()))), distinct, row))
+        qWarning("print form: %s", qPrintable(RecordSql::lastError()));
 }
 
 // A column of each order's first delivery record (the lowest id); an order without one has no entry.
@@ -151,9 +133,13 @@ struct OrderBatch {
         }
     }
     void readCosts() { costs = ExtCostModel::getByOrders(orders.keys()); }
-    // The order's own values of the confirmation form and the delivery note: costs, note, clerk, money.
-    void orderValues(HtmlFill::Values& v, const OrderModel& order, const QString& user) const
+    // The order's own values of the confirmation form and the delivery note: customer, code, item rows,
+    // costs, note, clerk, money.
+    void orderValues(HtmlFill::Values& v, const OrderModel& order, const QList<int>& lineIds, const QString& user) const
     {
+        customerValues(v, order.customer, customer(order.customer));
+        v[QStringLiteral("$order-code")] = esc(order.code);
+        v[QStringLiteral("$products")] = order.getItemRowsHtml(lineIds);
         v[QStringLiteral("$ext-reason")] = costReasons(order.id);
         v[QStringLiteral("$ext-cost")] = money(costs.value(order.id).money);
         v[QStringLiteral("$username")] = user;
@@ -570,14 +556,11 @@ void PrintForms::fillOrderConfirmForm(QString& html)
             continue;
         const CustomerModel& customer = batch.customer(order->customer);
         HtmlFill::Values v = labels;
-        customerValues(v, order->customer, customer);
-        v[QStringLiteral("$order-code")] = esc(order->code);
-        v[QStringLiteral("$products")] = order->getItemRowsHtml(orderItemIds);
+        batch.orderValues(v, *order, orderItemIds, user);
         const QString shown = brandOr(companyName, customer, markOn);
         companyValues(v, shown, company);
         v[QStringLiteral("$manufacturer")] = esc(shown);
         v[QStringLiteral("$print-date")] = today();
-        batch.orderValues(v, *order, user);
         v[QStringLiteral("$pdt-pic")] = batch.picTable(order->id);
         v[QStringLiteral("$bankcards")] = bankCards;
         v[QStringLiteral("$page-break")] = i + 1 < orderIds.size() ? HtmlFill::pageBreak() : QString();
@@ -610,12 +593,9 @@ void PrintForms::fillDeliverGoods(QString& html)
             continue;
         const CustomerModel& customer = batch.customer(order->customer);
         HtmlFill::Values v = labels;
-        customerValues(v, order->customer, customer);
-        v[QStringLiteral("$order-code")] = esc(order->code);
-        v[QStringLiteral("$products")] = order->getItemRowsHtml(orderItemIds);
+        batch.orderValues(v, *order, orderItemIds, user);
         companyValues(v, brandOr(companyName, customer, markOn), company);
         v[QStringLiteral("$manufacturer")] = esc(markOn ? customer.category : companyName);
-        batch.orderValues(v, *order, user);
         v[QStringLiteral("$order-ext-note")] = note;
         v[QStringLiteral("$pdt-pic")] = batch.picTable(order->id);
         result += HtmlFill::fill(html, v);
