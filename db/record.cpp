@@ -53,6 +53,8 @@ QString Record::saveErrorText() const
     }
     case Busy:
         return RetryingTransaction::busyText();
+    case TooLong:
+        return tr("保存失败:“%1”太长，请缩短后再保存。").arg(m_tooLongField);
     case DatabaseError:
         if (m_unreachable)
             return RecordSql::unreachableText();
@@ -97,7 +99,10 @@ void Record::takeStatementError(const QSqlError& error, const char* what)
         m_saveError = Duplicate;
     else if (RetryingTransaction::isLockFailure(error))
         m_saveError = Busy;
-    else
+    else if (const QString column = RecordSql::tooLongColumn(error); !column.isEmpty()) {
+        m_saveError = TooLong;
+        m_tooLongField = columnCaption(column);
+    } else
         m_saveError = DatabaseError;
     m_errorText = error.text();
     m_unreachable = RecordSql::isUnreachable(error);
@@ -110,6 +115,7 @@ void Record::takeSaveError(const Record& part)
     m_errorText = part.m_errorText;
     m_unreachable = part.m_unreachable;
     m_conflictColumns = part.m_conflictColumns;
+    m_tooLongField = part.m_tooLongField;
     m_conflictCaptions = part.m_conflictCaptions;
     m_conflictValues = part.m_conflictValues;
 }

@@ -87,6 +87,8 @@ public:
         DatabaseError,
         // the server gave up a lock (deadlock victim, lock wait too long): another user is changing it
         Busy,
+        // a value is longer than its column takes (tooLongField() names it)
+        TooLong,
     };
 
     virtual ~Record() = default;
@@ -99,6 +101,8 @@ public:
     bool serverUnreachable() const { return m_saveError == DatabaseError && m_unreachable; }
     // After a Conflict: the columns another connection changed, and the values it stored.
     QStringList conflictColumns() const { return m_conflictColumns; }
+    // After TooLong: the caption of the field whose value was too long.
+    QString tooLongField() const { return m_tooLongField; }
     QVariantList conflictValues() const { return m_conflictValues; }
 
     // Deletes the row of that id from table; true when the statement ran.
@@ -162,6 +166,7 @@ private:
     bool m_unreachable = false;
     QStringList m_conflictColumns;
     QStringList m_conflictCaptions;
+    QString m_tooLongField;
     QVariantList m_conflictValues;
     // The fields as loaded or last saved, and what the database held for them then.
     QVariantList m_fieldSnapshot;

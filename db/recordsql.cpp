@@ -2,6 +2,7 @@
 
 #include "retryingtransaction.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <QSqlError>
@@ -17,25 +18,25 @@ bool lastFailed = false;
 bool lastUnreachable = false;
 bool lastLock = false;
 
-bool failed(const QSqlQuery& q, const char* what)
+bool failed(const QSqlQuery& q, const QString& sql)
 {
     lastErrorText = q.lastError().text();
     lastFailed = true;
     lastUnreachable = RecordSql::isUnreachable(q.lastError());
     lastLock = RetryingTransaction::isLockFailure(q.lastError());
     RetryingTransaction::noteFailure(q.lastError());
-    qWarning("%s: %s", what, qPrintable(lastErrorText));
+    qWarning("statement failed: %s: %s", qPrintable(sql.simplified().left(300)), qPrintable(lastErrorText));
     return false;
 }
 
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     if (!q.prepare(sql))
-        return failed(q, "prepare failed");
+        return failed(q, sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return failed(q, "statement failed");
+        return failed(q, sql);
     lastFailed = false;
     lastUnreachable = false;
     lastLock = false;
@@ -137,10 +138,84 @@ RecordSql::Result RecordSql::write(const QString& table, const QString& insertSq
     return Done;
 }
 
+namespace {
+QString quotedList(const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QLatin1Char('`') + c + QLatin1Char('`');
+    return quoted.join(QStringLiteral(", "));
+}
+}
+
+bool RecordSql::loadTexts(const QString& table, const QStringList& columns, int id, QStringList* values)
+{
+    QVariantList row;
+    if (!loadRow(QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedList(columns), table), { id }, &row))
+        return false;
+    values->clear();
+    for (const QVariant& v : std::as_const(row))
+        values->append(v.toString());
+    return true;
+}
+
+RecordSql::Result RecordSql::writeColumns(
+    const QString& table, const QStringList& columns, const QVariantList& values, int* id)
+{
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << QLatin1Char('`') + c + QStringLiteral("` = ?");
+    QVariantList bound;
+    for (const QVariant& v : values)
+        bound << (v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
+    return write(table,
+        QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)").arg(table, quotedList(columns), marks(int(columns.size()))),
+        QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = %3")
+            .arg(table, sets.join(QStringLiteral(", ")), QStringLiteral("%1")),
+        id, bound);
+}
+
 bool RecordSql::exec(const QString& sql, const QVariantList& values)
 {
     QSqlQuery q;
     return run(q, sql, values);
+}
+
+bool RecordSql::run(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    return ::run(q, sql, values);
+}
+
+int RecordSql::affected(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q;
+    return run(q, sql, values) ? q.numRowsAffected() : -1;
+}
+
+QVariantList RecordSql::values(const QString& sql, const QVariantList& values)
+{
+    QVariantList out;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!run(q, sql, values))
+        return out;
+    while (q.next())
+        out << q.value(0);
+    return out;
+}
+
+QString RecordSql::tooLongColumn(const QSqlError& error)
+{
+    // "Data too long for column 'name' at row 1"
+    if (error.nativeErrorCode() != QLatin1String("1406"))
+        return QString();
+    static const QRegularExpression column(QStringLiteral("column '([^']+)'"));
+    return column.match(error.databaseText()).captured(1);
+}
+
+QVariant RecordSql::dateTime(const QDateTime& value)
+{
+    return value.isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDateTime>());
 }
 
 QVariant RecordSql::value(const QString& sql, const QVariantList& values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlError>
 #include <QString>
@@ -29,7 +30,21 @@ public:
     // An UPDATE that matches no row of table is reported as RowMissing.
     static Result write(const QString& table, const QString& insertSql, const QString& updateSql, int* id,
         const QVariantList& values, QString* nativeError = nullptr);
+    // The small lookup tables by table and column names from code: the texts of the row with that id
+    // (false, values untouched, when it is missing or the statement fails), and an INSERT when *id < 0
+    // (then *id takes the new row's id) or an UPDATE of that id. A text never set is stored empty.
+    static bool loadTexts(const QString& table, const QStringList& columns, int id, QStringList* values);
+    static Result writeColumns(const QString& table, const QStringList& columns, const QVariantList& values, int* id);
     static bool exec(const QString& sql, const QVariantList& values = QVariantList());
+    // Prepares and runs the statement on q with the values bound in order (for callers that walk the rows
+    // themselves); a failure is logged and told as every other.
+    static bool run(QSqlQuery& q, const QString& sql, const QVariantList& values = QVariantList());
+    // Runs a changing statement; the number of rows it changed, -1 when it failed.
+    static int affected(const QString& sql, const QVariantList& values = QVariantList());
+    // First column of every row as the driver gives it.
+    static QVariantList values(const QString& sql, const QVariantList& values = QVariantList());
+    // A date-time bound as NULL when it is unset.
+    static QVariant dateTime(const QDateTime& value);
     // The first column of the first row; invalid when the statement fails or yields no row.
     static QVariant value(const QString& sql, const QVariantList& values = QVariantList());
     // First column of every row, in the order the database sends them.
@@ -53,6 +68,8 @@ public:
     static bool lastServerUnreachable();
     // Whether the last statement failed because the server gave up a lock (deadlock victim, lock wait).
     static bool lastLockFailure();
+    // The column a value was too long for, when that is why the statement failed; else empty.
+    static QString tooLongColumn(const QSqlError& error);
     // Whether the error means the server could not be reached (not running, network down, connection lost).
     static bool isUnreachable(const QSqlError& error);
     // What a save that failed for that tells the user: what happened and what to do.

@@ -39,10 +39,13 @@ bool RetryingTransaction::isLockFailure(const QSqlError& error)
 void RetryingTransaction::noteFailure(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
-    if (isDeadlock(code))
+    if (isDeadlock(code)) {
         ++t_counts.deadlocks;
-    else if (isLockTimeout(code))
+        TransactionGuard::lockLost(true);
+    } else if (isLockTimeout(code)) {
         ++t_counts.lockTimeouts;
+        TransactionGuard::lockLost(false);
+    }
 }
 
 RetryingTransaction::Counts RetryingTransaction::counts()

@@ -16,7 +16,7 @@ class Record;
 // anew. After the last try the run fails and tells the user another user is changing the same thing.
 class RetryingTransaction {
 public:
-    static constexpr int kAttempts = 6;
+    static constexpr int kAttempts = 8;
 
     // Runs work inside a transaction and commits when it returns true. restore, when given, runs after
     // every failed try, so the next try (or the caller, after the last) starts from what the records

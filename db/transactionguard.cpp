@@ -75,6 +75,18 @@ void TransactionGuard::rollback()
         st.doomed = true;
 }
 
+void TransactionGuard::lockLost(bool serverRolledBack, const QSqlDatabase& db)
+{
+    auto it = states().find(db.connectionName());
+    if (it == states().end() || it->depth == 0)
+        return;
+    it->doomed = true;
+    if (serverRolledBack) {
+        QSqlDatabase connection = db;
+        connection.transaction();
+    }
+}
+
 bool TransactionGuard::inTransaction(const QSqlDatabase& db)
 {
     return states().value(db.connectionName()).depth > 0;

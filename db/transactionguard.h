@@ -23,6 +23,11 @@ public:
     void rollback();
     // Whether a guard on this connection is open (a record saving alone may then rely on it).
     static bool inTransaction(const QSqlDatabase& db = QSqlDatabase::database());
+    // A statement of the open transaction lost a lock. The transaction can no longer commit: after a
+    // deadlock the server has rolled it back already, so a new one is begun at once, and whatever the
+    // work still runs before it gives up is held there and rolled back with it instead of being stored
+    // statement by statement.
+    static void lockLost(bool serverRolledBack, const QSqlDatabase& db = QSqlDatabase::database());
 
 private:
     QSqlDatabase m_db;

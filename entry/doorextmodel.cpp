@@ -1,6 +1,5 @@
 #include "doorextmodel.h"
 
-#include "processsql.h"
 #include "recordsql.h"
 
 #include <QCoreApplication>
@@ -53,7 +52,7 @@ bool DoorExtModel::remove()
 
 bool DoorExtModel::remove(int id)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `door_ext` WHERE `id` = ?"), { id });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `door_ext` WHERE `id` = ?"), { id });
 }
 
 QHash<int, DoorExtModel*> DoorExtModel::loadByDoors(const QList<int>& doorIds)
@@ -79,7 +78,7 @@ QHash<int, DoorExtModel*> DoorExtModel::loadByDoors(const QList<int>& doorIds)
 int DoorExtModel::getIdByDoorId(int doorId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(
+    if (!RecordSql::loadRow(
             QStringLiteral("SELECT `id` FROM `door_ext` WHERE `door_id` = ? ORDER BY `id` LIMIT 1"), { doorId }, &row))
         return -1;
     return row.at(0).toInt();

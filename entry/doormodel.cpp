@@ -2,7 +2,6 @@
 
 #include "doorextmodel.h"
 #include "globalparam.h"
-#include "processsql.h"
 #include "programdir.h"
 #include "recordsql.h"
 #include "transactionguard.h"
@@ -100,7 +99,7 @@ bool DoorModel::remove()
 
 bool DoorModel::remove(int id)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `door` WHERE `id` = ?"), { id });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `door` WHERE `id` = ?"), { id });
 }
 
 QHash<int, DoorModel*> DoorModel::loadByOrderItems(const QList<int>& orderItemIds)
@@ -132,7 +131,7 @@ QHash<int, DoorModel*> DoorModel::loadByOrderItems(const QList<int>& orderItemId
 int DoorModel::getIdByOrderItemId(int orderItemId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `door` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1"),
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `id` FROM `door` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1"),
             { orderItemId }, &row))
         return -1;
     return row.at(0).toInt();
@@ -141,7 +140,7 @@ int DoorModel::getIdByOrderItemId(int orderItemId)
 int DoorModel::getCountByOrderItemId(int orderItemId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(
+    if (!RecordSql::loadRow(
             QStringLiteral("SELECT `count` FROM `door` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1"),
             { orderItemId }, &row))
         return -1;
@@ -229,7 +228,7 @@ QByteArray DoorModel::getDesignPicture() const
     return DesignModel::loadPicture(design_id);
 #else
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `picture` FROM `design` WHERE `id` = ?"), { design_id }, &row))
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `picture` FROM `design` WHERE `id` = ?"), { design_id }, &row))
         return QByteArray();
     return row.at(0).toByteArray();
 #endif

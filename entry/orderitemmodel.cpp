@@ -3,7 +3,6 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "outitemmodel.h"
-#include "processsql.h"
 #include "recordsql.h"
 #include "stepitemmodel.h"
 #include "systemparam.h"
@@ -33,7 +32,7 @@ QString marks(int n)
 double sumOf(const QString& sql, const QVariantList& values)
 {
     QVariantList row;
-    return ProcessSql::loadRow(sql, values, &row) ? row.at(0).toDouble() : 0;
+    return RecordSql::loadRow(sql, values, &row) ? row.at(0).toDouble() : 0;
 }
 }
 
@@ -295,10 +294,10 @@ bool OrderItemModel::removeWithChildren()
             return false;
     }
     const QVariantList key { id };
-    return ProcessSql::exec(QStringLiteral("DELETE e FROM `door_ext` e JOIN `door` d ON e.`door_id` = d.`id` "
-                                           "WHERE d.`order_item_id` = ?"),
+    return RecordSql::exec(QStringLiteral("DELETE e FROM `door_ext` e JOIN `door` d ON e.`door_id` = d.`id` "
+                                          "WHERE d.`order_item_id` = ?"),
                key)
-        && ProcessSql::exec(QStringLiteral("DELETE FROM `door` WHERE `order_item_id` = ?"), key)
+        && RecordSql::exec(QStringLiteral("DELETE FROM `door` WHERE `order_item_id` = ?"), key)
         && deleteOutItemLabels(id) && remove(id) && guard.commit();
 }
 
@@ -372,29 +371,29 @@ StepSource OrderItemModel::storedStepSource()
 
 bool OrderItemModel::remove(int id)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { id });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { id });
 }
 
 bool OrderItemModel::removeByOrderId(int orderId)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { orderId });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { orderId });
 }
 
 bool OrderItemModel::deleteTemporary()
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` < 0"));
+    return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` < 0"));
 }
 
 bool OrderItemModel::deleteOrphans()
 {
-    return ProcessSql::exec(
+    return RecordSql::exec(
         QStringLiteral("DELETE FROM `order_item` WHERE `order_id` NOT IN (SELECT `id` FROM `order`)"));
 }
 
 QList<int> OrderItemModel::getIdsByOrderId(int orderId)
 {
     QList<int> out;
-    for (const QVariant& v : ProcessSql::column(
+    for (const QVariant& v : RecordSql::values(
              QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { orderId }))
         out << v.toInt();
     return out;
@@ -413,7 +412,7 @@ QList<int> OrderItemModel::getIdsByOrders(const QList<int>& orderIds, bool byCol
                          "JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` IN (%1) "
                          "ORDER BY %2")
               .arg(marks(int(values.size())), byColor ? QStringLiteral("e.`color`, i.`id`") : QStringLiteral("i.`id`"));
-    for (const QVariant& v : ProcessSql::column(sql, values))
+    for (const QVariant& v : RecordSql::values(sql, values))
         out << v.toInt();
     return out;
 }
@@ -453,7 +452,7 @@ int OrderItemModel::getDoorCountSum(int orderId)
 int OrderItemModel::getOrderIdByItemId(int itemId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { itemId }, &row))
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { itemId }, &row))
         return -1;
     return row.at(0).toInt();
 }
@@ -461,8 +460,8 @@ int OrderItemModel::getOrderIdByItemId(int itemId)
 QString OrderItemModel::getCustomerByItemId(int itemId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT o.`customer` FROM `order` o JOIN `order_item` i ON "
-                                            "i.`order_id` = o.`id` WHERE i.`id` = ?"),
+    if (!RecordSql::loadRow(QStringLiteral("SELECT o.`customer` FROM `order` o JOIN `order_item` i ON "
+                                           "i.`order_id` = o.`id` WHERE i.`id` = ?"),
             { itemId }, &row))
         return QString();
     return row.at(0).toString();
@@ -471,8 +470,8 @@ QString OrderItemModel::getCustomerByItemId(int itemId)
 QString OrderItemModel::getOrderCodeByItemId(int itemId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT o.`code` FROM `order` o JOIN `order_item` i ON "
-                                            "i.`order_id` = o.`id` WHERE i.`id` = ?"),
+    if (!RecordSql::loadRow(QStringLiteral("SELECT o.`code` FROM `order` o JOIN `order_item` i ON "
+                                           "i.`order_id` = o.`id` WHERE i.`id` = ?"),
             { itemId }, &row))
         return QString();
     return row.at(0).toString();
@@ -482,7 +481,7 @@ QStringList OrderItemModel::getPriceList()
 {
     QStringList out;
     for (const QVariant& v :
-        ProcessSql::column(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
+        RecordSql::values(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
         out << QString::number(v.toDouble(), 'g', 6);
     return out;
 }

@@ -3,7 +3,7 @@
 
 #include "customermodel.h"
 #include "outitemmodel.h"
-#include "processsql.h"
+#include "recordsql.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
@@ -88,7 +88,7 @@ int OrderItemModel::getCountInParens(const QString& text)
 void OrderItemModel::getItemLabels(QString& nameLabel, QString& codeLabel, QString* quantityLabel)
 {
     QVariantList row;
-    const bool found = ProcessSql::loadRow(
+    const bool found = RecordSql::loadRow(
         QStringLiteral("SELECT `name`, `code`, `quantity` FROM `order_item_label` ORDER BY `id` LIMIT 1"), {}, &row);
     nameLabel = found ? row.at(0).toString() : QString();
     codeLabel = found ? row.at(1).toString() : QString();
@@ -104,8 +104,8 @@ QString OrderItemModel::getOrderHeaderHtml(int itemId)
                                   "<td>联系人</td> \n<td>%1</td> \n<td>%2</td> \n<td>尺寸</td> \n</tr> \n")
                                .arg(nameLabel.toHtmlEscaped(), codeLabel.toHtmlEscaped());
     QVariantList line;
-    ProcessSql::loadRow(QStringLiteral("SELECT i.`name`, i.`code`, i.`spec`, o.`code`, o.`customer` FROM "
-                                       "`order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE i.`id` = ?"),
+    RecordSql::loadRow(QStringLiteral("SELECT i.`name`, i.`code`, i.`spec`, o.`code`, o.`customer` FROM "
+                                      "`order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE i.`id` = ?"),
         { itemId }, &line);
     const auto value = [&line](int i) { return i < line.size() ? line.at(i).toString() : QString(); };
     const QString customerName = value(4);
@@ -228,7 +228,7 @@ bool OrderItemModel::createOutItemLabels(int itemId)
         if (r.area <= 0 || r.count <= 0)
             continue;
         for (int i = 0; i < r.count; ++i)
-            ok = ProcessSql::exec(
+            ok = RecordSql::exec(
                      QStringLiteral("INSERT INTO `out_item_label` (`order_item_id`, `name`, `size`, `area`, `count`, "
                                     "`total`, `note`, `color`, `spec`, `item_name`, `stock_flag`) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -241,7 +241,7 @@ bool OrderItemModel::createOutItemLabels(int itemId)
 
 bool OrderItemModel::deleteOutItemLabels(int itemId)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `out_item_label` WHERE `order_item_id` = ?"), { itemId });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `out_item_label` WHERE `order_item_id` = ?"), { itemId });
 }
 
 bool OrderItemModel::recordPrint(const QList<int>& itemIds, const QString& printName)
@@ -250,9 +250,9 @@ bool OrderItemModel::recordPrint(const QList<int>& itemIds, const QString& print
     TransactionGuard guard;
     bool ok = true;
     for (int itemId : itemIds)
-        ok = ProcessSql::exec(QStringLiteral("UPDATE `order_item` SET `print_count` = IF(BINARY "
-                                             "`last_print_type` = BINARY ?, COALESCE(`print_count`, 0) + 1, 1), "
-                                             "`last_print_type` = ? WHERE `id` = ?"),
+        ok = RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `print_count` = IF(BINARY "
+                                            "`last_print_type` = BINARY ?, COALESCE(`print_count`, 0) + 1, 1), "
+                                            "`last_print_type` = ? WHERE `id` = ?"),
                  { printName, printName, itemId })
             && ok;
     return ok && guard.commit();

@@ -4,7 +4,6 @@
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "materialstock.h"
-#include "processsql.h"
 #include "recordsql.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
@@ -225,14 +224,14 @@ QString OutItemModel::getSizeText() const
 
 bool OutItemModel::remove(int id)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `id` = ?"), { id });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `id` = ?"), { id });
 }
 
 QList<int> OutItemModel::getIdsByOrderItemId(int orderItemId)
 {
     QList<int> out;
     for (const QVariant& v :
-        ProcessSql::column(
+        RecordSql::values(
             QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` ASC"), { orderItemId }))
         out << v.toInt();
     return out;
@@ -285,7 +284,7 @@ bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows)
     for (const OutItemModel* r : rows)
         values << r->order_item_id << r->name << r->size << r->area << r->count << r->total << r->note << r->color
                << r->spec << r->item_name << r->stock_flag;
-    return ProcessSql::exec(
+    return RecordSql::exec(
         QStringLiteral("INSERT INTO `out_item` (%1) VALUES %2").arg(Columns, rowMarks(int(rows.size()), 11)), values);
 }
 
@@ -304,8 +303,8 @@ bool OutItemModel::setNotes(const QHash<int, QString>& notes)
     QStringList marks;
     for (int i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
-    return ProcessSql::exec(QStringLiteral("UPDATE `out_item` SET `note` = %1 END WHERE `id` IN (%2)")
-                                .arg(cases, marks.join(QStringLiteral(", "))),
+    return RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `note` = %1 END WHERE `id` IN (%2)")
+                               .arg(cases, marks.join(QStringLiteral(", "))),
         values + ids);
 }
 
@@ -325,12 +324,12 @@ bool OutItemModel::removeByOrderItem(int orderItemId)
 
 bool OutItemModel::deleteTemporary()
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` < 0"));
+    return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` < 0"));
 }
 
 bool OutItemModel::deleteOrphans()
 {
-    return ProcessSql::exec(
+    return RecordSql::exec(
         QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` NOT IN (SELECT `id` FROM `order_item`)"));
 }
 
@@ -345,7 +344,7 @@ double OutItemModel::sumTotal(const QStringList& orderItemIds)
         values << itemId;
     }
     QVariantList row;
-    if (!ProcessSql::loadRow(
+    if (!RecordSql::loadRow(
             QStringLiteral("SELECT SUM(`total`) FROM `out_item` WHERE `order_item_id` IN (%1)").arg(marks.join(',')),
             values, &row))
         return 0;
@@ -355,7 +354,7 @@ double OutItemModel::sumTotal(const QStringList& orderItemIds)
 int OutItemModel::stockOutIdOfLine(int stockOutItemId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(
+    if (!RecordSql::loadRow(
             QStringLiteral("SELECT `stock_out_id` FROM `stock_out_item` WHERE `id` = ?"), { stockOutItemId }, &row)
         || row.at(0).isNull())
         return -1;
@@ -365,7 +364,7 @@ int OutItemModel::stockOutIdOfLine(int stockOutItemId)
 int OutItemModel::stockOutIdByLines(const QList<OutItemModel*>& rows)
 {
     for (const OutItemModel* r : rows) {
-        const QVariantList lines = ProcessSql::column(
+        const QVariantList lines = RecordSql::values(
             QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE `out_item_id` = ? ORDER BY `id`"), { r->id });
         int last = -1;
         for (const QVariant& line : lines)

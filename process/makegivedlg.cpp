@@ -1,7 +1,7 @@
 #include "makegivedlg.h"
 
 #include "processnumber.h"
-#include "processsql.h"
+#include "recordsql.h"
 #include "workassignment.h"
 #include "workerdlg.h"
 #include "xinfodlg.h"
@@ -17,13 +17,14 @@ constexpr int PriceRole = Qt::UserRole;
 constexpr int QuantityRole = Qt::UserRole + 1;
 constexpr int MoneyRole = Qt::UserRole + 2;
 constexpr int StatusRole = Qt::UserRole + 3;
+constexpr int WorkerRole = Qt::UserRole + 4;
 
 QTreeWidgetItem* copyRow(const QTreeWidgetItem* from)
 {
     auto* to = new QTreeWidgetItem;
     for (int c = 0; c < CellCount; ++c)
         to->setText(c, from->text(c));
-    for (int role : { PriceRole, QuantityRole, MoneyRole, StatusRole })
+    for (int role : { PriceRole, QuantityRole, MoneyRole, StatusRole, WorkerRole })
         to->setData(0, role, from->data(0, role));
     return to;
 }
@@ -102,9 +103,10 @@ void MakeGiveDlg::refreshSource()
     QHash<int, QString> names;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (ProcessSql::run(q,
-            QStringLiteral("SELECT `id`, `order_code`, `customer`, `item_name`, `item_code`, `size`, `color`, "
-                           "`price`, `quantity`, `money`, `note`, `name`, `status` FROM `step_item` WHERE `id` IN (%1)")
+    if (RecordSql::run(q,
+            QStringLiteral(
+                "SELECT `id`, `order_code`, `customer`, `item_name`, `item_code`, `size`, `color`, "
+                "`price`, `quantity`, `money`, `note`, `name`, `status`, `worker` FROM `step_item` WHERE `id` IN (%1)")
                 .arg(marks.join(QStringLiteral(", "))),
             values)) {
         while (q.next()) {
@@ -122,6 +124,7 @@ void MakeGiveDlg::refreshSource()
             row->setData(0, QuantityRole, quantity);
             row->setData(0, MoneyRole, money);
             row->setData(0, StatusRole, q.value(12).toString());
+            row->setData(0, WorkerRole, q.value(13).toString());
             rows.insert(q.value(0).toInt(), row);
             names.insert(q.value(0).toInt(), q.value(11).toString());
         }
@@ -224,6 +227,7 @@ void MakeGiveDlg::saveToLog()
             row.money = item->data(0, MoneyRole).toDouble();
             row.note = item->text(Note);
             row.listedStatus = item->data(0, StatusRole).toString();
+            row.listedWorker = item->data(0, WorkerRole).toString();
             group.rows << row;
         }
         groups << group;

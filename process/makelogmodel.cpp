@@ -1,6 +1,7 @@
 #include "makelogmodel.h"
 
-#include "processsql.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stepitemmodel.h"
 #include "transactionguard.h"
 #include "xsqltabelmodel.h"
@@ -109,18 +110,19 @@ bool MakeLogModel::writeCell(int id, const QString& column, const QVariant& valu
     static const QStringList columns = QString(Columns).remove(QLatin1Char('`')).split(QStringLiteral(", "));
     if (!columns.contains(column))
         return false;
-    TransactionGuard guard;
-    QVariantList row;
-    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `make_log` WHERE `id` = ? FOR UPDATE"), { id }, &row)
-        && ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `%1` = ? WHERE `id` = ?").arg(column), { value, id })
-        && guard.commit();
+    return RetryingTransaction::run([&] {
+        return RecordSql::value(QStringLiteral("SELECT `id` FROM `make_log` WHERE `id` = ? FOR UPDATE"), { id })
+                   .isValid()
+            && RecordSql::exec(
+                QStringLiteral("UPDATE `make_log` SET `%1` = ? WHERE `id` = ?").arg(column), { value, id });
+    });
 }
 
 void MakeLogModel::load(int id)
 {
     this->id = id;
     QVariantList row;
-    if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `make_log` WHERE `id` = ?").arg(Columns), { id }, &row))
+    if (RecordSql::loadRow(QStringLiteral("SELECT %1 FROM `make_log` WHERE `id` = ?").arg(Columns), { id }, &row))
         fill(row);
 }
 
@@ -128,7 +130,7 @@ bool MakeLogModel::loadByStepItemId(int stepItemId)
 {
     step_item_id = stepItemId;
     QVariantList row;
-    if (ProcessSql::loadRow(
+    if (RecordSql::loadRow(
             QStringLiteral("SELECT %1, `id` FROM `make_log` WHERE `step_item_id` = ? ORDER BY `id` LIMIT 1")
                 .arg(Columns),
             { stepItemId }, &row)) {
@@ -143,14 +145,15 @@ bool MakeLogModel::save()
     const bool isNew = id < 0;
     const QVariantList values { step, worker, order_code, customer, product, product_code, color, size, price, quantity,
         money, dateValue(assign_date), dateValue(finish_date), note, fullname, priority, stepValue(step_item_id) };
-    if (!ProcessSql::write(QStringLiteral("make_log"),
+    if (RecordSql::write(QStringLiteral("make_log"),
             QStringLiteral("INSERT INTO `make_log` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .arg(Columns),
             QStringLiteral("UPDATE `make_log` SET `step` = ?, `worker` = ?, `order_code` = ?, `customer` = ?, "
                            "`product` = ?, `product_code` = ?, `color` = ?, `size` = ?, `price` = ?, "
                            "`quantity` = ?, `money` = ?, `assign_date` = ?, `finish_date` = ?, `note` = ?, "
-                           "`fullname` = ?, `priority` = ?, `step_item_id` = ? WHERE `id` = ?"),
-            &id, values))
+                           "`fullname` = ?, `priority` = ?, `step_item_id` = ? WHERE `id` = %1"),
+            &id, values)
+        != RecordSql::Done)
         return false;
     if (isNew)
         initPriority();
@@ -161,7 +164,7 @@ void MakeLogModel::initPriority()
 {
     if (priority > 0)
         return;
-    if (ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `priority` = ? WHERE `id` = ?"), { id, id }))
+    if (RecordSql::exec(QStringLiteral("UPDATE `make_log` SET `priority` = ? WHERE `id` = ?"), { id, id }))
         priority = id;
 }
 
@@ -182,24 +185,29 @@ void MakeLogModel::setNew()
 
 bool MakeLogModel::remove(int id)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `make_log` WHERE `id` = ?"), { id });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `make_log` WHERE `id` = ?"), { id });
 }
 
 bool MakeLogModel::remove(const QList<int>& ids)
 {
-    TransactionGuard guard;
-    for (const int id : ids) {
-        if (!ProcessSql::deleteRows(QStringLiteral("DELETE FROM `make_log` WHERE `id` = ?"), { id }))
-            return false;
-    }
-    return guard.commit();
+    return RetryingTransaction::run([&] {
+        for (const int id : ids) {
+            if (RecordSql::affected(QStringLiteral("DELETE FROM `make_log` WHERE `id` = ?"), { id }) < 1)
+                return false;
+        }
+        return true;
+    });
 }
 
 bool MakeLogModel::swapPriorities(int id, int otherId)
 {
-    TransactionGuard guard;
+    return RetryingTransaction::run([&] { return swapOnce(id, otherId); });
+}
+
+bool MakeLogModel::swapOnce(int id, int otherId)
+{
     QSqlQuery q;
-    if (!ProcessSql::run(q,
+    if (!RecordSql::run(q,
             QStringLiteral("SELECT `id`, `priority` FROM `make_log` WHERE `id` IN (?, ?) ORDER BY `id` FOR UPDATE"),
             { id, otherId }))
         return false;
@@ -208,33 +216,32 @@ bool MakeLogModel::swapPriorities(int id, int otherId)
         priority.insert(q.value(0).toInt(), q.value(1));
     if (!priority.contains(id) || !priority.contains(otherId))
         return false;
-    return ProcessSql::exec(
+    return RecordSql::exec(
                QStringLiteral("UPDATE `make_log` SET `priority` = ? WHERE `id` = ?"), { priority.value(otherId), id })
-        && ProcessSql::exec(
-            QStringLiteral("UPDATE `make_log` SET `priority` = ? WHERE `id` = ?"), { priority.value(id), otherId })
-        && guard.commit();
+        && RecordSql::exec(
+            QStringLiteral("UPDATE `make_log` SET `priority` = ? WHERE `id` = ?"), { priority.value(id), otherId });
 }
 
 bool MakeLogModel::setRowFinishDate(int id, bool finished)
 {
-    TransactionGuard guard;
-    QVariantList row;
-    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `make_log` WHERE `id` = ? FOR UPDATE"), { id }, &row)
-        && ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `finish_date` = ? WHERE `id` = ?"),
-            { dateValue(finished ? QDate::currentDate() : QDate()), id })
-        && guard.commit();
+    return RetryingTransaction::run([&] {
+        return RecordSql::value(QStringLiteral("SELECT `id` FROM `make_log` WHERE `id` = ? FOR UPDATE"), { id })
+                   .isValid()
+            && RecordSql::exec(QStringLiteral("UPDATE `make_log` SET `finish_date` = ? WHERE `id` = ?"),
+                { dateValue(finished ? QDate::currentDate() : QDate()), id });
+    });
 }
 
 bool MakeLogModel::setWorker(const QString& worker, int stepItemId)
 {
-    return ProcessSql::exec(
+    return RecordSql::exec(
         QStringLiteral("UPDATE `make_log` SET `worker` = ? WHERE `step_item_id` = ?"), { worker, stepItemId });
 }
 
-bool MakeLogModel::setFinishDate(int stepItemId, bool finished)
+bool MakeLogModel::setFinishDate(int stepItemId, const QDate& day)
 {
-    return ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `finish_date` = ? WHERE `step_item_id` = ?"),
-        { dateValue(finished ? QDate::currentDate() : QDate()), stepItemId });
+    return RecordSql::exec(QStringLiteral("UPDATE `make_log` SET `finish_date` = ? WHERE `step_item_id` = ?"),
+        { dateValue(day), stepItemId });
 }
 
 bool MakeLogModel::syncFromStepItem(const StepItemModel& stepItem)

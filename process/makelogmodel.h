@@ -36,11 +36,11 @@ public:
     static bool remove(const QList<int>& ids);
     // The two rows exchange their stored priorities; false (nothing changed) when one is gone.
     static bool swapPriorities(int id, int otherId);
-    // The finish date of one row (today, or none), as a blank row is finished.
+    // The finish date of one row (today, or none), as a blank row is finished; false when the row is gone.
     static bool setRowFinishDate(int id, bool finished);
     static bool setWorker(const QString& worker, int stepItemId);
-    // Today's date, or NULL when un-finished, on every log row of the step.
-    static bool setFinishDate(int stepItemId, bool finished);
+    // That day, or NULL (an invalid day: un-finished), on every log row of the step.
+    static bool setFinishDate(int stepItemId, const QDate& day);
     // Brings the step's log row, when it has one, in line with the saved step; days and priority stay.
     static bool syncFromStepItem(const StepItemModel& stepItem);
 
@@ -65,4 +65,5 @@ public:
 
 private:
     void fill(const QVariantList& row);
+    static bool swapOnce(int id, int otherId);
 };

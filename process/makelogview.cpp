@@ -4,6 +4,8 @@
 #include "privilegecheck.h"
 #include "processnumber.h"
 #include "processprivileges.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "stepitemmodel.h"
 #include "xinfodlg.h"
@@ -257,18 +259,28 @@ void MakeLogView::finish(bool done)
             return;
     }
     const int stepItemId = logs->index(row, StepItemColumn).data().toInt();
+    const int logId = logs->index(row, IdColumn).data().toInt();
     // A logged step finishes as it does in the step list (its log rows, its end time and flag, the
-    // order's progress); a blank row only takes its date.
-    const bool written = stepItemId > 0
-        ? StepItemModel::setFinished(stepItemId, done)
-        : MakeLogModel::setRowFinishDate(logs->index(row, IdColumn).data().toInt(), done);
+    // order's progress); a blank row only takes its date, and so does a row whose step was deleted.
+    bool stepGone = false;
+    bool written
+        = stepItemId > 0 ? StepItemModel::setFinished(stepItemId, done) : MakeLogModel::setRowFinishDate(logId, done);
+    if (!written && stepItemId > 0 && !RetryingTransaction::lastRefusedBusy()
+        && !RecordSql::rowExists(QStringLiteral("step_item"), stepItemId) && !RecordSql::lastStatementFailed()) {
+        stepGone = true;
+        written = MakeLogModel::setRowFinishDate(logId, done);
+    }
     if (!written) {
-        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"),
+            RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
+                                                   : tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
         refresh();
         return;
     }
     refresh();
-    if (stepItemId > 0)
+    if (stepGone)
+        XInfoDlg::information(this, tr("提示"), tr("该加工环节已被其他用户删除，只设置了这条分配记录的完成日期"));
+    else if (stepItemId > 0)
         emit needRefreshStepItemFinishedState();
 }
 
@@ -294,6 +306,8 @@ void MakeLogView::del()
     for (const QModelIndex& index : rows)
         ids << index.data().toInt();
     if (!MakeLogModel::remove(ids))
-        XInfoDlg::information(this, tr("提示"), tr("删除失败，分配记录可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"),
+            RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
+                                                   : tr("删除失败，分配记录可能已被其他用户删除"));
     refresh();
 }

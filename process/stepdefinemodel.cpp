@@ -1,6 +1,6 @@
 #include "stepdefinemodel.h"
 
-#include "processsql.h"
+#include "recordsql.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
@@ -33,8 +33,8 @@ StepDefineModel::StepDefineModel(const QString& stepName)
     , step_name(stepName)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `id`, `measure`, `unit`, `price`, `default_worker` FROM "
-                                            "`step_define` WHERE `step_name` = ? ORDER BY `id` LIMIT 1"),
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `id`, `measure`, `unit`, `price`, `default_worker` FROM "
+                                           "`step_define` WHERE `step_name` = ? ORDER BY `id` LIMIT 1"),
             { stepName }, &row))
         return;
     id = row.at(0).toInt();
@@ -48,8 +48,8 @@ void StepDefineModel::load(int id)
 {
     this->id = id;
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `step_name`, `measure`, `unit`, `price`, `default_worker` "
-                                            "FROM `step_define` WHERE `id` = ?"),
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `step_name`, `measure`, `unit`, `price`, `default_worker` "
+                                           "FROM `step_define` WHERE `id` = ?"),
             { id }, &row))
         return;
     step_name = row.at(0).toString();
@@ -61,12 +61,13 @@ void StepDefineModel::load(int id)
 
 bool StepDefineModel::save()
 {
-    return ProcessSql::write(QStringLiteral("step_define"),
-        QStringLiteral("INSERT INTO `step_define` (`step_name`, `measure`, `unit`, `price`, `default_worker`) "
-                       "VALUES (?, ?, ?, ?, ?)"),
-        QStringLiteral("UPDATE `step_define` SET `step_name` = ?, `measure` = ?, `unit` = ?, `price` = ?, "
-                       "`default_worker` = ? WHERE `id` = ?"),
-        &id, { step_name, measure, unit, price, default_worker });
+    return RecordSql::write(QStringLiteral("step_define"),
+               QStringLiteral("INSERT INTO `step_define` (`step_name`, `measure`, `unit`, `price`, `default_worker`) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               QStringLiteral("UPDATE `step_define` SET `step_name` = ?, `measure` = ?, `unit` = ?, `price` = ?, "
+                              "`default_worker` = ? WHERE `id` = %1"),
+               &id, { step_name, measure, unit, price, default_worker })
+        == RecordSql::Done;
 }
 
 bool StepDefineModel::saveUniqueName(bool* duplicate)
@@ -75,7 +76,7 @@ bool StepDefineModel::saveUniqueName(bool* duplicate)
     TransactionGuard guard;
     QSqlQuery q;
     // The locking read also holds the gap where another workstation would insert the same name.
-    if (!ProcessSql::run(q,
+    if (!RecordSql::run(q,
             QStringLiteral("SELECT `id` FROM `step_define` WHERE `step_name` = ? AND `id` <> ? LIMIT 1 FOR UPDATE"),
             { step_name, id }))
         return false;
@@ -93,7 +94,7 @@ bool StepDefineModel::remove()
 
 bool StepDefineModel::remove(int id)
 {
-    return ProcessSql::deleteRows(QStringLiteral("DELETE FROM `step_define` WHERE `id` = ?"), { id });
+    return RecordSql::affected(QStringLiteral("DELETE FROM `step_define` WHERE `id` = ?"), { id }) > 0;
 }
 
 QStringList StepDefineModel::getMeasures()
@@ -109,7 +110,7 @@ QStringList StepDefineModel::getMeasures()
 QStringList StepDefineModel::getNames()
 {
     QStringList out;
-    for (const QVariant& v : ProcessSql::column(QStringLiteral("SELECT `step_name` FROM `step_define` ORDER BY `id`")))
+    for (const QVariant& v : RecordSql::values(QStringLiteral("SELECT `step_name` FROM `step_define` ORDER BY `id`")))
         out << v.toString();
     return out;
 }
@@ -117,7 +118,7 @@ QStringList StepDefineModel::getNames()
 QList<int> StepDefineModel::getIds()
 {
     QList<int> out;
-    for (const QVariant& v : ProcessSql::column(QStringLiteral("SELECT `id` FROM `step_define` ORDER BY `id`")))
+    for (const QVariant& v : RecordSql::values(QStringLiteral("SELECT `id` FROM `step_define` ORDER BY `id`")))
         out << v.toInt();
     return out;
 }
@@ -126,7 +127,7 @@ QMap<QString, QString> StepDefineModel::getDefaultWorkers()
 {
     QMap<QString, QString> out;
     QSqlQuery q;
-    if (!ProcessSql::run(q, QStringLiteral("SELECT `step_name`, `default_worker` FROM `step_define` ORDER BY `id`")))
+    if (!RecordSql::run(q, QStringLiteral("SELECT `step_name`, `default_worker` FROM `step_define` ORDER BY `id`")))
         return out;
     while (q.next())
         out.insert(q.value(0).toString(), q.value(1).toString());
@@ -136,7 +137,7 @@ QMap<QString, QString> StepDefineModel::getDefaultWorkers()
 bool StepDefineModel::hasName(const QString& name)
 {
     QVariantList row;
-    return ProcessSql::loadRow(
+    return RecordSql::loadRow(
                QStringLiteral("SELECT `id` FROM `step_define` WHERE `step_name` = ? LIMIT 1"), { name }, &row)
         && row.at(0).toInt() > 0;
 }

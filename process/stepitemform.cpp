@@ -2,12 +2,16 @@
 
 #include "globalparam.h"
 #include "processnumber.h"
+#include "retryingtransaction.h"
 #include "stepdefinedlg.h"
 #include "stepdefinemodel.h"
 #include "stepitemmodel.h"
 #include "unitmodel.h"
 #include "workerdlg.h"
 #include "xinfodlg.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
 
 namespace {
 // The earliest time an edit holds stands for "not set" and shows blank.
@@ -21,6 +25,9 @@ StepItemForm::StepItemForm(QWidget* parent)
     for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
         edit->setMinimumDateTime(Unset);
         edit->setSpecialValueText(QStringLiteral(" "));
+        // A blank time is picked and stepped from today, not from the blank's 1900.
+        edit->installEventFilter(this);
+        edit->calendarWidget()->installEventFilter(this);
     }
     fillLists();
     connect(cbStepName, &QComboBox::currentIndexChanged, this,
@@ -70,10 +77,33 @@ void StepItemForm::setOrderItem(int id)
     leColor->setText(texts.color);
 }
 
+bool StepItemForm::eventFilter(QObject* watched, QEvent* event)
+{
+    for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
+        if (edit->dateTime() != Unset)
+            continue;
+        if (watched == edit->calendarWidget() && event->type() == QEvent::Show) {
+            const QDate today = QDate::currentDate();
+            edit->calendarWidget()->setCurrentPage(today.year(), today.month());
+        } else if (watched == edit) {
+            const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+            const bool steps = event->type() == QEvent::Wheel
+                || (key && !(key->modifiers() & Qt::AltModifier)
+                    && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+                        || key->key() == Qt::Key_PageDown));
+            if (steps) {
+                edit->setDateTime(QDateTime::currentDateTime());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void StepItemForm::load(int id)
 {
-    stepItemId = id;
-    const StepItemModel step(id);
+    step.load(id);
+    loadedFinished = step.end_time.isValid();
     cbStepName->setEditText(step.name);
     leWorker->setText(step.worker);
     showTime(dteStart, step.start_time);
@@ -100,13 +130,16 @@ void StepItemForm::save()
     if (!ProcessNumber::readField(leQuantity, &quantity) || !ProcessNumber::readField(lePrice, &price)
         || !ProcessNumber::readField(leMoney, &money))
         return;
-    StepItemModel step(stepItemId);
     if (orderItemId > 0)
         step.order_item_id = orderItemId;
     step.name = cbStepName->currentText();
     step.worker = leWorker->text();
     step.start_time = timeOf(dteStart);
+    // A time typed or cleared finishes or un-finishes the step as the finish command does.
     step.end_time = timeOf(dteEnd);
+    const bool finishing = step.end_time.isValid() != loadedFinished;
+    if (finishing)
+        step.finish_flag = step.end_time.isValid() ? 1 : -1;
     step.quantity = quantity;
     step.unit = cbUnit->currentText();
     step.price = price;
@@ -118,10 +151,14 @@ void StepItemForm::save()
     step.item_code = leItemCode->text();
     step.size = leSize->text();
     step.color = leColor->text();
-    if (step.save())
+    const bool saved = RetryingTransaction::run({ &step }, [this, finishing] {
+        return step.lockItsOrder() && step.save()
+            && (!finishing || StepItemModel::applyFinish(step.id, step.end_time.isValid(), step.end_time));
+    });
+    if (saved)
         accept();
     else
-        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), step.saveErrorText());
 }
 
 void StepItemForm::fillDefaultWorker(const QString& stepName)

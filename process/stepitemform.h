@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stepitemmodel.h"
 #include "ui_stepitemform.h"
 
 #include <QDialog>
@@ -22,6 +23,9 @@ public slots:
     void browseWorker();
     void calculateMoney();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillLists();
     void showTime(QDateTimeEdit* edit, const QDateTime& time);
@@ -29,5 +33,7 @@ private:
 
     QMap<QString, QString> defaultWorkers;
     int orderItemId = -1;
-    int stepItemId = -1;
+    // The step as loaded: a save writes only what the user changed since.
+    StepItemModel step { -1 };
+    bool loadedFinished = false;
 };

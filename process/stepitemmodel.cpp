@@ -2,7 +2,8 @@
 
 #include "globalparam.h"
 #include "makelogmodel.h"
-#include "processsql.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stepdefinemodel.h"
 #include "transactionguard.h"
 #include "xsqltabelmodel.h"
@@ -86,39 +87,37 @@ StepItemModel::StepItemModel(int orderItemId, const QString& name)
     , name(name)
     , status(Unassigned)
 {
-    QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT `id`, %1 FROM `step_item` WHERE `name` = ? AND "
-                                            "`order_item_id` = ? ORDER BY `id` LIMIT 1")
-                                 .arg(Columns),
-            { name, orderItemId }, &row))
+    if (!loadRecordWhere(QStringLiteral("`name` = ? AND `order_item_id` = ? ORDER BY `id`"), { name, orderItemId }))
         return;
-    id = row.at(0).toInt();
-    fill(row, 1);
     this->name = name;
 }
 
-void StepItemModel::fill(const QVariantList& row, int from)
+QString StepItemModel::recordTable() const
 {
-    int i = from;
-    order_item_id = row.at(i++).toInt();
-    name = row.at(i++).toString();
-    worker = row.at(i++).toString();
-    start_time = row.at(i++).toDateTime();
-    end_time = row.at(i++).toDateTime();
-    quantity = row.at(i++).toDouble();
-    unit = row.at(i++).toString();
-    price = row.at(i++).toDouble();
-    money = row.at(i++).toDouble();
-    measure = row.at(i++).toString();
-    order_code = row.at(i++).toString();
-    customer = row.at(i++).toString();
-    item_name = row.at(i++).toString();
-    item_code = row.at(i++).toString();
-    size = row.at(i++).toString();
-    color = row.at(i++).toString();
-    note = row.at(i++).toString();
-    status = row.at(i++).toString();
-    finish_flag = row.at(i++).toInt();
+    return QStringLiteral("step_item");
+}
+
+QString StepItemModel::columnCaption(const QString& column) const
+{
+    static const QHash<QString, const char*> captions { { QStringLiteral("name"), "加工环节" },
+        { QStringLiteral("worker"), "作业员" }, { QStringLiteral("start_time"), "开始时间" },
+        { QStringLiteral("end_time"), "完成时间" }, { QStringLiteral("quantity"), "数量" },
+        { QStringLiteral("unit"), "单位" }, { QStringLiteral("price"), "单价(元)" },
+        { QStringLiteral("money"), "金额(元)" }, { QStringLiteral("measure"), "计量方法" },
+        { QStringLiteral("order_code"), "订单号" }, { QStringLiteral("customer"), "客户" },
+        { QStringLiteral("item_name"), "产品名" }, { QStringLiteral("item_code"), "款式" },
+        { QStringLiteral("size"), "尺寸" }, { QStringLiteral("color"), "颜色" }, { QStringLiteral("note"), "备注" },
+        { QStringLiteral("status"), "状态" }, { QStringLiteral("finish_flag"), "完成标志" } };
+    const char* caption = captions.value(column);
+    return caption ? QCoreApplication::translate("StepItemModel", caption) : column;
+}
+
+void StepItemModel::describeColumns(RecordColumns& c)
+{
+    c("order_item_id", order_item_id)("name", name)("worker", worker)("start_time", start_time)("end_time", end_time)(
+        "quantity", quantity)("unit", unit)("price", price)("money", money)("measure", measure)(
+        "order_code", order_code)("customer", customer)("item_name", item_name)("item_code", item_code)("size", size)(
+        "color", color)("note", note)("status", status)("finish_flag", finish_flag);
 }
 
 QVariant StepItemModel::data(const QModelIndex& index, int role) const
@@ -168,17 +167,15 @@ QString StepItemModel::selectStatement() const
 void StepItemModel::load(int id)
 {
     this->id = id;
-    QVariantList row;
-    if (ProcessSql::loadRow(QStringLiteral("SELECT %1 FROM `step_item` WHERE `id` = ?").arg(Columns), { id }, &row))
-        fill(row, 0);
+    loadRecord(id);
 }
 
 bool StepItemModel::takeOrderItemTexts(int orderItemId)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(QStringLiteral("SELECT o.`code`, o.`customer`, i.`name`, i.`code`, i.`spec`, i.`color` "
-                                            "FROM `order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` "
-                                            "WHERE i.`id` = ?"),
+    if (!RecordSql::loadRow(QStringLiteral("SELECT o.`code`, o.`customer`, i.`name`, i.`code`, i.`spec`, i.`color` "
+                                           "FROM `order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` "
+                                           "WHERE i.`id` = ?"),
             { orderItemId }, &row))
         return false;
     order_item_id = orderItemId;
@@ -193,21 +190,56 @@ bool StepItemModel::takeOrderItemTexts(int orderItemId)
 
 QVariantList StepItemModel::columnValues() const
 {
-    return { order_item_id, name, worker, ProcessSql::dateTimeValue(start_time), ProcessSql::dateTimeValue(end_time),
-        quantity, unit, price, money, measure, order_code, customer, item_name, item_code, size, color, note, status,
+    return { order_item_id, name, worker, RecordSql::dateTime(start_time), RecordSql::dateTime(end_time), quantity,
+        unit, price, money, measure, order_code, customer, item_name, item_code, size, color, note, status,
         finish_flag };
 }
 
 bool StepItemModel::save()
 {
-    return ProcessSql::write(QStringLiteral("step_item"),
-        QStringLiteral("INSERT INTO `step_item` (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(Columns),
-        QStringLiteral("UPDATE `step_item` SET `order_item_id` = ?, `name` = ?, `worker` = ?, `start_time` = ?, "
-                       "`end_time` = ?, `quantity` = ?, `unit` = ?, `price` = ?, `money` = ?, `measure` = ?, "
-                       "`order_code` = ?, `customer` = ?, `item_name` = ?, `item_code` = ?, `size` = ?, `color` = ?, "
-                       "`note` = ?, `status` = ?, `finish_flag` = ? WHERE `id` = ?"),
-        &id, columnValues());
+    return saveRecord();
+}
+
+namespace {
+// The order of that order line, locked; false when the line is gone or the lock was given up.
+bool lockOrderOfLine(int orderItemId)
+{
+    // The order row alone: a lock on the order line too would meet recomputes of the order's money,
+    // which read its lines after locking the order.
+    const QVariant orderId
+        = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { orderItemId });
+    return orderId.isValid()
+        && RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId })
+               .isValid();
+}
+
+// The order of the step locked first, then the step; its order line in orderItemId. False when the step
+// is gone or a lock was given up.
+bool lockStepAndOrder(int id, int* orderItemId)
+{
+    const QVariant line
+        = RecordSql::value(QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ?"), { id });
+    if (!line.isValid())
+        return false;
+    // A step whose line is gone has no progress to keep; it is locked alone.
+    lockOrderOfLine(line.toInt());
+    if (RecordSql::lastStatementFailed())
+        return false;
+    const QVariant locked
+        = RecordSql::value(QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id });
+    if (!locked.isValid())
+        return false;
+    *orderItemId = locked.toInt();
+    return true;
+}
+}
+
+bool StepItemModel::lockItsOrder()
+{
+    if (lockOrderOfLine(order_item_id) || !RecordSql::lastStatementFailed())
+        return true;
+    setSaveError(whyNoRow());
+    return false;
 }
 
 bool StepItemModel::remove()
@@ -232,31 +264,25 @@ bool StepItemModel::isSingleGlassArea() const
 
 bool StepItemModel::remove(int id)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `step_item` WHERE `id` = ?"), { id });
+    return remove(QList<int> { id });
 }
 
 QList<int> StepItemModel::getIdsByOrderItemId(int orderItemId)
 {
-    QList<int> out;
-    for (const QVariant& v : ProcessSql::column(
-             QStringLiteral("SELECT `id` FROM `step_item` WHERE `order_item_id` = ? ORDER BY `id`"), { orderItemId }))
-        out << v.toInt();
-    return out;
+    return RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `step_item` WHERE `order_item_id` = ? ORDER BY `id`"), { orderItemId });
 }
 
 QStringList StepItemModel::getNamesByOrderItemId(int orderItemId)
 {
-    QStringList out;
-    for (const QVariant& v : ProcessSql::column(
-             QStringLiteral("SELECT `name` FROM `step_item` WHERE `order_item_id` = ? ORDER BY `id`"), { orderItemId }))
-        out << v.toString();
-    return out;
+    return RecordSql::column(
+        QStringLiteral("SELECT `name` FROM `step_item` WHERE `order_item_id` = ? ORDER BY `id`"), { orderItemId });
 }
 
 bool StepItemModel::hasStepNamed(int orderItemId, const QString& name)
 {
     QVariantList row;
-    return ProcessSql::loadRow(
+    return RecordSql::loadRow(
                QStringLiteral("SELECT `id` FROM `step_item` WHERE `order_item_id` = ? AND `name` = ? LIMIT 1"),
                { orderItemId, name }, &row)
         && row.at(0).toInt() > 0;
@@ -265,7 +291,7 @@ bool StepItemModel::hasStepNamed(int orderItemId, const QString& name)
 bool StepItemModel::hasSteps(int orderItemId)
 {
     QVariantList row;
-    return ProcessSql::loadRow(
+    return RecordSql::loadRow(
                QStringLiteral("SELECT `id` FROM `step_item` WHERE `order_item_id` = ? LIMIT 1"), { orderItemId }, &row)
         && row.at(0).toInt() > 0;
 }
@@ -273,63 +299,99 @@ bool StepItemModel::hasSteps(int orderItemId)
 bool StepItemModel::isFinished(int id)
 {
     QVariantList row;
-    return ProcessSql::loadRow(QStringLiteral("SELECT `finish_flag` FROM `step_item` WHERE `id` = ?"), { id }, &row)
+    return RecordSql::loadRow(QStringLiteral("SELECT `finish_flag` FROM `step_item` WHERE `id` = ?"), { id }, &row)
         && row.at(0).toInt() > 0;
 }
 
 bool StepItemModel::removeByOrderItemId(int orderItemId)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `step_item` WHERE `order_item_id` = ?"), { orderItemId });
+    return RecordSql::exec(QStringLiteral("DELETE FROM `step_item` WHERE `order_item_id` = ?"), { orderItemId });
 }
 
-bool StepItemModel::setFinished(int id, bool finished)
+bool StepItemModel::setFinished(int id, bool finished, const QDateTime& at)
 {
-    TransactionGuard guard;
-    QVariantList row;
-    if (!ProcessSql::loadRow(
-            QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id }, &row))
+    const QDateTime end = at.isValid() ? at : QDateTime::currentDateTime();
+    return RetryingTransaction::run([&] {
+        int orderItemId = -1;
+        return lockStepAndOrder(id, &orderItemId) && applyFinish(id, finished, end);
+    });
+}
+
+bool StepItemModel::applyFinish(int id, bool finished, const QDateTime& at)
+{
+    const QVariant line
+        = RecordSql::value(QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id });
+    if (!line.isValid())
         return false;
-    const int orderItemId = row.at(0).toInt();
-    const QVariant endTime = ProcessSql::dateTimeValue(finished ? QDateTime::currentDateTime() : QDateTime());
-    return ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `end_time` = ?, `finish_flag` = ? WHERE `id` = ?"),
-               { endTime, finished ? 1 : -1, id })
-        && MakeLogModel::setFinishDate(id, finished) && updateOrderProcessStatus(orderItemId) && guard.commit();
+    return RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `end_time` = ?, `finish_flag` = ? WHERE `id` = ?"),
+               { RecordSql::dateTime(finished ? at : QDateTime()), finished ? 1 : -1, id })
+        && MakeLogModel::setFinishDate(id, finished ? at.date() : QDate()) && updateOrderProcessStatus(line.toInt());
 }
 
 bool StepItemModel::remove(const QList<int>& ids)
 {
-    TransactionGuard guard;
-    for (const int id : ids) {
-        if (!ProcessSql::deleteRows(QStringLiteral("DELETE FROM `step_item` WHERE `id` = ?"), { id }))
+    QList<int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return RetryingTransaction::run([&] {
+        // The orders first, in id order, then the steps: as finishing does.
+        const QVariantList values = RecordSql::distinctIds(sorted);
+        const QList<int> orders = RecordSql::ids(
+            QStringLiteral(
+                "SELECT DISTINCT o.`id` FROM `step_item` s JOIN `order_item` i ON i.`id` = s.`order_item_id` "
+                "JOIN `order` o ON o.`id` = i.`order_id` WHERE s.`id` IN (%1) ORDER BY o.`id`")
+                .arg(RecordSql::marks(int(values.size()))),
+            values);
+        if (RecordSql::lastStatementFailed())
             return false;
-    }
-    return guard.commit();
+        if (!orders.isEmpty()
+            && !RecordSql::exec(QStringLiteral("SELECT `id` FROM `order` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+                                    .arg(RecordSql::marks(int(orders.size()))),
+                RecordSql::distinctIds(orders)))
+            return false;
+        QList<int> lines;
+        for (const int id : std::as_const(sorted)) {
+            const QVariant line = RecordSql::value(
+                QStringLiteral("SELECT `order_item_id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id });
+            if (!line.isValid())
+                return false;
+            if (!lines.contains(line.toInt()))
+                lines << line.toInt();
+            if (RecordSql::affected(QStringLiteral("DELETE FROM `step_item` WHERE `id` = ?"), { id }) != 1)
+                return false;
+        }
+        for (const int line : std::as_const(lines))
+            if (!updateOrderProcessStatus(line))
+                return false;
+        return true;
+    });
 }
 
 bool StepItemModel::setStartTime(int id, const QDateTime& time)
 {
-    TransactionGuard guard;
-    QVariantList row;
-    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id }, &row)
-        && ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `start_time` = ? WHERE `id` = ?"),
-            { ProcessSql::dateTimeValue(time), id })
-        && guard.commit();
+    return RetryingTransaction::run([&] {
+        return RecordSql::value(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id })
+                   .isValid()
+            && RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `start_time` = ? WHERE `id` = ?"),
+                { RecordSql::dateTime(time), id });
+    });
 }
 
 bool StepItemModel::setWorker(int id, const QString& worker)
 {
-    TransactionGuard guard;
-    QVariantList row;
-    return ProcessSql::loadRow(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id }, &row)
-        && ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ? WHERE `id` = ?"), { worker, id })
-        && MakeLogModel::setWorker(worker, id) && guard.commit();
+    return RetryingTransaction::run([&] {
+        return RecordSql::value(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { id })
+                   .isValid()
+            && RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ? WHERE `id` = ?"), { worker, id })
+            && MakeLogModel::setWorker(worker, id);
+    });
 }
 
 namespace {
 void timeRange(const char* column, QDateTime& first, QDateTime& last)
 {
     QVariantList row;
-    if (!ProcessSql::loadRow(
+    if (!RecordSql::loadRow(
             QStringLiteral("SELECT MIN(`%1`), MAX(`%1`) FROM `step_item`").arg(QLatin1String(column)), {}, &row))
         return;
     first = row.at(0).toDateTime();
@@ -343,7 +405,7 @@ bool StepItemModel::getSums(const QString& filter, double* quantity, double* mon
     *money = 0;
     QVariantList row;
     const QString where = filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
-    if (!ProcessSql::loadRow(
+    if (!RecordSql::loadRow(
             QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0), COALESCE(SUM(`money`), 0) FROM `step_item`") + where,
             {}, &row))
         return false;
@@ -374,7 +436,7 @@ QString StepItemModel::getStepTableHtml(const QList<int>& orderIds)
     auto tr = [](const char* text) { return QCoreApplication::translate("StepItemModel", text); };
     const QStringList steps = StepDefineModel::getNames();
     QVariantList labels;
-    ProcessSql::loadRow(
+    RecordSql::loadRow(
         QStringLiteral("SELECT `name`, `code` FROM `order_item_label` ORDER BY `id` LIMIT 1"), {}, &labels);
     const QString nameLabel = labels.value(0).toString();
     const QString codeLabel = labels.value(1).toString();
@@ -407,7 +469,7 @@ QString StepItemModel::getStepTableHtml(const QList<int>& orderIds)
         QHash<int, QList<QStringList>> linesOf;
         QSqlQuery q;
         q.setForwardOnly(true);
-        if (ProcessSql::run(q,
+        if (RecordSql::run(q,
                 QStringLiteral("SELECT i.`order_id`, o.`code`, o.`customer`, i.`name`, i.`code` FROM `order_item` i "
                                "LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE i.`order_id` IN (%1) "
                                "ORDER BY i.`order_id`, i.`id`")
@@ -495,10 +557,8 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         const QString& stepName = names.at(at);
         const Definition& def = definitions.at(at);
         StepItemModel step(-1);
-        if (!stored.at(at).isEmpty()) {
-            step.id = stored.at(at).at(0).toInt();
-            step.fill(stored.at(at), 1);
-        }
+        if (!stored.at(at).isEmpty())
+            step.takeRow(stored.at(at).at(0).toInt(), stored.at(at).mid(1));
         const bool isNew = step.id < 0;
         step.order_item_id = item.orderItemId;
         step.name = stepName;
@@ -556,7 +616,7 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         }
     }
     if (!newRows.isEmpty()
-        && !ProcessSql::exec(
+        && !RecordSql::exec(
             QStringLiteral("INSERT INTO `step_item` (%1) VALUES %2").arg(Columns, newRows.join(QStringLiteral(", "))),
             newValues))
         return false;
@@ -565,21 +625,21 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
 
 bool StepItemModel::updateOrderInfo(int orderId)
 {
-    return ProcessSql::exec(QStringLiteral("UPDATE `step_item` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
-                                           "JOIN `order` o ON i.`order_id` = o.`id` "
-                                           "SET s.`order_code` = o.`code`, s.`customer` = o.`customer` "
-                                           "WHERE o.`id` = ?"),
+    return RecordSql::exec(QStringLiteral("UPDATE `step_item` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
+                                          "JOIN `order` o ON i.`order_id` = o.`id` "
+                                          "SET s.`order_code` = o.`code`, s.`customer` = o.`customer` "
+                                          "WHERE o.`id` = ?"),
         { orderId });
 }
 
 bool StepItemModel::updateOrderProcessStatus(int orderItemId)
 {
     // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it.
-    return ProcessSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT i.`order_id`, COUNT(*) AS steps, "
-                                           "SUM(s.`finish_flag` > 0) AS finished FROM `step_item` s "
-                                           "JOIN `order_item` i ON s.`order_item_id` = i.`id` "
-                                           "WHERE i.`order_id` = (SELECT `order_id` FROM `order_item` WHERE `id` = ?) "
-                                           "GROUP BY i.`order_id`) t ON o.`id` = t.`order_id` "
-                                           "SET o.`process_status` = (t.finished * 100 DIV t.steps) / 100"),
+    return RecordSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT i.`order_id`, COUNT(*) AS steps, "
+                                          "SUM(s.`finish_flag` > 0) AS finished FROM `step_item` s "
+                                          "JOIN `order_item` i ON s.`order_item_id` = i.`id` "
+                                          "WHERE i.`order_id` = (SELECT `order_id` FROM `order_item` WHERE `id` = ?) "
+                                          "GROUP BY i.`order_id`) t ON o.`id` = t.`order_id` "
+                                          "SET o.`process_status` = (t.finished * 100 DIV t.steps) / 100"),
         { orderItemId });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record.h"
 #include "stepsource.h"
 
 #include <QDateTime>
@@ -10,7 +11,10 @@
 // Table `step_item`: one production step of one order line, with copies of the line's texts so that
 // workshop lists need no joins. The list model of the step views (coloured by progress) and, built from
 // an id, a single step (id -1: not stored).
-class StepItemModel : public QSqlTableModel {
+//
+// Everything that moves an order's progress locks the order row first and then its steps: two
+// workstations working on steps of one order queue at the order instead of deadlocking over its steps.
+class StepItemModel : public QSqlTableModel, public Record {
 public:
     explicit StepItemModel(QObject* parent);
     explicit StepItemModel(int id = -1);
@@ -30,15 +34,20 @@ public:
     // A step entered by hand for that order line: the line's order code, customer, name, style code,
     // size and colour, as created steps have them. False when the line is not stored.
     bool takeOrderItemTexts(int orderItemId);
-    // Writes every column (an unset time as NULL); false when the statement fails or the row is gone.
+    // Inserts a new step; a stored one writes only the fields changed since it was loaded and refuses a
+    // field another user changed meanwhile (saveError() says why a save failed). An unset time is NULL.
     bool save();
+    // Locks the order of the step's line, as every change of the order's progress does first; false
+    // (with the save error set) when the step is gone or the lock was given up.
+    bool lockItsOrder();
     bool remove();
     void setAssigned(bool assigned);
     bool isAssigned() const;
     bool isSingleGlassArea() const;
 
     static bool remove(int id);
-    // Deletes the steps together; when one of them is gone already, none is deleted.
+    // Deletes the steps together and brings their orders' progress up to date; when one of them is gone
+    // already, none is deleted.
     static bool remove(const QList<int>& ids);
     static bool setStartTime(int id, const QDateTime& time);
     // The step's worker and the worker of its work log rows; false when the step is gone.
@@ -49,10 +58,12 @@ public:
     static bool hasSteps(int orderItemId);
     static bool isFinished(int id);
     static bool removeByOrderItemId(int orderItemId);
-    // Finishes or un-finishes a step as one change: its end time (now, or NULL), its finish flag (1 or -1),
-    // the finish date of its work log rows (today, or NULL) and the progress of its order. Nothing of it
-    // stays when a part fails.
-    static bool setFinished(int id, bool finished);
+    // Finishes or un-finishes a step as one change: its end time (at, by default now; or NULL), its finish
+    // flag (1 or -1), the finish date of its work log rows (that day, or NULL) and the progress of its
+    // order. Nothing of it stays when a part fails; a deadlock is run again.
+    static bool setFinished(int id, bool finished, const QDateTime& at = QDateTime());
+    // The same inside a caller's transaction that has locked the step's order already.
+    static bool applyFinish(int id, bool finished, const QDateTime& at);
     // The sums of quantity and money over the steps meeting the condition (a list filter made in code).
     static bool getSums(const QString& filter, double* quantity, double* money);
     static void getStartTimeRange(QDateTime& first, QDateTime& last);
@@ -99,10 +110,13 @@ public:
 
 protected:
     QString selectStatement() const override;
+    QString recordTable() const override;
+    QString columnCaption(const QString& column) const override;
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
 
 private:
     bool narrowFilter = false;
-    void fill(const QVariantList& row, int from);
     // The stored columns in the order of the statements' column list.
     QVariantList columnValues() const;
 };

@@ -4,6 +4,7 @@
 #include "localsetting.h"
 #include "privilegecheck.h"
 #include "processprivileges.h"
+#include "retryingtransaction.h"
 #include "stepitemdelegate.h"
 #include "stepitemform.h"
 #include "stepitemmodel.h"
@@ -30,6 +31,12 @@ enum Column {
     StatusColumn = 18,
     FlagColumn = 19
 };
+
+// What a failed change tells: a lock given up is not a deleted step.
+QString failureText(const QString& gone)
+{
+    return RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : gone;
+}
 
 // An unset time: NULL, or the zero date an empty text once became.
 bool isSet(const QVariant& time)
@@ -176,7 +183,7 @@ void StepItemView::del()
     const bool removed = StepItemModel::remove(ids);
     QApplication::restoreOverrideCursor();
     if (!removed)
-        XInfoDlg::information(this, tr("提示"), tr("删除失败，加工环节可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), failureText(tr("删除失败，加工环节可能已被其他用户删除")));
     refresh();
 }
 
@@ -189,7 +196,7 @@ void StepItemView::setStarted()
     if (question.declined())
         return;
     if (!StepItemModel::setStartTime(id, QDateTime::currentDateTime())) {
-        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
         refresh();
         return;
     }
@@ -220,7 +227,7 @@ void StepItemView::finish(bool done)
     }
     // End time, finish flag, the work log's finish date and the order's progress change as one.
     if (!StepItemModel::setFinished(currentId(), done)) {
-        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
         refresh();
         return;
     }
@@ -245,7 +252,7 @@ void StepItemView::browseWorker()
     if (dlg.exec() != QDialog::Accepted)
         return;
     if (!StepItemModel::setWorker(id, dlg.getSelectedName()))
-        XInfoDlg::information(this, tr("提示"), tr("保存失败，加工环节可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
     refresh();
 }
 

@@ -1,7 +1,7 @@
 #include "workassignment.h"
 
-#include "processsql.h"
-#include "transactionguard.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -37,6 +37,16 @@ constexpr int InsertChunk = 200;
 
 bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, QString* error)
 {
+    QString problem;
+    if (RetryingTransaction::run([&] { return saveOnce(groups, assignDate, &problem); }))
+        return true;
+    if (error)
+        *error = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : problem;
+    return false;
+}
+
+bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDate, QString* error)
+{
     // The last group a step stands in wins; steps keep the order of those last places.
     QHash<int, QPair<int, int>> placeOf;
     QList<int> order;
@@ -57,35 +67,46 @@ bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, Q
         return false;
     };
     const QString failed = tr("保存分配记录失败，没有保存任何分配");
-    TransactionGuard guard;
-    if (!guard.isActive())
-        return fail(failed);
 
-    // The steps first, locked in id order: a second workstation assigning them waits for this one.
+    // Their orders first, then the steps, each in id order, as finishing a step locks them: a second
+    // workstation assigning or finishing steps of the same orders waits for this one.
     QList<int> sorted = order;
     std::sort(sorted.begin(), sorted.end());
-    QHash<int, QString> statusOf;
+    const QList<int> orders = RecordSql::ids(
+        QStringLiteral("SELECT DISTINCT i.`order_id` FROM `step_item` s JOIN `order_item` i ON i.`id` = "
+                       "s.`order_item_id` WHERE s.`id` IN (%1) ORDER BY i.`order_id`")
+            .arg(marks(sorted.size())),
+        values(sorted));
+    if (RecordSql::lastStatementFailed()
+        || (!orders.isEmpty()
+            && !RecordSql::exec(QStringLiteral("SELECT `id` FROM `order` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+                                    .arg(marks(orders.size())),
+                values(orders))))
+        return fail(failed);
+    QHash<int, QPair<QString, QString>> storedOf;
     QSqlQuery steps;
-    if (!ProcessSql::run(steps,
-            QStringLiteral("SELECT `id`, `status` FROM `step_item` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+    if (!RecordSql::run(steps,
+            QStringLiteral(
+                "SELECT `id`, `status`, `worker` FROM `step_item` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
                 .arg(marks(sorted.size())),
             values(sorted)))
         return fail(failed);
     while (steps.next())
-        statusOf.insert(steps.value(0).toInt(), steps.value(1).toString());
+        storedOf.insert(steps.value(0).toInt(), { steps.value(1).toString(), steps.value(2).toString() });
     for (const int id : std::as_const(order)) {
         const auto [g, r] = placeOf.value(id);
         const Row& row = groups.at(g).rows.at(r);
-        if (!statusOf.contains(id))
+        if (!storedOf.contains(id))
             return fail(tr("订单%1的加工环节已被删除，没有保存任何分配").arg(row.orderCode));
-        if (statusOf.value(id) == Assigned && row.listedStatus != Assigned)
+        const auto [status, worker] = storedOf.value(id);
+        if (status == Assigned && (row.listedStatus != Assigned || worker != row.listedWorker))
             return fail(tr("订单%1的加工环节已由其他用户分配，没有保存任何分配").arg(row.orderCode));
     }
 
     // The log row each step has already: it is reused, so a step keeps one row, its priority and finish date.
     QHash<int, int> logOf;
     QSqlQuery logs;
-    if (!ProcessSql::run(logs,
+    if (!RecordSql::run(logs,
             QStringLiteral("SELECT `step_item_id`, `id` FROM `make_log` WHERE `step_item_id` IN (%1) ORDER BY `id` "
                            "FOR UPDATE")
                 .arg(marks(sorted.size())),
@@ -102,7 +123,7 @@ bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, Q
     auto flush = [&]() {
         if (freshRows.isEmpty())
             return true;
-        const bool ok = ProcessSql::exec(
+        const bool ok = RecordSql::exec(
             QStringLiteral("INSERT INTO `make_log` (`step`, `worker`, `order_code`, `customer`, `product`, "
                            "`product_code`, `color`, `size`, `price`, `quantity`, `money`, `assign_date`, `note`, "
                            "`fullname`, `step_item_id`) VALUES %1")
@@ -119,10 +140,10 @@ bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, Q
         const QVariantList fields { group.step, group.worker, row.orderCode, row.customer, row.product, row.productCode,
             row.color, row.size, row.price, row.quantity, row.money, assignDate, row.note, group.worker };
         if (logOf.contains(id)) {
-            if (!ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `step` = ?, `worker` = ?, `order_code` = ?, "
-                                                 "`customer` = ?, `product` = ?, `product_code` = ?, `color` = ?, "
-                                                 "`size` = ?, `price` = ?, `quantity` = ?, `money` = ?, "
-                                                 "`assign_date` = ?, `note` = ?, `fullname` = ? WHERE `id` = ?"),
+            if (!RecordSql::exec(QStringLiteral("UPDATE `make_log` SET `step` = ?, `worker` = ?, `order_code` = ?, "
+                                                "`customer` = ?, `product` = ?, `product_code` = ?, `color` = ?, "
+                                                "`size` = ?, `price` = ?, `quantity` = ?, `money` = ?, "
+                                                "`assign_date` = ?, `note` = ?, `fullname` = ? WHERE `id` = ?"),
                     fields + QVariantList { logOf.value(id) }))
                 return fail(failed);
             continue;
@@ -137,9 +158,9 @@ bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, Q
         return fail(failed);
     // A new row's priority is its id, so the rows of a day keep the order they were logged in.
     if (!fresh.isEmpty()
-        && !ProcessSql::exec(QStringLiteral("UPDATE `make_log` SET `priority` = `id` WHERE `step_item_id` IN (%1) AND "
-                                            "(`priority` IS NULL OR `priority` <= 0)")
-                                 .arg(marks(fresh.size())),
+        && !RecordSql::exec(QStringLiteral("UPDATE `make_log` SET `priority` = `id` WHERE `step_item_id` IN (%1) AND "
+                                           "(`priority` IS NULL OR `priority` <= 0)")
+                                .arg(marks(fresh.size())),
             values(fresh)))
         return fail(failed);
 
@@ -154,12 +175,10 @@ bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, Q
     }
     for (const QString& worker : std::as_const(workers)) {
         const QList<int>& ids = stepsOf.value(worker);
-        if (!ProcessSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
-                                  .arg(marks(ids.size())),
+        if (!RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
+                                 .arg(marks(ids.size())),
                 QVariantList { worker, Assigned } + values(ids)))
             return fail(failed);
     }
-    if (!guard.commit())
-        return fail(failed);
     return true;
 }

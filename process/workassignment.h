@@ -20,8 +20,10 @@ public:
         double quantity = 0;
         double money = 0;
         QString note;
-        // The step's status when it was listed; a step assigned elsewhere since then is not taken over.
+        // The step's status and worker when it was listed; a step assigned elsewhere since then (to anyone
+        // else, also when it was listed as assigned) is not taken over.
         QString listedStatus;
+        QString listedWorker;
     };
     struct Group {
         QString worker;
@@ -30,6 +32,10 @@ public:
     };
 
     // Writes the groups with that assign date. A step listed in several groups goes to the last one.
-    // Nothing is written when anything fails; error then says what, for the user.
+    // Nothing is written when anything fails; error then says what, for the user. A deadlock with another
+    // workstation's batch is run again.
     static bool save(const QList<Group>& groups, const QDate& assignDate, QString* error);
+
+private:
+    static bool saveOnce(const QList<Group>& groups, const QDate& assignDate, QString* error);
 };

@@ -1,6 +1,6 @@
 #include "workermodel.h"
 
-#include "processsql.h"
+#include "recordsql.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -31,7 +31,7 @@ void WorkerModel::load(int id)
 {
     this->id = id;
     QVariantList row;
-    if (!ProcessSql::loadRow(
+    if (!RecordSql::loadRow(
             QStringLiteral("SELECT `name`, `phone`, `department`, `note` FROM `worker` WHERE `id` = ?"), { id }, &row))
         return;
     name = row.at(0).toString();
@@ -44,10 +44,12 @@ bool WorkerModel::save()
 {
     // A worker added from the list starts with every field unset.
     auto value = [](const QString& s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); };
-    return ProcessSql::write(QStringLiteral("worker"),
-        QStringLiteral("INSERT INTO `worker` (`name`, `phone`, `department`, `note`) VALUES (?, ?, ?, ?)"),
-        QStringLiteral("UPDATE `worker` SET `name` = ?, `phone` = ?, `department` = ?, `note` = ? WHERE `id` = ?"), &id,
-        { value(name), value(phone), value(department), value(note) });
+    return RecordSql::write(QStringLiteral("worker"),
+               QStringLiteral("INSERT INTO `worker` (`name`, `phone`, `department`, `note`) VALUES (?, ?, ?, ?)"),
+               QStringLiteral(
+                   "UPDATE `worker` SET `name` = ?, `phone` = ?, `department` = ?, `note` = ? WHERE `id` = %1"),
+               &id, { value(name), value(phone), value(department), value(note) })
+        == RecordSql::Done;
 }
 
 bool WorkerModel::remove()
@@ -62,13 +64,13 @@ void WorkerModel::setNew()
 
 bool WorkerModel::remove(int id)
 {
-    return ProcessSql::deleteRows(QStringLiteral("DELETE FROM `worker` WHERE `id` = ?"), { id });
+    return RecordSql::affected(QStringLiteral("DELETE FROM `worker` WHERE `id` = ?"), { id }) > 0;
 }
 
 QStringList WorkerModel::getNames()
 {
     QStringList out;
-    for (const QVariant& v : ProcessSql::column(QStringLiteral("SELECT `name` FROM `worker`")))
+    for (const QVariant& v : RecordSql::values(QStringLiteral("SELECT `name` FROM `worker`")))
         out << v.toString();
     return out;
 }

@@ -1,6 +1,7 @@
 #include "glassmodel.h"
 
-#include "listsql.h"
+#include "record.h"
+#include "recordsql.h"
 
 #include <QSqlDatabase>
 
@@ -22,18 +23,19 @@ void GlassModel::load(int id)
 {
     this->id = id;
     QStringList row;
-    if (ListSql::load(QStringLiteral("glass"), { QStringLiteral("name") }, id, &row))
+    if (RecordSql::loadTexts(QStringLiteral("glass"), { QStringLiteral("name") }, id, &row))
         name = row.at(0);
 }
 
 bool GlassModel::save()
 {
-    return ListSql::save(QStringLiteral("glass"), { QStringLiteral("name") }, { name }, &id);
+    return RecordSql::writeColumns(QStringLiteral("glass"), { QStringLiteral("name") }, { name }, &id)
+        == RecordSql::Done;
 }
 
 bool GlassModel::remove(int id)
 {
-    return ListSql::remove(QStringLiteral("glass"), id);
+    return Record::removeRow(QStringLiteral("glass"), id);
 }
 
 bool GlassModel::remove()

@@ -1,6 +1,6 @@
 #include "materialcolorpicker.h"
 
-#include "listsql.h"
+#include "recordsql.h"
 
 #include "inventorysetting.h"
 
@@ -15,7 +15,7 @@ MaterialColorPicker::MaterialColorPicker(QWidget* parent)
 void MaterialColorPicker::fillColors()
 {
     cbColor->clear();
-    cbColor->addItems(ListSql::column(QStringLiteral("SELECT `color` FROM `color`")));
+    cbColor->addItems(RecordSql::column(QStringLiteral("SELECT `color` FROM `color`")));
 }
 
 void MaterialColorPicker::setTip(const QString& tip)

@@ -1,6 +1,7 @@
 #include "materialspecmodel.h"
 
-#include "listsql.h"
+#include "record.h"
+#include "recordsql.h"
 
 #include <QSqlDatabase>
 
@@ -29,7 +30,7 @@ void MaterialSpecModel::load(int id)
 {
     this->id = id;
     QStringList row;
-    if (ListSql::load(table, columns, id, &row)) {
+    if (RecordSql::loadTexts(table, columns, id, &row)) {
         spec = row.at(0);
         manufacturer = row.at(1);
     }
@@ -37,12 +38,12 @@ void MaterialSpecModel::load(int id)
 
 bool MaterialSpecModel::save()
 {
-    return ListSql::save(table, columns, { spec, manufacturer }, &id);
+    return RecordSql::writeColumns(table, columns, { spec, manufacturer }, &id) == RecordSql::Done;
 }
 
 bool MaterialSpecModel::remove(int id)
 {
-    return ListSql::remove(table, id);
+    return Record::removeRow(table, id);
 }
 
 bool MaterialSpecModel::remove()
@@ -52,5 +53,5 @@ bool MaterialSpecModel::remove()
 
 QStringList MaterialSpecModel::specList()
 {
-    return ListSql::column(QStringLiteral("SELECT `spec` FROM `material_spec`"));
+    return RecordSql::column(QStringLiteral("SELECT `spec` FROM `material_spec`"));
 }

@@ -1,7 +1,7 @@
 #include "outhelpparent.h"
 
-#include "listsql.h"
 #include "pinyindb.h"
+#include "recordsql.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -123,7 +123,7 @@ void OutHelpParent::fillItemInfo(int id)
 {
     QStringList item { QString(), QString(), QString() };
     if (id >= 0)
-        ListSql::load(QStringLiteral("inventory"),
+        RecordSql::loadTexts(QStringLiteral("inventory"),
             { QStringLiteral("name"), QStringLiteral("spec"), QStringLiteral("color") }, id, &item);
     const QString& name = item.at(0);
     if (leColor->isEnabled())

@@ -1,8 +1,8 @@
 #include "outhelpquic.h"
 
-#include "listsql.h"
 #include "localsetting.h"
 #include "pinyindb.h"
+#include "recordsql.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -153,7 +153,7 @@ void OutHelpQuic::browseItemName()
 void OutHelpQuic::setLabelToItemName(int id)
 {
     QStringList item { QString() };
-    ListSql::load(QStringLiteral("inventory"), { QStringLiteral("name") }, id, &item);
+    RecordSql::loadTexts(QStringLiteral("inventory"), { QStringLiteral("name") }, id, &item);
     if (target)
         target->setText(item.at(0));
 }

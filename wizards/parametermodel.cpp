@@ -1,6 +1,7 @@
 #include "parametermodel.h"
 
-#include "listsql.h"
+#include "record.h"
+#include "recordsql.h"
 
 #include <QSqlDatabase>
 
@@ -29,7 +30,7 @@ void ParameterModel::load(int id)
 {
     this->id = id;
     QStringList row;
-    if (ListSql::load(table, columns, id, &row)) {
+    if (RecordSql::loadTexts(table, columns, id, &row)) {
         pname = row.at(0);
         pvalue = row.at(1);
     }
@@ -37,12 +38,12 @@ void ParameterModel::load(int id)
 
 bool ParameterModel::save()
 {
-    return ListSql::save(table, columns, { pname, pvalue }, &id);
+    return RecordSql::writeColumns(table, columns, { pname, pvalue }, &id) == RecordSql::Done;
 }
 
 bool ParameterModel::remove(int id)
 {
-    return ListSql::remove(table, id);
+    return Record::removeRow(table, id);
 }
 
 bool ParameterModel::remove()

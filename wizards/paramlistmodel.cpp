@@ -1,6 +1,7 @@
 #include "paramlistmodel.h"
 
-#include "listsql.h"
+#include "record.h"
+#include "recordsql.h"
 
 #include <QSqlDatabase>
 
@@ -35,7 +36,7 @@ ParamListModel::ParamListModel(int id)
     if (id < 0)
         return;
     QStringList row;
-    if (ListSql::load(table, columns, id, &row)) {
+    if (RecordSql::loadTexts(table, columns, id, &row)) {
         key_name = row.at(0);
         value_name = row.at(1);
     }
@@ -43,12 +44,12 @@ ParamListModel::ParamListModel(int id)
 
 bool ParamListModel::save()
 {
-    return ListSql::save(table, columns, { key_name, value_name }, &id);
+    return RecordSql::writeColumns(table, columns, { key_name, value_name }, &id) == RecordSql::Done;
 }
 
 bool ParamListModel::remove(int id)
 {
-    return ListSql::remove(table, id);
+    return Record::removeRow(table, id);
 }
 
 bool ParamListModel::remove()
@@ -58,7 +59,9 @@ bool ParamListModel::remove()
 
 QStringList ParamListModel::values(const QString& key)
 {
-    return ListSql::column(QStringLiteral("SELECT `value_name` FROM `param_list` WHERE `key_name` = ?"), { key });
+    // No key is the empty key the rows store, not NULL.
+    return RecordSql::column(QStringLiteral("SELECT `value_name` FROM `param_list` WHERE `key_name` = ?"),
+        { key.isNull() ? QStringLiteral("") : key });
 }
 
 QStringList ParamListModel::noteList()

@@ -1,6 +1,7 @@
 #include "quickdescmodel.h"
 
-#include "listsql.h"
+#include "record.h"
+#include "recordsql.h"
 
 #include <QSqlDatabase>
 
@@ -23,18 +24,19 @@ void QuickDescModel::load(int id)
 {
     this->id = id;
     QStringList row;
-    if (ListSql::load(QStringLiteral("quick_desc"), { QStringLiteral("desc") }, id, &row))
+    if (RecordSql::loadTexts(QStringLiteral("quick_desc"), { QStringLiteral("desc") }, id, &row))
         desc = row.at(0);
 }
 
 bool QuickDescModel::save()
 {
-    return ListSql::save(QStringLiteral("quick_desc"), { QStringLiteral("desc") }, { desc }, &id);
+    return RecordSql::writeColumns(QStringLiteral("quick_desc"), { QStringLiteral("desc") }, { desc }, &id)
+        == RecordSql::Done;
 }
 
 bool QuickDescModel::remove(int id)
 {
-    return ListSql::remove(QStringLiteral("quick_desc"), id);
+    return Record::removeRow(QStringLiteral("quick_desc"), id);
 }
 
 bool QuickDescModel::remove()

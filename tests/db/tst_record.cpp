@@ -40,6 +40,10 @@ protected:
             "flag", flag);
     }
     int& recordId() override { return id; }
+    QString columnCaption(const QString& column) const override
+    {
+        return column == QLatin1String("phone") ? QStringLiteral("电话") : column;
+    }
 };
 
 QVariant stored(int id, const char* column)
@@ -190,6 +194,42 @@ private slots:
         QCOMPARE(never.saveError(), Record::NotStored);
         QVERIFY(!never.load(987654));
         QCOMPARE(never.saveError(), Record::NotStored);
+    }
+
+    // What a failed save says: a value too long names its field; a row another connection holds locked
+    // is busy, not deleted.
+    void failureSaysWhatHappened_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("insert") << false;
+        QTest::newRow("update") << true;
+    }
+    void failureSaysWhatHappened()
+    {
+        QFETCH(bool, stored);
+        Sample a;
+        a.name = QStringLiteral("长");
+        if (stored)
+            QVERIFY(a.save());
+        a.phone = QString(40, QLatin1Char('1'));
+        QVERIFY(!a.save());
+        QCOMPARE(a.saveError(), Record::TooLong);
+        QCOMPARE(a.saveErrorText(), QStringLiteral("保存失败:“电话”太长，请缩短后再保存。"));
+        if (!stored)
+            return;
+        QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+        QVERIFY(other.transaction());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("SELECT * FROM `record_sample` WHERE `id` = %1 FOR UPDATE").arg(a.id)));
+        QVERIFY(RecordSql::exec("SET SESSION innodb_lock_wait_timeout = 1"));
+        a.phone = QStringLiteral("2");
+        const bool saved = a.save();
+        QVERIFY(RecordSql::exec("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+        QVERIFY(other.rollback());
+        QVERIFY(!saved);
+        QCOMPARE(a.saveError(), Record::Busy);
+        QCOMPARE(a.saveErrorText(), QStringLiteral("其他用户正在修改同一内容，请稍后再试"));
+        QVERIFY2(a.save(), qPrintable(a.saveErrorText()));
     }
 
     void copyInsertsANewRow()

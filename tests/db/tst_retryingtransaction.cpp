@@ -131,7 +131,11 @@ private slots:
                 thisHolds.release();
                 otherHolds.acquire();
             }
-            return RecordSql::exec("UPDATE `road_sample` SET `n` = `n` + 1 WHERE `id` = 2");
+            RecordSql::exec("UPDATE `road_sample` SET `n` = `n` + 1 WHERE `id` = 2");
+            // A careless unit of work that goes on after its statement failed and says it is done: what it
+            // writes after the deadlock must not be stored on its own, nor the try count as done.
+            return RecordSql::exec(
+                "INSERT INTO `road_note` (`text`) VALUES (?)", { QStringLiteral("后%1").arg(tries) });
         };
         const RetryingTransaction::Counts before = RetryingTransaction::counts();
         bool done = false;
@@ -160,9 +164,10 @@ private slots:
         const RetryingTransaction::Counts after = RetryingTransaction::counts();
         QCOMPARE(after.deadlocks - before.deadlocks, 1);
         QCOMPARE(after.refused, before.refused);
-        // The first try's row went with its rollback; the record inserted again instead of updating it.
-        QCOMPARE(notes(), 1);
-        QCOMPARE(RecordSql::value("SELECT `id` FROM `road_note`").toInt(), note.id);
+        // The first try's rows went with its rollback; the record inserted again instead of updating it.
+        QCOMPARE(RecordSql::value("SELECT GROUP_CONCAT(`text` ORDER BY `id`) FROM `road_note`").toString(),
+            QStringLiteral("甲,后2"));
+        QCOMPARE(RecordSql::value("SELECT MIN(`id`) FROM `road_note`").toInt(), note.id);
         QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 10);
         QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 2").toInt(), 1);
     }

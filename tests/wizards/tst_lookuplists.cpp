@@ -38,7 +38,8 @@ class TestLookupLists : public QObject {
         QCOMPARE(missing.id, id + 1000);
         QVERIFY((missing.*field).isEmpty());
         missing.*field = QStringLiteral("x");
-        QVERIFY(missing.save()); // an UPDATE of nothing still ran
+        // A row deleted elsewhere is not stored again, nor told as saved.
+        QVERIFY(!missing.save());
         QCOMPARE(rowCount(table), 1);
 
         QVERIFY(Model::remove(id));
