@@ -27,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -221,6 +222,12 @@ void TstOwnServer::killedServerComesBack()
         saveMessage = row.saveErrorText();
     });
     ConnectionNotice notice(&watch, &window);
+    // The list's view hides a column, as the lists hide their ids.
+    auto* view = new QTableView(&window);
+    view->setModel(list);
+    view->hideColumn(1);
+    window.show();
+    watch.check();
     // The user works in a modal form when the server goes.
     QDialog form(&window);
     form.setModal(true);
@@ -249,6 +256,9 @@ void TstOwnServer::killedServerComesBack()
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->data(list->index(0, 0)).toInt(), 1);
     QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
+    QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("v"));
+    QVERIFY(view->isColumnHidden(1));
+    QVERIFY(!view->isColumnHidden(0));
     QCOMPARE(list->filter(), QStringLiteral("id < 100"));
     QCOMPARE(unread->rowCount(), 0);
     QVERIFY(server.isRunning());
