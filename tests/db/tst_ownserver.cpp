@@ -152,6 +152,7 @@ private slots:
     void twoCopiesStartingTogether();
     void schemaWorkRunsAsTheAdministrator();
     void portHeldBySomeoneElse();
+    void emptySettingsKeepTheRunningPort();
     void settingsPutRight_data();
     void settingsPutRight();
     void listenPortKeyChecksThePort_data();
@@ -370,6 +371,24 @@ void TstOwnServer::schemaWorkRunsAsTheAdministrator()
     QVERIFY(upgradeDatabaseIfOld());
     QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
     QVERIFY(q.exec("SELECT `color` FROM `door_ext` LIMIT 1"));
+    server.stop();
+}
+
+// Settings made afresh for an empty file keep the port this folder's server runs on: the other
+// workstations connect there.
+void TstOwnServer::emptySettingsKeepTheRunningPort()
+{
+    DbServerProcess server;
+    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
+    QVERIFY(server.port() != DbConfig::defaultPort());
+    writeRaw(QByteArray());
+    DbConfig fresh;
+    QString notice;
+    QVERIFY(fresh.loadChecked(&notice));
+    QVERIFY2(notice.contains("已损坏"), qPrintable(notice));
+    QCOMPARE(fresh.setupPort.value, server.port());
+    QCOMPARE(fresh.port, server.port());
     server.stop();
 }
 
