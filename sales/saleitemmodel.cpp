@@ -5,6 +5,7 @@
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
+#include "workstationsession.h"
 
 #include <QSqlDatabase>
 
@@ -120,4 +121,27 @@ bool SaleItemModel::removeBySaleId(int saleId)
         return false;
     }
     return guard.commit();
+}
+
+bool SaleItemModel::removeAbandoned(QString* error)
+{
+    for (const QString& run : WorkstationSession::goneRuns()) {
+        // One run's lines go all or nothing; its marks stay for the order entry's own clean-up.
+        TransactionGuard guard;
+        const QList<int> tempIds = RecordSql::ids(
+            QStringLiteral("SELECT `temp_id` FROM `entry_temp_id` WHERE `session` = ? FOR UPDATE"), { run });
+        for (int tempId : tempIds) {
+            if (!removeBySaleId(tempId)) {
+                if (error)
+                    *error = RecordSql::lastError();
+                return false;
+            }
+        }
+        if (!guard.commit()) {
+            if (error)
+                *error = RecordSql::lastError();
+            return false;
+        }
+    }
+    return true;
 }
