@@ -1,6 +1,7 @@
 #include "saleitemmodel.h"
 
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "salestockout.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
@@ -125,21 +126,20 @@ bool SaleItemModel::removeBySaleId(int saleId)
 
 bool SaleItemModel::removeAbandoned(QString* error)
 {
-    for (const QString& run : WorkstationSession::goneRuns()) {
+    for (const QString& gone : WorkstationSession::goneRuns()) {
         // One run's lines go all or nothing; its marks stay for the order entry's own clean-up.
-        TransactionGuard guard;
-        const QList<int> tempIds = RecordSql::ids(
-            QStringLiteral("SELECT `temp_id` FROM `entry_temp_id` WHERE `session` = ? FOR UPDATE"), { run });
-        for (int tempId : tempIds) {
-            if (!removeBySaleId(tempId)) {
-                if (error)
-                    *error = RecordSql::lastError();
-                return false;
-            }
-        }
-        if (!guard.commit()) {
+        const bool removed = RetryingTransaction::run([&] {
+            const QList<int> tempIds = RecordSql::ids(
+                QStringLiteral("SELECT `temp_id` FROM `entry_temp_id` WHERE `session` = ? FOR UPDATE"), { gone });
+            for (int tempId : tempIds)
+                if (!removeBySaleId(tempId))
+                    return false;
+            return true;
+        });
+        if (!removed) {
             if (error)
-                *error = RecordSql::lastError();
+                *error
+                    = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : RecordSql::lastError();
             return false;
         }
     }
