@@ -35,6 +35,7 @@
 #include "programdir.h"
 #include "progressjob.h"
 #include "reportwindow.h"
+#include "saleitemmodel.h"
 #include "salewindow.h"
 #include "serverstuffdlg.h"
 #include "stapay.h"
@@ -81,6 +82,9 @@ MainWindow::MainWindow(QWidget* parent)
     // order entry left behind goes, and its stock with it.
     WorkstationSession::hold();
     QString abandoned;
+    // The sales' first: the order entry's clean-up drops the marks of the ended runs.
+    if (!SaleItemModel::removeAbandoned(&abandoned))
+        qWarning("unsaved sale lines of ended runs not removed: %s", qPrintable(abandoned));
     if (!OrderEntrySave::removeAbandoned(&abandoned))
         qWarning("unsaved lines of ended runs not removed: %s", qPrintable(abandoned));
 
