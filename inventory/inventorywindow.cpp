@@ -300,10 +300,15 @@ void InventoryWindow::showExtInfo()
     const QModelIndex current = view->currentIndex();
     if (!current.isValid())
         return;
+    showInfoOfRow(current.row());
+}
+
+void InventoryWindow::showInfoOfRow(int row)
+{
     clearExtInfo();
     const InventoryModel* items = view->itemModel();
-    const auto cell = [items, &current](const char* column) {
-        return items->index(current.row(), items->fieldIndex(QLatin1String(column))).data();
+    const auto cell = [items, row](const char* column) {
+        return items->index(row, items->fieldIndex(QLatin1String(column))).data();
     };
     infoItemId = cell("id").toInt();
     const QString name = cell("name").toString();
@@ -373,8 +378,8 @@ void InventoryWindow::followListRefresh()
         clearExtInfo();
         return;
     }
-    // The reload cleared the selection; selecting the row again refills the panel from the new values.
-    view->selectRow(row);
+    // The selection is the list's business (a reload clears it): only the figures are read anew.
+    showInfoOfRow(row);
 }
 
 void InventoryWindow::showOtherLengths(const QString& name, const QString& spec, const QString& color)

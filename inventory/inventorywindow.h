@@ -65,14 +65,15 @@ private slots:
     // The quick information of the current item: its stock state, and for a profile its bars, metres,
     // weight, other bar lengths and whether leftover pieces exist.
     void showExtInfo();
-    // After the list is read again (a check, a stock document): the shown item becomes current again and
-    // the quick information shows its new figures; an item no longer listed leaves the panel empty.
+    // After the list is read again (a check, a stock document): the quick information shows the new
+    // figures of the item it showed; an item no longer listed leaves the panel empty.
     void followListRefresh();
     void showInventoryLeftItem();
 
 private:
     void fillWarehouses();
     void clearExtInfo();
+    void showInfoOfRow(int row);
     void showOtherLengths(const QString& name, const QString& spec, const QString& color);
 
     StockInPanel* stockInPanel = nullptr;
