@@ -51,7 +51,7 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
 {
     if (pieceId < 0)
         return true;
-    const int d = StockUnits::lengthDecimals();
+    const int d = StockUnits::sumDecimals();
     int changed = 0;
     if (!exec(QStringLiteral("UPDATE `inventory_left` SET `length_left` = ROUND(COALESCE(`length_left`, 0) + ?, %1) "
                              "WHERE `id` = ?")
@@ -152,7 +152,7 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     for (int i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
     const QString lines = marks.join(QLatin1String(", "));
-    const int d = StockUnits::lengthDecimals();
+    const int d = StockUnits::sumDecimals();
     // Pieces these lines took below their scrap length come back first, then every piece and item
     // gets its sum back, then the pieces these lines' bars left go, then the lines. Other lines' takes
     // stay as they are: a piece another line took below its scrap length gets its length back where it

@@ -47,6 +47,11 @@ int lengthDecimals()
     return 3;
 }
 
+int sumDecimals()
+{
+    return 6;
+}
+
 double metres(double length)
 {
     return std::round(length * 1000.0) / 1000.0;

@@ -181,14 +181,6 @@ void MainWindow::showFax()
     faxWindow->setFocus();
 }
 
-QDockWidget* MainWindow::emptyDock(const char* objectName, const char* title)
-{
-    auto* dock = new QDockWidget(QCoreApplication::translate(objectName, title), this);
-    dock->setObjectName(QLatin1String(objectName));
-    dock->setWidget(new QWidget(dock));
-    return dock;
-}
-
 void MainWindow::createDocks()
 {
     splash->setProgress(31, tr("初始化简要统计"));
@@ -352,8 +344,7 @@ void MainWindow::createConnections()
         panel.exec();
     };
 
-    // The spreadsheet window this command opens is not part of the program yet.
-    unavailable = { actionExcel };
+    connect(actionExcel, &QAction::triggered, orderView, &XTableView::toExcel);
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -390,13 +381,11 @@ void MainWindow::applyPrivileges()
         const bool allowed = user->hasPrivilege(QString::fromUtf8(grant.name));
         for (QObject* target : grant.targets) {
             if (auto* action = qobject_cast<QAction*>(target))
-                action->setEnabled(allowed && !unavailable.contains(action));
+                action->setEnabled(allowed);
             else if (auto* widget = qobject_cast<QWidget*>(target))
                 widget->setEnabled(allowed);
         }
     }
-    for (QAction* action : std::as_const(unavailable))
-        action->setEnabled(false);
 }
 
 void MainWindow::setTitle()

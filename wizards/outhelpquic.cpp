@@ -2,13 +2,13 @@
 
 #include "listsql.h"
 #include "localsetting.h"
+#include "orderitemlabelmodel.h"
 #include "pinyindb.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include "itemselectpanel.h"
 
-#include <QSqlQuery>
 
 namespace {
 QString pinyin(const QString& text)
@@ -35,15 +35,9 @@ QString OutHelpQuic::formula() const
 void OutHelpQuic::loadSettings()
 {
     // The captions of the order items' name and code columns, from the first row of their caption table.
-    QString name;
-    QString code;
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT `name`, `code` FROM `order_item_label` ORDER BY `id` LIMIT 1")) && q.next()) {
-        name = q.value(0).toString();
-        code = q.value(1).toString();
-    }
-    lPdtName->setText(name);
-    lPdtCode->setText(code);
+    const OrderItemLabelModel captions(OrderItemLabelModel::firstId());
+    lPdtName->setText(captions.name);
+    lPdtCode->setText(captions.code);
 
     LocalSetting::restoreChecked(cbRemember);
     if (!cbRemember->isChecked())

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -240,6 +241,38 @@ private slots:
         QCOMPARE(quantity(a), 98.0);
     }
 
+    // 重置 empties the code field; a document saved so still takes the next code of its day.
+    void savedAfterResetTakesACode_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("stock-in") << "in";
+        QTest::newRow("stock-out") << "out";
+    }
+    void savedAfterResetTakesACode()
+    {
+        QFETCH(QString, kind);
+        const bool in = kind == "in";
+        const QString day = kToday.toString("yyyyMMdd");
+        for (int round = 1; round <= 2; ++round) {
+            StockInForm inEditor;
+            StockOutForm outEditor;
+            in ? inEditor.newStockIn() : outEditor.newStockOut();
+            (in ? inEditor.pbReset : outEditor.pbReset)->click();
+            QVERIFY((in ? inEditor.leCode : outEditor.leCode)->text().isEmpty());
+            if (in)
+                inEditor.addStockInItem(inLine(a, 1));
+            else
+                outEditor.addStockOutItem(outLine(a, 1));
+            (in ? inEditor.pbSave : outEditor.pbSave)->click();
+        }
+        const QString table = in ? "stock_in" : "stock_out";
+        QCOMPARE(value(QString("SELECT COUNT(*) FROM `%1` WHERE COALESCE(`code`, '') = ''").arg(table)).toInt(), 0);
+        // Stock-out codes of a day start at 2.
+        const int first = in ? 1 : 2;
+        QCOMPARE(value(QString("SELECT GROUP_CONCAT(`code` ORDER BY `id`) FROM `%1`").arg(table)).toString(),
+            QString("%1-%2,%1-%3").arg(day).arg(first).arg(first + 1));
+    }
+
     // Each row: what the editor does to a document, and the item quantities afterwards, by hand.
     void ledgers_data()
     {
@@ -415,6 +448,39 @@ private slots:
         QCOMPARE(count(kind == "in" ? "stock_in_item" : "stock_out_item"), removed ? 0 : 1);
         QTEST(quantity(a), "quantityA");
         QCOMPARE(StockDocuments::removeStockIn(id + 1000), StockDocuments::RemoveFailed);
+    }
+
+    // The stock-out records dock searches documents of any day by keyword and shows them all.
+    void stockOutRecordsSearchAndShowAll()
+    {
+        run("INSERT INTO `stock_out` (`code`, `out_date`, `note`, `order_code`) VALUES "
+            "('SO-A', CURDATE(), '窗', ''), ('SO-B', CURDATE() - INTERVAL 1 DAY, '', 'ORD7'), "
+            "('SO-C', CURDATE() - INTERVAL 10 DAY, '100%', '')");
+        QWidget owner;
+        StockOutPanel panel(&owner);
+        // The search widgets sit in the dock's bar (the document editor has a "label" of its own).
+        auto* bar = panel.findChild<QGroupBox*>("groupBox_2");
+        QVERIFY(bar);
+        auto* label = bar->findChild<QLabel*>("label");
+        auto* keywords = bar->findChild<QLineEdit*>("leKeywords");
+        auto* showAll = bar->findChild<QToolButton*>("tbShowAll");
+        QVERIFY(label && keywords && showAll);
+        QCOMPARE(label->text(), QString("搜索"));
+        QCOMPARE(showAll->text(), QString("显示全部"));
+        QAbstractItemModel* list = static_cast<QTableView*>(panel.documents())->model();
+        QCOMPARE(list->rowCount(), 1);
+        const QList<QPair<QString, int>> searches { { "ORD7", 1 }, { "SO-", 3 }, { "100%", 1 }, { "%", 1 },
+            { "' OR 1=1 -- ", 0 }, { "  ", 1 } };
+        for (const auto& search : searches) {
+            keywords->setText(search.first);
+            QTest::keyClick(keywords, Qt::Key_Return);
+            QVERIFY2(list->rowCount() == search.second, qPrintable(search.first));
+        }
+        keywords->setText("ORD7");
+        QTest::keyClick(keywords, Qt::Key_Return);
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        QCOMPARE(list->rowCount(), 3);
+        QVERIFY(keywords->text().isEmpty());
     }
 
     // The records list changes no document in place.

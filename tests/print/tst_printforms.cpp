@@ -257,6 +257,23 @@ private slots:
         QCOMPARE(html, QString("[客户名称二十个字客户名称二|&lt;板&gt;|100*1|$order-code]"));
     }
 
+    // The lines of an order whose row is gone still get their tags, with empty order code and customer.
+    void workTagsOfAGoneOrder()
+    {
+        writeDesign("work_tag_unit.html", "[$order-code|$customer-name|$product-code|$out-item-name]");
+        addCustomer("甲", "1");
+        const int kept = addOrder("K1", "甲");
+        addRow(addLine(kept, "门", "P1"), "板", "100", 1);
+        const int gone = addOrder("G1", "甲");
+        addRow(addLine(gone, "窗", "P2"), "框", "200", 2);
+        TestSupport::exec(QString("DELETE FROM `order` WHERE `id` = %1").arg(gone));
+        PrintForms forms;
+        forms.orderIds = { gone, kept };
+        QString html = "$tag-units";
+        forms.fillTemplate(PrintForms::WorkTag, html);
+        QCOMPARE(html, QString("[||P2|框][||P2|框][K1|甲|P1|板]"));
+    }
+
     void addupContinuations_data()
     {
         QTest::addColumn<QList<int>>("rowCounts");
