@@ -438,11 +438,10 @@ bool CutStockOut::flush()
         QVariantList caseValues;
         QVariantList itemIds;
         const QString amounts = caseOf(m_itemTakes, &caseValues, &itemIds);
-        // Assignments of one table run left to right: the money takes the new quantity.
         int changed = 0;
-        if (!StockMove::exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) - %1, "
-                                            "`money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
-                                 .arg(amounts, marks(int(itemIds.size()), QStringLiteral("?"))),
+        if (!StockMove::exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` IN (%2)")
+                                 .arg(StockMove::itemChange(QStringLiteral("-") + amounts),
+                                     marks(int(itemIds.size()), QStringLiteral("?"))),
                 caseValues + itemIds, &changed))
             return false;
         if (changed != itemIds.size()) {

@@ -1,5 +1,6 @@
 #include "stockmove.h"
 
+#include "globalparam.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stockunits.h"
@@ -37,14 +38,21 @@ bool exec(const QString& sql, const QVariantList& values, int* affected)
     return true;
 }
 
+QString itemChange(const QString& amount)
+{
+    return QStringLiteral("`quantity` = ROUND(COALESCE(`quantity`, 0) + (%1), %2), `money` = ROUND(`quantity` * "
+                          "COALESCE(`price_out`, 0), %3)")
+        .arg(amount)
+        .arg(StockUnits::quantityDecimals())
+        .arg(qMax(0, g_money_precision));
+}
+
 bool item(int itemId, double delta)
 {
     if (itemId < 0)
         return true;
-    // Assignments of one table run left to right: the money takes the new quantity.
-    return exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) + ?, "
-                               "`money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` = ?"),
-        { delta, itemId });
+    return exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` = ?").arg(itemChange(QStringLiteral("?"))),
+        { StockUnits::quantity(delta), itemId });
 }
 
 bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
@@ -200,7 +208,6 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         }
     }
     if (!itemIds.isEmpty()) {
-        // One table, whose assignments run left to right: the money takes the new quantity.
         QString amounts = QStringLiteral("CASE `id`");
         QVariantList values;
         QStringList itemMarks;
@@ -211,9 +218,8 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         }
         for (int item : std::as_const(itemIds))
             values << item;
-        if (!exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) + %1 END, `money` = "
-                                 "`quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
-                      .arg(amounts, itemMarks.join(QLatin1String(", "))),
+        if (!exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` IN (%2)")
+                      .arg(itemChange(amounts + QStringLiteral(" END")), itemMarks.join(QLatin1String(", "))),
                 values))
             return false;
     }

@@ -27,6 +27,11 @@ bool releaseLines(const QString& condition, const QVariantList& values);
 // read every stock-out line of the firm.
 bool releaseSelected(const QString& select, const QVariantList& values);
 
+// The SET list that moves an item's stock by the SQL amount (a bound value or an expression of them):
+// the quantity stored at the quantity resolution and the money, which takes the new quantity (one
+// table's assignments run left to right), at the money precision.
+QString itemChange(const QString& amount);
+
 // Runs one statement with bound values; *affected gets the rows it changed.
 bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);
 }

@@ -61,4 +61,14 @@ double lengthTolerance()
 {
     return 0.0005;
 }
+
+int quantityDecimals()
+{
+    return 4;
+}
+
+double quantity(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
+}
 }

@@ -29,4 +29,11 @@ int sumDecimals();
 double metres(double length);
 // Lengths this close are the same stored length: half a millimetre.
 double lengthTolerance();
+
+// Decimals an item's stock quantity is stored with, in its own unit, on every move: four, a tenth of a
+// millimetre for items counted in metres and well below what anyone counts of bars or pieces. Binary
+// sums (0.1 + 0.1 + 0.1) then give back what people count.
+int quantityDecimals();
+// A stock quantity as it is stored.
+double quantity(double value);
 }

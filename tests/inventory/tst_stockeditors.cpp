@@ -1,5 +1,7 @@
+#include "floatingdock.h"
 #include "inventorymodel.h"
 #include "inventorytest.h"
+#include "inventoryview.h"
 #include "itemselectform.h"
 #include "itemselectpanel.h"
 #include "rowtest.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -192,6 +195,105 @@ private slots:
         form.pbOk->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.quantity(), -2.0);
+    }
+
+    // A stock-in from the item list opens the quantity entry only for an item the user picked: a row
+    // that is merely current (as a list's first row is once it has the focus) opens the picker alone,
+    // and a pick there opens the quantity entry.
+    void stockInWaitsForAPick()
+    {
+        InventoryView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectionModel()->setCurrentIndex(view.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        {
+            DialogScript nothing;
+            view.addStockIn();
+            QVERIFY(view.stockInEditor()->isVisible());
+            QTRY_VERIFY(view.stockInEditor()->picker() && view.stockInEditor()->picker()->isVisible());
+            QCOMPARE(nothing.unexpected(), 0);
+            QVERIFY(nothing.seenClasses().isEmpty());
+        }
+        ItemSelectPanel* picker = view.stockInEditor()->picker();
+        DialogAnswer::handleNext<ItemSelectForm>([](ItemSelectForm* f) { f->pbCancel->click(); });
+        picker->selectRowById(b);
+        QVERIFY(DialogAnswer::settled());
+        view.stockInEditor()->hide();
+        // A row the user selected is picked: the quantity entry opens for it at once.
+        view.selectRow(0);
+        QString asked;
+        DialogAnswer::handleNext<ItemSelectForm>([&asked](ItemSelectForm* f) {
+            asked = f->findChild<QLineEdit*>(QStringLiteral("leName"))->text();
+            f->pbCancel->click();
+        });
+        view.addStockIn();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY2(asked == "框料" || asked == "扇料", qPrintable(asked));
+    }
+
+    // A floating picker opens beside the window that asked for it, whole inside the screen.
+    void placedBeside_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room on the right") << QRect(0, 40, 300, 200) << "right";
+        QTest::newRow("room on the left only") << QRect(500, 40, 300, 200) << "left";
+        QTest::newRow("no room either side") << QRect(0, 0, 800, 600) << "over";
+        QTest::newRow("owner below the screen's end") << QRect(0, 500, 300, 200) << "right";
+    }
+    void placedBeside()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(QString, side);
+        QWidget form;
+        form.setGeometry(owner);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect area = form.screen()->availableGeometry();
+        QVERIFY2(area.width() >= 800, "the offscreen screen is smaller than the fixture's");
+        QWidget picker(&form, Qt::Tool);
+        picker.resize(400, 300);
+        picker.show();
+        placeBeside(&picker, &form);
+        const QRect placed = picker.frameGeometry();
+        const QRect beside = form.frameGeometry();
+        QVERIFY2(area.contains(placed),
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(placed.x())
+                           .arg(placed.y())
+                           .arg(placed.width())
+                           .arg(placed.height())));
+        if (side == "right")
+            QCOMPARE(placed.left(), beside.right() + 1);
+        else if (side == "left")
+            QCOMPARE(placed.right(), beside.left() - 1);
+        else
+            QVERIFY(placed.intersects(beside));
+    }
+
+    // The stock-in form's picker opens beside the form, inside the screen, wherever the form is.
+    void pickerOpensBesideTheForm()
+    {
+        StockInForm editor;
+        editor.newStockIn();
+        editor.setGeometry(10, 30, 360, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.selectItem(0);
+        ItemSelectPanel* picker = editor.picker();
+        QTRY_VERIFY(picker && picker->isVisible());
+        const QRect area = editor.screen()->availableGeometry();
+        QVERIFY(area.contains(picker->frameGeometry()));
+        QCOMPARE(picker->frameGeometry().top(), editor.frameGeometry().top());
+        QVERIFY(!picker->frameGeometry().intersects(editor.frameGeometry())
+            || picker->width() + editor.width() > area.width());
+        // Shown again after the form moved, it follows the form.
+        picker->hide();
+        editor.move(20, 60);
+        editor.selectItem(0);
+        QTRY_VERIFY(picker->isVisible());
+        QCOMPARE(picker->frameGeometry().top(), editor.frameGeometry().top());
+        QVERIFY(area.contains(picker->frameGeometry()));
     }
 
     // The picker opens the quantity entry for the item and hands over an unstored line at the item's
