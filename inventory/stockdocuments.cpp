@@ -110,7 +110,9 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
     TransactionGuard guard;
     if (!guard.isActive())
         return tr("无法开始事务");
-    if (takeCode && document.id < 0 && !document.takeNewCode(dateOf(document)))
+    // A document never goes in without a code: an empty code field (after 重置) takes one of the day.
+    const bool needsCode = (takeCode && document.id < 0) || document.code.trimmed().isEmpty();
+    if (needsCode && !document.takeNewCode(dateOf(document)))
         return tr("无法取得单号");
     if (!lockItems(items, removed))
         return tr("无法锁定库存: %1").arg(RecordSql::lastError());
