@@ -180,7 +180,9 @@ int StockOutModel::addMaterial(const StockOutMaterial& material)
     line.inventory_id = item.id;
     line.inventory_type = StockOutItemModel::Item;
     line.unit = item.unit;
-    line.quantity = StockUnits::fromCutList(material.quantity, item.unit, item.isProfile(), item.length);
+    // At the stock's resolution: the line says what the item's stock moves by.
+    line.quantity
+        = StockUnits::quantity(StockUnits::fromCutList(material.quantity, item.unit, item.isProfile(), item.length));
     line.money = roundByPrecision(line.quantity * line.price, MoneyPrecision);
     return line.save() ? line.id : -1;
 }

@@ -376,6 +376,21 @@ private slots:
         QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), -1);
     }
 
+    // A profile counted in bars: a metre of a 6 m bar is a sixth of a bar. The line says what the stock
+    // moved, to the stock's resolution, so lines and stock add up.
+    void materialLineIsWhatTheStockMoved()
+    {
+        const Item i;
+        const int item = addItem(i);
+        StockOutModel document(-1);
+        QVERIFY(document.save());
+        const int line = document.addMaterial(StockOutMaterial { i.name, i.spec, i.color, 1000, -1 });
+        QVERIFY(line > 0);
+        const double moved = 100.0 - quantity(item);
+        QCOMPARE(value("SELECT `quantity` FROM `stock_out_item` WHERE `id` = ?", { line }).toDouble(), moved);
+        QCOMPARE(moved, 0.1667);
+    }
+
     void documentOperations()
     {
         Item i;
