@@ -26,6 +26,7 @@
 #include "workassignment.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMap>
@@ -88,6 +89,7 @@ public:
         , profiles(idsOf(qEnvironmentVariable("SOAK_PROFILES")))
         , orders(idsOf(qEnvironmentVariable("SOAK_ORDERS")))
         , steps(idsOf(qEnvironmentVariable("SOAK_STEPS")))
+        , runMark(qEnvironmentVariable("SOAK_RUN"))
     {
     }
 
@@ -137,6 +139,11 @@ public:
             t.retries += after.retries - before.retries;
             t.deadlocks += after.deadlocks - before.deadlocks;
             t.lockTimeouts += after.lockTimeouts - before.lockTimeouts;
+            // A server that went away ends the run: nothing after it would say anything.
+            if (!stored && RecordSql::value(QStringLiteral("SELECT 1")).toInt() != 1) {
+                std::fprintf(stderr, "workstation %d: the server cannot be reached\n", index);
+                return 4;
+            }
             if (stored)
                 ++t.stored;
             else if (after.refused > before.refused)
@@ -175,7 +182,7 @@ private:
     bool order(QString* why)
     {
         const QList<int> materials = some(profiles, 2 + int(random.bounded(2)));
-        const QString code = QStringLiteral("SOAK-%1-%2").arg(index).arg(++made);
+        const QString code = QStringLiteral("SOAK-%1-%2-%3").arg(runMark).arg(index).arg(++made);
         const bool done = RetryingTransaction::run([&] {
             QSqlQuery q;
             if (!RecordSql::run(q,
@@ -339,6 +346,8 @@ private:
     QList<int> profiles;
     QList<int> orders;
     QList<int> steps;
+    // This run's mark in codes, so that a data set soaked before takes another run.
+    QString runMark;
     int made = 0;
 };
 
@@ -434,22 +443,23 @@ int main(int argc, char** argv)
 
     // The shared things: items and profiles with plenty of stock, orders of one line with four steps.
     const QDate today = QDate::currentDate();
+    const QString run = QString::number(QDateTime::currentSecsSinceEpoch(), 36);
     QList<int> items;
     QList<int> profiles;
     for (int i = 0; i < kItems; ++i)
         items << insertRow(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, "
                                           "`quantity`, `price_in`, `price_out`) VALUES (?, 'S', '白', '五金', '个', "
                                           "100000, 10, 12)"),
-            { QStringLiteral("浸泡件%1").arg(i) });
+            { QStringLiteral("浸泡件%1-%2").arg(run).arg(i) });
     for (int i = 0; i < kProfiles; ++i)
         profiles << insertRow(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, "
                                              "`length`, `trash`, `quantity`, `price_in`, `price_out`) VALUES (?, '60', "
                                              "'白', '型材', '支', 6, 0.3, 100000, 10, 12)"),
-            { QStringLiteral("浸泡型材%1").arg(i) });
+            { QStringLiteral("浸泡型材%1-%2").arg(run).arg(i) });
     QList<int> orders;
     QList<int> steps;
     for (int o = 0; o < kOrders; ++o) {
-        const QString code = QStringLiteral("SOAK-SHARED-%1").arg(o);
+        const QString code = QStringLiteral("SOAK-%1-S%2").arg(run).arg(o);
         orders << insertRow(QStringLiteral("INSERT INTO `order` (`code`, `customer`, `money_sum`, `money_cut`, "
                                            "`money_get`, `process_status`, `order_date`) VALUES (?, '浸泡', 100000, 0, "
                                            "0, 0, ?)"),
@@ -464,7 +474,13 @@ int main(int argc, char** argv)
                 { line, name, code });
     }
     for (int w = 0; w < kWorkstations; ++w)
-        run(QStringLiteral("INSERT INTO `worker` (`name`) VALUES (?)"), { QStringLiteral("工%1").arg(w) });
+        Bench::run(QStringLiteral("INSERT INTO `worker` (`name`) SELECT ? FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM "
+                                  "`worker` WHERE `name` = ?)"),
+            { QStringLiteral("工%1").arg(w), QStringLiteral("工%1").arg(w) });
+    if (items.contains(0) || profiles.contains(0) || orders.contains(0) || steps.contains(0)) {
+        std::fprintf(stderr, "the shared orders and items could not be made\n");
+        return 1;
+    }
     // Where this run's rows begin.
     const qlonglong firstIn = number(QStringLiteral("SELECT COALESCE(MAX(`id`), 0) FROM `stock_in`"));
     const qlonglong firstOut = number(QStringLiteral("SELECT COALESCE(MAX(`id`), 0) FROM `stock_out`"));
@@ -488,6 +504,7 @@ int main(int argc, char** argv)
         env.insert(QStringLiteral("SOAK_PROFILES"), joined(profiles));
         env.insert(QStringLiteral("SOAK_ORDERS"), joined(orders));
         env.insert(QStringLiteral("SOAK_STEPS"), joined(steps));
+        env.insert(QStringLiteral("SOAK_RUN"), run);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start(QCoreApplication::applicationFilePath(), {});
