@@ -30,12 +30,13 @@ Start start(int inventoryId, const QDate& today)
     s.unit = item.at(3).toString();
     s.bookQuantity = item.at(4).toDouble();
     QVariantList last;
-    if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity` FROM `inventory_check` WHERE "
+    if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity`, `id` FROM `inventory_check` WHERE "
                                           "`inventory_id` = ? ORDER BY `id` DESC LIMIT 1"),
             { inventoryId }, &last)) {
         if (last.at(0).toDate().isValid())
             s.lastDate = last.at(0).toDate();
         s.lastQuantity = last.at(1).toDouble();
+        s.lastCheckId = last.at(2).toInt();
     }
     s.stockIn = StockInModel::stockInSum(inventoryId, s.lastDate, today);
     s.stockOut = StockOutModel::stockOutSum(inventoryId, s.lastDate, today);
@@ -68,7 +69,7 @@ QString abnormalReason()
     return QCoreApplication::translate("InventoryCheckForm", "利用率不正常,库存登记有误");
 }
 
-Result save(InventoryCheckModel& check, QString* error)
+Result save(InventoryCheckModel& check, int basedOn, QString* error)
 {
     const bool isNew = check.id < 0;
     const auto fail = [&](Result result, const QString& why) {
@@ -88,6 +89,20 @@ Result save(InventoryCheckModel& check, QString* error)
                                .isValid();
     double delta = 0;
     if (isNew) {
+        // A count says what is on the shelf now: a gone item has no shelf, and a count made against
+        // books another check has since set would move the stock by a difference nobody counted.
+        if (!itemFound)
+            return fail(ItemNotUpdated, QCoreApplication::translate("InventoryCheckForm", "物料已被删除"));
+        const QVariant latest = RecordSql::value(
+            QStringLiteral("SELECT MAX(`id`) FROM `inventory_check` WHERE `inventory_id` = ? FOR UPDATE"),
+            { check.inventory_id });
+        if (!latest.isValid())
+            return fail(CheckNotSaved, RecordSql::lastError());
+        if ((latest.isNull() ? -1 : latest.toInt()) != basedOn)
+            return fail(CountedMeanwhile,
+                QCoreApplication::translate("InventoryCheckForm",
+                    "该物品在本次盘点期间已有其他盘点记录保存,账面数量已改变。已按那次盘点重新计算,"
+                    "请核对实际数量后再保存。"));
         delta = check.actual_quantity - check.virtual_quantity;
     } else {
         QVariantList stored;
