@@ -54,7 +54,32 @@ bool DeliveryModel::load(int deliveryId)
 
 bool DeliveryModel::save()
 {
-    return saveRecord();
+    m_orderGone = false;
+    const bool wasNew = id < 0;
+    TransactionGuard guard;
+    if (!guard.isActive()) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    // The order is held while its delivery is written, so a deletion of it elsewhere either comes
+    // first and is seen here, or waits for this save.
+    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { order_id })
+             .isValid()) {
+        m_orderGone = !RecordSql::lastStatementFailed();
+        setSaveError(m_orderGone ? RowMissing : DatabaseError);
+        guard.rollback();
+        return false;
+    }
+    if (saveRecord() && guard.commit())
+        return true;
+    if (saveError() == NoError)
+        setSaveError(DatabaseError);
+    guard.rollback();
+    if (wasNew) {
+        id = -1;
+        forgetStoredRow();
+    }
+    return false;
 }
 
 bool DeliveryModel::loadByOrderId(int orderId)
