@@ -97,6 +97,23 @@ bool SaleItemModel::removeLines(const QList<int>& ids)
     TransactionGuard guard;
     if (!guard.isActive())
         return false;
+    if (!ids.isEmpty()) {
+        // The lines first, then the items their stock-out lines give back, each by id, as a booking of
+        // the sale takes them.
+        const QVariantList lineIds = RecordSql::distinctIds(ids);
+        const QString marks = RecordSql::marks(int(lineIds.size()));
+        if (!RecordSql::exec(
+                QStringLiteral("SELECT `id` FROM `sale_item` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE").arg(marks),
+                lineIds)
+            || !StockMove::lockItemsOf(
+                QStringLiteral("SELECT o.`inventory_id` FROM `sale_item` s JOIN `stock_out_item` o ON o.`id` = "
+                               "s.`stock_out_flag` WHERE s.`id` IN (%1) AND o.`inventory_type` = 0")
+                    .arg(marks),
+                lineIds)) {
+            guard.rollback();
+            return false;
+        }
+    }
     for (int lineId : ids) {
         SaleItemModel line(-1);
         line.id = lineId;
