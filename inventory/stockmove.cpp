@@ -1,6 +1,7 @@
 #include "stockmove.h"
 
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stockunits.h"
 
 #include <QHash>
@@ -30,6 +31,7 @@ bool exec(const QString& sql, const QVariantList& values, int* affected)
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
+        RetryingTransaction::noteFailure(q.lastError());
         qWarning("stock statement failed: %s: %s", qPrintable(sql.simplified()), qPrintable(q.lastError().text()));
         return false;
     }
@@ -165,6 +167,7 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     for (const QVariant& v : values)
         found.addBindValue(v);
     if (!found.exec()) {
+        RetryingTransaction::noteFailure(found.lastError());
         qWarning("stock statement failed: %s", qPrintable(found.lastError().text()));
         return false;
     }
