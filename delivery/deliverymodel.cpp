@@ -2,6 +2,7 @@
 
 #include "columncaptions.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "transactionguard.h"
 
 #include <QSqlError>
@@ -55,31 +56,17 @@ bool DeliveryModel::load(int deliveryId)
 bool DeliveryModel::save()
 {
     m_orderGone = false;
-    const bool wasNew = id < 0;
-    TransactionGuard guard;
-    if (!guard.isActive()) {
-        setSaveError(DatabaseError);
-        return false;
-    }
-    // The order is held while its delivery is written, so a deletion of it elsewhere either comes
-    // first and is seen here, or waits for this save.
-    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { order_id })
-             .isValid()) {
-        m_orderGone = !RecordSql::lastStatementFailed();
-        setSaveError(m_orderGone ? RowMissing : DatabaseError);
-        guard.rollback();
-        return false;
-    }
-    if (saveRecord() && guard.commit())
-        return true;
-    if (saveError() == NoError)
-        setSaveError(DatabaseError);
-    guard.rollback();
-    if (wasNew) {
-        id = -1;
-        forgetStoredRow();
-    }
-    return false;
+    return RetryingTransaction::run({ this }, [this] {
+        // The order is held while its delivery is written, so a deletion of it elsewhere either comes
+        // first and is seen here, or waits for this save.
+        if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { order_id })
+                 .isValid()) {
+            setSaveError(whyNoRow());
+            m_orderGone = saveError() == RowMissing;
+            return false;
+        }
+        return saveRecord();
+    });
 }
 
 bool DeliveryModel::loadByOrderId(int orderId)

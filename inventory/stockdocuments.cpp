@@ -224,40 +224,44 @@ bool saveStockOut(StockOutModel& document, QList<StockOutItemModel*>& items, QLi
 
 RemoveResult removeStockIn(int id)
 {
-    TransactionGuard guard;
-    QList<int> lines;
-    if (!guard.isActive()
-        || !lockDocument(
-            QStringLiteral("stock_in"), QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"), id, &lines))
-        return RemoveFailed;
-    for (int lineId : std::as_const(lines)) {
-        StockInItemModel line(lineId);
-        if (!line.remove())
-            return RemoveFailed;
-    }
-    if (!StockInModel::remove(id) || !guard.commit())
-        return RemoveFailed;
-    return Removed;
+    const bool done = RetryingTransaction::run([&] {
+        QList<int> lines;
+        if (!lockDocument(
+                QStringLiteral("stock_in"), QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"), id, &lines))
+            return false;
+        for (int lineId : std::as_const(lines)) {
+            StockInItemModel line(lineId);
+            if (!line.remove())
+                return false;
+        }
+        return StockInModel::remove(id);
+    });
+    return done ? Removed : RemoveFailed;
 }
 
 RemoveResult removeStockOut(int id)
 {
-    TransactionGuard guard;
-    QList<int> lines;
-    if (!guard.isActive()
-        || !lockDocument(
-            QStringLiteral("stock_out"), QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"), id, &lines))
-        return RemoveFailed;
-    const QVariant made = madeElsewhereMarks(id);
-    if (!made.isValid())
-        return RemoveFailed;
-    if (made.toInt() > 0)
-        return MadeElsewhere;
-    if (!lines.isEmpty() && !StockMove::releaseLines(QStringLiteral("`stock_out_id` = ?"), { id }))
-        return RemoveFailed;
-    if (!StockOutModel::remove(id) || !guard.commit())
-        return RemoveFailed;
-    return Removed;
+    bool madeElsewhere = false;
+    const bool done = RetryingTransaction::run([&] {
+        madeElsewhere = false;
+        QList<int> lines;
+        if (!lockDocument(QStringLiteral("stock_out"), QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
+                id, &lines))
+            return false;
+        const QVariant made = madeElsewhereMarks(id);
+        if (!made.isValid())
+            return false;
+        if (made.toInt() > 0) {
+            madeElsewhere = true;
+            return false;
+        }
+        if (!lines.isEmpty() && !StockMove::releaseLines(QStringLiteral("`stock_out_id` = ?"), { id }))
+            return false;
+        return StockOutModel::remove(id);
+    });
+    if (done)
+        return Removed;
+    return madeElsewhere ? MadeElsewhere : RemoveFailed;
 }
 
 bool stockOutMadeElsewhere(int id)

@@ -27,7 +27,8 @@ enum RemoveResult {
     // order entry or a sale made the document: its lines belong to an order line, a cutting-list row
     // or a sale line, which give them back themselves
     MadeElsewhere,
-    // the document is gone already, or a statement failed; nothing changed
+    // the document is gone already, or a statement failed (or locks held by another user kept it from
+    // finishing: RetryingTransaction::lastRefusedBusy()); nothing changed
     RemoveFailed,
 };
 // Deletes the document with its lines and gives back what the lines moved, in one transaction.

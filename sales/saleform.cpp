@@ -4,6 +4,7 @@
 #include "globalparam.h"
 #include "numberfield.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "saleitemform.h"
 #include "saleitemmodel.h"
 #include "salemodel.h"
@@ -141,7 +142,10 @@ void SaleForm::delItem()
         return;
     // The lines go with their stock-out lines, whose quantities come back to stock, all or none.
     if (!SaleItemModel::removeLines(ids))
-        XInfoDlg::information(this, tr("提示"), tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。"));
+        XInfoDlg::information(this, tr("提示"),
+            RetryingTransaction::lastRefusedBusy()
+                ? RetryingTransaction::busyText()
+                : tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。"));
     refreshItems();
 }
 
@@ -192,6 +196,10 @@ void SaleForm::reject()
     } else if (!saved && linesChanged) {
         // The stored lines changed: their stock follows them as at a save.
         if (!SaleModel::bookStockOut(saleId)) {
+            if (RetryingTransaction::lastRefusedBusy()) {
+                XInfoDlg::information(this, tr("提示"), RetryingTransaction::busyText());
+                return;
+            }
             if (leaveIfGone())
                 return;
             XInfoDlg::information(this, tr("提示"), tr("明细已改动,但未能更新销售出库,请保存这张销售单。"));

@@ -91,6 +91,22 @@ int runEditor()
         if (!StockDocuments::saveStockOut(out, outs, none, true, &error))
             return 5;
         qDeleteAll(outs);
+        // A stock-in and a stock-out over both items, deleted again: their stock goes back.
+        StockInModel spareIn(-1);
+        spareIn.in_date = kToday;
+        QList<StockInItemModel*> spareInLines { inLine(b, 4), inLine(a, 3) };
+        QList<StockOutItemModel*> spareOutLines { outLine(a, 2), outLine(b, 1) };
+        StockOutModel spareOut(-1);
+        spareOut.out_date = kToday;
+        const bool stored = StockDocuments::saveStockIn(spareIn, spareInLines, removed, true, &error)
+            && StockDocuments::saveStockOut(spareOut, spareOutLines, none, true, &error);
+        qDeleteAll(spareInLines);
+        qDeleteAll(spareOutLines);
+        if (!stored)
+            return 6;
+        if (StockDocuments::removeStockOut(spareOut.id) != StockDocuments::Removed
+            || StockDocuments::removeStockIn(spareIn.id) != StockDocuments::Removed)
+            return 7;
     }
     return 0;
 }
@@ -550,7 +566,8 @@ private slots:
         QCOMPARE(inPanel.documents()->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 
-    // Two workstations write and change documents over the same items at once: no quantity is lost.
+    // Two workstations write, change and delete documents over the same items at once: no quantity is
+    // lost and nothing is refused.
     void twoWorkstationsEditing()
     {
         const int rounds = 15;
