@@ -2,6 +2,7 @@
 #include "globalparam.h"
 #include "manufacturermodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "saleitemmodel.h"
 #include "salemodel.h"
 #include "salestest.h"
@@ -70,6 +71,10 @@ int runCrossedSeller()
     if (!TestSupport::openWorkstationDb())
         return 100;
     g_money_precision = 2;
+    // All four start together: the test holds this lock until every workstation waits for it.
+    if (!value(QStringLiteral("SELECT GET_LOCK('crossed_start', 600)")).toBool()
+        || !value(QStringLiteral("SELECT RELEASE_LOCK('crossed_start')")).toBool())
+        return 101;
     const int first = qEnvironmentVariableIntValue("CROSSED_FIRST");
     const int second = qEnvironmentVariableIntValue("CROSSED_SECOND");
     int refused = 0;
@@ -103,6 +108,9 @@ int runCrossedSeller()
             qWarning("deletion refused: %s", qPrintable(RecordSql::lastError()));
         }
     }
+    const RetryingTransaction::Counts c = RetryingTransaction::counts();
+    qInfo("crossed seller: %lld runs, %lld retried, %lld deadlocks, %lld lock waits given up, %d refused", c.runs,
+        c.retries, c.deadlocks, c.lockTimeouts, refused);
     return refused;
 }
 }
@@ -459,13 +467,20 @@ private slots:
     // round, each sale kept changed and another deleted: nothing is refused and the stock is exact.
     void fourWorkstationsInOppositeLineOrder()
     {
-        const int rounds = 6;
+        const int rounds = 15;
+        QVERIFY(value("SELECT GET_LOCK('crossed_start', 0)").toBool());
         QList<QProcess*> sellers;
         for (const auto& [first, second] : { std::pair { a, b }, std::pair { b, a } })
             sellers << TestSupport::startWorkstations(2, "CROSSED_SELLER",
                 { { "CROSSED_FIRST", QString::number(first) }, { "CROSSED_SECOND", QString::number(second) },
                     { "CROSSED_ROUNDS", QString::number(rounds) } },
                 this);
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` LIKE "
+                                       "'SELECT GET_LOCK(''crossed_start''%'")
+                                     .toInt()
+                == 4,
+            120000);
+        QVERIFY(value("SELECT RELEASE_LOCK('crossed_start')").toBool());
         for (QProcess* p : std::as_const(sellers)) {
             QVERIFY(p->waitForFinished(300000));
             QCOMPARE(p->exitStatus(), QProcess::NormalExit);
