@@ -91,17 +91,23 @@ template <class Line> bool lockItems(const QList<Line*>& items, const QList<Line
 }
 
 // The count of marks order entry and sales leave on a stock-out document and its lines; invalid when
-// the statement fails. Order entry marks its documents with the order line, its lines with the
-// cutting-list row, and the cutting-list rows and sale lines point at the lines they took.
-QVariant madeElsewhereMarks(int id)
+// a statement fails. Order entry marks its documents with the order line and its lines with the
+// cutting-list row; sale lines point at the lines they took, and so may cutting-list rows. Those rows
+// are found only by reading every cutting-list row of the firm (the link has no index), so that look
+// is taken only when the document carries no other mark and the caller is about to change it.
+QVariant madeElsewhereMarks(int id, bool withCuttingRows)
 {
-    return RecordSql::value(
+    const QVariant marks = RecordSql::value(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM `stock_out` WHERE `id` = ? AND (`order_id` > 0 OR "
                        "`order_item_id` > 0)) + (SELECT COUNT(*) FROM `stock_out_item` WHERE `stock_out_id` = ? AND "
-                       "`out_item_id` > 0) + (SELECT COUNT(*) FROM `out_item` WHERE `stock_flag` IN (SELECT `id` FROM "
-                       "`stock_out_item` WHERE `stock_out_id` = ?)) + (SELECT COUNT(*) FROM `sale_item` WHERE "
-                       "`stock_out_flag` IN (SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ?))"),
-        { id, id, id, id });
+                       "`out_item_id` > 0) + (SELECT COUNT(*) FROM `sale_item` WHERE `stock_out_flag` IN (SELECT "
+                       "`id` FROM `stock_out_item` WHERE `stock_out_id` = ?))"),
+        { id, id, id });
+    if (!marks.isValid() || marks.toInt() > 0 || !withCuttingRows)
+        return marks;
+    return RecordSql::value(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `stock_flag` IN (SELECT `id` FROM "
+                                           "`stock_out_item` WHERE `stock_out_id` = ?)"),
+        { id });
 }
 
 // Why the stored document may not be changed by the editor; empty when it may.
@@ -119,7 +125,7 @@ QString refusal(const StockOutModel& document)
              .isValid()
         && RecordSql::lastStatementFailed())
         return tr("保存单据出错: %1").arg(RecordSql::lastError());
-    const QVariant made = madeElsewhereMarks(document.id);
+    const QVariant made = madeElsewhereMarks(document.id, true);
     if (!made.isValid())
         return tr("保存单据出错: %1").arg(RecordSql::lastError());
     return made.toInt() > 0 ? StockDocuments::madeElsewhereText() : QString();
@@ -248,7 +254,7 @@ RemoveResult removeStockOut(int id)
         if (!lockDocument(QStringLiteral("stock_out"), QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
                 id, &lines))
             return false;
-        const QVariant made = madeElsewhereMarks(id);
+        const QVariant made = madeElsewhereMarks(id, true);
         if (!made.isValid())
             return false;
         if (made.toInt() > 0) {
@@ -266,7 +272,7 @@ RemoveResult removeStockOut(int id)
 
 bool stockOutMadeElsewhere(int id)
 {
-    return madeElsewhereMarks(id).toInt() > 0;
+    return madeElsewhereMarks(id, false).toInt() > 0;
 }
 
 QString madeElsewhereText()

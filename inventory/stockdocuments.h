@@ -34,8 +34,10 @@ enum RemoveResult {
 // Deletes the document with its lines and gives back what the lines moved, in one transaction.
 RemoveResult removeStockIn(int id);
 RemoveResult removeStockOut(int id);
-// Whether order entry or a sale made the stock-out document (see MadeElsewhere): such a document is
-// shown, never changed or deleted as a document of its own; false also when it cannot be read.
+// Whether order entry or a sale made the stock-out document (see MadeElsewhere), by the marks those
+// leave on it and the sale lines pointing at it: such a document is shown, never changed or deleted as
+// a document of its own; false also when it cannot be read. A save or deletion looks further, at the
+// cutting-list rows pointing at its lines, and refuses as well.
 bool stockOutMadeElsewhere(int id);
 // What the user is told when such a document is to be changed or deleted.
 QString madeElsewhereText();

@@ -434,17 +434,20 @@ private slots:
     }
 
     // A stock-out that order entry or a sale made opens read-only with the reason, and neither the
-    // editor nor a save of the document behind it takes a line away from what made it.
+    // editor nor a save of the document behind it takes a line away from what made it. One that only a
+    // cutting-list row points at opens as any other, and its save is refused.
     void documentsMadeElsewhereOpenReadOnly_data()
     {
         QTest::addColumn<QString>("madeBy");
-        QTest::newRow("order line") << "order";
-        QTest::newRow("cutting-list row") << "cut";
-        QTest::newRow("sale line") << "sale";
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("order line") << "order" << true;
+        QTest::newRow("sale line") << "sale" << true;
+        QTest::newRow("cutting-list row") << "cut" << false;
     }
     void documentsMadeElsewhereOpenReadOnly()
     {
         QFETCH(QString, madeBy);
+        QFETCH(bool, readOnly);
         int id;
         {
             StockOutModel doc(-1);
@@ -469,13 +472,14 @@ private slots:
         StockOutPanel panel(&owner);
         panel.documents()->selectRow(0);
         DialogScript dialogs;
-        dialogs.press("确定");
+        if (readOnly)
+            dialogs.press("确定");
         dialogs.then<StockOutForm>([&](StockOutForm* editor) {
             QCOMPARE(editor->lines().size(), 1);
             for (QWidget* w : { static_cast<QWidget*>(editor->tbDel), static_cast<QWidget*>(editor->tbAdd),
                      static_cast<QWidget*>(editor->pbSave), static_cast<QWidget*>(editor->pbReset) })
-                QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-            QVERIFY(editor->leNote->isReadOnly());
+                QVERIFY2(w->isEnabled() != readOnly, qPrintable(w->objectName()));
+            QCOMPARE(editor->leNote->isReadOnly(), readOnly);
             // Reached all the same, the line's removal and the save are refused.
             editor->view->setCurrentItem(editor->view->topLevelItem(0));
             editor->delStockOutItem();
@@ -485,7 +489,7 @@ private slots:
         dialogs.press("确定");
         panel.documents()->edit();
         QVERIFY(dialogs.finish());
-        QCOMPARE(dialogs.lastText(), reason);
+        QVERIFY(dialogs.lastText().endsWith(reason));
         QCOMPARE(RowTest::snapshot(tables), before);
         // The save behind the editor refuses as well.
         StockOutModel doc(id);
