@@ -62,8 +62,8 @@ public:
     // Ends the open instance and waits for its thread.
     virtual void close() = 0;
 
-    // The engine the settings choose: the simulated modem of the port's spool folder when it exists,
-    // otherwise no device.
+    // The engine the settings choose: the office fax server, or the simulated modem of the port's spool folder
+    // when it exists, otherwise no device.
     static std::unique_ptr<FaxEngine> create(const FaxConfig& config);
     // The spool folder of a port (empty for an unusable port).
     static QString spoolFolder(const QString& port);

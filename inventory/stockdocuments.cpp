@@ -140,7 +140,9 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
     const QString refused = refusal(document);
     if (!refused.isEmpty())
         return refused;
-    if (takeCode && document.id < 0 && !document.takeNewCode(dateOf(document)))
+    // A document never goes in without a code: an empty code field (after 重置) takes one of the day.
+    const bool needsCode = (takeCode && document.id < 0) || document.code.trimmed().isEmpty();
+    if (needsCode && !document.takeNewCode(dateOf(document)))
         return tr("无法取得单号");
     if (!lockItems(items, removed))
         return tr("无法锁定库存: %1").arg(RecordSql::lastError());

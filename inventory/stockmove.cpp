@@ -1,5 +1,6 @@
 #include "stockmove.h"
 
+#include "globalparam.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stockunits.h"
@@ -40,6 +41,15 @@ bool exec(const QString& sql, const QVariantList& values, int* affected)
     return true;
 }
 
+QString itemChange(const QString& amount)
+{
+    return QStringLiteral("`quantity` = ROUND(COALESCE(`quantity`, 0) + (%1), %2), `money` = ROUND(`quantity` * "
+                          "COALESCE(`price_out`, 0), %3)")
+        .arg(amount)
+        .arg(StockUnits::quantityDecimals())
+        .arg(qMax(0, g_money_precision));
+}
+
 bool lockItems(const QList<int>& ids)
 {
     QList<int> sorted;
@@ -73,10 +83,8 @@ bool item(int itemId, double delta, bool* reached)
     if (itemId < 0)
         return true;
     int changed = 0;
-    // Assignments of one table run left to right: the money takes the new quantity.
-    if (!exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) + ?, "
-                             "`money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` = ?"),
-            { delta, itemId }, &changed))
+    if (!exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` = ?").arg(itemChange(QStringLiteral("?"))),
+            { StockUnits::quantity(delta), itemId }, &changed))
         return false;
     // An item left as it was (a delta of nothing) and a missing one both change no row: look.
     if (reached && changed == 0) {
@@ -93,7 +101,7 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
 {
     if (pieceId < 0)
         return true;
-    const int d = StockUnits::lengthDecimals();
+    const int d = StockUnits::sumDecimals();
     int changed = 0;
     if (!exec(QStringLiteral("UPDATE `inventory_left` SET `length_left` = ROUND(COALESCE(`length_left`, 0) + ?, %1) "
                              "WHERE `id` = ?")
@@ -194,7 +202,7 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     for (int i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
     const QString lines = marks.join(QLatin1String(", "));
-    const int d = StockUnits::lengthDecimals();
+    const int d = StockUnits::sumDecimals();
     // Pieces these lines took below their scrap length come back first, then every piece and item
     // gets its sum back, then the pieces these lines' bars left go, then the lines. Other lines' takes
     // stay as they are: a piece another line took below its scrap length gets its length back where it
@@ -242,7 +250,6 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         }
     }
     if (!itemIds.isEmpty()) {
-        // One table, whose assignments run left to right: the money takes the new quantity.
         QString amounts = QStringLiteral("CASE `id`");
         QVariantList values;
         QStringList itemMarks;
@@ -253,9 +260,8 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         }
         for (int item : std::as_const(itemIds))
             values << item;
-        if (!exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) + %1 END, `money` = "
-                                 "`quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
-                      .arg(amounts, itemMarks.join(QLatin1String(", "))),
+        if (!exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` IN (%2)")
+                      .arg(itemChange(amounts + QStringLiteral(" END")), itemMarks.join(QLatin1String(", "))),
                 values))
             return false;
     }

@@ -13,8 +13,8 @@ namespace StockMove {
 // whether the item is there (true for no item, id < 0): a take or put a line relies on must not pass
 // silently for an item deleted meanwhile.
 bool item(int itemId, double delta, bool* reached = nullptr);
-// Adds delta metres to the piece, stored to the millimetre; taking from a piece that is no longer in
-// stock fails. A piece taken below its scrap
+// Adds delta metres (booked to the millimetre) to the piece, whose stored length keeps its own digits;
+// taking from a piece that is no longer in stock fails. A piece taken below its scrap
 // length leaves the stock, kept aside for the line that took it (lineId); a piece kept aside gets what
 // is given back there, and comes back to stock for that line or once it is long enough again, so no
 // length vanishes. A caller that knows the piece stays above its scrap length says so (checkScrap
@@ -36,6 +36,11 @@ bool releaseSelected(const QString& select, const QVariantList& values);
 bool lockItems(const QList<int>& ids);
 // The same for the item ids the query yields in its first column (bound values).
 bool lockItemsOf(const QString& select, const QVariantList& values);
+
+// The SET list that moves an item's stock by the SQL amount (a bound value or an expression of them):
+// the quantity stored at the quantity resolution and the money, which takes the new quantity (one
+// table's assignments run left to right), at the money precision.
+QString itemChange(const QString& amount);
 
 // Runs one statement with bound values; *affected gets the rows it changed.
 bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);

@@ -131,7 +131,7 @@ void PrintWizard::setSaleIds(const QList<int>& ids)
 void PrintWizard::fillOrderQueue()
 {
     twOrders->clear();
-    twOrders->setHeaderLabels({ tr("尺寸"), tr("id") });
+    twOrders->setHeaderLabels({ tr("客户"), tr("id") });
     // The customers of all orders in one statement, however many orders the list handed over.
     QHash<int, QString> customers;
     const QVariantList ids = RecordSql::distinctIds(forms.orderIds);

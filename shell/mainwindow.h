@@ -121,9 +121,5 @@ private:
     void createFaxButton();
     void applyPrivileges();
     void setTitle();
-    QDockWidget* emptyDock(const char* objectName, const char* title);
     static QString screenProgram();
-
-    // Commands whose windows are not part of the program yet: disabled whatever the privileges say.
-    QList<QAction*> unavailable;
 };

@@ -260,6 +260,8 @@ private slots:
         for (int i = 0; i < console.twOrders->topLevelItemCount(); ++i)
             queued << console.twOrders->topLevelItem(i)->text(0) + "/" + console.twOrders->topLevelItem(i)->text(1);
         QCOMPARE(queued, QStringList({ QString("乙/%1").arg(b), QString("甲/%1").arg(a), QString("乙/%1").arg(b) }));
+        // The first column holds the customer and says so.
+        QCOMPARE(console.twOrders->headerItem()->text(0), QString("客户"));
         console.setOrderIds({ a, b });
         QCOMPARE(console.currentOrderId, a);
         console.showReport(PrintForms::OrderConfirmForm);

@@ -264,7 +264,7 @@ private slots:
         QTest::newRow("super-user") << "tramb" << QStringList() << all;
         QTest::newRow("some") << "clerk"
                               << QStringList { "文件->备份", "管理->客户", "工具栏->浏览订单", "工具栏->添加订单",
-                                     "管理->仓库", "工具栏->型材销售" }
+                                     "管理->仓库", "工具栏->型材销售", "文件->导出Excel" }
                               << QStringList { "actionPrev", "actionNext", "actionToday", "dateEdit", "actionCustomer",
                                      "aBackup" };
         QTest::newRow("restore only") << "keeper" << QStringList { "文件->还原", "系统->公司信息" }
@@ -303,7 +303,29 @@ private slots:
         // The order entry form opens for a new order under its privilege.
         QCOMPARE(window.actionAdd->isEnabled(), account == "tramb" || granted.contains("工具栏->添加订单"));
         QVERIFY(window.refreshAction->isEnabled());
+        QCOMPARE(window.actionExcel->isEnabled(), account == "tramb" || granted.contains("文件->导出Excel"));
         loginAs("tramb");
+    }
+
+    // 文件 → 导出Excel writes the order list as it shows.
+    void exportCommandWritesTheOrderList()
+    {
+        QVERIFY(exec("DELETE FROM `order`"));
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('EXP-1', '王五', CURDATE())"));
+        MainWindow window;
+        QCOMPARE(window.orderView->model()->rowCount(), 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("orders.xls");
+        answerFileDialog(path);
+        DialogAnswer::press("确定");
+        window.actionExcel->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.contains("EXP-1"));
+        QVERIFY(written.contains("王五"));
+        QVERIFY(exec("DELETE FROM `order`"));
     }
 
     // The formula command runs the design catalogue as a modal dialog.
