@@ -460,6 +460,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (question.ask()) {
         saveLayout();
         event->accept();
+        // The toolkit quits only when no window without a parent is left up, and only once a dialog's own loop
+        // has ended. The program ends here instead, leaving every event loop; the main window's destructor then
+        // stops the fax device and the screen program, and the login dialog the database server.
+        if (endsProgram)
+            QCoreApplication::exit(0);
     } else {
         event->ignore();
     }
