@@ -371,9 +371,10 @@ int copyLine(int lineId, const QString& handler, QString* error)
         return -1;
     }
     QString why;
+    // The copy adds to its order's money as a line saved under it does.
     if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
         || (byPieces() && copy.back <= 0 && !AutoStockOut::stockOutOrderItem(copy.id, handler, &why, true))
-        || !guard.commit()) {
+        || (copy.order_id >= 0 && !OrderModel::reCalculateMoney(copy.order_id)) || !guard.commit()) {
         fail(error, why.isEmpty() ? databaseFailure() : why);
         return -1;
     }
