@@ -1,5 +1,7 @@
 #include "ordersummary.h"
 
+#include "recordsql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -34,9 +36,9 @@ QString upsertSql(const QString& orderCondition, bool byKeys)
         .arg(orderCondition, OrderSummary::pieceCountSql(QStringLiteral("i.`spec`")), lines, rows);
 }
 
-bool run(QSqlQuery& q, const char* what)
+bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, const char* what)
 {
-    if (q.exec())
+    if (RecordSql::execBound(q, sql, values))
         return true;
     qWarning("order summary: %s: %s", what, qPrintable(q.lastError().text()));
     return false;
@@ -64,27 +66,21 @@ bool OrderSummary::refresh(int orderId, const QSqlDatabase& db)
     if (orderId < 0)
         return true;
     QSqlQuery q(db);
-    q.prepare(upsertSql(QStringLiteral("o.`id` = ?"), true));
-    for (int i = 0; i < 3; ++i)
-        q.addBindValue(orderId);
-    return run(q, "refresh");
+    return run(q, upsertSql(QStringLiteral("o.`id` = ?"), true), { orderId, orderId, orderId }, "refresh");
 }
 
 bool OrderSummary::remove(int orderId, const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM `order_summary` WHERE `order_id` = ?"));
-    q.addBindValue(orderId);
-    return run(q, "remove");
+    return run(q, QStringLiteral("DELETE FROM `order_summary` WHERE `order_id` = ?"), { orderId }, "remove");
 }
 
 bool OrderSummary::refreshAll(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE s FROM `order_summary` s LEFT JOIN `order` o ON o.`id` = s.`order_id` "
-                             "WHERE o.`id` IS NULL"));
-    if (!run(q, "drop rows of deleted orders"))
-        return false;
-    q.prepare(upsertSql(QStringLiteral("1"), false));
-    return run(q, "refresh all");
+    return run(q,
+               QStringLiteral("DELETE s FROM `order_summary` s LEFT JOIN `order` o ON o.`id` = s.`order_id` "
+                              "WHERE o.`id` IS NULL"),
+               {}, "drop rows of deleted orders")
+        && run(q, upsertSql(QStringLiteral("1"), false), {}, "refresh all");
 }

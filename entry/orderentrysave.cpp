@@ -133,10 +133,10 @@ struct Row {
 bool rowsOf(int ownerId, QList<Row>* out)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT `id`, `item_name`, `spec`, `color`, `stock_flag` FROM `out_item` "
-                             "WHERE `order_item_id` = ? ORDER BY `id`"));
-    q.addBindValue(ownerId);
-    if (!q.exec()) {
+    if (!RecordSql::execBound(q,
+            QStringLiteral("SELECT `id`, `item_name`, `spec`, `color`, `stock_flag` FROM `out_item` "
+                           "WHERE `order_item_id` = ? ORDER BY `id`"),
+            { ownerId })) {
         qWarning("cutting-list rows not read: %s", qPrintable(q.lastError().text()));
         return false;
     }
