@@ -72,6 +72,7 @@ public:
                 q.bindValue(at++, cells.at(0));
             if (!q.exec()) {
                 qWarning("customer import: names not checked: %s", qPrintable(q.lastError().text()));
+                result.error = tr("数据库没有回答：%1").arg(q.lastError().text());
                 return false;
             }
             while (q.next())
@@ -115,9 +116,9 @@ private:
                 if (c > 0)
                     sql += QLatin1Char(',');
                 const QString text = c < cells->size() ? cells->at(c) : QString();
-                // An empty cell (the older writer put one blank into it) stands for no value: it
-                // stays empty rather than becoming a 0 or an empty text.
-                if (text.trimmed().isEmpty()) {
+                // An empty cell stands for no value: it stays empty rather than becoming a 0 or an
+                // empty text. A cell of blanks is a text like any other and comes back as it went out.
+                if (text.isEmpty() || (c == discountColumn && text.trimmed().isEmpty())) {
                     sql += QLatin1String("NULL");
                 } else if (c == discountColumn) {
                     // Every digit the file holds goes in: the number as the shortest text that
@@ -135,6 +136,7 @@ private:
         QSqlQuery q(db);
         if (!q.exec(sql)) {
             qWarning("customer import: rows refused: %s", qPrintable(q.lastError().text()));
+            result.error = tr("数据库没有接受这些客户：%1").arg(q.lastError().text());
             return false;
         }
         result.stored += int(fresh.size());
@@ -234,6 +236,7 @@ CustomerImporter::Result CustomerImporter::importFile(
     Result result;
     if (!db.transaction()) {
         qWarning("customer import: no transaction");
+        result.error = tr("无法开始数据库事务：%1").arg(db.lastError().text());
         return result;
     }
     // The file is parsed on a thread of its own while this one stores what was read before, so
@@ -241,14 +244,23 @@ CustomerImporter::Result CustomerImporter::importFile(
     BatchQueue queue;
     std::atomic<int> percentRead { 0 };
     int emptyNames = 0;
+    // Written by the reading thread, read after it was joined.
+    QString readError;
     std::thread reader([&] {
         std::vector<QStringList> rows;
+        int line = 1;
         bool ok = ExcelHelper::readRows(
             fileName, true,
             [&](const QStringList& cells) {
+                ++line;
                 if (cells.size() > importedColumns.size()) {
                     qWarning("customer import: a row of %lld cells, the list has %lld columns", qint64(cells.size()),
                         qint64(importedColumns.size()));
+                    readError
+                        = tr("文件第%1行有%2个单元格，客户名单只有%3列（名称到备注）：文件不是客户名单导出的格式。")
+                              .arg(line)
+                              .arg(cells.size())
+                              .arg(importedColumns.size());
                     return false;
                 }
                 if (cells.value(0).trimmed().isEmpty()) {
@@ -262,7 +274,7 @@ CustomerImporter::Result CustomerImporter::importFile(
                 rows = std::vector<QStringList>();
                 return taken;
             },
-            nullptr,
+            &readError,
             [&](qint64 read, qint64 size) {
                 if (size > 0)
                     percentRead = int(read * 100 / size);
@@ -285,9 +297,15 @@ CustomerImporter::Result CustomerImporter::importFile(
     reader.join();
     ok = ok && queue.readCompletely();
     result.emptyNames = emptyNames;
-    if (!ok || !db.commit()) {
+    if (ok && !db.commit())
+        result.error = tr("数据库没有保存这些客户：%1").arg(db.lastError().text());
+    else if (!ok && result.error.isEmpty())
+        result.error = readError;
+    if (!ok || !result.error.isEmpty()) {
         db.rollback();
+        const QString error = result.error;
         result = Result();
+        result.error = error;
         return result;
     }
     result.ok = true;
@@ -297,7 +315,8 @@ CustomerImporter::Result CustomerImporter::importFile(
 QString CustomerImporter::report(const Result& result)
 {
     if (!result.ok)
-        return tr("导入客户数据失败");
+        return result.error.isEmpty() ? tr("导入客户数据失败")
+                                      : tr("导入客户数据失败") + QLatin1Char('\n') + result.error;
     QString text = tr("导入客户数据成功,共导入%1个客户").arg(result.stored);
     if (!result.duplicates.isEmpty())
         text += QLatin1Char('\n') + tr("以下名称已经存在,未导入:%1").arg(result.duplicates.join(QStringLiteral("、")));

@@ -17,6 +17,8 @@ public:
         // names already taken (also earlier in the same file)
         QStringList duplicates;
         int emptyNames = 0;
+        // Why nothing was stored, for the user; empty when it worked.
+        QString error;
     };
 
     static Result importFile(const QString& fileName);

@@ -16,6 +16,7 @@ ConnectionNotice::ConnectionNotice(ConnectionWatch* watch, QWidget* window)
     : QObject(window)
     , m_window(window)
 {
+    connect(watch, &ConnectionWatch::connectionAlive, this, &ConnectionNotice::rememberHiddenColumns);
     connect(watch, &ConnectionWatch::connectionLost, this, &ConnectionNotice::show);
     connect(watch, &ConnectionWatch::connectionRestored, this, [this](const QString& text) {
         refreshLists();
@@ -62,9 +63,10 @@ void restoreColumns(QSqlTableModel* model)
     if (columns == 0)
         return;
     const QString filter = model->filter();
+    // Only the captions the list set: with no columns the model answers a column's number.
     QList<QVariant> captions;
     for (int i = 0; i < columns; ++i)
-        captions << model->headerData(i, Qt::Horizontal, Qt::DisplayRole);
+        captions << model->headerData(i, Qt::Horizontal, Qt::EditRole);
     model->setTable(table);
     model->setFilter(filter);
     for (int i = 0; i < columns; ++i)
@@ -78,6 +80,22 @@ void restoreColumns(QSqlTableModel* model)
 }
 }
 
+void ConnectionNotice::rememberHiddenColumns()
+{
+    m_hidden.clear();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QTableView* view : top->findChildren<QTableView*>()) {
+            if (!qobject_cast<QSqlTableModel*>(view->model()))
+                continue;
+            HiddenColumns columns { view->horizontalHeader(), view->horizontalHeader()->count(), {} };
+            for (int i = 0; i < columns.count; ++i)
+                if (columns.header->isSectionHidden(i))
+                    columns.hidden << i;
+            if (!columns.hidden.isEmpty())
+                m_hidden << columns;
+        }
+}
+
 void ConnectionNotice::refreshLists()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -88,4 +106,8 @@ void ConnectionNotice::refreshLists()
             restoreColumns(model);
             model->select();
         }
+    for (const HiddenColumns& columns : std::as_const(m_hidden))
+        if (columns.header && columns.header->count() == columns.count)
+            for (int section : columns.hidden)
+                columns.header->setSectionHidden(section, true);
 }

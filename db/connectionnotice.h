@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -7,6 +8,7 @@
 
 class ConnectionWatch;
 
+class QHeaderView;
 class QWidget;
 
 // Tells the user, without stopping their work, when the database connection broke and when it is
@@ -22,7 +24,16 @@ public:
 private:
     void show(const QString& text);
     void refreshLists();
+    void rememberHiddenColumns();
 
     QWidget* m_window;
     QPointer<XInfoDlg> m_dialog;
+    // The columns each list hid while the connection worked: a list whose select failed while the
+    // server was away lost its columns, and the ones it hid with them.
+    struct HiddenColumns {
+        QPointer<QHeaderView> header;
+        int count = 0;
+        QList<int> hidden;
+    };
+    QList<HiddenColumns> m_hidden;
 };

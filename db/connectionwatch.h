@@ -31,6 +31,8 @@ signals:
     void connectionLost(const QString& text);
     // The connection works again; lists should read their rows anew.
     void connectionRestored(const QString& text);
+    // A check found the connection working.
+    void connectionAlive();
 
 private:
     bool reconnect();

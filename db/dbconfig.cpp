@@ -1,5 +1,7 @@
 #include "dbconfig.h"
 
+#include "adminconnection.h"
+
 #include "programdir.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 namespace {
@@ -29,6 +32,16 @@ QString randomPassword()
     for (int i = 0; i < 24; ++i)
         out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
     return out;
+}
+
+// The port the server of the program folder listens on while it runs; 0 when none runs.
+int runningServerPort()
+{
+    AdminConnection admin;
+    if (!admin.isOpen())
+        return 0;
+    QSqlQuery q(admin.database());
+    return q.exec(QStringLiteral("SELECT @@port")) && q.next() ? q.value(0).toInt() : 0;
 }
 
 int portOf(const QDomElement& e, const QString& name)
@@ -226,6 +239,12 @@ bool DbConfig::loadChecked(QString* notice)
     QFile::remove(aside);
     QFile::rename(path, aside);
     *this = DbConfig();
+    // This folder's server may already run, the other workstations connecting to its port: the
+    // settings made afresh keep that port rather than choose another.
+    if (const int running = runningServerPort(); running >= 3306 && isValidPort(running)) {
+        setupPort = running;
+        port = running;
+    }
     fillLocalDefaults();
     save();
     if (notice)

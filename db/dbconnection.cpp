@@ -4,6 +4,7 @@
 #include "dbconfig.h"
 #include "dbtools.h"
 #include "dbupgrade.h"
+#include "dumpscript.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -96,7 +98,7 @@ public:
         QString text = QStringLiteral("[client]\nuser=%1\n").arg(optionValue(account.user));
         if (!account.socket.isEmpty())
             text += QStringLiteral("protocol=socket\nsocket=%1\n").arg(optionValue(account.socket));
-        else
+        if (account.socket.isEmpty() || !account.password.isEmpty())
             text += QStringLiteral("password=%1\n").arg(optionValue(account.password));
         if (file.write(text.toUtf8()) > 0)
             m_path = file.fileName();
@@ -217,11 +219,73 @@ bool isDumpHeader(const QByteArray& line)
     return line.startsWith("-- MariaDB dump") || line.startsWith("-- MySQL dump");
 }
 
-// Statements of a dump that choose its database; a restore loads the tables into a database of its own.
-bool selectsDatabase(const QByteArray& line)
+// A text between single quotes for a statement that takes no bound values (account names).
+QString quotedText(QString text)
 {
-    return line.startsWith("CREATE DATABASE ") || line.startsWith("USE `");
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
+
+// An account that exists for one restore alone, with rights on the database the restore loads into
+// and on nothing else: no other database, no right over the server or other accounts. Whatever a
+// backup file holds, the server lets it change that database only. Made by the administrator's
+// connection and dropped again with the object.
+class LoadingAccount {
+public:
+    LoadingAccount(PrivateConnection& admin, const Account& via, const QString& target, const QString& database)
+        : m_admin(admin)
+        , m_user(QStringLiteral("quarn_load_") + target)
+    {
+        // The host the server sees the administrator's connection come from is the one the loader
+        // comes from too (the same socket or address).
+        const QString self = admin.strings(QStringLiteral("SELECT USER()"), {}).value(0);
+        m_host = self.mid(self.lastIndexOf(QLatin1Char('@')) + 1);
+        if (m_host.isEmpty())
+            return;
+        // One left behind by a restore that never finished goes first.
+        for (const QString& host :
+            admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { m_user }))
+            admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(m_user), quotedText(host)));
+        QString password;
+        static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+        for (int i = 0; i < 32; ++i)
+            password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+        // An underscore is a wildcard in a grant's database name: escaped, the name is exact.
+        QString exact = database;
+        exact.replace(QLatin1Char('_'), QLatin1String("\\_"));
+        const QString who = quotedText(m_user) + QLatin1Char('@') + quotedText(m_host);
+        if (!admin.exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY ?").arg(who), { password }))
+            return;
+        m_created = true;
+        if (!admin.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, REFERENCES, "
+                                       "CREATE TEMPORARY TABLES, LOCK TABLES ON %1.* TO %2")
+                            .arg(quoted(exact), who)))
+            return;
+        m_account = via;
+        m_account.user = m_user;
+        m_account.password = password;
+        m_valid = true;
+    }
+    ~LoadingAccount()
+    {
+        if (m_created)
+            m_admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(m_user), quotedText(m_host)));
+    }
+    LoadingAccount(const LoadingAccount&) = delete;
+    LoadingAccount& operator=(const LoadingAccount&) = delete;
+
+    bool isValid() const { return m_valid; }
+    const Account& account() const { return m_account; }
+
+private:
+    PrivateConnection& m_admin;
+    QString m_user;
+    QString m_host;
+    Account m_account;
+    bool m_created = false;
+    bool m_valid = false;
+};
 }
 
 DbConnection::DbConnection()
@@ -570,13 +634,32 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     const QString staging = target + QLatin1String(kStagingSuffix);
     const QString previous = target + QLatin1String(kPreviousSuffix);
     const QString tool = findDatabaseTool(QStringLiteral("mariadb"));
-    const Account account = restoreAccount(*m_config);
-    ClientOptions options(account);
     if (tool.isEmpty())
         return fail(tr("找不到数据库的客户程序 mariadb。"));
-    if (!options.isValid())
-        return fail(tr("无法写入临时文件。"));
 
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+    const qint64 size = qMax<qint64>(1, in.size());
+    int reported = -1;
+    auto report = [&](int percent) {
+        if (progress && percent != reported)
+            progress(reported = percent);
+    };
+    // The whole file is judged before any of it reaches the server.
+    {
+        DumpScript script(&in);
+        QByteArray statement;
+        DumpScript::Step step;
+        while ((step = script.next(&statement)) == DumpScript::Statement)
+            report(int(script.position() * 10 / size));
+        if (step == DumpScript::Refused)
+            return fail(unchanged + script.refusal());
+    }
+    if (!in.seek(0))
+        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+
+    const Account account = restoreAccount(*m_config);
     PrivateConnection admin(account);
     if (!admin.isOpen())
         return fail(describeError(admin.error(), *m_config), admin.error().text());
@@ -595,39 +678,54 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     }
     auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(staging))); };
 
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        dropStaging();
-        return fail(tr("无法读取文件“%1”。").arg(file));
-    }
-    const qint64 size = qMax<qint64>(1, in.size());
     QProcess process;
-    process.setProgram(tool);
-    process.setArguments(QStringList { options.argument() } + serverArguments(account) + QStringList { staging });
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(30000)) {
-        dropStaging();
-        return fail(tr("数据库客户程序无法启动。"), process.errorString());
-    }
-    if (progress)
-        progress(0);
-    int reported = 0;
-    while (!in.atEnd() && process.state() == QProcess::Running) {
-        const QByteArray line = in.readLine();
-        if (selectsDatabase(line))
-            continue;
-        process.write(line);
-        while (process.bytesToWrite() > (1 << 20) && process.state() == QProcess::Running)
+    {
+        LoadingAccount loader(admin, account, target, staging);
+        if (!loader.isValid()) {
+            dropStaging();
+            return fail(unchanged + tr("无法建立还原用的数据库账号。"), admin.error().text());
+        }
+        ClientOptions options(loader.account());
+        if (!options.isValid()) {
+            dropStaging();
+            return fail(tr("无法写入临时文件。"));
+        }
+        // The client's sandbox mode refuses its own commands that reach files or run programs, and
+        // no file of this computer is read for the server.
+        process.setProgram(tool);
+        process.setArguments(QStringList { options.argument() } + serverArguments(loader.account())
+            + QStringList {
+                QStringLiteral("--sandbox"), QStringLiteral("--local-infile=0"), QStringLiteral("--batch"), staging });
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start();
+        if (!process.waitForStarted(30000)) {
+            dropStaging();
+            return fail(tr("数据库客户程序无法启动。"), process.errorString());
+        }
+        report(10);
+        // The file is judged again as it is sent: only what passed the first reading reaches the server,
+        // even if the file was changed meanwhile.
+        DumpScript script(&in);
+        QByteArray statement;
+        DumpScript::Step step = DumpScript::Statement;
+        while (process.state() == QProcess::Running && (step = script.next(&statement)) == DumpScript::Statement) {
+            process.write(statement);
+            process.write(";\n");
+            while (process.bytesToWrite() > (1 << 20) && process.state() == QProcess::Running)
+                process.waitForBytesWritten(1000);
+            report(10 + int(script.position() * 80 / size));
+        }
+        if (process.state() == QProcess::Running && step == DumpScript::Refused) {
+            process.kill();
+            process.waitForFinished(-1);
+            dropStaging();
+            return fail(unchanged + script.refusal());
+        }
+        while (process.bytesToWrite() > 0 && process.state() == QProcess::Running)
             process.waitForBytesWritten(1000);
-        const int percent = int(in.pos() * 90 / size);
-        if (progress && percent != reported)
-            progress(reported = percent);
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
     }
-    while (process.bytesToWrite() > 0 && process.state() == QProcess::Running)
-        process.waitForBytesWritten(1000);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
         qWarning("restore failed (exit %d): %s", process.exitCode(), qPrintable(errors));

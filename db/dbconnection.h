@@ -38,8 +38,12 @@ public:
     // place of the old tables only when everything loaded and it is a database of this system (its
     // tables, a schema version this program knows, an account to log in with); the old tables are
     // kept until the restored database has passed the same check. A failure leaves the old data as
-    // it was. Runs as the server's administrator when this workstation runs the server the settings
-    // name; the workstations' shared account can't restore. May run on any thread.
+    // it was. The file is read whole first and refused when it holds anything a backup of tables and
+    // rows would not (accounts, grants, plugins, files, server settings, other databases, commands of
+    // the client); it is then loaded by the client in its sandbox mode through an account made for
+    // this restore alone, with rights on the loading database only. Runs as the server's
+    // administrator when this workstation runs the server the settings name; the workstations' shared
+    // account can't restore. May run on any thread.
     bool recover(const QString& file, const ProgressReport& progress = {});
 
     // Whether file is a complete backup of one database; otherwise says why in error.

@@ -5,6 +5,7 @@
 #include "dbtools.h"
 #include "localsetting.h"
 #include "programdir.h"
+#include "reportaccount.h"
 #include "shippedschema.h"
 
 #include <QCoreApplication>
@@ -216,7 +217,8 @@ bool grantAccount(QSqlQuery& q, const DbConfig& config, QString* error)
             if (!runSql(q, grant.arg(account), {}, error))
                 return false;
     }
-    return true;
+    // Report templates read through an account of their own that can only read the business tables.
+    return ReportAccount::grant(q, config.database, config.dbuser, config.dbpwd, error);
 }
 
 bool fillSpare(const QString& socket, const DbConfig& config, bool withAccount, QString* error)

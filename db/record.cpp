@@ -1,6 +1,7 @@
 #include "record.h"
 
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ QString Record::saveErrorText() const
         return tr("保存失败:其他用户刚修改了同一项内容。\n%1\n请重新打开这条记录后再修改。")
             .arg(fields.join(QLatin1Char('\n')));
     }
+    case Busy:
+        return RetryingTransaction::busyText();
     case DatabaseError:
         if (m_unreachable)
             return RecordSql::unreachableText();
@@ -73,6 +76,32 @@ void Record::restoreRecordState(const State& state)
     recordId() = state.id;
     m_fieldSnapshot = state.fields;
     m_storedSnapshot = state.stored;
+}
+
+void Record::markBusy()
+{
+    m_saveError = Busy;
+}
+
+Record::SaveError Record::whyNoRow()
+{
+    if (RecordSql::lastLockFailure())
+        return Busy;
+    return RecordSql::lastStatementFailed() ? DatabaseError : RowMissing;
+}
+
+void Record::takeStatementError(const QSqlError& error, const char* what)
+{
+    RetryingTransaction::noteFailure(error);
+    if (error.nativeErrorCode() == QLatin1String("1062"))
+        m_saveError = Duplicate;
+    else if (RetryingTransaction::isLockFailure(error))
+        m_saveError = Busy;
+    else
+        m_saveError = DatabaseError;
+    m_errorText = error.text();
+    m_unreachable = RecordSql::isUnreachable(error);
+    qWarning("%s %s failed: %s", what, qPrintable(recordTable()), qPrintable(m_errorText));
 }
 
 void Record::takeSaveError(const Record& part)
@@ -204,10 +233,7 @@ bool Record::insertRow(const RecordColumns& columns)
                 .arg(recordTable(), quotedList(names), marks.join(QLatin1String(", "))),
             values)
         || !q.lastInsertId().isValid()) {
-        m_saveError = q.lastError().nativeErrorCode() == QLatin1String("1062") ? Duplicate : DatabaseError;
-        m_errorText = q.lastError().text();
-        m_unreachable = RecordSql::isUnreachable(q.lastError());
-        qWarning("insert into %s failed: %s", qPrintable(recordTable()), qPrintable(m_errorText));
+        takeStatementError(q.lastError(), "insert into");
         return false;
     }
     recordId() = q.lastInsertId().toInt();
@@ -238,7 +264,12 @@ bool Record::updateRow(const RecordColumns& columns)
     if (!RecordSql::loadRow(
             QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ? FOR UPDATE").arg(quotedList(names), table), { id },
             &stored)) {
-        // A row that could not be read because the server is away is not a deleted row.
+        // A row that could not be read because the server is away or a lock was given up is not a deleted row.
+        if (RecordSql::lastLockFailure()) {
+            m_saveError = Busy;
+            m_errorText = RecordSql::lastError();
+            return false;
+        }
         m_saveError = RecordSql::lastStatementFailed() || RecordSql::rowExists(table, id) ? DatabaseError : RowMissing;
         if (m_saveError == DatabaseError) {
             m_errorText = RecordSql::lastError();
@@ -272,10 +303,7 @@ bool Record::updateRow(const RecordColumns& columns)
         if (!RecordSql::execBound(q,
                 QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = %3").arg(table, sets.join(QLatin1String(", "))).arg(id),
                 values)) {
-            m_saveError = q.lastError().nativeErrorCode() == QLatin1String("1062") ? Duplicate : DatabaseError;
-            m_errorText = q.lastError().text();
-            m_unreachable = RecordSql::isUnreachable(q.lastError());
-            qWarning("update of %s failed: %s", qPrintable(table), qPrintable(m_errorText));
+            takeStatementError(q.lastError(), "update of");
             return false;
         }
         RecordSql::loadRow(

@@ -9,6 +9,8 @@
 #include <QVector>
 #include <functional>
 
+class QSqlError;
+
 // The columns of one table as a record binds them to its fields, listed once by the record:
 //     void describeColumns(RecordColumns& c) override { c("name", name)("discount", discount); }
 // The statements that load, insert and update the record are made from that list.
@@ -83,6 +85,8 @@ public:
         // another connection changed a field this save also changed
         Conflict,
         DatabaseError,
+        // the server gave up a lock (deadlock victim, lock wait too long): another user is changing it
+        Busy,
     };
 
     virtual ~Record() = default;
@@ -111,6 +115,11 @@ public:
     void restoreRecordState(const State& state);
     // Takes over the outcome of another record's failed save (a part saved with this one).
     void takeSaveError(const Record& part);
+    // The save ran out of tries over locks held by other users.
+    void markBusy();
+    // Why the last statement run through RecordSql found no row: the row is gone (RowMissing) only when
+    // the statement itself ran; a lock given up is Busy, any other failure DatabaseError.
+    static SaveError whyNoRow();
 
 protected:
     virtual QString recordTable() const = 0;
@@ -144,6 +153,7 @@ private:
     bool insertRow(const RecordColumns& columns);
     bool updateRow(const RecordColumns& columns);
     void takeSnapshot(const RecordColumns& columns, const QVariantList& stored);
+    void takeStatementError(const QSqlError& error, const char* what);
     void takeLoadedSnapshot(const RecordColumns& columns);
 
     SaveError m_saveError = NoError;

@@ -1,5 +1,7 @@
 #include "recordsql.h"
 
+#include "retryingtransaction.h"
+
 #include <QSet>
 
 #include <QSqlDriver>
@@ -17,12 +19,15 @@ QString lastErrorText;
 // Whether the last statement run here failed, and whether the server could not be reached.
 bool lastFailed = false;
 bool lastUnreachable = false;
+bool lastLock = false;
 
 bool failed(const QSqlQuery& q, const char* what)
 {
     lastErrorText = q.lastError().text();
     lastFailed = true;
     lastUnreachable = RecordSql::isUnreachable(q.lastError());
+    lastLock = RetryingTransaction::isLockFailure(q.lastError());
+    RetryingTransaction::noteFailure(q.lastError());
     qWarning("%s: %s", what, qPrintable(lastErrorText));
     return false;
 }
@@ -33,6 +38,7 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
         return failed(q, "statement failed");
     lastFailed = false;
     lastUnreachable = false;
+    lastLock = false;
     return true;
 }
 
@@ -180,6 +186,11 @@ bool RecordSql::lastStatementFailed()
 bool RecordSql::lastServerUnreachable()
 {
     return lastFailed && lastUnreachable;
+}
+
+bool RecordSql::lastLockFailure()
+{
+    return lastFailed && lastLock;
 }
 
 bool RecordSql::loadRow(const QString& sql, const QVariantList& values, QVariantList* row)

@@ -55,6 +55,8 @@ public:
     // it failed because the server could not be reached.
     static bool lastStatementFailed();
     static bool lastServerUnreachable();
+    // Whether the last statement failed because the server gave up a lock (deadlock victim, lock wait).
+    static bool lastLockFailure();
     // Whether the error means the server could not be reached (not running, network down, connection lost).
     static bool isUnreachable(const QSqlError& error);
     // What a save that failed for that tells the user: what happened and what to do.

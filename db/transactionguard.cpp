@@ -1,5 +1,7 @@
 #include "transactionguard.h"
 
+#include "retryingtransaction.h"
+
 #include <QHash>
 #include <QSqlError>
 
@@ -52,6 +54,7 @@ bool TransactionGuard::commit()
         return false;
     }
     if (!m_db.commit()) {
+        RetryingTransaction::noteFailure(m_db.lastError());
         qWarning("commit failed: %s", qPrintable(m_db.lastError().text()));
         m_db.rollback();
         return false;

@@ -1,5 +1,7 @@
 #include "workstationsession.h"
 
+#include "recordsql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -28,4 +30,20 @@ bool WorkstationSession::isAlive(const QString& name)
     q.addBindValue(name);
     // When the server can't be asked, the run counts as alive: its rows are kept.
     return !q.exec() || !q.next() || !q.value(0).isNull();
+}
+
+bool WorkstationSession::markTempId(int tempId)
+{
+    return RecordSql::exec(QStringLiteral("INSERT INTO `entry_temp_id` (`temp_id`, `session`) VALUES (?, ?) "
+                                          "ON DUPLICATE KEY UPDATE `session` = VALUES(`session`)"),
+        { tempId, name() });
+}
+
+QStringList WorkstationSession::goneRuns()
+{
+    QStringList gone;
+    for (const QString& run : RecordSql::column(QStringLiteral("SELECT DISTINCT `session` FROM `entry_temp_id`")))
+        if (run != name() && !isAlive(run))
+            gone << run;
+    return gone;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // This run of the program, as the database server knows it: a named lock that the default
 // connection holds while the program runs. Rows a run leaves unfinished (the lines of an order
@@ -15,4 +16,9 @@ bool hold();
 QString name();
 // Whether some connection holds the lock of that name.
 bool isAlive(const QString& name);
+// Marks a temporary id (of an order, a line or a sale being entered) with this run; false when the
+// mark could not be stored.
+bool markTempId(int tempId);
+// The runs that marked temporary ids and are gone (neither this run nor alive elsewhere).
+QStringList goneRuns();
 }

@@ -1,6 +1,7 @@
 #include "deliveryview.h"
 
 #include "deliverymodel.h"
+#include "moneydelegate.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -22,6 +23,7 @@ DeliveryView::DeliveryView(QWidget* parent)
     setWindowTitle(tr("发货记录"));
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     hideKeyColumns();
+    MoneyDelegate::install(this, { DeliveryModel::ColCost });
     connect(delAction, &QAction::triggered, this, &DeliveryView::del);
     connect(printAction, &QAction::triggered, this, &XTableView::print);
     connect(excelAction, &QAction::triggered, this, &XTableView::toExcel);

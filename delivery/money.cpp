@@ -1,5 +1,8 @@
 #include "money.h"
 
+#include "xinfodlg.h"
+
+#include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <cmath>
@@ -36,6 +39,8 @@ bool Money::read(QLineEdit* field, double* amount, double emptyValue)
     const double value = ok ? locale.toDouble(typed, &ok) : 0;
     if (!ok) {
         field->setStyleSheet(QLatin1String(markedStyle));
+        XInfoDlg::information(field->window(), QCoreApplication::translate("Money", "提示"),
+            QCoreApplication::translate("Money", "“%1”不是金额:请只输入数字和小数点,如 1234.56").arg(typed));
         field->setFocus();
         field->selectAll();
         return false;

@@ -4,14 +4,13 @@
 #include "globalparam.h"
 #include "ordermodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "transactionguard.h"
 
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 
 #include <functional>
 
@@ -22,31 +21,6 @@ bool lockOrder(int orderId)
 {
     return RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId })
         .isValid();
-}
-
-// Payments of neighbouring orders entered at once can deadlock on the payment index's gaps (the
-// recompute's read of an order's payments locks them); the server then rolls one transaction back,
-// which is run again from the start (unless it is part of a caller's transaction, which the caller must
-// repeat). Each new try waits a little longer and by a different amount, so two workstations that
-// collided do not meet again at the same step.
-bool withRetry(Record& record, const std::function<bool()>& write)
-{
-    const int attempts = TransactionGuard::inTransaction() ? 1 : 8;
-    // A try rolled back after the row was written leaves the record believing it stored: every try
-    // starts from what the record knew before the first.
-    const Record::State before = record.recordState();
-    for (int i = 0; i < attempts; ++i) {
-        if (i > 0) {
-            record.restoreRecordState(before);
-            QThread::msleep(5 * i + QRandomGenerator::global()->bounded(20 * i));
-        }
-        if (write())
-            return true;
-        if (record.saveError() != Record::DatabaseError || record.serverUnreachable())
-            break;
-    }
-    record.restoreRecordState(before);
-    return false;
 }
 
 QString whereClause(const QString& filter)
@@ -114,9 +88,11 @@ bool PayModel::load(int payId)
     return loadRecord(payId);
 }
 
+// Payments of neighbouring orders entered at once can deadlock on the payment index's gaps (the
+// recompute's read of an order's payments locks them): the road runs the loser again.
 bool PayModel::save()
 {
-    return withRetry(*this, [this] { return saveOnce(); });
+    return RetryingTransaction::run({ this }, [this] { return saveOnce(); });
 }
 
 bool PayModel::saveOnce()
@@ -127,15 +103,19 @@ bool PayModel::saveOnce()
         ? RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { id })
         : QVariant();
     if (id >= 0 && !storedOrder.isValid()) {
-        setSaveError(RowMissing);
+        setSaveError(whyNoRow());
         return false;
     }
     QList<int> orders { order_id };
     if (storedOrder.isValid() && storedOrder.toInt() != order_id)
         orders << storedOrder.toInt();
     std::sort(orders.begin(), orders.end());
-    for (int orderId : std::as_const(orders))
-        lockOrder(orderId);
+    for (int orderId : std::as_const(orders)) {
+        if (!lockOrder(orderId)) {
+            setSaveError(whyNoRow());
+            return false;
+        }
+    }
     if (!saveRecord())
         return false;
     for (int orderId : std::as_const(orders)) {
@@ -153,7 +133,7 @@ bool PayModel::saveOnce()
 
 bool PayModel::enter()
 {
-    return withRetry(*this, [this] { return enterOnce(); });
+    return RetryingTransaction::run({ this }, [this] { return enterOnce(); });
 }
 
 bool PayModel::enterOnce()
@@ -164,7 +144,7 @@ bool PayModel::enterOnce()
                                            "FROM `order` WHERE `id` = ? FOR UPDATE"),
             { order_id }, &order)) {
         // A lock the server gave up on is not a deleted order.
-        setSaveError(RecordSql::lastStatementFailed() ? DatabaseError : RowMissing);
+        setSaveError(whyNoRow());
         return false;
     }
     id = -1;

@@ -2,6 +2,7 @@
 
 #include "designexport.h"
 #include "programdir.h"
+#include "transactionguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,13 +313,25 @@ QString DesignModel::toSqlInsert(const QList<int>& ids)
     return text;
 }
 
+QString DesignModel::sampleFile()
+{
+    return programDir() + QStringLiteral("/samples/sample_designs.fmz");
+}
+
+bool DesignModel::catalogueEmpty()
+{
+    QSqlQuery q;
+    return q.exec(QStringLiteral("SELECT 1 FROM `design` LIMIT 1")) && !q.next();
+}
+
 bool DesignModel::importSql(const QString& sql, const QString& group, QString* error)
 {
     QList<DesignExportRow> rows;
     if (!DesignExport::parse(sql, &rows, error))
         return false;
     QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
+    TransactionGuard guard(db);
+    if (!guard.isActive()) {
         if (error)
             *error = tr("无法开始事务: %1").arg(db.lastError().text());
         return false;
@@ -335,14 +348,12 @@ bool DesignModel::importSql(const QString& sql, const QString& group, QString* e
         record.note = row.note;
         record.pic_filename = row.pic_filename;
         if (!record.save()) {
-            db.rollback();
             if (error)
                 *error = tr("加工样式“%1”: %2").arg(row.name, record.lastErrorText());
             return false;
         }
     }
-    if (!db.commit()) {
-        db.rollback();
+    if (!guard.commit()) {
         if (error)
             *error = tr("无法提交: %1").arg(db.lastError().text());
         return false;

@@ -60,6 +60,11 @@ public:
     // never run. False (with the reason in error) when it is not a list of design records, is
     // cut short, or a design can't be stored (a repeated name, for one).
     static bool importSql(const QString& sql, const QString& group, QString* error = nullptr);
+    // The sample catalogue that ships in the program folder: a casement window, a sliding door and a
+    // door, with formulas that link their materials to stock items.
+    static QString sampleFile();
+    // True when no design is stored (a new firm's catalogue); false also when the look fails.
+    static bool catalogueEmpty();
 
     QString name;
     QString script;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -455,8 +456,11 @@ void DesignView::importData()
 {
     if (!allowed(QStringLiteral("公式->导入")))
         return;
-    const QString path
-        = QFileDialog::getOpenFileName(this, tr("导入计算公式"), LocalSetting::getLastLocation(), tr(kFileFilter));
+    // An empty catalogue is offered the shipped sample, chosen already in the dialog.
+    const QString sample = DesignModel::sampleFile();
+    const QString start
+        = DesignModel::catalogueEmpty() && QFileInfo::exists(sample) ? sample : LocalSetting::getLastLocation();
+    const QString path = QFileDialog::getOpenFileName(this, tr("导入计算公式"), start, tr(kFileFilter));
     if (path.isEmpty())
         return;
     importFrom(path);

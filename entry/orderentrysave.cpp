@@ -391,20 +391,14 @@ int newTempId()
 {
     const int tempId = SystemParam::nextTempId();
     // Marked with this run, so that a later start can tell whether the form that drew it still works.
-    if (!RecordSql::exec(QStringLiteral("INSERT INTO `entry_temp_id` (`temp_id`, `session`) VALUES (?, ?) "
-                                        "ON DUPLICATE KEY UPDATE `session` = VALUES(`session`)"),
-            { tempId, WorkstationSession::name() }))
+    if (!WorkstationSession::markTempId(tempId))
         qWarning("temporary id %d is not marked with this run", tempId);
     return tempId;
 }
 
 bool removeAbandoned(QString* error)
 {
-    QStringList gone;
-    for (const QString& session : RecordSql::column(QStringLiteral("SELECT DISTINCT `session` FROM `entry_temp_id`")))
-        if (session != WorkstationSession::name() && !WorkstationSession::isAlive(session))
-            gone << session;
-    for (const QString& session : std::as_const(gone)) {
+    for (const QString& session : WorkstationSession::goneRuns()) {
         // One run's leftovers go, with the stock they took, all or nothing.
         TransactionGuard guard;
         const QList<int> tempIds = RecordSql::ids(

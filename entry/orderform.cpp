@@ -247,7 +247,7 @@ void OrderForm::resetUi()
     for (QWidget* w : { static_cast<QWidget*>(ui->lePdtCode), static_cast<QWidget*>(ui->cbPdtName),
              static_cast<QWidget*>(ui->lePrice), static_cast<QWidget*>(ui->teDesc) })
         w->setStyleSheet(QString());
-    ui->gbMake->setEnabled(false);
+    setMakeEnabled(false);
     setOutItemToolsEnabled(false);
     ui->tbEditOrderItem->setChecked(false);
     ui->lWarning->hide();
@@ -260,6 +260,15 @@ void OrderForm::resetUi()
     ui->tbOpenWayPic->setText(tr("开启方式图片"));
     ui->designBox->setText(tr("点击选择计算公式"));
     ui->leSuitCount->setText(QStringLiteral("1"));
+}
+
+void OrderForm::setMakeEnabled(bool enabled)
+{
+    // The processing group waits for the sizes, but its design tile opens the catalogue at any time,
+    // as the arrow beside the sizes does.
+    for (QWidget* w : ui->gbMake->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != ui->designBox)
+            w->setEnabled(enabled);
 }
 
 void OrderForm::setOutItemToolsEnabled(bool enabled)
@@ -293,7 +302,7 @@ void OrderForm::checkCount()
 void OrderForm::checkCanMake()
 {
     if (!ui->leHeight->text().isEmpty() && !ui->leWidth->text().isEmpty() && !ui->leCount->text().isEmpty())
-        ui->gbMake->setEnabled(true);
+        setMakeEnabled(true);
 }
 
 void OrderForm::setDoorMode(bool) { }
@@ -524,7 +533,7 @@ void OrderForm::loadOrderItem(int id)
     ui->lWarning->hide();
     ui->pbWarning->hide();
     shortages.clear();
-    ui->gbMake->setEnabled(true);
+    setMakeEnabled(true);
     setOutItemToolsEnabled(true);
     ui->tbEditOrderItem->setChecked(true);
     refreshOutItems();

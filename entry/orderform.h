@@ -64,6 +64,8 @@ public:
     void refreshOrderItems();
     void refreshOutItems();
     void setOutItemToolsEnabled(bool enabled);
+    // Enables the processing group's fields; its design tile stays enabled.
+    void setMakeEnabled(bool enabled);
 
     // Turns the form into the editor of the stored order.
     void loadOrder(int id);

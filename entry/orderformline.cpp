@@ -233,6 +233,10 @@ void OrderForm::storeMadeRows(bool afterRun)
             outModel->setData(outModel->index(row, 7), note);
     }
 
+    // One notice per calculation, however many rows miss their stock: each shortage once, then the rule
+    // they all break.
+    QStringList missing;
+    QString rule;
     for (int i = 0; read && i < rows.size(); ++i) {
         QString message;
         if (!rows.at(i)->checkStock(message, stock, tested.at(i)))
@@ -240,14 +244,19 @@ void OrderForm::storeMadeRows(bool afterRun)
         ui->lWarning->show();
         ui->pbWarning->show();
         shortages << message;
-        if (!LocalSetting::value(QString::fromLatin1(InventoryWarningKey)).toBool()) {
-            XInfoDlg dlg(this);
-            dlg.setText(message);
-            dlg.enableNotShowAgain();
-            dlg.exec();
-            if (dlg.notShowAgain())
-                LocalSetting::setValue(QString::fromLatin1(InventoryWarningKey), true);
-        }
+        const int end = message.indexOf(QLatin1Char('\n'));
+        if (!missing.contains(message.left(end)))
+            missing << message.left(end);
+        if (end >= 0)
+            rule = message.mid(end + 1);
+    }
+    if (!missing.isEmpty() && !LocalSetting::value(QString::fromLatin1(InventoryWarningKey)).toBool()) {
+        XInfoDlg dlg(this);
+        dlg.setText(missing.join(QLatin1Char('\n')) + (rule.isEmpty() ? QString() : QLatin1Char('\n') + rule));
+        dlg.enableNotShowAgain();
+        dlg.exec();
+        if (dlg.notShowAgain())
+            LocalSetting::setValue(QString::fromLatin1(InventoryWarningKey), true);
     }
     // The list tints the rows whose material is a stock item: the stock just read answers for the made rows.
     if (read) {

@@ -120,7 +120,9 @@ public:
     QString getBoardSizes();
     QString getGlassSizesHtml(QString* breaks = nullptr);
     void ensureTableAttributes();
-    static bool createOutItemLabels(int itemId);
+    // Writes a label row for every piece of the item's cutting-list rows that have an area; a row whose
+    // count is above OutItemLabelModel::kMaxCopies gets none, and refused says which.
+    static bool createOutItemLabels(int itemId, QStringList* refused = nullptr);
     static bool deleteOutItemLabels(int itemId);
     // Counts a print-out on each stored line: the count grows while the print name repeats and starts at 1
     // under a new name. The rework mark is left alone.

@@ -2,6 +2,8 @@
 #include "orderitemmodel.h"
 
 #include "customermodel.h"
+#include "orderitemlabelmodel.h"
+#include "outitemlabelmodel.h"
 #include "outitemmodel.h"
 #include "processsql.h"
 #include "transactionguard.h"
@@ -87,13 +89,11 @@ int OrderItemModel::getCountInParens(const QString& text)
 
 void OrderItemModel::getItemLabels(QString& nameLabel, QString& codeLabel, QString* quantityLabel)
 {
-    QVariantList row;
-    const bool found = ProcessSql::loadRow(
-        QStringLiteral("SELECT `name`, `code`, `quantity` FROM `order_item_label` ORDER BY `id` LIMIT 1"), {}, &row);
-    nameLabel = found ? row.at(0).toString() : QString();
-    codeLabel = found ? row.at(1).toString() : QString();
+    const OrderItemLabelModel captions(OrderItemLabelModel::firstId());
+    nameLabel = captions.name;
+    codeLabel = captions.code;
     if (quantityLabel)
-        *quantityLabel = found ? row.at(2).toString() : QString();
+        *quantityLabel = captions.quantity;
 }
 
 QString OrderItemModel::getOrderHeaderHtml(int itemId)
@@ -219,29 +219,44 @@ QString OrderItemModel::getGlassSizesHtml(QString* breaks)
     return out;
 }
 
-bool OrderItemModel::createOutItemLabels(int itemId)
+bool OrderItemModel::createOutItemLabels(int itemId, QStringList* refused)
 {
     TransactionGuard guard;
     bool ok = true;
-    for (int rowId : OutItemModel::getIdsByOrderItemId(itemId)) {
-        const OutItemModel r(rowId);
-        if (r.area <= 0 || r.count <= 0)
+    const QList<OutItemModel*> rows = OutItemModel::loadByOrderItem(itemId);
+    for (const OutItemModel* r : rows) {
+        if (!(r->area > 0) || r->count < 1)
             continue;
-        for (int i = 0; i < r.count; ++i)
-            ok = ProcessSql::exec(
-                     QStringLiteral("INSERT INTO `out_item_label` (`order_item_id`, `name`, `size`, `area`, `count`, "
-                                    "`total`, `note`, `color`, `spec`, `item_name`, `stock_flag`) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     { r.order_item_id, r.name, r.size, r.area, r.count, r.total, r.note, r.color, r.spec, r.item_name,
-                         r.stock_flag })
-                && ok;
+        if (r->count > OutItemLabelModel::kMaxCopies) {
+            if (refused)
+                *refused << trItem("%1 %2 的数量%3超过%4,没有生成标签")
+                                .arg(r->name, r->size)
+                                .arg(r->count)
+                                .arg(OutItemLabelModel::kMaxCopies);
+            continue;
+        }
+        // One statement per cutting-list row, whatever its count.
+        OutItemLabelModel label(-1);
+        label.order_item_id = r->order_item_id;
+        label.name = r->name;
+        label.size = r->size;
+        label.area = r->area;
+        label.count = r->count;
+        label.total = r->total;
+        label.note = r->note;
+        label.color = r->color;
+        label.spec = r->spec;
+        label.item_name = r->item_name;
+        label.stock_flag = r->stock_flag;
+        ok = label.saveCopies(r->count) && ok;
     }
+    qDeleteAll(rows);
     return ok && guard.commit();
 }
 
 bool OrderItemModel::deleteOutItemLabels(int itemId)
 {
-    return ProcessSql::exec(QStringLiteral("DELETE FROM `out_item_label` WHERE `order_item_id` = ?"), { itemId });
+    return OutItemLabelModel::removeByOrderItem(itemId);
 }
 
 bool OrderItemModel::recordPrint(const QList<int>& itemIds, const QString& printName)

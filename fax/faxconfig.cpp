@@ -40,6 +40,14 @@ bool FaxConfig::load()
         port = e.attribute(QStringLiteral("port"));
         initString = e.attribute(QStringLiteral("initString"));
         faxClass = e.attribute(QStringLiteral("faxClass"));
+        engine = e.attribute(QStringLiteral("engine"));
+        serverHost = e.attribute(QStringLiteral("serverHost"));
+        serverPort = e.attribute(QStringLiteral("serverPort"), QStringLiteral("4559")).toInt();
+        if (serverPort <= 0 || serverPort > 65535)
+            serverPort = 4559;
+        serverUser = e.attribute(QStringLiteral("serverUser"));
+        serverPassword = e.attribute(QStringLiteral("serverPassword"));
+        serverModem = e.attribute(QStringLiteral("serverModem"));
     }
     return true;
 }
@@ -53,14 +61,27 @@ bool FaxConfig::save() const
     e.setAttribute(QStringLiteral("port"), port);
     e.setAttribute(QStringLiteral("initString"), initString);
     e.setAttribute(QStringLiteral("faxClass"), faxClass);
+    e.setAttribute(QStringLiteral("engine"), engine);
+    e.setAttribute(QStringLiteral("serverHost"), serverHost);
+    e.setAttribute(QStringLiteral("serverPort"), serverPort);
+    e.setAttribute(QStringLiteral("serverUser"), serverUser);
+    e.setAttribute(QStringLiteral("serverPassword"), serverPassword);
+    e.setAttribute(QStringLiteral("serverModem"), serverModem);
     root.appendChild(e);
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    // It may hold the fax server's password.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTextStream out(&file);
     doc.save(out, 4);
     out.flush();
     return file.commit();
+}
+
+QString FaxConfig::serverSeenPath()
+{
+    return programDir() + QStringLiteral("/faxserver-received.txt");
 }
 
 QString FaxConfig::enginePort() const

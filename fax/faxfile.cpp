@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -197,7 +198,13 @@ FaxTiffInfo inspectFaxTiff(const QString& path)
         return info;
     qint64 ifd = r.u32(4);
     bool allG3 = true;
+    // Pages may follow in any order in the file (a tool that adds a tag writes the page's directory anew at the
+    // end); only a directory met twice is a loop.
+    QSet<qint64> seen;
     while (ifd != 0 && r.ok && info.pages < 1000) {
+        if (seen.contains(ifd))
+            return FaxTiffInfo();
+        seen.insert(ifd);
         const int entries = r.u16(ifd);
         int width = 0, compression = 1;
         for (int i = 0; i < entries && r.ok; ++i) {
@@ -216,10 +223,7 @@ FaxTiffInfo inspectFaxTiff(const QString& path)
         }
         allG3 = allG3 && compression == 3 && width == kFaxWidth;
         ++info.pages;
-        const qint64 next = r.u32(ifd + 2 + 12 * entries);
-        if (next != 0 && next <= ifd)
-            return FaxTiffInfo(); // a loop or a chain going backwards
-        ifd = next;
+        ifd = r.u32(ifd + 2 + 12 * entries);
     }
     info.valid = r.ok && info.pages > 0 && allG3;
     return info;

@@ -1,8 +1,14 @@
 #include "modemsetdlg.h"
 
 #include "faxconfig.h"
+#include "faxengine.h"
+#include "faxserverclient.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QThread>
+
+#include <memory>
 
 ModemSetDlg::ModemSetDlg(QWidget* parent)
     : QDialog(parent)
@@ -12,6 +18,8 @@ ModemSetDlg::ModemSetDlg(QWidget* parent)
     gbParam->hide();
     connect(pbOk, &QPushButton::clicked, this, &ModemSetDlg::saveConfig);
     connect(tbShowParam, &QToolButton::clicked, this, &ModemSetDlg::showParam);
+    connect(pbTestServer, &QPushButton::clicked, this, &ModemSetDlg::testServer);
+    cbServerModem->lineEdit()->setPlaceholderText(tr("任意"));
 }
 
 QList<QPair<QRadioButton*, QString>> ModemSetDlg::classButtons() const
@@ -34,6 +42,54 @@ void ModemSetDlg::showConfig()
     for (const auto& b : classButtons())
         if (b.second == config.faxClass)
             b.first->setChecked(true);
+    gbServer->setChecked(config.useServer());
+    leServerHost->setText(config.serverHost);
+    sbServerPort->setValue(config.serverPort);
+    leServerUser->setText(config.serverUser);
+    leServerPassword->setText(config.serverPassword);
+    cbServerModem->setEditText(config.serverModem);
+}
+
+void ModemSetDlg::testServer()
+{
+    pbTestServer->setEnabled(false);
+    lbServerState->setText(tr("正在连接传真服务器..."));
+    const QString host = leServerHost->text().trimmed();
+    const int port = sbServerPort->value();
+    const QString user = leServerUser->text().trimmed();
+    const QString password = leServerPassword->text();
+    struct Answer {
+        bool ok = false;
+        QString error;
+        QStringList modems;
+    };
+    auto answer = std::make_shared<Answer>();
+    QThread* worker = QThread::create([=] {
+        FaxServerClient client;
+        client.setTimeout(5000);
+        answer->ok = client.connectTo(host, port, user, password) && client.modems(&answer->modems);
+        answer->error = client.error();
+    });
+    // The thread outlives a dialog closed meanwhile; its answer then goes nowhere.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, answer] {
+        pbTestServer->setEnabled(true);
+        if (!answer->ok) {
+            lbServerState->setText(answer->error);
+            emit serverTested(false);
+            return;
+        }
+        const QString typed = cbServerModem->currentText();
+        cbServerModem->clear();
+        for (const QString& m : answer->modems)
+            cbServerModem->addItem(m.section(QLatin1Char(':'), 0, 0));
+        cbServerModem->setEditText(typed);
+        lbServerState->setText(answer->modems.isEmpty()
+                ? tr("连接成功,但传真服务器没有可用的调制解调器")
+                : tr("连接成功,调制解调器: %1").arg(answer->modems.join(QStringLiteral("; "))));
+        emit serverTested(true);
+    });
+    worker->start();
 }
 
 void ModemSetDlg::saveConfig()
@@ -45,8 +101,24 @@ void ModemSetDlg::saveConfig()
     for (const auto& b : classButtons())
         if (b.first->isChecked())
             config.faxClass = b.second;
+    config.engine = gbServer->isChecked() ? QStringLiteral("server") : QString();
+    config.serverHost = leServerHost->text().trimmed();
+    config.serverPort = sbServerPort->value();
+    config.serverUser = leServerUser->text().trimmed();
+    config.serverPassword = leServerPassword->text();
+    config.serverModem = cbServerModem->currentText().trimmed();
+    if (gbServer->isChecked() && (config.serverHost.isEmpty() || config.serverUser.isEmpty())) {
+        QMessageBox::warning(this, tr("提示"), tr("请填写传真服务器的地址和用户名"));
+        return;
+    }
     if (!config.save()) {
         QMessageBox::warning(this, tr("提示"), tr("无法保存设备参数: %1").arg(FaxConfig::filePath()));
+        return;
+    }
+    QString error;
+    // The fax server needs no port of this machine.
+    if (!config.useServer() && !FaxEngine::preparePort(config.enginePort(), &error)) {
+        QMessageBox::warning(this, tr("提示"), tr("设备参数已保存, 但端口不可用: %1").arg(error));
         return;
     }
     accept();

@@ -4,14 +4,22 @@
 
 #include <QDialog>
 
-// Edits the fax modem settings: port, initialisation string and modem class. OK saves first and closes only
-// when the settings were written.
+// Edits the fax modem settings: port, initialisation string and modem class, or the office fax server (its
+// address, account and modem), whose connection can be tried here. OK saves first and closes only when the
+// settings were written.
 class ModemSetDlg : public QDialog, public Ui::ModemSetDlg {
     Q_OBJECT
 public:
     explicit ModemSetDlg(QWidget* parent = nullptr);
 
     void showConfig();
+
+    // Tries the fax server of the fields off the window's thread; the answer lands in lbServerState and the
+    // modem list, and serverTested() is emitted.
+    void testServer();
+
+signals:
+    void serverTested(bool ok);
 
 private slots:
     void saveConfig();

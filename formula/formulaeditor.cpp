@@ -1,7 +1,7 @@
 #include "formulaeditor.h"
 #include "assistant.h"
-#include "formulahelp.h"
 #include "codeeditor.h"
+#include "formulahelp.h"
 #include "programdir.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -140,7 +140,8 @@ void FormulaEditor::formulaWizard()
 
 void FormulaEditor::showExample()
 {
-    Assistant::instance()->showPage(QStringLiteral("index.html"));
+    // The help page that walks through a shipped sample formula line by line.
+    Assistant::instance()->showPage(QStringLiteral("formulas.html"));
 }
 
 void FormulaEditor::doExportScript()

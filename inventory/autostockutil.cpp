@@ -5,7 +5,6 @@
 #include "inventorymodel.h"
 #include "stockunits.h"
 
-#include <QDate>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
@@ -296,25 +295,6 @@ QList<double> AutoStockUtil::remainders(double total, int& count, double stockLe
         count -= k;
     }
     return out;
-}
-
-QString AutoStockUtil::registerLeftovers(
-    int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy)
-{
-    if (inventoryId < 0 || count < 1)
-        return tr("库存不存在");
-    InventoryModel item(inventoryId);
-    if (item.id < 0 || !item.isStored())
-        return tr("库存不存在");
-    const QList<double> rests = remainders(total, count, stockLength, stockCount);
-    QList<InventoryLeftModel::Piece> pieces;
-    QString text = tr("产生余料:");
-    for (double rest : rests) {
-        pieces << InventoryLeftModel::Piece { StockUnits::metres(rest), madeBy };
-        text += formatLength(rest) + QLatin1Char(' ');
-    }
-    InventoryLeftModel::addPieces(item, pieces, QDate::currentDate());
-    return text;
 }
 
 QString AutoStockUtil::formatLength(double length)

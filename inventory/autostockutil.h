@@ -67,13 +67,6 @@ public:
     // What stays of each of stockCount stock pieces when the count pieces of total length are cut from
     // them, as many as fit on each in turn; count goes down by the pieces placed.
     static QList<double> remainders(double total, int& count, double stockLength, int stockCount);
-    // Stores the remainders of cutting count pieces of total length from stockCount stock pieces of the
-    // item as new leftover pieces of the item (rounded at the length precision; scrap is listed but not
-    // kept) and reports them: "产生余料:2.4 0.3 ". madeBy is the stock-out line that took the stock, so
-    // that giving that line back also takes its leftovers away. Pieces of the item only: "库存不存在"
-    // and nothing stored when the item does not exist or there are no pieces.
-    static QString registerLeftovers(
-        int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy = -1);
 
     // A length as plans and lookups write it: at most six significant digits, shortest form.
     static QString formatLength(double length);

@@ -263,7 +263,7 @@ void CutStockOut::consumeLeftovers(const CutItem& cut, Material& m, const QList<
         m.pieces.removeAt(at);
 }
 
-void CutStockOut::stockOutBars(
+int CutStockOut::stockOutBars(
     const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining)
 {
     const double pieceLength = cut.count > 0 ? cut.total * 0.001 / cut.count : 0;
@@ -289,6 +289,7 @@ void CutStockOut::stockOutBars(
         m_lines[line].item = item;
         m_itemTakes[item.id] += quantity;
     }
+    return remaining;
 }
 
 int CutStockOut::addPlain(const CutItem& cut, Material& m)
@@ -318,8 +319,34 @@ int CutStockOut::add(const CutItem& cut)
     }
     int remaining = cut.count;
     consumeLeftovers(cut, m, pieces, &remaining);
-    stockOutBars(cut, m, planned.barLengths, planned.barNumbers, remaining);
+    remaining = stockOutBars(cut, m, planned.barLengths, planned.barNumbers, remaining);
+    // A leftover the plan names within half a millimetre may hold fewer pieces than planned (a plan
+    // written by hand): the pieces no part of the plan holds are planned again over what is left.
+    if (remaining > 0)
+        addRest(cut, m, remaining);
     return -1;
+}
+
+void CutStockOut::addRest(const CutItem& cut, Material& m, int count)
+{
+    CutItem rest = cut;
+    rest.total = cut.count > 0 ? cut.total / cut.count * count : 0;
+    rest.count = count;
+    AutoStockUtil::Plan planned;
+    QList<int> pieces;
+    if (!planAgain(rest, m, &planned) || !findPlanned(m, planned, &pieces)) {
+        addPlain(rest, m);
+        return;
+    }
+    int remaining = rest.count;
+    consumeLeftovers(rest, m, pieces, &remaining);
+    remaining = stockOutBars(rest, m, planned.barLengths, planned.barNumbers, remaining);
+    // What not even the new plan places is taken as a plain line, so that no piece goes unbooked.
+    if (remaining > 0) {
+        rest.total = cut.count > 0 ? cut.total / cut.count * remaining : 0;
+        rest.count = remaining;
+        addPlain(rest, m);
+    }
 }
 
 int CutStockOut::lineId(int handle) const
@@ -364,7 +391,7 @@ bool CutStockOut::flush()
     const auto nothing = [](const auto& taken) { return taken.value() == 0; };
     m_pieceTakes.removeIf(nothing);
     m_itemTakes.removeIf(nothing);
-    const int d = StockUnits::lengthDecimals();
+    const int d = StockUnits::sumDecimals();
     if (!m_pieceTakes.isEmpty()) {
         QVariantList caseValues;
         QVariantList pieceIds;
@@ -409,11 +436,10 @@ bool CutStockOut::flush()
         QVariantList caseValues;
         QVariantList itemIds;
         const QString amounts = caseOf(m_itemTakes, &caseValues, &itemIds);
-        // Assignments of one table run left to right: the money takes the new quantity.
         int changed = 0;
-        if (!StockMove::exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) - %1, "
-                                            "`money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
-                                 .arg(amounts, marks(int(itemIds.size()), QStringLiteral("?"))),
+        if (!StockMove::exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` IN (%2)")
+                                 .arg(StockMove::itemChange(QStringLiteral("-") + amounts),
+                                     marks(int(itemIds.size()), QStringLiteral("?"))),
                 caseValues + itemIds, &changed))
             return false;
         if (changed != itemIds.size()) {

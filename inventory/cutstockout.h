@@ -77,8 +77,11 @@ private:
     // The plan of the row over what is left of the material's stock; false for none.
     bool planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan) const;
     void consumeLeftovers(const CutItem& cut, Material& m, const QList<int>& pieces, int* remaining);
-    void stockOutBars(
+    // Books the bars of the plan for the remaining pieces; returns the pieces they do not hold.
+    int stockOutBars(
         const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining);
+    // Plans the count pieces of the row that its plan placed nowhere over what is left, and books them.
+    void addRest(const CutItem& cut, Material& m, int count);
     int addPlain(const CutItem& cut, Material& m);
     bool lock(const QStringList& keys);
 

@@ -9,8 +9,6 @@
 #include "usermodel.h"
 #include "xinfodlg.h"
 
-#include <cmath>
-
 InventoryCheckForm::InventoryCheckForm(QWidget* parent)
     : QDialog(parent)
 {
@@ -91,11 +89,11 @@ void InventoryCheckForm::calculate()
         return;
     }
     rate = StockCheck::useRate(lastQuantity, stockIn, bookQuantity, actual);
-    leUseRate->setText(rate.isNull() ? QString() : StockText::number(rate.toDouble()));
+    leUseRate->setText(StockCheck::rateText(rate));
     leDifference->setText(StockText::number(StockCheck::difference(bookQuantity, actual)));
     showUseRatePercent();
     const QString warning = StockCheck::abnormalReason();
-    if (StockCheck::abnormal(rate))
+    if (StockCheck::abnormal(rate, bookQuantity, actual))
         cbDifferenceReason->setEditText(warning);
     else if (cbDifferenceReason->currentText() == warning)
         cbDifferenceReason->setEditText(QString());
@@ -103,8 +101,7 @@ void InventoryCheckForm::calculate()
 
 void InventoryCheckForm::showUseRatePercent()
 {
-    // Hundredths of a fraction carry binary noise (0.07 × 100); a millionth of a percent is enough.
-    lUseRate->setText(rate.isNull() ? QString() : StockText::number(std::round(rate.toDouble() * 100 * 1e6) / 1e6));
+    lUseRate->setText(StockCheck::percentText(rate));
 }
 
 void InventoryCheckForm::save()

@@ -15,8 +15,9 @@ InventoryDlg::InventoryDlg(QWidget* parent)
     connect(pbInventoryManage, &QPushButton::clicked, this, &InventoryDlg::inventoryManage);
     connect(pbShowAll, &QPushButton::clicked, this, &InventoryDlg::showAll);
     connect(tbLogItem, &QToolButton::clicked, this, &InventoryDlg::logItem);
-    // The stock-out form has no printout.
-    pbPrintStockOutForm->setEnabled(false);
+    // The stock-out form is the order's materials as the item table lists them against the stock.
+    view->setWindowTitle(tr("出库单"));
+    connect(pbPrintStockOutForm, &QPushButton::clicked, view, &XTableView::print);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(gbBasic);
     splitter->addWidget(gbExt);

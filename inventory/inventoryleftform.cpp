@@ -56,11 +56,18 @@ void InventoryLeftForm::save()
     }
     const double left = StockUnits::metres(NumberField::toDouble(leQuantity));
     const double scrap = StockUnits::metres(scrapLength);
+    // A leftover is cut from a bar of the profile: it can be no longer than the longest bar stocked.
+    double longest = barLength;
+    for (double length : InventoryModel::lengthsOf(leName->text(), leSpec->text(), leColor->text(), nullptr, nullptr))
+        longest = qMax(longest, length);
     QString refusal;
     if (left <= 0)
         refusal = tr("余料长度必须大于0");
     else if (left < scrap)
         refusal = tr("余料长度低于废料上限%1米,是废料,不能录入").arg(StockText::number(scrap));
+    else if (longest > 0 && left > longest + StockUnits::lengthTolerance())
+        refusal = tr("余料长度%1米超过该型材最长的整支长度%2米,不能录入")
+                      .arg(StockText::number(left), StockText::number(longest));
     if (!refusal.isEmpty()) {
         leQuantity->setStyleSheet(NumberField::markStyle());
         XInfoDlg::information(this, tr("提示"), refusal);

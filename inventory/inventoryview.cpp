@@ -113,6 +113,15 @@ int InventoryView::currentId() const
     return current.isValid() ? listModel->index(current.row(), IdColumn).data().toInt() : 0;
 }
 
+int InventoryView::pickedId() const
+{
+    // A list gets a current row as soon as it has the focus; only a row the user selected is picked.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !selectionModel() || !selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return 0;
+    return currentId();
+}
+
 void InventoryView::add()
 {
     if (!InventoryPrivilege::check(this, InventoryPrivilege::AddItem))
@@ -196,7 +205,9 @@ void InventoryView::addStockIn()
     stockInForm->show();
     stockInForm->newStockIn();
     stockInForm->setWarehouse(currentWarehouse);
-    stockInForm->selectItem(currentId());
+    // The quantity entry opens for an item the user picked, here or in the picker, never for a row
+    // that is merely current.
+    stockInForm->selectItem(pickedId());
 }
 
 void InventoryView::addStockOut()
@@ -210,7 +221,9 @@ void InventoryView::addStockOut()
     stockOutForm->show();
     stockOutForm->newStockOut();
     stockOutForm->setWarehouse(currentWarehouse);
-    stockOutForm->selectItem(currentId());
+    // The quantity entry opens for an item the user picked, here or in the picker, never for a row
+    // that is merely current.
+    stockOutForm->selectItem(pickedId());
 }
 
 void InventoryView::toExcel()

@@ -74,6 +74,8 @@ protected:
 
 private:
     int currentId() const;
+    // The current row's item when the user selected that row; 0 otherwise.
+    int pickedId() const;
     // The filter as the list has it, for the statements that ask the server about the list.
     QString listFilter() const;
 

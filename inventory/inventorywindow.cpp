@@ -12,6 +12,7 @@
 #include "stockinpanel.h"
 #include "stockoutpanel.h"
 #include "stocktext.h"
+#include "stockunits.h"
 #include "warehousemodel.h"
 
 #include <QComboBox>
@@ -77,6 +78,9 @@ InventoryWindow::InventoryWindow(QWidget* parent)
         warehouseCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &InventoryWindow::doFilterByWarehouse);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &InventoryWindow::showExtInfo);
     connect(tbViewLeftItem, &QToolButton::clicked, this, &InventoryWindow::showInventoryLeftItem);
+    connect(view, &XTableView::refreshed, this, &InventoryWindow::followListRefresh);
+    // Nothing is selected yet, so there are no leftovers to show.
+    clearExtInfo();
 
     auto* movie = new QMovie(QStringLiteral(":/image/mv.gif"), QByteArray(), this);
     lMovie->setMovie(movie);
@@ -296,11 +300,17 @@ void InventoryWindow::showExtInfo()
     const QModelIndex current = view->currentIndex();
     if (!current.isValid())
         return;
+    showInfoOfRow(current.row());
+}
+
+void InventoryWindow::showInfoOfRow(int row)
+{
     clearExtInfo();
     const InventoryModel* items = view->itemModel();
-    const auto cell = [items, &current](const char* column) {
-        return items->index(current.row(), items->fieldIndex(QLatin1String(column))).data();
+    const auto cell = [items, row](const char* column) {
+        return items->index(row, items->fieldIndex(QLatin1String(column))).data();
     };
+    infoItemId = cell("id").toInt();
     const QString name = cell("name").toString();
     const QString spec = cell("spec").toString();
     const QString color = cell("color").toString();
@@ -334,12 +344,16 @@ void InventoryWindow::showExtInfo()
     if (length > 0) {
         const bool millimetres = unit.contains(QLatin1String("mm"), Qt::CaseInsensitive) || unit == tr("毫米");
         const bool inMetres = unit == QLatin1String("M") || unit == QLatin1String("m") || unit == tr("米");
+        // The quantity entry's rule: metres over the bar length are bars, each of weight_rate kilograms;
+        // the field shows tonnes as its label says.
         if (millimetres || inMetres) {
             metres = millimetres ? quantity * 0.001 : quantity;
             bars = static_cast<int>(metres / length);
-            // The quantity entry's rule: metres over the bar length are bars, each of weight_rate
-            // kilograms; the field shows tonnes as its label says.
             tonnes = metres / length * weightRate / 1000;
+        } else if (unit == StockUnits::bar()) {
+            metres = quantity * length;
+            bars = static_cast<int>(quantity);
+            tonnes = quantity * weightRate / 1000;
         }
     } else {
         teNote->setPlainText(tr("未设置型材长度"));
@@ -352,6 +366,20 @@ void InventoryWindow::showExtInfo()
     if (bars < 0)
         teNote->setPlainText(tr("当前库存量有问题"));
     showOtherLengths(name, spec, color);
+}
+
+void InventoryWindow::followListRefresh()
+{
+    if (infoItemId < 0)
+        return;
+    const int row = view->rowOfId(infoItemId);
+    if (row < 0) {
+        infoItemId = -1;
+        clearExtInfo();
+        return;
+    }
+    // The selection is the list's business (a reload clears it): only the figures are read anew.
+    showInfoOfRow(row);
 }
 
 void InventoryWindow::showOtherLengths(const QString& name, const QString& spec, const QString& color)

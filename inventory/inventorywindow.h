@@ -65,11 +65,15 @@ private slots:
     // The quick information of the current item: its stock state, and for a profile its bars, metres,
     // weight, other bar lengths and whether leftover pieces exist.
     void showExtInfo();
+    // After the list is read again (a check, a stock document): the quick information shows the new
+    // figures of the item it showed; an item no longer listed leaves the panel empty.
+    void followListRefresh();
     void showInventoryLeftItem();
 
 private:
     void fillWarehouses();
     void clearExtInfo();
+    void showInfoOfRow(int row);
     void showOtherLengths(const QString& name, const QString& spec, const QString& color);
 
     StockInPanel* stockInPanel = nullptr;
@@ -79,6 +83,8 @@ private:
     NoteJumpPanel* noteJumpPanel = nullptr;
     InventoryCheckPanel* checkPanel = nullptr;
     StaInventory* staInventory = nullptr;
+    // The item the quick information shows; -1 for none.
+    int infoItemId = -1;
     // Actions whose windows are not part of the program yet.
     QList<QAction*> waiting;
     // The list as the item view read it when it was built: its first show needs no second reading.

@@ -1,6 +1,7 @@
 #include "itemselectpanel.h"
 
 #include "colormodel.h"
+#include "floatingdock.h"
 #include "inventorymodel.h"
 #include "itemselectform.h"
 #include "recordsql.h"
@@ -8,6 +9,8 @@
 #include "stockinitemmodel.h"
 #include "stockoutitemmodel.h"
 #include "warehousemodel.h"
+
+#include <QShowEvent>
 
 namespace {
 // A typed value put inside a LIKE pattern's wildcards, quoted by the driver; its own "%" and "_"
@@ -59,6 +62,14 @@ ItemSelectPanel::ItemSelectPanel(QWidget* parent)
 }
 
 ItemSelectPanel::~ItemSelectPanel() = default;
+
+void ItemSelectPanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    // Each time it opens, beside the form that asked for it and inside the screen.
+    if (!event->spontaneous() && isFloating() && parentWidget())
+        placeBeside(this, parentWidget());
+}
 
 void ItemSelectPanel::setStockInMode()
 {

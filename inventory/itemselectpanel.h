@@ -35,6 +35,9 @@ public slots:
     void showAll();
     void showAllWarehouse();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     enum Mode { StockInMode = 1, StockOutMode = 2, PlainMode = 3 };
     int mode = PlainMode;

@@ -115,6 +115,8 @@ void StaInventory::searchBasic()
             { QStringLiteral("id"),
                 detailModel == stockInItemModel ? QStringLiteral("stock_in_id") : QStringLiteral("stock_out_id"),
                 QStringLiteral("inventory_id") });
+        // The detail totals belong to the lines now shown, not to the other kind's.
+        showStatisticExt();
     }
     showStatistic();
 }
@@ -130,6 +132,12 @@ void StaInventory::showStatisticExt()
 {
     if (!detailModel)
         return;
+    // A detail list not read yet lists nothing, so it has no totals.
+    if (!detailModel->query().isActive()) {
+        leMoneyExt->clear();
+        leQuantityExt->clear();
+        return;
+    }
     leMoneyExt->setText(StockText::money(sumOf(detailModel, "money")));
     leQuantityExt->setText(StockText::number(sumOf(detailModel, "quantity")));
 }

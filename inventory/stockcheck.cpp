@@ -5,6 +5,8 @@
 #include "stockinmodel.h"
 #include "stockmove.h"
 #include "stockoutmodel.h"
+#include "stocktext.h"
+#include "stockunits.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
@@ -28,17 +30,18 @@ Start start(int inventoryId, const QDate& today)
     s.spec = item.at(1).toString();
     s.color = item.at(2).toString();
     s.unit = item.at(3).toString();
-    s.bookQuantity = item.at(4).toDouble();
+    // Figures as people count them: a sum of stored quantities carries the binary noise of its terms.
+    s.bookQuantity = StockUnits::quantity(item.at(4).toDouble());
     QVariantList last;
     if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity` FROM `inventory_check` WHERE "
                                           "`inventory_id` = ? ORDER BY `id` DESC LIMIT 1"),
             { inventoryId }, &last)) {
         if (last.at(0).toDate().isValid())
             s.lastDate = last.at(0).toDate();
-        s.lastQuantity = last.at(1).toDouble();
+        s.lastQuantity = StockUnits::quantity(last.at(1).toDouble());
     }
-    s.stockIn = StockInModel::stockInSum(inventoryId, s.lastDate, today);
-    s.stockOut = StockOutModel::stockOutSum(inventoryId, s.lastDate, today);
+    s.stockIn = StockUnits::quantity(StockInModel::stockInSum(inventoryId, s.lastDate, today));
+    s.stockOut = StockUnits::quantity(StockOutModel::stockOutSum(inventoryId, s.lastDate, today));
     return s;
 }
 
@@ -58,9 +61,24 @@ double difference(double book, double actual)
     return std::round((book - actual) * 1e9) / 1e9;
 }
 
-bool abnormal(const QVariant& rate)
+bool abnormal(const QVariant& rate, double book, double actual)
 {
-    return rate.isNull() || rate.toDouble() > 1 || rate.toDouble() < 0;
+    // A count that matches the books is right whatever its rate; a rate a rounding away from 0 or 1
+    // is in range.
+    if (std::abs(book - actual) < 0.5 / std::pow(10.0, StockUnits::quantityDecimals()))
+        return false;
+    const double tolerance = 1e-9;
+    return rate.isNull() || rate.toDouble() > 1 + tolerance || rate.toDouble() < -tolerance;
+}
+
+QString rateText(const QVariant& rate)
+{
+    return rate.isNull() ? QString() : StockText::number(std::round(rate.toDouble() * 1e4) / 1e4);
+}
+
+QString percentText(const QVariant& rate)
+{
+    return rate.isNull() ? QString() : StockText::number(std::round(rate.toDouble() * 1e4) / 1e2);
 }
 
 QString abnormalReason()

@@ -35,8 +35,13 @@ Start start(int inventoryId, const QDate& today);
 QVariant useRate(double last, double stockIn, double book, double actual);
 // Book quantity minus count, to a billionth.
 double difference(double book, double actual);
-// A rate outside 0..1, or none: the books and the count do not agree.
-bool abnormal(const QVariant& rate);
+// A rate outside 0..1 (within a rounding), or none, for a count that differs from the book quantity:
+// the books and the count do not agree. A count equal to the books never is.
+bool abnormal(const QVariant& rate, double book, double actual);
+// The rate as the form shows it: a fraction to four decimals, and the same as a percentage (two
+// decimals), short enough for their boxes; empty without a rate.
+QString rateText(const QVariant& rate);
+QString percentText(const QVariant& rate);
 // The reason proposed for an abnormal rate.
 QString abnormalReason();
 

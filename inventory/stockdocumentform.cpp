@@ -81,7 +81,6 @@ void StockDocumentForm::showItemSelectPanel()
     if (!itemSelectPanel) {
         itemSelectPanel = new ItemSelectPanel(this);
         connectPicker(itemSelectPanel);
-        itemSelectPanel->move(x() + width() / 3, y());
     }
     itemSelectPanel->show();
     itemSelectPanel->setWarehouse(f.warehouse->text());

@@ -1,6 +1,7 @@
 #include "stockdocuments.h"
 
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stockinitemmodel.h"
 #include "stockinmodel.h"
 #include "stockmove.h"
@@ -109,7 +110,9 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
     TransactionGuard guard;
     if (!guard.isActive())
         return tr("无法开始事务");
-    if (takeCode && document.id < 0 && !document.takeNewCode(dateOf(document)))
+    // A document never goes in without a code: an empty code field (after 重置) takes one of the day.
+    const bool needsCode = (takeCode && document.id < 0) || document.code.trimmed().isEmpty();
+    if (needsCode && !document.takeNewCode(dateOf(document)))
         return tr("无法取得单号");
     if (!lockItems(items, removed))
         return tr("无法锁定库存: %1").arg(RecordSql::lastError());
@@ -137,18 +140,10 @@ bool saveDocument(Document& document, QList<Line*>& items, QList<Line*>& removed
     QList<bool> wasNew;
     for (const Line* line : std::as_const(items))
         wasNew << (line->id < 0);
-    // A transaction the server gave up to break a deadlock is tried again from the start.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString problem = saveOnce(document, items, removed, takeCode);
-        if (problem.isEmpty()) {
-            qDeleteAll(removed);
-            removed.clear();
-            return true;
-        }
-        if (error)
-            *error = problem;
-        // The transaction is rolled back: new records forget the rows it took away, and a stored
-        // document reloads, so that the next save compares with what the database holds.
+    QString problem;
+    // A rolled back try leaves new records believing they are stored: they forget the rows it took away,
+    // and a stored document reloads, so that the next try compares with what the database holds.
+    const auto restore = [&] {
         document.load(documentId);
         document.code = code;
         for (int i = 0; i < items.size(); ++i) {
@@ -158,8 +153,22 @@ bool saveDocument(Document& document, QList<Line*>& items, QList<Line*>& removed
             delete items.at(i);
             items[i] = fresh;
         }
-        if (!problem.contains(QLatin1String("Deadlock")) && !problem.contains(QLatin1String("Lock wait")))
-            return false;
+    };
+    if (RetryingTransaction::run(
+            [&] {
+                problem = saveOnce(document, items, removed, takeCode);
+                return problem.isEmpty();
+            },
+            restore)) {
+        qDeleteAll(removed);
+        removed.clear();
+        return true;
+    }
+    if (error) {
+        if (RetryingTransaction::lastRefusedBusy())
+            *error = RetryingTransaction::busyText();
+        else
+            *error = problem.isEmpty() ? tr("保存出错: %1").arg(RecordSql::lastError()) : problem;
     }
     return false;
 }

@@ -14,9 +14,9 @@ class StockOutItemModel;
 namespace StockDocuments {
 // What the editor holds: the document, its lines in order and the lines taken out of it since it
 // was loaded. takeCode: the document is new and shows the proposed code, so it takes the next code
-// of its day inside the transaction. On success the records are stored (ids set) and the removed
-// lines are released; on failure every record is as it was before (new ones not stored) and
-// *error says what failed.
+// of its day inside the transaction; so does a document whose code is empty. On success the records are stored (ids
+// set) and the removed lines are released; on failure every record is as it was before (new ones not stored) and *error
+// says what failed.
 bool saveStockIn(StockInModel& document, QList<StockInItemModel*>& items, QList<StockInItemModel*>& removed,
     bool takeCode, QString* error);
 bool saveStockOut(StockOutModel& document, QList<StockOutItemModel*>& items, QList<StockOutItemModel*>& removed,

@@ -1,6 +1,8 @@
 #include "stockmove.h"
 
+#include "globalparam.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stockunits.h"
 
 #include <QHash>
@@ -24,6 +26,7 @@ bool exec(const QString& sql, const QVariantList& values, int* affected)
 {
     QSqlQuery q;
     if (!RecordSql::execBound(q, sql, values)) {
+        RetryingTransaction::noteFailure(q.lastError());
         qWarning("stock statement failed: %s: %s", qPrintable(sql.simplified()), qPrintable(q.lastError().text()));
         return false;
     }
@@ -32,21 +35,28 @@ bool exec(const QString& sql, const QVariantList& values, int* affected)
     return true;
 }
 
+QString itemChange(const QString& amount)
+{
+    return QStringLiteral("`quantity` = ROUND(COALESCE(`quantity`, 0) + (%1), %2), `money` = ROUND(`quantity` * "
+                          "COALESCE(`price_out`, 0), %3)")
+        .arg(amount)
+        .arg(StockUnits::quantityDecimals())
+        .arg(qMax(0, g_money_precision));
+}
+
 bool item(int itemId, double delta)
 {
     if (itemId < 0)
         return true;
-    // Assignments of one table run left to right: the money takes the new quantity.
-    return exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) + ?, "
-                               "`money` = `quantity` * COALESCE(`price_out`, 0) WHERE `id` = ?"),
-        { delta, itemId });
+    return exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` = ?").arg(itemChange(QStringLiteral("?"))),
+        { StockUnits::quantity(delta), itemId });
 }
 
 bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
 {
     if (pieceId < 0)
         return true;
-    const int d = StockUnits::lengthDecimals();
+    const int d = StockUnits::sumDecimals();
     int changed = 0;
     if (!exec(QStringLiteral("UPDATE `inventory_left` SET `length_left` = ROUND(COALESCE(`length_left`, 0) + ?, %1) "
                              "WHERE `id` = ?")
@@ -117,6 +127,7 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     QSqlQuery found;
     found.setForwardOnly(true);
     if (!RecordSql::execBound(found, select, values)) {
+        RetryingTransaction::noteFailure(found.lastError());
         qWarning("stock statement failed: %s", qPrintable(found.lastError().text()));
         return false;
     }
@@ -143,7 +154,7 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     for (int i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
     const QString lines = marks.join(QLatin1String(", "));
-    const int d = StockUnits::lengthDecimals();
+    const int d = StockUnits::sumDecimals();
     // Pieces these lines took below their scrap length come back first, then every piece and item
     // gets its sum back, then the pieces these lines' bars left go, then the lines. Other lines' takes
     // stay as they are: a piece another line took below its scrap length gets its length back where it
@@ -191,7 +202,6 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         }
     }
     if (!itemIds.isEmpty()) {
-        // One table, whose assignments run left to right: the money takes the new quantity.
         QString amounts = QStringLiteral("CASE `id`");
         QVariantList values;
         QStringList itemMarks;
@@ -202,9 +212,8 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         }
         for (int item : std::as_const(itemIds))
             values << item;
-        if (!exec(QStringLiteral("UPDATE `inventory` SET `quantity` = COALESCE(`quantity`, 0) + %1 END, `money` = "
-                                 "`quantity` * COALESCE(`price_out`, 0) WHERE `id` IN (%2)")
-                      .arg(amounts, itemMarks.join(QLatin1String(", "))),
+        if (!exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` IN (%2)")
+                      .arg(itemChange(amounts + QStringLiteral(" END")), itemMarks.join(QLatin1String(", "))),
                 values))
             return false;
     }

@@ -10,8 +10,8 @@ namespace StockMove {
 // Adds delta (in the item's unit) to the item; its money follows by the stock value rule.
 // A missing item changes nothing. False only when a statement fails.
 bool item(int itemId, double delta);
-// Adds delta metres to the piece, stored to the millimetre; taking from a piece that is no longer in
-// stock fails. A piece taken below its scrap
+// Adds delta metres (booked to the millimetre) to the piece, whose stored length keeps its own digits;
+// taking from a piece that is no longer in stock fails. A piece taken below its scrap
 // length leaves the stock, kept aside for the line that took it (lineId); a piece kept aside gets what
 // is given back there, and comes back to stock for that line or once it is long enough again, so no
 // length vanishes. A caller that knows the piece stays above its scrap length says so (checkScrap
@@ -26,6 +26,11 @@ bool releaseLines(const QString& condition, const QVariantList& values);
 // `inventory_id` and `quantity`: a query that reaches them by indexes, never an OR across two look-ups, which would
 // read every stock-out line of the firm.
 bool releaseSelected(const QString& select, const QVariantList& values);
+
+// The SET list that moves an item's stock by the SQL amount (a bound value or an expression of them):
+// the quantity stored at the quantity resolution and the money, which takes the new quantity (one
+// table's assignments run left to right), at the money precision.
+QString itemChange(const QString& amount);
 
 // Runs one statement with bound values; *affected gets the rows it changed.
 bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);

@@ -6,7 +6,9 @@
 #include "stockrecordpanel.h"
 
 // The stock-out documents of one day, stepped day by day, with the lines of the current document
-// below them. Documents are opened and deleted here; new ones are written from the item list.
+// below them. Documents are opened and deleted here; new ones are written from the item list. A
+// keyword (Return) lists the documents of any day whose code, order, product, handler, type or note
+// holds it; 显示全部 lists every document.
 class StockOutPanel : public StockRecordPanel, private Ui::StockOutPanel {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
 
 public slots:
     void stockOut();
+    void search();
+    void showAll();
 
 protected:
     QList<StockLineModel*> linesOf(int documentId) const override;

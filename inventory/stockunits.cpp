@@ -47,6 +47,11 @@ int lengthDecimals()
     return 3;
 }
 
+int sumDecimals()
+{
+    return 6;
+}
+
 double metres(double length)
 {
     return std::round(length * 1000.0) / 1000.0;
@@ -55,5 +60,15 @@ double metres(double length)
 double lengthTolerance()
 {
     return 0.0005;
+}
+
+int quantityDecimals()
+{
+    return 4;
+}
+
+double quantity(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
 }
 }

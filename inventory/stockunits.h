@@ -20,8 +20,20 @@ double fromBars(int bars, const QString& unit, double barLength);
 // Decimals that stock lengths in metres (leftover and bar lengths, scrap limits) are stored with:
 // millimetres, whatever the length precision of cutting lists.
 int lengthDecimals();
+// Decimals of a piece's length after a booked length is added to it or taken from it: only the binary
+// remainder of the sum goes. Booked lengths are whole millimetres, and a piece stored finer (entered
+// before lengths were kept to the millimetre) keeps its digits, so a take and its release give back
+// the stored length.
+int sumDecimals();
 // A length in metres as it is stored: rounded to the millimetre.
 double metres(double length);
 // Lengths this close are the same stored length: half a millimetre.
 double lengthTolerance();
+
+// Decimals an item's stock quantity is stored with, in its own unit, on every move: four, a tenth of a
+// millimetre for items counted in metres and well below what anyone counts of bars or pieces. Binary
+// sums (0.1 + 0.1 + 0.1) then give back what people count.
+int quantityDecimals();
+// A stock quantity as it is stored.
+double quantity(double value);
 }

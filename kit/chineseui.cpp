@@ -43,6 +43,9 @@ void prepareChineseEnvironment()
 
 bool installChineseUi()
 {
+    // A desktop's own file dialog follows the desktop's settings, not the program's: the toolkit's own
+    // dialog shows dates, types and buttons in the program's language.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QCoreApplication::installTranslator(new FileTypeTranslator(QCoreApplication::instance()));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The base catalogue itself: the combined "qt_zh_CN.qm" only names its parts and loads none

@@ -1,10 +1,10 @@
 #pragma once
 
 // Makes the program Chinese whatever the machine is set to: dates and numbers in the Chinese
-// (China) locale, and the toolkit's own dialogs and standard buttons ("确定", "取消") from the
-// toolkit's base catalogue in the program folder. Call once, after the application object exists
-// and before the first window. False when the catalogue could not be loaded (the texts then stay
-// English; the locale is set either way).
+// (China) locale, the toolkit's own file dialogs instead of the desktop's, and the toolkit's dialogs
+// and standard buttons ("确定", "取消") from the toolkit's base catalogue in the program folder. Call once, after the
+// application object exists and before the first window. False when the catalogue could not be loaded (the texts then
+// stay English; the locale is set either way).
 bool installChineseUi();
 
 // Called first thing in main(), before the application object: the machine's own locale, which the

@@ -2,6 +2,7 @@
 
 #include "extcostform.h"
 #include "extcostmodel.h"
+#include "orderitemlabelmodel.h"
 #include "ordermodel.h"
 #include "recordsql.h"
 #include "xinfodlg.h"
@@ -98,16 +99,13 @@ void ExtCostDlg::addByOrderItem()
         QStringLiteral("SELECT i.`name`, i.`code`, i.`quantity`, i.`unit`, (SELECT d.`count` FROM `door` d WHERE "
                        "d.`order_item_id` = i.`id` ORDER BY d.`id` LIMIT 1) FROM `order_item` i WHERE i.`id` = ?"),
         { lineId }, &line);
-    QVariantList captions;
-    RecordSql::loadRow(
-        QStringLiteral("SELECT `name`, `code` FROM `order_item_label` ORDER BY `id` LIMIT 1"), {}, &captions);
+    const OrderItemLabelModel captions(OrderItemLabelModel::firstId());
     ExtCostForm form(this);
     form.setQuantity(rbByArea->isChecked() ? line.value(2).toDouble() : line.value(4).toInt());
     form.orderId = orderId;
     form.setUnit(line.value(3).toString());
-    form.setReason(tr("%1:%2,%3:%4")
-                       .arg(captions.value(0).toString(), line.value(0).toString(), captions.value(1).toString(),
-                           line.value(1).toString()));
+    form.setReason(
+        tr("%1:%2,%3:%4").arg(captions.name, line.value(0).toString(), captions.code, line.value(1).toString()));
     if (form.exec() == QDialog::Accepted)
         refresh();
 }

@@ -629,14 +629,16 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
         if (!selected(lineIds, line.id))
             continue;
         html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
-            + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity)) + td(amount(line.price))
-            + td(amount(line.money)) + td(esc(line.productSize)) + QStringLiteral("</tr>");
+            + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(QString::number(line.doorCount))
+            + td(num(line.quantity)) + td(amount(line.price)) + td(amount(line.money)) + td(esc(line.productSize))
+            + QStringLiteral("</tr>");
         doors += line.doorCount;
         quantity += line.quantity;
         money += line.money;
     }
     const QString blank = QStringLiteral("<td>&nbsp;</td>");
-    html += QStringLiteral("<tr>") + td(tr("小计")) + blank + blank + blank + td(QString::number(doors))
+    // Each sum under its own column: the door count under the doors, beside the quantity.
+    html += QStringLiteral("<tr>") + td(tr("小计")) + blank + blank + blank + blank + td(QString::number(doors))
         + td(num(quantity)) + blank + td(amount(money)) + blank + QStringLiteral("</tr>");
     return html;
 }

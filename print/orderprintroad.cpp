@@ -182,10 +182,13 @@ void OrderPrintRoad::prepareLabelPrint(const QList<int>& itemIds)
     // A line's labels are replaced as a whole or not at all.
     TransactionGuard guard;
     bool ok = true;
+    QStringList refused;
     for (int id : itemIds)
-        ok = ok && OrderItemModel::deleteOutItemLabels(id) && OrderItemModel::createOutItemLabels(id);
+        ok = ok && OrderItemModel::deleteOutItemLabels(id) && OrderItemModel::createOutItemLabels(id, &refused);
     if (!(ok && guard.commit()))
         XInfoDlg::information(m_list, tr("打印"), tr("未能准备材料标签"));
+    else if (!refused.isEmpty())
+        XInfoDlg::information(m_list, tr("打印"), refused.join(QLatin1Char('\n')));
 }
 
 void OrderPrintRoad::recordPrintLog(const QString& printName)

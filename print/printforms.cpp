@@ -107,6 +107,7 @@ QHash<int, QString> firstDeliveryField(const QList<int>& orderIds, const QString
 // The orders handed over, read for the form at once: each table once, not once an order or a line.
 struct OrderBatch {
     explicit OrderBatch(const QList<int>& ids)
+        : orderIds(ids)
     {
         orderList = OrderModel::loadMany(ids);
         QStringList names;
@@ -123,10 +124,11 @@ struct OrderBatch {
         const auto found = customers.constFind(name);
         return found != customers.constEnd() && *found ? **found : none;
     }
-    // Every line of the orders with its door data, rows and steps.
+    // Every line of the orders with its door data, rows and steps; also the lines that still carry the id of
+    // an order row that is gone.
     void readLines()
     {
-        lineList = OrderItemModel::loadByOrders(orders.keys());
+        lineList = OrderItemModel::loadByOrders(orderIds);
         for (const auto& line : lineList) {
             lines.insert(line->id, line.get());
             linesOfOrder[line->order_id] << line.get();
@@ -178,6 +180,7 @@ struct OrderBatch {
         return OrderModel::picTableHtml(ids, pictures);
     }
 
+    QList<int> orderIds;
     std::vector<std::unique_ptr<OrderModel>> orderList;
     QHash<int, const OrderModel*> orders;
     QHash<QString, std::shared_ptr<CustomerModel>> customers;
@@ -320,9 +323,10 @@ void PrintForms::fillWorkTags(QString& html)
     QString tags;
     int onPage = 0;
     for (int orderId : orderIds) {
+        // The pieces of an order whose row is gone still get their tags, without order code and customer.
         const OrderModel* order = batch.order(orderId);
-        if (!order)
-            continue;
+        const QString customerName = order ? esc(order->customer.left(13)) : QString();
+        const QString orderCode = order ? esc(order->code) : QString();
         for (OrderItemModel* item : batch.linesOfOrder.value(orderId)) {
             if (!keeps(item->id))
                 continue;
@@ -331,8 +335,7 @@ void PrintForms::fillWorkTags(QString& html)
                 if (!g_output_border_tag_on && row->area <= 0)
                     continue;
                 const QString label = HtmlFill::fill(unit,
-                    { { QStringLiteral("$customer-name"), esc(order->customer.left(13)) },
-                        { QStringLiteral("$order-code"), esc(order->code) },
+                    { { QStringLiteral("$customer-name"), customerName }, { QStringLiteral("$order-code"), orderCode },
                         { QStringLiteral("$product-code"), esc(item->code) },
                         { QStringLiteral("$product-sizedesc"), productSize },
                         { QStringLiteral("$out-item-name"), esc(row->name) },

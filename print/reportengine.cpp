@@ -1,6 +1,8 @@
 #include "reportengine.h"
 
 #include "htmlfill.h"
+#include "pdftextlayer.h"
+#include "reportfetch.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -14,11 +16,9 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 const char* const pageMark = "<!--page-->";
@@ -38,13 +38,94 @@ const QSet<QString>& htmlAttributes()
         "cellspacing", "colspan", "rowspan", "bgcolor", "color", "size", "face", "class" };
     return names;
 }
-QString pageBreak()
-{
-    return QStringLiteral("<p style=\"page-break-before:always;margin:0\"></p>");
-}
 bool isVoid(const QString& tag)
 {
     return tag == QLatin1String("br") || tag == QLatin1String("hr");
+}
+
+// A style may not reach outside the page: no pictures or sheets by address.
+bool safeStyle(const QString& style)
+{
+    const QString folded = style.toLower().remove(QRegularExpression(QStringLiteral("[\\s\\\\]")));
+    return !folded.contains(QLatin1String("url(")) && !folded.contains(QLatin1String("@import"))
+        && !folded.contains(QLatin1String("expression("));
+}
+
+// A fragment of markup in a value (html="true") with only the tags and attributes a template may use:
+// any other tag goes (its text stays, as text), any other attribute goes, a style that points anywhere
+// goes, comments go, and text is escaped where it is not a character reference.
+QString cleanMarkup(const QString& html)
+{
+    static const QRegularExpression tagStart(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)"));
+    static const QRegularExpression attribute(
+        QStringLiteral("\\s*([^\\s=/>\"']+)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'=<>`]+)))?"));
+    static const QRegularExpression reference(
+        QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{0,31});"));
+    const auto anchored = QRegularExpression::AnchorAtOffsetMatchOption;
+    QString out;
+    int i = 0;
+    const int n = int(html.size());
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('&')) {
+            const QRegularExpressionMatch m = reference.match(html, i, QRegularExpression::NormalMatch, anchored);
+            if (m.hasMatch()) {
+                out += m.captured(0);
+                i += int(m.capturedLength(0));
+            } else {
+                out += QStringLiteral("&amp;");
+                ++i;
+            }
+            continue;
+        }
+        if (c != QLatin1Char('<')) {
+            out += c == QLatin1Char('>') ? QStringLiteral("&gt;")
+                : c == QLatin1Char('"')  ? QStringLiteral("&quot;")
+                                         : QString(c);
+            ++i;
+            continue;
+        }
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const int end = int(html.indexOf(QLatin1String("-->"), i + 4));
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        const QRegularExpressionMatch start = tagStart.match(html, i, QRegularExpression::NormalMatch, anchored);
+        if (!start.hasMatch()) {
+            out += QStringLiteral("&lt;");
+            ++i;
+            continue;
+        }
+        const bool closing = !start.captured(1).isEmpty();
+        const QString tag = start.captured(2).toLower();
+        int j = i + int(start.capturedLength(0));
+        QString kept;
+        while (true) {
+            const QRegularExpressionMatch a = attribute.match(html, j, QRegularExpression::NormalMatch, anchored);
+            if (!a.hasMatch())
+                break;
+            j += int(a.capturedLength(0));
+            const QString name = a.captured(1).toLower();
+            const QString value = a.hasCaptured(2) ? a.captured(2) : a.hasCaptured(3) ? a.captured(3) : a.captured(4);
+            if (htmlAttributes().contains(name) && (name != QLatin1String("style") || safeStyle(value)))
+                kept += QStringLiteral(" %1=\"%2\"").arg(name, HtmlFill::esc(value));
+        }
+        // The rest of the tag up to its end, whatever it holds.
+        const int end = int(html.indexOf(QLatin1Char('>'), j));
+        i = end < 0 ? n : end + 1;
+        if (!htmlTags().contains(tag))
+            continue;
+        if (closing)
+            out += QStringLiteral("</") + tag + QLatin1Char('>');
+        else
+            out += QLatin1Char('<') + tag + kept + (isVoid(tag) ? QStringLiteral(" />") : QStringLiteral(">"));
+    }
+    return out;
+}
+
+QString pageBreak()
+{
+    return QStringLiteral("<p style=\"page-break-before:always;margin:0\"></p>");
 }
 
 // Words a read-only statement of a template never needs: writing files or variables, locking, waiting.
@@ -55,10 +136,12 @@ const QSet<QString>& forbiddenWords()
     return words;
 }
 
-struct Rows {
-    QStringList columns;
-    QList<QVariantList> rows;
-};
+using Rows = ReportFetch::Result;
+
+bool isNumber(const QString& word)
+{
+    return !word.isEmpty() && std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
+}
 
 QString textOf(const QVariant& v, const QString& format)
 {
@@ -84,26 +167,24 @@ QString textOf(const QVariant& v, const QString& format)
 // ---- One run -------------------------------------------------------------------------------------------
 
 struct ReportEngine::Run {
-    Run(const QMap<QString, QString>& parameters, const QMap<QString, QPointer<QAbstractItemModel>>& models,
-        const QString& connection, bool dry)
+    Run(const QMap<QString, QString>& parameters, const QMap<QString, QPointer<QAbstractItemModel>>& models, bool dry)
         : parameters(parameters)
         , models(models)
-        , connection(connection)
         , dry(dry)
     {
     }
     const QMap<QString, QString>& parameters;
     const QMap<QString, QPointer<QAbstractItemModel>>& models;
-    QString connection;
     // Checking only: no statement runs, every band's content is walked once without a row.
     bool dry = false;
+    // When given, a dry walk lists here the statements the template runs, with their values.
+    QList<ReportFetch::Statement>* collect = nullptr;
+    int rowLimit = ReportEngine::DefaultRowLimit;
 
     QStringList errors;
     QHash<QString, QString> querySql;
     QHash<QString, Rows> results;
-    int queryCount = 0;
     QHash<QString, QImage> images;
-    bool transactionOpen = false;
 
     // The band being repeated: its rows and the current one.
     const Rows* bandRows = nullptr;
@@ -123,10 +204,16 @@ struct ReportEngine::Run {
         QString out;
         QString word;
         QStringList words;
+        // The words outside any parentheses, placeholders as "?": where the statement's own row limit is.
+        QStringList topWords;
+        int depth = 0;
         QChar quote;
         const auto endWord = [&] {
-            if (!word.isEmpty())
+            if (!word.isEmpty()) {
                 words << word.toLower();
+                if (depth == 0)
+                    topWords << word.toLower();
+            }
             word.clear();
         };
         for (int i = 0; i < text.size(); ++i) {
@@ -180,9 +267,13 @@ struct ReportEngine::Run {
                         marks << QStringLiteral("?");
                     }
                     out += marks.join(QLatin1Char(','));
+                    if (depth == 0)
+                        topWords << QStringLiteral("?");
                 } else {
                     values->append(parameters.contains(name) ? QVariant(value) : QVariant());
                     out += QLatin1Char('?');
+                    if (depth == 0)
+                        topWords << QStringLiteral("?");
                 }
                 i = j - 1;
                 continue;
@@ -191,6 +282,10 @@ struct ReportEngine::Run {
                 word += c;
             else
                 endWord();
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
             out += c;
         }
         endWord();
@@ -207,6 +302,26 @@ struct ReportEngine::Run {
                 error(node, ReportEngine::tr("查询只能读取数据，不能使用 %1").arg(w.toUpper()));
                 return false;
             }
+        // The server sends at most the cap's rows, unless the statement names its own limit: that one may
+        // not pass the cap.
+        for (int i = 0; i < topWords.size(); ++i) {
+            QString count;
+            if (topWords.at(i) == QLatin1String("limit")) {
+                count = topWords.value(i + 1);
+                if (isNumber(count) && isNumber(topWords.value(i + 2)))
+                    count = topWords.value(i + 2);
+            } else if (topWords.at(i) == QLatin1String("fetch")) {
+                count = topWords.value(i + 2);
+                if (count == QLatin1String("row") || count == QLatin1String("rows"))
+                    count = QStringLiteral("1");
+            } else {
+                continue;
+            }
+            if (!isNumber(count) || count.toLongLong() > rowLimit || count.size() > 12) {
+                error(node, ReportEngine::tr("查询的行数限制须是不超过%1的数").arg(rowLimit));
+                return false;
+            }
+        }
         *sql = out;
         return true;
     }
@@ -226,54 +341,14 @@ struct ReportEngine::Run {
         if (!prepare(node, querySql.value(name), &sql, &values))
             return nullptr;
         Rows& rows = results[name];
-        if (dry)
+        if (dry) {
+            if (collect)
+                collect->append({ name, sql, values, node.lineNumber() });
             return &rows;
-        QSqlDatabase db = QSqlDatabase::database(connection, false);
-        if (!db.isOpen() && !db.open()) {
-            error(node, ReportEngine::tr("数据库连接 %1 没有打开: %2").arg(connection, db.lastError().text()));
-            return nullptr;
         }
-        QSqlQuery q(db);
-        if (!transactionOpen) {
-            // Every statement of one run reads one state of the data and can change nothing.
-            if (!q.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
-                error(node, q.lastError().text());
-                return nullptr;
-            }
-            transactionOpen = true;
-        }
-        q.setForwardOnly(true);
-        ++queryCount;
-        if (!q.prepare(sql)) {
-            error(node, ReportEngine::tr("查询 %1 出错: %2").arg(name, q.lastError().text()));
-            return nullptr;
-        }
-        for (const QVariant& v : std::as_const(values))
-            q.addBindValue(v);
-        if (!q.exec()) {
-            error(node, ReportEngine::tr("查询 %1 出错: %2").arg(name, q.lastError().text()));
-            return nullptr;
-        }
-        const QSqlRecord record = q.record();
-        for (int c = 0; c < record.count(); ++c)
-            rows.columns << record.fieldName(c);
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(record.count());
-            for (int c = 0; c < record.count(); ++c)
-                row << q.value(c);
-            rows.rows << row;
-        }
-        return &rows;
-    }
-
-    void finish()
-    {
-        if (!transactionOpen)
-            return;
-        QSqlQuery q(QSqlDatabase::database(connection, false));
-        q.exec(QStringLiteral("COMMIT"));
-        transactionOpen = false;
+        // A real walk finds every statement fetched before it.
+        error(node, ReportEngine::tr("查询 %1 没有运行").arg(name));
+        return nullptr;
     }
 
     // A column of a row: by name or by number (from 0) for a query, by number or header text for a model.
@@ -368,10 +443,10 @@ struct ReportEngine::Run {
                                .arg(e.attribute(QLatin1String(size)).toInt());
             return tag + QStringLiteral(" />");
         }
-        // A fragment of markup that the caller made (the item tables of an order line) goes in as it is;
-        // every other value is text.
+        // A fragment of markup that the caller made (the item tables of an order line) goes in with the
+        // tags and attributes a template may use; every other value is text.
         if (e.attribute(QStringLiteral("html")) == QLatin1String("true"))
-            return value.toString();
+            return cleanMarkup(value.toString());
         return HtmlFill::esc(textOf(value, format));
     }
 
@@ -471,6 +546,10 @@ struct ReportEngine::Run {
             const QDomAttr a = attributes.item(i).toAttr();
             if (!htmlAttributes().contains(a.name())) {
                 error(e, ReportEngine::tr("标记 <%1> 不能有属性 %2").arg(tag, a.name()));
+                continue;
+            }
+            if (a.name() == QLatin1String("style") && !safeStyle(a.value())) {
+                error(e, ReportEngine::tr("标记 <%1> 的样式不能引用文件或网址").arg(tag));
                 continue;
             }
             out += QStringLiteral(" %1=\"%2\"").arg(a.name(), HtmlFill::esc(a.value()));
@@ -619,7 +698,7 @@ QByteArray ReportOutput::toPdf() const
         if (!paintAll(&writer))
             return QByteArray();
     }
-    return bytes;
+    return PdfTextLayer::mend(bytes);
 }
 
 QString ReportOutput::toHtml() const
@@ -797,7 +876,7 @@ QStringList ReportEngine::checkTemplate(const QString& text)
         return p.errors;
     const QMap<QString, QString> noParameters;
     const QMap<QString, QPointer<QAbstractItemModel>> noModels;
-    Run run(noParameters, noModels, QString(), true);
+    Run run(noParameters, noModels, true);
     for (auto it = p.queries.cbegin(); it != p.queries.cend(); ++it)
         run.querySql.insert(it.key(), it.value());
     QString out;
@@ -820,28 +899,79 @@ bool ReportEngine::runText(const QString& text)
     m_error.clear();
     m_output.reset();
     m_queryCount = 0;
+    m_cancelled = false;
     Parsed p = parse(text);
     if (!p.errors.isEmpty())
         return fail(p.errors.join(QLatin1Char('\n')));
-    Run run(m_parameters, m_models, m_connection, false);
-    for (auto it = p.queries.cbegin(); it != p.queries.cend(); ++it)
-        run.querySql.insert(it.key(), it.value());
+    const auto walk = [&](Run& run, ReportOutput* output) {
+        for (auto it = p.queries.cbegin(); it != p.queries.cend(); ++it)
+            run.querySql.insert(it.key(), it.value());
+        QString ignored;
+        run.inPageFrame = true;
+        run.children(p.header, output ? output->m_headerHtml : ignored);
+        run.children(p.footer, output ? output->m_footerHtml : ignored);
+        run.inPageFrame = false;
+        run.children(p.body, output ? output->m_bodyHtml : ignored);
+    };
+
+    // The statements the template runs, with their values, before any of them runs.
+    QList<ReportFetch::Statement> statements;
+    {
+        Run collect(m_parameters, m_models, true);
+        collect.collect = &statements;
+        collect.rowLimit = m_rowLimit;
+        walk(collect, nullptr);
+        if (!collect.errors.isEmpty()) {
+            collect.errors.removeDuplicates();
+            return fail(collect.errors.join(QLatin1Char('\n')));
+        }
+    }
+
+    // Their rows, fetched off this thread; this thread's events go on meanwhile (a stop among them).
+    QHash<QString, Rows> fetched;
+    if (!statements.isEmpty()) {
+        ReportFetch fetch(m_connection, m_rowLimit, m_timeLimit);
+        m_fetch = &fetch;
+        if (m_cancelled)
+            fetch.cancel();
+        const bool ok = fetch.run(statements);
+        m_fetch = nullptr;
+        m_queryCount = int(statements.size());
+        if (!ok)
+            return fail(fetch.error());
+        fetched = fetch.results();
+    }
+
+    Run run(m_parameters, m_models, false);
+    run.results = fetched;
     auto output = std::make_unique<ReportOutput>();
-    run.inPageFrame = true;
-    run.children(p.header, output->m_headerHtml);
-    run.children(p.footer, output->m_footerHtml);
-    run.inPageFrame = false;
-    run.children(p.body, output->m_bodyHtml);
-    run.finish();
-    m_queryCount = run.queryCount;
+    walk(run, output.get());
     if (!run.errors.isEmpty())
         return fail(run.errors.join(QLatin1Char('\n')));
+    // A result cut at the cap is said at the top of the report, so that nobody takes it for the whole.
+    QString notes;
+    for (const ReportFetch::Statement& statement : std::as_const(statements))
+        if (fetched.value(statement.name).truncated)
+            notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
+                         .arg(HtmlFill::esc(
+                             tr("查询 %1 的结果超过%2行，报表只含前%2行。").arg(statement.name).arg(m_rowLimit)));
+    output->m_bodyHtml.prepend(notes);
     output->m_layout = p.layout;
     output->m_title = p.title;
     output->m_images = run.images;
     output->m_font = QFont(p.fontFamily);
     output->m_font.setPointSizeF(p.fontSize);
+    // Shaping takes the Chinese fonts' own digit glyphs, which no character maps to: a PDF's text layer then
+    // loses every digit. Latin and Chinese text need no shaping.
+    output->m_font.setStyleStrategy(QFont::PreferNoShaping);
     output->layOut();
     m_output = std::move(output);
     return true;
+}
+
+void ReportEngine::cancel()
+{
+    m_cancelled = true;
+    if (m_fetch)
+        m_fetch->cancel();
 }

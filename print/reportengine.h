@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAbstractItemModel;
+class ReportFetch;
 class QPagedPaintDevice;
 class QPainter;
 class QTextDocument;
@@ -62,13 +63,24 @@ private:
 };
 
 // The report layer: runs a report template of our own format (UTF-8 XML, see reports/README.txt in the
-// program folder) with named text parameters and named item models. Its queries run on the named
-// database connection as read-only SELECTs inside a read-only transaction, every value bound.
+// program folder) with named text parameters and named item models. Its queries run as read-only SELECTs
+// inside a read-only transaction, every value bound, on a connection cloned from the named one on a
+// thread of their own: each within a time limit the server enforces and returning at most a cap of rows.
 class ReportEngine {
     Q_DECLARE_TR_FUNCTIONS(ReportEngine)
 public:
+    // The rows one query of a template may return; a report cut there says so on its first page.
+    static constexpr int DefaultRowLimit = 20000;
+    // The seconds one query of a template may take.
+    static constexpr double DefaultTimeLimit = 30;
+
     ReportEngine();
     ~ReportEngine();
+
+    void setRowLimit(int rows) { m_rowLimit = rows; }
+    int rowLimit() const { return m_rowLimit; }
+    void setTimeLimit(double seconds) { m_timeLimit = seconds; }
+    double timeLimit() const { return m_timeLimit; }
 
     // Starts a run afresh: parameters and the error go, item models stay.
     void reset();
@@ -81,10 +93,13 @@ public:
     // A model the templates name; the caller keeps it (a model deleted meanwhile is simply gone).
     void addItemModel(QAbstractItemModel* model, const QString& name);
 
-    // Runs the template of the file; false on an error (hasError, lastErrorMsg).
+    // Runs the template of the file; false on an error (hasError, lastErrorMsg). While the queries run,
+    // the calling thread handles its events.
     bool runReport();
     // Runs the given template text (its errors name lines of that text).
     bool runText(const QString& text);
+    // Stops the run in progress (called from an event handled while it waits): it fails as stopped.
+    void cancel();
     bool hasError() const { return !m_error.isEmpty(); }
     QString lastErrorMsg() const { return m_error; }
     // The output of the last successful run, or null.
@@ -106,4 +121,8 @@ private:
     QString m_error;
     std::unique_ptr<ReportOutput> m_output;
     int m_queryCount = 0;
+    int m_rowLimit = DefaultRowLimit;
+    double m_timeLimit = DefaultTimeLimit;
+    ReportFetch* m_fetch = nullptr;
+    bool m_cancelled = false;
 };

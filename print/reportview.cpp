@@ -1,5 +1,6 @@
 #include "reportview.h"
 
+#include "privilegecheck.h"
 #include "programdir.h"
 #include "reportadddlg.h"
 #include "reportmodel.h"
@@ -17,6 +18,11 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QUrl>
+
+namespace {
+// Reading and printing a template stay open to everyone; changing the shared ones takes this.
+const char* const privManage = "报表->管理模板";
+}
 
 ReportView::ReportView(QWidget* parent)
     : QTableView(parent)
@@ -50,6 +56,11 @@ ReportView::~ReportView()
             p->waitForFinished(1000);
         }
     }
+}
+
+bool ReportView::mayManage()
+{
+    return checkPrivilege(this, QString::fromUtf8(privManage), tr("您没有管理报表模板的权限"));
 }
 
 int ReportView::currentId() const
@@ -135,6 +146,8 @@ void ReportView::refresh()
 
 void ReportView::add()
 {
+    if (!mayManage())
+        return;
     ReportAddDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -180,6 +193,8 @@ void ReportView::viewFile()
 
 void ReportView::del()
 {
+    if (!mayManage())
+        return;
     if (XQuestionDlg(tr("确定要删除报表吗?"), this).declined())
         return;
     const int id = currentId();
@@ -192,6 +207,8 @@ void ReportView::del()
 
 void ReportView::rename()
 {
+    if (!mayManage())
+        return;
     const QString current = currentReportName();
     bool ok = false;
     const QString name = QInputDialog::getText(this, tr("新报表名"), tr("报表名称"), QLineEdit::Normal, current, &ok);
@@ -218,6 +235,8 @@ void ReportView::rename()
 
 void ReportView::upload()
 {
+    if (!mayManage())
+        return;
     const QStringList names = selectedReportNames();
     if (names.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), tr("请先选择要上传的模板"));
@@ -242,6 +261,8 @@ void ReportView::upload()
 
 void ReportView::download()
 {
+    if (!mayManage())
+        return;
     const QStringList names = selectedReportNames();
     if (names.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), tr("请先选择要下载的模板"));

@@ -53,6 +53,8 @@ protected:
 
 private:
     int currentId() const;
+    // Whether the user may change the shared templates; said to the user when not.
+    bool mayManage();
 
     ReportModel* model;
     QList<QProcess*> designerProcesses;

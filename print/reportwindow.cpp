@@ -1,10 +1,11 @@
 #include "reportwindow.h"
 
-#include "dbconnection.h"
+#include "dbconfig.h"
 #include "faxhandover.h"
 #include "pdfpreviewdlg.h"
 #include "printspool.h"
 #include "programdir.h"
+#include "reportaccount.h"
 #include "reportselectpanel.h"
 #include "reportstore.h"
 #include "version.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -56,9 +58,13 @@ ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
     connect(actionContinuous, &QAction::toggled, preview, &ReportPreview::setContinuous);
     connect(faxMessageBox, &QPushButton::clicked, this, &ReportWizard::sShowFaxWindow);
 
-    // The templates' queries run on a connection of their own; a failure was said by the connection.
-    if (!QSqlDatabase::contains(connectionName))
-        DbConnection().connect(connectionName);
+    // The templates' queries run on a connection of their own, logged in with the account that reads the
+    // business tables only; a render without it says the connection is not open.
+    if (!QSqlDatabase::contains(connectionName)) {
+        DbConfig config;
+        config.load();
+        ReportAccount::connect(connectionName, config.dbuser, config.dbpwd);
+    }
     reportFile = panel->currentReportFile();
     actionContinuous->setChecked(true);
     preview->setContinuous(true);
@@ -87,7 +93,16 @@ void ReportWindow::renderReport()
     report.setReportFile(reportFile);
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         report.addParameter(it.key(), it.value());
+    // The queries run off this thread; a run that takes a while shows this, with a way to stop it.
+    QProgressDialog progress(tr("正在查询报表数据 ..."), tr("停止"), 0, 0, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(500);
+    connect(&progress, &QProgressDialog::canceled, this, [this] { report.cancel(); });
+    progress.setValue(0);
     report.runReport();
+    progress.close();
     QApplication::restoreOverrideCursor();
     if (report.hasError()) {
         preview->setOutput(nullptr);
@@ -195,13 +210,14 @@ void ReportWindow::sendFax()
     const bool ok = !pdf.isEmpty() && PrintSpool::writePrivate(file, pdf);
     file.close();
     QApplication::restoreOverrideCursor();
+    fax->showExtMessage(QString());
     if (!ok) {
         file.remove();
-        fax->showExtMessage(QString());
         XInfoDlg::information(this, tr("传真"), tr("无法生成传真文件 %1").arg(file.fileName()));
         return;
     }
-    fax->sendFaxFile(faxNumber, file.fileName());
+    // Reports keep no print counts: nothing waits for the fax module to take the file.
+    fax->sendFaxFile(faxNumber, file.fileName(), nullptr);
 }
 
 void ReportWindow::aboutMyReport()

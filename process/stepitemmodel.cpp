@@ -2,6 +2,7 @@
 
 #include "globalparam.h"
 #include "makelogmodel.h"
+#include "orderitemlabelmodel.h"
 #include "processsql.h"
 #include "recordsql.h"
 #include "stepdefinemodel.h"
@@ -371,11 +372,9 @@ QString StepItemModel::getStepTableHtml(const QList<int>& orderIds)
 {
     auto tr = [](const char* text) { return QCoreApplication::translate("StepItemModel", text); };
     const QStringList steps = StepDefineModel::getNames();
-    QVariantList labels;
-    ProcessSql::loadRow(
-        QStringLiteral("SELECT `name`, `code` FROM `order_item_label` ORDER BY `id` LIMIT 1"), {}, &labels);
-    const QString nameLabel = labels.value(0).toString();
-    const QString codeLabel = labels.value(1).toString();
+    const OrderItemLabelModel labels(OrderItemLabelModel::firstId());
+    const QString nameLabel = labels.name;
+    const QString codeLabel = labels.code;
 
     QString html = QStringLiteral("<table border=\"1\"> \n");
     html += QStringLiteral("<tr><th rowspan=\"2\" scope=\"col\">") + tr("订单号").toHtmlEscaped();

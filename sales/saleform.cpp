@@ -11,6 +11,7 @@
 #include "stocktext.h"
 #include "systemparam.h"
 #include "usermodel.h"
+#include "workstationsession.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -46,6 +47,10 @@ SaleForm::SaleForm(QWidget* parent)
 void SaleForm::newSale()
 {
     saleId = SystemParam::nextTempId();
+    // Lines stored before the sale carry this id; marked with this run, a later start removes them when
+    // the run ended without saving the sale.
+    if (!WorkstationSession::markTempId(saleId))
+        qWarning("temporary sale id %d is not marked with this run", saleId);
     deDate->setDate(QDate::currentDate());
     proposedCode = SaleModel::genCode(deDate->date());
     leCode->setText(proposedCode);

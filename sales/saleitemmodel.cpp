@@ -1,10 +1,12 @@
 #include "saleitemmodel.h"
 
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "salestockout.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
+#include "workstationsession.h"
 
 #include <QSqlDatabase>
 
@@ -120,4 +122,26 @@ bool SaleItemModel::removeBySaleId(int saleId)
         return false;
     }
     return guard.commit();
+}
+
+bool SaleItemModel::removeAbandoned(QString* error)
+{
+    for (const QString& gone : WorkstationSession::goneRuns()) {
+        // One run's lines go all or nothing; its marks stay for the order entry's own clean-up.
+        const bool removed = RetryingTransaction::run([&] {
+            const QList<int> tempIds = RecordSql::ids(
+                QStringLiteral("SELECT `temp_id` FROM `entry_temp_id` WHERE `session` = ? FOR UPDATE"), { gone });
+            for (int tempId : tempIds)
+                if (!removeBySaleId(tempId))
+                    return false;
+            return true;
+        });
+        if (!removed) {
+            if (error)
+                *error
+                    = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : RecordSql::lastError();
+            return false;
+        }
+    }
+    return true;
 }

@@ -41,6 +41,10 @@ public:
     static bool removeLines(const QList<int>& ids);
     // removeWithStockOut for every line of the sale, all or nothing; true for a sale without lines.
     static bool removeBySaleId(int saleId);
+    // Removes the lines that runs of the program now gone stored under the temporary id of a sale they
+    // never saved, with their stock-out; lines of runs still working elsewhere stay. False (error says
+    // why) when a run's lines could not be removed.
+    static bool removeAbandoned(QString* error);
 
     int sale_id = 0;
     QString name;

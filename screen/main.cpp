@@ -1,4 +1,5 @@
 #include "appstyle.h"
+#include "chineseui.h"
 #include "screenmainwindow.h"
 #include "xinfodlg.h"
 
@@ -8,8 +9,10 @@
 // settings beside it and shows the order items in production on a large screen.
 int main(int argc, char** argv)
 {
+    prepareChineseEnvironment();
     QApplication app(argc, argv);
     installFontSubstitutions();
+    installChineseUi();
     // The screen hangs in the workshop: its messages come without the beep.
     XInfoDlg::setBeepEnabled(false);
     workshop::MainWindow window;

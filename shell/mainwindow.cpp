@@ -35,6 +35,7 @@
 #include "programdir.h"
 #include "progressjob.h"
 #include "reportwindow.h"
+#include "saleitemmodel.h"
 #include "salewindow.h"
 #include "serverstuffdlg.h"
 #include "stapay.h"
@@ -81,6 +82,9 @@ MainWindow::MainWindow(QWidget* parent)
     // order entry left behind goes, and its stock with it.
     WorkstationSession::hold();
     QString abandoned;
+    // The sales' first: the order entry's clean-up drops the marks of the ended runs.
+    if (!SaleItemModel::removeAbandoned(&abandoned))
+        qWarning("unsaved sale lines of ended runs not removed: %s", qPrintable(abandoned));
     if (!OrderEntrySave::removeAbandoned(&abandoned))
         qWarning("unsaved lines of ended runs not removed: %s", qPrintable(abandoned));
 
@@ -175,14 +179,6 @@ void MainWindow::showFax()
     faxWindow->show();
     faxWindow->activateWindow();
     faxWindow->setFocus();
-}
-
-QDockWidget* MainWindow::emptyDock(const char* objectName, const char* title)
-{
-    auto* dock = new QDockWidget(QCoreApplication::translate(objectName, title), this);
-    dock->setObjectName(QLatin1String(objectName));
-    dock->setWidget(new QWidget(dock));
-    return dock;
 }
 
 void MainWindow::createDocks()
@@ -348,8 +344,7 @@ void MainWindow::createConnections()
         panel.exec();
     };
 
-    // The spreadsheet window this command opens is not part of the program yet.
-    unavailable = { actionExcel };
+    connect(actionExcel, &QAction::triggered, orderView, &XTableView::toExcel);
     menuScreen->menuAction()->setEnabled(QFileInfo(screenProgram()).isExecutable());
 }
 
@@ -386,13 +381,11 @@ void MainWindow::applyPrivileges()
         const bool allowed = user->hasPrivilege(QString::fromUtf8(grant.name));
         for (QObject* target : grant.targets) {
             if (auto* action = qobject_cast<QAction*>(target))
-                action->setEnabled(allowed && !unavailable.contains(action));
+                action->setEnabled(allowed);
             else if (auto* widget = qobject_cast<QWidget*>(target))
                 widget->setEnabled(allowed);
         }
     }
-    for (QAction* action : std::as_const(unavailable))
-        action->setEnabled(false);
 }
 
 void MainWindow::setTitle()
@@ -461,6 +454,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (question.ask()) {
         saveLayout();
         event->accept();
+        // The toolkit quits only when no window without a parent is left up, and only once a dialog's own loop
+        // has ended. The program ends here instead, leaving every event loop; the main window's destructor then
+        // stops the fax device and the screen program, and the login dialog the database server.
+        if (endsProgram)
+            QCoreApplication::exit(0);
     } else {
         event->ignore();
     }

@@ -2,13 +2,13 @@
 
 #include "listsql.h"
 #include "localsetting.h"
+#include "orderitemlabelmodel.h"
 #include "pinyindb.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include "itemselectpanel.h"
 
-#include <QSqlQuery>
 
 namespace {
 QString pinyin(const QString& text)
@@ -35,15 +35,9 @@ QString OutHelpQuic::formula() const
 void OutHelpQuic::loadSettings()
 {
     // The captions of the order items' name and code columns, from the first row of their caption table.
-    QString name;
-    QString code;
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT `name`, `code` FROM `order_item_label` ORDER BY `id` LIMIT 1")) && q.next()) {
-        name = q.value(0).toString();
-        code = q.value(1).toString();
-    }
-    lPdtName->setText(name);
-    lPdtCode->setText(code);
+    const OrderItemLabelModel captions(OrderItemLabelModel::firstId());
+    lPdtName->setText(captions.name);
+    lPdtCode->setText(captions.code);
 
     LocalSetting::restoreChecked(cbRemember);
     if (!cbRemember->isChecked())
@@ -224,6 +218,26 @@ void OutHelpQuic::saveSettings()
         LocalSetting::saveButtonText(button);
 }
 
+QStringList OutHelpQuic::unmatchedStock(const WizardText::Quick& q)
+{
+    QStringList unmatched;
+    for (const WizardText::StockLink& link : WizardText::stockLinks(q)) {
+        const QString shown = QStringLiteral("【%1】").arg(link.item);
+        if ((link.colorPicked && link.specPicked) || unmatched.contains(shown))
+            continue;
+        // Items of that name exist, and every one has a colour or spec the text leaves empty.
+        QSqlQuery find;
+        find.prepare(QStringLiteral("SELECT COUNT(*), SUM((? OR COALESCE(`color`, '') = '') AND (? OR "
+                                    "COALESCE(`spec`, '') = '')) FROM `inventory` WHERE `name` = ?"));
+        find.addBindValue(link.colorPicked);
+        find.addBindValue(link.specPicked);
+        find.addBindValue(link.item);
+        if (find.exec() && find.next() && find.value(0).toInt() > 0 && find.value(1).toInt() == 0)
+            unmatched << shown;
+    }
+    return unmatched;
+}
+
 void OutHelpQuic::doOk()
 {
     const WizardText::Result r = WizardText::quick(page(), pinyin);
@@ -234,7 +248,14 @@ void OutHelpQuic::doOk()
     }
     m_formula = r.text;
     XQuestionDlg question(this);
-    question.setText(tr("生成的公式将会替换现有内容，是否继续"));
+    const QStringList unmatched = unmatchedStock(page());
+    QString notice;
+    if (!unmatched.isEmpty())
+        notice = tr("仓库物料%1有颜色或规格，而“颜色选择”或“规格选择”没有勾选：生成的公式只找没有颜色、"
+                    "规格的物料，这些物料不会自动出库。")
+                     .arg(unmatched.join(QString()))
+            + QStringLiteral("\n\n");
+    question.setText(notice + tr("生成的公式将会替换现有内容，是否继续"));
     saveSettings();
     if (question.ask())
         accept();

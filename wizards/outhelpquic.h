@@ -33,6 +33,9 @@ private slots:
     void loadTpl();
 
 private:
+    // The linked stock items the text will not find: items of that name exist, but each has a colour
+    // or spec that the text leaves empty because its box is not ticked. Shown as "【name】".
+    static QStringList unmatchedStock(const WizardText::Quick& q);
     void loadSettings();
     void makeConnections();
     void saveSettings();

@@ -395,6 +395,26 @@ QString translateExpression(const QString& expression, const Pinyin& pinyin)
     return pieces.join(QString());
 }
 
+QList<StockLink> stockLinks(const Quick& in)
+{
+    QList<StockLink> links;
+    if (in.simple)
+        return links;
+    const QString button = QStringLiteral("仓库物料");
+    const auto add = [&links](const QString& item, bool color, bool spec) {
+        if (!item.isEmpty() && item != QStringLiteral("仓库物料"))
+            links.append({ item, color, spec });
+    };
+    for (const QuickMaterial* m : { &in.guangqi, &in.hengtou, &in.biankuang, &in.shanghua, &in.guidao })
+        add(m->stock, in.pickColor, in.pickProxSpec);
+    add(in.glassStock, in.pickColor, in.pickGlassSpec);
+    add(in.lockName, in.pickColor, false);
+    for (const QuickRow& row : in.rows)
+        add(row.expression == QLatin1String("--") && row.stock == button ? row.name : row.stock, in.pickColor,
+            in.pickProxSpec);
+    return links;
+}
+
 Result quick(const Quick& in, const Pinyin& pinyin)
 {
     const QString none = QStringLiteral("''");

@@ -121,6 +121,15 @@ struct Quick {
 // The page as its defaults leave it.
 Quick quickDefaults();
 Result quick(const Quick& in, const Pinyin& pinyin);
+// A stock item the quick text links a row to by name, and whether the text picks the row's colour and
+// spec when it runs; an unpicked one is written empty, which matches only items without it.
+struct StockLink {
+    QString item;
+    bool colorPicked = false;
+    bool specPicked = false;
+};
+// The links of the quick text, in the text's order; none for the simple text, which links nothing.
+QList<StockLink> stockLinks(const Quick& in);
 // An extra row's expression in formula syntax: "光企 - 10" gives "guangqi-10".
 QString translateExpression(const QString& expression, const Pinyin& pinyin);
 

@@ -1,4 +1,5 @@
 #include "appstyle.h"
+#include "chineseui.h"
 #include "reportdesigner.h"
 
 #include <QApplication>
@@ -6,8 +7,10 @@
 // The report template editor: quarnDesk starts it with the template file as its only argument.
 int main(int argc, char** argv)
 {
+    prepareChineseEnvironment();
     QApplication app(argc, argv);
     installFontSubstitutions();
+    installChineseUi();
     ReportDesigner window;
     const QStringList args = QApplication::arguments();
     if (args.size() > 1)

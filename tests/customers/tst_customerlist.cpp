@@ -398,8 +398,8 @@ private slots:
     void importKeepsValuesExactly()
     {
         QVERIFY(exec("DELETE FROM customer"));
-        QVERIFY(exec("INSERT INTO customer (name, discount, note) VALUES ('大折扣', 123456789.12345679, NULL), "
-                     "('小折扣', 0.123456789, '备注'), ('没折扣', NULL, NULL)"));
+        QVERIFY(exec("INSERT INTO customer (name, discount, note, telephone) VALUES ('大折扣', 123456789.12345679, "
+                     "NULL, ' '), ('小折扣', 0.123456789, '备注', '  0571 '), ('没折扣', NULL, NULL, NULL)"));
         QTemporaryDir dir;
         const QString file = dir.filePath("exact.xls");
         {
@@ -420,6 +420,9 @@ private slots:
         QVERIFY(rows.value("大折扣").at(1).isNull());
         QCOMPARE(rows.value("小折扣").at(1).toString(), QString("备注"));
         QVERIFY(rows.value("没折扣").at(2).isNull());
+        // A blank is a value of its own, and the blanks around a text are part of it.
+        QCOMPARE(rows.value("大折扣").at(2), QVariant(QString(" ")));
+        QCOMPARE(rows.value("小折扣").at(2), QVariant(QString("  0571 ")));
 
         // The form shows the discount in full, so saving it unchanged keeps it.
         const int id = CustomerModel(QString("小折扣")).id;
@@ -496,7 +499,8 @@ private slots:
         const CustomerImporter::Result result = CustomerImporter::importFile(file);
         QVERIFY(!result.ok);
         QCOMPARE(rowCount("customer"), 0);
-        QCOMPARE(CustomerImporter::report(result), QString("导入客户数据失败"));
+        const QString report = CustomerImporter::report(result);
+        QVERIFY2(report.startsWith("导入客户数据失败\n") && report.contains("数据库没有接受"), qPrintable(report));
     }
 
     // The file is read on a thread of its own while earlier batches are stored: a fault found
@@ -552,19 +556,30 @@ private slots:
         QCOMPARE(rows.at(2).at(0), QString("杭州五金"));
     }
 
+    // A file that can't be imported stores nothing, and the message says why.
     void badFileWritesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("not a workbook") << QByteArray("<?xml version=\"1.0\"?><Other/>");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not a workbook") << QByteArray("<?xml version=\"1.0\"?><Other/>") << "";
         QTest::newRow("broken after a row")
             << QByteArray("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
                           "<Worksheet><Table><Row><Cell><Data>名称</Data></Cell></Row>"
-                          "<Row><Cell><Data>新客户</Data></Cell></Row><Row><Cell><Data>坏");
-        QTest::newRow("missing") << QByteArray();
+                          "<Row><Cell><Data>新客户</Data></Cell></Row><Row><Cell><Data>坏")
+            << "";
+        QTest::newRow("missing") << QByteArray() << "";
+        // A list exported with its id column showing: one cell more than the list's columns.
+        QByteArray wide = "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                          "<Worksheet><Table><Row><Cell><Data>名称</Data></Cell></Row><Row>";
+        for (int i = 0; i < 18; ++i)
+            wide += "<Cell><Data>" + QByteArray::number(i + 1) + "</Data></Cell>";
+        wide += "</Row></Table></Worksheet></Workbook>";
+        QTest::newRow("a column too many") << wide << "文件第2行有18个单元格，客户名单只有17列";
     }
     void badFileWritesNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, why);
         QTemporaryDir dir;
         const QString file = dir.filePath("bad.xls");
         if (!content.isEmpty()) {
@@ -575,7 +590,9 @@ private slots:
         const CustomerImporter::Result result = CustomerImporter::importFile(file);
         QVERIFY(!result.ok);
         QCOMPARE(rowCount("customer"), 0);
-        QCOMPARE(CustomerImporter::report(result), QString("导入客户数据失败"));
+        const QString report = CustomerImporter::report(result);
+        QVERIFY2(report.startsWith("导入客户数据失败\n") && report.size() > 10, qPrintable(report));
+        QVERIFY2(report.contains(why), qPrintable(report));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -123,6 +124,88 @@ void fillChineseTables(QSqlDatabase db)
     QVERIFY(run(db,
         QStringLiteral("INSERT INTO `probe_order` (code, customer_id, made) VALUES "
                        "('DD-2026-001', 1, '2026-12-14 08:30:00'), ('订单二', 2, NULL)")));
+}
+
+// Each base table of the database with its checksum; empty when the database is gone.
+QStringList checksums(const QString& database)
+{
+    QStringList out;
+    QSqlQuery tables;
+    tables.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                  "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"));
+    tables.addBindValue(database);
+    tables.exec();
+    while (tables.next()) {
+        QSqlQuery sum;
+        sum.exec(QStringLiteral("CHECKSUM TABLE `%1`.`%2`").arg(database, tables.value(0).toString()));
+        out << tables.value(0).toString() + QLatin1Char('=') + (sum.next() ? sum.value(1).toString() : QString());
+    }
+    return out;
+}
+
+// The accounts of these names as the server keeps them: every right, global and per database.
+QStringList accountsNamed(const QStringList& users)
+{
+    QStringList out;
+    for (const QString& table : { QStringLiteral("mysql.user"), QStringLiteral("mysql.db") }) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE User IN (%2) ORDER BY 1, 2, 3")
+                      .arg(table, QStringList(users.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        for (const QString& user : users)
+            q.addBindValue(user);
+        if (!q.exec())
+            out << q.lastError().text();
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString();
+            out << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+QString globalSetting(const QString& name)
+{
+    QSqlQuery q;
+    q.exec(QStringLiteral("SELECT @@global.%1").arg(name));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// Dumps database with the dump tool's own options, as somebody could have made a backup by hand.
+bool dumpWith(const QString& database, const QStringList& options, const QString& file)
+{
+    QProcess dump;
+    dump.start(findDatabaseTool(QStringLiteral("mariadb-dump")),
+        QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--host=") + TestDb::host(),
+            QStringLiteral("--port=%1").arg(TestDb::port()), QStringLiteral("--user=") + TestDb::user() }
+            + options + QStringList { QStringLiteral("--result-file=") + file, database });
+    if (!dump.waitForFinished(120000) || dump.exitCode() != 0) {
+        qWarning("dump failed: %s", dump.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+QByteArray readAll(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& file, const QByteArray& text)
+{
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+}
+
+// Whether an account made for a restore of that database is still there.
+bool loaderLeft(const QString& database)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ?"));
+    q.addBindValue(QStringLiteral("quarn_load_") + database);
+    return !q.exec() || !q.next() || q.value(0).toInt() != 0;
 }
 }
 
@@ -376,7 +459,7 @@ private slots:
         if (damage == "truncate")
             text = text.left(int(text.indexOf("INSERT INTO `probe_order`")) + 30);
         else if (damage == "broken")
-            text.insert(end, "THIS IS NO SQL;\n");
+            text.insert(end, "INSERT INTO `no_such_table` VALUES (1);\n");
         else if (damage == "junk")
             text = "SELECT 1;\n-- Dump completed\n";
         else
@@ -451,6 +534,186 @@ private slots:
         QCOMPARE(rowsOf(db, QStringLiteral("user")), users);
         QCOMPARE(rowsOf(db, QStringLiteral("customer")), customers);
         QVERIFY(leftoverDatabases(name).isEmpty());
+    }
+
+    // A backup file can change nothing but the database it is restored into, and that only when it
+    // is a backup of this system: the live tables, the accounts, the server's settings and the files
+    // of this computer stay as they were.
+    void hostileBackupChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("another system's dump dropping its database") << "foreign"
+                                                                     << ""
+                                                                     << "不是本系统的数据备份";
+        QTest::newRow("own dump dropping the database, failing while loading")
+            << "own drop"
+            << "INSERT INTO `no_such_table` VALUES (1);\n"
+            << "没有能完整地读入";
+        QTest::newRow("every right to the workstations' account")
+            << ""
+            << "GRANT ALL PRIVILEGES ON *.* TO '%WS%'@'%' WITH GRANT OPTION;\n"
+            << "不是本系统的备份里会有的";
+        QTest::newRow("an account of its own")
+            << ""
+            << "CREATE USER 'evil'@'%' IDENTIFIED BY 'evil';\nGRANT ALL PRIVILEGES ON *.* TO 'evil'@'%';\n"
+            << "不是本系统的备份里会有的";
+        QTest::newRow("shell escape, no sandbox line") << "no sandbox"
+                                                       << "\\! touch %FILE%\n"
+                                                       << "客户程序的命令";
+        QTest::newRow("shell command by name") << ""
+                                               << "system touch %FILE%\n"
+                                               << "不是本系统的备份里会有的";
+        QTest::newRow("file written by the server") << ""
+                                                    << "SELECT 'x' INTO OUTFILE '%FILE%';\n"
+                                                    << "不是本系统的备份里会有的";
+        QTest::newRow("plugin") << ""
+                                << "INSTALL SONAME 'ha_quarn_none';\n"
+                                << "不是本系统的备份里会有的";
+        QTest::newRow("server setting") << ""
+                                        << "SET GLOBAL net_retry_count = 11;\n"
+                                        << "不是本系统的备份里会有的";
+        QTest::newRow("live table named with its database")
+            << ""
+            << "INSERT INTO `%DB%`.`customer` (`name`) VALUES ('外来');\n"
+            << "不是本系统的备份里会有的";
+        QTest::newRow("statements hidden in a comment") << ""
+                                                        << "/*!40101 SET NAMES utf8mb4; DROP TABLE `customer` */;\n"
+                                                        << "注释里藏着";
+        QTest::newRow("text read another way") << ""
+                                               << "SET SQL_MODE='NO_BACKSLASH_ESCAPES';\n"
+                                               << "不是本系统的备份里会有的";
+    }
+    void hostileBackupChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, added);
+        QFETCH(QString, why);
+        const QString live = businessDatabase(QStringLiteral("hostile"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        const QString network = QStringLiteral("quarn_ws_hostile");
+        QSqlDatabase db = QSqlDatabase::database();
+        QVERIFY(run(db, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(network)));
+        QVERIFY(run(db, QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'pw'").arg(network)));
+        for (const QString& grant : accountGrants(live))
+            QVERIFY(run(db, grant.arg(QStringLiteral("'%1'@'%'").arg(network))));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hostile.bkz"));
+        const QString touched = dir.filePath(QStringLiteral("touched"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        if (kind == "foreign") {
+            // Another firm's database of the same name, dumped so that it drops the database first.
+            const QString foreign = TestDb::createEmptyDatabase(QStringLiteral("elsewhere"));
+            QVERIFY(run(adminOn(foreign), QStringLiteral("CREATE TABLE a (id INT PRIMARY KEY)")));
+            QVERIFY(run(adminOn(foreign), QStringLiteral("CREATE TABLE b (id INT PRIMARY KEY)")));
+            QVERIFY(dumpWith(foreign, { "--add-drop-database", "--databases" }, file));
+            QVERIFY(writeAll(file, readAll(file).replace(foreign.toUtf8(), live.toUtf8())));
+        } else if (kind == "own drop") {
+            QVERIFY(dumpWith(live, { "--add-drop-database", "--databases" }, file));
+        } else {
+            QVERIFY(connection.backup(file));
+        }
+        QByteArray text = readAll(file);
+        QVERIFY(text.contains("-- Dump completed"));
+        added.replace(QStringLiteral("%WS%"), network).replace(QStringLiteral("%DB%"), live);
+        added.replace(QStringLiteral("%FILE%"), touched);
+        if (kind == "own drop") {
+            text.insert(int(text.indexOf("-- Dump completed")), added.toUtf8());
+        } else if (!added.isEmpty()) {
+            const QByteArray header = "SQL_NOTES=0 */;\n";
+            QVERIFY(text.contains(header));
+            text.insert(int(text.indexOf(header) + header.size()), added.toUtf8());
+        }
+        if (kind == "no sandbox") {
+            QVERIFY(text.startsWith("/*M!999999"));
+            text = text.mid(text.indexOf('\n') + 1);
+        }
+        QVERIFY(writeAll(file, text));
+
+        const QStringList users { TestDb::user(), network, QStringLiteral("evil") };
+        const QStringList tables = checksums(live);
+        const QStringList accounts = accountsNamed(users);
+        const QString retries = globalSetting(QStringLiteral("net_retry_count"));
+        QVERIFY(tables.size() > 40);
+
+        const bool restored = connection.recover(file);
+        const QString error = connection.errorText();
+        const QStringList tablesAfter = checksums(live);
+        const QStringList accountsAfter = accountsNamed(users);
+        const QString retriesAfter = globalSetting(QStringLiteral("net_retry_count"));
+        // Whatever the file did is undone before anything is compared, so that one case can't spoil the next.
+        run(db, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(network));
+        run(db, QStringLiteral("DROP USER IF EXISTS 'evil'@'%'"));
+        run(db, QStringLiteral("SET GLOBAL net_retry_count = %1").arg(retries.toInt()));
+
+        QVERIFY(!restored);
+        QVERIFY2(error.contains(why), qPrintable(error));
+        QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
+        QCOMPARE(tablesAfter, tables);
+        QCOMPARE(accountsAfter, accounts);
+        QCOMPARE(retriesAfter, retries);
+        QVERIFY(!QFile::exists(touched));
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        QVERIFY(!loaderLeft(live));
+    }
+
+    // A backup of this system restores whichever options of the dump tool made it.
+    void genuineBackupsRestore_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("sandboxLine");
+        QTest::newRow("this program's backup") << QStringList { "program" } << true;
+        QTest::newRow("tables only") << QStringList {} << true;
+        QTest::newRow("with its database") << QStringList { "--databases" } << true;
+        QTest::newRow("dropping its database") << QStringList { "--add-drop-database", "--databases" } << true;
+        QTest::newRow("no sandbox line") << QStringList { "--add-drop-database", "--databases" } << false;
+        QTest::newRow("row by row, hex, column names")
+            << QStringList { "--skip-extended-insert", "--hex-blob", "--complete-insert", "--insert-ignore" } << true;
+        QTest::newRow("replace, no autocommit") << QStringList { "--replace", "--no-autocommit" } << true;
+        QTest::newRow("no dump options") << QStringList { "--skip-opt" } << true;
+    }
+    void genuineBackupsRestore()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, sandboxLine);
+        const QString live = businessDatabase(QStringLiteral("genuine"));
+        QVERIFY(!live.isEmpty());
+        QSqlDatabase db = adminOn(live);
+        fillChineseTables(db);
+        // Bytes a reader of the file could take for the end of a text or a statement.
+        QVERIFY(run(db, QStringLiteral("CREATE TABLE probe_blob (id INT PRIMARY KEY, b BLOB, t TEXT)")));
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO probe_blob VALUES (1, ?, ?)"));
+        q.addBindValue(QByteArray("\x00\x5c';\"`\n\r\x1a\xff*/ /*!", 20));
+        q.addBindValue(QStringLiteral("a;b -- c /* d */ # e \\! touch x\n'"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const QStringList tables = checksums(live);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("genuine.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        if (options == QStringList { "program" })
+            QVERIFY(connection.backup(file));
+        else
+            QVERIFY(dumpWith(live, options, file));
+        if (!sandboxLine) {
+            const QByteArray text = readAll(file);
+            QVERIFY(text.startsWith("/*M!999999"));
+            QVERIFY(writeAll(file, text.mid(text.indexOf('\n') + 1)));
+        }
+        QVERIFY(run(db, QStringLiteral("DELETE FROM probe_customer WHERE id > 2")));
+        QVERIFY(run(db, QStringLiteral("UPDATE probe_blob SET b = NULL")));
+        QVERIFY(run(db, QStringLiteral("CREATE TABLE added_since (id INT)")));
+
+        QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        QVERIFY(!loaderLeft(live));
     }
 
     // The password travels in an option file, so any character in it must come through.

@@ -27,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -151,6 +152,7 @@ private slots:
     void twoCopiesStartingTogether();
     void schemaWorkRunsAsTheAdministrator();
     void portHeldBySomeoneElse();
+    void emptySettingsKeepTheRunningPort();
     void settingsPutRight_data();
     void settingsPutRight();
     void listenPortKeyChecksThePort_data();
@@ -221,6 +223,12 @@ void TstOwnServer::killedServerComesBack()
         saveMessage = row.saveErrorText();
     });
     ConnectionNotice notice(&watch, &window);
+    // The list's view hides a column, as the lists hide their ids.
+    auto* view = new QTableView(&window);
+    view->setModel(list);
+    view->hideColumn(1);
+    window.show();
+    watch.check();
     // The user works in a modal form when the server goes.
     QDialog form(&window);
     form.setModal(true);
@@ -249,6 +257,9 @@ void TstOwnServer::killedServerComesBack()
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->data(list->index(0, 0)).toInt(), 1);
     QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
+    QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("v"));
+    QVERIFY(view->isColumnHidden(1));
+    QVERIFY(!view->isColumnHidden(0));
     QCOMPARE(list->filter(), QStringLiteral("id < 100"));
     QCOMPARE(unread->rowCount(), 0);
     QVERIFY(server.isRunning());
@@ -360,6 +371,24 @@ void TstOwnServer::schemaWorkRunsAsTheAdministrator()
     QVERIFY(upgradeDatabaseIfOld());
     QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
     QVERIFY(q.exec("SELECT `color` FROM `door_ext` LIMIT 1"));
+    server.stop();
+}
+
+// Settings made afresh for an empty file keep the port this folder's server runs on: the other
+// workstations connect there.
+void TstOwnServer::emptySettingsKeepTheRunningPort()
+{
+    DbServerProcess server;
+    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
+    QVERIFY(server.port() != DbConfig::defaultPort());
+    writeRaw(QByteArray());
+    DbConfig fresh;
+    QString notice;
+    QVERIFY(fresh.loadChecked(&notice));
+    QVERIFY2(notice.contains("已损坏"), qPrintable(notice));
+    QCOMPARE(fresh.setupPort.value, server.port());
+    QCOMPARE(fresh.port, server.port());
     server.stop();
 }
 

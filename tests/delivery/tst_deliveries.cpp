@@ -3,6 +3,8 @@
 #include "deliverypanel.h"
 #include "deliverytest.h"
 #include "deliveryview.h"
+#include "paydlg.h"
+#include "paymodel.h"
 #include "period.h"
 #include "stadelivery.h"
 #include "stapay.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QSqlTableModel>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 using namespace DeliveryTest;
@@ -26,6 +29,14 @@ int addDelivery(int orderId, const QString& code, double cost, const QDate& date
 int deliveryCount(int orderId)
 {
     return scalar("SELECT COUNT(*) FROM `delivery` WHERE `order_id` = ?", { orderId }).toInt();
+}
+
+// The text a list shows in a cell, as its delegate paints it.
+QString shownText(const QAbstractItemView* view, int row, int column)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+    return delegate ? delegate->displayText(index.data(), view->locale()) : QString();
 }
 
 int addPay(int orderId, const QString& code, const QDate& date, double sum, double cut, double paid, double left,
@@ -137,7 +148,9 @@ private slots:
 
         // Letters are no freight: marked, nothing stored.
         panel.leCost->setText("abc");
+        DialogAnswer::press("确定");
         QTest::mouseClick(panel.tbSave, Qt::LeftButton);
+        QCOMPARE(DialogAnswer::lastText(), QString("“abc”不是金额:请只输入数字和小数点,如 1234.56"));
         QVERIFY(!panel.leCost->styleSheet().isEmpty());
         QCOMPARE(scalar("SELECT `cost` FROM `delivery` WHERE `id` = ?", { id }).toDouble(), 1234567.89);
 
@@ -324,6 +337,38 @@ private slots:
         panel.close();
         QVERIFY(DialogAnswer::settled());
         QVERIFY(!panel.isVisible());
+    }
+
+    // Money columns of the payment and delivery lists show fixed two decimals, as the money fields do,
+    // never six significant digits.
+    void moneyColumnsShowTwoDecimals_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("millions") << 1234567.49 << "1234567.49";
+        QTest::newRow("binary remainder") << 0.1 + 0.2 << "0.30";
+        QTest::newRow("whole") << 5.0 << "5.00";
+        QTest::newRow("negative") << -1234067.89 << "-1234067.89";
+    }
+    void moneyColumnsShowTwoDecimals()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, shown);
+        const int order = addOrder("M", 100);
+        addPay(order, "M", QDate::currentDate(), amount, amount, amount, amount);
+        addDelivery(order, "M", amount, QDate::currentDate());
+        StaPay payments;
+        QCOMPARE(payments.view->model()->rowCount(), 1);
+        for (int column :
+            { PayModel::ColMoneySum, PayModel::ColMoneyCut, PayModel::ColPayMoney, PayModel::ColMoneyLeft })
+            QCOMPARE(shownText(payments.view, 0, column), shown);
+        StaDelivery deliveries;
+        QCOMPARE(deliveries.view->model()->rowCount(), 1);
+        QCOMPARE(shownText(deliveries.view, 0, DeliveryModel::ColCost), shown);
+        PayDlg dialog;
+        dialog.populate(order);
+        QCOMPARE(dialog.view->model()->rowCount(), 1);
+        QCOMPARE(shownText(dialog.view, 0, PayModel::ColPayMoney), shown);
     }
 
     void paymentPanelTotals()

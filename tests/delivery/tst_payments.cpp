@@ -51,8 +51,8 @@ int runPayer()
             PayModel last(id);
             last.note = QStringLiteral("改");
             if (!last.save()) {
-                qWarning("payment %d not saved again: %d %s", id, int(last.saveError()),
-                    qPrintable(last.saveErrorText()));
+                qWarning(
+                    "payment %d not saved again: %d %s", id, int(last.saveError()), qPrintable(last.saveErrorText()));
                 return 4;
             }
         }
@@ -309,9 +309,11 @@ private slots:
             DialogAnswer::press("确定");
             QTest::mouseClick(form.pbOk, Qt::LeftButton);
             QCOMPARE(DialogAnswer::lastText(), QString("请填写金额 "));
-            // Text the number field cannot take whole is marked, not stored as 0.
+            // Text the number field cannot take whole is marked and said, not stored as 0.
             form.lePayMoney->setText("-");
+            DialogAnswer::press("确定");
             QTest::mouseClick(form.pbOk, Qt::LeftButton);
+            QCOMPARE(DialogAnswer::lastText(), QString("“-”不是金额:请只输入数字和小数点,如 1234.56"));
             QVERIFY(!form.lePayMoney->styleSheet().isEmpty());
             QVERIFY(form.isVisible() || form.result() != QDialog::Accepted);
         }
@@ -396,7 +398,9 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QString("客户付款  --已付清"));
         // Letters are no discount: the field is marked and nothing changes.
         dialog.leMoneyCutInput->setText("abc");
+        DialogAnswer::press("确定");
         QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
+        QCOMPARE(DialogAnswer::lastText(), QString("“abc”不是金额:请只输入数字和小数点,如 1234.56"));
         QCOMPARE(money(order, "money_cut"), 50.0);
         QVERIFY(!dialog.leMoneyCutInput->styleSheet().isEmpty());
         dialog.leMoneyCutInput->clear();

@@ -10,6 +10,8 @@
 #include "usermodel.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -333,6 +335,46 @@ private slots:
         }
         QCOMPARE(names(view.tiles()), QStringList({ "甲", "乙" }));
         QCOMPARE(DesignModel::getIdsByGroup("新组").size(), 2);
+    }
+
+    // A new firm's empty catalogue is offered the shipped sample at its import, chosen already: the
+    // casement window, the sliding door and the door come in with their formulas. A catalogue that
+    // holds designs starts the import where the user was last.
+    void emptyCatalogueOffersTheSample()
+    {
+        QSqlQuery("DELETE FROM `design`");
+        DesignView view;
+        view.show();
+        QStringList offered;
+        DialogAnswer::handleNext<QFileDialog>([&offered](QFileDialog* d) {
+            offered = d->selectedFiles();
+            static_cast<QDialog*>(d)->accept();
+        });
+        DialogAnswer::press("确定");
+        view.importData();
+        QCOMPARE(DialogAnswer::lastText(), QString("导入成功"));
+        QCOMPARE(offered, QStringList { QFileInfo(DesignModel::sampleFile()).absoluteFilePath() });
+        QStringList shown = names(view.tiles());
+        shown.sort();
+        QStringList sample { "平开窗", "推拉门", "平开门" };
+        sample.sort();
+        QCOMPARE(shown, sample);
+        for (const char* name : { "平开窗", "推拉门", "平开门" }) {
+            QSqlQuery q;
+            q.prepare("SELECT `script` FROM `design` WHERE `name` = ?");
+            q.addBindValue(QString::fromUtf8(name));
+            QVERIFY(q.exec() && q.next());
+            QVERIFY2(q.value(0).toString().contains("输出型材("), name);
+        }
+
+        DialogAnswer::handleNext<QFileDialog>([&offered](QFileDialog* d) {
+            offered = d->selectedFiles();
+            static_cast<QDialog*>(d)->reject();
+        });
+        view.importData();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(!offered.contains(QFileInfo(DesignModel::sampleFile()).absoluteFilePath()));
+        QCOMPARE(rowCount("design"), 3);
     }
 
     // Every command that changes designs asks for its privilege itself.

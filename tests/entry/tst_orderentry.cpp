@@ -60,6 +60,13 @@ class TestOrderEntry : public QObject, public OrderFormDriver {
         field<QTextEdit>("teDesc")->setPlainText(QStringLiteral("[宽:900]"));
     }
 
+    // The processing group's fields take input (the tile aside, which always does).
+    bool processingOpen() const
+    {
+        return field<QTextEdit>("teDesc")->isEnabled() && field<QPushButton>("pbQuickDesc")->isEnabled()
+            && field<QComboBox>("cbPdtName")->isEnabled();
+    }
+
     QStringList lineRow(int id) const
     {
         return rows(QStringLiteral("SELECT `order_id`, `name`, `code`, `spec`, `description`, `quantity`, `unit`, "
@@ -103,7 +110,8 @@ private slots:
         QCOMPARE(field<QLineEdit>("leSuitCount")->text(), QStringLiteral("1"));
         QCOMPARE(field<QLineEdit>("leAreaLimt")->text(), QStringLiteral("0"));
         QCOMPARE(field<QPushButton>("designBox")->text(), QStringLiteral("点击选择计算公式"));
-        QVERIFY(!field<QGroupBox>("gbMake")->isEnabled());
+        QVERIFY(!processingOpen());
+        QVERIFY(field<QPushButton>("designBox")->isEnabled());
         for (const char* name : { "tbAddOutItem", "tbDelOutItem", "tbEditScript", "tbSelectInnerBarScript" })
             QVERIFY2(!field<QToolButton>(name)->isEnabled(), name);
         QVERIFY(form->currentItemId() < 0);
@@ -115,11 +123,26 @@ private slots:
         // The processing group opens once all three sizes are typed, and stays open.
         type("leHeight", "2000");
         type("leWidth", "1400");
-        QVERIFY(!field<QGroupBox>("gbMake")->isEnabled());
+        QVERIFY(!processingOpen());
         type("leCount", "2");
-        QVERIFY(field<QGroupBox>("gbMake")->isEnabled());
+        QVERIFY(processingOpen());
         type("leHeight", "");
-        QVERIFY(field<QGroupBox>("gbMake")->isEnabled());
+        QVERIFY(processingOpen());
+    }
+
+    // A click on the design tile opens the design catalogue, before the sizes are typed as after.
+    void tileClickOpensCatalogue()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto* tile = field<QPushButton>("designBox");
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        DesignDlg* catalogue = nullptr;
+        QTRY_VERIFY((catalogue = form->findChild<DesignDlg*>()) && catalogue->isVisible());
+        catalogue->hide();
+        typeLine("2000", "1400", "2", "100");
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        QTRY_VERIFY(catalogue->isVisible());
     }
 
     // A canned description picked from the form's one quick-description window lands as a new

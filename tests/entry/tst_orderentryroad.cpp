@@ -225,6 +225,26 @@ private slots:
         newForm();
     }
 
+    // A calculation whose rows all miss their stock tells it once: every missing material on a line of
+    // its own and the matching rule once, while each row stays marked.
+    void oneShortageNoticePerCalculation()
+    {
+        query(QStringLiteral("DELETE FROM `inventory`"));
+        type("leHeight", "2000");
+        type("leWidth", "1400");
+        type("leCount", "2");
+        DialogScript dialogs;
+        dialogs.then<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
+        dialogs.then<XInfoDlg>([](XInfoDlg* d) { d->accept(); });
+        pickDesign(designId);
+        QVERIFY(dialogs.finish());
+        QCOMPARE(dialogs.unexpected(), 0);
+        QCOMPARE(dialogs.lastText().split(QLatin1Char('\n')).filter(QStringLiteral("一一匹配")).size(), 1);
+        for (const char* name : { "【框料】", "【玻璃】", "【合页】", "【锁】" })
+            QVERIFY2(dialogs.lastText().contains(QString::fromUtf8(name)), qPrintable(dialogs.lastText()));
+        QCOMPARE(form->shortageMessages().size(), 4);
+    }
+
     void mainRoadByPieces()
     {
         const QString untouched = stock();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -180,6 +181,13 @@ private slots:
         QTest::newRow("text") << QByteArray("hello");
         QTest::newRow("header only") << QByteArray("II*\0\x08\0\0\0", 8);
         QTest::newRow("ifd out of file") << QByteArray("II*\0\xff\xff\0\0", 8);
+        // One fax page whose directory names itself as the next page.
+        QTest::newRow("loop") << QByteArray("II*\0\x08\0\0\0"
+                                            "\x02\0"
+                                            "\x00\x01\x03\0\x01\0\0\0\xc0\x06\0\0"
+                                            "\x03\x01\x03\0\x01\0\0\0\x03\0\0\0"
+                                            "\x08\0\0\0",
+            38);
     }
     void inspectRejects()
     {
@@ -187,6 +195,18 @@ private slots:
         const QString path = work.filePath("broken.tif");
         QVERIFY(writeFile(path, bytes));
         QVERIFY(!inspectFaxTiff(path).valid);
+    }
+
+    // A fax whose first page's directory was written anew at the end of the file (as tools that add a tag do,
+    // and as a fax server's received faxes may be) is still a fax of all its pages.
+    void pagesInAnyOrder()
+    {
+        const QString path = work.filePath("tagged.tif");
+        QVERIFY(makeFaxTiff(path, 3));
+        QCOMPARE(QProcess::execute("tiffset", { "-s", "270", "SENDER\n0579-1234\nCALLER", path }), 0);
+        const FaxTiffInfo info = inspectFaxTiff(path);
+        QVERIFY(info.valid);
+        QCOMPARE(info.pages, 3);
     }
 };
 

@@ -312,6 +312,61 @@ private slots:
         QCOMPARE(phoneBook->index(0, phoneBook->faxColumn()).data().isValid(), true);
     }
 
+    // Every column of the customer table but its id carries its caption in the phone book.
+    void phoneBookCaptions()
+    {
+        const QList<QPair<QString, QString>> captions { { "name", "名称" }, { "code", "助记码(如拼音)" },
+            { "telephone", "电话" }, { "fax", "传真" }, { "address", "地址" }, { "salesman", "销售员" },
+            { "region", "区域" }, { "category", "品牌" }, { "shop", "门店" }, { "delivery", "物流注明" },
+            { "linkman", "联系人" }, { "phone", "手机" }, { "email", "Email" }, { "qq", "QQ" }, { "website", "网址" },
+            { "discount", "折扣" }, { "note", "备注" } };
+        CustomerModelFax list(static_cast<QObject*>(nullptr));
+        for (const auto& c : captions) {
+            const int column = list.fieldIndex(c.first);
+            QVERIFY2(column > 0, qPrintable(c.first));
+            QCOMPARE(list.headerData(column, Qt::Horizontal).toString(), c.second);
+        }
+        QCOMPARE(list.fieldIndex("name"), list.nameColumn());
+        QCOMPARE(list.fieldIndex("fax"), list.faxColumn());
+    }
+
+    // The record form: a customer stored, loaded, changed and removed through the phone book's record.
+    void phoneBookRecord()
+    {
+        CustomerModelFax entry(-1);
+        QCOMPARE(entry.id, -1);
+        entry.name = "O'Neil 门窗";
+        entry.fax = "0571-8888";
+        entry.qq = "12345";
+        entry.discount = 0.85;
+        entry.note = "备注\n";
+        QVERIFY(entry.save());
+        QVERIFY(entry.id > 0);
+        const int id = entry.id;
+
+        CustomerModelFax loaded(id);
+        QCOMPARE(loaded.name, QString("O'Neil 门窗"));
+        QCOMPARE(loaded.fax, QString("0571-8888"));
+        QCOMPARE(loaded.qq, QString("12345"));
+        QCOMPARE(loaded.discount, 0.85);
+        QCOMPARE(loaded.note, QString("备注\n"));
+        QCOMPARE(phoneBook->nameByFax("0571-8888"), QString("O'Neil 门窗"));
+
+        loaded.telephone = "110";
+        QVERIFY(loaded.save());
+        QCOMPARE(CustomerModelFax(id).telephone, QString("110"));
+        QCOMPARE(CustomerModelFax(id).id, id);
+
+        // An id without a row keeps the fields as they were.
+        CustomerModelFax missing(id + 1000);
+        QCOMPARE(missing.id, id + 1000);
+        QVERIFY(missing.name.isEmpty());
+
+        QVERIFY(loaded.remove());
+        QVERIFY(CustomerModelFax(id).name.isEmpty());
+        QVERIFY(phoneBook->nameByFax("0571-8888").isEmpty());
+    }
+
     // Without an installed phone book every number is named by the notice, and the fallback lists nothing.
     void fallbackPhoneBook()
     {

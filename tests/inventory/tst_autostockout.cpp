@@ -284,9 +284,10 @@ private slots:
         const int line = addOrderItem();
         addCutRow(line, i, 1000, 2, plan);
         QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
-        QCOMPARE(left(piece).toDouble(), 0.346);
+        // The piece keeps its stored digits: the release gives back exactly what it had.
+        QCOMPARE(left(piece).toDouble(), 0.3456);
         QVERIFY(AutoStockOut::releaseOrderItem(line));
-        QCOMPARE(left(piece).toDouble(), 2.346);
+        QCOMPARE(left(piece).toDouble(), 2.3456);
     }
 
     void orderLineGone()

@@ -125,6 +125,11 @@ private slots:
                                   << "余料长度必须大于0";
         QTest::newRow("below the scrap length") << "0.345"
                                                 << "余料长度低于废料上限0.346米,是废料,不能录入";
+        QTest::newRow("longer than the bar") << "6.125"
+                                             << "余料长度6.125米超过该型材最长的整支长度6.1239米,不能录入";
+        // The group separator is read as such: a thousand metres, no piece of a 6 m bar.
+        QTest::newRow("group separator") << "1,000"
+                                         << "余料长度1000米超过该型材最长的整支长度6.1239米,不能录入";
     }
     void refusals()
     {
@@ -158,8 +163,8 @@ private slots:
                                                    << "0.346";
         QTest::newRow("millimetres") << "1.2346"
                                      << "1.235";
-        QTest::newRow("group separator") << "1,000"
-                                         << "1000";
+        QTest::newRow("the bar length, within half a millimetre") << "6.124"
+                                                                  << "6.124";
     }
     void stored()
     {
@@ -172,6 +177,19 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(pieces(), QStringList { row(left) });
         QCOMPARE(form.pieceId(), scalar("SELECT MAX(`id`) FROM `inventory_left`").toInt());
+    }
+
+    // The longest bar stocked of the profile, in any item, bounds the piece.
+    void longerBarOfTheSameProfile()
+    {
+        insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `length`, `trash`, `warehouse`, `unit`, "
+               "`quantity`) VALUES (' 框料 ', '60', '白', 6.5, 0.3456, '型材', '支', 0)");
+        InventoryLeftForm form;
+        choose(form, itemId);
+        form.leQuantity->setText("6.4");
+        form.pbOk->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(pieces(), QStringList { row("6.4") });
     }
 
     // The same piece entered twice is two pieces.

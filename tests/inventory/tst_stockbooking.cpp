@@ -302,6 +302,45 @@ private slots:
         QCOMPARE(quantity(item), 100.0);
     }
 
+    // A plan written by hand names a leftover within half a millimetre of a piece that holds fewer of
+    // the row's pieces than planned (2.4 m holds one 1.2 m piece, a saw cut needs room): the piece takes
+    // what it holds and the rest is planned again over what is left, here a bar. No piece goes unbooked.
+    void handPlannedLeftoverHoldingFewerPieces()
+    {
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 2.4);
+        const QString before = ledger();
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 2, "余2.4004*1");
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        QCOMPARE(booked(), (QStringList { "1:1.2:余料2.4利用", "0:1:产生余料:4.8 " }));
+        QCOMPARE(left(piece).toDouble(), 1.2);
+        QCOMPARE(pieces(i), (QList<double> { 1.2, 4.8 }));
+        QCOMPARE(quantity(item), 99.0);
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(ledger(), before);
+    }
+
+    // A piece stored finer than the millimetre keeps its digits through a take and its release.
+    void releaseGivesBackTheStoredLength()
+    {
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 3.7004);
+        const QString before = ledger();
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 1, QString());
+        planLine(line);
+        QCOMPARE(notes(line), QStringList { "余3.7004*1" });
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
+        QCOMPARE(left(piece).toDouble(), 2.5004);
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(left(piece).toDouble(), 3.7004);
+        QCOMPARE(ledger(), before);
+    }
+
     // Two processes stock out lines over three materials at the same moment, every line planned
     // before either started (so all plans name the same leftovers): no piece is cut twice, the ledger
     // adds up after both, after releasing either one's lines, and the stock is whole after both; as

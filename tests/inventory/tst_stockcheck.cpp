@@ -4,6 +4,9 @@
 #include "inventorycheckview.h"
 #include "inventorytest.h"
 #include "stockcheck.h"
+#include "stockdocuments.h"
+#include "stockinitemmodel.h"
+#include "stockinmodel.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
 
@@ -46,16 +49,18 @@ QString nextCode(const char* kind)
 
 void stockIn(int itemId, const QDate& day, double quantity)
 {
-    const int doc
-        = run("INSERT INTO `stock_in` (`code`, `in_date`) VALUES (?, ?)", { nextCode("I"), day }).lastInsertId().toInt();
+    const int doc = run("INSERT INTO `stock_in` (`code`, `in_date`) VALUES (?, ?)", { nextCode("I"), day })
+                        .lastInsertId()
+                        .toInt();
     run("INSERT INTO `stock_in_item` (`stock_in_id`, `inventory_id`, `quantity`) VALUES (?, ?, ?)",
         { doc, itemId, quantity });
 }
 
 void stockOut(int itemId, const QDate& day, double quantity)
 {
-    const int doc
-        = run("INSERT INTO `stock_out` (`code`, `out_date`) VALUES (?, ?)", { nextCode("O"), day }).lastInsertId().toInt();
+    const int doc = run("INSERT INTO `stock_out` (`code`, `out_date`) VALUES (?, ?)", { nextCode("O"), day })
+                        .lastInsertId()
+                        .toInt();
     run("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `quantity`, `inventory_type`) VALUES (?, ?, ?, "
         "0)",
         { doc, itemId, quantity });
@@ -181,11 +186,94 @@ private slots:
         QCOMPARE(r.isNull(), rate.isNull());
         if (!rate.isNull())
             QCOMPARE(r.toDouble(), rate.toDouble());
-        QCOMPARE(StockCheck::abnormal(r), abnormal);
+        QCOMPARE(StockCheck::abnormal(r, 12, actual), abnormal);
         // No use at all in the books either (V = L + I): still no rate.
         QVERIFY(StockCheck::useRate(10, 5, 15, 15).isNull());
         QCOMPARE(StockCheck::useRate(10, 5, 15, 12).toDouble(), 0.0);
-        QVERIFY(!StockCheck::abnormal(StockCheck::useRate(10, 5, 15, 12)));
+        QVERIFY(!StockCheck::abnormal(StockCheck::useRate(10, 5, 15, 12), 15, 12));
+    }
+
+    // A rate is compared within a rounding, and a count that matches the books is never abnormal, even
+    // where the books carry a stored sum's binary noise or nothing was used at all.
+    void rateTolerance_data()
+    {
+        QTest::addColumn<QVariant>("rate");
+        QTest::addColumn<double>("book");
+        QTest::addColumn<double>("actual");
+        QTest::addColumn<bool>("abnormal");
+        QTest::newRow("a hair above 1") << QVariant(1.0000000000000002) << 0.5 << 0.2 << false;
+        QTest::newRow("a hair below 0") << QVariant(-2e-16) << 0.5 << 0.2 << false;
+        QTest::newRow("clearly above 1") << QVariant(1.001) << 0.5 << 0.2 << true;
+        QTest::newRow("count equals noisy books") << QVariant(1.0000000000000002) << 0.1 + 0.1 + 0.1 << 0.3 << false;
+        QTest::newRow("count equals books, nothing used") << QVariant() << 15.0 << 15.0 << false;
+        QTest::newRow("no rate, count differs") << QVariant() << 12.0 << 15.0 << true;
+    }
+    void rateTolerance()
+    {
+        QFETCH(QVariant, rate);
+        QFETCH(double, book);
+        QFETCH(double, actual);
+        QFETCH(bool, abnormal);
+        QCOMPARE(StockCheck::abnormal(rate, book, actual), abnormal);
+    }
+
+    // Three stock-ins of 0.1 are 0.3 in the books, as people count, worth 3.6; a count of 0.3 matches
+    // them: a rate of 1, no difference and no reason proposed or stored.
+    void tenthsAddUp()
+    {
+        clearStock();
+        Item i;
+        i.unit = QStringLiteral("米");
+        i.quantity = 0;
+        i.priceOut = 12;
+        const int id = addItem(i);
+        for (int n = 0; n < 3; ++n) {
+            StockInModel doc(-1);
+            doc.in_date = kToday;
+            auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
+            line->inventory_id = id;
+            line->name = i.name;
+            line->quantity = 0.1;
+            line->price = 10;
+            line->money = 1;
+            QList<StockInItemModel*> lines { line };
+            QList<StockInItemModel*> none;
+            QString error;
+            QVERIFY2(StockDocuments::saveStockIn(doc, lines, none, true, &error), qPrintable(error));
+            qDeleteAll(lines);
+        }
+        QVERIFY2(quantity(id) == 0.3, qPrintable(QString::number(quantity(id), 'g', 17)));
+        QVERIFY2(money(id) == 3.6, qPrintable(QString::number(money(id), 'g', 17)));
+        InventoryCheckForm form;
+        form.newCheck(id);
+        QCOMPARE(form.leVirtualQuantity->text(), QString("0.3"));
+        form.leActualQuantity->setText("0.3");
+        QCOMPARE(form.leUseRate->text(), QString("1"));
+        QCOMPARE(form.lUseRate->text(), QString("100"));
+        QCOMPARE(form.leDifference->text(), QString("0"));
+        QCOMPARE(form.cbDifferenceReason->currentText(), QString());
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(stored(form.checkId).at(7), QString());
+        QVERIFY(quantity(id) == 0.3);
+    }
+
+    // The rate and its percentage are shown short enough for their boxes.
+    void rateFitsItsBox()
+    {
+        InventoryCheckForm form;
+        form.newCheck(itemId);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // 3 / 2.85: a fraction with endless decimals.
+        form.leActualQuantity->setText("12.15");
+        QCOMPARE(form.leUseRate->text(), QString("1.0526"));
+        QCOMPARE(form.lUseRate->text(), QString("105.26"));
+        for (QWidget* box : { static_cast<QWidget*>(form.leUseRate), static_cast<QWidget*>(form.lUseRate) }) {
+            const QString text = box == form.leUseRate ? form.leUseRate->text() : form.lUseRate->text();
+            QVERIFY2(box->fontMetrics().horizontalAdvance(text) < box->contentsRect().width(),
+                qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(box->contentsRect().width())));
+        }
     }
 
     // A new check shows the period since the previous check; a booking on the previous check's day
@@ -279,8 +367,8 @@ private slots:
         QTest::newRow("group separator") << ""
                                          << "1,000"
                                          << "-988"
-                                         << "-0.003045685279187817"
-                                         << "-0.304569" << warning;
+                                         << "-0.003"
+                                         << "-0.3" << warning;
         QTest::newRow("not a number") << ""
                                       << "-"
                                       << ""
@@ -325,7 +413,8 @@ private slots:
         QTest::newRow("every digit") << "11.123456789"
                                      << QStringList { "10", "5", "3", "12", "11.123456789", "0.876543211",
                                             "0.7738853500941926", "" }
-                                     << 11.123456789;
+                                     // the check keeps the count as typed, the stock its resolution
+                                     << 11.1235;
         QTest::newRow("empty") << "" << QStringList {} << 12.0;
         QTest::newRow("comma as decimal point") << "1,5" << QStringList {} << 12.0;
     }
@@ -353,7 +442,7 @@ private slots:
         QCOMPARE(check.last_date, kToday.addDays(-10));
         QCOMPARE(check.check_code, kToday.toString("yyyyMMdd"));
         QCOMPARE(check.handler, UserModel::superUserName());
-        QCOMPARE(money(itemId), expected * 2);
+        QCOMPARE(money(itemId), roundByPrecision(expected * 2, MoneyPrecision));
     }
 
     // Saving again in the same dialog updates the check it stored, and the stock follows the new count.

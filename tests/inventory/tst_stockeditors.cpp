@@ -1,5 +1,7 @@
+#include "floatingdock.h"
 #include "inventorymodel.h"
 #include "inventorytest.h"
+#include "inventoryview.h"
 #include "itemselectform.h"
 #include "itemselectpanel.h"
 #include "rowtest.h"
@@ -23,9 +25,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -193,6 +197,105 @@ private slots:
         QCOMPARE(form.quantity(), -2.0);
     }
 
+    // A stock-in from the item list opens the quantity entry only for an item the user picked: a row
+    // that is merely current (as a list's first row is once it has the focus) opens the picker alone,
+    // and a pick there opens the quantity entry.
+    void stockInWaitsForAPick()
+    {
+        InventoryView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectionModel()->setCurrentIndex(view.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        {
+            DialogScript nothing;
+            view.addStockIn();
+            QVERIFY(view.stockInEditor()->isVisible());
+            QTRY_VERIFY(view.stockInEditor()->picker() && view.stockInEditor()->picker()->isVisible());
+            QCOMPARE(nothing.unexpected(), 0);
+            QVERIFY(nothing.seenClasses().isEmpty());
+        }
+        ItemSelectPanel* picker = view.stockInEditor()->picker();
+        DialogAnswer::handleNext<ItemSelectForm>([](ItemSelectForm* f) { f->pbCancel->click(); });
+        picker->selectRowById(b);
+        QVERIFY(DialogAnswer::settled());
+        view.stockInEditor()->hide();
+        // A row the user selected is picked: the quantity entry opens for it at once.
+        view.selectRow(0);
+        QString asked;
+        DialogAnswer::handleNext<ItemSelectForm>([&asked](ItemSelectForm* f) {
+            asked = f->findChild<QLineEdit*>(QStringLiteral("leName"))->text();
+            f->pbCancel->click();
+        });
+        view.addStockIn();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY2(asked == "框料" || asked == "扇料", qPrintable(asked));
+    }
+
+    // A floating picker opens beside the window that asked for it, whole inside the screen.
+    void placedBeside_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room on the right") << QRect(0, 40, 300, 200) << "right";
+        QTest::newRow("room on the left only") << QRect(500, 40, 300, 200) << "left";
+        QTest::newRow("no room either side") << QRect(0, 0, 800, 600) << "over";
+        QTest::newRow("owner below the screen's end") << QRect(0, 500, 300, 200) << "right";
+    }
+    void placedBeside()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(QString, side);
+        QWidget form;
+        form.setGeometry(owner);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect area = form.screen()->availableGeometry();
+        QVERIFY2(area.width() >= 800, "the offscreen screen is smaller than the fixture's");
+        QWidget picker(&form, Qt::Tool);
+        picker.resize(400, 300);
+        picker.show();
+        placeBeside(&picker, &form);
+        const QRect placed = picker.frameGeometry();
+        const QRect beside = form.frameGeometry();
+        QVERIFY2(area.contains(placed),
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(placed.x())
+                           .arg(placed.y())
+                           .arg(placed.width())
+                           .arg(placed.height())));
+        if (side == "right")
+            QCOMPARE(placed.left(), beside.right() + 1);
+        else if (side == "left")
+            QCOMPARE(placed.right(), beside.left() - 1);
+        else
+            QVERIFY(placed.intersects(beside));
+    }
+
+    // The stock-in form's picker opens beside the form, inside the screen, wherever the form is.
+    void pickerOpensBesideTheForm()
+    {
+        StockInForm editor;
+        editor.newStockIn();
+        editor.setGeometry(10, 30, 360, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.selectItem(0);
+        ItemSelectPanel* picker = editor.picker();
+        QTRY_VERIFY(picker && picker->isVisible());
+        const QRect area = editor.screen()->availableGeometry();
+        QVERIFY(area.contains(picker->frameGeometry()));
+        QCOMPARE(picker->frameGeometry().top(), editor.frameGeometry().top());
+        QVERIFY(!picker->frameGeometry().intersects(editor.frameGeometry())
+            || picker->width() + editor.width() > area.width());
+        // Shown again after the form moved, it follows the form.
+        picker->hide();
+        editor.move(20, 60);
+        editor.selectItem(0);
+        QTRY_VERIFY(picker->isVisible());
+        QCOMPARE(picker->frameGeometry().top(), editor.frameGeometry().top());
+        QVERIFY(area.contains(picker->frameGeometry()));
+    }
+
     // The picker opens the quantity entry for the item and hands over an unstored line at the item's
     // price; the editor shows the lines' money at the money precision and stores the sum.
     void pickedLinesAndMoney()
@@ -238,6 +341,38 @@ private slots:
         QCOMPARE(value("SELECT `money` FROM `stock_out`").toDouble(), 20.5);
         QCOMPARE(value("SELECT `out_type` FROM `stock_out`").toString(), QString("销售出库"));
         QCOMPARE(quantity(a), 98.0);
+    }
+
+    // 重置 empties the code field; a document saved so still takes the next code of its day.
+    void savedAfterResetTakesACode_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("stock-in") << "in";
+        QTest::newRow("stock-out") << "out";
+    }
+    void savedAfterResetTakesACode()
+    {
+        QFETCH(QString, kind);
+        const bool in = kind == "in";
+        const QString day = kToday.toString("yyyyMMdd");
+        for (int round = 1; round <= 2; ++round) {
+            StockInForm inEditor;
+            StockOutForm outEditor;
+            in ? inEditor.newStockIn() : outEditor.newStockOut();
+            (in ? inEditor.pbReset : outEditor.pbReset)->click();
+            QVERIFY((in ? inEditor.leCode : outEditor.leCode)->text().isEmpty());
+            if (in)
+                inEditor.addStockInItem(inLine(a, 1));
+            else
+                outEditor.addStockOutItem(outLine(a, 1));
+            (in ? inEditor.pbSave : outEditor.pbSave)->click();
+        }
+        const QString table = in ? "stock_in" : "stock_out";
+        QCOMPARE(value(QString("SELECT COUNT(*) FROM `%1` WHERE COALESCE(`code`, '') = ''").arg(table)).toInt(), 0);
+        // Stock-out codes of a day start at 2.
+        const int first = in ? 1 : 2;
+        QCOMPARE(value(QString("SELECT GROUP_CONCAT(`code` ORDER BY `id`) FROM `%1`").arg(table)).toString(),
+            QString("%1-%2,%1-%3").arg(day).arg(first).arg(first + 1));
     }
 
     // Each row: what the editor does to a document, and the item quantities afterwards, by hand.
@@ -415,6 +550,39 @@ private slots:
         QCOMPARE(count(kind == "in" ? "stock_in_item" : "stock_out_item"), removed ? 0 : 1);
         QTEST(quantity(a), "quantityA");
         QCOMPARE(StockDocuments::removeStockIn(id + 1000), StockDocuments::RemoveFailed);
+    }
+
+    // The stock-out records dock searches documents of any day by keyword and shows them all.
+    void stockOutRecordsSearchAndShowAll()
+    {
+        run("INSERT INTO `stock_out` (`code`, `out_date`, `note`, `order_code`) VALUES "
+            "('SO-A', CURDATE(), '窗', ''), ('SO-B', CURDATE() - INTERVAL 1 DAY, '', 'ORD7'), "
+            "('SO-C', CURDATE() - INTERVAL 10 DAY, '100%', '')");
+        QWidget owner;
+        StockOutPanel panel(&owner);
+        // The search widgets sit in the dock's bar (the document editor has a "label" of its own).
+        auto* bar = panel.findChild<QGroupBox*>("groupBox_2");
+        QVERIFY(bar);
+        auto* label = bar->findChild<QLabel*>("label");
+        auto* keywords = bar->findChild<QLineEdit*>("leKeywords");
+        auto* showAll = bar->findChild<QToolButton*>("tbShowAll");
+        QVERIFY(label && keywords && showAll);
+        QCOMPARE(label->text(), QString("搜索"));
+        QCOMPARE(showAll->text(), QString("显示全部"));
+        QAbstractItemModel* list = static_cast<QTableView*>(panel.documents())->model();
+        QCOMPARE(list->rowCount(), 1);
+        const QList<QPair<QString, int>> searches { { "ORD7", 1 }, { "SO-", 3 }, { "100%", 1 }, { "%", 1 },
+            { "' OR 1=1 -- ", 0 }, { "  ", 1 } };
+        for (const auto& search : searches) {
+            keywords->setText(search.first);
+            QTest::keyClick(keywords, Qt::Key_Return);
+            QVERIFY2(list->rowCount() == search.second, qPrintable(search.first));
+        }
+        keywords->setText("ORD7");
+        QTest::keyClick(keywords, Qt::Key_Return);
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        QCOMPARE(list->rowCount(), 3);
+        QVERIFY(keywords->text().isEmpty());
     }
 
     // The records list changes no document in place.

@@ -194,6 +194,29 @@ private slots:
         QCOMPARE(dock.lMoney->text(), QString("0.00元"));
     }
 
+    // Switching between stock-in and stock-out statistics: the detail totals follow the lines shown.
+    void detailTotalsFollowTheSwitch()
+    {
+        StaInventory dock;
+        dock.rbStockIn->click();
+        dock.leKeywordExt->setText("框料");
+        QCOMPARE(dock.leQuantityExt->text(), QString("4.1"));
+        QCOMPARE(dock.leMoneyExt->text(), QString("70.10"));
+        // The stock-out lines were never listed: no totals.
+        dock.rbStockOut->click();
+        QCOMPARE(dock.detailTable()->rowCount(), 0);
+        QVERIFY(dock.leQuantityExt->text().isEmpty());
+        QVERIFY(dock.leMoneyExt->text().isEmpty());
+        dock.leKeywordExt->setText("框");
+        QCOMPARE(dock.leQuantityExt->text(), QString("2"));
+        QCOMPARE(dock.leMoneyExt->text(), QString("7.50"));
+        // Back to the stock-in lines as they were listed.
+        dock.rbStockIn->click();
+        QCOMPARE(column(dock.viewExt, "name"), (QStringList { "框料", "框料" }));
+        QCOMPARE(dock.leQuantityExt->text(), QString("4.1"));
+        QCOMPARE(dock.leMoneyExt->text(), QString("70.10"));
+    }
+
     // The month box: a number of months back from the end day; no number, no months.
     void monthBox()
     {

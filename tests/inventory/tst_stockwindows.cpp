@@ -4,6 +4,7 @@
 #include "inventoryview.h"
 #include "inventorywindow.h"
 #include "rowtest.h"
+#include "tdpreviewdialog.h"
 #include "testsupport.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
@@ -147,9 +148,13 @@ private slots:
     {
         QPointer<InventoryDlg> dlg = new InventoryDlg;
         QCOMPARE(dlg->windowTitle(), QStringLiteral("当前物料库存"));
-        // Entering an item opens the item editor; the stock-out form has no printout.
+        // Entering an item opens the item editor; the stock-out form prints the item table.
         QVERIFY(dlg->tbLogItem->isEnabled());
-        QVERIFY(!dlg->pbPrintStockOutForm->isEnabled());
+        QVERIFY(!dlg->pbClose->icon().isNull());
+        QVERIFY(dlg->pbPrintStockOutForm->isEnabled());
+        DialogAnswer::handleNext<TDPreviewDialog>([](TDPreviewDialog* preview) { preview->reject(); });
+        dlg->pbPrintStockOutForm->click();
+        QVERIFY(DialogAnswer::settled());
         dlg->addMaterial("黑", "S1", "锁");
         dlg->addMaterial("白", "60", "框料");
         dlg->filter();
@@ -270,9 +275,12 @@ private slots:
         QTest::newRow("M") << "型材"
                            << "M" << 12.5 << 6.0 << 0.0 << enough
                            << QStringList { frame, "2", "0.005208333333333334", "12.5" } << "";
+        QTest::newRow("bars") << "型材"
+                              << "支" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "12", "0.03", "72" }
+                              << "";
         QTest::newRow("another unit: the stored quantity")
             << "型材"
-            << "支" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "0", "0", "12" } << "";
+            << "件" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "0", "0", "12" } << "";
         QTest::newRow("no bar length") << "型材"
                                        << "mm" << 12000.0 << 0.0 << 0.0 << enough
                                        << QStringList { frame, "0", "0", "12000" } << "未设置型材长度";
@@ -333,6 +341,9 @@ private slots:
                     return row;
             return -1;
         }();
+        auto* leftovers = window.findChild<QToolButton*>("tbViewLeftItem");
+        // Nothing selected yet: no profile whose leftovers could be shown.
+        QVERIFY(!leftovers->isEnabled());
         view->selectRow(frame);
         auto* lengths = window.findChild<QTreeWidget*>("twOtherLenth");
         QStringList listedLengths;
@@ -340,7 +351,6 @@ private slots:
             listedLengths << lengths->topLevelItem(row)->text(3);
         QCOMPARE(listedLengths, (QStringList { "6", "6.5" }));
         QCOMPARE(lengths->headerItem()->text(1), QStringLiteral("编号"));
-        auto* leftovers = window.findChild<QToolButton*>("tbViewLeftItem");
         QVERIFY(leftovers->isEnabled());
         leftovers->click();
         QVERIFY(window.leftoverWindow() && window.leftoverWindow()->isVisible());
@@ -353,6 +363,30 @@ private slots:
         QCOMPARE(lengths->topLevelItemCount(), 0);
         QVERIFY(!leftovers->isEnabled());
         QCOMPARE(window.findChild<QPlainTextEdit*>("teNote")->toPlainText(), QStringLiteral("非型材"));
+    }
+
+    // A check or a stock document reads the list again: the quick information shows the item's new
+    // figures (16 bars of 1.2 kg), and an item no longer listed leaves the panel empty.
+    void itemInfoFollowsTheReloadedList()
+    {
+        QVERIFY(exec("DELETE FROM `inventory`"));
+        const int id = insert("INSERT INTO `inventory` (`name`, `spec`, `color`, `length`, `warehouse`, `unit`, "
+                              "`quantity`, `weight_rate`) VALUES ('框料', '60', '白', 6, '型材', '支', 20, 1.2)");
+        InventoryWindow window;
+        window.show();
+        window.itemView()->selectRow(0);
+        auto* bars = window.findChild<QLineEdit*>("leCount");
+        auto* weight = window.findChild<QLineEdit*>("leWeight");
+        QCOMPARE(bars->text(), QString("20"));
+        QVERIFY(exec(QString("UPDATE `inventory` SET `quantity` = 16 WHERE `id` = %1").arg(id)));
+        window.itemView()->refresh();
+        QCOMPARE(bars->text(), QString("16"));
+        QCOMPARE(weight->text(), QString("0.0192"));
+        QCOMPARE(window.findChild<QLineEdit*>("leMeter")->text(), QString("96"));
+        QVERIFY(exec(QString("DELETE FROM `inventory` WHERE `id` = %1").arg(id)));
+        window.itemView()->refresh();
+        QVERIFY(bars->text().isEmpty());
+        QVERIFY(window.findChild<QLineEdit*>("leItem")->text().isEmpty());
     }
 
     // The item list deletes the selected items after one question; nothing selected is told.

@@ -51,6 +51,8 @@ private slots:
     // The toolkit's file dialogs list a folder's entries in Chinese: the type column and the dates.
     void fileDialogTexts()
     {
+        // The toolkit's own dialog, which follows the program; a desktop's would follow the desktop.
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("备份")));
         QFileSystemModel model;

@@ -491,12 +491,13 @@ private slots:
         // Amounts in full with two decimals, never in exponent form.
         QVERIFY(rows.contains("<td>1234567.50</td>"));
         QVERIFY(rows.contains("<td>白色  " + escaped + "</td>")); // plain description
-        QVERIFY(rows.endsWith("<tr><td>小计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>2</td><td>12.5</td>"
+        QVERIFY(rows.endsWith("<tr><td>小计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>2</td>"
+                              "<td>12.5</td>"
                               "<td>&nbsp;</td><td>1234567.50</td><td>&nbsp;</td></tr>"));
         QVERIFY(order.getItemTableHtml({}).startsWith("<tr><td>H-1</td><td>" + escaped + "</td>"));
         QCOMPARE(order.getItemRowsHtml({ line + 1 }),
-            QString("<tr><td>小计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>0</td><td>0</td><td>&nbsp;</td>"
-                    "<td>0.00</td><td>&nbsp;</td></tr>"));
+            QString("<tr><td>小计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>0</td><td>0</td>"
+                    "<td>&nbsp;</td><td>0.00</td><td>&nbsp;</td></tr>"));
 
         const QString costs = order.getExtCostTableHtml();
         QVERIFY(costs.startsWith("<table id=\"extcost\" border=\"1\" >\n"));

@@ -128,6 +128,25 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // A cutting-list row with an absurd count gets no labels, and the report says so before it runs.
+    void absurdPieceCountIsSaid()
+    {
+        LocalSetting::setValue("report_system", QString("true"));
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲");
+        const int line = addLine(a, "门");
+        addRow(line, "板", "1200", 2);
+        addRow(line, "玻璃", "600", 2000000);
+        OrderView view;
+        view.filterByDate(QDate(2026, 3, 1));
+        select(view, { rowOf(view, a) }, rowOf(view, a));
+        DialogAnswer::press("确定");
+        view.report();
+        QCOMPARE(DialogAnswer::lastText(), QString("玻璃 600 的数量2000000超过1000,没有生成标签"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2);
+        QCOMPARE(made.size(), 1);
+    }
+
     void reportRoad()
     {
         LocalSetting::setValue("report_system", QString("true"));

@@ -257,6 +257,23 @@ private slots:
         QCOMPARE(html, QString("[客户名称二十个字客户名称二|&lt;板&gt;|100*1|$order-code]"));
     }
 
+    // The lines of an order whose row is gone still get their tags, with empty order code and customer.
+    void workTagsOfAGoneOrder()
+    {
+        writeDesign("work_tag_unit.html", "[$order-code|$customer-name|$product-code|$out-item-name]");
+        addCustomer("甲", "1");
+        const int kept = addOrder("K1", "甲");
+        addRow(addLine(kept, "门", "P1"), "板", "100", 1);
+        const int gone = addOrder("G1", "甲");
+        addRow(addLine(gone, "窗", "P2"), "框", "200", 2);
+        TestSupport::exec(QString("DELETE FROM `order` WHERE `id` = %1").arg(gone));
+        PrintForms forms;
+        forms.orderIds = { gone, kept };
+        QString html = "$tag-units";
+        forms.fillTemplate(PrintForms::WorkTag, html);
+        QCOMPARE(html, QString("[||P2|框][||P2|框][K1|甲|P1|板]"));
+    }
+
     void addupContinuations_data()
     {
         QTest::addColumn<QList<int>>("rowCounts");
@@ -348,6 +365,59 @@ private slots:
         html = "$customer-name";
         forms.fillTemplate(PrintForms::OrderConfirmForm, html);
         QCOMPARE(html, QString());
+    }
+
+    // The shipped confirmation form and delivery note put each sum of the subtotal row under the
+    // column of what it sums.
+    void subtotalUnderItsColumns_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("confirmation") << int(PrintForms::OrderConfirmForm);
+        QTest::newRow("delivery note") << int(PrintForms::DeliverGoods);
+    }
+    void subtotalUnderItsColumns()
+    {
+        QFETCH(int, type);
+        // The captions a new firm's database ships with.
+        insert("REPLACE INTO `order_item_label` (`id`, `name`, `code`, `quantity`) VALUES (1, '产品名称', "
+               "'产品编号', '数量')",
+            {});
+        addCustomer("甲", "1");
+        const int order = addOrder("D1", "甲", 300);
+        addDoor(addLine(order, "窗a", "C1", 100, 2.58));
+        addDoor(addLine(order, "窗b", "C2", 200, 2.58));
+        PrintForms forms;
+        forms.orderIds = { order };
+        QString html;
+        QVERIFY(PrintForms::readDesign(PrintForms::templateFileName(type), html));
+        forms.fillTemplate(type, html);
+        const int subtotal = html.indexOf("<td>小计</td>");
+        QVERIFY2(subtotal > 0, qPrintable(html));
+        const int table = html.lastIndexOf("<table", subtotal);
+        const QString header = html.mid(table, html.indexOf("</tr>", table) - table);
+        const int rowStart = html.lastIndexOf("<tr>", subtotal);
+        const QString row = html.mid(rowStart, html.indexOf("</tr>", subtotal) - rowStart);
+        const auto cells = [](const QString& text, const QString& tag) {
+            QStringList out;
+            QRegularExpressionMatchIterator it
+                = QRegularExpression(QStringLiteral("<%1>(.*?)</%1>").arg(tag)).globalMatch(text);
+            while (it.hasNext())
+                out << it.next().captured(1);
+            return out;
+        };
+        const QStringList heads = cells(header, "th");
+        const QStringList sums = cells(row, "td");
+        QCOMPARE(sums.size(), heads.size());
+        const auto under = [&](const QString& head) {
+            const int at = heads.indexOf(head);
+            return at < 0 ? QStringLiteral("no column %1 in %2").arg(head, heads.join(QLatin1Char(','))) : sums.at(at);
+        };
+        QCOMPARE(under("樘数"), QString("2"));
+        QCOMPARE(under("数量"), QString("5.16"));
+        QCOMPARE(under("金额"), QString("300.00"));
+        for (int i = 1; i < sums.size(); ++i)
+            if (!QStringList({ "樘数", "数量", "金额" }).contains(heads.at(i)))
+                QCOMPARE(sums.at(i), QString("&nbsp;"));
     }
 
     void deliveryNoteAddup()

@@ -1,5 +1,6 @@
 #include "printtest.h"
 #include "programdir.h"
+#include "reportaccount.h"
 #include "reportengine.h"
 #include "reportmodel.h"
 #include "reportstore.h"
@@ -9,9 +10,11 @@
 #include <QDir>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
+#include <QTimer>
 
 using namespace PrintTest;
 
@@ -68,6 +71,16 @@ private slots:
         // The report window's own connection, as it opens it from the settings.
         QSqlDatabase quarn = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn");
         QVERIFY(quarn.open());
+        // The templates' own account, made as the server's workstation makes it (twice: a repair changes nothing).
+        QSqlQuery admin(QSqlDatabase::database());
+        for (int i = 0; i < 2; ++i) {
+            QString error;
+            QVERIFY2(ReportAccount::grant(admin, TestDb::database(), TestDb::database(), "secret", &error),
+                qPrintable(error));
+        }
+        QVERIFY(ReportAccount::connect("reader", TestDb::database(), "secret"));
+        QVERIFY(!ReportAccount::connect("wrong", TestDb::database(), "other"));
+        QVERIFY(!QSqlDatabase::contains("wrong"));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init() { clearAll(); }
@@ -302,6 +315,45 @@ private slots:
         TestSupport::exec("DELETE FROM `out_item_label`");
     }
 
+    // A saved or faxed report is searched for what its pages show: digits, Latin and the Chinese characters whose
+    // glyphs the fonts share with radicals (门, 长, 车) read back as drawn, in the body's font and in a template's
+    // own Serif font.
+    void searchableText_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("default font") << QString();
+        QTest::newRow("serif") << QString(" style=\"font-family:'宋体'\"");
+    }
+    void searchableText()
+    {
+        QFETCH(QString, style);
+        const int a = addOrder("ORD0001", "长安门业");
+        const int line = addLine(a, "门框");
+        TestSupport::exec(QString("UPDATE `order_item` SET `spec` = '1500x1200(2)' WHERE `id` = %1").arg(line));
+        ReportEngine engine;
+        engine.addParameter("ids", QString::number(a));
+        QVERIFY2(engine.runText(tpl(QString("<band query=\"o\"><p%1><field column=\"code\"/> "
+                                            "<field column=\"customer\"/> <field column=\"name\"/> "
+                                            "<field column=\"spec\"/> 车 0123456789</p></band>")
+                                        .arg(style),
+                     "<query name=\"o\">SELECT o.`code`, o.`customer`, i.`name`, i.`spec` FROM `order` o JOIN "
+                     "`order_item` i ON i.`order_id` = o.`id` WHERE o.`id` IN (:ids[])</query>")),
+            qPrintable(engine.lastErrorMsg()));
+        const QString path
+            = QDir::temp().filePath(QString("quarn_report_%1.pdf").arg(QCoreApplication::applicationPid()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(engine.output()->toPdf());
+        file.close();
+        QProcess reader;
+        reader.start("pdftotext", { "-enc", "UTF-8", path, "-" });
+        QVERIFY(reader.waitForFinished(60000));
+        QFile::remove(path);
+        // Where a reader puts blanks between the fields is its own guess from the glyphs' places.
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+        QVERIFY2(text.contains("ORD0001长安门业门框1500x1200(2)车0123456789"), qPrintable(text));
+    }
+
     // Lists expand to bound values; whatever a parameter holds is a value, never statement text.
     void parameters_data()
     {
@@ -355,6 +407,8 @@ private slots:
                                  << "第1行";
         QTest::newRow("script tag") << tpl("\n<script>x</script>") << "第4行";
         QTest::newRow("event attribute") << tpl("<p onclick=\"x\">a</p>") << "onclick";
+        QTest::newRow("style picture") << tpl("<p style=\"background-image:url(file:///etc/hostname)\">a</p>")
+                                       << "样式";
         QTest::newRow("nested band") << tpl("<band model=\"m\"><band model=\"m\"/></band>") << "嵌套";
         QTest::newRow("unknown query") << tpl("<band query=\"nope\"/>") << "nope";
         QTest::newRow("column outside") << tpl("<field column=\"a\"/>") << "数据带";
@@ -398,6 +452,168 @@ private slots:
         QVERIFY(html.contains("<img src=\"data:image/png;base64,"));
         QVERIFY(html.contains("<td>片段</td>"));
         QVERIFY(engine.output()->plainText().contains("片段"));
+    }
+
+    // Markup in a value keeps only what a template itself may use.
+    void markupValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("gone");
+        QTest::newRow("item table") << "<table border=1 id=\"extcost\"><tr><td>&nbsp;框 &amp; 扇</td></tr></table>"
+                                    << "<table border=\"1\"><tr><td>&nbsp;框 &amp; 扇</td></tr></table>"
+                                    << QStringList { "id=" };
+        QTest::newRow("local picture") << "<p>a<img src=\"file:///etc/hostname\">b</p>"
+                                       << "<p>ab</p>" << QStringList { "<img", "file:" };
+        QTest::newRow("link") << "<a href='file:///etc/hostname'>x</a>"
+                              << "x" << QStringList { "<a", "href" };
+        QTest::newRow("script") << "<script>alert(1)</script>"
+                                << "alert(1)" << QStringList { "<script" };
+        QTest::newRow("event") << "<td onclick=\"x()\" align=center>1</td>"
+                               << "<td align=\"center\">1</td>" << QStringList { "onclick" };
+        QTest::newRow("style picture") << "<td style=\"background-image: u\\rl(file:///etc/hostname)\">1</td>"
+                                       << "<td>1</td>" << QStringList { "file:", "url" };
+        QTest::newRow("plain style") << "<td style=\"color:red\">1</td>"
+                                     << "<td style=\"color:red\">1</td>" << QStringList();
+        QTest::newRow("stray brackets") << "1 < 2 & 3 > 2 <!-- <img src=x> -->"
+                                        << "1 &lt; 2 &amp; 3 &gt; 2 " << QStringList { "<img" };
+        QTest::newRow("quoted bracket") << "<td title=\"a>b\"><img src=x>c</td>"
+                                        << "<td>c</td>" << QStringList { "<img", "a>b" };
+    }
+    void markupValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, gone);
+        QStandardItemModel items;
+        items.appendRow({ new QStandardItem(value) });
+        ReportEngine engine;
+        engine.addItemModel(&items, "m");
+        QVERIFY2(engine.runText(tpl("<band model=\"m\"><div><field column=\"0\" html=\"true\"/></div></band>")),
+            qPrintable(engine.lastErrorMsg()));
+        const QString html = engine.output()->toHtml();
+        QVERIFY2(html.contains("<div>" + kept + "</div>"), qPrintable(html));
+        for (const QString& text : gone)
+            QVERIFY2(!html.contains(text), qPrintable(text));
+    }
+
+    // A query that waits is stopped by the server at the time limit, whatever function it waits in.
+    void timeLimit()
+    {
+        ReportEngine engine;
+        engine.setTimeLimit(0.5);
+        QVERIFY(!engine.runText(tpl("<field query=\"q\" column=\"a\"/>",
+            "<query name=\"q\">SELECT MASTER_GTID_WAIT('0-1-999999', 600) AS a</query>")));
+        QVERIFY2(engine.lastErrorMsg().contains("时限"), qPrintable(engine.lastErrorMsg()));
+        QVERIFY(engine.lastErrorMsg().startsWith("第"));
+        QVERIFY(!engine.output());
+    }
+
+    // The rows of a query stop at the cap, and the report says so; a limit of its own may not pass it.
+    void rowCap_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("millions") << "SELECT seq AS a FROM seq_1_to_5000000" << 10 << true;
+        QTest::newRow("at the cap") << "SELECT seq AS a FROM seq_1_to_10" << 10 << false;
+        QTest::newRow("own limit below") << "SELECT seq AS a FROM seq_1_to_5000000 LIMIT 4" << 4 << false;
+        QTest::newRow("inner limits") << "(SELECT seq AS a FROM seq_1_to_100 LIMIT 50) UNION ALL (SELECT 1 LIMIT 1)"
+                                      << 10 << true;
+        QTest::newRow("nested limit") << "SELECT a FROM (SELECT seq AS a FROM seq_1_to_100 LIMIT 90) AS t" << 10
+                                      << true;
+        QTest::newRow("own limit above") << "SELECT seq AS a FROM seq_1_to_5000000 LIMIT 11" << -1 << false;
+        QTest::newRow("offset and count") << "SELECT seq AS a FROM seq_1_to_5000000 LIMIT 2, 5000" << -1 << false;
+        QTest::newRow("count and offset") << "SELECT seq AS a FROM seq_1_to_5000000 LIMIT 5 OFFSET 9" << 5 << false;
+        QTest::newRow("bound limit") << "SELECT seq AS a FROM seq_1_to_5000000 LIMIT :n" << -1 << false;
+        QTest::newRow("fetch") << "SELECT seq AS a FROM seq_1_to_5000000 ORDER BY seq FETCH FIRST 500 ROWS ONLY" << -1
+                               << false;
+    }
+    void rowCap()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, rows);
+        QFETCH(bool, cut);
+        ReportEngine engine;
+        engine.setRowLimit(10);
+        engine.addParameter("n", "5000");
+        const bool ok = engine.runText(
+            tpl("<band query=\"q\"><p>行<field column=\"a\"/></p></band>", "<query name=\"q\">" + query + "</query>"));
+        QCOMPARE(ok, rows >= 0);
+        if (!ok) {
+            QVERIFY2(engine.lastErrorMsg().contains("不超过10"), qPrintable(engine.lastErrorMsg()));
+            return;
+        }
+        const QString text = engine.output()->plainText();
+        QCOMPARE(text.count("行"), rows + (cut ? 2 : 0));
+        QCOMPARE(text.contains("查询 q 的结果超过10行，报表只含前10行。"), cut);
+    }
+
+    // A run is stopped while its query runs; the window's thread handles its events meanwhile.
+    void stop()
+    {
+        ReportEngine engine;
+        const auto running = [] {
+            QSqlQuery q(QSqlDatabase::database());
+            return q.exec("SELECT COUNT(*) FROM information_schema.processlist WHERE `info` LIKE "
+                          "'%MASTER_GTID_WAIT(''0-2-%'")
+                && q.next() && q.value(0).toInt() > 0;
+        };
+        bool handled = false;
+        QTimer::singleShot(0, [&] {
+            handled = true;
+            QVERIFY(QTest::qWaitFor(running, 60000));
+            engine.cancel();
+        });
+        QVERIFY(!engine.runText(tpl("<field query=\"q\" column=\"a\"/>",
+            "<query name=\"q\">SELECT MASTER_GTID_WAIT('0-2-999999', 25) AS a</query>")));
+        QVERIFY(handled);
+        QCOMPARE(engine.lastErrorMsg(), QString("报表已停止"));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 60000);
+        // The next run works as before.
+        QVERIFY2(engine.runText(tpl("<field query=\"q\" column=\"a\"/>", "<query name=\"q\">SELECT 7 AS a</query>")),
+            qPrintable(engine.lastErrorMsg()));
+        QCOMPARE(engine.output()->plainText().trimmed(), QString("7"));
+    }
+
+    // Through the templates' account a query reads the business tables, and nothing else.
+    void readerAccount_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("password column") << "SELECT `password` AS a FROM `user`"
+                                         << "";
+        QTest::newRow("every column") << "SELECT * FROM `user`"
+                                      << "";
+        QTest::newRow("server accounts") << "SELECT `User` AS a FROM mysql.user"
+                                         << "";
+        QTest::newRow("server threads") << "SELECT `NAME` AS a FROM performance_schema.threads"
+                                        << "";
+        QTest::newRow("names") << "SELECT `username` AS a FROM `user` WHERE `username` = 'tramb'"
+                               << "tramb";
+        QTest::newRow("orders") << "SELECT `code` AS a FROM `order`"
+                                << "读者";
+        QTest::newRow("other statements") << "SELECT COUNT(*) AS a FROM information_schema.processlist WHERE `user` "
+                                             "!= SUBSTRING_INDEX(CURRENT_USER(), '@', 1)"
+                                          << "0";
+        QTest::newRow("other tables") << "SELECT COUNT(*) AS a FROM information_schema.tables WHERE `table_schema` "
+                                         "= 'mysql'"
+                                      << "0";
+    }
+    void readerAccount()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, shown);
+        addOrder("读者", "甲");
+        ReportEngine engine;
+        engine.setConnectionName("reader");
+        const bool ok = engine.runText(
+            tpl("<band query=\"q\"><p><field column=\"0\"/></p></band>", "<query name=\"q\">" + query + "</query>"));
+        QVERIFY2(ok == !shown.isEmpty(), qPrintable(engine.lastErrorMsg()));
+        if (ok)
+            QCOMPARE(engine.output()->plainText().trimmed(), shown);
+        else
+            QVERIFY2(engine.lastErrorMsg().contains("denied"), qPrintable(engine.lastErrorMsg()));
     }
 };
 

@@ -7,8 +7,10 @@
 #include "reportstore.h"
 #include "reportview.h"
 #include "reportwindow.h"
+#include "usermodel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
@@ -37,6 +39,28 @@ void writeFile(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
+// The shared templates and the local files, as one text to compare before and after a command.
+QString templatesState(const QString& reports)
+{
+    QString state;
+    QSqlQuery q("SELECT `report_name`, `tpl_content` FROM `report` ORDER BY `id`");
+    while (q.next())
+        state += q.value(0).toString() + '=' + q.value(1).toString() + '\n';
+    for (const QString& name : QDir(reports).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        state += name + ':' + readAll(reports + '/' + name) + '\n';
+    return state;
+}
+
+void makeAccount(const QString& name, const QStringList& privileges)
+{
+    QVERIFY(TestSupport::exec(QString("DELETE FROM `user` WHERE `username` = '%1'").arg(name)));
+    QVERIFY(TestSupport::exec(QString("DELETE FROM `role` WHERE `role` = '%1'").arg(name)));
+    const int role = insert("INSERT INTO `role` (`role`, `note`) VALUES (?, '')", { name }).toInt();
+    for (const QString& p : privileges)
+        insert("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, ?)", { role, p });
+    insert("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, '', 0, ?)", { name, name });
+}
+
 // Clicks a template row as the user does: the render follows the pick.
 void pick(ReportWindow& window, const QString& name)
 {
@@ -60,9 +84,15 @@ private slots:
         reports = ReportStore::reportsDir();
         QSqlDatabase quarn = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn");
         QVERIFY(quarn.open());
+        makeAccount("printer", { "工具栏->浏览订单", "管理->仓库", "工具栏->型材销售", "管理->统计", "文件->打印" });
+        makeAccount("keeper", { "报表->管理模板" });
     }
     void cleanupTestCase() { TestDb::tearDown(); }
-    void init() { clearAll(); }
+    void init()
+    {
+        clearAll();
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+    }
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
     void parametersAndRender()
@@ -321,6 +351,54 @@ private slots:
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(ReportModel::idByName("改名"), -1);
         QVERIFY(!QFile::exists(reports + "/改名.xml"));
+    }
+
+    // Changing the shared templates takes its own privilege; reading and printing them do not.
+    void templateManagementPrivilege_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* command : { "add", "rename", "delete", "upload", "download" })
+            QTest::newRow(command) << command;
+    }
+    void templateManagementPrivilege()
+    {
+        QFETCH(QString, command);
+        ReportWindow window("quarn");
+        ReportView* list = window.selectPanel()->list;
+        const auto run = [&] {
+            QVERIFY(list->selectReport("label"));
+            list->selectionModel()->select(
+                list->currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            if (command == "add")
+                window.selectPanel()->actionAdd->trigger();
+            else if (command == "rename")
+                list->rename();
+            else if (command == "delete")
+                window.selectPanel()->actionDelete->trigger();
+            else if (command == "upload")
+                list->upload();
+            else
+                list->download();
+        };
+        writeFile(reports + "/label.xml", "<report><body>本地</body></report>");
+        const QString before = templatesState(reports);
+        UserModel::currentUser()->loadByName("printer");
+        DialogAnswer::pressDefault();
+        run();
+        QCOMPARE(DialogAnswer::lastText(), QString("您没有管理报表模板的权限"));
+        QCOMPARE(templatesState(reports), before);
+        // The same user still reads and prints every template.
+        pick(window, "label");
+        QVERIFY2(window.engine().output(), qPrintable(window.engine().lastErrorMsg()));
+        QVERIFY(window.engine().output()->plainText().contains("本地"));
+
+        // A role holding the privilege gets past it to the command's own dialog.
+        UserModel::currentUser()->loadByName("keeper");
+        DialogAnswer::handleNext<QWidget>([](QWidget* d) { d->close(); });
+        run();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(templatesState(reports), before);
+        QVERIFY(ReportStore::download("label", true) == ReportStore::Ok);
     }
 
     // The editor program's window: a save writes the text and lists the errors by line.

@@ -17,9 +17,11 @@
 #include "salewindow.h"
 #include "systemparam.h"
 #include "usermodel.h"
+#include "workstationsession.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QProcess>
 #include <QtTest>
 #include <unistd.h>
 
@@ -41,6 +43,25 @@ public:
     using ReportWizard::addParameter;
     void renderReport() override { ++renders; }
 };
+
+// The other workstation of the abandoned-entry test: opens the sale form on a new sale, stores a line
+// under its temporary id, says so in the file it is given and waits to be killed.
+int runAbandoner()
+{
+    if (!TestSupport::openWorkstationDb() || !WorkstationSession::hold())
+        return 2;
+    SaleForm form;
+    const int line = addLine(form.sale(), -1, 1, 5, QStringLiteral("配件"));
+    QFile said(qEnvironmentVariable("ABANDONER_FILE") + ".part");
+    if (line <= 0 || !said.open(QIODevice::WriteOnly))
+        return 3;
+    said.write(QStringLiteral("%1 %2").arg(WorkstationSession::name()).arg(line).toUtf8());
+    said.close();
+    if (!said.rename(qEnvironmentVariable("ABANDONER_FILE")))
+        return 4;
+    QTextStream(stdin).readLine();
+    return 0;
+}
 
 int addSale(const QString& code, const QString& customer = QStringLiteral("张三"), const QString& note = QString(),
     const QDate& date = kToday)
@@ -529,10 +550,50 @@ private slots:
         QVERIFY(report->isHidden());
         QVERIFY(window.printWizard() && window.printWizard()->isVisible());
     }
+
+    // Lines of a sale being entered stay while their workstation works on, and go at a later start when
+    // the run that stored them ended without saving the sale.
+    void unsavedLinesOfEndedRunsGo()
+    {
+        QVERIFY(WorkstationSession::hold());
+        SaleForm own;
+        const int ownLine = addLine(own.sale(), -1, 1, 5, QStringLiteral("配件"));
+        const int saved = addSale("HX-9");
+        const int savedLine = addLine(saved, -1, 1);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("said");
+        const QList<QProcess*> others
+            = TestSupport::startWorkstations(1, "SALE_ABANDONER", { { "ABANDONER_FILE", file } }, this);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) || others.first()->state() == QProcess::NotRunning, 120000);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList said = QString::fromUtf8(f.readAll()).split(' ');
+        QCOMPARE(said.size(), 2);
+        const QString session = said.at(0);
+        const int line = said.at(1).toInt();
+        const QString lineCount = QStringLiteral("SELECT COUNT(*) FROM `sale_item` WHERE `id` = ?");
+
+        QString error;
+        QVERIFY2(SaleItemModel::removeAbandoned(&error), qPrintable(error));
+        QCOMPARE(value(lineCount, { line }).toInt(), 1);
+
+        others.first()->kill();
+        QVERIFY(others.first()->waitForFinished(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!WorkstationSession::isAlive(session), 60000);
+        QVERIFY2(SaleItemModel::removeAbandoned(&error), qPrintable(error));
+        QCOMPARE(value(lineCount, { line }).toInt(), 0);
+        QCOMPARE(value(lineCount, { ownLine }).toInt(), 1);
+        QCOMPARE(value(lineCount, { savedLine }).toInt(), 1);
+    }
 };
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("SALE_ABANDONER")) {
+        QApplication app(argc, argv);
+        return runAbandoner();
+    }
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -177,6 +178,61 @@ private slots:
         QFile::remove(MainWindow::layoutPath());
     }
 
+    // Quitting ends the event loop whatever the session opened: windows beside the main one, windows that only
+    // hide when closed, a window without parent, and the dialogs of the menus; the screen program goes with the
+    // window.
+    void quittingEndsTheProgramWhateverIsOpen()
+    {
+        loginAs("tramb");
+        QVERIFY(testDbConfig().save());
+        auto window = std::make_unique<MainWindow>();
+        window->setEndsProgram(true);
+        window->showMaximized();
+        for (QAction* modal : { window->actionCustomer, window->actionDesign, window->actionUser, window->actionSystem,
+                 window->actionCompany, window->actionServer, window->actionWorker, window->actionInventoryParam,
+                 window->actionAbout }) {
+            DialogAnswer::handleNext<QDialog>([](QDialog* d) { d->reject(); });
+            modal->trigger();
+            QVERIFY2(DialogAnswer::settled(), qPrintable(modal->text()));
+        }
+        window->actionStatistic->trigger();
+        window->actionInventory->trigger();
+        window->actionSale->trigger();
+        window->actionPay->trigger();
+        QTest::mouseClick(window->faxButton, Qt::LeftButton);
+        QVERIFY(window->faxWindow && window->faxWindow->isVisible());
+        window->statisticWindow->close();
+        QVERIFY(!window->statisticWindow->isVisible());
+        emit window->menuScreen->aboutToShow();
+        QVERIFY(window->screenProcess->waitForStarted(30000));
+        const qint64 screen = window->screenProcess->processId();
+        // A window without a parent still up (the login dialog is one) kept the toolkit's own quit from ending
+        // the loop.
+        QDialog orphan;
+        orphan.setWindowTitle("orphan");
+        orphan.show();
+
+        DialogAnswer::press("是(Y)");
+        QTimer::singleShot(0, window.get(), [&] { window->close(); });
+        // Fails the test rather than hang when the loop never ends.
+        bool stuck = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(120000);
+        const int code = QCoreApplication::exec();
+        guard.stop();
+        QVERIFY2(!stuck, "the event loop went on after quitting");
+        QCOMPARE(code, 0);
+        QVERIFY(DialogAnswer::settled());
+        window.reset();
+        QVERIFY(::kill(pid_t(screen), 0) != 0);
+        QFile::remove(MainWindow::layoutPath());
+    }
+
     void docksByObjectName_data()
     {
         QTest::addColumn<QString>("name");
@@ -264,7 +320,7 @@ private slots:
         QTest::newRow("super-user") << "tramb" << QStringList() << all;
         QTest::newRow("some") << "clerk"
                               << QStringList { "文件->备份", "管理->客户", "工具栏->浏览订单", "工具栏->添加订单",
-                                     "管理->仓库", "工具栏->型材销售" }
+                                     "管理->仓库", "工具栏->型材销售", "文件->导出Excel" }
                               << QStringList { "actionPrev", "actionNext", "actionToday", "dateEdit", "actionCustomer",
                                      "aBackup" };
         QTest::newRow("restore only") << "keeper" << QStringList { "文件->还原", "系统->公司信息" }
@@ -303,7 +359,29 @@ private slots:
         // The order entry form opens for a new order under its privilege.
         QCOMPARE(window.actionAdd->isEnabled(), account == "tramb" || granted.contains("工具栏->添加订单"));
         QVERIFY(window.refreshAction->isEnabled());
+        QCOMPARE(window.actionExcel->isEnabled(), account == "tramb" || granted.contains("文件->导出Excel"));
         loginAs("tramb");
+    }
+
+    // 文件 → 导出Excel writes the order list as it shows.
+    void exportCommandWritesTheOrderList()
+    {
+        QVERIFY(exec("DELETE FROM `order`"));
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('EXP-1', '王五', CURDATE())"));
+        MainWindow window;
+        QCOMPARE(window.orderView->model()->rowCount(), 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("orders.xls");
+        answerFileDialog(path);
+        DialogAnswer::press("确定");
+        window.actionExcel->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.contains("EXP-1"));
+        QVERIFY(written.contains("王五"));
+        QVERIFY(exec("DELETE FROM `order`"));
     }
 
     // The formula command runs the design catalogue as a modal dialog.

@@ -107,10 +107,11 @@ void TstRoles::shippedNamesFile()
     const QStringList names = allPrivilegeNames();
     setProgramDir(saved);
     // Every name the program tests is offered once, and no empty line.
-    for (const char* name : { "工具栏->添加订单", "文件->导出Excel", "右键菜单->财务确认", "公式->修改公式",
-             "客户->导出", "产品列表->编辑", "加工环节->右键操作", "仓库->余料库存", "用户管理", "特殊权限" })
+    for (const char* name :
+        { "工具栏->添加订单", "文件->导出Excel", "右键菜单->财务确认", "公式->修改公式", "客户->导出", "产品列表->编辑",
+            "加工环节->右键操作", "仓库->余料库存", "报表->管理模板", "用户管理", "特殊权限" })
         QCOMPARE(names.count(QString::fromUtf8(name)), 1);
-    QCOMPARE(names.size(), 65);
+    QCOMPARE(names.size(), 66);
     QVERIFY(!names.contains(QString()));
     for (const QString& name : names)
         QVERIFY(name.size() <= 20);

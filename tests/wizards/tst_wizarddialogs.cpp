@@ -387,6 +387,57 @@ private slots:
         QCOMPARE(w<QToolButton>(&again, "tbGuidao")->text(), QStringLiteral("仓库物料"));
     }
 
+    // At 确定 the generator says when a linked stock item has a colour or spec whose box is not ticked:
+    // the text's empty colour or spec will not match it.
+    void quickGeneratorWarnsOfUnmatchedLinks_data()
+    {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<bool>("pickColor");
+        QTest::addColumn<bool>("pickSpec");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("colour and spec, nothing ticked") << "白"
+                                                         << "60" << false << false << true;
+        QTest::newRow("colour, colour ticked") << "白"
+                                               << "" << true << false << false;
+        QTest::newRow("spec, colour ticked") << ""
+                                             << "60" << true << false << true;
+        QTest::newRow("both ticked") << "白"
+                                     << "60" << true << true << false;
+        QTest::newRow("plain item") << ""
+                                    << "" << false << false << false;
+    }
+    void quickGeneratorWarnsOfUnmatchedLinks()
+    {
+        QFETCH(QString, color);
+        QFETCH(QString, spec);
+        QFETCH(bool, pickColor);
+        QFETCH(bool, pickSpec);
+        QFETCH(bool, warned);
+        QSqlQuery().exec(QStringLiteral("DELETE FROM `inventory`"));
+        QSqlQuery add;
+        add.prepare(QStringLiteral("INSERT INTO `inventory` (`name`, `color`, `spec`) VALUES ('边框型材', ?, ?)"));
+        add.addBindValue(color);
+        add.addBindValue(spec);
+        QVERIFY(add.exec());
+        LocalSetting::setValue(QStringLiteral("cbRemember/state/checked"), QVariant());
+        OutHelpQuic dlg;
+        dlg.show();
+        w<QCheckBox>(&dlg, "cbSimple")->click();
+        w<QCheckBox>(&dlg, "cbColor")->setChecked(pickColor);
+        w<QCheckBox>(&dlg, "cbProxSpec")->setChecked(pickSpec);
+        // As a pick in the item picker leaves it.
+        w<QToolButton>(&dlg, "tbBiankuang")->setText(QStringLiteral("边框型材"));
+        DialogAnswer::press(QStringLiteral("否(N)"));
+        w<QPushButton>(&dlg, "pbOk")->click();
+        const QString asked = DialogAnswer::lastText();
+        QVERIFY2(asked.contains(QStringLiteral("生成的公式将会替换现有内容，是否继续")), qPrintable(asked));
+        QCOMPARE(asked.contains(QStringLiteral("【边框型材】")), warned);
+        // The text is the generator's own either way.
+        QVERIFY(dlg.formula().contains(QStringLiteral("'边框型材');")));
+        QSqlQuery().exec(QStringLiteral("DELETE FROM `inventory`"));
+    }
+
     void quickGeneratorRefusesClash()
     {
         LocalSetting::setValue(QStringLiteral("cbRemember/state/checked"), QVariant());

@@ -1,0 +1,631 @@
+#include "dumpscript.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QList>
+#include <QSet>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DumpScript", text);
+}
+
+// The line newer dump tools write first, to switch their own client into its sandbox mode; the
+// restore runs the client in that mode anyway, so the line is taken as what it announces.
+const QByteArray kSandboxLine = QByteArrayLiteral("/*M!999999\\- enable the sandbox mode */");
+
+// Words that reach the server's files whatever statement they stand in.
+const QSet<QByteArray>& fileWords()
+{
+    static const QSet<QByteArray> words { "LOAD_FILE", "OUTFILE", "DUMPFILE", "INFILE", "DIRECTORY", "CONNECTION" };
+    return words;
+}
+
+// The session settings the dump tool writes, and what kind of value each takes.
+enum class Setting { None, Switch, Charset, Collation, Text, SqlMode };
+
+Setting settingOf(QByteArray name)
+{
+    name = name.toUpper();
+    if (name.startsWith("@@"))
+        name = name.mid(2);
+    if (name.startsWith("SESSION."))
+        name = name.mid(8);
+    else if (name.startsWith("LOCAL."))
+        name = name.mid(6);
+    static const QHash<QByteArray, Setting> settings {
+        { "UNIQUE_CHECKS", Setting::Switch },
+        { "FOREIGN_KEY_CHECKS", Setting::Switch },
+        { "SQL_NOTES", Setting::Switch },
+        { "AUTOCOMMIT", Setting::Switch },
+        { "CHECK_CONSTRAINT_CHECKS", Setting::Switch },
+        { "SQL_QUOTE_SHOW_CREATE", Setting::Switch },
+        { "CHARACTER_SET_CLIENT", Setting::Charset },
+        { "CHARACTER_SET_RESULTS", Setting::Charset },
+        { "COLLATION_CONNECTION", Setting::Collation },
+        { "TIME_ZONE", Setting::Text },
+        { "SQL_MODE", Setting::SqlMode },
+    };
+    return settings.value(name, Setting::None);
+}
+
+QByteArray settingKey(QByteArray name)
+{
+    name = name.toUpper();
+    for (const char* prefix : { "@@SESSION.", "@@LOCAL.", "@@" })
+        if (name.startsWith(prefix))
+            return name.mid(int(qstrlen(prefix)));
+    return name;
+}
+
+// Character sets in which a backslash or a quote is never part of another character: a statement
+// then reads the same to this reader, to the client and to the server.
+bool plainCharset(const QByteArray& value)
+{
+    static const QSet<QByteArray> sets { "UTF8MB4", "UTF8MB3", "UTF8", "LATIN1", "ASCII", "BINARY" };
+    return sets.contains(value.toUpper());
+}
+
+bool plainCollation(const QByteArray& value)
+{
+    const QByteArray upper = value.toUpper();
+    const int cut = int(upper.indexOf('_'));
+    return upper == "BINARY" || (cut > 0 && plainCharset(upper.left(cut)));
+}
+
+// Modes that change how text is read (backslashes, double quotes) would let a statement mean one
+// thing here and another on the server.
+bool plainSqlMode(const QByteArray& value)
+{
+    static const QSet<QByteArray> modes { "", "NO_AUTO_VALUE_ON_ZERO", "STRICT_TRANS_TABLES", "STRICT_ALL_TABLES",
+        "ERROR_FOR_DIVISION_BY_ZERO", "NO_ENGINE_SUBSTITUTION", "NO_AUTO_CREATE_USER", "NO_ZERO_IN_DATE",
+        "NO_ZERO_DATE", "ONLY_FULL_GROUP_BY", "NO_DIR_IN_CREATE", "IGNORE_BAD_TABLE_OPTIONS", "NO_UNSIGNED_SUBTRACTION",
+        "NO_FIELD_OPTIONS", "NO_KEY_OPTIONS", "NO_TABLE_OPTIONS", "HIGH_NOT_PRECEDENCE", "PAD_CHAR_TO_FULL_LENGTH",
+        "SIMULTANEOUS_ASSIGNMENT", "TIME_ROUND_FRACTIONAL" };
+    for (const QByteArray& mode : value.toUpper().split(','))
+        if (!modes.contains(mode.trimmed()))
+            return false;
+    return true;
+}
+
+bool isSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isWordStart(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c >= 0x80;
+}
+
+bool isWordChar(int c)
+{
+    return isWordStart(c) || (c >= '0' && c <= '9');
+}
+
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+}
+
+DumpScript::DumpScript(QIODevice* in)
+    : m_in(in)
+{
+}
+
+qint64 DumpScript::position() const
+{
+    return m_consumed;
+}
+
+bool DumpScript::fill(int count)
+{
+    while (m_buffer.size() - m_at < count) {
+        if (m_at > (1 << 20)) {
+            m_buffer.remove(0, m_at);
+            m_at = 0;
+        }
+        const QByteArray more = m_in->read(1 << 20);
+        if (more.isEmpty())
+            return false;
+        m_buffer += more;
+    }
+    return true;
+}
+
+int DumpScript::peek(int offset)
+{
+    if (m_at + offset >= m_buffer.size() && !fill(offset + 1))
+        return -1;
+    return uchar(m_buffer.at(m_at + offset));
+}
+
+void DumpScript::take(int count)
+{
+    for (int i = 0; i < count && m_at < m_buffer.size(); ++i) {
+        const char c = m_buffer.at(m_at++);
+        ++m_consumed;
+        if (m_recordingOn)
+            m_recording += c;
+        if (c == '\n')
+            ++m_line;
+    }
+}
+
+bool DumpScript::refuse(const QString& why)
+{
+    m_refusal = why;
+    return false;
+}
+
+DumpScript::Step DumpScript::next(QByteArray* statement)
+{
+    if (!m_refusal.isEmpty())
+        return Refused;
+    if (m_consumed == 0 && fill(kSandboxLine.size()) && m_buffer.mid(m_at, kSandboxLine.size()) == kSandboxLine) {
+        take(int(kSandboxLine.size()));
+        while (peek() == ' ' || peek() == '\t' || peek() == '\r')
+            take();
+    }
+    QList<Token> tokens;
+    for (;;) {
+        bool atEnd = false;
+        if (!readStatement(statement, &tokens, &atEnd))
+            return Refused;
+        if (atEnd)
+            return End;
+        QString why;
+        const Verdict verdict = judge(tokens, &why);
+        if (verdict == Run)
+            return Statement;
+        if (verdict == Refuse) {
+            QString shown = QString::fromUtf8(statement->left(200)).simplified();
+            if (shown.size() > 60)
+                shown = shown.left(60) + QStringLiteral("…");
+            refuse(why.isEmpty()
+                    ? tr("备份文件第 %1 行的语句“%2”不是本系统的备份里会有的：还原只重建一个数据库的数据表和数据，"
+                         "不改动账号、权限、插件、文件、服务器设置和其他数据库。")
+                          .arg(m_statementLine)
+                          .arg(shown)
+                    : why);
+            return Refused;
+        }
+    }
+}
+
+bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool* atEnd)
+{
+    statement->clear();
+    tokens->clear();
+    m_recording.clear();
+    m_recordingOn = false;
+    bool started = false;
+    bool inExec = false;
+    auto start = [&]() {
+        if (!started) {
+            started = true;
+            m_statementLine = m_line;
+            m_recordingOn = true;
+        }
+    };
+    const QString clientCommand = tr(
+        "备份文件第 %1 行有数据库客户程序的命令（反斜杠），本系统的备份里不会有：这样的文件可能会在电脑上执行命令。");
+    const QString cutShort = tr("备份文件在第 %1 行的一条语句中间结束了。");
+    const QString strange = tr("备份文件第 %1 行有无法识别的控制字符。");
+    const QString hidden = tr("备份文件第 %1 行的注释里藏着本系统的备份里不会有的语句。");
+    for (;;) {
+        int c = peek();
+        if (c < 0) {
+            if (started || inExec)
+                return refuse(cutShort.arg(m_statementLine));
+            *atEnd = true;
+            return true;
+        }
+        if (isSpace(c)) {
+            take();
+            continue;
+        }
+        if (c < 0x20 || c == 0x7f)
+            return refuse(strange.arg(m_line));
+        if (c == '#' || (c == '-' && peek(1) == '-' && (peek(2) < 0 || isSpace(peek(2))))) {
+            while ((c = peek()) >= 0 && c != '\n') {
+                if (c == '\\')
+                    return refuse(clientCommand.arg(m_line));
+                take();
+            }
+            continue;
+        }
+        if (c == '/' && peek(1) == '*') {
+            int opener = 0;
+            if (peek(2) == '!')
+                opener = 3;
+            else if (peek(2) == 'M' && peek(3) == '!')
+                opener = 4;
+            if (opener > 0) {
+                // Text the server runs although it reads as a comment.
+                if (inExec)
+                    return refuse(hidden.arg(m_line));
+                start();
+                take(opener);
+                while (isDigit(peek()))
+                    take();
+                inExec = true;
+                continue;
+            }
+            take(2);
+            for (;;) {
+                c = peek();
+                if (c < 0)
+                    return refuse(cutShort.arg(m_statementLine));
+                if (c == '\\')
+                    return refuse(clientCommand.arg(m_line));
+                if (c == '*' && peek(1) == '/') {
+                    take(2);
+                    break;
+                }
+                take();
+            }
+            continue;
+        }
+        if (inExec && c == '*' && peek(1) == '/') {
+            take(2);
+            inExec = false;
+            continue;
+        }
+        if (c == ';') {
+            if (inExec)
+                return refuse(hidden.arg(m_line));
+            m_recordingOn = false;
+            take();
+            if (!started)
+                continue;
+            *statement = m_recording;
+            return true;
+        }
+        if (c == '\\')
+            return refuse(clientCommand.arg(m_line));
+        start();
+        if (c == '\'' || c == '"') {
+            const int quote = c;
+            take();
+            Token t { Token::String, {} };
+            bool cut = false;
+            for (;;) {
+                c = peek();
+                if (c < 0)
+                    return refuse(cutShort.arg(m_statementLine));
+                if (c == '\\') {
+                    take();
+                    c = peek();
+                    if (c < 0)
+                        return refuse(cutShort.arg(m_statementLine));
+                } else if (c == quote) {
+                    if (peek(1) != quote) {
+                        take();
+                        break;
+                    }
+                    take();
+                }
+                if (t.text.size() < 256)
+                    t.text += char(c);
+                else
+                    cut = true;
+                take();
+            }
+            // A long text is never a setting's value: kept as something no check accepts.
+            if (cut)
+                t.text = QByteArrayLiteral("\x01");
+            tokens->append(t);
+        } else if (c == '`') {
+            take();
+            Token t { Token::Name, {} };
+            for (;;) {
+                c = peek();
+                if (c < 0)
+                    return refuse(cutShort.arg(m_statementLine));
+                if (c == '`') {
+                    take();
+                    if (peek() != '`')
+                        break;
+                }
+                t.text += char(c);
+                take();
+            }
+            tokens->append(t);
+        } else if (c == '@') {
+            Token t { peek(1) == '@' ? Token::SystemVar : Token::UserVar, {} };
+            const int marks = t.type == Token::SystemVar ? 2 : 1;
+            t.text = t.type == Token::SystemVar ? QByteArrayLiteral("@@") : QByteArrayLiteral("@");
+            take(marks);
+            while (isWordChar(c = peek()) || c == '.') {
+                t.text += char(c);
+                take();
+            }
+            t.text = t.text.toUpper();
+            tokens->append(t);
+        } else if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
+            Token t { Token::Number, {} };
+            for (;;) {
+                c = peek();
+                if (isWordChar(c) || c == '.') {
+                    t.text += char(c);
+                    take();
+                } else if ((c == '+' || c == '-') && !t.text.isEmpty() && (t.text.endsWith('e') || t.text.endsWith('E'))
+                    && !t.text.startsWith("0x")) {
+                    t.text += char(c);
+                    take();
+                } else {
+                    break;
+                }
+            }
+            tokens->append(t);
+        } else if (isWordStart(c)) {
+            Token t { Token::Word, {} };
+            while (isWordChar(c = peek())) {
+                t.text += char(c);
+                take();
+            }
+            t.text = t.text.toUpper();
+            tokens->append(t);
+        } else {
+            tokens->append(Token { Token::Punct, QByteArray(1, char(c)) });
+            take();
+        }
+    }
+}
+
+DumpScript::Verdict DumpScript::judge(const QList<Token>& t, QString* why)
+{
+    if (t.isEmpty())
+        return Skip;
+    const int n = int(t.size());
+    auto word = [&](int i, const char* w) { return i < n && t.at(i).type == Token::Word && t.at(i).text == w; };
+    auto punct = [&](int i, char p) { return i < n && t.at(i).type == Token::Punct && t.at(i).text.at(0) == p; };
+    auto name = [&](int i) { return i < n && (t.at(i).type == Token::Name || t.at(i).type == Token::Word); };
+
+    for (const Token& token : t) {
+        // A dot joins a database to a table: every table of a restore is in the database it loads.
+        if (token.type == Token::Punct && token.text == ".")
+            return Refuse;
+        if (token.type == Token::Word && fileWords().contains(token.text))
+            return Refuse;
+    }
+    // Names, with commas between, from i to the end or to a closing parenthesis; the index after them.
+    auto names = [&](int i) {
+        if (!name(i))
+            return -1;
+        ++i;
+        while (punct(i, ',')) {
+            if (!name(i + 1))
+                return -1;
+            i += 2;
+        }
+        return i;
+    };
+
+    if (word(0, "SET"))
+        return judgeSet(t) ? Run : Refuse;
+    if (word(0, "DROP") && word(1, "TABLE")) {
+        const int at = word(2, "IF") && word(3, "EXISTS") ? 4 : 2;
+        return names(at) == n ? Run : Refuse;
+    }
+    if (word(0, "DROP") && (word(1, "DATABASE") || word(1, "SCHEMA"))) {
+        const int at = word(2, "IF") && word(3, "EXISTS") ? 4 : 2;
+        return at + 1 == n && databaseLine(t, at, why) ? Skip : Refuse;
+    }
+    if (word(0, "CREATE") && (word(1, "DATABASE") || word(1, "SCHEMA"))) {
+        const int at = word(2, "IF") && word(3, "NOT") && word(4, "EXISTS") ? 5 : 2;
+        for (int i = at + 1; i < n; ++i)
+            if (t.at(i).type != Token::Word && t.at(i).type != Token::Name && t.at(i).type != Token::String
+                && !punct(i, '='))
+                return Refuse;
+        return databaseLine(t, at, why) ? Skip : Refuse;
+    }
+    if (word(0, "USE"))
+        return n == 2 && databaseLine(t, 1, why) ? Skip : Refuse;
+    if (word(0, "CREATE") && word(1, "TABLE")) {
+        const int at = word(2, "IF") && word(3, "NOT") && word(4, "EXISTS") ? 5 : 2;
+        if (!name(at) || !punct(at + 1, '('))
+            return Refuse;
+        static const QSet<QByteArray> engines { "INNODB", "ARIA", "MYISAM", "MEMORY" };
+        for (int i = at + 1; i < n; ++i) {
+            const Token& token = t.at(i);
+            if (token.type == Token::UserVar || token.type == Token::SystemVar || word(i, "SELECT"))
+                return Refuse;
+            if (word(i, "ENGINE")) {
+                const int value = punct(i + 1, '=') ? i + 2 : i + 1;
+                if (!name(value) || !engines.contains(t.at(value).text.toUpper()))
+                    return Refuse;
+            }
+        }
+        return Run;
+    }
+    if (word(0, "LOCK") && word(1, "TABLES")) {
+        int i = 2;
+        for (;;) {
+            if (!name(i))
+                return Refuse;
+            ++i;
+            if (word(i, "WRITE")) {
+                ++i;
+            } else if (word(i, "READ")) {
+                ++i;
+                if (word(i, "LOCAL"))
+                    ++i;
+            } else {
+                return Refuse;
+            }
+            if (i == n)
+                return Run;
+            if (!punct(i, ','))
+                return Refuse;
+            ++i;
+        }
+    }
+    if (word(0, "UNLOCK") && word(1, "TABLES"))
+        return n == 2 ? Run : Refuse;
+    if (word(0, "ALTER") && word(1, "TABLE"))
+        return n == 5 && name(2) && (word(3, "DISABLE") || word(3, "ENABLE")) && word(4, "KEYS") ? Run : Refuse;
+    if (word(0, "COMMIT"))
+        return n == 1 ? Run : Refuse;
+    if (word(0, "INSERT") || word(0, "REPLACE")) {
+        int i = 1;
+        if (word(0, "INSERT") && word(i, "IGNORE"))
+            ++i;
+        if (!word(i, "INTO") || !name(i + 1))
+            return Refuse;
+        i += 2;
+        if (punct(i, '(')) {
+            i = names(i + 1);
+            if (i < 0 || !punct(i, ')'))
+                return Refuse;
+            ++i;
+        }
+        if (!word(i, "VALUES") && !word(i, "VALUE"))
+            return Refuse;
+        ++i;
+        // Rows of plain values only: texts, numbers, NULL, with a sign or a character set introducer.
+        auto value = [&](int j) {
+            if (punct(j, '-') || punct(j, '+'))
+                return j + 1 < n && t.at(j + 1).type == Token::Number ? j + 2 : -1;
+            if (j >= n)
+                return -1;
+            const Token& v = t.at(j);
+            if (v.type == Token::String || v.type == Token::Number)
+                return j + 1;
+            if (v.type != Token::Word)
+                return -1;
+            if (v.text == "NULL" || v.text == "TRUE" || v.text == "FALSE")
+                return j + 1;
+            const bool introducer = v.text.startsWith('_') || v.text == "X" || v.text == "B" || v.text == "N";
+            return introducer && j + 1 < n && t.at(j + 1).type == Token::String ? j + 2 : -1;
+        };
+        for (;;) {
+            if (!punct(i, '('))
+                return Refuse;
+            ++i;
+            for (;;) {
+                i = value(i);
+                if (i < 0)
+                    return Refuse;
+                if (punct(i, ')'))
+                    break;
+                if (!punct(i, ','))
+                    return Refuse;
+                ++i;
+            }
+            ++i;
+            if (i == n)
+                return Run;
+            if (!punct(i, ','))
+                return Refuse;
+            ++i;
+        }
+    }
+    return Refuse;
+}
+
+bool DumpScript::databaseLine(const QList<Token>& t, int nameAt, QString* why)
+{
+    if (nameAt >= t.size() || (t.at(nameAt).type != Token::Name && t.at(nameAt).type != Token::Word))
+        return false;
+    const QString name = QString::fromUtf8(t.at(nameAt).text);
+    if (m_database.isEmpty()) {
+        m_database = name;
+        return true;
+    }
+    if (m_database.compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+    *why = tr("备份文件中有不止一个数据库，不能还原到一个数据库里。");
+    return false;
+}
+
+bool DumpScript::judgeSet(const QList<Token>& t)
+{
+    const int n = int(t.size());
+    auto punct = [&](int i, char p) { return i < n && t.at(i).type == Token::Punct && t.at(i).text.at(0) == p; };
+    auto word = [&](int i, const char* w) { return i < n && t.at(i).type == Token::Word && t.at(i).text == w; };
+    // After '=' or ':='; the index of the value.
+    auto assignment = [&](int i) {
+        if (punct(i, '='))
+            return i + 1;
+        if (punct(i, ':') && punct(i + 1, '='))
+            return i + 2;
+        return -1;
+    };
+    int i = 1;
+    for (;;) {
+        if (i >= n)
+            return false;
+        if (word(i, "SESSION") || word(i, "LOCAL"))
+            ++i;
+        if (word(i, "NAMES")) {
+            if (i + 1 >= n || (t.at(i + 1).type != Token::Word && t.at(i + 1).type != Token::String)
+                || !plainCharset(t.at(i + 1).text))
+                return false;
+            i += 2;
+            if (word(i, "COLLATE")) {
+                if (i + 1 >= n || (t.at(i + 1).type != Token::Word && t.at(i + 1).type != Token::String)
+                    || !plainCollation(t.at(i + 1).text))
+                    return false;
+                i += 2;
+            }
+        } else if (i < n && t.at(i).type == Token::UserVar) {
+            // A user variable keeps a setting to put it back later.
+            const QByteArray variable = t.at(i).text;
+            const int v = assignment(i + 1);
+            if (v < 0 || v >= n || t.at(v).type != Token::SystemVar || settingOf(t.at(v).text) == Setting::None)
+                return false;
+            m_saved.insert(variable, settingKey(t.at(v).text));
+            i = v + 1;
+        } else if (i < n && (t.at(i).type == Token::SystemVar || t.at(i).type == Token::Word)) {
+            const Setting setting = settingOf(t.at(i).text);
+            if (setting == Setting::None)
+                return false;
+            const QByteArray key = settingKey(t.at(i).text);
+            const int v = assignment(i + 1);
+            if (v < 0 || v >= n)
+                return false;
+            const Token& value = t.at(v);
+            bool fine = false;
+            if (value.type == Token::UserVar) {
+                fine = m_saved.value(value.text) == key;
+            } else {
+                switch (setting) {
+                case Setting::Switch:
+                    fine = value.type == Token::Number
+                        || (value.type == Token::Word
+                            && QSet<QByteArray> { "ON", "OFF", "TRUE", "FALSE", "DEFAULT" }.contains(value.text));
+                    break;
+                case Setting::Charset:
+                    fine = (value.type == Token::Word || value.type == Token::String) && plainCharset(value.text);
+                    break;
+                case Setting::Collation:
+                    fine = (value.type == Token::Word || value.type == Token::String) && plainCollation(value.text);
+                    break;
+                case Setting::Text:
+                    fine = value.type == Token::String;
+                    break;
+                case Setting::SqlMode:
+                    fine = value.type == Token::String && plainSqlMode(value.text);
+                    break;
+                case Setting::None:
+                    break;
+                }
+            }
+            if (!fine)
+                return false;
+            i = v + 1;
+        } else {
+            return false;
+        }
+        if (i == n)
+            return true;
+        if (!punct(i, ','))
+            return false;
+        ++i;
+    }
+}

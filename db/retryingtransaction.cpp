@@ -1,0 +1,106 @@
+#include "retryingtransaction.h"
+
+#include "record.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QThread>
+
+namespace {
+// Per thread, since each thread speaks through its own connection.
+thread_local RetryingTransaction::Counts t_counts;
+thread_local bool t_lastBusy = false;
+
+bool isDeadlock(const QString& code)
+{
+    // 1213: chosen as deadlock victim; 1020: the row changed since this transaction's snapshot.
+    return code == QLatin1String("1213") || code == QLatin1String("1020");
+}
+
+bool isLockTimeout(const QString& code)
+{
+    return code == QLatin1String("1205");
+}
+
+qint64 lockFailures()
+{
+    return t_counts.deadlocks + t_counts.lockTimeouts;
+}
+}
+
+bool RetryingTransaction::isLockFailure(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return isDeadlock(code) || isLockTimeout(code);
+}
+
+void RetryingTransaction::noteFailure(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (isDeadlock(code))
+        ++t_counts.deadlocks;
+    else if (isLockTimeout(code))
+        ++t_counts.lockTimeouts;
+}
+
+RetryingTransaction::Counts RetryingTransaction::counts()
+{
+    return t_counts;
+}
+
+bool RetryingTransaction::lastRefusedBusy()
+{
+    return t_lastBusy;
+}
+
+QString RetryingTransaction::busyText()
+{
+    return QCoreApplication::translate("RetryingTransaction", "其他用户正在修改同一内容，请稍后再试");
+}
+
+bool RetryingTransaction::run(const std::function<bool()>& work, const std::function<void()>& restore)
+{
+    ++t_counts.runs;
+    const bool nested = TransactionGuard::inTransaction();
+    const int attempts = nested ? 1 : kAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) {
+            ++t_counts.retries;
+            QThread::msleep(quint32(attempt * (5 + QRandomGenerator::global()->bounded(20))));
+        }
+        const qint64 failuresBefore = lockFailures();
+        {
+            TransactionGuard guard;
+            if (guard.isActive() && work() && guard.commit()) {
+                t_lastBusy = false;
+                return true;
+            }
+        }
+        if (restore)
+            restore();
+        t_lastBusy = lockFailures() > failuresBefore;
+        if (!t_lastBusy)
+            return false;
+    }
+    // A run inside a caller's transaction gives up at once; the caller's run counts the outcome.
+    if (!nested)
+        ++t_counts.refused;
+    return false;
+}
+
+bool RetryingTransaction::run(const QList<Record*>& records, const std::function<bool()>& work)
+{
+    QList<Record::State> before;
+    for (Record* r : records)
+        before << r->recordState();
+    const bool done = run(work, [&] {
+        for (int i = 0; i < records.size(); ++i)
+            records.at(i)->restoreRecordState(before.at(i));
+    });
+    if (!done && t_lastBusy)
+        for (Record* r : records)
+            r->markBusy();
+    return done;
+}

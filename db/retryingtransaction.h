@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class QSqlError;
+class Record;
+
+// The one road every changing command takes: a unit of work run in one transaction on the default
+// connection. When the server chose the transaction as a deadlock victim or one of its statements gave
+// up waiting for a lock, the try is rolled back, what the records believed before it is put back, and
+// after a short wait (varied, so that two workstations that collided do not meet again) the work runs
+// anew. After the last try the run fails and tells the user another user is changing the same thing.
+class RetryingTransaction {
+public:
+    static constexpr int kAttempts = 6;
+
+    // Runs work inside a transaction and commits when it returns true. restore, when given, runs after
+    // every failed try, so the next try (or the caller, after the last) starts from what the records
+    // knew before. Inside a caller's transaction the work runs once: the server's rollback took the
+    // caller's work too, so the caller's own run repeats the whole.
+    static bool run(const std::function<bool()>& work, const std::function<void()>& restore = {});
+    // The same, putting back the states of these records after a failed try; when the run gives up over
+    // locks, each record's save error says so.
+    static bool run(const QList<Record*>& records, const std::function<bool()>& work);
+
+    // Whether the last run failed because locks kept it from finishing (rather than for another reason).
+    static bool lastRefusedBusy();
+    // "Another user is changing the same thing, try again later."
+    static QString busyText();
+
+    // A deadlock victim or a lock wait given up: a try that meets one is worth running again.
+    static bool isLockFailure(const QSqlError& error);
+    // Every statement that fails is told here (the statement helpers do it), so that a try knows it lost
+    // a lock even when the statement's caller only saw "failed".
+    static void noteFailure(const QSqlError& error);
+
+    // What this thread's runs met since it started: for benchmarks and the log.
+    struct Counts {
+        qint64 runs = 0;
+        qint64 retries = 0;
+        qint64 deadlocks = 0;
+        qint64 lockTimeouts = 0;
+        qint64 refused = 0;
+    };
+    static Counts counts();
+};

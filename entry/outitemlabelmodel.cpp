@@ -1,0 +1,84 @@
+#include "outitemlabelmodel.h"
+
+#include "recordsql.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QStringList>
+
+OutItemLabelModel::OutItemLabelModel(QObject* parent)
+    : QSqlTableModel(parent, QSqlDatabase::database())
+{
+    setTable(QStringLiteral("out_item_label"));
+    const QList<QPair<const char*, const char*>> captions { { "order_item_id", "OrderItemId" }, { "name", "Name" },
+        { "size", "Size" }, { "area", "Area" }, { "count", "Count" }, { "total", "Total" }, { "note", "Note" },
+        { "color", "Color" }, { "spec", "Spec" }, { "item_name", "ItemName" }, { "stock_flag", "StockFlag" } };
+    for (const auto& c : captions)
+        setHeaderData(fieldIndex(QLatin1String(c.first)), Qt::Horizontal,
+            QCoreApplication::translate("QSqlTableModel", c.second), Qt::EditRole);
+}
+
+OutItemLabelModel::OutItemLabelModel(int rowId)
+    : QSqlTableModel(nullptr, QSqlDatabase::database())
+{
+    if (rowId >= 0)
+        load(rowId);
+}
+
+OutItemLabelModel::~OutItemLabelModel() = default;
+
+void OutItemLabelModel::describeColumns(RecordColumns& c)
+{
+    c("order_item_id", order_item_id)("name", name)("size", size)("area", area)("count", count)("total", total)(
+        "note", note)("color", color)("spec", spec)("item_name", item_name)("stock_flag", stock_flag);
+}
+
+void OutItemLabelModel::load(int rowId)
+{
+    id = rowId;
+    loadRecord(rowId);
+}
+
+bool OutItemLabelModel::save()
+{
+    return saveRecord();
+}
+
+bool OutItemLabelModel::remove()
+{
+    return remove(id);
+}
+
+bool OutItemLabelModel::remove(int rowId)
+{
+    return Record::removeRow(QStringLiteral("out_item_label"), rowId);
+}
+
+bool OutItemLabelModel::saveCopies(int copies)
+{
+    if (copies < 1 || copies > kMaxCopies)
+        return false;
+    RecordColumns columns;
+    describeColumns(columns);
+    QStringList names;
+    QVariantList row;
+    for (const auto& c : columns.columns()) {
+        names << QLatin1Char('`') + QLatin1String(c.name) + QLatin1Char('`');
+        row << c.get();
+    }
+    const QString one = QLatin1Char('(') + RecordSql::marks(int(names.size())) + QLatin1Char(')');
+    QStringList rows;
+    QVariantList values;
+    for (int i = 0; i < copies; ++i) {
+        rows << one;
+        values += row;
+    }
+    return RecordSql::exec(QStringLiteral("INSERT INTO `out_item_label` (%1) VALUES %2")
+                               .arg(names.join(QLatin1String(", ")), rows.join(QLatin1String(", "))),
+        values);
+}
+
+bool OutItemLabelModel::removeByOrderItem(int orderItemId)
+{
+    return RecordSql::exec(QStringLiteral("DELETE FROM `out_item_label` WHERE `order_item_id` = ?"), { orderItemId });
+}

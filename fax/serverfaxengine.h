@@ -1,0 +1,83 @@
+#pragma once
+
+#include "faxengine.h"
+
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+class FaxServerClient;
+
+// The fax modems of an office fax server, reached over the network through FaxServerClient. The server owns
+// the lines: it dials, retries and receives on its own. So a send is queued on the server and followed until the
+// server reports it sent or failed (with the server's reason); a fax the server received shows here as a call
+// (ringing, with its caller ID) that answering fetches, and that rejecting leaves on the server unfiled. Received
+// faxes fetched or rejected are remembered per server in a file of the program folder, so each is filed once.
+class ServerFaxEngine : public FaxEngine {
+public:
+    struct Settings {
+        QString host;
+        int port = 4559;
+        QString user;
+        QString password;
+        QString modem; // empty: any modem of the server
+        QString seenFile; // where the received faxes already taken are remembered
+        int pollMs = 1000;
+    };
+
+    explicit ServerFaxEngine(const Settings& settings);
+    ~ServerFaxEngine() override;
+
+    void probe(const FaxEventSink& sink) override;
+    bool open(const FaxEventSink& sink, bool voiceAnswer) override;
+    void signalIdle() override;
+    void sendFax(const QString& number, const QString& file) override;
+    void receiveFax(const QString& file) override;
+    void abortFax() override;
+    void close() override;
+
+    // The reason of the last failed connection, probe or open.
+    QString lastError() const;
+
+private:
+    struct Command {
+        enum Kind { Idle, Send, Receive, Abort } kind;
+        QString number;
+        QString file;
+    };
+    void post(Command command);
+    void post(int code, const QString& text = QString(), int result = 0, int percent = 0);
+    void run();
+    // Waits one poll period for a command; false when the engine closes.
+    bool pause();
+    bool login(FaxServerClient& client);
+    void doSend(const QString& number, const QString& file);
+    void doReceive(const QString& file);
+    void checkReceived();
+    void hangUp();
+    void loadSeen();
+    void markSeen(const QString& file);
+    QString seenKey(const QString& file) const;
+    void setError(const QString& text);
+
+    Settings m_settings;
+    FaxEventSink m_sink;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Command> m_commands;
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_abort { false };
+    mutable std::mutex m_errorMutex;
+    QString m_error;
+    // Engine thread only.
+    FaxServerClient* m_client = nullptr;
+    bool m_ended = false;
+    QString m_callFile;
+    QSet<QString> m_seen;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+
+// The statements of one report run, fetched on a thread of their own so that the window that waits keeps
+// answering: a connection cloned from the report connection, one read-only transaction, a time limit the
+// server enforces on every statement and a cap on the rows each may return (the server stops sending at
+// the cap, so memory stays bounded). cancel() stops the statement running and those after it.
+class ReportFetch {
+    Q_DECLARE_TR_FUNCTIONS(ReportFetch)
+public:
+    struct Statement {
+        QString name;
+        QString sql;
+        QVariantList values;
+        // The template line that named the query, for the messages.
+        int line = 0;
+    };
+    struct Result {
+        QStringList columns;
+        QList<QVariantList> rows;
+        // More rows were there than the cap; rows holds the first ones.
+        bool truncated = false;
+    };
+
+    ReportFetch(const QString& connection, int rowLimit, double timeLimitSeconds);
+    ~ReportFetch();
+    ReportFetch(const ReportFetch&) = delete;
+    ReportFetch& operator=(const ReportFetch&) = delete;
+
+    // Runs the statements and waits for them, handling the calling thread's events meanwhile. False
+    // (error() says why) when a statement failed, passed the time limit or was stopped.
+    bool run(const QList<Statement>& statements);
+    // From the calling thread, while run() waits (from an event it handles) or before: stops the run.
+    void cancel();
+
+    const QHash<QString, Result>& results() const { return m_results; }
+    QString error() const { return m_error; }
+
+private:
+    void work(const QList<Statement>& statements);
+
+    QString m_connection;
+    int m_rowLimit;
+    double m_timeLimit;
+    QHash<QString, Result> m_results;
+    QString m_error;
+    std::atomic<qint64> m_serverThread { 0 };
+    std::atomic<bool> m_cancelled { false };
+};

@@ -1,0 +1,238 @@
+#include "record.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
+#include "testsupport.h"
+#include "transactionguard.h"
+
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+class Note : public Record {
+public:
+    bool save() { return saveRecord(); }
+    int id = -1;
+    QString text;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("road_note"); }
+    void describeColumns(RecordColumns& c) override { c("text", text); }
+    int& recordId() override { return id; }
+};
+
+// Another workstation on a connection of its own, in a thread of its own: runs its statements in one
+// transaction, step by step as the test lets it.
+class Other : public QThread {
+public:
+    std::function<void(QSqlDatabase&)> steps;
+    QString failure;
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("other");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            db.setHostName(TestDb::host());
+            db.setPort(TestDb::port());
+            db.setDatabaseName(TestDb::database());
+            db.setUserName(TestDb::user());
+            db.setPassword(TestDb::password());
+            if (!db.open())
+                failure = db.lastError().text();
+            else
+                steps(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+bool run(QSqlDatabase& db, const QString& sql, QString* failure)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    *failure = sql + QStringLiteral(": ") + q.lastError().text();
+    return false;
+}
+
+int notes()
+{
+    return RecordSql::value(QStringLiteral("SELECT COUNT(*) FROM `road_note`")).toInt();
+}
+}
+
+// The one transaction road: a deadlock victim runs again from what its records knew, a lock that is
+// never given runs out of tries with the busy text, and other failures are not tried again.
+class TstRetryingTransaction : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(RecordSql::exec("CREATE TABLE `road_sample` (`id` int PRIMARY KEY, `n` int) ENGINE=InnoDB"));
+        QVERIFY(RecordSql::exec("CREATE TABLE `road_weight` (`id` int PRIMARY KEY, `n` int) ENGINE=InnoDB"));
+        QVERIFY(RecordSql::exec("CREATE TABLE `road_note` (`id` int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                "`text` varchar(8) UNIQUE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+        QVERIFY(RecordSql::exec("INSERT INTO `road_sample` VALUES (1, 0), (2, 0)"));
+        QVERIFY(RecordSql::exec("INSERT INTO `road_weight` SELECT `seq`, 0 FROM `seq_1_to_200`"));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        QVERIFY(RecordSql::exec("DELETE FROM `road_note`"));
+        QVERIFY(RecordSql::exec("UPDATE `road_sample` SET `n` = 0"));
+    }
+
+    // This connection locks row 1 and then wants row 2; the other, heavier with changed rows, holds row 2
+    // and wants row 1. The server breaks the deadlock by rolling this lighter one back.
+    void deadlockVictimRunsAgain_data()
+    {
+        QTest::addColumn<bool>("insideCallersRun");
+        QTest::newRow("alone") << false;
+        QTest::newRow("inside a caller's run") << true;
+    }
+    void deadlockVictimRunsAgain()
+    {
+        QFETCH(bool, insideCallersRun);
+        QSemaphore thisHolds;
+        QSemaphore otherHolds;
+        Other other;
+        other.steps = [&](QSqlDatabase& db) {
+            db.transaction();
+            const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", &other.failure)
+                && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", &other.failure);
+            otherHolds.release();
+            thisHolds.acquire();
+            if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", &other.failure))
+                db.commit();
+            else
+                db.rollback();
+        };
+        other.start();
+
+        Note note;
+        note.text = QStringLiteral("甲");
+        int tries = 0;
+        int restores = 0;
+        const auto work = [&] {
+            ++tries;
+            if (!RecordSql::exec("SELECT `n` FROM `road_sample` WHERE `id` = 1 FOR UPDATE") || !note.save())
+                return false;
+            if (tries == 1) {
+                thisHolds.release();
+                otherHolds.acquire();
+            }
+            return RecordSql::exec("UPDATE `road_sample` SET `n` = `n` + 1 WHERE `id` = 2");
+        };
+        const RetryingTransaction::Counts before = RetryingTransaction::counts();
+        bool done = false;
+        if (insideCallersRun) {
+            int outerTries = 0;
+            done = RetryingTransaction::run([&] {
+                ++outerTries;
+                const Record::State state = note.recordState();
+                // The inner run cannot repeat alone: the server's rollback took the caller's work too.
+                return RetryingTransaction::run(work, [&] {
+                    ++restores;
+                    note.restoreRecordState(state);
+                });
+            });
+            QCOMPARE(outerTries, 2);
+        } else {
+            done = RetryingTransaction::run({ &note }, work);
+            restores = RetryingTransaction::counts().retries - before.retries;
+        }
+        QVERIFY(other.wait(60000));
+        QVERIFY2(other.failure.isEmpty(), qPrintable(other.failure));
+        QVERIFY(done);
+        QVERIFY(!RetryingTransaction::lastRefusedBusy());
+        QCOMPARE(tries, 2);
+        QCOMPARE(restores, 1);
+        const RetryingTransaction::Counts after = RetryingTransaction::counts();
+        QCOMPARE(after.deadlocks - before.deadlocks, 1);
+        QCOMPARE(after.refused, before.refused);
+        // The first try's row went with its rollback; the record inserted again instead of updating it.
+        QCOMPARE(notes(), 1);
+        QCOMPARE(RecordSql::value("SELECT `id` FROM `road_note`").toInt(), note.id);
+        QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 10);
+        QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 2").toInt(), 1);
+    }
+
+    // A lock held for longer than the server waits: every try gives up, nothing is stored, and the
+    // user is told another user is changing it, not that the row was deleted.
+    void lockNeverGivenRunsOutOfTries()
+    {
+        QSemaphore otherHolds;
+        QSemaphore release;
+        Other other;
+        other.steps = [&](QSqlDatabase& db) {
+            db.transaction();
+            run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 1 FOR UPDATE", &other.failure);
+            otherHolds.release();
+            release.acquire();
+            db.rollback();
+        };
+        other.start();
+        otherHolds.acquire();
+        QVERIFY(RecordSql::exec("SET SESSION innodb_lock_wait_timeout = 1"));
+
+        Note note;
+        note.text = QStringLiteral("乙");
+        int tries = 0;
+        const bool done = RetryingTransaction::run({ &note }, [&] {
+            ++tries;
+            return note.save() && RecordSql::exec("UPDATE `road_sample` SET `n` = 5 WHERE `id` = 1");
+        });
+        release.release();
+        QVERIFY(other.wait(60000));
+        QVERIFY(RecordSql::exec("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+        QVERIFY2(other.failure.isEmpty(), qPrintable(other.failure));
+
+        QVERIFY(!done);
+        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        QCOMPARE(tries, RetryingTransaction::kAttempts);
+        QCOMPARE(note.id, -1);
+        QCOMPARE(note.saveError(), Record::Busy);
+        QCOMPARE(note.saveErrorText(), QString("其他用户正在修改同一内容，请稍后再试"));
+        QCOMPARE(notes(), 0);
+        QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 0);
+    }
+
+    // A failure that is not about locks ends the run at once, rolled back, with the records put back.
+    void otherFailureRunsOnce()
+    {
+        QVERIFY(RecordSql::exec("INSERT INTO `road_note` (`text`) VALUES ('丙')"));
+        Note first;
+        first.text = QStringLiteral("丁");
+        Note twin;
+        twin.text = QStringLiteral("丙");
+        int tries = 0;
+        const bool done = RetryingTransaction::run({ &first, &twin }, [&] {
+            ++tries;
+            return first.save() && twin.save();
+        });
+        QVERIFY(!done);
+        QVERIFY(!RetryingTransaction::lastRefusedBusy());
+        QCOMPARE(tries, 1);
+        QCOMPARE(twin.saveError(), Record::Duplicate);
+        QCOMPARE(first.id, -1);
+        QCOMPARE(notes(), 1);
+        // What the run did not store, the next one stores whole.
+        twin.text = QStringLiteral("戊");
+        QVERIFY(RetryingTransaction::run({ &first, &twin }, [&] { return first.save() && twin.save(); }));
+        QCOMPARE(notes(), 3);
+        QVERIFY(!TransactionGuard::inTransaction());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRetryingTransaction)
+#include "tst_retryingtransaction.moc"

@@ -1,0 +1,233 @@
+#include "designmodel.h"
+#include "designview.h"
+#include "globalparam.h"
+#include "inventorycheckform.h"
+#include "inventoryform.h"
+#include "inventoryview.h"
+#include "itemselectform.h"
+#include "itemselectpanel.h"
+#include "localsetting.h"
+#include "orderform.h"
+#include "orderformdriver.h"
+#include "orderitemmodel.h"
+#include "orderline.h"
+#include "rowtest.h"
+#include "stockinform.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "designdlg.h"
+
+namespace {
+using RowTest::rows;
+using RowTest::scalar;
+
+class Lines : public OrderLineService {
+public:
+    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
+    QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
+    QHash<int, QString> picHtml(const QList<int>&) override { return {}; }
+};
+
+// The stock items the sample formulas link to, as the help page lists them: name, spec, colour, unit,
+// bar length, and what the first stock-in brings.
+struct FirstItem {
+    const char* name;
+    const char* spec;
+    const char* color;
+    const char* unit;
+    const char* length;
+    const char* stockIn;
+};
+const FirstItem kItems[] = { { "框料", "60", "白", "支", "6", "20" }, { "扇料", "60", "白", "支", "6", "20" },
+    { "推拉料", "90", "白", "支", "6", "20" }, { "玻璃", "5", "透明", "平方", "", "30" },
+    { "合页", "", "", "个", "", "50" }, { "滑轮", "", "", "个", "", "20" }, { "门锁", "", "", "把", "", "10" } };
+}
+
+// A firm's first day through the windows of a fresh program folder and database: the sample catalogue
+// imported from the import's offer, the stock items its formulas link to typed in, a stock-in through
+// the picker, an order of two lines whose formulas fill the cutting lists from that stock without a
+// notice, and a stock check that agrees with the books. Each step checks what a user sees or what is
+// stored.
+class TestFirstDay : public QObject, public OrderFormDriver {
+    Q_OBJECT
+
+    Lines lines;
+
+    static int itemId(const char* name)
+    {
+        return scalar(QStringLiteral("SELECT `id` FROM `inventory` WHERE `name` = ?"), { QString::fromUtf8(name) })
+            .toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        OrderLineService::install(&lines);
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        reloadGlobalParameters();
+        LocalSetting::setValue(QStringLiteral("inventory_warning"), false);
+    }
+    void cleanupTestCase()
+    {
+        delete form;
+        TestDb::tearDown();
+    }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void catalogueFromTheSample()
+    {
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `design`").toInt(), 0);
+        DesignView view;
+        view.show();
+        DialogAnswer::handleNext<QFileDialog>([](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); });
+        DialogAnswer::press(QStringLiteral("确定"));
+        view.importData();
+        QCOMPARE(DialogAnswer::lastText(), QStringLiteral("导入成功"));
+        QCOMPARE(view.tiles().size(), 3);
+    }
+
+    void stockItemsTypedIn()
+    {
+        for (const FirstItem& i : kItems) {
+            InventoryForm item;
+            item.cbWarehouse->setEditText(QStringLiteral("仓库"));
+            item.leName->setText(QString::fromUtf8(i.name));
+            item.leSpec->setText(QString::fromUtf8(i.spec));
+            item.cbColor->setEditText(QString::fromUtf8(i.color));
+            item.cbUnit->setEditText(QString::fromUtf8(i.unit));
+            item.leLength->setText(QString::fromUtf8(i.length));
+            item.lePriceIn->setText(QStringLiteral("10"));
+            item.lePriceOut->setText(QStringLiteral("12"));
+            item.pbSave->click();
+            QCOMPARE(item.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `inventory`").toInt(), 7);
+    }
+
+    // From the item list: the document and the picker open, the quantity entry only for an item picked.
+    void firstStockIn()
+    {
+        InventoryView list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        {
+            DialogScript nothing;
+            list.addStockIn();
+            QCOMPARE(nothing.unexpected(), 0);
+        }
+        StockInForm* document = list.stockInEditor();
+        ItemSelectPanel* picker = document->picker();
+        QVERIFY(document->isVisible() && picker && picker->isVisible());
+        QVERIFY(document->screen()->availableGeometry().contains(picker->frameGeometry()));
+        for (const FirstItem& i : kItems) {
+            const QString quantity = QString::fromUtf8(i.stockIn);
+            DialogAnswer::handleNext<ItemSelectForm>([quantity](ItemSelectForm* f) {
+                f->leQuantity->setText(quantity);
+                f->pbOk->click();
+            });
+            picker->selectRowById(itemId(i.name));
+            QVERIFY(DialogAnswer::settled());
+        }
+        // Three more tenths of glass, one by one.
+        for (int n = 0; n < 3; ++n) {
+            DialogAnswer::handleNext<ItemSelectForm>([](ItemSelectForm* f) {
+                f->leQuantity->setText(QStringLiteral("0.1"));
+                f->pbOk->click();
+            });
+            picker->selectRowById(itemId("玻璃"));
+            QVERIFY(DialogAnswer::settled());
+        }
+        document->pbSave->click();
+        QVERIFY(!document->isVisible());
+        QCOMPARE(rows("SELECT `name`, `quantity` FROM `inventory` ORDER BY `id`"),
+            QStringList({ "框料|20", "扇料|20", "推拉料|20", "玻璃|30.3", "合页|50", "滑轮|20", "门锁|10" }));
+    }
+
+    // Two lines from the sample designs: their formulas fill the cutting lists, linked to the stock,
+    // with no notice, and price the lines; the order is saved.
+    void orderOfTwoLines()
+    {
+        form = new OrderForm;
+        form->show();
+        const struct {
+            const char* design;
+            const char* height;
+            const char* width;
+            const char* leaves;
+            QStringList cuttingList;
+        } lines[] = {
+            { "平开窗", "1500", "1200", "2",
+                { "外框|1200|2|白|60|框料", "外框|1500|2|白|60|框料", "扇框|560|4|白|60|扇料", "扇框|1420|4|白|60|扇料",
+                    "玻璃|1320*460|2|透明|5|玻璃", "合页||4|||合页" } },
+            { "平开门", "2100", "900", "1",
+                { "门框|900|1|白|60|框料", "门框|2100|2|白|60|框料", "门扇|820|2|白|60|扇料", "门扇|2050|2|白|60|扇料",
+                    "玻璃|1950*720|1|透明|5|玻璃", "合页||3|||合页", "门锁||1|||门锁" } },
+        };
+        for (const auto& line : lines) {
+            type("leHeight", QString::fromUtf8(line.height));
+            type("leWidth", QString::fromUtf8(line.width));
+            type("leCount", QString::fromUtf8(line.leaves));
+            field<QRadioButton>("rbDoorHole")->setChecked(true);
+            // The tile opens the catalogue; the design is picked there.
+            auto* tile = field<QPushButton>("designBox");
+            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+            DesignDlg* catalogue = form->findChild<DesignDlg*>();
+            QVERIFY(catalogue && catalogue->isVisible());
+            const int design = scalar(
+                QStringLiteral("SELECT `id` FROM `design` WHERE `name` = ?"), { QString::fromUtf8(line.design) })
+                                   .toInt();
+            {
+                DialogScript nothing;
+                emit catalogue->designSelected(design);
+                QCOMPARE(nothing.unexpected(), 0);
+            }
+            QVERIFY(field<QPushButton>("pbWarning")->isHidden());
+            QCOMPARE(rows(QStringLiteral("SELECT `name`, `size`, `count`, `color`, `spec`, `item_name` FROM "
+                                         "`out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
+                         { form->currentItemId() }),
+                line.cuttingList);
+            click("pbSaveOrderItem");
+        }
+        QCOMPARE(rows("SELECT `name`, `price` FROM `order_item` ORDER BY `id`"),
+            QStringList({ "平开窗|320", "平开门|450" }));
+        type("leCustomer", QStringLiteral("张三"));
+        QSignalSpy saved(form, &OrderForm::saved);
+        click("pbSave");
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order`").toInt(), 1);
+    }
+
+    // The count of the glass matches the books: a rate of 1 and no reason proposed.
+    void stockCheckAgrees()
+    {
+        const int glass = itemId("玻璃");
+        const QString book
+            = scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `id` = ?"), { glass }).toString();
+        InventoryCheckForm check;
+        check.newCheck(glass);
+        check.show();
+        QCOMPARE(check.leVirtualQuantity->text(), book);
+        check.leActualQuantity->setText(book);
+        QCOMPARE(check.leDifference->text(), QStringLiteral("0"));
+        QVERIFY(check.cbDifferenceReason->currentText().isEmpty());
+        check.pbSave->click();
+        QCOMPARE(check.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TestFirstDay)
+#include "tst_firstday.moc"

@@ -1,0 +1,354 @@
+#include "customermodelfax.h"
+#include "faxconfig.h"
+#include "faxfile.h"
+#include "faxserverclient.h"
+#include "faxtest.h"
+#include "faxthread.h"
+#include "modemsetdlg.h"
+#include "phonebookmodel.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FaxTest;
+using namespace TestSupport;
+
+namespace {
+class Recorder : public QObject {
+public:
+    QStringList notices;
+    QStringList rings;
+    QList<bool> found;
+    int recvDone = 0, ready = 0;
+
+    explicit Recorder(FaxThread* t)
+    {
+        connect(t, &FaxThread::notify, this, [this](const QString& s, int) { notices << s; });
+        connect(t, &FaxThread::faxRing, this, [this](const QString& s) { rings << s; });
+        connect(t, &FaxThread::findModem, this, [this](bool f) { found << f; });
+        connect(t, &FaxThread::faxRecvDone, this, [this] { ++recvDone; });
+        connect(t, &FaxThread::faxReady, this, [this] { ++ready; });
+    }
+};
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+}
+
+// The fax engine on a real office fax server, started by the test set-up with a spool of its own and one
+// configured line without a modem: the protocol client (queueing, status, removal, received faxes, refused
+// logins) and the device thread on the fax server engine.
+class TestFaxServer : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work;
+    QString serverDir;
+    QString spool;
+    int port = 0;
+    QString user, password;
+    QString fax;
+    int received = 0;
+    FaxThread* thread = nullptr;
+    std::unique_ptr<Recorder> rec;
+
+    bool login(FaxServerClient& client) { return client.connectTo("127.0.0.1", port, user, password); }
+    void useServer(int serverPort, const QString& pass)
+    {
+        FaxConfig c;
+        c.engine = "server";
+        c.serverHost = "127.0.0.1";
+        c.serverPort = serverPort;
+        c.serverUser = user;
+        c.serverPassword = pass;
+        QVERIFY(c.save());
+    }
+    void startDevice(bool expectFound)
+    {
+        rec = std::make_unique<Recorder>(thread);
+        thread->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(!rec->found.isEmpty(), 30000);
+        QCOMPARE(rec->found.last(), expectFound);
+        if (expectFound)
+            QTRY_VERIFY_WITH_TIMEOUT(rec->ready > 0, 30000);
+    }
+    // A fax the server received, with the caller ID its line reported, as the server files it.
+    QString receiveOnServer(const QString& callerNumber)
+    {
+        QString name;
+        do
+            name = QStringLiteral("fax%1.tif").arg(++received, 5, 10, QLatin1Char('0'));
+        while (QFile::exists(spool + "/recvq/" + name));
+        const QString part = spool + "/tmp/" + name;
+        if (!QFile::copy(fax, part))
+            return QString();
+        const QString description = "SENDER\n" + callerNumber + "\nCALLER";
+        if (QProcess::execute("tiffset", { "-s", "270", description, part }) != 0)
+            return QString();
+        QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        // The server lists only what its own user wrote.
+        if (QProcess::execute("chown", { "--reference=" + spool + "/recvq", part }) != 0)
+            return QString();
+        return QFile::rename(part, spool + "/recvq/" + name) ? name : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        serverDir = qEnvironmentVariable("QUARN_FAXSERVER");
+        if (QFile::exists(serverDir + "/unavailable"))
+            QSKIP(qPrintable("no fax server here: " + readText(serverDir + "/unavailable")));
+        port = readText(serverDir + "/port").toInt();
+        QVERIFY2(port > 0, qPrintable("no fax server in " + serverDir));
+        spool = serverDir + "/spool";
+        user = readText(serverDir + "/user");
+        password = readText(serverDir + "/password");
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!makeProgramDir().isEmpty());
+        fax = work.filePath("fax.tiff");
+        QVERIFY(makeFaxTiff(fax, 2));
+        QVERIFY(exec("INSERT INTO customer (name, fax) VALUES ('金华门业', '0579-1234')"));
+        PhoneBookModel::setDefaultModel(new CustomerModelFax(this));
+        thread = FaxThread::instance();
+    }
+    void cleanupTestCase()
+    {
+        FaxThread::shutdown();
+        PhoneBookModel::setDefaultModel(nullptr);
+        TestDb::tearDown();
+    }
+    void init()
+    {
+        QVERIFY(exec("DELETE FROM message"));
+        useServer(port, password);
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && rec)
+            qDebug() << rec->notices;
+        FaxThread::shutdown();
+        rec.reset();
+    }
+
+    // A fax file is queued on the server for the number with its pages, its state comes back, and it can be
+    // removed from the queue.
+    void queueFollowRemove()
+    {
+        FaxServerClient client;
+        QVERIFY2(login(client), qPrintable(client.error()));
+        QStringList modems;
+        QVERIFY2(client.modems(&modems), qPrintable(client.error()));
+        QCOMPARE(modems, QStringList { "ttyS0: Running and idle" });
+
+        const QString id = client.submit("0579-1234", fax, "ttyS0");
+        QVERIFY2(!id.isEmpty(), qPrintable(client.error()));
+        const QString qfile = readText(spool + "/sendq/q" + id);
+        QVERIFY2(qfile.contains("\nnumber:0579-1234\n"), qPrintable(qfile));
+        QVERIFY(qfile.contains("\nmodem:ttyS0\n"));
+        // The document the server keeps is the fax file, all its pages.
+        const QStringList docs = QDir(spool + "/docq").entryList({ "doc*." + id }, QDir::Files);
+        QCOMPARE(docs.size(), 1);
+        QCOMPARE(inspectFaxTiff(spool + "/docq/" + docs.first()).pages, 2);
+
+        FaxServerClient::Job job;
+        QVERIFY(client.job(id, &job));
+        QVERIFY(job.found);
+        QVERIFY2(job.state != "DONE" && job.state != "FAILED", qPrintable(job.state));
+
+        QVERIFY2(client.removeJob(id), qPrintable(client.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(client.job(id, &job) && job.state == "FAILED", 30000);
+        QCOMPARE(job.status, QString("Job aborted by request"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(spool + "/sendq/q" + id), 30000);
+    }
+
+    // What a client gives the server is never read as a second command.
+    void unsafeArguments_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("modem");
+        QTest::newRow("command in the number") << "123\r\nJKILL 1"
+                                               << "";
+        QTest::newRow("letters in the number") << "123abc"
+                                               << "";
+        QTest::newRow("command in the modem") << "123"
+                                              << "ttyS0\r\nSITE x";
+    }
+    void unsafeArguments()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, modem);
+        FaxServerClient client;
+        QVERIFY(login(client));
+        const int before = QDir(spool + "/sendq").entryList({ "q*" }, QDir::Files).size();
+        QVERIFY(client.submit(number, fax, modem).isEmpty());
+        QVERIFY(!client.error().isEmpty());
+        QCOMPARE(QDir(spool + "/sendq").entryList({ "q*" }, QDir::Files).size(), before);
+        QVERIFY(client.isConnected());
+    }
+
+    // A server that is not there or refuses the login is told with the reason.
+    void refused_data()
+    {
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong password") << false << ""
+                                        << "wrong"
+                                        << "传真服务器拒绝登录";
+        QTest::newRow("unknown user") << false << "nobody"
+                                      << "x"
+                                      << "传真服务器拒绝登录";
+        QTest::newRow("server down") << true << ""
+                                     << ""
+                                     << "无法连接传真服务器";
+    }
+    void refused()
+    {
+        QFETCH(bool, down);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        int target = port;
+        if (down) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            target = closed.serverPort();
+        }
+        FaxServerClient client;
+        client.setTimeout(20000);
+        QVERIFY(!client.connectTo(
+            "127.0.0.1", target, user.isEmpty() ? this->user : user, password.isEmpty() ? this->password : password));
+        QVERIFY2(client.error().startsWith(reason), qPrintable(client.error()));
+        QVERIFY(!client.isConnected());
+    }
+
+    // A fax the server received rings with its caller ID, is fetched into the inbox once, and a later fax rings
+    // after it; a fax rejected here stays on the server and is not offered again.
+    void receiveOnceAndReject()
+    {
+        startDevice(true);
+        QVERIFY(thread->modemInfo().contains("ttyS0"));
+        const QString first = receiveOnServer("0579-1234");
+        QVERIFY(!first.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rec->rings, QStringList({ "", "0579-1234" }), 30000);
+        thread->requestReceive();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->recvDone, 1, 30000);
+        QVERIFY(rec->notices.contains("存入收件箱"));
+        QSqlQuery q("SELECT fax_num, customer, message_type FROM message");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("0579-1234"));
+        QCOMPARE(q.value(1).toString(), QString("金华门业"));
+        QCOMPARE(q.value(2).toString(), QString("收件"));
+
+        // A new start of the device remembers what it took.
+        startDevice(true);
+        const QString second = receiveOnServer("12345");
+        QTRY_COMPARE_WITH_TIMEOUT(rec->rings, QStringList({ "", "12345" }), 30000);
+        const int readyBefore = rec->ready;
+        thread->rejectReceive();
+        QTRY_VERIFY_WITH_TIMEOUT(rec->ready > readyBefore, 30000);
+        QVERIFY(QFile::exists(spool + "/recvq/" + second));
+        QCOMPARE(rowCount("message"), 1);
+
+        const QString third = receiveOnServer("");
+        QTRY_COMPARE_WITH_TIMEOUT(rec->rings.size(), 3, 30000);
+        QCOMPARE(rec->rings.last(), QString());
+        thread->requestReceive();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->recvDone, 1, 30000);
+        QCOMPARE(rowCount("message"), 2);
+        QCOMPARE(rec->rings.size(), 3);
+    }
+
+    // A send is queued on the server and followed; the server's reason for its end is what the user sees.
+    void sendFollowedToServerResult()
+    {
+        startDevice(true);
+        QStringList before = QDir(spool + "/sendq").entryList({ "q*" }, QDir::Files);
+        thread->requestSend("0571-8888", fax);
+        QStringList jobs;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (jobs = QDir(spool + "/sendq").entryList({ "q*" }, QDir::Files)).size() > before.size(), 30000);
+        for (const QString& b : before)
+            jobs.removeAll(b);
+        QCOMPARE(jobs.size(), 1);
+        QVERIFY(readText(spool + "/sendq/" + jobs.first()).contains("\nnumber:0571-8888\n"));
+        // The server's operator removes it.
+        FaxServerClient admin;
+        QVERIFY(login(admin));
+        QVERIFY(admin.removeJob(jobs.first().mid(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("发送失败!Job aborted by request\n"), 30000);
+        QCOMPARE(rowCount("message"), 0);
+    }
+
+    // The settings dialog chooses the fax server, tries it and lists its modems; a refused login is told there.
+    void settingsDialog()
+    {
+        QFile::remove(FaxConfig::filePath());
+        ModemSetDlg dlg;
+        QVERIFY(!dlg.gbServer->isChecked());
+        dlg.show();
+        dlg.gbServer->setChecked(true);
+        dlg.leServerHost->setText("127.0.0.1");
+        dlg.sbServerPort->setValue(port);
+        dlg.leServerUser->setText(user);
+        dlg.leServerPassword->setText("wrong");
+        QSignalSpy tested(&dlg, &ModemSetDlg::serverTested);
+        QTest::mouseClick(dlg.pbTestServer, Qt::LeftButton);
+        QVERIFY(tested.wait(30000));
+        QCOMPARE(tested.last().at(0).toBool(), false);
+        QVERIFY2(dlg.lbServerState->text().startsWith("传真服务器拒绝登录"), qPrintable(dlg.lbServerState->text()));
+        dlg.leServerPassword->setText(password);
+        QTest::mouseClick(dlg.pbTestServer, Qt::LeftButton);
+        QVERIFY(tested.wait(30000));
+        QCOMPARE(tested.last().at(0).toBool(), true);
+        QVERIFY2(dlg.lbServerState->text().contains("ttyS0"), qPrintable(dlg.lbServerState->text()));
+        QCOMPARE(dlg.cbServerModem->findText("ttyS0"), 0);
+        dlg.cbServerModem->setCurrentIndex(0);
+        QTest::mouseClick(dlg.pbOk, Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        const FaxConfig stored;
+        QVERIFY(stored.useServer());
+        QCOMPARE(stored.serverHost, QString("127.0.0.1"));
+        QCOMPARE(stored.serverPort, port);
+        QCOMPARE(stored.serverModem, QString("ttyS0"));
+        QCOMPARE(stored.serverPassword, password);
+        // The file holds the password: its owner alone reads it.
+        QCOMPARE(
+            QFile::permissions(FaxConfig::filePath()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        startDevice(true);
+        QVERIFY(thread->modemInfo().contains("ttyS0"));
+    }
+
+    // A server that is down or refuses the login leaves the program without a device, as a missing modem does.
+    void noServer_data()
+    {
+        QTest::addColumn<bool>("down");
+        QTest::newRow("server down") << true;
+        QTest::newRow("login refused") << false;
+    }
+    void noServer()
+    {
+        QFETCH(bool, down);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const int target = closed.serverPort();
+        closed.close();
+        useServer(down ? target : port, down ? password : QString("wrong"));
+        startDevice(false);
+        thread->requestSend("1", fax);
+        QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("设备无效,发送失败"), 30000);
+    }
+};
+
+QTEST_MAIN(TestFaxServer)
+#include "tst_faxserver.moc"
