@@ -2,6 +2,7 @@
 
 #include "doorextmodel.h"
 #include "doormodel.h"
+#include "ordersummary.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
 #include "stepitemmodel.h"
@@ -298,7 +299,7 @@ bool OrderItemModel::removeWithChildren()
                                           "WHERE d.`order_item_id` = ?"),
                key)
         && RecordSql::exec(QStringLiteral("DELETE FROM `door` WHERE `order_item_id` = ?"), key)
-        && deleteOutItemLabels(id) && remove(id) && guard.commit();
+        && deleteOutItemLabels(id) && remove(id) && OrderSummary::refresh(order_id) && guard.commit();
 }
 
 int OrderItemModel::getDoorCount()
