@@ -305,7 +305,15 @@ private:
         check.actual_quantity = start.bookQuantity + int(random.bounded(7)) - 3;
         check.difference = StockCheck::difference(check.virtual_quantity, check.actual_quantity);
         check.handler = QStringLiteral("浸泡");
-        return StockCheck::save(check, why) == StockCheck::Saved;
+        switch (StockCheck::save(check, start.lastCheckId, why)) {
+        case StockCheck::Saved:
+            return true;
+        case StockCheck::CountedMeanwhile:
+            *why = QStringLiteral("counted meanwhile");
+            return false;
+        default:
+            return false;
+        }
     }
 
     bool sale(QString* why)
