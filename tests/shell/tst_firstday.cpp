@@ -1,3 +1,6 @@
+#include "../entry/orderformdriver.h"
+#include "customerform.h"
+#include "customermodel.h"
 #include "designmodel.h"
 #include "designview.h"
 #include "globalparam.h"
@@ -7,16 +10,24 @@
 #include "itemselectform.h"
 #include "itemselectpanel.h"
 #include "localsetting.h"
+#include "makegivedlg.h"
 #include "orderform.h"
-#include "orderformdriver.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
+#include "roledlg.h"
+#include "roleform.h"
 #include "rowtest.h"
+#include "stamake.h"
+#include "stepitemform.h"
+#include "stepitempanel.h"
 #include "stockinform.h"
 #include "testsupport.h"
+#include "userform.h"
 #include "usermodel.h"
+#include "workerdlg.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +35,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "designdlg.h"
@@ -157,6 +170,45 @@ private slots:
             QStringList({ "框料|20", "扇料|20", "推拉料|20", "玻璃|30.3", "合页|50", "滑轮|20", "门锁|10" }));
     }
 
+    // The shop assistant's account and the first customer, through their forms.
+    void userAndCustomer()
+    {
+        UserForm user;
+        // A fresh firm has no roles yet: the first one is made from the form's role button.
+        QCOMPARE(user.cbRoles->count(), 0);
+        {
+            DialogScript roles;
+            roles
+                .then<RoleDlg>([](RoleDlg* dlg) {
+                    dlg->pbAdd->click();
+                    dlg->pbClose->click();
+                })
+                .then<RoleForm>([](RoleForm* f) {
+                    f->leRole->setText(QStringLiteral("店员"));
+                    f->pbOk->click();
+                });
+            user.tbRole->click();
+            QVERIFY(roles.finish());
+        }
+        user.leUsername->setText(QStringLiteral("小王"));
+        user.lePassword->setText(QStringLiteral("wang1"));
+        user.lePassword2->setText(QStringLiteral("wang1"));
+        user.cbRoles->setCurrentText(QStringLiteral("店员"));
+        DialogAnswer::press(QStringLiteral("OK"));
+        user.pbOk->click();
+        QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("成功"));
+        UserModel stored(QStringLiteral("小王"));
+        QCOMPARE(stored.role, QStringLiteral("店员"));
+        QVERIFY(stored.checkPassword(QStringLiteral("wang1")));
+
+        CustomerForm customer;
+        customer.setName(QStringLiteral("张三"));
+        customer.leTel->setText(QStringLiteral("13800000000"));
+        customer.pbSave->click();
+        QCOMPARE(customer.result(), int(QDialog::Accepted));
+        QCOMPARE(CustomerModel(QStringLiteral("张三")).telephone, QStringLiteral("13800000000"));
+    }
+
     // Two lines from the sample designs: their formulas fill the cutting lists, linked to the stock,
     // with no notice, and price the lines; the order is saved.
     void orderOfTwoLines()
@@ -209,6 +261,65 @@ private slots:
         click("pbSave");
         QCOMPARE(saved.count(), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `order`").toInt(), 1);
+    }
+
+    // Two workers typed into the worker list, a cutting step added to each line from its panel, and
+    // both steps given to one worker in one batch from the assignment window.
+    void workersAndBatch()
+    {
+        {
+            WorkerDlg workers;
+            workers.show();
+            for (const QString& name : { QStringLiteral("老李"), QStringLiteral("老周") }) {
+                workers.tbAdd->click();
+                QAbstractItemModel* model = workers.view->model();
+                QVERIFY(model->setData(model->index(model->rowCount() - 1, 1), name));
+            }
+            workers.pbOk->click();
+            QCOMPARE(workers.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(rows("SELECT `name` FROM `worker` ORDER BY `id`"), QStringList({ "老李", "老周" }));
+
+        StepItemPanel panel;
+        panel.show();
+        const QStringList lineIds = rows("SELECT `id` FROM `order_item` ORDER BY `id`");
+        for (const QString& line : lineIds) {
+            panel.populate(line.toInt());
+            DialogAnswer::handleNext<StepItemForm>([](StepItemForm* f) {
+                f->cbStepName->setEditText(QStringLiteral("下料"));
+                f->leQuantity->setText(QStringLiteral("1"));
+                f->lePrice->setText(QStringLiteral("8.5"));
+                f->pbSave->click();
+            });
+            panel.tbAdd->click();
+            QVERIFY(DialogAnswer::settled());
+        }
+        QCOMPARE(rows("SELECT `name`, `money`, `status` FROM `step_item` ORDER BY `id`"),
+            QStringList({ "下料|8.5|未分配", "下料|8.5|未分配" }));
+
+        StaMake assignment;
+        assignment.show();
+        assignment.tbToday->click();
+        QCOMPARE(assignment.view->model()->rowCount(), 2);
+        assignment.view->selectAll();
+        assignment.doGiveStuff();
+        MakeGiveDlg* give = assignment.findChild<MakeGiveDlg*>();
+        QVERIFY(give && give->isVisible());
+        QCOMPARE(give->twFrom->topLevelItemCount(), 2);
+        DialogAnswer::handleNext<WorkerDlg>([](WorkerDlg* dlg) {
+            const QModelIndex cell = dlg->view->model()->index(0, 1);
+            QCOMPARE(cell.data().toString(), QStringLiteral("老李"));
+            dlg->view->setCurrentIndex(cell);
+            emit dlg->view->doubleClicked(cell);
+        });
+        give->tbGive->click();
+        QVERIFY(DialogAnswer::settled());
+        give->pbSave->click();
+        QVERIFY(!give->isVisible());
+        QCOMPARE(rows("SELECT `worker`, `step`, `price` FROM `make_log` ORDER BY `step_item_id`"),
+            QStringList({ "老李|下料|8.5", "老李|下料|8.5" }));
+        QCOMPARE(rows("SELECT `status`, `worker` FROM `step_item` ORDER BY `id`"),
+            QStringList({ "已分配|老李", "已分配|老李" }));
     }
 
     // The count of the glass matches the books: a rate of 1 and no reason proposed.
