@@ -17,6 +17,9 @@
 #include "roledlg.h"
 #include "roleform.h"
 #include "rowtest.h"
+#include "screenmainwindow.h"
+#include "screenmodel.h"
+#include "screenview.h"
 #include "stamake.h"
 #include "stepitemform.h"
 #include "stepitempanel.h"
@@ -89,6 +92,8 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        // The folder's connection settings name the firm's database, for the programs that connect by them.
+        QVERIFY(TestSupport::testDbConfig().save());
         OrderLineService::install(&lines);
         UserModel::currentUser()->loadByName(UserModel::superUserName());
         reloadGlobalParameters();
@@ -320,6 +325,32 @@ private slots:
             QStringList({ "老李|下料|8.5", "老李|下料|8.5" }));
         QCOMPARE(rows("SELECT `status`, `worker` FROM `step_item` ORDER BY `id`"),
             QStringList({ "已分配|老李", "已分配|老李" }));
+    }
+
+    // The workshop screen lists both lines of the order, each with its open cutting step marked.
+    void workshopScreenShowsTheOrder()
+    {
+        workshop::MainWindow screen;
+        QVERIFY(screen.connectionBanner()->isHidden());
+        QAbstractItemModel* shown = screen.view()->model();
+        int cutting = -1;
+        for (int c = workshop::ScreenModel::ColExt1; c <= workshop::ScreenModel::ColExt9; ++c) {
+            if (shown->headerData(c, Qt::Horizontal).toString() == QStringLiteral("下料"))
+                cutting = c;
+        }
+        QVERIFY(cutting > 0);
+        QStringList lines;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            QVERIFY(shown->index(r, cutting).data().toString() != workshop::ScreenModel::noStepMarker());
+            lines << QStringList({ shown->index(r, workshop::ScreenModel::ColOrderCode).data().toString(),
+                                     shown->index(r, workshop::ScreenModel::ColCustomer).data().toString(),
+                                     shown->index(r, workshop::ScreenModel::ColProduct).data().toString() })
+                         .join(QLatin1Char('|'));
+        }
+        lines.sort();
+        const QString code = scalar("SELECT `code` FROM `order`").toString();
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(lines, QStringList({ code + "|张三|平开窗", code + "|张三|平开门" }));
     }
 
     // The count of the glass matches the books: a rate of 1 and no reason proposed.
