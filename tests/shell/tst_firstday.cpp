@@ -1,6 +1,7 @@
 #include "../entry/orderformdriver.h"
 #include "customerform.h"
 #include "customermodel.h"
+#include "deliverypanel.h"
 #include "designmodel.h"
 #include "designview.h"
 #include "globalparam.h"
@@ -14,9 +15,13 @@
 #include "orderform.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
+#include "paydlg.h"
+#include "payform.h"
 #include "roledlg.h"
 #include "roleform.h"
 #include "rowtest.h"
+#include "saleform.h"
+#include "saleitemform.h"
 #include "screenmainwindow.h"
 #include "screenmodel.h"
 #include "screenview.h"
@@ -39,6 +44,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -351,6 +357,73 @@ private slots:
         const QString code = scalar("SELECT `code` FROM `order`").toString();
         QVERIFY(!code.isEmpty());
         QCOMPARE(lines, QStringList({ code + "|张三|平开窗", code + "|张三|平开门" }));
+    }
+
+    // Three bars of sliding profile sold over the counter: the line picked from the stock, the sale
+    // stored with its money, the bars gone from the stock.
+    void profileSale()
+    {
+        SaleForm sale;
+        sale.show();
+        const int profile = itemId("推拉料");
+        DialogAnswer::handleNext<SaleItemForm>([profile](SaleItemForm* line) {
+            line->tbBrowse->click();
+            QVERIFY(line->picker() && line->picker()->isVisible());
+            // The picker opens on the profile warehouse; the first day's items lie in another.
+            line->picker()->findChild<QToolButton*>(QStringLiteral("tbAllWarehouse"))->click();
+            line->picker()->selectRowById(profile);
+            QCOMPARE(line->leName->text(), QStringLiteral("推拉料"));
+            line->leCount->setText(QStringLiteral("3"));
+            QCOMPARE(line->leMoney->text(), QStringLiteral("36.00"));
+            line->pbSave->click();
+        });
+        sale.tbAdd->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(sale.leMoneySum->text(), QStringLiteral("36.00"));
+        sale.leCustomer->setText(QStringLiteral("张三"));
+        sale.leMoneyGet->setText(QStringLiteral("36"));
+        sale.pbOk->click();
+        QCOMPARE(sale.result(), int(QDialog::Accepted));
+        QCOMPARE(rows("SELECT `customer`, `money_sum`, `money_get` FROM `sale`"), QStringList({ "张三|36|36" }));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `id` = ?"), { profile }).toDouble(), 17.0);
+    }
+
+    // A deposit on the order from its payments dialog: what is left and the status follow.
+    void payment()
+    {
+        const int order = scalar("SELECT `id` FROM `order`").toInt();
+        // The lines are priced by their area: 1.8 m² at 320 and 1.89 m² at 450.
+        QCOMPARE(rows("SELECT `money` FROM `order_item` ORDER BY `id`"), QStringList({ "576", "850.5" }));
+        PayDlg payments;
+        payments.populate(order);
+        QCOMPARE(payments.leMoneySum->text(), QStringLiteral("1426.50"));
+        DialogAnswer::handleNext<PayForm>([](PayForm* form) {
+            QCOMPARE(form->leMoneyLeft->text(), QStringLiteral("1426.50"));
+            form->lePayMoney->setText(QStringLiteral("500"));
+            form->pbOk->click();
+        });
+        payments.pbAdd->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(payments.leMoneyLeft->text(), QStringLiteral("926.50"));
+        QCOMPARE(payments.lStatus->text(), QStringLiteral("未付清"));
+        QCOMPARE(rows("SELECT `pay_money`, `money_left` FROM `pay`"), QStringList({ "500|926.5" }));
+    }
+
+    // The order's delivery from the delivery dock: the customer's telephone proposed, the freight stored.
+    void delivery()
+    {
+        const int order = scalar("SELECT `id` FROM `order`").toInt();
+        DeliveryPanel panel;
+        panel.show();
+        panel.setOrder(order);
+        QCOMPARE(panel.deliveryId(), -1);
+        panel.leCost->setText(QStringLiteral("30"));
+        panel.leBillCode->setText(QStringLiteral("SF001"));
+        panel.tbSave->click();
+        QCOMPARE(panel.lStatus->text(), QStringLiteral("保存成功"));
+        QCOMPARE(rows("SELECT `order_id`, `customer_tel`, `cost`, `biil_code` FROM `delivery`"),
+            QStringList({ QStringLiteral("%1|13800000000|30|SF001").arg(order) }));
     }
 
     // The count of the glass matches the books: a rate of 1 and no reason proposed.
