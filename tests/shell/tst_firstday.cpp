@@ -12,6 +12,7 @@
 #include "itemselectpanel.h"
 #include "localsetting.h"
 #include "makegivedlg.h"
+#include "orderfilter.h"
 #include "orderform.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
@@ -26,6 +27,10 @@
 #include "screenmodel.h"
 #include "screenview.h"
 #include "stamake.h"
+#include "staorder.h"
+#include "staorderitem.h"
+#include "staoutitem.h"
+#include "statisticwindow.h"
 #include "stepitemform.h"
 #include "stepitempanel.h"
 #include "stockinform.h"
@@ -424,6 +429,31 @@ private slots:
         QCOMPARE(panel.lStatus->text(), QStringLiteral("保存成功"));
         QCOMPARE(rows("SELECT `order_id`, `customer_tel`, `cost`, `biil_code` FROM `delivery`"),
             QStringList({ QStringLiteral("%1|13800000000|30|SF001").arg(order) }));
+    }
+
+    // The statistics of the day, asked from the order list's search dock: the order with its payment,
+    // its lines and their cutting lists, summed as people count them.
+    void statistics()
+    {
+        StatisticWindow window;
+        window.show();
+        window.orderPanel()->tbFilter->click();
+        auto* search = window.orderPanel()->view->findChild<OrderFilter*>();
+        QVERIFY(search && search->isVisible());
+        search->pbFilter->click();
+        QTRY_COMPARE(window.orderPanel()->view->model()->rowCount(), 1);
+        QCOMPARE(window.orderPanel()->lMoneySum->text(), QStringLiteral("1426.50元"));
+        QCOMPARE(window.orderPanel()->lMoneyGet->text(), QStringLiteral("500.00元"));
+        QCOMPARE(window.orderPanel()->lMoneyLeft->text(), QStringLiteral("926.50元"));
+        QTRY_COMPARE(window.orderItemPanel()->view->model()->rowCount(), 2);
+        QCOMPARE(window.orderItemPanel()->lMoney->text(), QStringLiteral("1426.50元"));
+        QCOMPARE(window.orderItemPanel()->lArea->text(), QStringLiteral("3.69平方"));
+        // Pieces are the leaves the sizes carry in brackets: two and one.
+        QCOMPARE(window.orderItemPanel()->lPdtCount->text(), QStringLiteral("3件"));
+        QTRY_COMPARE(window.outItemPanel()->view->model()->rowCount(), 13);
+        QCOMPARE(window.outItemPanel()->lCount->text(), QStringLiteral("30件"));
+        // The rows' totals: millimetres of profile, square metres of glass, pieces of hardware.
+        QCOMPARE(window.outItemPanel()->lQuantity->text(), QStringLiteral("24170.62"));
     }
 
     // The count of the glass matches the books: a rate of 1 and no reason proposed.
