@@ -18,6 +18,8 @@
 #include "orderline.h"
 #include "paydlg.h"
 #include "payform.h"
+#include "printforms.h"
+#include "printwizard.h"
 #include "roledlg.h"
 #include "roleform.h"
 #include "rowtest.h"
@@ -45,13 +47,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <unistd.h>
 
 #include "designdlg.h"
 
@@ -456,6 +462,47 @@ private slots:
         QCOMPARE(window.outItemPanel()->lQuantity->text(), QStringLiteral("24170.62"));
     }
 
+    // The customer's confirmation from the print console: both lines with their money, the subtotal's
+    // figures under their own columns, and a real print counted.
+    void confirmationPrinted()
+    {
+        const int order = scalar("SELECT `id` FROM `order`").toInt();
+        PrintWizard console;
+        console.show();
+        console.setOrderIds({ order });
+        QAbstractButton* confirmation = console.formButtons->button(PrintForms::OrderConfirmForm);
+        QVERIFY(confirmation && confirmation->isEnabled());
+        confirmation->click();
+        QCOMPARE(console.reportType, int(PrintForms::OrderConfirmForm));
+        const QString html = console.view->currentHtml();
+        const auto cells = [&html](const char* firstCell, const QString& tag) {
+            const int at = html.indexOf(QStringLiteral("<%1>%2</%1>").arg(tag, QString::fromUtf8(firstCell)));
+            const int start = html.lastIndexOf(QStringLiteral("<tr>"), at);
+            const QString row = html.mid(start, html.indexOf(QStringLiteral("</tr>"), at) - start);
+            QStringList out;
+            QRegularExpressionMatchIterator it
+                = QRegularExpression(QStringLiteral("<%1>(.*?)</%1>").arg(tag)).globalMatch(row);
+            while (it.hasNext())
+                out << it.next().captured(1).replace(QStringLiteral("&nbsp;"), QString());
+            return at < 0 ? QStringList() : out;
+        };
+        QCOMPARE(cells("产品名称", QStringLiteral("th")),
+            QStringList({ "产品名称", "产品编号", "颜色", "描述", "规格", "扇数", "数量", "单价", "金额", "尺寸" }));
+        QCOMPARE(cells("平开窗", QStringLiteral("td")).mid(5, 4), QStringList({ "2", "1.8", "320.00", "576.00" }));
+        QCOMPARE(cells("平开门", QStringLiteral("td")).mid(5, 4), QStringList({ "1", "1.89", "450.00", "850.50" }));
+        QCOMPARE(cells("小计", QStringLiteral("td")),
+            QStringList({ "小计", "", "", "", "", "3", "3.69", "", "1426.50", "" }));
+        QTemporaryDir out;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(QStringLiteral("confirmation.pdf")));
+        QVERIFY(console.print(&printer));
+        QVERIFY(QFileInfo(printer.outputFileName()).size() > 0);
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = ?"), { order }).toInt(),
+            1);
+    }
+
     // The count of the glass matches the books: a rate of 1 and no reason proposed.
     void stockCheckAgrees()
     {
@@ -474,5 +521,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFirstDay)
+int main(int argc, char** argv)
+{
+    // The print console's browser engine refuses to run as root with its sandbox on.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestFirstDay test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_firstday.moc"
