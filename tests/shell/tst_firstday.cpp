@@ -16,10 +16,15 @@
 #include "orderform.h"
 #include "orderitemmodel.h"
 #include "orderline.h"
+#include "orderprintroad.h"
+#include "orderview.h"
 #include "paydlg.h"
 #include "payform.h"
 #include "printforms.h"
 #include "printwizard.h"
+#include "reportselectpanel.h"
+#include "reportview.h"
+#include "reportwindow.h"
 #include "roledlg.h"
 #include "roleform.h"
 #include "rowtest.h"
@@ -36,6 +41,7 @@
 #include "stepitemform.h"
 #include "stepitempanel.h"
 #include "stockinform.h"
+#include "systemparamdlg.h"
 #include "testsupport.h"
 #include "userform.h"
 #include "usermodel.h"
@@ -47,6 +53,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,6 +122,8 @@ private slots:
         UserModel::currentUser()->loadByName(UserModel::superUserName());
         reloadGlobalParameters();
         LocalSetting::setValue(QStringLiteral("inventory_warning"), false);
+        // A new desktop has not chosen the report system yet (an earlier run of this test has).
+        LocalSetting::setValue(QStringLiteral("report_system"), QStringLiteral("false"));
     }
     void cleanupTestCase()
     {
@@ -501,6 +510,51 @@ private slots:
         QCOMPARE(
             scalar(QStringLiteral("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = ?"), { order }).toInt(),
             1);
+    }
+
+    // The report system chosen in the system parameters, the order's standard report rendered from the
+    // order list with the customer and both lines, and printed.
+    void reportRendered()
+    {
+        {
+            SystemParamDlg parameters;
+            QVERIFY(!parameters.cbReport->isChecked());
+            QTest::mouseClick(parameters.cbReport, Qt::LeftButton);
+        }
+        OrderView::Hooks hooks = OrderView::hooks();
+        hooks.createPrinting = [](OrderView* list) -> OrderPrinting* { return new OrderPrintRoad(list); };
+        OrderView::setHooks(hooks);
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        // The report connection a login opens beside the work connection.
+        QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), QStringLiteral("quarn")).open());
+
+        OrderView list;
+        list.show();
+        list.filterByDate(QDate::currentDate());
+        QCOMPARE(list.model()->rowCount(), 1);
+        list.selectRow(0);
+        list.report();
+        auto* window = qobject_cast<ReportWindow*>(static_cast<OrderPrintRoad*>(list.printing())->reportWizard());
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->selectPanel()->list->selectReport(QStringLiteral("std")));
+        window->selectPanel()->list->doSelected();
+        QVERIFY(window->engine().output());
+        const QString text = window->engine().output()->plainText();
+        for (const char* shown : { "客户: 张三", "平开窗", "平开门", "576.00", "850.50", "1426.50" })
+            QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
+
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+        DialogAnswer::handleNext<QPrintDialog>([&pdf](QPrintDialog* d) {
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(pdf);
+            d->done(QDialog::Accepted);
+        });
+        window->printReport();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(rows("SELECT `last_print_type`, `print_count` FROM `order_item` ORDER BY `id`"),
+            QStringList({ "std|1", "std|1" }));
     }
 
     // The count of the glass matches the books: a rate of 1 and no reason proposed.
