@@ -2,6 +2,7 @@
 
 #include "columncaptions.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "transactionguard.h"
 
 #include <QSqlError>
@@ -54,7 +55,18 @@ bool DeliveryModel::load(int deliveryId)
 
 bool DeliveryModel::save()
 {
-    return saveRecord();
+    m_orderGone = false;
+    return RetryingTransaction::run({ this }, [this] {
+        // The order is held while its delivery is written, so a deletion of it elsewhere either comes
+        // first and is seen here, or waits for this save.
+        if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { order_id })
+                 .isValid()) {
+            setSaveError(whyNoRow());
+            m_orderGone = saveError() == RowMissing;
+            return false;
+        }
+        return saveRecord();
+    });
 }
 
 bool DeliveryModel::loadByOrderId(int orderId)

@@ -36,9 +36,12 @@ public:
     ~DeliveryModel() override;
 
     bool load(int id);
-    // INSERT of a new delivery (id then takes the new row's), else UPDATE; a row deleted elsewhere is
-    // a failure (saveError() RowMissing).
+    // INSERT of a new delivery (id then takes the new row's), else UPDATE, with the order row locked in
+    // the same transaction: a row deleted elsewhere is a failure (saveError() RowMissing), and so is an
+    // order deleted elsewhere (orderGone() then true), nothing stored.
     bool save();
+    // After a failed save: the delivery's order was gone.
+    bool orderGone() const { return m_orderGone; }
     // Loads the order's first delivery; false (id -1, order_id set) when it has none.
     bool loadByOrderId(int orderId);
     // The next save() inserts a new row.
@@ -71,4 +74,7 @@ protected:
     int& recordId() override { return id; }
     // An edit of the list that reaches no row (deleted elsewhere) fails instead of vanishing.
     bool updateRowInTable(int row, const QSqlRecord& values) override;
+
+private:
+    bool m_orderGone = false;
 };

@@ -40,6 +40,9 @@ void DeliveryPanel::setOrder(int orderId)
     teBillNote->clear();
     m_deliveryId = -1;
     m_orderId = orderId;
+    // The order the dock saves under is always in sight.
+    const QString code = orderId >= 0 ? OrderModel::getCodeById(orderId) : QString();
+    lOrderCode->setText(code);
     DeliveryModel delivery(-1);
     if (delivery.loadByOrderId(orderId)) {
         m_deliveryId = delivery.id;
@@ -58,9 +61,8 @@ void DeliveryPanel::setOrder(int orderId)
         lePackage->setText(delivery.package);
         return;
     }
-    OrderModel order(orderId);
-    orderCode = order.code;
-    customer = order.customer;
+    orderCode = code;
+    customer = OrderModel::getCustomerById(orderId);
     CustomerModel buyer(customer);
     customerTel = buyer.telephone;
     leCompany->setText(buyer.delivery);
@@ -96,6 +98,8 @@ void DeliveryPanel::save()
     if (!delivery.save()) {
         lStatus->setText(tr("保存失败"));
         lStatus->setToolTip(delivery.saveErrorText());
+        if (delivery.orderGone())
+            XInfoDlg::information(this, tr("提示"), tr("保存失败:这个订单已被其他用户删除。"));
         return;
     }
     // The next save of this order updates the row just stored instead of adding another.

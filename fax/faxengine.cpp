@@ -5,6 +5,8 @@
 #include "serverfaxengine.h"
 #include "spoolfaxengine.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 std::unique_ptr<FaxEngine> FaxEngine::create(const FaxConfig& config)
@@ -30,6 +32,20 @@ QString FaxEngine::spoolFolder(const QString& port)
     if (port.isEmpty())
         return QString();
     return programDir() + QStringLiteral("/faxmodem/") + port;
+}
+
+bool FaxEngine::preparePort(const QString& port, QString* error)
+{
+    const QString folder = spoolFolder(port);
+    if (folder.isEmpty()) {
+        *error = QCoreApplication::translate("FaxEngine", "端口名 \"%1\" 无效").arg(port);
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        *error = QCoreApplication::translate("FaxEngine", "无法创建 %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    return true;
 }
 
 void NoFaxEngine::probe(const FaxEventSink& sink)

@@ -67,6 +67,9 @@ public:
     static std::unique_ptr<FaxEngine> create(const FaxConfig& config);
     // The spool folder of a port (empty for an unusable port).
     static QString spoolFolder(const QString& port);
+    // Makes what the engine needs to serve the port (the simulated modem's spool folder), so that a port chosen
+    // in the settings works without a hand-made folder. False with the reason when it cannot be made.
+    static bool preparePort(const QString& port, QString* error);
 };
 
 // No fax device: a probe finds nothing at once and no instance opens.

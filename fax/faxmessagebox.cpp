@@ -22,6 +22,7 @@ FaxMessageBox::FaxMessageBox(QWidget* parent)
     connect(m_thread, &FaxThread::findModem, this, &FaxMessageBox::showDeviceState);
     connect(m_thread, &FaxThread::notify, this, &FaxMessageBox::showExtMessage);
     connect(m_thread, &FaxThread::faxReady, this, &FaxMessageBox::doFaxReady);
+    connect(m_thread, &FaxThread::faxCallEnded, this, &FaxMessageBox::doCallEnded);
     connect(m_thread, &FaxThread::faxRecvDone, this, &FaxMessageBox::refreshFaxMessageInfo);
     connect(m_thread, &FaxThread::faxSendDone, this, &FaxMessageBox::refreshFaxMessageInfo);
     connect(m_thread, &FaxThread::sFaxMessageChanged, this, &FaxMessageBox::refreshFaxMessageInfo);
@@ -77,6 +78,7 @@ FaxMessageBox::FaxMessageBox(QWidget* parent)
         if (m_confirm->mode() == FaxConfirmDlg::Send) {
             removeScratchPrintout(m_file);
             m_file.clear();
+            m_taken = nullptr;
         }
     });
     setMinimumHeight(30);
@@ -104,12 +106,13 @@ void FaxMessageBox::showExtMessage(const QString& text)
     m_message->setText(text.trimmed());
 }
 
-void FaxMessageBox::sendFaxFile(const QString& faxNumber, const QString& fileName)
+void FaxMessageBox::sendFaxFile(const QString& faxNumber, const QString& fileName, std::function<void()> taken)
 {
-    // A printout still waiting in the dialog is replaced by the newer one.
+    // A printout still waiting in the dialog is replaced by the newer one, and was never faxed.
     if (m_confirm->isVisible() && m_confirm->mode() == FaxConfirmDlg::Send && m_file != fileName)
         removeScratchPrintout(m_file);
     m_file = fileName;
+    m_taken = std::move(taken);
     m_confirm->prepareSend(faxNumber);
     m_confirm->show();
     m_confirm->raise();
@@ -182,8 +185,17 @@ void FaxMessageBox::faxConfirmed()
             m_thread->requestReceive();
         return;
     }
-    if (m_confirm->mode() == FaxConfirmDlg::Send)
-        m_thread->sendFaxFile(number, m_file, m_confirm->okPressed() ? 1 : 2);
+    if (m_confirm->mode() != FaxConfirmDlg::Send)
+        return;
+    m_thread->sendFaxFile(number, m_file, m_confirm->okPressed() ? 1 : 2);
+    if (const std::function<void()> taken = std::exchange(m_taken, nullptr))
+        taken();
+}
+
+void FaxMessageBox::doCallEnded()
+{
+    if (m_confirm->isVisible() && m_confirm->mode() == FaxConfirmDlg::Receive)
+        m_confirm->hide();
 }
 
 void FaxMessageBox::showMessageCounts(bool show)

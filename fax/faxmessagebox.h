@@ -20,7 +20,7 @@ public:
     explicit FaxMessageBox(QWidget* parent = nullptr);
 
     // Keeps the file and asks to send it to the number; returns at once.
-    void sendFaxFile(const QString& faxNumber, const QString& fileName) override;
+    void sendFaxFile(const QString& faxNumber, const QString& fileName, std::function<void()> taken) override;
     QPushButton* button() override { return this; }
     FaxConfirmDlg* confirmDialog() const { return m_confirm; }
     QString fileToSend() const { return m_file; }
@@ -37,6 +37,7 @@ private slots:
     void doFaxRecv();
     void doFaxSend(int percent);
     void doFaxReady();
+    void doCallEnded();
     void showDeviceState(bool found);
     void faxConfirmed();
 
@@ -48,6 +49,7 @@ private:
     FaxThread* m_thread;
     FaxConfirmDlg* m_confirm;
     QString m_file;
+    std::function<void()> m_taken;
     QLabel* m_message;
     QLabel* m_loading;
     QLabel* m_deviceIcon;

@@ -70,13 +70,13 @@ FaxThread::Input FaxThread::take()
     return input;
 }
 
-void FaxThread::requestSend(const QString& number, const QString& file)
+void FaxThread::requestSend(const QString& number, const QString& file, int messageId)
 {
     if (!m_modemFound) {
         emit notify(tr("设备无效,发送失败"), -1);
         return;
     }
-    post({ Input::Send, {}, number, file, 0 });
+    post({ Input::Send, {}, number, file, 0, messageId });
 }
 
 void FaxThread::requestReceive()
@@ -198,7 +198,7 @@ void FaxThread::run()
 void FaxThread::openModem()
 {
     m_sending.reset();
-    m_receiving = m_ringing = false;
+    m_receiving = m_ringing = m_rejected = false;
     m_modemOpen = m_engine->open(
         [this](const FaxEngineEvent& e) {
             post({ Input::Event, e, {}, {}, 0 });
@@ -232,8 +232,10 @@ void FaxThread::handleRequest(const Input& input)
             emit notify(tr("设备无效,发送失败"), -1);
             return;
         }
-        m_sendQueue.push_back({ input.number, input.file, false });
-        if (m_modemOpen)
+        m_sendQueue.push_back({ input.number, input.file, false, input.messageId });
+        if (m_ringing)
+            noteWaitingForCall();
+        else if (m_modemOpen)
             m_engine->signalIdle();
         return;
     case Input::Receive:
@@ -245,8 +247,10 @@ void FaxThread::handleRequest(const Input& input)
     case Input::Reject:
         m_receivePending = false;
         emit notify(tr("拒绝接收"), -1);
-        if (m_modemOpen && m_ringing)
+        if (m_modemOpen && m_ringing) {
+            m_rejected = true;
             m_engine->abortFax();
+        }
         return;
     case Input::Convert:
         convertAndHandOver(input);
@@ -277,12 +281,14 @@ void FaxThread::convertAndHandOver(const Input& input)
     }
     if (input.mode == 1) {
         if (!m_modemFound) {
+            keepAsDraft(input.number, file, tr("设备无效,发送失败"));
             QFile::remove(file);
-            emit notify(tr("设备无效,发送失败"), -1);
             return;
         }
         m_sendQueue.push_back({ input.number, file, true });
-        if (m_modemOpen)
+        if (m_ringing)
+            noteWaitingForCall();
+        else if (m_modemOpen)
             m_engine->signalIdle();
         return;
     }
@@ -296,6 +302,24 @@ void FaxThread::convertAndHandOver(const Input& input)
     }
     emit notify(tr("存入草稿"), -1);
     emit sFaxMessageChanged();
+}
+
+void FaxThread::keepAsDraft(const QString& number, const QString& file, const QString& reason)
+{
+    QString error;
+    if (!openConnection()
+        || !MessageModel::addMessage(number, file, MessageModel::draftType(), &error, connectionName(), reason)) {
+        emit notify(tr("%1; 存入草稿失败: %2").arg(reason, error), -1);
+        emit sError(error);
+        return;
+    }
+    emit notify(tr("%1,已存入草稿").arg(reason), -1);
+    emit sFaxMessageChanged();
+}
+
+void FaxThread::noteWaitingForCall()
+{
+    emit notify(tr("来电响铃中,%1 份传真等来电结束后发送").arg(m_sendQueue.size()), -1);
 }
 
 void FaxThread::handleEvent(const FaxEngineEvent& e)
@@ -312,6 +336,7 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
             m_sending = m_sendQueue.front();
             m_sendQueue.pop_front();
             m_lastResultOk = false;
+            m_lastError.clear();
             emit notify(tr("开始发送到 %1 ...").arg(m_sending->number), 0);
             m_engine->sendFax(m_sending->number, m_sending->file);
         }
@@ -321,8 +346,14 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
         if (m_sending) {
             const SendJob job = *m_sending;
             m_sending.reset();
-            if (m_lastResultOk)
+            if (m_lastResultOk) {
                 storeSent(job);
+            } else {
+                const QString reason = m_lastError.isEmpty() ? tr("发送失败!") : m_lastError;
+                if (job.removeAfter)
+                    keepAsDraft(job.number, job.file, reason);
+                emit faxSendFailed(job.messageId, reason);
+            }
             if (job.removeAfter)
                 QFile::remove(job.file);
         } else if (m_receiving) {
@@ -331,7 +362,13 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
                 storeReceived();
             QFile::remove(m_receiveFile);
             m_receiveFile.clear();
+        } else if (m_ringing) {
+            // A real caller gives up after some rings; what waited behind the call goes out now.
+            if (!m_rejected)
+                emit notify(tr("来电无人接听,对方已挂断"), -1);
+            emit faxCallEnded();
         }
+        m_rejected = false;
         m_ringing = false;
         m_receivePending = false;
         m_caller.clear();
@@ -373,15 +410,25 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         qDebug("%s", qPrintable(e.text));
         break;
     case FaxEngineEvent::Idle:
+        // Faxes held back by a ringing call are not ready to go.
+        if (m_ringing && !m_sendQueue.empty() && !m_receivePending) {
+            noteWaitingForCall();
+            break;
+        }
         emit notify(tr("传真等待..."), -1);
         emit faxReady();
         break;
     case FaxEngineEvent::Ring:
-        // Each call starts without a caller: a call without caller ID is never filed under the last caller.
+        // The line rings again and again for one call: the call is announced at its first ring. Each call starts
+        // without a caller: a call without caller ID is never filed under the last caller.
+        if (m_ringing)
+            break;
         m_caller.clear();
         m_ringing = true;
         emit notify(tr("来电响铃"), -1);
         emit faxRing(QString());
+        if (!m_sendQueue.empty())
+            noteWaitingForCall();
         break;
     case FaxEngineEvent::ReceiveStart:
         emit notify(tr("开始接收..."), -1);
@@ -390,6 +437,7 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
     case FaxEngineEvent::SendStart:
         emit notify(tr("开始发送..."), -1);
         emit faxSending(0);
+        emit faxSendProgress(m_sending ? m_sending->messageId : -1, 0);
         break;
     case FaxEngineEvent::ParamsList:
     case FaxEngineEvent::ParamsListRemote:
@@ -404,6 +452,7 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         break;
     case FaxEngineEvent::Progress:
         emit faxSending(e.percent);
+        emit faxSendProgress(m_sending ? m_sending->messageId : -1, e.percent);
         break;
     case FaxEngineEvent::Result:
         if (e.result == 1) {
@@ -411,6 +460,7 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
             emit notify(m_receiving ? tr("接收成功!") : tr("发送成功!"), 100);
         } else {
             m_lastResultOk = false;
+            m_lastError = e.text;
             emit notify((m_receiving ? tr("接收失败!") : tr("发送失败!")) + e.text + QLatin1Char('\n'), -1);
             emit sError(e.text);
             m_receivePending = false;

@@ -26,14 +26,16 @@ public:
     // Asks the running thread to stop (a fax in progress is aborted, the modem closed) and waits for it.
     static void shutdown();
 
-    // Queues a fax file (fax-ready TIFF) for sending; refused ("设备无效,发送失败") without a modem.
-    void requestSend(const QString& number, const QString& file);
+    // Queues a fax file (fax-ready TIFF) for sending; refused ("设备无效,发送失败") without a modem. The progress
+    // of the send is reported under the id of the message it was sent from (-1: none).
+    void requestSend(const QString& number, const QString& file, int messageId = -1);
     // Answers the ringing call at the modem's next idle.
     void requestReceive();
     // Drops the ringing call.
     void rejectReceive();
     // Converts a PDF printout on the device thread, then sends it (mode 1) or files it as a draft (mode 2).
-    // A failed conversion is reported and neither sent nor filed.
+    // A failed conversion is reported and neither sent nor filed; a printout that cannot be sent (no modem, or
+    // the send failed) is filed as a draft with the reason in its state.
     void sendFaxFile(const QString& number, const QString& pdfPath, int mode);
     // Runs the start sequence again with the current settings: the running thread closes its modem first;
     // a thread that is not running is started.
@@ -64,6 +66,12 @@ signals:
     void faxSendDone();
     void faxReady();
     void faxSending(int percent);
+    // The progress of the send of that message; -1 for a printout that has no message yet.
+    void faxSendProgress(int messageId, int percent);
+    // The send of that message failed, with the engine's reason.
+    void faxSendFailed(int messageId, const QString& reason);
+    // The incoming call ended without being received: the caller hung up or the user refused it.
+    void faxCallEnded();
     void faxRecving(int percent);
     void sFaxMessageChanged();
     void sError(const QString& reason);
@@ -80,11 +88,14 @@ private:
         QString number;
         QString file;
         int mode = 0;
+        int messageId = -1;
     };
     struct SendJob {
         QString number;
         QString file;
+        // A printout: its fax file is the thread's own, and a failed send keeps it as a draft.
         bool removeAfter = false;
+        int messageId = -1;
     };
 
     void post(Input input);
@@ -97,6 +108,10 @@ private:
     void closeModem();
     void convertAndHandOver(const Input& input);
     void storeSent(const SendJob& job);
+    // Files the fax of a printout that could not be sent as a draft with the reason.
+    void keepAsDraft(const QString& number, const QString& file, const QString& reason);
+    // Tells that queued faxes wait for the ringing call to end.
+    void noteWaitingForCall();
     void storeReceived();
     QString newWorkFile() const;
     QString connectionName() const;
@@ -119,6 +134,8 @@ private:
     bool m_receiving = false;
     bool m_ringing = false;
     bool m_lastResultOk = false;
+    QString m_lastError;
+    bool m_rejected = false;
     QString m_caller;
     QString m_receiveFile;
     bool m_restart = false;

@@ -94,7 +94,9 @@ void FaxWindow::setupFax()
     connect(m_thread, &FaxThread::faxRing, this, &FaxWindow::showFaxRing);
     connect(m_thread, &FaxThread::findModem, this, &FaxWindow::showModemStateUi);
     connect(m_thread, &FaxThread::notify, this, &FaxWindow::showFaxState);
-    connect(m_thread, &FaxThread::faxSending, this, &FaxWindow::showFaxSendingState);
+    connect(m_thread, &FaxThread::faxSendProgress, this, &FaxWindow::showFaxSendingState);
+    connect(m_thread, &FaxThread::faxSendFailed, this, &FaxWindow::showFaxSendFailed);
+    connect(m_thread, &FaxThread::faxCallEnded, this, &FaxWindow::hideCallNotice);
     connect(m_thread, &FaxThread::sError, this, &FaxWindow::showFaxError);
     connect(m_thread, &FaxThread::faxRecving, this, &FaxWindow::showFaxRecving);
     // The boxes follow what the device files.
@@ -192,21 +194,39 @@ void FaxWindow::sendFax()
         QMessageBox::information(this, tr("提示"), tr("传真设备不可用"));
         return;
     }
-    m_sendingId = model->index(current.row(), MessageModel::IdColumn).data().toInt();
-    m_thread->requestSend(number, path);
+    m_thread->requestSend(number, path, model->index(current.row(), MessageModel::IdColumn).data().toInt());
 }
 
-void FaxWindow::showFaxSendingState(int percent)
+void FaxWindow::showFaxSendingState(int messageId, int percent)
 {
-    if (m_sendingId < 0)
+    // The device thread names the message each progress belongs to, so queued sends each fill their own row,
+    // and a printout (no message yet) fills none.
+    if (messageId < 0)
         return;
-    // The row is found by its id, so the progress lands in the fax being sent whatever the list shows now.
-    MessageModel message(m_sendingId);
-    if (message.id != m_sendingId)
+    MessageModel message(messageId);
+    if (message.id != messageId)
         return;
     message.state = tr("已发送 ") + QLatin1Char('~') + QString::number(percent);
     if (message.save())
         m_view->refresh();
+}
+
+void FaxWindow::showFaxSendFailed(int messageId, const QString& reason)
+{
+    if (messageId < 0)
+        return;
+    MessageModel message(messageId);
+    if (message.id != messageId)
+        return;
+    message.state = tr("发送失败: %1").arg(translateError(reason));
+    if (message.save())
+        m_view->refresh();
+}
+
+void FaxWindow::hideCallNotice()
+{
+    if (m_notify)
+        m_notify->hide();
 }
 
 void FaxWindow::showFaxState(const QString& text, int)

@@ -15,7 +15,7 @@ class QDateEdit;
 
 // The fax window: the fax boxes by day or by search in the middle, the box buttons and device state on the left,
 // the preview on the right, the device's notices at the bottom. It sends the chosen fax, answers calls through
-// its notice, edits the modem settings and writes the sending progress into the row of the fax being sent.
+// its notice, edits the modem settings and writes the sending progress into the row of each fax being sent.
 class FaxWindow : public QMainWindow, public Ui::FaxWindow {
     Q_OBJECT
 public:
@@ -27,8 +27,6 @@ public:
     FaxStatusPanel* statusPanel() const { return m_status; }
     QDateEdit* dateEdit() const { return m_date; }
     NotifyDlg* notifyDialog() const { return m_notify; }
-    // The id of the message whose sending progress the window shows; -1 when none.
-    int sendingId() const { return m_sendingId; }
     // The engine's error texts as the user reads them.
     static QString translateError(const QString& text);
     static QString productTitle();
@@ -52,7 +50,9 @@ private slots:
     void toNext();
     void today();
     void showFaxState(const QString& text, int code);
-    void showFaxSendingState(int percent);
+    void showFaxSendingState(int messageId, int percent);
+    void showFaxSendFailed(int messageId, const QString& reason);
+    void hideCallNotice();
     void showFaxError(const QString& text);
     void showFaxRecving(int percent);
 
@@ -67,5 +67,4 @@ private:
     QDateEdit* m_date;
     FaxThread* m_thread = nullptr;
     NotifyDlg* m_notify = nullptr;
-    int m_sendingId = -1;
 };

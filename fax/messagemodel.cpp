@@ -4,6 +4,7 @@
 #include "faxsharemodel.h"
 #include "phonebookmodel.h"
 #include "recordsql.h"
+#include "transactionguard.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 MessageModel::MessageModel(QObject* parent)
     : LookupListModel(QStringLiteral("message"), parent,
@@ -73,7 +76,7 @@ QString MessageModel::trashMark()
 }
 
 bool MessageModel::addMessage(const QString& faxNum, const QString& filePath, const QString& messageType,
-    QString* error, const QString& connection)
+    QString* error, const QString& connection, const QString& state)
 {
     QSqlDatabase db = connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection);
     const QString number = faxNum.left(kFaxNumLength);
@@ -92,8 +95,10 @@ bool MessageModel::addMessage(const QString& faxNum, const QString& filePath, co
     file.close();
     const QString customer = PhoneBookModel::nameFor(number, connection);
 
+    std::optional<TransactionGuard> guard;
     auto fail = [&](const QString& why) {
-        db.rollback();
+        if (guard)
+            guard->rollback();
         QFile::remove(local);
         if (error)
             *error = why;
@@ -102,17 +107,19 @@ bool MessageModel::addMessage(const QString& faxNum, const QString& filePath, co
     };
     if (bytes.isEmpty())
         return fail(tr("无法读取传真文件 %1").arg(local));
-    if (!db.transaction())
+    guard.emplace(db);
+    if (!guard->isActive())
         return fail(db.lastError().text());
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO `message` (`title`, `fax_num`, `customer`, `message_type`, "
                                   "`schedule_time`, `finish_time`, `fax_file`, `state`, `note`, `is_trash`) "
-                                  "VALUES (NULL, ?, ?, ?, NULL, ?, ?, NULL, NULL, NULL)"));
+                                  "VALUES (NULL, ?, ?, ?, NULL, ?, ?, ?, NULL, NULL)"));
     insert.addBindValue(number);
     insert.addBindValue(customer.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(customer));
     insert.addBindValue(messageType);
     insert.addBindValue(QDateTime::currentDateTime());
     insert.addBindValue(name);
+    insert.addBindValue(state.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(state));
     if (!insert.exec())
         return fail(insert.lastError().text());
     QSqlQuery share(db);
@@ -121,7 +128,7 @@ bool MessageModel::addMessage(const QString& faxNum, const QString& filePath, co
     share.addBindValue(bytes);
     if (!share.exec())
         return fail(share.lastError().text());
-    if (!db.commit())
+    if (!guard->commit())
         return fail(db.lastError().text());
     return true;
 }

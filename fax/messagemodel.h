@@ -35,9 +35,10 @@ public:
     // Files a fax: the file made fax-ready as a new file of the fax folder, its shared copy in `fax_share` and
     // the `message` row, all three or none. The number is cut to what `fax_num` holds; the customer is the phone
     // book's name for it. Runs on the given connection (empty: the default one), so the device thread files on
-    // a connection of its own. False with the reason in error when anything failed.
+    // a connection of its own. The state is stored with the row (why a draft was not sent). False with the reason
+    // in error when anything failed.
     static bool addMessage(const QString& faxNum, const QString& filePath, const QString& messageType,
-        QString* error = nullptr, const QString& connection = QString());
+        QString* error = nullptr, const QString& connection = QString(), const QString& state = QString());
     // The counts of the received, sent and draft boxes (outside the trash) and of the trash; the outputs are
     // left as they were when any count fails.
     static void countMessages(int& received, int& sent, int& drafts, int& trash);

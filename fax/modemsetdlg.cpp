@@ -1,6 +1,7 @@
 #include "modemsetdlg.h"
 
 #include "faxconfig.h"
+#include "faxengine.h"
 #include "faxserverclient.h"
 
 #include <QLineEdit>
@@ -112,6 +113,12 @@ void ModemSetDlg::saveConfig()
     }
     if (!config.save()) {
         QMessageBox::warning(this, tr("提示"), tr("无法保存设备参数: %1").arg(FaxConfig::filePath()));
+        return;
+    }
+    QString error;
+    // The fax server needs no port of this machine.
+    if (!config.useServer() && !FaxEngine::preparePort(config.enginePort(), &error)) {
+        QMessageBox::warning(this, tr("提示"), tr("设备参数已保存, 但端口不可用: %1").arg(error));
         return;
     }
     accept();

@@ -196,8 +196,13 @@ void ServerFaxEngine::run()
             if (m_commands.empty()) {
                 lock.unlock();
                 lastPoll = std::chrono::steady_clock::now();
-                if (m_callFile.isEmpty())
+                if (m_callFile.isEmpty()) {
                     checkReceived();
+                } else if (lastPoll - m_callStart >= std::chrono::milliseconds(m_settings.ringMs)) {
+                    m_missed.insert(m_callFile, lastPoll + std::chrono::milliseconds(m_settings.offerAgainMs));
+                    m_callFile.clear();
+                    hangUp();
+                }
                 continue;
             }
             command = m_commands.front();
@@ -336,10 +341,15 @@ void ServerFaxEngine::checkReceived()
         setError(m_client->error());
         return;
     }
+    const auto now = std::chrono::steady_clock::now();
     for (const FaxServerClient::Received& fax : faxes) {
         if (fax.inProgress || m_seen.contains(seenKey(fax.file)))
             continue;
+        const auto missed = m_missed.constFind(fax.file);
+        if (missed != m_missed.constEnd() && now < missed.value())
+            continue;
         m_callFile = fax.file;
+        m_callStart = now;
         post(FaxEngineEvent::Ring);
         if (!fax.callerNumber.isEmpty())
             post(FaxEngineEvent::CallerId, QStringLiteral("NMBR = ") + fax.callerNumber);

@@ -2,10 +2,12 @@
 
 #include "faxengine.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -18,6 +20,7 @@ class FaxServerClient;
 // server reports it sent or failed (with the server's reason); a fax the server received shows here as a call
 // (ringing, with its caller ID) that answering fetches, and that rejecting leaves on the server unfiled. Received
 // faxes fetched or rejected are remembered per server in a file of the program folder, so each is filed once.
+// A fax nobody answers stops ringing after a while, so that sends waiting behind it go out, and rings again later.
 class ServerFaxEngine : public FaxEngine {
 public:
     struct Settings {
@@ -28,6 +31,9 @@ public:
         QString modem; // empty: any modem of the server
         QString seenFile; // where the received faxes already taken are remembered
         int pollMs = 1000;
+        // A fax nobody takes stops ringing after this, as a caller gives up, and is offered again later.
+        int ringMs = 35000;
+        int offerAgainMs = 5 * 60 * 1000;
     };
 
     explicit ServerFaxEngine(const Settings& settings);
@@ -79,5 +85,8 @@ private:
     FaxServerClient* m_client = nullptr;
     bool m_ended = false;
     QString m_callFile;
+    std::chrono::steady_clock::time_point m_callStart;
     QSet<QString> m_seen;
+    // Faxes that rang unanswered and when they may ring again; kept while the engine lives, across opens.
+    QHash<QString, std::chrono::steady_clock::time_point> m_missed;
 };

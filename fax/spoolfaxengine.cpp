@@ -11,6 +11,14 @@
 
 namespace {
 constexpr auto kPoll = std::chrono::milliseconds(20);
+std::atomic<long long> ringIntervalMs { 5000 };
+std::atomic<int> ringsBeforeHangUp { 7 };
+}
+
+void SpoolFaxEngine::setRingCadence(std::chrono::milliseconds interval, int rings)
+{
+    ringIntervalMs = interval.count();
+    ringsBeforeHangUp = qMax(1, rings);
 }
 
 SpoolFaxEngine::SpoolFaxEngine(const QString& folder)
@@ -137,6 +145,8 @@ void SpoolFaxEngine::run()
                 lock.unlock();
                 if (m_callFile.isEmpty())
                     checkInbox();
+                else
+                    ringAgain();
                 continue;
             }
             command = m_commands.front();
@@ -156,12 +166,7 @@ void SpoolFaxEngine::run()
         case Command::Abort:
             m_abort = false;
             if (!m_callFile.isEmpty()) {
-                const QFileInfo call(m_callFile);
-                const QString rejected = m_folder + QStringLiteral("/rejected/") + call.fileName();
-                QFile::remove(rejected);
-                QFile::rename(m_callFile, rejected);
-                QFile::remove(call.path() + QLatin1Char('/') + call.completeBaseName() + QStringLiteral(".cid"));
-                m_callFile.clear();
+                moveCall(QStringLiteral("rejected"));
                 hangUp();
             }
             break;
@@ -259,11 +264,39 @@ bool SpoolFaxEngine::checkInbox()
     if (calls.isEmpty())
         return false;
     m_callFile = calls.first().absoluteFilePath();
+    m_rings = 1;
+    m_lastRing = std::chrono::steady_clock::now();
     post(FaxEngineEvent::Ring);
     QFile cid(calls.first().path() + QLatin1Char('/') + calls.first().completeBaseName() + QStringLiteral(".cid"));
     if (cid.open(QIODevice::ReadOnly))
         post(FaxEngineEvent::CallerId, QString::fromLatin1(cid.read(1024)));
     return true;
+}
+
+void SpoolFaxEngine::ringAgain()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastRing < std::chrono::milliseconds(ringIntervalMs.load()))
+        return;
+    if (m_rings >= ringsBeforeHangUp) {
+        moveCall(QStringLiteral("missed"));
+        hangUp();
+        return;
+    }
+    ++m_rings;
+    m_lastRing = now;
+    post(FaxEngineEvent::Ring);
+}
+
+void SpoolFaxEngine::moveCall(const QString& folder)
+{
+    const QFileInfo call(m_callFile);
+    QDir().mkpath(m_folder + QLatin1Char('/') + folder);
+    const QString target = m_folder + QLatin1Char('/') + folder + QLatin1Char('/') + call.fileName();
+    QFile::remove(target);
+    QFile::rename(m_callFile, target);
+    QFile::remove(call.path() + QLatin1Char('/') + call.completeBaseName() + QStringLiteral(".cid"));
+    m_callFile.clear();
 }
 
 void SpoolFaxEngine::hangUp()

@@ -3,6 +3,7 @@
 #include "faxengine.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,7 +13,9 @@
 // - sending writes the fax into "sent" (with the dialled number in a ".txt" of the same name), reporting
 //   progress and the result; a file that is no fax TIFF fails with "Error reading TIFF file";
 // - a ".tif" or ".tiff" file put into "inbox" rings, with the caller-ID line of a ".cid" file of the same name
-//   when there is one; answering receives it (the inbox file goes), rejecting moves it to "rejected";
+//   when there is one; answering receives it (the inbox file goes), rejecting moves it to "rejected"; a call
+//   nobody answers rings a few times and then the caller hangs up, as a real line does, and the file moves to
+//   "missed";
 // - while a file "hold" exists a transmission waits before its next step; a file "nodialtone" makes every send
 //   fail with "NO DIALTONE".
 class SpoolFaxEngine : public FaxEngine {
@@ -28,6 +31,10 @@ public:
     void abortFax() override;
     void close() override;
 
+    // How the line rings for a call nobody answers: a ring every interval, and the caller gives up after that
+    // many (by default every 5 s, hanging up after 7 rings, within the 35 s a calling fax machine waits).
+    static void setRingCadence(std::chrono::milliseconds interval, int rings);
+
 private:
     struct Command {
         enum Kind { Idle, Send, Receive, Abort } kind;
@@ -42,6 +49,10 @@ private:
     void doSend(const QString& number, const QString& file);
     void doReceive(const QString& file);
     bool checkInbox();
+    // The ringing call rings once more when its time has come, or its caller gives up.
+    void ringAgain();
+    // Moves the ringing call's file into that subfolder; the call is over.
+    void moveCall(const QString& folder);
     void hangUp();
 
     QString m_folder;
@@ -54,4 +65,6 @@ private:
     std::atomic<bool> m_abort { false };
     bool m_ended = false; // touched by the engine thread only
     QString m_callFile; // the inbox file of the ringing call; engine thread only
+    std::chrono::steady_clock::time_point m_lastRing; // engine thread only
+    int m_rings = 0; // engine thread only
 };

@@ -1,5 +1,7 @@
 #include "textedit.h"
 
+#include "pdftextlayer.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
@@ -401,6 +403,7 @@ void TextEdit::filePrintPdf()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     editor->document()->print(&printer);
+    PdfTextLayer::mendFile(fileName);
 }
 
 void TextEdit::textBold()

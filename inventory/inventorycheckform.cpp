@@ -40,7 +40,14 @@ void InventoryCheckForm::newCheck(int id)
 {
     inventoryId = id;
     checkId = -1;
-    const StockCheck::Start start = StockCheck::start(id, QDate::currentDate());
+    startFigures();
+    leCheckCode->setText(InventoryCheckModel::checkCode(deThisDate->date()));
+    leHandler->setText(UserModel::currentUser()->username);
+}
+
+void InventoryCheckForm::startFigures()
+{
+    const StockCheck::Start start = StockCheck::start(inventoryId, QDate::currentDate());
     leName->setText(start.name);
     leColor->setText(start.color);
     leSpec->setText(start.spec);
@@ -51,9 +58,8 @@ void InventoryCheckForm::newCheck(int id)
     stockIn = start.stockIn;
     stockOut = start.stockOut;
     bookQuantity = start.bookQuantity;
+    basedOn = start.lastCheckId;
     showFigures();
-    leCheckCode->setText(InventoryCheckModel::checkCode(start.thisDate));
-    leHandler->setText(UserModel::currentUser()->username);
 }
 
 void InventoryCheckForm::loadCheck(int id)
@@ -132,7 +138,14 @@ void InventoryCheckForm::save()
     check.check_code = leCheckCode->text();
     check.handler = leHandler->text();
     QString why;
-    const StockCheck::Result result = StockCheck::save(check, &why);
+    const StockCheck::Result result = StockCheck::save(check, basedOn, &why);
+    if (result == StockCheck::CountedMeanwhile) {
+        // Shown again against the check stored meanwhile: the user compares and saves once more.
+        startFigures();
+        calculate();
+        XInfoDlg::information(this, tr("提示"), why);
+        return;
+    }
     if (result != StockCheck::Saved) {
         const QString what = result == StockCheck::CheckNotSaved ? tr("保存盘点记录失败") : tr("更新实际库存失败");
         XInfoDlg::information(this, tr("提示"), why.isEmpty() ? what : what + QLatin1Char('\n') + why);

@@ -37,10 +37,14 @@ private slots:
 
 private:
     void showFigures();
+    // Reads the figures a new check of the item starts from; the count typed stays.
+    void startFigures();
 
     double lastQuantity = 0;
     double stockIn = 0;
     double stockOut = 0;
     double bookQuantity = 0;
+    // The item's latest check when the figures of a new check were read.
+    int basedOn = -1;
     QVariant rate;
 };

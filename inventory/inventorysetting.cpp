@@ -147,7 +147,10 @@ void InventorySetting::delWarehouse()
     if (!InventoryPrivilege::checkSettings(this))
         return;
     const QModelIndex current = warehouseView->currentIndex();
-    if (current.isValid() && warehouseModel->record(current.row()).value(1).toString() == QStringLiteral("型材")) {
+    // The stored name decides: a name typed over and not yet saved neither protects nor unprotects a row.
+    if (current.isValid()
+        && WarehouseModel::isProfileWarehouse(
+            WarehouseModel(warehouseModel->record(current.row()).value(0).toInt()).name)) {
         XInfoDlg::information(this, tr("提示"), tr("型材仓库关联自动出库，不能删除"));
         return;
     }

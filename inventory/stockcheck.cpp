@@ -2,6 +2,7 @@
 
 #include "inventorycheckmodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stockinmodel.h"
 #include "stockmove.h"
 #include "stockoutmodel.h"
@@ -33,12 +34,13 @@ Start start(int inventoryId, const QDate& today)
     // Figures as people count them: a sum of stored quantities carries the binary noise of its terms.
     s.bookQuantity = StockUnits::quantity(item.at(4).toDouble());
     QVariantList last;
-    if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity` FROM `inventory_check` WHERE "
+    if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity`, `id` FROM `inventory_check` WHERE "
                                           "`inventory_id` = ? ORDER BY `id` DESC LIMIT 1"),
             { inventoryId }, &last)) {
         if (last.at(0).toDate().isValid())
             s.lastDate = last.at(0).toDate();
         s.lastQuantity = StockUnits::quantity(last.at(1).toDouble());
+        s.lastCheckId = last.at(2).toInt();
     }
     s.stockIn = StockUnits::quantity(StockInModel::stockInSum(inventoryId, s.lastDate, today));
     s.stockOut = StockUnits::quantity(StockOutModel::stockOutSum(inventoryId, s.lastDate, today));
@@ -86,48 +88,91 @@ QString abnormalReason()
     return QCoreApplication::translate("InventoryCheckForm", "利用率不正常,库存登记有误");
 }
 
-Result save(InventoryCheckModel& check, QString* error)
-{
-    const bool isNew = check.id < 0;
-    const auto fail = [&](Result result, const QString& why) {
-        if (isNew)
-            check.id = -1;
-        if (error)
+namespace {
+    // One try of save(), in the transaction its caller runs.
+    Result saveOnce(InventoryCheckModel& check, int basedOn, QString* error)
+    {
+        const bool isNew = check.id < 0;
+        const auto fail = [&](Result result, const QString& why) {
+            if (isNew)
+                check.id = -1;
             *error = why;
-        return result;
-    };
-    TransactionGuard guard;
-    if (!guard.isActive())
-        return fail(CheckNotSaved, RecordSql::lastError());
-    // The item's row is the lock every check of the item takes first: two counts of one item are
-    // stored one after the other, each knowing which check is the latest.
-    const bool itemFound = RecordSql::value(
-        QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = ? FOR UPDATE"), { check.inventory_id })
-                               .isValid();
-    double delta = 0;
-    if (isNew) {
-        delta = check.actual_quantity - check.virtual_quantity;
-    } else {
-        QVariantList stored;
-        if (!RecordSql::loadRow(QStringLiteral("SELECT `actual_quantity` FROM `inventory_check` WHERE `id` = ? "
-                                               "FOR UPDATE"),
-                { check.id }, &stored))
-            return fail(CheckNotSaved, QCoreApplication::translate("InventoryCheckForm", "盘点记录已被删除"));
-        const QVariant latest = RecordSql::value(
-            QStringLiteral("SELECT MAX(`id`) FROM `inventory_check` WHERE `inventory_id` = ?"), { check.inventory_id });
-        if (latest.toInt() == check.id)
-            delta = check.actual_quantity - stored.at(0).toDouble();
+            return result;
+        };
+        TransactionGuard guard;
+        if (!guard.isActive())
+            return fail(CheckNotSaved, RecordSql::lastError());
+        // The item's row is the lock every check of the item takes first: two counts of one item are
+        // stored one after the other, each knowing which check is the latest.
+        const bool itemFound = RecordSql::value(
+            QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = ? FOR UPDATE"), { check.inventory_id })
+                                   .isValid();
+        // A lock given up or a failed statement is not a deleted item.
+        if (!itemFound && RecordSql::lastStatementFailed())
+            return fail(CheckNotSaved, RecordSql::lastError());
+        double delta = 0;
+        if (isNew) {
+            // A count says what is on the shelf now: a gone item has no shelf, and a count made against
+            // books another check has since set would move the stock by a difference nobody counted.
+            if (!itemFound)
+                return fail(ItemNotUpdated, QCoreApplication::translate("InventoryCheckForm", "物料已被删除"));
+            const QVariant latest = RecordSql::value(
+                QStringLiteral("SELECT MAX(`id`) FROM `inventory_check` WHERE `inventory_id` = ? FOR UPDATE"),
+                { check.inventory_id });
+            if (!latest.isValid())
+                return fail(CheckNotSaved, RecordSql::lastError());
+            if ((latest.isNull() ? -1 : latest.toInt()) != basedOn)
+                return fail(CountedMeanwhile,
+                    QCoreApplication::translate("InventoryCheckForm",
+                        "该物品在本次盘点期间已有其他盘点记录保存,账面数量已改变。已按那次盘点重新计算,"
+                        "请核对实际数量后再保存。"));
+            delta = check.actual_quantity - check.virtual_quantity;
+        } else {
+            QVariantList stored;
+            if (!RecordSql::loadRow(QStringLiteral("SELECT `actual_quantity` FROM `inventory_check` WHERE `id` = ? "
+                                                   "FOR UPDATE"),
+                    { check.id }, &stored))
+                return fail(CheckNotSaved, QCoreApplication::translate("InventoryCheckForm", "盘点记录已被删除"));
+            const QVariant latest
+                = RecordSql::value(QStringLiteral("SELECT MAX(`id`) FROM `inventory_check` WHERE `inventory_id` = ?"),
+                    { check.inventory_id });
+            if (latest.toInt() == check.id)
+                delta = check.actual_quantity - stored.at(0).toDouble();
+        }
+        if (!check.save())
+            return fail(CheckNotSaved, check.saveErrorText());
+        if (delta != 0) {
+            if (!itemFound)
+                return fail(ItemNotUpdated, QCoreApplication::translate("InventoryCheckForm", "物料已被删除"));
+            if (!StockMove::item(check.inventory_id, delta))
+                return fail(ItemNotUpdated, RecordSql::lastError());
+        }
+        if (!guard.commit())
+            return fail(CheckNotSaved, RecordSql::lastError());
+        return Saved;
     }
-    if (!check.save())
-        return fail(CheckNotSaved, check.saveErrorText());
-    if (delta != 0) {
-        if (!itemFound)
-            return fail(ItemNotUpdated, QCoreApplication::translate("InventoryCheckForm", "物料已被删除"));
-        if (!StockMove::item(check.inventory_id, delta))
-            return fail(ItemNotUpdated, RecordSql::lastError());
+}
+
+Result save(InventoryCheckModel& check, int basedOn, QString* error)
+{
+    Result result = Saved;
+    QString why;
+    if (RetryingTransaction::run({ &check }, [&] {
+            why.clear();
+            result = saveOnce(check, basedOn, &why);
+            return result == Saved;
+        }))
+        return Saved;
+    if (RetryingTransaction::lastRefusedBusy()) {
+        result = CheckNotSaved;
+        why = RetryingTransaction::busyText();
+    } else if (result == Saved) {
+        // The commit itself failed.
+        result = CheckNotSaved;
+        why = RecordSql::lastError();
     }
-    if (!guard.commit())
-        return fail(CheckNotSaved, RecordSql::lastError());
-    return Saved;
+    if (error)
+        *error = why;
+    return result;
 }
 }

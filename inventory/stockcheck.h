@@ -27,6 +27,8 @@ struct Start {
     double stockOut = 0;
     // The item's stock quantity now.
     double bookQuantity = 0;
+    // The item's latest check, which the new one follows; -1 when there is none.
+    int lastCheckId = -1;
 };
 Start start(int inventoryId, const QDate& today);
 
@@ -51,11 +53,16 @@ enum Result {
     CheckNotSaved,
     // nothing stored: the item could not be given the count
     ItemNotUpdated,
+    // nothing stored: another check of the item was stored after the one the new check follows, so
+    // the book quantity it was counted against is no longer the item's; start again from that check
+    CountedMeanwhile,
 };
 // Stores the check and, when it is the item's latest, moves the item's stock by what the count
 // changes, in one transaction: a new check by count − book quantity (its virtual_quantity), an edit of
 // the latest check by new count − stored count, an older check not at all. The quantity moves by one
-// atomic statement, so bookings made since the book quantity was read are kept. A new check keeps its
-// id; on failure it is new again. *error gets the database's words.
-Result save(InventoryCheckModel& check, QString* error = nullptr);
+// atomic statement, so bookings made since the book quantity was read are kept. A new check follows
+// the check basedOn (Start::lastCheckId when its figures were read) and is refused when another one
+// was stored since, or when its item is gone, whatever the count. A new check keeps its id; on
+// failure it is new again. *error gets the database's words.
+Result save(InventoryCheckModel& check, int basedOn, QString* error = nullptr);
 }

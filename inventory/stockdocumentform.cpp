@@ -47,6 +47,25 @@ void StockDocumentForm::showHeader(const QString& code, const QDate& date, const
     f.note->setText(note);
 }
 
+void StockDocumentForm::showReadOnly(const QString& why)
+{
+    readOnlyReason = why;
+    setFieldsReadOnly(true);
+}
+
+void StockDocumentForm::setFieldsReadOnly(bool readOnly)
+{
+    for (QLineEdit* edit : { f.code, f.handler, f.money, f.note })
+        edit->setReadOnly(readOnly);
+    f.date->setReadOnly(readOnly);
+    for (QAbstractButton* button : { static_cast<QAbstractButton*>(f.add), static_cast<QAbstractButton*>(f.del),
+             static_cast<QAbstractButton*>(f.save), static_cast<QAbstractButton*>(f.reset) })
+        button->setEnabled(!readOnly);
+    setKindFieldsReadOnly(readOnly);
+    if (readOnly && itemSelectPanel)
+        itemSelectPanel->hide();
+}
+
 void StockDocumentForm::setWarehouse(const QString& warehouse)
 {
     f.warehouse->setText(warehouse);
@@ -67,6 +86,8 @@ void StockDocumentForm::refreshItems()
 
 void StockDocumentForm::delLine()
 {
+    if (isReadOnly())
+        return;
     const QModelIndex current = f.lines->currentIndex();
     if (!current.isValid() || current.row() >= lineCount()) {
         XInfoDlg::information(this, k.deleteTitle, tr("请选择需要删除的行"));
@@ -88,6 +109,10 @@ void StockDocumentForm::showItemSelectPanel()
 
 void StockDocumentForm::save()
 {
+    if (isReadOnly()) {
+        XInfoDlg::information(this, tr("提示"), readOnlyReason);
+        return;
+    }
     if (!InventoryPrivilege::check(this, isStored() ? k.change : k.write))
         return;
     double money = 0;
@@ -117,6 +142,10 @@ void StockDocumentForm::save()
 
 void StockDocumentForm::reset()
 {
+    if (isReadOnly()) {
+        readOnlyReason.clear();
+        setFieldsReadOnly(false);
+    }
     clearLines();
     refreshItems();
     f.code->clear();

@@ -26,6 +26,8 @@ public:
     void refreshItems();
 
     ItemSelectPanel* picker() const { return itemSelectPanel; }
+    // The document is shown only: it belongs to what made it.
+    bool isReadOnly() const { return !readOnlyReason.isEmpty(); }
 
 signals:
     void saved();
@@ -66,6 +68,8 @@ protected:
     // A stored document shown: its shared header, no code to take.
     void showHeader(const QString& code, const QDate& date, const QString& handler, const QString& note);
     void delLine();
+    // Shows the document without a way to change it; a save is refused with why.
+    void showReadOnly(const QString& why);
 
     virtual bool isStored() const = 0;
     virtual QList<StockLineModel*> currentLines() const = 0;
@@ -74,6 +78,7 @@ protected:
     virtual void clearLines() = 0;
     virtual void connectPicker(ItemSelectPanel* panel) = 0;
     virtual void clearKindFields() { }
+    virtual void setKindFieldsReadOnly(bool) { }
     // Writes the header into the document and stores it with its lines in one transaction.
     virtual bool store(double money, bool takeCode, QString* error) = 0;
     // What the editor does once the document is stored and announced.
@@ -88,6 +93,10 @@ private:
     QString proposedCode;
     // The user typed the money after the last change of the lines.
     bool moneyTyped = false;
+    // Why the document shown may not be changed here; empty when it may.
+    QString readOnlyReason;
+
+    void setFieldsReadOnly(bool readOnly);
 };
 
 // The typed half of an editor: the document record and its lines of one kind. The editor owns them.

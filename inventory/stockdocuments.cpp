@@ -11,8 +11,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 namespace {
 QString tr(const char* text)
 {
@@ -88,20 +86,49 @@ template <class Line> bool lockItems(const QList<Line*>& items, const QList<Line
     QList<int> ids;
     for (const QList<Line*>* lines : { &items, &removed })
         for (const Line* line : *lines)
-            if (stockItemOf(*line) >= 0 && !ids.contains(stockItemOf(*line)))
-                ids << stockItemOf(*line);
-    if (ids.isEmpty())
-        return true;
-    std::sort(ids.begin(), ids.end());
-    QStringList marks;
-    QVariantList values;
-    for (int id : std::as_const(ids)) {
-        marks << QStringLiteral("?");
-        values << id;
-    }
-    return RecordSql::exec(
-        QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE").arg(marks.join(',')),
-        values);
+            ids << stockItemOf(*line);
+    return StockMove::lockItems(ids);
+}
+
+// The count of marks order entry and sales leave on a stock-out document and its lines; invalid when
+// a statement fails. Order entry marks its documents with the order line and its lines with the
+// cutting-list row; sale lines point at the lines they took, and so may cutting-list rows. Those rows
+// are found only by reading every cutting-list row of the firm (the link has no index), so that look
+// is taken only when the document carries no other mark and the caller is about to change it.
+QVariant madeElsewhereMarks(int id, bool withCuttingRows)
+{
+    const QVariant marks = RecordSql::value(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM `stock_out` WHERE `id` = ? AND (`order_id` > 0 OR "
+                       "`order_item_id` > 0)) + (SELECT COUNT(*) FROM `stock_out_item` WHERE `stock_out_id` = ? AND "
+                       "`out_item_id` > 0) + (SELECT COUNT(*) FROM `sale_item` WHERE `stock_out_flag` IN (SELECT "
+                       "`id` FROM `stock_out_item` WHERE `stock_out_id` = ?))"),
+        { id, id, id });
+    if (!marks.isValid() || marks.toInt() > 0 || !withCuttingRows)
+        return marks;
+    return RecordSql::value(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `stock_flag` IN (SELECT `id` FROM "
+                                           "`stock_out_item` WHERE `stock_out_id` = ?)"),
+        { id });
+}
+
+// Why the stored document may not be changed by the editor; empty when it may.
+QString refusal(const StockInModel&)
+{
+    return QString();
+}
+
+QString refusal(const StockOutModel& document)
+{
+    if (document.id < 0)
+        return QString();
+    // The document row is locked first, so that the marks read are the ones the save works against.
+    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `stock_out` WHERE `id` = ? FOR UPDATE"), { document.id })
+             .isValid()
+        && RecordSql::lastStatementFailed())
+        return tr("保存单据出错: %1").arg(RecordSql::lastError());
+    const QVariant made = madeElsewhereMarks(document.id, true);
+    if (!made.isValid())
+        return tr("保存单据出错: %1").arg(RecordSql::lastError());
+    return made.toInt() > 0 ? StockDocuments::madeElsewhereText() : QString();
 }
 
 template <class Document, class Line>
@@ -110,6 +137,9 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
     TransactionGuard guard;
     if (!guard.isActive())
         return tr("无法开始事务");
+    const QString refused = refusal(document);
+    if (!refused.isEmpty())
+        return refused;
     // A document never goes in without a code: an empty code field (after 重置) takes one of the day.
     const bool needsCode = (takeCode && document.id < 0) || document.code.trimmed().isEmpty();
     if (needsCode && !document.takeNewCode(dateOf(document)))
@@ -121,7 +151,7 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
     for (Line* line : std::as_const(items)) {
         setDocument(*line, document.id);
         if (!line->save())
-            return tr("保存出错: %1 %2 %3: %4").arg(line->name, line->spec, line->color, line->saveErrorText());
+            return tr("保存出错: %1 %2 %3: %4").arg(line->name, line->spec, line->color, line->failureText());
     }
     for (Line* line : std::as_const(removed)) {
         if (line->id >= 0 && !line->remove())
@@ -202,47 +232,53 @@ bool saveStockOut(StockOutModel& document, QList<StockOutItemModel*>& items, QLi
 
 RemoveResult removeStockIn(int id)
 {
-    TransactionGuard guard;
-    QList<int> lines;
-    if (!guard.isActive()
-        || !lockDocument(
-            QStringLiteral("stock_in"), QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"), id, &lines))
-        return RemoveFailed;
-    for (int lineId : std::as_const(lines)) {
-        StockInItemModel line(lineId);
-        if (!line.remove())
-            return RemoveFailed;
-    }
-    if (!StockInModel::remove(id) || !guard.commit())
-        return RemoveFailed;
-    return Removed;
+    const bool done = RetryingTransaction::run([&] {
+        QList<int> lines;
+        if (!lockDocument(
+                QStringLiteral("stock_in"), QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"), id, &lines))
+            return false;
+        for (int lineId : std::as_const(lines)) {
+            StockInItemModel line(lineId);
+            if (!line.remove())
+                return false;
+        }
+        return StockInModel::remove(id);
+    });
+    return done ? Removed : RemoveFailed;
 }
 
 RemoveResult removeStockOut(int id)
 {
-    TransactionGuard guard;
-    QList<int> lines;
-    if (!guard.isActive()
-        || !lockDocument(
-            QStringLiteral("stock_out"), QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"), id, &lines))
-        return RemoveFailed;
-    // Order entry marks its documents with the order line, its lines with the cutting-list row, and the
-    // cutting-list rows and sale lines point at the lines they took.
-    const QVariant made = RecordSql::value(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM `stock_out` WHERE `id` = ? AND (`order_id` > 0 OR "
-                       "`order_item_id` > 0)) + (SELECT COUNT(*) FROM `stock_out_item` WHERE `stock_out_id` = ? AND "
-                       "`out_item_id` > 0) + (SELECT COUNT(*) FROM `out_item` WHERE `stock_flag` IN (SELECT `id` FROM "
-                       "`stock_out_item` WHERE `stock_out_id` = ?)) + (SELECT COUNT(*) FROM `sale_item` WHERE "
-                       "`stock_out_flag` IN (SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ?))"),
-        { id, id, id, id });
-    if (!made.isValid())
-        return RemoveFailed;
-    if (made.toInt() > 0)
-        return MadeElsewhere;
-    if (!lines.isEmpty() && !StockMove::releaseLines(QStringLiteral("`stock_out_id` = ?"), { id }))
-        return RemoveFailed;
-    if (!StockOutModel::remove(id) || !guard.commit())
-        return RemoveFailed;
-    return Removed;
+    bool madeElsewhere = false;
+    const bool done = RetryingTransaction::run([&] {
+        madeElsewhere = false;
+        QList<int> lines;
+        if (!lockDocument(QStringLiteral("stock_out"), QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
+                id, &lines))
+            return false;
+        const QVariant made = madeElsewhereMarks(id, true);
+        if (!made.isValid())
+            return false;
+        if (made.toInt() > 0) {
+            madeElsewhere = true;
+            return false;
+        }
+        if (!lines.isEmpty() && !StockMove::releaseLines(QStringLiteral("`stock_out_id` = ?"), { id }))
+            return false;
+        return StockOutModel::remove(id);
+    });
+    if (done)
+        return Removed;
+    return madeElsewhere ? MadeElsewhere : RemoveFailed;
+}
+
+bool stockOutMadeElsewhere(int id)
+{
+    return madeElsewhereMarks(id, false).toInt() > 0;
+}
+
+QString madeElsewhereText()
+{
+    return tr("该出库单由订单录入或型材销售生成，请在订单或销售中修改");
 }
 }

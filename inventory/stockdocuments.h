@@ -27,10 +27,18 @@ enum RemoveResult {
     // order entry or a sale made the document: its lines belong to an order line, a cutting-list row
     // or a sale line, which give them back themselves
     MadeElsewhere,
-    // the document is gone already, or a statement failed; nothing changed
+    // the document is gone already, or a statement failed (or locks held by another user kept it from
+    // finishing: RetryingTransaction::lastRefusedBusy()); nothing changed
     RemoveFailed,
 };
 // Deletes the document with its lines and gives back what the lines moved, in one transaction.
 RemoveResult removeStockIn(int id);
 RemoveResult removeStockOut(int id);
+// Whether order entry or a sale made the stock-out document (see MadeElsewhere), by the marks those
+// leave on it and the sale lines pointing at it: such a document is shown, never changed or deleted as
+// a document of its own; false also when it cannot be read. A save or deletion looks further, at the
+// cutting-list rows pointing at its lines, and refuses as well.
+bool stockOutMadeElsewhere(int id);
+// What the user is told when such a document is to be changed or deleted.
+QString madeElsewhereText();
 }

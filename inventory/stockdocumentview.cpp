@@ -1,5 +1,6 @@
 #include "stockdocumentview.h"
 
+#include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "stockdocumentform.h"
 #include "xinfodlg.h"
@@ -91,5 +92,9 @@ void StockDocumentView::del()
         return;
     }
     const bool elsewhere = result == StockDocuments::MadeElsewhere && !k.madeElsewhere.isEmpty();
+    if (!elsewhere && RetryingTransaction::lastRefusedBusy()) {
+        XInfoDlg::information(this, tr("提示"), RetryingTransaction::busyText());
+        return;
+    }
     XInfoDlg::information(this, tr("提示"), elsewhere ? k.madeElsewhere : k.removeFailed);
 }

@@ -25,6 +25,7 @@ StockInItemModel::~StockInItemModel() = default;
 
 bool StockInItemModel::save()
 {
+    clearItemGone();
     TransactionGuard guard;
     QVariantList stored;
     const bool wasStored = id >= 0;
@@ -35,10 +36,24 @@ bool StockInItemModel::save()
         setSaveError(RecordSql::rowExists(recordTable(), id) ? DatabaseError : RowMissing);
         return false;
     }
+    const int storedItem = wasStored && !stored.at(0).isNull() ? stored.at(0).toInt() : -1;
+    // A line put back as it was moves nothing, so an item deleted since does not stop the document's
+    // other changes; any other put must reach its item.
+    const bool unchanged = wasStored && storedItem == inventory_id && stored.at(1).toDouble() == quantity;
     if (!Record::saveRecord())
         return false;
-    if ((wasStored && !StockMove::item(stored.at(0).isNull() ? -1 : stored.at(0).toInt(), -stored.at(1).toDouble()))
-        || !StockMove::item(inventory_id, quantity) || !guard.commit()) {
+    bool reached = true;
+    if ((wasStored && !StockMove::item(storedItem, -stored.at(1).toDouble()))
+        || !StockMove::item(inventory_id, quantity, &reached)) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    if (!reached && !unchanged) {
+        guard.rollback();
+        setItemGone();
+        return false;
+    }
+    if (!guard.commit()) {
         setSaveError(DatabaseError);
         return false;
     }

@@ -51,6 +51,11 @@ bool StockLineModel::saveRecord()
     return Record::saveRecord();
 }
 
+QString StockLineModel::failureText() const
+{
+    return m_itemGone ? tr("该物品已被其他用户删除") : saveErrorText();
+}
+
 bool StockLineModel::removeRecord()
 {
     return removeLine(m_tables, id);

@@ -34,6 +34,9 @@ public:
     void putInByName();
     // Lines whose name, spec or colour contains the keyword, on documents dated from first to last.
     void search(const QString& keyword, const QDate& first, const QDate& last);
+    // After a failed save: what failed in a sentence for the user; the stock item the line takes from
+    // or puts into was deleted meanwhile is said as such.
+    QString failureText() const;
 
     int inventory_id = -1;
     QString name;
@@ -59,6 +62,15 @@ protected:
     static bool removeLine(const Tables& tables, int id);
     static double storedQuantityOf(const Tables& tables, int id);
 
+    // Starts a save: the line's move has not failed on a missing item yet.
+    void clearItemGone() { m_itemGone = false; }
+    // The line's move found no item; the save fails with that reason.
+    void setItemGone()
+    {
+        m_itemGone = true;
+        setSaveError(DatabaseError);
+    }
+
     QString recordTable() const override { return m_tables.lines; }
     // The shared columns; a kind lists its own after calling this.
     void describeColumns(RecordColumns& c) override;
@@ -66,4 +78,5 @@ protected:
 
 private:
     Tables m_tables;
+    bool m_itemGone = false;
 };

@@ -6,9 +6,12 @@
 #include "stockunits.h"
 
 #include <QHash>
+#include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 // A piece's columns, and the same columns of a piece kept aside (its own id as `piece_id`).
@@ -47,12 +50,51 @@ QString itemChange(const QString& amount)
         .arg(qMax(0, g_money_precision));
 }
 
-bool item(int itemId, double delta)
+bool lockItems(const QList<int>& ids)
 {
+    QList<int> sorted;
+    for (int id : ids)
+        if (id > 0)
+            sorted << id;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.isEmpty())
+        return true;
+    QVariantList values;
+    for (int id : std::as_const(sorted))
+        values << id;
+    return exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+                    .arg(RecordSql::marks(int(values.size()))),
+        values);
+}
+
+bool lockItemsOf(const QString& select, const QVariantList& values)
+{
+    const QList<int> ids = RecordSql::ids(select, values);
+    if (ids.isEmpty() && RecordSql::lastStatementFailed())
+        return false;
+    return lockItems(ids);
+}
+
+bool item(int itemId, double delta, bool* reached)
+{
+    if (reached)
+        *reached = true;
     if (itemId < 0)
         return true;
-    return exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` = ?").arg(itemChange(QStringLiteral("?"))),
-        { StockUnits::quantity(delta), itemId });
+    int changed = 0;
+    if (!exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` = ?").arg(itemChange(QStringLiteral("?"))),
+            { StockUnits::quantity(delta), itemId }, &changed))
+        return false;
+    // An item left as it was (a delta of nothing) and a missing one both change no row: look.
+    if (reached && changed == 0) {
+        const QVariant found
+            = RecordSql::value(QStringLiteral("SELECT 1 FROM `inventory` WHERE `id` = ? FOR UPDATE"), { itemId });
+        if (!found.isValid() && RecordSql::lastStatementFailed())
+            return false;
+        *reached = found.isValid();
+    }
+    return true;
 }
 
 bool leftover(int pieceId, double delta, int lineId, bool checkScrap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -8,8 +9,10 @@
 // at once both count. They run in the caller's transaction when one is open.
 namespace StockMove {
 // Adds delta (in the item's unit) to the item; its money follows by the stock value rule.
-// A missing item changes nothing. False only when a statement fails.
-bool item(int itemId, double delta);
+// A missing item changes nothing. False only when a statement fails. When reached is given it tells
+// whether the item is there (true for no item, id < 0): a take or put a line relies on must not pass
+// silently for an item deleted meanwhile.
+bool item(int itemId, double delta, bool* reached = nullptr);
 // Adds delta metres (booked to the millimetre) to the piece, whose stored length keeps its own digits;
 // taking from a piece that is no longer in stock fails. A piece taken below its scrap
 // length leaves the stock, kept aside for the line that took it (lineId); a piece kept aside gets what
@@ -26,6 +29,13 @@ bool releaseLines(const QString& condition, const QVariantList& values);
 // `inventory_id` and `quantity`: a query that reaches them by indexes, never an OR across two look-ups, which would
 // read every stock-out line of the firm.
 bool releaseSelected(const QString& select, const QVariantList& values);
+
+// Locks the items of those ids (ids below 1 and repeats aside) in the order of their ids, before a
+// transaction moves any of them: two workstations moving the same items in different orders then
+// wait for each other instead of deadlocking. False when the statement fails.
+bool lockItems(const QList<int>& ids);
+// The same for the item ids the query yields in its first column (bound values).
+bool lockItemsOf(const QString& select, const QVariantList& values);
 
 // The SET list that moves an item's stock by the SQL amount (a bound value or an expression of them):
 // the quantity stored at the quantity resolution and the money, which takes the new quantity (one

@@ -25,6 +25,9 @@ void StockOutForm::editStockOut(int id)
     leProductName->setText(doc->product);
     cbType->setCurrentIndex(cbType->findText(doc->out_type, Qt::MatchExactly | Qt::MatchCaseSensitive));
     refreshItems();
+    // Its lines belong to order lines, cutting-list rows or sale lines, which give them back themselves.
+    if (StockDocuments::stockOutMadeElsewhere(id))
+        showReadOnly(StockDocuments::madeElsewhereText());
 }
 
 void StockOutForm::setOrderCode(const QString& code)
@@ -72,6 +75,13 @@ void StockOutForm::clearKindFields()
 {
     leOrderCode->clear();
     leProductName->clear();
+}
+
+void StockOutForm::setKindFieldsReadOnly(bool readOnly)
+{
+    leOrderCode->setReadOnly(readOnly);
+    leProductName->setReadOnly(readOnly);
+    cbType->setEnabled(!readOnly);
 }
 
 void StockOutForm::closeAfterSave()

@@ -25,6 +25,7 @@ public slots:
 
 protected:
     void clearKindFields() override;
+    void setKindFieldsReadOnly(bool readOnly) override;
     void connectPicker(ItemSelectPanel* panel) override;
     bool store(double money, bool takeCode, QString* error) override;
     void closeAfterSave() override;

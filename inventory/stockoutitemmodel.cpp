@@ -8,10 +8,12 @@ namespace {
 const StockLineModel::Tables lineTables { QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
     QStringLiteral("stock_out"), QStringLiteral("out_date") };
 
-bool move(int type, int objectId, double delta, int lineId)
+bool move(int type, int objectId, double delta, int lineId, bool* reached = nullptr)
 {
+    if (reached)
+        *reached = true;
     if (type == StockOutItemModel::Item)
-        return StockMove::item(objectId, delta);
+        return StockMove::item(objectId, delta, reached);
     if (type == StockOutItemModel::Leftover)
         return StockMove::leftover(objectId, delta, lineId);
     return true;
@@ -36,6 +38,7 @@ StockOutItemModel::~StockOutItemModel() = default;
 
 bool StockOutItemModel::save()
 {
+    clearItemGone();
     TransactionGuard guard;
     QVariantList stored;
     const bool wasStored = id >= 0;
@@ -46,13 +49,26 @@ bool StockOutItemModel::save()
         setSaveError(RecordSql::rowExists(recordTable(), id) ? DatabaseError : RowMissing);
         return false;
     }
+    const int storedObject = wasStored && !stored.at(0).isNull() ? stored.at(0).toInt() : -1;
+    // A line taken again as it was moves nothing, so an item deleted since does not stop the
+    // document's other changes; any other take must reach its item.
+    const bool unchanged = wasStored && storedObject == inventory_id && stored.at(1).toInt() == inventory_type
+        && stored.at(2).toDouble() == quantity;
     if (!Record::saveRecord())
         return false;
+    bool reached = true;
     // What the stored row took goes back where it came from, whatever the line names now.
-    if ((wasStored
-            && !move(
-                stored.at(1).toInt(), stored.at(0).isNull() ? -1 : stored.at(0).toInt(), stored.at(2).toDouble(), id))
-        || !move(inventory_type, inventory_id, -quantity, id) || !guard.commit()) {
+    if ((wasStored && !move(stored.at(1).toInt(), storedObject, stored.at(2).toDouble(), id))
+        || !move(inventory_type, inventory_id, -quantity, id, &reached)) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    if (!reached && !unchanged) {
+        guard.rollback();
+        setItemGone();
+        return false;
+    }
+    if (!guard.commit()) {
         setSaveError(DatabaseError);
         return false;
     }

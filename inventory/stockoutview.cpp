@@ -2,6 +2,7 @@
 
 #include "stockoutform.h"
 #include "stockoutmodel.h"
+#include "xinfodlg.h"
 
 StockOutView::StockOutView(QWidget* parent)
     : StockDocumentView(parent)
@@ -11,7 +12,7 @@ StockOutView::StockOutView(QWidget* parent)
     setDocuments(model, form,
         { QStringLiteral("out_date"), InventoryPrivilege::StockOut, InventoryPrivilege::ChangeStockOut,
             tr("确定要删除出库单%1吗? 它出库的数量将退回库存。"), tr("删除出库单失败"),
-            tr("该出库单由订单录入或型材销售生成，请在订单或销售中修改") });
+            StockDocuments::madeElsewhereText() });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &StockOutView::sendSelected);
     setColumnHidden(model->fieldIndex(QStringLiteral("order_id")), true);
     setColumnHidden(model->fieldIndex(QStringLiteral("order_item_id")), true);
@@ -33,6 +34,8 @@ void StockOutView::editStored(int id)
 {
     StockOutForm editor(this);
     editor.editStockOut(id);
+    if (editor.isReadOnly())
+        XInfoDlg::information(this, tr("提示"), StockDocuments::madeElsewhereText());
     editor.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "ui_tdpreviewdialog.h"
 
 #include "appstyle.h"
+#include "pdftextlayer.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -340,5 +341,5 @@ bool TDPreviewDialog::writePdf(const QString& fileName)
         if (page < last)
             printer->newPage();
     }
-    return painter.end();
+    return painter.end() && PdfTextLayer::mendFile(fileName);
 }

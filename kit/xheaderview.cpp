@@ -1,5 +1,6 @@
 #include "xheaderview.h"
 
+#include "xinfodlg.h"
 #include "xsqltabelmodel.h"
 
 #include <QAction>
@@ -56,9 +57,26 @@ void XHeaderView::rename()
     auto* captioned = qobject_cast<XSqlTabelModel*>(model());
     if (!captioned || section < 0)
         return;
-    const QString current = captioned->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-    bool ok = false;
-    const QString caption = QInputDialog::getText(this, tr("重命名"), tr("名称:"), QLineEdit::Normal, current, &ok);
-    if (ok && !caption.isEmpty())
-        captioned->setHeaderData(section, Qt::Horizontal, caption, Qt::EditRole);
+    askCaption(this, captioned, section);
+}
+
+bool XHeaderView::askCaption(QWidget* parent, XSqlTabelModel* model, int section)
+{
+    QString caption = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (;;) {
+        bool ok = false;
+        caption = QInputDialog::getText(parent, tr("重命名"), tr("名称:"), QLineEdit::Normal, caption, &ok);
+        if (!ok || caption.isEmpty())
+            return false;
+        const int limit = model->captionLimit(section);
+        if (limit > 0 && caption.size() > limit) {
+            XInfoDlg::information(
+                parent, tr("提示"), tr("名称最多%1个字, 现在有%2个字").arg(limit).arg(caption.size()));
+            continue;
+        }
+        if (model->setHeaderData(section, Qt::Horizontal, caption, Qt::EditRole))
+            return true;
+        XInfoDlg::information(parent, tr("提示"), tr("列名没有保存"));
+        return false;
+    }
 }

@@ -4,6 +4,7 @@
 #include <QPoint>
 
 class QAction;
+class XSqlTabelModel;
 
 // The horizontal header of XTableView: its context menu hides the column under the mouse, shows
 // every hidden column again and, where the view allows it, renames the column's caption.
@@ -13,6 +14,10 @@ public:
     explicit XHeaderView(QWidget* parent = nullptr);
 
     void setRenamable(bool on) { renamable = on; }
+
+    // Asks for a new caption of the model's section until one fits the caption table or the user cancels;
+    // a caption too long is refused with the limit. True when a caption was stored.
+    static bool askCaption(QWidget* parent, XSqlTabelModel* model, int section);
 
 signals:
     void columnStateChanged();

@@ -320,6 +320,28 @@ QVariant XSqlTabelModel::headerData(int section, Qt::Orientation orientation, in
     return caption.isNull() ? QVariant(QString()) : caption;
 }
 
+int XSqlTabelModel::captionLimit(int section) const
+{
+    QSqlDatabase db = database();
+    if (section < 0 || db.driverName() != QLatin1String("QMYSQL"))
+        return 0;
+    QSqlQuery query(db);
+    const QString table = db.driver()->escapeIdentifier(labelTableName(), QSqlDriver::TableName);
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table)))
+        return 0;
+    const QString column = query.record().fieldName(section);
+    if (column.isEmpty())
+        return 0;
+    query.prepare(QStringLiteral("SELECT `CHARACTER_MAXIMUM_LENGTH` FROM `information_schema`.`COLUMNS` WHERE "
+                                 "`TABLE_SCHEMA` = DATABASE() AND `TABLE_NAME` = ? AND `COLUMN_NAME` = ?"));
+    query.addBindValue(labelTableName());
+    query.addBindValue(column);
+    if (!query.exec() || !query.next())
+        return 0;
+    const qlonglong limit = query.value(0).toLongLong();
+    return limit > 0 && limit < 65536 ? int(limit) : 0;
+}
+
 bool XSqlTabelModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     if (orientation != Qt::Horizontal || section < 0)
@@ -340,6 +362,9 @@ bool XSqlTabelModel::setHeaderData(int section, Qt::Orientation orientation, con
     }
     const QString column = query.record().fieldName(section);
     if (column.isEmpty())
+        return false;
+    const int limit = captionLimit(section);
+    if (limit > 0 && value.toString().size() > limit)
         return false;
     query.prepare(QStringLiteral("UPDATE %1 SET %2 = ?")
                       .arg(table, db.driver()->escapeIdentifier(column, QSqlDriver::FieldName)));

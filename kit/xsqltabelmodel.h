@@ -35,6 +35,9 @@ public:
 
     // The caption table's name: the table name without backquotes, with "_label" appended.
     QString labelTableName() const;
+    // The most characters the caption table holds for the section's caption; 0 when it sets no limit or the
+    // limit cannot be read. A longer caption is refused by setHeaderData.
+    int captionLimit(int section) const;
 
     // Selects the model's rows a page at a time as the view scrolls to them, so a long list shows
     // its first screen at once and holds only the pages looked at last; rowCount() is then the

@@ -14,7 +14,9 @@ class FaxHandOver {
 public:
     virtual ~FaxHandOver() = default;
     virtual void showExtMessage(const QString& text) = 0;
-    virtual void sendFaxFile(const QString& faxNumber, const QString& fileName) = 0;
+    // Offers the file for faxing; taken runs once the user has given it to the fax module (to send or to keep),
+    // never when the user cancels or a newer file replaces it before that.
+    virtual void sendFaxFile(const QString& faxNumber, const QString& fileName, std::function<void()> taken) = 0;
     // The button itself, to place in a window; it belongs to the parent it was made with.
     virtual QPushButton* button() = 0;
 

@@ -8,6 +8,7 @@
 #include "orderprintlog.h"
 #include "pageformatedit.h"
 #include "pdfpreviewdlg.h"
+#include "printedpages.h"
 #include "printspool.h"
 #include "programdir.h"
 #include "recordsql.h"
@@ -20,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QPageRanges>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -254,34 +257,65 @@ bool PrintWizard::print(QPrinter* printer)
     bool ok = !pdf.isEmpty();
     if (!ok) {
         error = tr("无法生成打印页面");
-    } else if (printer->outputFormat() == QPrinter::PdfFormat) {
+    } else if (PrintSpool::printsToFile(*printer)) {
         QFile file(printer->outputFileName());
-        ok = !file.fileName().isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(pdf) == pdf.size() && file.flush();
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(pdf) == pdf.size() && file.flush();
         if (!ok)
             error = tr("无法写入文件 %1").arg(file.fileName());
     } else {
         QTemporaryFile job(QDir::tempPath() + QStringLiteral("/quarn_print_XXXXXX.pdf"));
-        ok = PrintSpool::writePrivate(job, pdf)
-            && PrintSpool::spool(printer->printerName(), printer->copyCount(), job.fileName(), &error);
+        ok = PrintSpool::writePrivate(job, pdf) && PrintSpool::spool(*printer, job.fileName(), &error);
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
         XInfoDlg::information(this, tr("打印"), tr("打印失败: %1").arg(error));
         return false;
     }
-    recordPrinted();
+    // A PDF file holds every page; the spooler prints only the pages the dialog chose.
+    if (!PrintSpool::printsToFile(*printer) && printer->printRange() == QPrinter::PageRange
+        && !printer->pageRanges().isEmpty())
+        recordPrinted(ordersOnPages(pdf, printer->pageRanges()));
+    else
+        recordPrinted(forms.orderIds);
     return true;
 }
 
-void PrintWizard::recordPrinted()
+QList<int> PrintWizard::ordersOnPages(const QByteArray& pdf, const QPageRanges& ranges) const
+{
+    QList<QPair<int, QString>> codes;
+    const QVariantList ids = RecordSql::distinctIds(forms.orderIds);
+    if (!ids.isEmpty())
+        RecordSql::forEachRow(QStringLiteral("SELECT `id`, `code` FROM `order` WHERE `id` IN (%1)")
+                                  .arg(RecordSql::marks(int(ids.size()))),
+            ids, [&](const QSqlQuery& q) {
+                codes.append({ q.value(0).toInt(), q.value(1).toString() });
+            });
+    const QStringList texts = PrintedPages::pageTexts(pdf);
+    const QList<int> found = PrintedPages::orders(texts, codes, PrintedPages::pagesOf(ranges, int(texts.size())));
+    // In the order the console was given them.
+    QList<int> printed;
+    for (int id : forms.orderIds)
+        if (found.contains(id))
+            printed << id;
+    return printed;
+}
+
+void PrintWizard::recordPrinted(const QList<int>& orderIds)
+{
+    recordPrints(orderIds, forms.orderItemIds, reportType, printName());
+    showPrintCounts();
+}
+
+bool PrintWizard::recordPrints(
+    const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name)
 {
     // The sale form has no print counter.
-    if (reportType == PrintForms::Sale)
-        return;
-    if (!OrderPrintLog::recordPrints(forms.orderIds, forms.orderItemIds, reportType, printName()))
-        XInfoDlg::information(this, tr("打印"), tr("已打印，但未能记录打印次数"));
-    showPrintCounts();
+    if (type == PrintForms::Sale)
+        return true;
+    if (OrderPrintLog::recordPrints(orderIds, orderItemIds, type, name))
+        return true;
+    XInfoDlg::information(nullptr, tr("打印"), tr("已打印，但未能记录打印次数"));
+    return false;
 }
 
 void PrintWizard::printByPrinter()
@@ -339,14 +373,21 @@ void PrintWizard::sendFax()
     const bool ok = !pdf.isEmpty() && PrintSpool::writePrivate(file, pdf);
     file.close();
     QApplication::restoreOverrideCursor();
+    fax->showExtMessage(QString());
     if (!ok) {
         file.remove();
-        fax->showExtMessage(QString());
         XInfoDlg::information(this, tr("传真"), tr("无法生成传真文件 %1").arg(file.fileName()));
         return;
     }
-    recordPrinted();
-    fax->sendFaxFile(faxNumber, file.fileName());
+    // The fax counts as a print once the fax module has taken it, with the orders and the form of this moment;
+    // a fax cancelled at its send box counts nothing.
+    QPointer<PrintWizard> console(this);
+    fax->sendFaxFile(faxNumber, file.fileName(),
+        [console, orders = forms.orderIds, items = forms.orderItemIds, type = reportType, name = printName()] {
+            recordPrints(orders, items, type, name);
+            if (console)
+                console->showPrintCounts();
+        });
 }
 
 void PrintWizard::pageSetup()

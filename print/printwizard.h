@@ -10,11 +10,13 @@
 class FaxHandOver;
 class PageFormatEdit;
 class QButtonGroup;
+class QPageRanges;
 class QPrinter;
 
 // The print console: the forms of the orders (or order lines) handed over, shown as an editable page and
 // printed with the print dialog, directly, from a preview or into a fax file. Every print that succeeded
-// counts once for each order of the form's counter and marks the printed lines with the form's caption.
+// counts once for each order whose pages went out (a fax once the fax module took it) in the form's counter and
+// marks the printed lines with the form's caption.
 // Closing only hides the window; its owner keeps it.
 class PrintWizard : public QMainWindow, public Ui::PrintWizard {
     Q_OBJECT
@@ -78,8 +80,11 @@ private:
     void fillOrderQueue();
     void showPrintCounts();
     void applyZoom(double factor, bool store);
-    // Counts one print of the current form for the queued orders and marks their printed lines.
-    void recordPrinted();
+    // Counts one print of the current form for those orders and marks their printed lines.
+    void recordPrinted(const QList<int>& orderIds);
+    static bool recordPrints(const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name);
+    // The queued orders shown on the chosen pages of the printout.
+    QList<int> ordersOnPages(const QByteArray& pdf, const QPageRanges& ranges) const;
     QPageLayout printerLayout() const;
 
     PrintForms forms;

@@ -1,6 +1,7 @@
 #include "reportengine.h"
 
 #include "htmlfill.h"
+#include "pdftextlayer.h"
 #include "reportfetch.h"
 
 #include <QAbstractItemModel>
@@ -697,7 +698,7 @@ QByteArray ReportOutput::toPdf() const
         if (!paintAll(&writer))
             return QByteArray();
     }
-    return bytes;
+    return PdfTextLayer::mend(bytes);
 }
 
 QString ReportOutput::toHtml() const
@@ -960,6 +961,9 @@ bool ReportEngine::runText(const QString& text)
     output->m_images = run.images;
     output->m_font = QFont(p.fontFamily);
     output->m_font.setPointSizeF(p.fontSize);
+    // Shaping takes the Chinese fonts' own digit glyphs, which no character maps to: a PDF's text layer then
+    // loses every digit. Latin and Chinese text need no shaping.
+    output->m_font.setStyleStrategy(QFont::PreferNoShaping);
     output->layOut();
     m_output = std::move(output);
     return true;

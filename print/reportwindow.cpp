@@ -210,13 +210,14 @@ void ReportWindow::sendFax()
     const bool ok = !pdf.isEmpty() && PrintSpool::writePrivate(file, pdf);
     file.close();
     QApplication::restoreOverrideCursor();
+    fax->showExtMessage(QString());
     if (!ok) {
         file.remove();
-        fax->showExtMessage(QString());
         XInfoDlg::information(this, tr("传真"), tr("无法生成传真文件 %1").arg(file.fileName()));
         return;
     }
-    fax->sendFaxFile(faxNumber, file.fileName());
+    // Reports keep no print counts: nothing waits for the fax module to take the file.
+    fax->sendFaxFile(faxNumber, file.fileName(), nullptr);
 }
 
 void ReportWindow::aboutMyReport()

@@ -4,6 +4,7 @@
 #include "globalparam.h"
 #include "numberfield.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "saleitemform.h"
 #include "saleitemmodel.h"
 #include "salemodel.h"
@@ -146,7 +147,10 @@ void SaleForm::delItem()
         return;
     // The lines go with their stock-out lines, whose quantities come back to stock, all or none.
     if (!SaleItemModel::removeLines(ids))
-        XInfoDlg::information(this, tr("提示"), tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。"));
+        XInfoDlg::information(this, tr("提示"),
+            RetryingTransaction::lastRefusedBusy()
+                ? RetryingTransaction::busyText()
+                : tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。"));
     refreshItems();
 }
 
@@ -168,6 +172,8 @@ void SaleForm::save()
     sale.money_get = roundByPrecision(NumberField::toDouble(leMoneyGet), MoneyPrecision);
     sale.user = leHandler->text();
     if (!sale.saveWithItems(saleId < 0 ? saleId : -1)) {
+        if (leaveIfGone())
+            return;
         XInfoDlg dlg(this);
         dlg.setText(sale.saveMessage());
         dlg.exec();
@@ -195,10 +201,28 @@ void SaleForm::reject()
     } else if (!saved && linesChanged) {
         // The stored lines changed: their stock follows them as at a save.
         if (!SaleModel::bookStockOut(saleId)) {
+            if (RetryingTransaction::lastRefusedBusy()) {
+                XInfoDlg::information(this, tr("提示"), RetryingTransaction::busyText());
+                return;
+            }
+            if (leaveIfGone())
+                return;
             XInfoDlg::information(this, tr("提示"), tr("明细已改动,但未能更新销售出库,请保存这张销售单。"));
             return;
         }
         linesChanged = false;
     }
     QDialog::reject();
+}
+
+bool SaleForm::leaveIfGone()
+{
+    if (saleId < 0 || RecordSql::rowExists(QStringLiteral("sale"), saleId) || RecordSql::lastStatementFailed())
+        return false;
+    // Its lines and stock-out went with it; what was added since belongs to nothing and moved no stock.
+    SaleItemModel::removeBySaleId(saleId);
+    XInfoDlg::information(this, tr("提示"), tr("这张销售单已被其他用户删除,所做的改动没有保存。"));
+    linesChanged = false;
+    QDialog::reject();
+    return true;
 }

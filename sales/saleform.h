@@ -37,6 +37,9 @@ private:
     void newSale();
     // The ids of the selected lines (their column 0).
     QList<int> selectedItemIds() const;
+    // When the stored sale was deleted elsewhere: says so, drops the lines added to it meanwhile and
+    // closes the editor; false when the sale is there (or could not be looked at).
+    bool leaveIfGone();
 
     int saleId = -1;
     QString proposedCode;

@@ -96,32 +96,40 @@ QList<int> SaleItemModel::idsBySaleId(int saleId)
 
 bool SaleItemModel::removeLines(const QList<int>& ids)
 {
-    TransactionGuard guard;
-    if (!guard.isActive())
-        return false;
-    for (int lineId : ids) {
-        SaleItemModel line(-1);
-        line.id = lineId;
-        if (!line.removeWithStockOut()) {
-            guard.rollback();
-            return false;
+    return RetryingTransaction::run([&ids] {
+        if (!ids.isEmpty()) {
+            // The lines first, then the items their stock-out lines give back, each by id, as a booking
+            // of the sale takes them.
+            const QVariantList lineIds = RecordSql::distinctIds(ids);
+            const QString marks = RecordSql::marks(int(lineIds.size()));
+            if (!RecordSql::exec(
+                    QStringLiteral("SELECT `id` FROM `sale_item` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+                        .arg(marks),
+                    lineIds)
+                || !StockMove::lockItemsOf(
+                    QStringLiteral("SELECT o.`inventory_id` FROM `sale_item` s JOIN `stock_out_item` o ON o.`id` = "
+                                   "s.`stock_out_flag` WHERE s.`id` IN (%1) AND o.`inventory_type` = 0")
+                        .arg(marks),
+                    lineIds))
+                return false;
         }
-    }
-    return guard.commit();
+        for (int lineId : ids) {
+            SaleItemModel line(-1);
+            line.id = lineId;
+            if (!line.removeWithStockOut())
+                return false;
+        }
+        return true;
+    });
 }
 
 bool SaleItemModel::removeBySaleId(int saleId)
 {
-    TransactionGuard guard;
-    if (!guard.isActive())
-        return false;
-    const QList<int> ids = RecordSql::ids(
-        QStringLiteral("SELECT `id` FROM `sale_item` WHERE `sale_id` = ? ORDER BY `id` FOR UPDATE"), { saleId });
-    if (!removeLines(ids)) {
-        guard.rollback();
-        return false;
-    }
-    return guard.commit();
+    return RetryingTransaction::run([saleId] {
+        const QList<int> ids = RecordSql::ids(
+            QStringLiteral("SELECT `id` FROM `sale_item` WHERE `sale_id` = ? ORDER BY `id` FOR UPDATE"), { saleId });
+        return (ids.isEmpty() && RecordSql::lastStatementFailed()) ? false : removeLines(ids);
+    });
 }
 
 bool SaleItemModel::removeAbandoned(QString* error)

@@ -3,6 +3,7 @@
 #include "htmlfill.h"
 #include "manufacturermodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "saleitemmodel.h"
 #include "salestockout.h"
 #include "transactionguard.h"
@@ -123,62 +124,60 @@ QString SaleModel::saveMessage() const
 
 bool SaleModel::saveWithItems(int tempId)
 {
-    const bool wasNew = id < 0;
     const QString typed = code;
-    TransactionGuard guard;
-    bool ok = guard.isActive() && save();
-    if (ok && tempId < 0 && tempId != id)
-        ok = RecordSql::exec(
-            QStringLiteral("UPDATE `sale_item` SET `sale_id` = ? WHERE `sale_id` = ?"), { id, tempId });
-    const bool headingStored = ok;
-    if (ok)
-        ok = SaleStockOut::book(*this);
-    if (ok)
-        ok = guard.commit();
-    if (ok)
+    const State before = recordState();
+    bool headingStored = false;
+    const bool done = RetryingTransaction::run(
+        [&] {
+            headingStored = false;
+            if (!save())
+                return false;
+            if (tempId < 0 && tempId != id
+                && !RecordSql::exec(
+                    QStringLiteral("UPDATE `sale_item` SET `sale_id` = ? WHERE `sale_id` = ?"), { id, tempId }))
+                return false;
+            headingStored = true;
+            return SaleStockOut::book(*this);
+        },
+        // A try rolled back: the sale is as before it (a new one new again, its typed code back).
+        [&] {
+            restoreRecordState(before);
+            code = typed;
+        });
+    if (done)
         return true;
-    guard.rollback();
-    if (headingStored || saveError() == NoError) {
+    if (RetryingTransaction::lastRefusedBusy()) {
+        markBusy();
+        m_message.clear();
+    } else if (headingStored || saveError() == NoError) {
         setSaveError(DatabaseError);
         m_message = tr("保存失败:明细或销售出库没能保存,这张销售单没有任何改动。");
         const QString why = RecordSql::lastError();
         if (!why.isEmpty())
             m_message += QLatin1Char('\n') + why;
     }
-    code = typed;
-    if (wasNew) {
-        id = -1;
-        forgetStoredRow();
-    }
     return false;
 }
 
 bool SaleModel::bookStockOut(int saleId)
 {
-    TransactionGuard guard;
-    if (!guard.isActive()
-        || !RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId }).isValid())
-        return false;
-    const SaleModel sale(saleId);
-    if (!SaleStockOut::book(sale)) {
-        guard.rollback();
-        return false;
-    }
-    return guard.commit();
+    return RetryingTransaction::run([saleId] {
+        if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId })
+                 .isValid())
+            return false;
+        const SaleModel sale(saleId);
+        return SaleStockOut::book(sale);
+    });
 }
 
 bool SaleModel::remove(int saleId)
 {
-    TransactionGuard guard;
-    if (!guard.isActive()
-        || !RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId }).isValid())
-        return false;
-    if (!SaleItemModel::removeBySaleId(saleId)
-        || !RecordSql::exec(QStringLiteral("DELETE FROM `sale` WHERE `id` = ?"), { saleId })) {
-        guard.rollback();
-        return false;
-    }
-    return guard.commit();
+    return RetryingTransaction::run([saleId] {
+        return RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId })
+                   .isValid()
+            && SaleItemModel::removeBySaleId(saleId)
+            && RecordSql::exec(QStringLiteral("DELETE FROM `sale` WHERE `id` = ?"), { saleId });
+    });
 }
 
 QString SaleModel::genCode(const QDate& date)

@@ -37,6 +37,13 @@ bool book(const SaleModel& sale)
         document.handler = UserModel::currentUser()->username;
         document.out_type = QString::fromUtf8(OutType);
     }
+    // The items every line books and every line of the document gives back, by id, before any moves:
+    // sales of the same items in a different line order wait for each other instead of deadlocking.
+    if (!StockMove::lockItemsOf(QStringLiteral("SELECT `inventory_id` FROM `sale_item` WHERE `sale_id` = ? UNION "
+                                               "SELECT `inventory_id` FROM `stock_out_item` WHERE `stock_out_id` = ? "
+                                               "AND `inventory_type` = 0"),
+            { sale.id, documentId }))
+        return false;
     document.order_code = sale.code;
     if (!document.save())
         return false;

@@ -1,5 +1,6 @@
 #include "saleview.h"
 
+#include "retryingtransaction.h"
 #include "saleform.h"
 #include "salemodel.h"
 #include "saleprivilege.h"
@@ -93,12 +94,17 @@ void SaleView::del()
         return;
     // Each sale goes whole (lines, stock-out, document) or stays whole.
     int failed = 0;
+    bool busy = false;
     for (int id : ids)
-        if (!SaleModel::remove(id))
+        if (!SaleModel::remove(id)) {
             ++failed;
+            busy = busy || RetryingTransaction::lastRefusedBusy();
+        }
     refresh();
     if (failed > 0)
-        XInfoDlg::information(this, tr("提示"), tr("有%1张销售单没能删除:已被其他用户删除或数据库出错。").arg(failed));
+        XInfoDlg::information(this, tr("提示"),
+            busy ? tr("有%1张销售单没能删除:%2").arg(failed).arg(RetryingTransaction::busyText())
+                 : tr("有%1张销售单没能删除:已被其他用户删除或数据库出错。").arg(failed));
 }
 
 void SaleView::filterByDate(const QDate& date)

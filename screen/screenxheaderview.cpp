@@ -1,5 +1,6 @@
 #include "screenxheaderview.h"
 
+#include "xheaderview.h"
 #include "xsqltabelmodel.h"
 
 #include <QAction>
@@ -40,16 +41,11 @@ void XHeaderView::rename()
 {
     const int section = sectionAtMenuPoint();
     auto* captioned = qobject_cast<XSqlTabelModel*>(model());
-    if (!captioned)
+    if (!captioned || section < 0)
         return;
-    const QString current = captioned->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-    bool ok = false;
-    const QString caption = QInputDialog::getText(this, tr("重命名"), tr("名称:"), QLineEdit::Normal, current, &ok);
-    if (!ok || caption.isEmpty())
-        return;
-    // A section beyond the last is refused by the model; renamed() tells the view either way.
-    captioned->setHeaderData(section, Qt::Horizontal, caption, Qt::EditRole);
-    emit renamed();
+    // A caption longer than its column allows is refused with the limit, never dropped silently.
+    if (::XHeaderView::askCaption(this, captioned, section))
+        emit renamed();
 }
 
 void XHeaderView::hideCol()

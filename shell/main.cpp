@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         MainWindow window;
+        window.setEndsProgram(true);
         // A connection that breaks is told and brought back; the lists then read their rows anew.
         ConnectionWatch watch(login.server());
         ConnectionNotice notice(&watch, &window);

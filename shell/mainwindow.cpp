@@ -204,6 +204,12 @@ void MainWindow::createDocks()
     deliveryPanel = new DeliveryPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, deliveryPanel);
     tabifyDockWidget(customerPanel, deliveryPanel);
+    // Hidden, the dock is not told of the order selected: shown again (from the view menu or its tab)
+    // it takes the current order, or it would save under the one it showed before.
+    connect(deliveryPanel, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && deliveryPanel->orderId() != orderView->currentId())
+            deliveryPanel->setOrder(orderView->currentId());
+    });
 
     splash->setProgress(55, tr("初始化材料列表信息..."));
     outItemPanel = new OutItemPanel(this);
@@ -454,6 +460,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (question.ask()) {
         saveLayout();
         event->accept();
+        // The toolkit quits only when no window without a parent is left up, and only once a dialog's own loop
+        // has ended. The program ends here instead, leaving every event loop; the main window's destructor then
+        // stops the fax device and the screen program, and the login dialog the database server.
+        if (endsProgram)
+            QCoreApplication::exit(0);
     } else {
         event->ignore();
     }

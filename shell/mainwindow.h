@@ -40,6 +40,9 @@ public:
     void saveLayout();
     // The layout file "layout.dll" of the program folder.
     static QString layoutPath();
+    // Whether a confirmed close ends the program's event loop, whatever other windows are open or hidden and
+    // whatever dialog runs its own loop. The program's start-up sets it; a window made by a test need not.
+    void setEndsProgram(bool on) { endsProgram = on; }
 
     OrderView* orderView = nullptr;
     QDateEdit* dateEdit = nullptr;
@@ -66,6 +69,7 @@ public:
     QAction* trayShowAction = nullptr;
     QAction* trayQuitAction = nullptr;
     bool layoutReset = false;
+    bool endsProgram = false;
 
 public slots:
     void today();

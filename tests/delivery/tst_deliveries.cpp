@@ -203,6 +203,33 @@ private slots:
         QCOMPARE(panel.leHandler->text(), QString("乙师傅"));
     }
 
+    // An order deleted while its delivery is typed: the save says so and stores nothing, for a new
+    // delivery and for one stored before.
+    void dockRefusesAnOrderDeletedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("new delivery") << false;
+        QTest::newRow("stored delivery") << true;
+    }
+    void dockRefusesAnOrderDeletedMeanwhile()
+    {
+        QFETCH(bool, stored);
+        const int order = addOrder("G-4", 100);
+        if (stored)
+            addDelivery(order, "G-4", 5, QDate(2024, 1, 1));
+        DeliveryPanel panel;
+        panel.setOrder(order);
+        QCOMPARE(panel.lOrderCode->text(), QString("G-4"));
+        exec("DELETE FROM `order` WHERE `id` = ?", { order });
+        const QStringList before = RowTest::snapshot({ "delivery" });
+        panel.leBillCode->setText("YD-1");
+        DialogAnswer::press("确定");
+        QTest::mouseClick(panel.tbSave, Qt::LeftButton);
+        QCOMPARE(DialogAnswer::lastText(), QString("保存失败:这个订单已被其他用户删除。"));
+        QCOMPARE(panel.lStatus->text(), QString("保存失败"));
+        QCOMPARE(RowTest::snapshot({ "delivery" }), before);
+    }
+
     void dockWithoutOrderRefuses()
     {
         DeliveryPanel panel;

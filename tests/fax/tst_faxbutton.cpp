@@ -131,7 +131,7 @@ private slots:
         QVERIFY(makePdf(pdf, 1));
         FaxConfirmDlg* confirm = button.confirmDialog();
 
-        button.sendFaxFile(QString(), pdf);
+        button.sendFaxFile(QString(), pdf, nullptr);
         QTRY_VERIFY(confirm->isVisible());
         QTest::mouseClick(confirm->pbOk, Qt::LeftButton);
         QVERIFY(confirm->isVisible());
@@ -144,12 +144,12 @@ private slots:
         QVERIFY(QDir().mkpath(programDir() + "/tmp"));
         const QString scratch = programDir() + "/tmp/_faxtmp_cancelled.pdf";
         QVERIFY(QFile::copy(pdf, scratch));
-        button.sendFaxFile("0571-2", scratch);
+        button.sendFaxFile("0571-2", scratch, nullptr);
         QTRY_VERIFY(confirm->isVisible());
         QTest::mouseClick(confirm->pbCancel, Qt::LeftButton);
         QVERIFY(!QFile::exists(scratch));
 
-        button.sendFaxFile("0571-1", pdf);
+        button.sendFaxFile("0571-1", pdf, nullptr);
         QTRY_VERIFY(confirm->isVisible());
         QTest::mouseClick(confirm->pbButtonLeft, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(rowCount("message"), 1, 60000);
@@ -159,6 +159,60 @@ private slots:
         QCOMPARE(q.value(1).toString(), QString("0571-1"));
         QCOMPARE(rowCount("fax_share"), 1);
         QVERIFY(QFile::exists(pdf));
+    }
+
+    // A fax from the print console counts as a print once the fax module took it (sent, or kept as a draft,
+    // also when there is no device to send it), never when it was cancelled at its send box; the notice of
+    // the file being made does not stay.
+    void consoleFaxCountsWhenTaken_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("cancelled") << "pbCancel" << 0 << QString();
+        QTest::newRow("kept as draft") << "pbButtonLeft" << 1 << QString("草稿/");
+        QTest::newRow("send without device") << "pbOk" << 1 << QString("草稿/设备无效,发送失败");
+    }
+    void consoleFaxCountsWhenTaken()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, counted);
+        QFETCH(QString, stored);
+        startDevice("COM9");
+        addCustomer("甲", "1", "0571-888");
+        const int order = addOrder("A", "甲");
+        const int line = addLine(order, "木门");
+        PrintWizard console;
+        auto* button = qobject_cast<FaxMessageBox*>(console.faxMessageBox);
+        QVERIFY(button);
+        console.show();
+        console.setOrderIds({ order });
+        console.showReport(PrintForms::OrderConfirmForm);
+        console.sendFax();
+        FaxConfirmDlg* confirm = button->confirmDialog();
+        QTRY_VERIFY(confirm->isVisible());
+        QCOMPARE(label(*button, "lMessage"), QString());
+        QCOMPARE(rowCount("print"), 0);
+        QTest::mouseClick(confirm->findChild<QPushButton*>(answer), Qt::LeftButton);
+        QVERIFY(!confirm->isVisible());
+        QCOMPARE(
+            scalar(
+                QString("SELECT COALESCE(SUM(`order_confirm_form`), 0) FROM `print` WHERE `order_id` = %1").arg(order))
+                .toInt(),
+            counted);
+        QCOMPARE(console.lOrderConfirmForm->text(), QString::number(counted));
+        QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line))
+                     .toString()
+                     .isEmpty(),
+            counted == 0);
+        if (stored.isEmpty()) {
+            QCOMPARE(rowCount("message"), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rowCount("message"), 1, 60000);
+        QSqlQuery q("SELECT message_type, COALESCE(state, '') FROM message");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString() + "/" + q.value(1).toString(), stored);
     }
 
     // Picking a phone book entry in the confirmation replaces the number and the name.

@@ -7,6 +7,7 @@
 #include "messagemodel.h"
 #include "phonebookmodel.h"
 #include "programdir.h"
+#include "spoolfaxengine.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ private slots:
     {
         QVERIFY(exec("DELETE FROM message"));
         QVERIFY(exec("DELETE FROM fax_share"));
-        for (const char* sub : { "inbox", "sent", "rejected" })
+        for (const char* sub : { "inbox", "sent", "rejected", "missed" })
             QDir(spool + "/" + sub).removeRecursively();
         QFile::remove(spool + "/hold");
         QFile::remove(spool + "/nodialtone");
@@ -320,6 +321,62 @@ private slots:
         thread->sendFaxFile("1", pdf, 2);
         QTRY_COMPARE_WITH_TIMEOUT(rec->drafts, 1, 60000);
         QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '草稿'"), 1);
+        // A printout to send now is not lost without a device: it is kept as a draft with the reason.
+        thread->sendFaxFile("2", pdf, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->drafts, 2, 60000);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '草稿' AND fax_num = '2' AND state = "
+                       "'设备无效,发送失败'"),
+            1);
+        QVERIFY(rec->notices.contains("设备无效,发送失败,已存入草稿"));
+    }
+
+    // A printout the modem fails to send is kept as a draft with the engine's reason; a fax sent from a stored
+    // message tells which message failed.
+    void failedPrintoutKeptAsDraft()
+    {
+        QVERIFY(writeFile(spool + "/nodialtone", ""));
+        startDevice(true);
+        QList<QPair<int, QString>> failed;
+        connect(thread, &FaxThread::faxSendFailed, rec.get(), [&](int id, const QString& reason) {
+            failed.append({ id, reason });
+        });
+        const QString pdf = work.filePath("printout.pdf");
+        QVERIFY(makePdf(pdf, 1));
+        thread->sendFaxFile("0579-1234", pdf, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->drafts, 1, 60000);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '草稿' AND fax_num = '0579-1234' AND "
+                       "state = 'NO DIALTONE'"),
+            1);
+        thread->requestSend("0571_55", fax, 42);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 30000);
+        QCOMPARE(failed.first(), qMakePair(-1, QString("NO DIALTONE")));
+        QCOMPARE(failed.last(), qMakePair(42, QString("NO DIALTONE")));
+        // The stored message is not filed a second time.
+        QCOMPARE(rowCount("message"), 1);
+    }
+
+    // A call nobody answers ends after a few rings, as on a real line; a send asked for while it rings says it
+    // waits for the call, and goes out when the caller has hung up.
+    void unansweredCallEnds()
+    {
+        SpoolFaxEngine::setRingCadence(std::chrono::milliseconds(50), 4);
+        auto cadence = qScopeGuard([] { SpoolFaxEngine::setRingCadence(std::chrono::seconds(5), 7); });
+        startDevice(true);
+        int ended = 0;
+        connect(thread, &FaxThread::faxCallEnded, rec.get(), [&] { ++ended; });
+        ring("call", "NMBR = 0579-1234");
+        QTRY_COMPARE_WITH_TIMEOUT(rec->rings.size(), 2, 30000);
+        thread->requestSend("0571_55", fax);
+        QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("来电响铃中,1 份传真等来电结束后发送"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 30000);
+        QVERIFY(rec->notices.contains("来电无人接听,对方已挂断"));
+        QCOMPARE(spoolFiles("missed", "*.tiff"), QStringList({ "call.tiff" }));
+        QCOMPARE(spoolFiles("inbox"), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(rec->sendDone, 1, 30000);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '发件' AND fax_num = '0571_55'"), 1);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '收件'"), 0);
+        // The call was announced once, however often the line rang.
+        QCOMPARE(rec->rings.size(), 2);
     }
 
     // A restart closes the modem and probes again with the new settings, off the caller's thread.

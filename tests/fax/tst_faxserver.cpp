@@ -6,9 +6,11 @@
 #include "faxthread.h"
 #include "modemsetdlg.h"
 #include "phonebookmodel.h"
+#include "serverfaxengine.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -130,6 +132,11 @@ private slots:
     {
         QVERIFY(exec("DELETE FROM message"));
         useServer(port, password);
+        // What earlier cases left on the server counts as taken, so each case meets only its own faxes.
+        QStringList taken;
+        for (const QString& f : QDir(spool + "/recvq").entryList({ "fax*" }, QDir::Files))
+            taken << QStringLiteral("127.0.0.1:%1/%2").arg(port).arg(f);
+        QVERIFY(writeFile(FaxConfig::serverSeenPath(), taken.join('\n').toUtf8() + '\n'));
     }
     void cleanup()
     {
@@ -267,6 +274,45 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec->recvDone, 1, 30000);
         QCOMPARE(rowCount("message"), 2);
         QCOMPARE(rec->rings.size(), 3);
+    }
+
+    // A fax nobody takes stops ringing as a caller gives up, so sends waiting behind the call go out; it is not
+    // offered again at once, while a newer fax is.
+    void unansweredFaxStopsRinging()
+    {
+        ServerFaxEngine::Settings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port;
+        settings.user = user;
+        settings.password = password;
+        settings.seenFile = FaxConfig::serverSeenPath();
+        settings.pollMs = 100;
+        settings.ringMs = 300;
+        ServerFaxEngine engine(settings);
+        QMutex mutex;
+        QList<FaxEngineEvent> events;
+        auto sink = [&](const FaxEngineEvent& e) {
+            QMutexLocker lock(&mutex);
+            events << e;
+        };
+        auto seen = [&](int code, const QString& text = QString()) {
+            QMutexLocker lock(&mutex);
+            int n = 0;
+            for (const FaxEngineEvent& e : events)
+                n += e.code == code && (text.isNull() || e.text == text);
+            return n;
+        };
+        QVERIFY(!receiveOnServer("111").isEmpty());
+        QVERIFY(engine.open(sink, false));
+        QTRY_COMPARE_WITH_TIMEOUT(seen(FaxEngineEvent::HangUp), 1, 30000);
+        QCOMPARE(seen(FaxEngineEvent::Ring), 1);
+        QCOMPARE(seen(FaxEngineEvent::CallerId, "NMBR = 111"), 1);
+        engine.close();
+        QVERIFY(!receiveOnServer("222").isEmpty());
+        QVERIFY(engine.open(sink, false));
+        QTRY_COMPARE_WITH_TIMEOUT(seen(FaxEngineEvent::CallerId, "NMBR = 222"), 1, 30000);
+        QCOMPARE(seen(FaxEngineEvent::CallerId, "NMBR = 111"), 1);
+        engine.close();
     }
 
     // A send is queued on the server and followed; the server's reason for its end is what the user sees.

@@ -309,13 +309,66 @@ private slots:
         QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
         window.messageView()->selectRow(0);
         window.aSend->trigger();
-        QCOMPARE(window.sendingId(), draft);
         QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '发件'"), 1, 30000);
         QTRY_COMPARE(MessageModel(draft).state, QString("已发送 ~100"));
         QString caption;
         int value = -1;
         QVERIFY(MessageDelegate::progressOf(MessageModel(draft).state, &caption, &value));
         QCOMPARE(value, 100);
+    }
+
+    // Sends queued behind one another each write their progress into their own row, while the first still
+    // goes out when the second is asked for.
+    void queuedSendsFillTheirOwnRows()
+    {
+        usePort("COM1");
+        const QString hold = FaxEngine::spoolFolder("COM1") + "/hold";
+        QVERIFY(writeFile(hold, ""));
+        auto release = qScopeGuard([&] { QFile::remove(hold); });
+        const int first = addFax("0579-1234", MessageModel::draftType());
+        const int second = addFax("0579-5678", MessageModel::draftType());
+        FaxWindow window;
+        window.show();
+        window.setupFax();
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
+        QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
+        QCOMPARE(window.messageView()->model()->rowCount(), 2);
+        const auto sendRow = [&](int id) {
+            for (int r = 0; r < window.messageView()->model()->rowCount(); ++r)
+                if (window.messageView()->model()->index(r, MessageModel::IdColumn).data().toInt() == id)
+                    window.messageView()->selectRow(r);
+            window.aSend->trigger();
+        };
+        sendRow(first);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageModel(first).state, QString("已发送 ~0"), 30000);
+        sendRow(second);
+        QFile::remove(hold);
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '发件'"), 2, 30000);
+        QTRY_COMPARE(MessageModel(first).state, QString("已发送 ~100"));
+        QTRY_COMPARE(MessageModel(second).state, QString("已发送 ~100"));
+    }
+
+    // On a fresh program folder, choosing a port in the modem settings makes the simulated modem of that port:
+    // the device is found without any folder made by hand.
+    void choosingAPortMakesItsModem()
+    {
+        const QString spool = FaxEngine::spoolFolder("COM7");
+        QDir(spool).removeRecursively();
+        auto cleanupSpool = qScopeGuard([&] { QDir(spool).removeRecursively(); });
+        FaxWindow window;
+        window.show();
+        window.setupFax();
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->scanFinished(), 30000);
+        QVERIFY(!FaxThread::instance()->modemFound());
+        DialogAnswer::handleNext<ModemSetDlg>([](ModemSetDlg* d) {
+            d->cbPort->setCurrentIndex(d->cbPort->findText("COM7"));
+            QTest::mouseClick(d->pbOk, Qt::LeftButton);
+        });
+        window.aDevice->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(FaxConfig().port, QString("COM7"));
+        QVERIFY(QFileInfo(spool).isDir());
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
     }
 
     // Refusals of the send command.

@@ -1,5 +1,8 @@
 #include "orderformscript.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 // The formula text with the six prelude lines and the wrapper the translation puts around it.
@@ -64,6 +67,28 @@ private slots:
         QString text = formula;
         OrderFormScript::translate(text);
         QCOMPARE(text, wrapped(script));
+    }
+
+    // The formula help page shows a line of formula and what the runtime makes of it: the page says what the
+    // translation does (keywords kept in texts and comments, brackets bold in texts only).
+    void helpPageExample()
+    {
+        QFile page(QStringLiteral(QUARN_SOURCE_DIR "/wizards/doc/formula.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        const auto block = [&](const QString& cls) {
+            const QRegularExpressionMatch m
+                = QRegularExpression(QStringLiteral("<pre class=\"%1\">(.*?)</pre>").arg(cls),
+                    QRegularExpression::DotMatchesEverythingOption)
+                      .match(html);
+            return m.hasMatch() ? QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText() : QString();
+        };
+        QString formula = block(QStringLiteral("formula-source"));
+        const QString script = block(QStringLiteral("formula-script"));
+        QVERIFY(!formula.isEmpty() && !script.isEmpty());
+        OrderFormScript::translate(formula);
+        QCOMPARE(formula, wrapped(script));
+        QVERIFY(!html.contains(QStringLiteral("也会被替换")));
     }
 
     void emptyFormulaStaysEmpty()

@@ -481,8 +481,9 @@ private slots:
         QCOMPARE(stored(form.checkId).at(3), QString("12"));
     }
 
-    // Two counts of one item from two workstations at once are stored one after the other; each moves
-    // the stock by what it changes, and the one stored last is the item's latest.
+    // Two counts of one item from two workstations at once: the one stored first sets the stock to its
+    // count; the other was counted against books that are no longer the item's and is refused, so the
+    // stock is what somebody counted, never a mix of both differences.
     void twoCountsAtOnce()
     {
         std::atomic<int> state { 0 };
@@ -529,13 +530,48 @@ private slots:
         a.inventory_id = itemId;
         a.virtual_quantity = 12;
         a.actual_quantity = 11;
-        QCOMPARE(StockCheck::save(a), StockCheck::Saved);
+        QString why;
+        QCOMPARE(StockCheck::save(a, previous, &why), StockCheck::CountedMeanwhile);
         QVERIFY(other->wait(120000));
         delete other;
         QCOMPARE(state.load(), 2);
-        QCOMPARE(quantity(itemId), 12.0 - 2 - 1);
-        QCOMPARE(InventoryCheckModel::lastCheckId(itemId), a.id);
+        QVERIFY(why.contains("其他盘点记录"));
+        QCOMPARE(a.id, -1);
+        QCOMPARE(quantity(itemId), 10.0);
+        QCOMPARE(count("inventory_check"), 2);
+        QVERIFY(InventoryCheckModel::lastCheckId(itemId) > previous);
+    }
+
+    // A form open while another check of the item is stored is refused with the reason and shown again
+    // against that check, keeping the count typed; saved then, the stock is that count.
+    void countRebasedOnACheckStoredMeanwhile()
+    {
+        InventoryCheckForm late;
+        late.newCheck(itemId);
+        QCOMPARE(late.leVirtualQuantity->text(), QString("12"));
+        {
+            InventoryCheckForm first;
+            first.newCheck(itemId);
+            first.leActualQuantity->setText("10");
+            first.pbSave->click();
+            QCOMPARE(first.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(quantity(itemId), 10.0);
+        late.leActualQuantity->setText("11");
+        DialogAnswer::press("确定");
+        late.pbSave->click();
+        QVERIFY(DialogAnswer::lastText().contains("其他盘点记录"));
+        QCOMPARE(count("inventory_check"), 2);
+        QCOMPARE(quantity(itemId), 10.0);
+        QCOMPARE(late.leVirtualQuantity->text(), QString("10"));
+        QCOMPARE(late.leLastQuantity->text(), QString("10"));
+        QCOMPARE(late.leActualQuantity->text(), QString("11"));
+        QCOMPARE(late.leDifference->text(), QString("-1"));
+        late.pbSave->click();
+        QCOMPARE(late.result(), int(QDialog::Accepted));
+        QCOMPARE(quantity(itemId), 11.0);
         QCOMPARE(count("inventory_check"), 3);
+        QCOMPARE(InventoryCheckModel::lastCheckId(itemId), late.checkId);
     }
 
     // Only the item's latest check moves its stock: an edit of it by the change of the count, an edit
@@ -594,16 +630,22 @@ private slots:
         QCOMPARE(count("inventory_check"), 0);
         QCOMPARE(quantity(itemId), 12.0);
 
-        InventoryCheckForm fresh;
-        fresh.newCheck(itemId);
-        run("DELETE FROM `inventory` WHERE `id` = ?", { itemId });
-        fresh.leActualQuantity->setText("5");
-        DialogAnswer::press("确定");
-        fresh.pbSave->click();
-        QVERIFY(DialogAnswer::lastText().startsWith("更新实际库存失败"));
-        QCOMPARE(count("inventory_check"), 0);
-        QCOMPARE(fresh.checkId, -1);
-        QCOMPARE(fresh.result(), int(QDialog::Rejected));
+        // A count that differs from the books and one that agrees with them alike.
+        for (const char* counted : { "5", "12" }) {
+            InventoryCheckForm fresh;
+            fresh.newCheck(itemId);
+            run("DELETE FROM `inventory` WHERE `id` = ?", { itemId });
+            fresh.leActualQuantity->setText(counted);
+            DialogAnswer::press("确定");
+            fresh.pbSave->click();
+            QVERIFY2(DialogAnswer::lastText().startsWith("更新实际库存失败"), counted);
+            QCOMPARE(count("inventory_check"), 0);
+            QCOMPARE(fresh.checkId, -1);
+            QCOMPARE(fresh.result(), int(QDialog::Rejected));
+            Item i;
+            i.quantity = 12;
+            itemId = addItem(i);
+        }
     }
 
     // The history: every check at first although the day box shows today; then one day, keywords

@@ -95,6 +95,22 @@ int runEditor()
         if (!StockDocuments::saveStockOut(out, outs, none, true, &error))
             return 5;
         qDeleteAll(outs);
+        // A stock-in and a stock-out over both items, deleted again: their stock goes back.
+        StockInModel spareIn(-1);
+        spareIn.in_date = kToday;
+        QList<StockInItemModel*> spareInLines { inLine(b, 4), inLine(a, 3) };
+        QList<StockOutItemModel*> spareOutLines { outLine(a, 2), outLine(b, 1) };
+        StockOutModel spareOut(-1);
+        spareOut.out_date = kToday;
+        const bool stored = StockDocuments::saveStockIn(spareIn, spareInLines, removed, true, &error)
+            && StockDocuments::saveStockOut(spareOut, spareOutLines, none, true, &error);
+        qDeleteAll(spareInLines);
+        qDeleteAll(spareOutLines);
+        if (!stored)
+            return 6;
+        if (StockDocuments::removeStockOut(spareOut.id) != StockDocuments::Removed
+            || StockDocuments::removeStockIn(spareIn.id) != StockDocuments::Removed)
+            return 7;
     }
     return 0;
 }
@@ -552,6 +568,133 @@ private slots:
         QCOMPARE(StockDocuments::removeStockIn(id + 1000), StockDocuments::RemoveFailed);
     }
 
+    // A stock-out that order entry or a sale made opens read-only with the reason, and neither the
+    // editor nor a save of the document behind it takes a line away from what made it. One that only a
+    // cutting-list row points at opens as any other, and its save is refused.
+    void documentsMadeElsewhereOpenReadOnly_data()
+    {
+        QTest::addColumn<QString>("madeBy");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("order line") << "order" << true;
+        QTest::newRow("sale line") << "sale" << true;
+        QTest::newRow("cutting-list row") << "cut" << false;
+    }
+    void documentsMadeElsewhereOpenReadOnly()
+    {
+        QFETCH(QString, madeBy);
+        QFETCH(bool, readOnly);
+        int id;
+        {
+            StockOutModel doc(-1);
+            doc.out_date = kToday;
+            QList<StockOutItemModel*> lines { outLine(a, 3) };
+            QList<StockOutItemModel*> none;
+            QVERIFY(StockDocuments::saveStockOut(doc, lines, none, true, nullptr));
+            const int line = lines.first()->id;
+            qDeleteAll(lines);
+            id = doc.id;
+            if (madeBy == "order")
+                run("UPDATE `stock_out` SET `order_item_id` = 7 WHERE `id` = ?", { id });
+            else if (madeBy == "cut")
+                run("INSERT INTO `out_item` (`order_item_id`, `stock_flag`) VALUES (7, ?)", { line });
+            else
+                run("INSERT INTO `sale_item` (`sale_id`, `stock_out_flag`) VALUES (1, ?)", { line });
+        }
+        const QString reason = QStringLiteral("该出库单由订单录入或型材销售生成，请在订单或销售中修改");
+        const QStringList tables { "inventory", "stock_out", "stock_out_item" };
+        const QStringList before = RowTest::snapshot(tables);
+        QWidget owner;
+        StockOutPanel panel(&owner);
+        panel.documents()->selectRow(0);
+        DialogScript dialogs;
+        if (readOnly)
+            dialogs.press("确定");
+        dialogs.then<StockOutForm>([&](StockOutForm* editor) {
+            QCOMPARE(editor->lines().size(), 1);
+            for (QWidget* w : { static_cast<QWidget*>(editor->tbDel), static_cast<QWidget*>(editor->tbAdd),
+                     static_cast<QWidget*>(editor->pbSave), static_cast<QWidget*>(editor->pbReset) })
+                QVERIFY2(w->isEnabled() != readOnly, qPrintable(w->objectName()));
+            QCOMPARE(editor->leNote->isReadOnly(), readOnly);
+            // Reached all the same, the line's removal and the save are refused.
+            editor->view->setCurrentItem(editor->view->topLevelItem(0));
+            editor->delStockOutItem();
+            editor->save();
+            editor->reject();
+        });
+        dialogs.press("确定");
+        panel.documents()->edit();
+        QVERIFY(dialogs.finish());
+        QVERIFY(dialogs.lastText().endsWith(reason));
+        QCOMPARE(RowTest::snapshot(tables), before);
+        // The save behind the editor refuses as well.
+        StockOutModel doc(id);
+        QList<StockOutItemModel*> lines;
+        QList<StockOutItemModel*> removed { new StockOutItemModel(doc.itemIds().first()) };
+        QString error;
+        QVERIFY(!StockDocuments::saveStockOut(doc, lines, removed, false, &error));
+        qDeleteAll(removed);
+        QCOMPARE(error, reason);
+        QCOMPARE(RowTest::snapshot(tables), before);
+        QCOMPARE(quantity(a), 97.0);
+    }
+
+    // A line whose item was deleted while the editor was open is refused with that reason and stores
+    // nothing; a line put back unchanged does not stop the document's other changes.
+    void lineOfAnItemDeletedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("refused");
+        for (const char* kind : { "in", "out" }) {
+            QTest::addRow("%s: new line", kind) << kind << "new" << true;
+            QTest::addRow("%s: stored line changed", kind) << kind << "changed" << true;
+            QTest::addRow("%s: stored line untouched", kind) << kind << "untouched" << false;
+        }
+    }
+    void lineOfAnItemDeletedMeanwhile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, change);
+        QFETCH(bool, refused);
+        const bool in = kind == "in";
+        StockInForm inEditor;
+        StockOutForm outEditor;
+        StockDocumentForm& editor = in ? static_cast<StockDocumentForm&>(inEditor) : outEditor;
+        in ? inEditor.newStockIn() : outEditor.newStockOut();
+        const auto add = [&](int item, double q) {
+            if (in)
+                inEditor.addStockInItem(inLine(item, q));
+            else
+                outEditor.addStockOutItem(outLine(item, q));
+        };
+        add(a, 5);
+        add(b, 2);
+        if (change != "new") {
+            editor.save();
+            const int id = value(in ? "SELECT `id` FROM `stock_in`" : "SELECT `id` FROM `stock_out`").toInt();
+            in ? inEditor.editStockIn(id) : outEditor.editStockOut(id);
+            if (change == "changed")
+                (in ? static_cast<StockLineModel*>(inEditor.lines().first()) : outEditor.lines().first())->quantity = 6;
+            (in ? inEditor.leNote : outEditor.leNote)->setText(QStringLiteral("改过"));
+        }
+        const double bBefore = quantity(b);
+        run("DELETE FROM `inventory` WHERE `id` = ?", { a });
+        const QStringList tables = in ? QStringList { "inventory", "stock_in", "stock_in_item" }
+                                      : QStringList { "inventory", "stock_out", "stock_out_item" };
+        const QStringList before = RowTest::snapshot(tables);
+        if (refused)
+            DialogAnswer::press("确定");
+        editor.save();
+        if (refused) {
+            QVERIFY(DialogAnswer::lastText().contains("该物品已被其他用户删除"));
+            QCOMPARE(RowTest::snapshot(tables), before);
+        } else {
+            QCOMPARE(value(in ? "SELECT `note` FROM `stock_in`" : "SELECT `note` FROM `stock_out`").toString(),
+                QString("改过"));
+            QCOMPARE(quantity(b), bBefore);
+        }
+    }
+
     // The stock-out records dock searches documents of any day by keyword and shows them all.
     void stockOutRecordsSearchAndShowAll()
     {
@@ -595,7 +738,8 @@ private slots:
         QCOMPARE(inPanel.documents()->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 
-    // Two workstations write and change documents over the same items at once: no quantity is lost.
+    // Two workstations write, change and delete documents over the same items at once: no quantity is
+    // lost and nothing is refused.
     void twoWorkstationsEditing()
     {
         const int rounds = 15;

@@ -266,6 +266,43 @@ private slots:
         run("UPDATE `color` SET `color` = '白' WHERE `id` = (SELECT MIN(`id`) FROM (SELECT `id` FROM `color`) c)");
     }
 
+    // The profile warehouse is told by its stored name, whatever has been typed over the name cell.
+    void profileWarehouseKeptByStoredName_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("profiles typed over") << "型材"
+                                             << "铝材" << false;
+        QTest::newRow("another typed as profiles") << "临时"
+                                                   << "型材" << true;
+        QTest::newRow("profiles untouched") << "型材" << QString() << false;
+    }
+    void profileWarehouseKeptByStoredName()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, removed);
+        run("INSERT INTO `warehouse` (`name`) VALUES ('临时')");
+        InventorySetting setting;
+        auto* view = setting.findChild<QTableView*>("warehouseView");
+        QAbstractItemModel* model = view->model();
+        int row = 0;
+        while (row < model->rowCount() && model->index(row, 1).data().toString() != stored)
+            ++row;
+        QVERIFY(row < model->rowCount());
+        if (!typed.isNull())
+            model->setData(model->index(row, 1), typed);
+        view->setCurrentIndex(model->index(row, 1));
+        if (!removed)
+            DialogAnswer::press("确定");
+        setting.delWarehouse();
+        if (!removed)
+            QCOMPARE(DialogAnswer::lastText(), QString("型材仓库关联自动出库，不能删除"));
+        QCOMPARE(value("SELECT COUNT(*) FROM `warehouse` WHERE `name` = ?", { stored }).toInt(), removed ? 0 : 1);
+        run("DELETE FROM `warehouse` WHERE `name` = '临时'");
+    }
+
     // An unchanged save writes every value back as loaded, however many digits it has; a change writes
     // only its field, and never the stock quantity.
     void itemRoundTrip()

@@ -25,12 +25,15 @@ public:
     QString number;
     QString file;
     int sent = 0;
+    // What the window asked to run once the fax module takes the file.
+    std::function<void()> taken;
     void showExtMessage(const QString& text) override { messages << text; }
     QPushButton* button() override { return nullptr; }
-    void sendFaxFile(const QString& faxNumber, const QString& fileName) override
+    void sendFaxFile(const QString& faxNumber, const QString& fileName, std::function<void()> whenTaken) override
     {
         number = faxNumber;
         file = fileName;
+        taken = std::move(whenTaken);
         ++sent;
     }
 };

@@ -1,6 +1,8 @@
 #include "faxhandover.h"
 #include "localsetting.h"
 #include "pdfpreviewdlg.h"
+#include "printedpages.h"
+#include "printspool.h"
 #include "printtest.h"
 #include "printwizard.h"
 #include "programdir.h"
@@ -268,7 +270,14 @@ private slots:
         console.sendFax();
         QCOMPARE(fax.sent, 1);
         QCOMPARE(fax.number, QString("0571-888"));
-        QCOMPARE(fax.messages.value(0), QString("正在生成传真文件 ..."));
+        // The notice stands while the file is made, not after.
+        QCOMPARE(fax.messages, QStringList({ "正在生成传真文件 ...", "" }));
+        // Nothing counts until the fax module has taken the fax.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 0);
+        QVERIFY(fax.taken);
+        // Orders handed over later do not change what that fax counts.
+        console.setOrderIds({ other });
+        fax.taken();
         const QFileInfo file(fax.file);
         QVERIFY(file.exists());
         QCOMPARE(file.absolutePath(), QFileInfo(programDir() + "/tmp").absoluteFilePath());
@@ -276,6 +285,142 @@ private slots:
         QCOMPARE(pdfPages(fax.file), 2);
         QCOMPARE(scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(b)).toInt(), 1);
         QFile::remove(fax.file);
+    }
+
+    // What the print dialog chose reaches the spooler, and only the orders whose pages went out count: a
+    // recording stand-in for `lp` keeps its arguments.
+    void dialogChoicesReachTheSpooler_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("counted");
+        QTest::newRow("second page") << 2 << 2 << QStringList { "D2" };
+        QTest::newRow("first two") << 1 << 2 << QStringList { "D1", "D2" };
+        QTest::newRow("last") << 3 << 3 << QStringList { "D3" };
+        QTest::newRow("beyond the pages") << 7 << 9 << QStringList();
+        QTest::newRow("all pages") << 0 << 0 << QStringList { "D1", "D2", "D3" };
+    }
+    void dialogChoicesReachTheSpooler()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, counted);
+        QTemporaryDir bin;
+        const QString record = bin.filePath("args");
+        QFile lp(bin.filePath("lp"));
+        QVERIFY(lp.open(QIODevice::WriteOnly));
+        lp.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record).toUtf8());
+        lp.close();
+        QVERIFY(lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        addCustomer("甲", "1");
+        QList<int> orders;
+        QList<int> lines;
+        for (const char* code : { "D1", "D2", "D3" }) {
+            orders << addOrder(code, "甲");
+            lines << addLine(orders.last(), "木门");
+        }
+        PrintWizard console;
+        console.setOrderIds(orders);
+        console.showReport(PrintForms::OrderConfirmForm);
+        QCOMPARE(pdfPages([&] {
+            const QString file = out.filePath("three.pdf");
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+            f.write(console.view->pdf(console.pageLayoutFor(QPageLayout(
+                QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter))));
+            return file;
+        }()),
+            3);
+
+        QPrinter printer(QPrinter::HighResolution);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        printer.setCopyCount(2);
+        printer.setColorMode(QPrinter::GrayScale);
+        printer.setCollateCopies(false);
+        QVERIFY(console.print(&printer));
+        QFile args(record);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList given = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(given.join(' ').contains("-n 2"), qPrintable(given.join(' ')));
+        for (const char* option : { "sides=one-sided", "print-color-mode=monochrome", "collate=false" })
+            QVERIFY2(given.contains(option), qPrintable(given.join(' ')));
+        QCOMPARE(given.contains("-P"), from > 0);
+        if (from > 0)
+            QCOMPARE(given.at(given.indexOf("-P") + 1),
+                from == to ? QString::number(from) : QString("%1-%2").arg(from).arg(to));
+
+        QStringList got;
+        for (int i = 0; i < orders.size(); ++i) {
+            if (scalar(QString("SELECT COALESCE(SUM(`order_confirm_form`), 0) FROM `print` WHERE `order_id` = %1")
+                           .arg(orders.at(i)))
+                    .toInt()
+                == 1)
+                got << QString("D%1").arg(i + 1);
+            const bool marked
+                = !scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(lines.at(i)))
+                       .toString()
+                       .isEmpty();
+            QCOMPARE(marked, got.contains(QString("D%1").arg(i + 1)));
+        }
+        QCOMPARE(got, counted);
+    }
+
+    // The sides, colour and collation of the dialog as the spooler's options (a PDF printer keeps no duplex, so
+    // the duplex modes of a print queue are taken one by one).
+    void spoolerOptions_data()
+    {
+        QTest::addColumn<int>("duplex");
+        QTest::addColumn<QString>("sides");
+        QTest::newRow("one side") << int(QPrinter::DuplexNone) << "sides=one-sided";
+        QTest::newRow("long edge") << int(QPrinter::DuplexLongSide) << "sides=two-sided-long-edge";
+        QTest::newRow("short edge") << int(QPrinter::DuplexShortSide) << "sides=two-sided-short-edge";
+        QTest::newRow("auto") << int(QPrinter::DuplexAuto) << "sides=two-sided-long-edge";
+    }
+    void spoolerOptions()
+    {
+        QFETCH(int, duplex);
+        QFETCH(QString, sides);
+        PrintSpool::Choices choices;
+        choices.sides = PrintSpool::sidesOf(duplex);
+        choices.printer = "前台";
+        choices.pages = "2-3,5";
+        choices.copies = 3;
+        choices.color = false;
+        choices.collate = true;
+        QCOMPARE(PrintSpool::lpArguments(choices, "/tmp/x.pdf"),
+            QStringList({ "-d", "前台", "-n", "3", "-P", "2-3,5", "-o", sides, "-o", "print-color-mode=monochrome",
+                "-o", "collate=true", "/tmp/x.pdf" }));
+    }
+
+    // Which orders a set of printed pages carried, from the pages' texts: a code stands as a whole word, a page
+    // without codes continues the order before it, and pages that name no order at all count every order.
+    void ordersOnPrintedPages_data()
+    {
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QList<int>>("printed");
+        QTest::addColumn<QList<int>>("orders");
+        const QStringList three { "订单 D1 门", "订单 D10 窗", "订单 D2" };
+        QTest::newRow("whole word") << three << QList<int> { 2 } << QList<int> { 10 };
+        QTest::newRow("all") << three << QList<int> { 1, 2, 3 } << QList<int> { 1, 10, 2 };
+        QTest::newRow("continuation") << QStringList { "D1 a", "b", "D2" } << QList<int> { 2 } << QList<int> { 1 };
+        QTest::newRow("two on a page") << QStringList { "D2 x D1", "y" } << QList<int> { 1 } << QList<int> { 1, 2 };
+        QTest::newRow("carried after two") << QStringList { "D2 x D1", "y" } << QList<int> { 2 } << QList<int> { 1 };
+        QTest::newRow("no codes") << QStringList { "a", "b" } << QList<int> { 2 } << QList<int> { 1, 10, 2 };
+        QTest::newRow("nothing printed") << three << QList<int>() << QList<int>();
+    }
+    void ordersOnPrintedPages()
+    {
+        QFETCH(QStringList, pages);
+        QFETCH(QList<int>, printed);
+        QFETCH(QList<int>, orders);
+        QCOMPARE(PrintedPages::orders(pages, { { 1, "D1" }, { 10, "D10" }, { 2, "D2" } }, printed), orders);
     }
 
     void zoomStaysPositive_data()

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
@@ -312,6 +313,45 @@ private slots:
         QVERIFY(pages.at(1).contains("扇"));
         QVERIFY(pages.at(2).contains("玻璃"));
         TestSupport::exec("DELETE FROM `out_item_label`");
+    }
+
+    // A saved or faxed report is searched for what its pages show: digits, Latin and the Chinese characters whose
+    // glyphs the fonts share with radicals (门, 长, 车) read back as drawn, in the body's font and in a template's
+    // own Serif font.
+    void searchableText_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("default font") << QString();
+        QTest::newRow("serif") << QString(" style=\"font-family:'宋体'\"");
+    }
+    void searchableText()
+    {
+        QFETCH(QString, style);
+        const int a = addOrder("ORD0001", "长安门业");
+        const int line = addLine(a, "门框");
+        TestSupport::exec(QString("UPDATE `order_item` SET `spec` = '1500x1200(2)' WHERE `id` = %1").arg(line));
+        ReportEngine engine;
+        engine.addParameter("ids", QString::number(a));
+        QVERIFY2(engine.runText(tpl(QString("<band query=\"o\"><p%1><field column=\"code\"/> "
+                                            "<field column=\"customer\"/> <field column=\"name\"/> "
+                                            "<field column=\"spec\"/> 车 0123456789</p></band>")
+                                        .arg(style),
+                     "<query name=\"o\">SELECT o.`code`, o.`customer`, i.`name`, i.`spec` FROM `order` o JOIN "
+                     "`order_item` i ON i.`order_id` = o.`id` WHERE o.`id` IN (:ids[])</query>")),
+            qPrintable(engine.lastErrorMsg()));
+        const QString path
+            = QDir::temp().filePath(QString("quarn_report_%1.pdf").arg(QCoreApplication::applicationPid()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(engine.output()->toPdf());
+        file.close();
+        QProcess reader;
+        reader.start("pdftotext", { "-enc", "UTF-8", path, "-" });
+        QVERIFY(reader.waitForFinished(60000));
+        QFile::remove(path);
+        // Where a reader puts blanks between the fields is its own guess from the glyphs' places.
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+        QVERIFY2(text.contains("ORD0001长安门业门框1500x1200(2)车0123456789"), qPrintable(text));
     }
 
     // Lists expand to bound values; whatever a parameter holds is a value, never statement text.

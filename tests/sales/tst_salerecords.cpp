@@ -1,6 +1,8 @@
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "manufacturermodel.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
 #include "saleitemmodel.h"
 #include "salemodel.h"
 #include "salestest.h"
@@ -58,6 +60,58 @@ int runSeller()
             return 5;
     }
     return 0;
+}
+
+// One of four workstations selling the same two items, half of them with the lines in the other
+// order: a sale kept and changed, and one deleted again, each round. Every refused step is counted
+// and said; the exit code is their number.
+int runCrossedSeller()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    if (!TestSupport::openWorkstationDb())
+        return 100;
+    g_money_precision = 2;
+    // All four start together: the test holds this lock until every workstation waits for it.
+    if (!value(QStringLiteral("SELECT GET_LOCK('crossed_start', 600)")).toBool()
+        || !value(QStringLiteral("SELECT RELEASE_LOCK('crossed_start')")).toBool())
+        return 101;
+    const int first = qEnvironmentVariableIntValue("CROSSED_FIRST");
+    const int second = qEnvironmentVariableIntValue("CROSSED_SECOND");
+    int refused = 0;
+    const auto check = [&refused](bool ok, const char* step, const SaleModel& sale) {
+        if (!ok) {
+            ++refused;
+            qWarning("%s refused: %s", step, qPrintable(sale.saveMessage()));
+        }
+        return ok;
+    };
+    for (int round = 0; round < qEnvironmentVariableIntValue("CROSSED_ROUNDS"); ++round) {
+        const int temp = SystemParam::nextTempId();
+        addLine(temp, first, 2);
+        const int secondLine = addLine(temp, second, 1);
+        SaleModel kept(-1);
+        kept.customer = QStringLiteral("客户");
+        kept.order_date = kDay;
+        if (!check(kept.saveWithItems(temp), "new sale", kept))
+            continue;
+        run("UPDATE `sale_item` SET `count` = 3 WHERE `id` = ?", { secondLine });
+        SaleModel again(kept.id);
+        check(again.saveWithItems(-1), "re-save", again);
+        const int temp2 = SystemParam::nextTempId();
+        addLine(temp2, first, 1);
+        addLine(temp2, second, 1);
+        SaleModel gone(-1);
+        gone.customer = QStringLiteral("客户");
+        gone.order_date = kDay;
+        if (check(gone.saveWithItems(temp2), "sale to delete", gone) && !SaleModel::remove(gone.id)) {
+            ++refused;
+            qWarning("deletion refused: %s", qPrintable(RecordSql::lastError()));
+        }
+    }
+    const RetryingTransaction::Counts c = RetryingTransaction::counts();
+    qInfo("crossed seller: %lld runs, %lld retried, %lld deadlocks, %lld lock waits given up, %d refused", c.runs,
+        c.retries, c.deadlocks, c.lockTimeouts, refused);
+    return refused;
 }
 }
 
@@ -408,12 +462,48 @@ private slots:
         QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `stock_out`").toInt(), 2 * rounds);
         QCOMPARE(count("stock_out_item"), 3 * 2 * rounds);
     }
+
+    // Four workstations sell the same two items at once, two of them with the lines the other way
+    // round, each sale kept changed and another deleted: nothing is refused and the stock is exact.
+    void fourWorkstationsInOppositeLineOrder()
+    {
+        const int rounds = 15;
+        QVERIFY(value("SELECT GET_LOCK('crossed_start', 0)").toBool());
+        QList<QProcess*> sellers;
+        for (const auto& [first, second] : { std::pair { a, b }, std::pair { b, a } })
+            sellers << TestSupport::startWorkstations(2, "CROSSED_SELLER",
+                { { "CROSSED_FIRST", QString::number(first) }, { "CROSSED_SECOND", QString::number(second) },
+                    { "CROSSED_ROUNDS", QString::number(rounds) } },
+                this);
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` LIKE "
+                                       "'SELECT GET_LOCK(''crossed_start''%'")
+                                     .toInt()
+                == 4,
+            120000);
+        QVERIFY(value("SELECT RELEASE_LOCK('crossed_start')").toBool());
+        for (QProcess* p : std::as_const(sellers)) {
+            QVERIFY(p->waitForFinished(300000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        // Each workstation and round keeps first 2 and second 3: 5 of either item per pair of workstations.
+        QCOMPARE(quantity(a), 100.0 - 2 * 5 * rounds);
+        QCOMPARE(quantity(b), 50.0 - 2 * 5 * rounds);
+        QCOMPARE(count("sale"), 4 * rounds);
+        QCOMPARE(count("sale_item"), 2 * 4 * rounds);
+        QCOMPARE(count("stock_out_item"), 2 * 4 * rounds);
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `sale`").toInt(), 4 * rounds);
+        QCOMPARE(value("SELECT SUM(`quantity`) FROM `stock_out_item` WHERE `inventory_id` = ?", { a }).toDouble(),
+            2 * 5.0 * rounds);
+    }
 };
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("SALE_SELLER"))
         return runSeller();
+    if (qEnvironmentVariableIsSet("CROSSED_SELLER"))
+        return runCrossedSeller();
     QCoreApplication app(argc, argv);
     TestSaleRecords test;
     return QTest::qExec(&test, argc, argv);

@@ -337,6 +337,58 @@ private slots:
         QCOMPARE(count("stock_out_item"), 1);
     }
 
+    // A sale deleted elsewhere while its editor holds changed lines: every way out (and a save) says the
+    // sale is gone and closes the editor, keeping nothing of it.
+    void saleDeletedElsewhereLetsTheEditorClose_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("save") << "save";
+    }
+    void saleDeletedElsewhereLetsTheEditorClose()
+    {
+        QFETCH(QString, way);
+        const int temp = SystemParam::nextTempId();
+        addLine(temp, a, 5);
+        SaleModel sale(-1);
+        sale.customer = QStringLiteral("张三");
+        sale.order_date = kToday;
+        QVERIFY(sale.saveWithItems(temp));
+        SaleForm form;
+        form.loadSale(sale.id);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.view->setCurrentIndex(form.items()->index(0, 2));
+        DialogAnswer::handleNext<SaleItemForm>([](SaleItemForm* line) {
+            line->leCount->setText("3");
+            line->pbSave->click();
+        });
+        form.tbEdit->click();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(SaleModel::remove(sale.id));
+        // A line the editor added after the deletion.
+        addLine(sale.id, b, 2);
+        DialogAnswer::press("确定");
+        if (way == "cancel")
+            form.pbCancel->click();
+        else if (way == "escape")
+            QTest::keyClick(&form, Qt::Key_Escape);
+        else if (way == "close")
+            form.close();
+        else
+            form.pbOk->click();
+        QCOMPARE(DialogAnswer::lastText(), QString("这张销售单已被其他用户删除,所做的改动没有保存。"));
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(count("sale"), 0);
+        QCOMPARE(count("sale_item"), 0);
+        QCOMPARE(count("stock_out_item"), 0);
+        QCOMPARE(quantity(a), 100.0);
+        QCOMPARE(quantity(b), 50.0);
+    }
+
     // A typed code another sale holds is refused: the dialog stays open with everything typed.
     void duplicateCodeKeepsTheDialog()
     {

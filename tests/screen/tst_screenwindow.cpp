@@ -11,6 +11,8 @@
 #include "screenview.h"
 #include "screenxheaderview.h"
 #include "testsupport.h"
+#include "xinfodlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QHeaderView>
 #include <QInputDialog>
@@ -293,6 +295,48 @@ private slots:
         header->showAction()->trigger();
         QVERIFY(!window.view()->isColumnHidden(ScreenModel::ColNote));
         QVERIFY(!window.view()->isColumnHidden(ScreenModel::ColId));
+    }
+
+    // A caption longer than its column holds is refused with the limit, and the user may shorten it; nothing
+    // is stored and the view is not told of a rename.
+    void tooLongCaptionIsRefusedWithItsLimit()
+    {
+        addItem("DD-长名");
+        workshop::MainWindow window;
+        window.resize(1200, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int column = ScreenModel::ColExt1 + 4;
+        auto* header = window.view()->header();
+        header->setMenuPoint(QPoint(header->sectionViewportPosition(column) + 5, 5));
+        QSignalSpy renamed(window.view(), &workshop::XTableView::renamed);
+        const QString tooLong(21, QChar(0x5DE5));
+        DialogScript dialogs;
+        dialogs.then<QInputDialog>([&](QInputDialog* d) {
+            d->setTextValue(tooLong);
+            d->accept();
+        });
+        QString refusal;
+        dialogs.then<XInfoDlg>([&](XInfoDlg* d) {
+            for (QLabel* label : d->findChildren<QLabel*>())
+                refusal += label->text();
+            d->accept();
+        });
+        dialogs.then<QInputDialog>([&](QInputDialog* d) {
+            QCOMPARE(d->textValue(), tooLong);
+            d->reject();
+        });
+        header->renameAction()->trigger();
+        QVERIFY(dialogs.finish());
+        QVERIFY2(refusal.contains("名称最多20个字, 现在有21个字"), qPrintable(refusal));
+        QCOMPARE(renamed.count(), 0);
+        QCOMPARE(scalar("SELECT `ext5` FROM `screen_label` WHERE `id` = 1").toString(), QString("玻璃1"));
+        auto* model = qobject_cast<XSqlTabelModel*>(window.view()->model());
+        QVERIFY(model);
+        QCOMPARE(model->captionLimit(column), 20);
+        QVERIFY(!model->setHeaderData(column, Qt::Horizontal, tooLong));
+        QVERIFY(model->setHeaderData(column, Qt::Horizontal, tooLong.left(20)));
+        QCOMPARE(scalar("SELECT `ext5` FROM `screen_label` WHERE `id` = 1").toString(), tooLong.left(20));
     }
 
     void databaseDownAtStartAndLostLater()

@@ -1,3 +1,4 @@
+#include "deliverypanel.h"
 #include "designbox.h"
 #include "mainwindow.h"
 #include "orderitempanel.h"
@@ -78,6 +79,40 @@ private slots:
         window.orderItemPanel->hide();
         clickOrder(window, rowOfA);
         QCOMPARE(lines->model()->index(0, 0).data().toInt(), b1);
+    }
+
+    // The delivery dock closed and opened again from the view menu takes the order selected meanwhile,
+    // shows its code, and a waybill typed then is stored under that order.
+    void deliveryDockShownAgainTakesTheCurrentOrder()
+    {
+        exec("DELETE FROM `order`");
+        const int g1
+            = insert("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('G-1', '张三', CURDATE())");
+        const int g4
+            = insert("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('G-4', '李四', CURDATE())");
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.deliveryPanel->raise();
+        QTRY_VERIFY(window.deliveryPanel->isVisible());
+        QCOMPARE(window.orderView->model()->rowCount(), 2);
+        const int rowOfG1 = window.orderView->model()->index(0, 1).data().toString() == "G-1" ? 0 : 1;
+        clickOrder(window, rowOfG1);
+        QCOMPARE(window.deliveryPanel->orderId(), g1);
+        QCOMPARE(window.deliveryPanel->lOrderCode->text(), QString("G-1"));
+
+        window.deliveryPanel->toggleViewAction()->trigger();
+        QTRY_VERIFY(!window.deliveryPanel->isVisible());
+        clickOrder(window, 1 - rowOfG1);
+        window.deliveryPanel->toggleViewAction()->trigger();
+        window.deliveryPanel->raise();
+        QTRY_COMPARE(window.deliveryPanel->orderId(), g4);
+        QCOMPARE(window.deliveryPanel->lOrderCode->text(), QString("G-4"));
+        window.deliveryPanel->leBillCode->setText("YD-7");
+        window.deliveryPanel->save();
+        QCOMPARE(window.deliveryPanel->lStatus->text(), QString("保存成功"));
+        QCOMPARE(rows("SELECT `order_id`, `order_code`, `biil_code` FROM `delivery`"),
+            QStringList { QString("%1|G-4|YD-7").arg(g4) });
     }
 };
 

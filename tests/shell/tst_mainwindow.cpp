@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -174,6 +175,61 @@ private slots:
         DialogAnswer::press("是(Y)");
         window.trayQuitAction->trigger();
         QVERIFY(!window.isVisible());
+        QFile::remove(MainWindow::layoutPath());
+    }
+
+    // Quitting ends the event loop whatever the session opened: windows beside the main one, windows that only
+    // hide when closed, a window without parent, and the dialogs of the menus; the screen program goes with the
+    // window.
+    void quittingEndsTheProgramWhateverIsOpen()
+    {
+        loginAs("tramb");
+        QVERIFY(testDbConfig().save());
+        auto window = std::make_unique<MainWindow>();
+        window->setEndsProgram(true);
+        window->showMaximized();
+        for (QAction* modal : { window->actionCustomer, window->actionDesign, window->actionUser, window->actionSystem,
+                 window->actionCompany, window->actionServer, window->actionWorker, window->actionInventoryParam,
+                 window->actionAbout }) {
+            DialogAnswer::handleNext<QDialog>([](QDialog* d) { d->reject(); });
+            modal->trigger();
+            QVERIFY2(DialogAnswer::settled(), qPrintable(modal->text()));
+        }
+        window->actionStatistic->trigger();
+        window->actionInventory->trigger();
+        window->actionSale->trigger();
+        window->actionPay->trigger();
+        QTest::mouseClick(window->faxButton, Qt::LeftButton);
+        QVERIFY(window->faxWindow && window->faxWindow->isVisible());
+        window->statisticWindow->close();
+        QVERIFY(!window->statisticWindow->isVisible());
+        emit window->menuScreen->aboutToShow();
+        QVERIFY(window->screenProcess->waitForStarted(30000));
+        const qint64 screen = window->screenProcess->processId();
+        // A window without a parent still up (the login dialog is one) kept the toolkit's own quit from ending
+        // the loop.
+        QDialog orphan;
+        orphan.setWindowTitle("orphan");
+        orphan.show();
+
+        DialogAnswer::press("是(Y)");
+        QTimer::singleShot(0, window.get(), [&] { window->close(); });
+        // Fails the test rather than hang when the loop never ends.
+        bool stuck = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(120000);
+        const int code = QCoreApplication::exec();
+        guard.stop();
+        QVERIFY2(!stuck, "the event loop went on after quitting");
+        QCOMPARE(code, 0);
+        QVERIFY(DialogAnswer::settled());
+        window.reset();
+        QVERIFY(::kill(pid_t(screen), 0) != 0);
         QFile::remove(MainWindow::layoutPath());
     }
 
