@@ -1,9 +1,16 @@
 #include "../entry/orderformdriver.h"
 #include "customerform.h"
 #include "customermodel.h"
+#include "customermodelfax.h"
 #include "deliverypanel.h"
 #include "designmodel.h"
 #include "designview.h"
+#include "faxconfirmdlg.h"
+#include "faxengine.h"
+#include "faxhandover.h"
+#include "faxmessagebox.h"
+#include "faxthread.h"
+#include "faxwindow.h"
 #include "globalparam.h"
 #include "inventorycheckform.h"
 #include "inventoryform.h"
@@ -12,6 +19,7 @@
 #include "itemselectpanel.h"
 #include "localsetting.h"
 #include "makegivedlg.h"
+#include "modemsetdlg.h"
 #include "orderfilter.h"
 #include "orderform.h"
 #include "orderitemmodel.h"
@@ -20,6 +28,7 @@
 #include "orderview.h"
 #include "paydlg.h"
 #include "payform.h"
+#include "phonebookmodel.h"
 #include "printforms.h"
 #include "printwizard.h"
 #include "reportselectpanel.h"
@@ -49,6 +58,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -58,6 +68,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -235,6 +246,7 @@ private slots:
         CustomerForm customer;
         customer.setName(QStringLiteral("张三"));
         customer.leTel->setText(QStringLiteral("13800000000"));
+        customer.leFax->setText(QStringLiteral("0571-2222"));
         customer.pbSave->click();
         QCOMPARE(customer.result(), int(QDialog::Accepted));
         QCOMPARE(CustomerModel(QStringLiteral("张三")).telephone, QStringLiteral("13800000000"));
@@ -555,6 +567,58 @@ private slots:
         QVERIFY(QFileInfo(pdf).size() > 0);
         QCOMPARE(rows("SELECT `last_print_type`, `print_count` FROM `order_item` ORDER BY `id`"),
             QStringList({ "std|1", "std|1" }));
+    }
+
+    // The confirmation faxed to the customer through the simulated modem: a fresh folder has no modem
+    // until a port is chosen in the device settings; then the console's fax goes out and is filed.
+    void confirmationFaxed()
+    {
+        // What the main window sets up for the fax module at its start.
+        CustomerModelFax phoneBook(static_cast<QObject*>(nullptr));
+        PhoneBookModel::setDefaultModel(&phoneBook);
+        FaxHandOver::setButtonFactory([](QWidget* parent) { return new FaxMessageBox(parent); });
+        auto restore = qScopeGuard([] {
+            FaxThread::shutdown();
+            FaxHandOver::setButtonFactory({});
+            PhoneBookModel::setDefaultModel(nullptr);
+        });
+        QVERIFY(!QFileInfo::exists(FaxEngine::spoolFolder(QStringLiteral("COM1"))));
+
+        FaxWindow faxes;
+        faxes.show();
+        faxes.setupFax();
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->scanFinished(), 30000);
+        QVERIFY(!FaxThread::instance()->modemFound());
+        DialogAnswer::handleNext<ModemSetDlg>([](ModemSetDlg* d) {
+            d->cbPort->setCurrentIndex(d->cbPort->findText(QStringLiteral("COM1")));
+            d->pbOk->click();
+        });
+        faxes.aDevice->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
+
+        const int order = scalar("SELECT `id` FROM `order`").toInt();
+        PrintWizard console;
+        auto* button = qobject_cast<FaxMessageBox*>(console.faxMessageBox);
+        QVERIFY(button && console.pbFax->isEnabled());
+        console.show();
+        console.setOrderIds({ order });
+        console.formButtons->button(PrintForms::OrderConfirmForm)->click();
+        console.pbFax->click();
+        FaxConfirmDlg* confirm = button->confirmDialog();
+        QTRY_VERIFY(confirm->isVisible());
+        QCOMPARE(confirm->leFaxNum->text(), QStringLiteral("0571-2222"));
+        QCOMPARE(confirm->leCustomer->text(), QStringLiteral("张三"));
+        confirm->pbOk->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rows("SELECT `fax_num`, `customer`, `message_type` FROM `message`"),
+            QStringList({ "0571-2222|张三|发件" }), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(FaxEngine::spoolFolder(QStringLiteral("COM1")) + QStringLiteral("/sent"))
+                                      .entryList({ QStringLiteral("*.tiff") }, QDir::Files)
+                                      .size(),
+            1, 60000);
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = ?"), { order }).toInt(),
+            2);
     }
 
     // The count of the glass matches the books: a rate of 1 and no reason proposed.
