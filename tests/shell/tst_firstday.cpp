@@ -18,6 +18,7 @@
 #include "itemselectform.h"
 #include "itemselectpanel.h"
 #include "localsetting.h"
+#include "mainwindow.h"
 #include "makegivedlg.h"
 #include "modemsetdlg.h"
 #include "orderfilter.h"
@@ -103,13 +104,26 @@ struct FirstItem {
 const FirstItem kItems[] = { { "框料", "60", "白", "支", "6", "20" }, { "扇料", "60", "白", "支", "6", "20" },
     { "推拉料", "90", "白", "支", "6", "20" }, { "玻璃", "5", "透明", "平方", "", "30" },
     { "合页", "", "", "个", "", "50" }, { "滑轮", "", "", "个", "", "20" }, { "门锁", "", "", "把", "", "10" } };
+
+// Picks that file in the next file dialog.
+void answerFileDialog(const QString& path)
+{
+    DialogAnswer::handleNext<QFileDialog>([path](QFileDialog* dialog) {
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(path).fileName());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
 }
 
-// A firm's first day through the windows of a fresh program folder and database: the sample catalogue
-// imported from the import's offer, the stock items its formulas link to typed in, a stock-in through
-// the picker, an order of two lines whose formulas fill the cutting lists from that stock without a
-// notice, and a stock check that agrees with the books. Each step checks what a user sees or what is
-// stored.
+// A firm's first day through the windows of a fresh program folder and database, each step on what the
+// ones before left: the sample catalogue imported from the import's offer, the stock items its formulas
+// link to typed in, a stock-in through the picker, a role, a user and a customer, an order of two lines
+// whose formulas fill the cutting lists from that stock without a notice, workers and a batch assignment,
+// the workshop screen, a profile sale, a payment, a delivery, the statistics, the print console, a
+// report, a fax through the simulated modem, a stock check that agrees with the books, and a backup
+// restored. Each step checks what a user sees or what is stored.
 class TestFirstDay : public QObject, public OrderFormDriver {
     Q_OBJECT
 
@@ -636,6 +650,36 @@ private slots:
         QVERIFY(check.cbDifferenceReason->currentText().isEmpty());
         check.pbSave->click();
         QCOMPARE(check.result(), int(QDialog::Accepted));
+    }
+
+    // The day backed up from the main window's menu; a customer typed in by mistake afterwards goes with
+    // the restore, and the whole day comes back as it was backed up.
+    void backupAndRestore()
+    {
+        const QStringList dayTables = { "order", "order_item", "out_item", "door", "inventory", "stock_in",
+            "stock_in_item", "stock_out", "stock_out_item", "inventory_check", "sale", "sale_item", "pay", "delivery",
+            "step_item", "make_log", "worker", "customer", "user", "role", "message", "print", "design" };
+        const QStringList day = RowTest::snapshot(dayTables);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("firstday.bkz"));
+        MainWindow window;
+        answerFileDialog(file);
+        DialogAnswer::press(QStringLiteral("确定"), 60000);
+        window.aBackup->trigger();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("备份成功")));
+
+        CustomerForm mistake;
+        mistake.setName(QStringLiteral("误录客户"));
+        mistake.pbSave->click();
+        QCOMPARE(mistake.result(), int(QDialog::Accepted));
+        QVERIFY(RowTest::snapshot(dayTables) != day);
+
+        answerFileDialog(file);
+        DialogAnswer::press(QStringLiteral("是(Y)"));
+        DialogAnswer::press(QStringLiteral("确定"), 60000);
+        window.aRecover->trigger();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("还原成功")));
+        QCOMPARE(RowTest::snapshot(dayTables), day);
     }
 };
 
