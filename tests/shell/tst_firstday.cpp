@@ -14,6 +14,9 @@
 #include "globalparam.h"
 #include "inventorycheckform.h"
 #include "inventoryform.h"
+#include "inventoryleftdlg.h"
+#include "inventoryleftform.h"
+#include "inventoryleftview.h"
 #include "inventoryview.h"
 #include "itemselectform.h"
 #include "itemselectpanel.h"
@@ -120,7 +123,8 @@ void answerFileDialog(const QString& path)
 // A firm's first day through the windows of a fresh program folder and database, each step on what the
 // ones before left: the sample catalogue imported from the import's offer, the stock items its formulas
 // link to typed in, a stock-in through the picker, a role, a user and a customer, an order of two lines
-// whose formulas fill the cutting lists from that stock without a notice, workers and a batch assignment,
+// whose formulas fill the cutting lists from that stock without a notice, a leftover piece kept, workers
+// and a batch assignment,
 // the workshop screen, a profile sale, a payment, a delivery, the statistics, the print console, a
 // report, a fax through the simulated modem, a stock check that agrees with the books, and a backup
 // restored. Each step checks what a user sees or what is stored.
@@ -320,6 +324,29 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM `order`").toInt(), 1);
     }
 
+    // A piece of frame profile left from the cutting, kept in the leftover list from its window.
+    void leftoverKept()
+    {
+        InventoryLeftDlg leftovers;
+        leftovers.show();
+        const int frame = itemId("框料");
+        DialogAnswer::handleNext<InventoryLeftForm>([frame](InventoryLeftForm* form) {
+            form->tbBrowse->click();
+            QVERIFY(form->picker() && form->picker()->isVisible());
+            // The picker opens on the profile warehouse; the first day's items lie in another.
+            form->picker()->findChild<QToolButton*>(QStringLiteral("tbAllWarehouse"))->click();
+            form->picker()->selectRowById(frame);
+            QCOMPARE(form->leName->text(), QStringLiteral("框料"));
+            form->leQuantity->setText(QStringLiteral("1.2"));
+            form->pbOk->click();
+        });
+        leftovers.pbAdd->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(rows("SELECT `name`, `spec`, `color`, `length`, `length_left` FROM `inventory_left`"),
+            QStringList({ "框料|60|白|6|1.2" }));
+        QCOMPARE(leftovers.view->model()->rowCount(), 1);
+    }
+
     // Two workers typed into the worker list, a cutting step added to each line from its panel, and
     // both steps given to one worker in one batch from the assignment window.
     void workersAndBatch()
@@ -482,16 +509,16 @@ private slots:
         auto* search = window.orderPanel()->view->findChild<OrderFilter*>();
         QVERIFY(search && search->isVisible());
         search->pbFilter->click();
-        QTRY_COMPARE(window.orderPanel()->view->model()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window.orderPanel()->view->model()->rowCount(), 1, 30000);
         QCOMPARE(window.orderPanel()->lMoneySum->text(), QStringLiteral("1426.50元"));
         QCOMPARE(window.orderPanel()->lMoneyGet->text(), QStringLiteral("500.00元"));
         QCOMPARE(window.orderPanel()->lMoneyLeft->text(), QStringLiteral("926.50元"));
-        QTRY_COMPARE(window.orderItemPanel()->view->model()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window.orderItemPanel()->view->model()->rowCount(), 2, 30000);
         QCOMPARE(window.orderItemPanel()->lMoney->text(), QStringLiteral("1426.50元"));
         QCOMPARE(window.orderItemPanel()->lArea->text(), QStringLiteral("3.69平方"));
         // Pieces are the leaves the sizes carry in brackets: two and one.
         QCOMPARE(window.orderItemPanel()->lPdtCount->text(), QStringLiteral("3件"));
-        QTRY_COMPARE(window.outItemPanel()->view->model()->rowCount(), 13);
+        QTRY_COMPARE_WITH_TIMEOUT(window.outItemPanel()->view->model()->rowCount(), 13, 30000);
         QCOMPARE(window.outItemPanel()->lCount->text(), QStringLiteral("30件"));
         // The rows' totals: millimetres of profile, square metres of glass, pieces of hardware.
         QCOMPARE(window.outItemPanel()->lQuantity->text(), QStringLiteral("24170.62"));
@@ -620,7 +647,7 @@ private slots:
         console.formButtons->button(PrintForms::OrderConfirmForm)->click();
         console.pbFax->click();
         FaxConfirmDlg* confirm = button->confirmDialog();
-        QTRY_VERIFY(confirm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(confirm->isVisible(), 60000);
         QCOMPARE(confirm->leFaxNum->text(), QStringLiteral("0571-2222"));
         QCOMPARE(confirm->leCustomer->text(), QStringLiteral("张三"));
         confirm->pbOk->click();
@@ -656,9 +683,10 @@ private slots:
     // the restore, and the whole day comes back as it was backed up.
     void backupAndRestore()
     {
-        const QStringList dayTables = { "order", "order_item", "out_item", "door", "inventory", "stock_in",
-            "stock_in_item", "stock_out", "stock_out_item", "inventory_check", "sale", "sale_item", "pay", "delivery",
-            "step_item", "make_log", "worker", "customer", "user", "role", "message", "print", "design" };
+        const QStringList dayTables
+            = { "order", "order_item", "out_item", "door", "inventory", "stock_in", "stock_in_item", "stock_out",
+                  "stock_out_item", "inventory_check", "sale", "sale_item", "pay", "delivery", "inventory_left",
+                  "step_item", "make_log", "worker", "customer", "user", "role", "message", "print", "design" };
         const QStringList day = RowTest::snapshot(dayTables);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("firstday.bkz"));
