@@ -3,6 +3,7 @@
 #include "adminconnection.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "ordersummary.h"
 #include "shippedschema.h"
 
 #include <QCoreApplication>
@@ -699,6 +700,17 @@ bool convertToInnoDb(const QSqlDatabase& db, const QHash<QString, ShippedTable>&
     return ok;
 }
 
+// The first schema version that keeps the per-order summary.
+constexpr int SummaryVersion = 14;
+
+int recordedSchemaVersion(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT `pvalue` FROM `parameter` WHERE `pname` = ? ORDER BY `id` LIMIT 1"));
+    q.addBindValue(schemaVersionKey());
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
 bool recordSchemaVersion(const QSqlDatabase& db, int version)
 {
     QSqlQuery q(db);
@@ -821,6 +833,7 @@ bool upgradeDatabaseSchema(const QSqlDatabase& db)
     const Shipped shipped = shippedTables();
     if (shipped.order.isEmpty())
         return false;
+    const int fromVersion = tableExists(db, QStringLiteral("parameter")) ? recordedSchemaVersion(db) : 0;
     // Missing tables come first, whole, so that the listed steps find every table they change.
     QStringList created;
     bool allSucceeded = createMissingTables(db, shipped, &created);
@@ -832,6 +845,10 @@ bool upgradeDatabaseSchema(const QSqlDatabase& db)
         if (!created.contains(table) && tableExists(db, table))
             allSucceeded = completeTable(db, table, shipped.tables.value(table)) && allSucceeded;
     allSucceeded = convertToInnoDb(db, shipped.tables) && allSucceeded;
+    // A database from before the summary (or one whose rows were loaded without the program) gets every
+    // order's summary from its rows.
+    if (allSucceeded && fromVersion < SummaryVersion)
+        allSucceeded = OrderSummary::refreshAll(db);
     if (allSucceeded && recordSchemaVersion(db, CurrentSchemaVersion)) {
         LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
         return true;

@@ -228,11 +228,11 @@ bool Record::insertRow(const RecordColumns& columns)
         values << c.get();
     }
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
-                  .arg(recordTable(), quotedList(names), marks.join(QLatin1String(", "))));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.lastInsertId().isValid()) {
+    if (!RecordSql::execBound(q,
+            QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
+                .arg(recordTable(), quotedList(names), marks.join(QLatin1String(", "))),
+            values)
+        || !q.lastInsertId().isValid()) {
         takeStatementError(q.lastError(), "insert into");
         return false;
     }
@@ -300,11 +300,9 @@ bool Record::updateRow(const RecordColumns& columns)
     }
     if (!sets.isEmpty()) {
         QSqlQuery q;
-        q.prepare(
-            QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = %3").arg(table, sets.join(QLatin1String(", "))).arg(id));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
+        if (!RecordSql::execBound(q,
+                QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = %3").arg(table, sets.join(QLatin1String(", "))).arg(id),
+                values)) {
             takeStatementError(q.lastError(), "update of");
             return false;
         }

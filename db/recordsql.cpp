@@ -4,11 +4,15 @@
 
 #include <QSet>
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <QCoreApplication>
+
+#include <cmath>
 
 namespace {
 QString lastErrorText;
@@ -30,17 +34,133 @@ bool failed(const QSqlQuery& q, const char* what)
 
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-    if (!q.prepare(sql))
-        return failed(q, "prepare failed");
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!RecordSql::execBound(q, sql, values))
         return failed(q, "statement failed");
     lastFailed = false;
     lastUnreachable = false;
     lastLock = false;
     return true;
 }
+
+// The value as an SQL literal of the driver's own quoting (strings and bytes escaped by the client
+// library for the connection's character set); empty for a value that goes only as a bound value.
+QString literal(const QSqlDriver* driver, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        // In exponent form the server reads a double, as a bound double is, to the last bit.
+        return std::isfinite(d) ? QString::number(d, 'e', 16) : QString();
+    }
+    // A null text, bytes, date or time is NULL, as the driver binds it.
+    case QMetaType::QDate:
+        if (value.toDate().isNull())
+            return QStringLiteral("NULL");
+        return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("''yyyy-MM-dd''")) : QString();
+    case QMetaType::QTime:
+        if (value.toTime().isNull())
+            return QStringLiteral("NULL");
+        return value.toTime().isValid() ? value.toTime().toString(QStringLiteral("''hh:mm:ss.zzz''")) : QString();
+    case QMetaType::QDateTime:
+        if (value.toDateTime().isNull())
+            return QStringLiteral("NULL");
+        return value.toDateTime().isValid() ? value.toDateTime().toString(QStringLiteral("''yyyy-MM-dd hh:mm:ss.zzz''"))
+                                            : QString();
+    case QMetaType::QByteArray:
+        if (value.toByteArray().isNull())
+            return QStringLiteral("NULL");
+        // Bytes as hexadecimal digits: the statement's text goes as UTF-8, which would not keep them.
+        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
+    case QMetaType::QString: {
+        if (value.toString().isNull())
+            return QStringLiteral("NULL");
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        return driver->formatValue(field);
+    }
+    default:
+        return QString();
+    }
+}
+
+// The statement with each ? placeholder (outside quotes, quoted names and comments) replaced by its
+// value's literal; empty when a value has no literal or the placeholders and values do not match.
+QString withLiterals(const QSqlDriver* driver, const QString& sql, const QVariantList& values)
+{
+    QString out;
+    out.reserve(sql.size() + 16 * values.size());
+    int next = 0;
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            // A quoted text or name, its backslash escapes (not in names) and doubled quotes included.
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == QLatin1Char('\\') && c != QLatin1Char('`'))
+                    j += 2;
+                else if (sql.at(j) == c && j + 1 < n && sql.at(j + 1) == c)
+                    j += 2;
+                else if (sql.at(j) == c)
+                    break;
+                else
+                    ++j;
+            }
+            if (j >= n)
+                return QString();
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        } else if ((c == QLatin1Char('-') && i + 2 < n && sql.at(i + 1) == QLatin1Char('-') && sql.at(i + 2).isSpace())
+            || c == QLatin1Char('#') || (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*'))) {
+            // Comments go as they are.
+            const bool block = c == QLatin1Char('/');
+            const int end = block ? sql.indexOf(QLatin1String("*/"), i + 2) : sql.indexOf(QLatin1Char('\n'), i);
+            const int j = end < 0 ? n - 1 : (block ? end + 1 : end);
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('?')) {
+            if (next >= values.size())
+                return QString();
+            const QString value = literal(driver, values.at(next++));
+            if (value.isEmpty())
+                return QString();
+            out += value;
+        } else {
+            out += c;
+        }
+    }
+    return next == values.size() ? out : QString();
+}
+}
+
+bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    if (values.isEmpty())
+        return q.exec(sql);
+    // Sent as one text statement with its values quoted by the client library: one round trip, where a
+    // prepared statement costs three (prepare, execute, close). A value with no literal is bound.
+    const QString text = withLiterals(q.driver(), sql, values);
+    if (!text.isEmpty())
+        return q.exec(text);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
 }
 
 bool RecordSql::isUnreachable(const QSqlError& error)

@@ -30,6 +30,10 @@ public:
     static Result write(const QString& table, const QString& insertSql, const QString& updateSql, int* id,
         const QVariantList& values, QString* nativeError = nullptr);
     static bool exec(const QString& sql, const QVariantList& values = QVariantList());
+    // Runs the statement on q's connection with the values in place of its ? placeholders, in order: as
+    // text with each value quoted and escaped by the client library (one round trip), or, for a value
+    // with no literal form, prepared and bound. Every statement of this class runs so.
+    static bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values);
     // The first column of the first row; invalid when the statement fails or yields no row.
     static QVariant value(const QString& sql, const QVariantList& values = QVariantList());
     // First column of every row, in the order the database sends them.

@@ -17,7 +17,10 @@ StaOrderItem::~StaOrderItem() = default;
 
 void StaOrderItem::showStatisticInfo()
 {
-    const StatisticTotals::Lines t = StatisticTotals::lines(view->itemModel()->filter());
+    QString orders;
+    const StatisticTotals::Lines t = view->showsOrdersWhere(&orders)
+        ? StatisticTotals::linesOfOrders(orders)
+        : StatisticTotals::lines(view->itemModel()->filter());
     lMoney->setText(tr("%1元").arg(t.money, 0, 'f', 2));
     lArea->setText(tr("%1平方").arg(t.quantity, 0, 'f', 2));
     lPdtCount->setText(tr("%1件").arg(t.pieces));

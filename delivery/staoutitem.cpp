@@ -17,7 +17,10 @@ StaOutItem::~StaOutItem() = default;
 
 void StaOutItem::showStatisticInfo()
 {
-    const StatisticTotals::CuttingRows t = StatisticTotals::cuttingRows(view->outItemModel()->filter());
+    QString orders;
+    const StatisticTotals::CuttingRows t = view->showsOrdersWhere(&orders)
+        ? StatisticTotals::cuttingRowsOfOrders(orders)
+        : StatisticTotals::cuttingRows(view->outItemModel()->filter());
     lQuantity->setText(QString::number(t.total, 'f', 2));
     lCount->setText(tr("%1件").arg(t.count));
 }

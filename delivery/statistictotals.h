@@ -18,11 +18,11 @@ struct CuttingRows {
     double total = 0;
 };
 
-// The pieces of an order line, read from its size text in SQL: the whole number between the first
-// "(" and the next ")", as OrderItemModel::getCountInParens reads it; a line of several suits,
-// "(count*suits)", counts count times suits pieces. Anything else counts 0.
-QString pieceCountSql(const QString& column);
-
+// Over the rows that meet a condition on their own table.
 Lines lines(const QString& condition);
 CuttingRows cuttingRows(const QString& condition);
+// Over every line, or every cutting-list row, of the orders that meet an order condition: read from
+// the orders' summaries, one row per order.
+Lines linesOfOrders(const QString& orderCondition);
+CuttingRows cuttingRowsOfOrders(const QString& orderCondition);
 }

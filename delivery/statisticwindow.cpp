@@ -113,9 +113,15 @@ void StatisticWindow::filteStaOrderItem()
 
 void StatisticWindow::filterStaOutItem()
 {
-    // The line list reads its pages in key order exactly when it holds the lines of every order.
-    staOutItem->view->showOrderItemsWhere(
-        staOrderItem->view->itemModel()->filter(), staOrderItem->view->itemModel()->pagesInKeyOrder());
+    // Lines of the listed orders: their rows are the rows of those orders, whose totals the orders'
+    // summaries hold. The line list reads its pages in key order exactly when it holds the lines of
+    // every order.
+    QString orders;
+    if (staOrderItem->view->showsOrdersWhere(&orders))
+        staOutItem->view->showOrdersWhere(orders);
+    else
+        staOutItem->view->showOrderItemsWhere(
+            staOrderItem->view->itemModel()->filter(), staOrderItem->view->itemModel()->pagesInKeyOrder());
 }
 
 StaMake* StatisticWindow::makePanel() const

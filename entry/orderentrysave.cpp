@@ -133,10 +133,10 @@ struct Row {
 bool rowsOf(int ownerId, QList<Row>* out)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT `id`, `item_name`, `spec`, `color`, `stock_flag` FROM `out_item` "
-                             "WHERE `order_item_id` = ? ORDER BY `id`"));
-    q.addBindValue(ownerId);
-    if (!q.exec()) {
+    if (!RecordSql::execBound(q,
+            QStringLiteral("SELECT `id`, `item_name`, `spec`, `color`, `stock_flag` FROM `out_item` "
+                           "WHERE `order_item_id` = ? ORDER BY `id`"),
+            { ownerId })) {
         qWarning("cutting-list rows not read: %s", qPrintable(q.lastError().text()));
         return false;
     }
@@ -371,9 +371,10 @@ int copyLine(int lineId, const QString& handler, QString* error)
         return -1;
     }
     QString why;
+    // The copy adds to its order's money as a line saved under it does.
     if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
         || (byPieces() && copy.back <= 0 && !AutoStockOut::stockOutOrderItem(copy.id, handler, &why, true))
-        || !guard.commit()) {
+        || (copy.order_id >= 0 && !OrderModel::reCalculateMoney(copy.order_id)) || !guard.commit()) {
         fail(error, why.isEmpty() ? databaseFailure() : why);
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "doorextmodel.h"
 #include "doormodel.h"
+#include "ordersummary.h"
 #include "outitemmodel.h"
 #include "processsql.h"
 #include "recordsql.h"
@@ -299,7 +300,7 @@ bool OrderItemModel::removeWithChildren()
                                            "WHERE d.`order_item_id` = ?"),
                key)
         && ProcessSql::exec(QStringLiteral("DELETE FROM `door` WHERE `order_item_id` = ?"), key)
-        && deleteOutItemLabels(id) && remove(id) && guard.commit();
+        && deleteOutItemLabels(id) && remove(id) && OrderSummary::refresh(order_id) && guard.commit();
 }
 
 int OrderItemModel::getDoorCount()

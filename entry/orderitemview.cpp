@@ -158,7 +158,16 @@ void OrderItemView::filterByOrderCondition(const QString& orderCondition)
     const QString where = everyOrder ? QString() : QStringLiteral(" WHERE ") + orderCondition;
     // Every order: nearly every line is kept, and a page is found fastest walking the lines by id.
     applyFilter(QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where), everyOrder);
+    m_byOrderCondition = true;
+    m_orderCondition = orderCondition.trimmed();
     emit filterDone();
+}
+
+bool OrderItemView::showsOrdersWhere(QString* orderCondition) const
+{
+    if (m_byOrderCondition && orderCondition)
+        *orderCondition = m_orderCondition;
+    return m_byOrderCondition;
 }
 
 void OrderItemView::showOrders(int orderId, const QList<int>& orderIds)
@@ -306,6 +315,7 @@ void OrderItemView::doFilter(const QString& filter)
 
 void OrderItemView::applyFilter(const QString& filter, bool keepsNearlyAll)
 {
+    m_byOrderCondition = false;
     m_model->setPagesInKeyOrder(keepsNearlyAll);
     // Setting the filter of a selected model selects it again: one statement per change. A model
     // not selected yet, or whose last select failed, is selected here.

@@ -38,6 +38,9 @@ public:
     // The lines of the orders that meet an order list's condition (empty: every order), handed on as
     // a subquery rather than as the orders' ids; the same lines as filterByOrders of those ids.
     void filterByOrderCondition(const QString& orderCondition);
+    // Whether the list holds exactly the lines of the orders meeting an order condition (as
+    // filterByOrderCondition sets it, no other filter since), and that condition.
+    bool showsOrdersWhere(QString* orderCondition) const;
     // The lines of the selected orders when two or more are selected, else of the current order.
     void showOrders(int orderId, const QList<int>& orderIds);
 
@@ -84,6 +87,9 @@ private:
     OrderItemModel* m_model;
     int m_currentOrderId = -1;
     QList<int> m_orderIds;
+    // Set by filterByOrderCondition, cleared by any other filter.
+    bool m_byOrderCondition = false;
+    QString m_orderCondition;
     QPointer<OrderItemFilter> m_filterPanel;
     QString m_editPrivilege;
 };

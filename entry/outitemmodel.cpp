@@ -243,10 +243,9 @@ QList<OutItemModel*> OutItemModel::loadByOrderItem(int orderItemId)
     QList<OutItemModel*> out;
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT `id`, %1 FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` ASC").arg(Columns));
-    q.addBindValue(orderItemId);
-    if (!q.exec()) {
+    if (!RecordSql::execBound(q,
+            QStringLiteral("SELECT `id`, %1 FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` ASC").arg(Columns),
+            { orderItemId })) {
         qWarning("cutting-list rows not read: %s", qPrintable(q.lastError().text()));
         return out;
     }

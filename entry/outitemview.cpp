@@ -2,6 +2,7 @@
 
 #include "floatingdock.h"
 #include "orderitemmodel.h"
+#include "ordersummary.h"
 #include "outitemfilter.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
@@ -19,6 +20,16 @@
 namespace {
 enum Column { ColId = 0, ColOrderItemId = 1, ColStockFlag = 11 };
 
+// A row of a stored order's line counts in that order's summary.
+bool refreshOrderOfLine(int orderItemId)
+{
+    const QVariant orderId
+        = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { orderItemId });
+    if (!orderId.isValid())
+        return !RecordSql::lastStatementFailed();
+    return OrderSummary::refresh(orderId.toInt());
+}
+
 // A row goes with the stock it took, all or nothing: by pieces its lines are linked to the row, by
 // metres the row names its one line in its stock flag.
 bool removeRow(int id)
@@ -30,7 +41,7 @@ bool removeRow(int id)
         if (!line.remove())
             return false;
     }
-    return row.remove() && guard.commit();
+    return row.remove() && refreshOrderOfLine(row.order_item_id) && guard.commit();
 }
 }
 
@@ -65,6 +76,7 @@ void OutItemView::showByOrderItem(OrderItemModel* item)
 
 void OutItemView::showOrderItem(int orderItemId)
 {
+    m_byOrders = false;
     m_orderItemIds = { orderItemId };
     m_byCondition = false;
     m_conditionKeepsNearlyAll = false;
@@ -73,14 +85,37 @@ void OutItemView::showOrderItem(int orderItemId)
 
 void OutItemView::showOrderItems(const QList<int>& orderItemIds)
 {
+    m_byOrders = false;
     m_orderItemIds = orderItemIds;
     m_byCondition = false;
     m_conditionKeepsNearlyAll = false;
     filterByKeywords(QString());
 }
 
+void OutItemView::showOrdersWhere(const QString& orderCondition)
+{
+    const QString condition = orderCondition.trimmed();
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    m_orderItemIds.clear();
+    m_orderItemCondition = QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where);
+    m_byCondition = true;
+    m_conditionKeepsNearlyAll = condition.isEmpty();
+    m_byOrders = true;
+    m_orderCondition = condition;
+    filterByKeywords(QString());
+}
+
+bool OutItemView::showsOrdersWhere(QString* orderCondition) const
+{
+    const bool byOrders = m_byOrders && m_byCondition && m_keyword.isEmpty();
+    if (byOrders && orderCondition)
+        *orderCondition = m_orderCondition;
+    return byOrders;
+}
+
 void OutItemView::showOrderItemsWhere(const QString& orderItemCondition, bool keepsNearlyAll)
 {
+    m_byOrders = false;
     m_orderItemIds.clear();
     m_orderItemCondition = orderItemCondition;
     m_byCondition = true;
@@ -90,6 +125,7 @@ void OutItemView::showOrderItemsWhere(const QString& orderItemCondition, bool ke
 
 void OutItemView::filterByKeywords(const QString& keyword)
 {
+    m_keyword = keyword;
     QStringList ids;
     for (int id : std::as_const(m_orderItemIds))
         ids << QString::number(id);
@@ -155,9 +191,10 @@ void OutItemView::hideEvent(QHideEvent* event)
 
 void OutItemView::addRow()
 {
+    TransactionGuard guard;
     OutItemModel row;
     row.order_item_id = m_orderItemId;
-    if (row.save())
+    if (row.save() && refreshOrderOfLine(row.order_item_id) && guard.commit())
         refresh();
 }
 

@@ -33,6 +33,12 @@ public:
     // rather than as the lines' ids, and shows all their rows; the same rows as showOrderItems of those ids.
     // keepsNearlyAll: the condition keeps nearly every line (the statistics chain left unfiltered).
     void showOrderItemsWhere(const QString& orderItemCondition, bool keepsNearlyAll = false);
+    // Keeps the lines of the orders that meet an order list's condition (empty: every order) and shows
+    // all their rows; the same rows as showOrderItemsWhere of those orders' lines.
+    void showOrdersWhere(const QString& orderCondition);
+    // Whether the list shows exactly every row of the orders meeting an order condition (showOrdersWhere,
+    // no keyword since), and that condition.
+    bool showsOrdersWhere(QString* orderCondition) const;
 
 signals:
     void needPrint(const QList<int>& orderItemIds);
@@ -61,4 +67,8 @@ private:
     QString m_orderItemCondition;
     bool m_byCondition = false;
     bool m_conditionKeepsNearlyAll = false;
+    // Set by showOrdersWhere: the order condition the line condition came from.
+    bool m_byOrders = false;
+    QString m_orderCondition;
+    QString m_keyword;
 };

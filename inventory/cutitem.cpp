@@ -1,5 +1,7 @@
 #include "cutitem.h"
 
+#include "recordsql.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -11,9 +13,7 @@ QList<CutItem> rows(const QString& condition, int key)
 {
     QList<CutItem> out;
     QSqlQuery q;
-    q.prepare(QLatin1String(kSelect) + condition);
-    q.addBindValue(key);
-    if (!q.exec())
+    if (!RecordSql::execBound(q, QLatin1String(kSelect) + condition, { key }))
         return out;
     while (q.next()) {
         CutItem c;

@@ -4,6 +4,7 @@
 #include "cutitem.h"
 #include "globalparam.h"
 #include "materialstock.h"
+#include "recordsql.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "stockunits.h"
@@ -126,11 +127,10 @@ bool CutStockOut::lock(const QStringList& keys)
     if (!itemIds.isEmpty()) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) FOR UPDATE")
-                      .arg(marks(int(itemIds.size()), QStringLiteral("?"))));
-        for (const QVariant& v : std::as_const(itemIds))
-            q.addBindValue(v);
-        if (!q.exec()) {
+        if (!RecordSql::execBound(q,
+                QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) FOR UPDATE")
+                    .arg(marks(int(itemIds.size()), QStringLiteral("?"))),
+                itemIds)) {
             qWarning("stock items not locked: %s", qPrintable(q.lastError().text()));
             return false;
         }
@@ -140,12 +140,11 @@ bool CutStockOut::lock(const QStringList& keys)
     if (!pieceIds.isEmpty()) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT `id`, `length`, `length_left`, `trash` FROM `inventory_left` WHERE `id` IN "
-                                 "(%1) FOR UPDATE")
-                      .arg(marks(int(pieceIds.size()), QStringLiteral("?"))));
-        for (const QVariant& v : std::as_const(pieceIds))
-            q.addBindValue(v);
-        if (!q.exec()) {
+        if (!RecordSql::execBound(q,
+                QStringLiteral("SELECT `id`, `length`, `length_left`, `trash` FROM `inventory_left` WHERE `id` IN "
+                               "(%1) FOR UPDATE")
+                    .arg(marks(int(pieceIds.size()), QStringLiteral("?"))),
+                pieceIds)) {
             qWarning("leftover pieces not locked: %s", qPrintable(q.lastError().text()));
             return false;
         }
@@ -365,23 +364,22 @@ bool CutStockOut::flush()
         values << m_stockOutId << l.objectId << l.name << l.spec << l.color << l.length << l.quantity << l.unit
                << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type;
     QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, "
-                                  "`color`, `length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
-                                  "`inventory_type`) VALUES ")
-        + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
-    for (const QVariant& v : std::as_const(values))
-        insert.addBindValue(v);
-    if (!insert.exec() || !insert.lastInsertId().isValid()) {
+    if (!RecordSql::execBound(insert,
+            QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, "
+                           "`color`, `length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
+                           "`inventory_type`) VALUES ")
+                + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+            values)
+        || !insert.lastInsertId().isValid()) {
         qWarning("stock-out lines not stored: %s", qPrintable(insert.lastError().text()));
         return false;
     }
     QSqlQuery ids;
-    ids.prepare(QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ? AND `id` >= ? ORDER BY "
-                               "`id` LIMIT %1")
-                    .arg(m_lines.size()));
-    ids.addBindValue(m_stockOutId);
-    ids.addBindValue(insert.lastInsertId());
-    if (!ids.exec())
+    if (!RecordSql::execBound(ids,
+            QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ? AND `id` >= ? ORDER BY "
+                           "`id` LIMIT %1")
+                .arg(m_lines.size()),
+            { m_stockOutId, insert.lastInsertId() }))
         return false;
     m_ids.clear();
     while (ids.next())

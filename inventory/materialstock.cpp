@@ -3,6 +3,7 @@
 #include "autostockutil.h"
 #include "inventorymodel.h"
 #include "localsetting.h"
+#include "recordsql.h"
 #include "stockunits.h"
 #include "warehousemodel.h"
 
@@ -53,10 +54,7 @@ bool MaterialStock::readEach(const QList<Material>& materials, const QString& co
         }
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(parts.join(QLatin1String(" UNION ALL ")));
-        for (const QVariant& v : std::as_const(values))
-            q.addBindValue(v);
-        if (!q.exec()) {
+        if (!RecordSql::execBound(q, parts.join(QLatin1String(" UNION ALL ")), values)) {
             qWarning("stock of materials not read: %s", qPrintable(q.lastError().text()));
             return false;
         }

@@ -76,13 +76,11 @@ QString take(Kind kind, const QDate& date)
     // counted on hands its number back as LAST_INSERT_ID, so the counter needs no read of its own.
     const int candidate = nextByDocuments(kind, date);
     QSqlQuery q;
-    q.prepare(
-        QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
-                       "ON DUPLICATE KEY UPDATE `number` = LAST_INSERT_ID(GREATEST(`number` + 1, VALUES(`number`)))"));
-    q.addBindValue(kindKey(kind));
-    q.addBindValue(date);
-    q.addBindValue(candidate);
-    if (!q.exec()) {
+    if (!RecordSql::execBound(q,
+            QStringLiteral(
+                "INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
+                "ON DUPLICATE KEY UPDATE `number` = LAST_INSERT_ID(GREATEST(`number` + 1, VALUES(`number`)))"),
+            { kindKey(kind), date, candidate })) {
         qWarning("stock document code not taken: %s", qPrintable(q.lastError().text()));
         return QString();
     }

@@ -28,10 +28,7 @@ namespace StockMove {
 bool exec(const QString& sql, const QVariantList& values, int* affected)
 {
     QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
+    if (!RecordSql::execBound(q, sql, values)) {
         RetryingTransaction::noteFailure(q.lastError());
         qWarning("stock statement failed: %s: %s", qPrintable(sql.simplified()), qPrintable(q.lastError().text()));
         return false;
@@ -171,10 +168,7 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     // is the common case of a line saved for the first time: one look.
     QSqlQuery found;
     found.setForwardOnly(true);
-    found.prepare(select);
-    for (const QVariant& v : values)
-        found.addBindValue(v);
-    if (!found.exec()) {
+    if (!RecordSql::execBound(found, select, values)) {
         RetryingTransaction::noteFailure(found.lastError());
         qWarning("stock statement failed: %s", qPrintable(found.lastError().text()));
         return false;

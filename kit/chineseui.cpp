@@ -6,6 +6,10 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 // The file type texts of the toolkit's file dialogs: its base catalogue has them only under the
 // file dialog's own name, not under the icon provider that asks for them.
@@ -34,11 +38,19 @@ public:
 };
 }
 
-void prepareChineseEnvironment()
+void prepareChineseEnvironment(char** argv)
 {
+    const bool chinese
+        = qgetenv("LC_ALL") == "zh_CN.UTF-8" && qgetenv("LANG") == "zh_CN.UTF-8" && qgetenv("LANGUAGE") == "zh_CN:zh";
     qputenv("LC_ALL", "zh_CN.UTF-8");
     qputenv("LANG", "zh_CN.UTF-8");
     qputenv("LANGUAGE", "zh_CN:zh");
+    // The browser engine's library reads the machine's locale as it loads, and the toolkit keeps what
+    // was read then: only a start in the Chinese environment gives the file dialogs Chinese dates.
+    if (argv && !chinese) {
+        execv("/proc/self/exe", argv);
+        qWarning("restart in the Chinese environment failed: %s", strerror(errno));
+    }
 }
 
 bool installChineseUi()

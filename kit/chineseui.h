@@ -9,5 +9,7 @@ bool installChineseUi();
 
 // Called first thing in main(), before the application object: the machine's own locale, which the
 // toolkit's file dialogs (dates, the type column) and the help viewer the program starts follow, is
-// Chinese (China) for this program and what it starts.
-void prepareChineseEnvironment();
+// Chinese (China) for this program and what it starts. With argv, a program that was not started in
+// that environment starts itself again in it (same process, same arguments): a library that reads the
+// locale as it loads, before main(), then reads the Chinese one.
+void prepareChineseEnvironment(char** argv = nullptr);

@@ -242,9 +242,12 @@ bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& stateme
     }
     model->revertAll();
     // Without semi-joins the server cannot turn the condition's IN subqueries into joins that come
-    // before the table; it reads each subquery once into a lookup and walks the table by its key.
-    const QString prefix
-        = inKeyOrder ? QStringLiteral("SET STATEMENT optimizer_switch='semijoin=off' FOR ") : QString();
+    // before the table, and without materialization it does not read a subquery whole into a lookup
+    // (300,000 line ids for the rows of every line) before the first row: it walks the table by its key
+    // and tests each row with the subquery's own key, stopping after a page.
+    const QString prefix = inKeyOrder
+        ? QStringLiteral("SET STATEMENT optimizer_switch='semijoin=off,materialization=off' FOR ")
+        : QString();
     auto* result
         = new PagedResult(model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn, prefix);
     const bool ok = result->start();

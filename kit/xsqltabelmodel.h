@@ -44,7 +44,7 @@ public:
     // number of rows fetched so far. statement is the model's select statement. For list models
     // that do not edit through the model: pending edits are dropped.
     // inKeyOrder: the server finds each page by walking the table in key order, testing each row
-    // against the condition with the condition's subqueries read once. Right for a condition that
+    // against the condition through the keys of the condition's subqueries. Right for a condition that
     // keeps nearly every row: otherwise the server joins the subqueries' rows with the table and
     // sorts every row the condition keeps before it can hand over the first page (seconds for
     // millions of rows), while the walk stops after a page. Wrong for a condition that keeps few

@@ -3,6 +3,7 @@
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "manufacturermodel.h"
+#include "ordersummary.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "transactionguard.h"
@@ -218,7 +219,8 @@ bool OrderModel::remove(int orderId)
         guard.rollback();
         return false;
     }
-    if (!RecordSql::exec(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { orderId })) {
+    if (!RecordSql::exec(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { orderId })
+        || !OrderSummary::remove(orderId)) {
         guard.rollback();
         return false;
     }
@@ -374,7 +376,7 @@ bool OrderModel::reCalculateMoney(int orderId)
     // are read through their order's index even where the table is small enough to scan: a scan locks every
     // payment, and two workstations paying different orders then deadlock on each other's rows.
     const double scale = precisionScale(MoneyPrecision);
-    return RecordSql::exec(
+    const bool stored = RecordSql::exec(
         QStringLiteral(
             "UPDATE `order` o JOIN (SELECT FLOOR(("
             "(SELECT COALESCE(SUM(`money`), 0) FROM `order_item` WHERE `order_id` = ?) "
@@ -385,6 +387,9 @@ bool OrderModel::reCalculateMoney(int orderId)
             "SET o.`money_sum` = n.s, o.`money_get` = n.g, o.`pay_status` = %1 WHERE o.`id` = ?")
             .arg(payProgressSql(QStringLiteral("n.g"), QStringLiteral("n.s"), QStringLiteral("o.`money_cut`"))),
         { orderId, orderId, scale, scale, orderId, scale, scale, orderId });
+    // The order's summary follows its lines and rows in the same transaction: every save of a line, its
+    // cutting list, a payment or the order comes through here.
+    return stored && OrderSummary::refresh(orderId);
 }
 
 bool OrderModel::updatePayStatus(int orderId, double value)

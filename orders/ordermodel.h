@@ -85,7 +85,7 @@ public:
     // fraction; 0 when there is nothing to pay.
     static double payProgress(double moneyGet, double moneySum, double moneyCut);
     // Stores money_sum (lines plus additional costs), money_get (payments) and pay_status, in
-    // one UPDATE of those columns only.
+    // one UPDATE of those columns only, and brings the order's summary up to date with its lines.
     static bool reCalculateMoney(int id);
     // Recomputes pay_status from the stored money (value <= 0), or stores the value given.
     static bool updatePayStatus(int id, double value = -1);

@@ -1,5 +1,7 @@
 #include "processsql.h"
 
+#include "recordsql.h"
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,13 +11,7 @@ namespace ProcessSql {
 
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
-    if (!query.prepare(sql)) {
-        qWarning("prepare failed: %s: %s", qPrintable(sql.simplified()), qPrintable(query.lastError().text()));
-        return false;
-    }
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec()) {
+    if (!RecordSql::execBound(query, sql, values)) {
         qWarning("statement failed: %s: %s", qPrintable(sql.simplified()), qPrintable(query.lastError().text()));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "makelogmodel.h"
 #include "orderitemlabelmodel.h"
 #include "processsql.h"
+#include "recordsql.h"
 #include "stepdefinemodel.h"
 #include "transactionguard.h"
 #include "xsqltabelmodel.h"
@@ -35,10 +36,7 @@ bool firstOfEachName(const QStringList& names, const QString& columns, const QSt
     }
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(parts.join(QStringLiteral(" UNION ALL ")));
-    for (const QVariant& v : std::as_const(values))
-        q.addBindValue(v);
-    if (!q.exec()) {
+    if (!RecordSql::execBound(q, parts.join(QStringLiteral(" UNION ALL ")), values)) {
         qWarning("steps not read: %s", qPrintable(q.lastError().text()));
         return false;
     }

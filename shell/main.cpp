@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    prepareChineseEnvironment();
+    prepareChineseEnvironment(argv);
     // The print console's page runs on a browser engine, which refuses to run as root with its sandbox on.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -82,6 +82,9 @@ create)
     client quarn_bench <"$schema"
     client quarn_bench <"$dir/tsv/load.sql"
     client quarn_bench -e "ANALYZE TABLE \`order\`, customer, order_item, pay, ext_cost" >/dev/null
+    # The rows were loaded behind the program's back: without a schema version, the first program to open
+    # the set runs its upgrade, which makes what it keeps beside the rows (the orders' summaries) from them.
+    client quarn_bench -e "DELETE FROM parameter WHERE pname = 'upgrade_database_v'"
     t2=$(date +%s)
     rm -rf "$dir/tsv"
     stop_server

@@ -2,8 +2,9 @@
 // (bench/dataset): the whole chain of orders, lines and cutting-list rows unfiltered and for one
 // month, until the three lists are painted with all their totals; and a change of period or keyword
 // in the payment and delivery lists until the list and its totals are shown. Beside each, the floor:
-// the same aggregate statements (and, for the lists, the same select) run bare by the client in the
-// same run. Median of several runs; statements counted by the server's Questions.
+// the least a bare client sends to show the same (for the window, the totals and the first page of each
+// list; for the lists, the same select and total) in the same run. Median of several runs; statements
+// counted by the server's Questions.
 // Usage: bench_delivery DATASET_DIR   (the data set's server is started here unless it runs already)
 
 #include "benchsupport.h"
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr int runs = 5;
+// The rows a paged list reads first.
+constexpr int kPage = 256;
 
 double timeMs(const std::function<void()>& fn)
 {
@@ -45,8 +48,9 @@ QString where(const QString& condition)
     return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
 }
 
-// The aggregate statements of the three statistics lists for an order condition, run bare.
-void chainFloor(const QString& orders)
+// The totals of the three statistics lists for an order condition added up from the rows, run bare: the
+// way they were read before the orders kept their summaries (printed beside, for comparison).
+void rowsTotals(const QString& orders)
 {
     const QString lines = QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where(orders));
     const QString rows = QStringLiteral(" order_item_id IN (SELECT `id` FROM `order_item` WHERE %1)").arg(lines);
@@ -57,10 +61,59 @@ void chainFloor(const QString& orders)
     StatisticTotals::cuttingRows(rows);
 }
 
+// Reads the first rows of a statement as a list does before it is painted.
+void firstRows(const QString& sql)
+{
+    QSqlQuery q = Bench::exec(sql);
+    while (q.next()) { }
+}
+
+// The floor of the window for an order condition: the least a client does to show what the window shows,
+// sent bare: the orders' totals, the lines' and rows' totals from the orders' summaries, and the first
+// page of each of the three lists in its list's order. Every order: the lines and rows walked by their key,
+// each tested through its parent's key, stopping after a page. Some orders: the page's row ids found on
+// the keys alone, then those rows read.
+void chainFloor(const QString& orders)
+{
+    Bench::exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
+                               "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
+                    .arg(where(orders)));
+    Bench::exec(QStringLiteral("SELECT SUM(`line_money`), SUM(`line_quantity`), SUM(`line_pieces`), SUM(`line_cost`), "
+                               "SUM(`cut_count`), SUM(`cut_total`) FROM `order_summary` s JOIN `order` o "
+                               "ON o.`id` = s.`order_id`%1")
+                    .arg(where(orders)));
+    firstRows(
+        QStringLiteral("SELECT * FROM `order`%1 ORDER BY `order_date`, `id` LIMIT %2").arg(where(orders)).arg(kPage));
+    if (orders.isEmpty()) {
+        const QString walk = QStringLiteral("SET STATEMENT optimizer_switch='semijoin=off,materialization=off' FOR ");
+        firstRows(walk
+            + QStringLiteral("SELECT * FROM `order_item` i WHERE EXISTS (SELECT 1 FROM `order` o WHERE o.`id` = "
+                             "i.`order_id`) ORDER BY i.`id` LIMIT %1")
+                  .arg(kPage));
+        firstRows(walk
+            + QStringLiteral("SELECT * FROM `out_item` r WHERE EXISTS (SELECT 1 FROM `order_item` i JOIN `order` o "
+                             "ON o.`id` = i.`order_id` WHERE i.`id` = r.`order_item_id`) ORDER BY r.`id` LIMIT %1")
+                  .arg(kPage));
+        return;
+    }
+    firstRows(QStringLiteral("SELECT i.* FROM `order_item` i JOIN (SELECT i2.`id` FROM `order` o JOIN `order_item` i2 "
+                             "ON i2.`order_id` = o.`id`%1 ORDER BY i2.`id` LIMIT %2) p ON p.`id` = i.`id` "
+                             "ORDER BY i.`id`")
+                  .arg(where(orders))
+                  .arg(kPage));
+    firstRows(QStringLiteral("SELECT r.* FROM `out_item` r JOIN (SELECT r2.`id` FROM `order` o JOIN `order_item` i "
+                             "ON i.`order_id` = o.`id` JOIN `out_item` r2 ON r2.`order_item_id` = i.`id`%1 "
+                             "ORDER BY r2.`id` LIMIT %2) p ON p.`id` = r.`id` ORDER BY r.`id`")
+                  .arg(where(orders))
+                  .arg(kPage));
+}
+
 struct Figure {
     QList<double> ms;
     QList<double> floor;
     qlonglong statements = 0;
+    // The totals added up from the rows instead of the summaries.
+    QList<double> fromRows;
 };
 
 void report(const char* name, const Figure& f, double limitMs = 0)
@@ -116,6 +169,7 @@ int main(int argc, char** argv)
     window.show();
 
     // Warm the server's buffers once.
+    rowsTotals(QString());
     chainFloor(QString());
 
     const QDate end(2026, 11, 30);
@@ -129,8 +183,8 @@ int main(int argc, char** argv)
         QString condition;
         double limit;
     } chains[] = {
-        { "statistics window, unfiltered chain", QString(), 0 },
-        { "statistics window, one month through the chain", month, 300 },
+        { "statistics window, unfiltered chain", QString(), 300 },
+        { "statistics window, one month through the chain", month, 100 },
     };
     for (const auto& c : chains) {
         Figure f;
@@ -143,8 +197,10 @@ int main(int argc, char** argv)
                 paintAll(window);
             });
             f.statements = Bench::questions() - before - 1;
+            f.fromRows << timeMs([&] { rowsTotals(c.condition); });
         }
         report(c.name, f, c.limit);
+        std::printf("  the three totals added up from the rows instead: %.1f ms\n", Bench::median(f.fromRows));
         // The totals the window shows for this case, and the first rows of its lists.
         std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n",
             qPrintable(window.orderPanel()->lMoneySum->text()), qPrintable(window.orderItemPanel()->lMoney->text()),

@@ -138,6 +138,14 @@ int main(int argc, char** argv)
         kRows, kRows, kPiecesPerMaterial, leftoverRows, barRows);
 
     const QString before = ledger();
+    // The statements of a take and of a re-save, as a warm-up sends them: sent bare, they are the floor of each.
+    const QStringList takeStatements
+        = captured([&] { AutoStockOut::stockOutOrderItem(orderItemId, QStringLiteral("bench")); });
+    const QStringList resaveStatements
+        = captured([&] { AutoStockOut::stockOutOrderItem(orderItemId, QStringLiteral("bench")); });
+    AutoStockOut::releaseOrderItem(orderItemId);
+    Measure takeFloor;
+    Measure resaveFloor;
     Measure floor;
     Measure commitFloor;
     Measure take;
@@ -155,6 +163,14 @@ int main(int argc, char** argv)
         ok = ok
             && timed(&resave, [&] { return AutoStockOut::stockOutOrderItem(orderItemId, QStringLiteral("bench")); });
         ok = ok && timed(&release, [&] { return AutoStockOut::releaseOrderItem(orderItemId); });
+        timed(&takeFloor, [&] {
+            sendBare(takeStatements);
+            return true;
+        });
+        timed(&resaveFloor, [&] {
+            sendBare(resaveStatements);
+            return true;
+        });
     }
     const bool restored = ledger() == before;
     std::printf("runs: %d, all succeeded: %s, stock identical after take and release: %s\n", kRuns, ok ? "yes" : "no",
@@ -167,6 +183,10 @@ int main(int argc, char** argv)
     std::printf(
         "re-save (give back and take again): %.2f ms median, %lld statements\n", median(resave.ms), resave.statements);
     std::printf("release of the line: %.2f ms median, %lld statements\n", median(release.ms), release.statements);
+    std::printf("floor, the stock-out's statements sent bare: %.2f ms median, %lld statements (ratio %.2f)\n",
+        median(takeFloor.ms), takeFloor.statements, median(take.ms) / median(takeFloor.ms));
+    std::printf("floor, the re-save's statements sent bare: %.2f ms median, %lld statements (ratio %.2f)\n",
+        median(resaveFloor.ms), resaveFloor.statements, median(resave.ms) / median(resaveFloor.ms));
 
     if (datasetDir.isEmpty()) {
         run(QStringLiteral("DROP DATABASE quarn_bench_stock"));

@@ -155,10 +155,17 @@ int main(int argc, char** argv)
     const QDate today = QDate::currentDate();
     const QString from = today.addMonths(-36).toString(Qt::ISODate);
     const QString to = today.toString(Qt::ISODate);
+    // The dock lists every column of the items but their pictures, which no list shows.
+    QStringList listed;
+    QSqlQuery columns = exec(QStringLiteral("SELECT `COLUMN_NAME` FROM information_schema.COLUMNS WHERE `TABLE_SCHEMA` "
+                                            "= DATABASE() AND `TABLE_NAME` = 'inventory' AND `DATA_TYPE` NOT LIKE "
+                                            "'%blob' ORDER BY `ORDINAL_POSITION`"));
+    while (columns.next())
+        listed << QStringLiteral("`%1`").arg(columns.value(0).toString());
+    const QString items = QStringLiteral("SELECT %1 FROM `inventory`").arg(listed.join(QStringLiteral(", ")));
     QList<double> stock, stockFloor, months, monthsFloor;
     for (int i = 0; i < kRuns; ++i) {
-        stockFloor << firstRowsMs(
-            { QStringLiteral("SELECT * FROM `inventory`"), QStringLiteral("SELECT SUM(`money`) FROM `inventory`") });
+        stockFloor << firstRowsMs({ items, QStringLiteral("SELECT SUM(`money`) FROM `inventory`") });
         StaInventory* dock = nullptr;
         stock << timeMs([&] {
             dock = new StaInventory;

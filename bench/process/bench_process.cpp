@@ -40,9 +40,15 @@ double timeMs(const std::function<void()>& fn)
 }
 
 // The floor: the same first rows fetched by a bare client and read to their end, by the quicker of the
-// server's two ways to them (walking the key in order, or the filter's index and a sort).
-double floorMs(const QString& table, const QString& filter, const QString& order, int rows)
+// server's two ways to them (walking the key in order, or the filter's index and a sort); for the batch
+// window, with the totals of quantity and money it shows beside them.
+double floorMs(const QString& table, const QString& filter, const QString& order, int rows, bool totals = false)
 {
+    const QString where = filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
+    const double summed = totals ? Bench::queryMs(QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0), "
+                                                                 "COALESCE(SUM(`money`), 0) FROM `%1`%2")
+                                                      .arg(table, where))
+                                 : 0;
     const auto fetch = [&](const QString& hint) {
         return Bench::queryMs(
             QStringLiteral("SELECT * FROM `%1`%2%3 %4 LIMIT %5")
@@ -50,7 +56,8 @@ double floorMs(const QString& table, const QString& filter, const QString& order
                 .arg(qMax(rows, 1)));
     };
     const double walked = fetch(QString());
-    return filter.isEmpty() ? walked : qMin(walked, fetch(QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)")));
+    return summed
+        + (filter.isEmpty() ? walked : qMin(walked, fetch(QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)"))));
 }
 
 QVariant scalar(const QString& sql)
@@ -61,7 +68,7 @@ QVariant scalar(const QString& sql)
 
 void report(const char* what, const QList<double>& shown, const QList<double>& floor, int rows)
 {
-    std::printf("%-52s median %7.1f ms   floor (bare first rows) %6.1f ms   first rows %d\n", what,
+    std::printf("%-52s median %7.1f ms   floor (bare first rows, totals) %6.1f ms   first rows %d\n", what,
         Bench::median(shown), Bench::median(floor), rows);
 }
 
@@ -96,7 +103,8 @@ void onDataset(const QString& dir)
                 window.view->viewport()->grab();
             });
             rows = window.view->model()->rowCount();
-            const double f = floorMs(QStringLiteral("step_item"), StepItemModel::startDayFilter(day), order, rows);
+            const double f
+                = floorMs(QStringLiteral("step_item"), StepItemModel::startDayFilter(day), order, rows, true);
             if (i > 0) {
                 shown << ms;
                 floor << f;
@@ -114,7 +122,8 @@ void onDataset(const QString& dir)
                 window.view->viewport()->grab();
             });
             rows = window.view->model()->rowCount();
-            const double f = floorMs(QStringLiteral("step_item"), window.view->stepModel()->filter(), order, rows);
+            const double f
+                = floorMs(QStringLiteral("step_item"), window.view->stepModel()->filter(), order, rows, true);
             if (i > 0) {
                 shown << ms;
                 floor << f;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace Bench {
 
@@ -177,6 +178,44 @@ double median(QList<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// The statements this connection sends while work runs, as the server's general log writes them (a
+// bound statement with its values in place); the log is on only meanwhile.
+QStringList captured(const std::function<void()>& work)
+{
+    run(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+    run(QStringLiteral("TRUNCATE TABLE mysql.general_log"));
+    run(QStringLiteral("SET GLOBAL general_log = 1"));
+    work();
+    run(QStringLiteral("SET GLOBAL general_log = 0"));
+    QStringList out;
+    QSqlQuery q = exec(QStringLiteral("SELECT `command_type`, CONVERT(`argument` USING utf8mb4) FROM "
+                                      "`mysql`.`general_log` WHERE `thread_id` = CONNECTION_ID()"));
+    while (q.next()) {
+        const QString kind = q.value(0).toString();
+        const QString sql = q.value(1).toString();
+        if ((kind != QLatin1String("Query") && kind != QLatin1String("Execute"))
+            || sql.startsWith(QLatin1String("SHOW ")) || sql.startsWith(QLatin1String("SET GLOBAL"))
+            || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))
+            continue;
+        out << sql;
+    }
+    return out;
+}
+
+// The floor of a piece of work: its statements sent bare, as text, one round trip each, in a
+// transaction that is rolled back.
+void sendBare(const QStringList& statements)
+{
+    QSqlDatabase::database().transaction();
+    for (const QString& sql : statements) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.exec(sql);
+        while (q.next()) { }
+    }
+    QSqlDatabase::database().rollback();
 }
 
 } // namespace Bench

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace Bench {
 
@@ -55,5 +58,12 @@ double queryMs(const QString& sql);
 qlonglong questions();
 
 double median(QList<double> values);
+
+// The statements this connection sends while work runs, as the server's general log writes them; the
+// log is on only meanwhile.
+QStringList captured(const std::function<void()>& work);
+// The floor of a piece of work: its statements sent bare, as text, one round trip each, in a
+// transaction that is rolled back.
+void sendBare(const QStringList& statements);
 
 } // namespace Bench

@@ -99,3 +99,22 @@ CREATE TABLE IF NOT EXISTS `entry_temp_id` (
   UNIQUE KEY `uq_entry_temp_id` (`temp_id`),
   KEY `idx_entry_temp_id_session` (`session`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- What the statistics window totals per order, kept with the rows it adds up: the money, quantity,
+-- pieces (read from the size text as the statistics read them) and cost of the order's lines, and the
+-- count and total of their cutting-list rows. Every save that changes an order's lines or rows writes
+-- its order's row here in the same transaction; the totals of many orders then add up one row per
+-- order instead of millions of cutting-list rows. The schema upgrade fills it from the rows.
+CREATE TABLE IF NOT EXISTS `order_summary` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `order_id` int(11) NOT NULL,
+  `line_money` double NOT NULL DEFAULT 0,
+  `line_quantity` double NOT NULL DEFAULT 0,
+  `line_pieces` bigint(20) NOT NULL DEFAULT 0,
+  `line_cost` double NOT NULL DEFAULT 0,
+  `cut_count` bigint(20) NOT NULL DEFAULT 0,
+  `cut_total` double NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `uq_order_summary_order` (`order_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+

@@ -41,8 +41,9 @@ CREATE TABLE IF NOT EXISTS `step_item` (
   `finish_flag` int(11) DEFAULT NULL,
   PRIMARY KEY (`id`),
   KEY `order_item_name` (`order_item_id`, `name`),
-  KEY `start_time` (`start_time`),
-  KEY `end_time` (`end_time`),
+  -- a period's steps and their totals (quantity, money) read from the index alone
+  KEY `start_time` (`start_time`, `quantity`, `money`),
+  KEY `end_time` (`end_time`, `quantity`, `money`),
   -- the lines still in production, read from the index alone at every turn of the workshop screen
   KEY `open_steps` (`end_time`, `order_item_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -82,7 +82,8 @@ CREATE TABLE IF NOT EXISTS `stock_out` (
     `order_id` int(11) DEFAULT NULL,
     `order_item_id` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
-    KEY `idx_stock_out_date` (`out_date`),
+    -- a period's documents, and their total read from the index alone
+    KEY `idx_stock_out_date` (`out_date`, `money`),
     KEY `idx_stock_out_order` (`order_id`),
     KEY `idx_stock_out_order_item` (`order_item_id`),
     -- a code names one document: taken inside the save's transaction, never twice
@@ -115,7 +116,7 @@ CREATE TABLE IF NOT EXISTS `stock_in` (
     `in_date` date DEFAULT NULL,
     `note` text,
     PRIMARY KEY (`id`),
-    KEY `idx_stock_in_date` (`in_date`),
+    KEY `idx_stock_in_date` (`in_date`, `money`),
     UNIQUE KEY `idx_stock_in_code` (`code`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -142,7 +143,9 @@ CREATE TABLE IF NOT EXISTS `inventory_left` (
     PRIMARY KEY (`id`),
     KEY `idx_inventory_left_inventory` (`inventory_id`),
     KEY `idx_inventory_left_item` (`name`, `spec`, `color`),
-    KEY `idx_inventory_left_made_by` (`stock_out_item_id`)
+    KEY `idx_inventory_left_made_by` (`stock_out_item_id`),
+    -- the leftover window lists the pieces of a period
+    KEY `idx_inventory_left_date` (`left_date`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Leftover pieces a stock-out line took below their scrap length, kept as they were so that giving

@@ -246,6 +246,66 @@ private slots:
         QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `record_sample`").toInt(), 2);
     }
 
+    // Values go into the statement text quoted by the client library: each comes back from the server as
+    // it went in, whatever characters it holds, and a ? inside the statement's own quotes stays text.
+    void valuesInPlace_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("quotes and backslashes") << "varchar(64)" << QVariant(QString("O'Brien \\' \" `x` \\"));
+        QTest::newRow("an injection attempt") << "varchar(64)" << QVariant(QString("x'); DROP TABLE `v`; -- "));
+        QTest::newRow("a placeholder and a comment") << "varchar(64)" << QVariant(QString("? /* ? */ -- ? # ?"));
+        QTest::newRow("rare characters") << "varchar(64)" << QVariant(QString::fromUtf8("𠀀门窗 ﹖"));
+        QTest::newRow("bytes of every value") << "blob" << QVariant([] {
+            QByteArray b;
+            for (int i = 0; i < 256; ++i)
+                b.append(char(i));
+            return b;
+        }());
+        QTest::newRow("a double to its last bit") << "double" << QVariant(0.1 + 0.2);
+        QTest::newRow("a tiny double") << "double" << QVariant(-1.2345678901234567e-300);
+        QTest::newRow("a large whole number") << "bigint" << QVariant(qlonglong(-9007199254740993LL));
+        QTest::newRow("null") << "varchar(64)" << QVariant(QMetaType(QMetaType::QString));
+        QTest::newRow("a null text") << "varchar(64)" << QVariant(QString());
+        QTest::newRow("an empty text") << "varchar(64)" << QVariant(QString(""));
+        QTest::newRow("null bytes") << "blob" << QVariant(QByteArray());
+        QTest::newRow("a null date") << "date" << QVariant(QDate());
+        QTest::newRow("a date") << "date" << QVariant(QDate(2026, 2, 28));
+        QTest::newRow("a time stamp") << "datetime(3)" << QVariant(QDateTime(QDate(2026, 12, 1), QTime(8, 5, 9, 123)));
+        QTest::newRow("yes") << "tinyint(1)" << QVariant(true);
+    }
+    void valuesInPlace()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariant, value);
+        QVERIFY(RecordSql::exec("DROP TABLE IF EXISTS `v`"));
+        QVERIFY(RecordSql::exec(QString("CREATE TABLE `v` (`id` int NOT NULL AUTO_INCREMENT PRIMARY KEY, `x` %1, "
+                                        "`note` varchar(8)) DEFAULT CHARSET=utf8mb4")
+                                    .arg(type)));
+        QVERIFY(RecordSql::exec("INSERT INTO `v` (`x`, `note`) VALUES (?, '?')", { value }));
+        QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `v` WHERE `note` = '?' AND `x` <=> ?", { value }).toInt(), 1);
+        const QVariant back = RecordSql::value("SELECT `x` FROM `v`");
+        const bool null = value.isNull() || (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+            || (value.metaType().id() == QMetaType::QByteArray && value.toByteArray().isNull())
+            || (value.metaType().id() == QMetaType::QDate && value.toDate().isNull());
+        if (null)
+            QVERIFY(back.isNull());
+        else if (value.metaType().id() == QMetaType::Bool)
+            QCOMPARE(back.toBool(), value.toBool());
+        else if (value.metaType().id() == QMetaType::Double)
+            QCOMPARE(back.toDouble(), value.toDouble());
+        else if (value.metaType().id() == QMetaType::QByteArray)
+            QCOMPARE(back.toByteArray(), value.toByteArray());
+        else
+            QCOMPARE(back.toString(), value.toString());
+        QVERIFY(RecordSql::exec("DROP TABLE `v`"));
+    }
+    void valuesThatDoNotMatchThePlaceholders()
+    {
+        QVERIFY(!RecordSql::exec("SELECT ? + ?", { 1 }));
+        QVERIFY(!RecordSql::exec("SELECT ?", { 1, 2 }));
+    }
+
     void filterTexts_data()
     {
         QTest::addColumn<QString>("keyword");

@@ -2,6 +2,7 @@
 #include "localsetting.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
+#include "ordersummary.h"
 #include "outitemmodel.h"
 #include "stadelivery.h"
 #include "stamake.h"
@@ -82,6 +83,9 @@ private slots:
         addRow(marchLines.at(2), 1, 2.5);
         addRow(aprilLine, 7, 100);
         addRow(unsavedLine, 9, 9);
+        // Written here behind the saves' back, as rows loaded into a database are: the orders' summaries
+        // are made from them as the upgrade makes them.
+        QVERIFY(OrderSummary::refreshAll());
     }
 
     void chainAndTotals()
@@ -173,7 +177,7 @@ private slots:
         QCOMPARE(OrderItemModel::getCountInParens(spec), parens);
         const int id = addLine(march1, spec, 0, 0, 0);
         QCOMPARE(
-            scalar(QString("SELECT %1 FROM `order_item` WHERE `id` = ?").arg(StatisticTotals::pieceCountSql("`spec`")),
+            scalar(QString("SELECT %1 FROM `order_item` WHERE `id` = ?").arg(OrderSummary::pieceCountSql("`spec`")),
                 { id })
                 .toInt(),
             pieces);

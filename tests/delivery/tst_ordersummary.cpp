@@ -1,0 +1,357 @@
+#include "dbupgrade.h"
+#include "deliverytest.h"
+#include "globalparam.h"
+#include "orderentrysave.h"
+#include "orderitemlines.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "ordersummary.h"
+#include "outitemmodel.h"
+#include "outitemview.h"
+#include "paymodel.h"
+#include "statistictotals.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <future>
+#include <thread>
+
+using namespace DeliveryTest;
+
+namespace {
+
+struct Row {
+    int count;
+    double total;
+};
+
+// Rows of a cutting list made under an id, as a formula run makes them before the line is saved.
+void addRows(int underId, const QList<Row>& rows)
+{
+    for (const Row& r : rows)
+        exec("INSERT INTO `out_item` (`order_item_id`, `name`, `count`, `total`) VALUES (?, '边框', ?, ?)",
+            { underId, r.count, r.total });
+}
+
+// What the summary must hold for each order: its lines and their rows added up as the statistics add
+// up rows, one order at a time. A mismatch names the order and the figure.
+QString mismatches()
+{
+    QStringList out;
+    for (const QString& order : RowTest::rows("SELECT `id` FROM `order` ORDER BY `id`")) {
+        const int id = order.toInt();
+        const StatisticTotals::Lines lines = StatisticTotals::lines(QString("order_id = %1").arg(id));
+        const StatisticTotals::CuttingRows rows = StatisticTotals::cuttingRows(
+            QString("order_item_id IN (SELECT `id` FROM `order_item` WHERE order_id = %1)").arg(id));
+        QSqlQuery q;
+        q.prepare("SELECT `line_money`, `line_quantity`, `line_pieces`, `line_cost`, `cut_count`, `cut_total` "
+                  "FROM `order_summary` WHERE `order_id` = ?");
+        q.addBindValue(id);
+        if (!q.exec() || !q.next()) {
+            out << QString("order %1: no summary").arg(id);
+            continue;
+        }
+        const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-9; };
+        const struct {
+            const char* name;
+            double summary;
+            double sum;
+        } figures[] = { { "money", q.value(0).toDouble(), lines.money },
+            { "quantity", q.value(1).toDouble(), lines.quantity },
+            { "pieces", q.value(2).toDouble(), double(lines.pieces) }, { "cost", q.value(3).toDouble(), lines.cost },
+            { "row count", q.value(4).toDouble(), double(rows.count) },
+            { "row total", q.value(5).toDouble(), rows.total } };
+        for (const auto& f : figures)
+            if (differs(f.summary, f.sum))
+                out << QString("order %1 %2: summary %3, rows %4").arg(id).arg(f.name).arg(f.summary).arg(f.sum);
+    }
+    const qlonglong strays
+        = scalar("SELECT COUNT(*) FROM `order_summary` s LEFT JOIN `order` o ON o.`id` = s.`order_id` "
+                 "WHERE o.`id` IS NULL")
+              .toLongLong();
+    if (strays > 0)
+        out << QString("%1 summaries of orders that are gone").arg(strays);
+    return out.join("; ");
+}
+
+#define QVERIFY_SUMMARIES()                                                                                            \
+    do {                                                                                                               \
+        const QString wrong = mismatches();                                                                            \
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));                                                                  \
+    } while (false)
+
+}
+
+// The per-order summary that the statistics window totals: after every road that writes lines, their
+// cutting lists, payments or orders, each order's summary equals the sums of its rows; an older
+// database gets it from its rows at the upgrade; and the statistics read it with the totals of the rows.
+class TestOrderSummary : public QObject {
+    Q_OBJECT
+
+    OrderItemLines lineService;
+
+    // A line saved through the order entry's save under orderId (a temporary id for an unsaved order),
+    // its rows made first under a temporary id as the formula run makes them.
+    int saveLine(int orderId, const QString& spec, double quantity, double money, double cost, const QList<Row>& rows)
+    {
+        OrderItemModel line(-1);
+        line.order_id = orderId;
+        line.name = "平开门";
+        line.spec = spec;
+        line.quantity = quantity;
+        line.price = money;
+        line.money = money;
+        line.cost = cost;
+        line.door()->count = 1;
+        const int rowsId = OrderEntrySave::newTempId();
+        addRows(rowsId, rows);
+        OrderEntrySave::Line save;
+        save.item = &line;
+        save.rowsId = rowsId;
+        QString error;
+        if (!OrderEntrySave::saveLine(save, &error)) {
+            qWarning("line not saved: %s", qPrintable(error));
+            return -1;
+        }
+        return line.id;
+    }
+
+    int saveOrder(int tempId, const QString& code)
+    {
+        OrderModel order(-1);
+        order.id = tempId;
+        order.code = code;
+        order.customer = "张三";
+        order.order_date = QDate(2024, 3, 5);
+        order.user = UserModel::superUserName();
+        OrderEntrySave::Order save;
+        save.order = &order;
+        QString error;
+        if (!OrderEntrySave::saveOrder(save, &error)) {
+            qWarning("order not saved: %s", qPrintable(error));
+            return -1;
+        }
+        return order.id;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        reloadGlobalParameters();
+        g_auto_inventory_stock_out = false;
+        OrderLineService::install(&lineService);
+        loginAs(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void init()
+    {
+        clearTables();
+        exec("DELETE FROM `order_summary`");
+    }
+
+    void everyRoadKeepsTheSummaryEqualToItsRows()
+    {
+        // A new order: its lines are saved under its temporary id, then the order.
+        const int tempOrder = OrderEntrySave::newTempId();
+        const int first = saveLine(tempOrder, "1500x1200(2)", 1.8, 600.1, 300, { { 4, 6.2 }, { 2, 1.44 } });
+        const int second = saveLine(tempOrder, "900x600(3*2)", 0.54, 400.2, 150, { { 1, 2.5 } });
+        QVERIFY(first > 0 && second > 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_summary`").toInt(), 0);
+        const int order = saveOrder(tempOrder, "S-1");
+        QVERIFY(order > 0);
+        QVERIFY_SUMMARIES();
+        QCOMPARE(scalar("SELECT `line_pieces` FROM `order_summary` WHERE `order_id` = ?", { order }).toInt(), 8);
+
+        // A line added to the stored order.
+        const int third = saveLine(order, "无括号", 1, 99.99, 20, { { 3, 0.7 } });
+        QVERIFY(third > 0);
+        QVERIFY_SUMMARIES();
+
+        // A stored line edited and saved again: its figures, then its rows made anew, then a row edited.
+        {
+            OrderItemModel line(first);
+            line.money = 650.35;
+            line.quantity = 2.1;
+            line.spec = "1500x1200(5)";
+            OrderEntrySave::Line save;
+            save.item = &line;
+            save.rowsId = first;
+            QString error;
+            QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+            QVERIFY_SUMMARIES();
+
+            save.rowsId = OrderEntrySave::newTempId();
+            addRows(save.rowsId, { { 9, 12.25 } });
+            QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+            QVERIFY_SUMMARIES();
+            QCOMPARE(scalar("SELECT `cut_count` FROM `order_summary` WHERE `order_id` = ?", { order }).toInt(), 13);
+
+            const int rowId = scalar("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?", { first }).toInt();
+            save.rowsId = first;
+            save.rowEdits[rowId].insert("count", 11);
+            save.rowEdits[rowId].insert("total", 3.3);
+            save.rowSeen[rowId].insert("count", 9);
+            save.rowSeen[rowId].insert("total", 12.25);
+            QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+            QVERIFY_SUMMARIES();
+        }
+
+        // A line copied, and a line removed through the order entry.
+        QString error;
+        QVERIFY2(OrderEntrySave::copyLine(second, UserModel::superUserName(), &error) > 0, qPrintable(error));
+        QVERIFY_SUMMARIES();
+        QVERIFY2(OrderEntrySave::removeLine(third, &error), qPrintable(error));
+        QVERIFY_SUMMARIES();
+
+        // Rows added and deleted in the cutting list of a stored line.
+        {
+            OutItemView rows;
+            rows.showOrderItem(second);
+            rows.addRow();
+            QVERIFY_SUMMARIES();
+            QCOMPARE(rows.model()->rowCount(), 2);
+            rows.selectRow(0);
+            rows.delRow();
+            QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = ?", { second }).toInt(), 1);
+            QVERIFY_SUMMARIES();
+        }
+
+        // A payment, and the order saved again with another order beside it.
+        PayModel pay(-1);
+        pay.order_id = order;
+        pay.pay_money = 100;
+        QVERIFY(pay.enter());
+        QVERIFY_SUMMARIES();
+        const int otherTemp = OrderEntrySave::newTempId();
+        QVERIFY(saveLine(otherTemp, "(1)", 1, 10, 1, { { 1, 1 } }) > 0);
+        const int other = saveOrder(otherTemp, "S-2");
+        QVERIFY(other > 0);
+        QVERIFY(saveOrder(order, "S-1") == order);
+        QVERIFY_SUMMARIES();
+
+        // The order deleted with its lines: its summary goes, the other's stays.
+        OrderModel stored(order);
+        QVERIFY(stored.removeWithItems());
+        QVERIFY_SUMMARIES();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_summary`").toInt(), 1);
+    }
+
+    // Two workstations save lines of one order at the same moment: each summary is computed from what is
+    // committed, so the later one counts the earlier one's line, never a stale read of the rows.
+    void twoWorkstationsSavingLinesOfOneOrder()
+    {
+        const int tempOrder = OrderEntrySave::newTempId();
+        QVERIFY(saveLine(tempOrder, "(1)", 1, 100, 10, { { 1, 1 } }) > 0);
+        const int order = saveOrder(tempOrder, "T-1");
+        QVERIFY(order > 0);
+
+        // The other workstation adds a line with its rows and its order's summary, and keeps its transaction
+        // open until the save here waits for it.
+        std::promise<bool> written;
+        std::thread otherWorkstation([order, &written] {
+            bool ok = false;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "other_workstation");
+                db.setHostName(TestDb::host());
+                db.setPort(TestDb::port());
+                db.setUserName(TestDb::user());
+                db.setPassword(TestDb::password());
+                db.setDatabaseName(TestDb::database());
+                QSqlQuery q(db);
+                ok = db.open() && db.transaction()
+                    && q.exec(QString("INSERT INTO `order_item` (`order_id`, `spec`, `quantity`, `money`, `cost`) "
+                                      "VALUES (%1, '(2)', 2, 200, 20)")
+                                  .arg(order))
+                    && q.exec(QString("INSERT INTO `out_item` (`order_item_id`, `count`, `total`) VALUES (%1, 3, 4.5)")
+                                  .arg(q.lastInsertId().toInt()))
+                    && OrderSummary::refresh(order, db);
+                written.set_value(ok);
+                // Commits once a transaction waits for one of its locks (or after a minute, when none ever
+                // does: then the summary here was read without waiting, and the comparison below fails).
+                QDeadlineTimer deadline(60000);
+                while (ok && !deadline.hasExpired()) {
+                    QSqlQuery waits(db);
+                    ok = waits.exec(
+                             "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE `trx_state` = 'LOCK WAIT'")
+                        && waits.next();
+                    if (ok && waits.value(0).toInt() > 0)
+                        break;
+                    // The server refreshes that table only when it was not read for 0.1 s.
+                    QThread::msleep(150);
+                }
+                if (ok)
+                    db.commit();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("other_workstation");
+        });
+        const bool theirs = written.get_future().get();
+        const int mine = theirs ? saveLine(order, "(4)", 4, 400, 40, { { 5, 6.5 } }) : -1;
+        otherWorkstation.join();
+        QVERIFY(theirs);
+        QVERIFY(mine > 0);
+        QVERIFY_SUMMARIES();
+        QCOMPARE(scalar("SELECT `line_money` FROM `order_summary` WHERE `order_id` = ?", { order }).toDouble(), 700.0);
+        QCOMPARE(scalar("SELECT `cut_count` FROM `order_summary` WHERE `order_id` = ?", { order }).toInt(), 9);
+    }
+
+    // An older database, its rows written before the summary existed: the upgrade fills the summary from
+    // them, and the statistics read the same totals from it as from the rows.
+    void upgradeFillsTheSummaryOfAnOlderDatabase()
+    {
+        const int a = insert("INSERT INTO `order` (`code`, `order_date`) VALUES ('U-1', '2024-03-01')");
+        const int b = insert("INSERT INTO `order` (`code`, `order_date`) VALUES ('U-2', '2024-04-01')");
+        const int empty = insert("INSERT INTO `order` (`code`, `order_date`) VALUES ('U-3', '2024-04-02')");
+        const int l1 = insert("INSERT INTO `order_item` (`order_id`, `spec`, `quantity`, `money`, `cost`) VALUES (?, "
+                              "'1x1(2)', 1.25, 100.1, 50)",
+            { a });
+        const int l2 = insert("INSERT INTO `order_item` (`order_id`, `spec`, `quantity`, `money`, `cost`) VALUES (?, "
+                              "'1x1(3*4)', 2, 200.2, NULL)",
+            { b });
+        const int unsaved = insert("INSERT INTO `order_item` (`order_id`, `spec`, `money`) VALUES (-9, '(7)', 999)");
+        addRows(l1, { { 2, 3.5 }, { 1, 0.25 } });
+        addRows(l2, { { 4, 8 } });
+        addRows(unsaved, { { 9, 9 } });
+        addRows(123456, { { 5, 5 } });
+        exec("DROP TABLE `order_summary`");
+        exec("UPDATE `parameter` SET `pvalue` = '13' WHERE `pname` = ?", { schemaVersionKey() });
+
+        QVERIFY(upgradeDatabaseSchema());
+
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+        QVERIFY_SUMMARIES();
+        QCOMPARE(
+            scalar("SELECT `line_pieces` + `cut_count` FROM `order_summary` WHERE `order_id` = ?", { empty }).toInt(),
+            0);
+        const QString every;
+        const QString march = "order_date >= '2024-03-01' AND order_date <= '2024-03-31'";
+        for (const QString& orders : { every, march }) {
+            const QString where = orders.isEmpty() ? QString() : " WHERE " + orders;
+            const QString lineCondition = QString("order_id IN (SELECT `id` FROM `order`%1)").arg(where);
+            const StatisticTotals::Lines fromRows = StatisticTotals::lines(lineCondition);
+            const StatisticTotals::Lines fromSummary = StatisticTotals::linesOfOrders(orders);
+            QCOMPARE(fromSummary.money, fromRows.money);
+            QCOMPARE(fromSummary.quantity, fromRows.quantity);
+            QCOMPARE(fromSummary.pieces, fromRows.pieces);
+            QCOMPARE(fromSummary.cost, fromRows.cost);
+            const StatisticTotals::CuttingRows rowsFromRows = StatisticTotals::cuttingRows(
+                QString("order_item_id IN (SELECT `id` FROM `order_item` WHERE %1)").arg(lineCondition));
+            const StatisticTotals::CuttingRows rowsFromSummary = StatisticTotals::cuttingRowsOfOrders(orders);
+            QCOMPARE(rowsFromSummary.count, rowsFromRows.count);
+            QCOMPARE(rowsFromSummary.total, rowsFromRows.total);
+        }
+        QCOMPARE(StatisticTotals::linesOfOrders(march).pieces, qint64(2));
+        QCOMPARE(StatisticTotals::cuttingRowsOfOrders(QString()).count, qint64(7));
+    }
+};
+
+QTEST_MAIN(TestOrderSummary)
+#include "tst_ordersummary.moc"
