@@ -11,6 +11,8 @@
 
 namespace {
 constexpr int printScale = 2;
+// The engine puts a JPEG picture into the PDF as it is, where it compresses every pixel of any other kind anew.
+constexpr int jpegQuality = 92;
 
 QRegularExpression attributeRe(const char* name)
 {
@@ -76,7 +78,7 @@ bool makeCopy(const QString& source, const QString& copy, int width, int height)
         return false;
     // Written under another name first, so a page loading meanwhile never sees half a picture.
     const QString part = copy + QStringLiteral(".part");
-    if (!paper.save(part, "PNG"))
+    if (!paper.save(part, "JPG", jpegQuality))
         return false;
     QFile::remove(copy);
     return QFile::rename(part, copy);
@@ -85,7 +87,10 @@ bool makeCopy(const QString& source, const QString& copy, int width, int height)
 
 QString PrintPictures::copyName(const QString& src, int width, int height)
 {
-    return QStringLiteral("print/%1x%2/").arg(width).arg(height) + QDir::cleanPath(src);
+    const QString path = QDir::cleanPath(src);
+    const QString suffix = QFileInfo(path).suffix();
+    return QStringLiteral("print/%1x%2/").arg(width).arg(height) + path.left(path.size() - suffix.size())
+        + (suffix.isEmpty() ? QStringLiteral(".jpg") : QStringLiteral("jpg"));
 }
 
 QString PrintPictures::fitted(const QString& html, const QString& baseDir)

@@ -54,22 +54,23 @@ void savePicture(const QString& name, QSize size, bool transparent, QColor colou
 {
     QImage picture(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     picture.fill(transparent ? QColor(Qt::transparent) : colour);
-    for (int x = 0; x < size.width(); ++x)
-        picture.setPixelColor(x, size.height() / 2, colour);
+    for (int y = size.height() / 2 - 4; y <= size.height() / 2 + 4; ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixelColor(x, y, colour);
     const QString path = PrintForms::designDir() + "/" + name;
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QVERIFY(picture.save(path, "PNG"));
 }
 
-// The width and height of each picture in a PDF, as poppler lists them.
-QList<QSize> pdfImages(const QString& path)
+// Each picture in a PDF as poppler lists it: its width, height and encoding ("240x360 jpeg").
+QStringList pdfImages(const QString& path)
 {
-    QList<QSize> sizes;
+    QStringList sizes;
     const QStringList lines = run("pdfimages", { "-list", path }).split('\n');
     for (const QString& line : lines.mid(2)) {
         const QStringList fields = line.simplified().split(' ');
-        if (fields.size() > 4 && fields.at(2) == "image")
-            sizes << QSize(fields.at(3).toInt(), fields.at(4).toInt());
+        if (fields.size() > 8 && fields.at(2) == "image")
+            sizes << fields.at(3) + "x" + fields.at(4) + " " + fields.at(8);
     }
     return sizes;
 }
@@ -534,17 +535,17 @@ private slots:
     }
 
     // A picture far larger than it is shown, or with transparency, is printed from a copy at twice its shown
-    // size on white; every other picture is left as the page names it.
+    // size on white, as a JPEG the engine embeds unchanged; every other picture is left as the page names it.
     void printCopies_data()
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("expected");
-        const QString copy = "<img src=\"print/40x30/pic/big.png\" width=\"40\" height=\"30\">";
+        const QString copy = "<img src=\"print/40x30/pic/big.jpg\" width=\"40\" height=\"30\">";
         QTest::newRow("larger than shown") << "<img src=\"pic/big.png\" width=\"40\" height=\"30\">" << copy;
         QTest::newRow("unquoted, upper case") << "<IMG SRC=pic/big.png WIDTH=40 HEIGHT=30>"
-                                              << "<IMG SRC=print/40x30/pic/big.png WIDTH=40 HEIGHT=30>";
+                                              << "<IMG SRC=print/40x30/pic/big.jpg WIDTH=40 HEIGHT=30>";
         QTest::newRow("transparent, small") << "<img src='way/alpha.png' width='40' height='30'>"
-                                            << "<img src='print/40x30/way/alpha.png' width='40' height='30'>";
+                                            << "<img src='print/40x30/way/alpha.jpg' width='40' height='30'>";
         QTest::newRow("opaque, small") << "<img src=\"pic/small.png\" width=\"40\" height=\"30\">"
                                        << "<img src=\"pic/small.png\" width=\"40\" height=\"30\">";
         QTest::newRow("no shown size") << "<img src=\"pic/big.png\">"
@@ -568,14 +569,14 @@ private slots:
         const QString around = "<p>前</p>%1<p>后</p>";
         QCOMPARE(PrintPictures::fitted(around.arg(tag), PrintForms::designDir()), around.arg(expected));
         const QString made = PrintForms::designDir() + "/print/40x30/";
-        if (expected.contains("print/40x30/pic/big.png"))
-            QCOMPARE(QImage(made + "pic/big.png").size(), QSize(80, 60));
-        if (expected.contains("print/40x30/way/alpha.png")) {
-            const QImage flat(made + "way/alpha.png");
+        if (expected.contains("print/40x30/pic/big.jpg"))
+            QCOMPARE(QImage(made + "pic/big.jpg").size(), QSize(80, 60));
+        if (expected.contains("print/40x30/way/alpha.jpg")) {
+            const QImage flat(made + "way/alpha.jpg");
             QCOMPARE(flat.size(), QSize(60, 45));
             QVERIFY(!flat.hasAlphaChannel());
-            QCOMPARE(flat.pixelColor(0, 0), QColor(Qt::white));
-            QCOMPARE(flat.pixelColor(0, 22), QColor(Qt::blue));
+            QVERIFY(flat.pixelColor(0, 0).lightness() > 240);
+            QVERIFY(flat.pixelColor(30, 22).blue() > 200 && flat.pixelColor(30, 22).red() < 60);
         }
     }
 
@@ -603,23 +604,23 @@ private slots:
             QFile file(dir.filePath("page.pdf"));
             const QByteArray pdf = view.pdf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
             if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-                return QList<QSize>();
+                return QStringList();
             file.close();
             return pdfImages(file.fileName());
         };
         QVERIFY(view.showPage(html, PrintForms::designDir()));
         QCOMPARE(natural(), 240);
-        QCOMPARE(printed(), QList<QSize> { QSize(240, 360) });
+        QCOMPARE(printed(), QStringList { "240x360 jpeg" });
 
-        // Drawn again smaller, with a later time than its copy.
-        savePicture("pic/door.png", { 200, 300 }, false, Qt::red);
+        // Drawn again wider, with a later time than its copy.
+        savePicture("pic/door.png", { 400, 300 }, false, Qt::red);
         QFile changed(PrintForms::designDir() + "/pic/door.png");
         QVERIFY(changed.open(QIODevice::ReadWrite));
         QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         changed.close();
         QVERIFY(view.showPage(html, PrintForms::designDir()));
-        QCOMPARE(natural(), 200);
-        QCOMPARE(printed(), QList<QSize> { QSize(200, 300) });
+        QCOMPARE(natural(), 240);
+        QCOMPARE(printed(), QStringList { "240x300 jpeg" });
     }
 
     void missingTemplateNamed()
