@@ -37,6 +37,8 @@ void WorkerView::setEditable(bool editable)
 
 void WorkerView::add()
 {
+    if (!keepEdits())
+        return;
     WorkerModel worker;
     if (!worker.save())
         XInfoDlg::information(this, tr("提示"), tr("添加员工失败"));
@@ -50,12 +52,14 @@ void WorkerView::del()
         XInfoDlg::information(this, tr("提示"), tr("请现在要删除的行"));
         return;
     }
+    QList<int> ids;
+    for (const QModelIndex& index : rows)
+        ids << index.data().toInt();
     XQuestionDlg question(tr("您确定要删除这%1行吗").arg(rows.size()), this);
-    if (question.declined())
+    if (question.declined() || !keepEdits())
         return;
-    // Rows go by id, so the listed rows stay valid while the loop runs.
-    for (const QModelIndex& index : rows) {
-        WorkerModel worker(index.data().toInt());
+    for (const int id : ids) {
+        WorkerModel worker(id);
         if (!worker.remove()) {
             // The rows after it stay: the list shows what is stored.
             XInfoDlg::information(this, tr("提示"), tr("删除%1失败").arg(worker.name));
@@ -68,6 +72,15 @@ void WorkerView::del()
 bool WorkerView::save()
 {
     return workers->submitAll();
+}
+
+bool WorkerView::keepEdits()
+{
+    // Reloading the list drops what was typed into it and not yet written.
+    if (save())
+        return true;
+    XInfoDlg::information(this, tr("提示"), tr("保存员工失败"));
+    return false;
 }
 
 void WorkerView::search(const QString& keyword)

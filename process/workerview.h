@@ -23,5 +23,8 @@ public slots:
     void search(const QString& keyword);
 
 private:
+    // Writes the pending edits before the list is reloaded; false (told) when they were refused.
+    bool keepEdits();
+
     WorkerModel* workers;
 };

@@ -368,7 +368,7 @@ private slots:
     }
 
     // The shipped confirmation form and delivery note put each sum of the subtotal row under the
-    // column of what it sums.
+    // column of what it sums; the door count is the leaves, captioned as such.
     void subtotalUnderItsColumns_data()
     {
         QTest::addColumn<int>("type");
@@ -412,11 +412,11 @@ private slots:
             const int at = heads.indexOf(head);
             return at < 0 ? QStringLiteral("no column %1 in %2").arg(head, heads.join(QLatin1Char(','))) : sums.at(at);
         };
-        QCOMPARE(under("樘数"), QString("2"));
+        QCOMPARE(under("扇数"), QString("2"));
         QCOMPARE(under("数量"), QString("5.16"));
         QCOMPARE(under("金额"), QString("300.00"));
         for (int i = 1; i < sums.size(); ++i)
-            if (!QStringList({ "樘数", "数量", "金额" }).contains(heads.at(i)))
+            if (!QStringList({ "扇数", "数量", "金额" }).contains(heads.at(i)))
                 QCOMPARE(sums.at(i), QString("&nbsp;"));
     }
 

@@ -1,3 +1,4 @@
+#include "rowtest.h"
 #include "testsupport.h"
 #include "usermodel.h"
 #include "workerdlg.h"
@@ -124,6 +125,27 @@ private slots:
         dlg.pbOk->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(WorkerModel(a).phone, QStringLiteral("139"));
+    }
+
+    // A name typed into a new row survives the next 添加 and a 删除 of another row: both reload the list.
+    void typedNamesSurviveReloads()
+    {
+        WorkerDlg dlg;
+        dlg.show();
+        QAbstractItemModel* model = dlg.view->model();
+        dlg.tbAdd->click();
+        QVERIFY(model->setData(model->index(0, 1), QStringLiteral("老李")));
+        dlg.tbAdd->click();
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(model->setData(model->index(1, 1), QStringLiteral("老周")));
+        dlg.tbAdd->click();
+        QVERIFY(model->setData(model->index(0, 2), QStringLiteral("139")));
+        dlg.view->selectRow(2);
+        DialogAnswer::press(QStringLiteral("是(Y)"));
+        dlg.tbDel->click();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("您确定要删除这1行吗")));
+        QCOMPARE(RowTest::rows(QStringLiteral("SELECT `name`, `phone` FROM `worker` ORDER BY `id`")),
+            QStringList({ "老李|139", "老周|" }));
     }
 
     void pickerWithoutThePrivilege()
