@@ -2,6 +2,7 @@
 
 #include "excelhelper.h"
 #include "localsetting.h"
+#include "printpictures.h"
 #include "veleditor.h"
 #include "xinfodlg.h"
 
@@ -75,10 +76,11 @@ bool VelReportView::showPage(const QString& html, const QString& baseDir)
     });
     const QUrl base = QUrl::fromLocalFile(baseDir + QLatin1Char('/'));
     // A page too long for the engine's data URL is loaded from a file of its own.
-    const QByteArray bytes = html.toUtf8();
+    const QString shown = PrintPictures::fitted(html, baseDir);
+    const QByteArray bytes = shown.toUtf8();
     if (bytes.toPercentEncoding().size() + 64 < maxDataUrl) {
         m_largePage.reset();
-        setHtml(html, base);
+        setHtml(shown, base);
     } else {
         m_largePage.reset(new QTemporaryFile(QDir::tempPath() + QStringLiteral("/quarn_page_XXXXXX.html")));
         if (!m_largePage->open()) {

@@ -252,7 +252,7 @@ void formPages(const char* name, const QList<int>& orders, const QPageLayout& la
 {
     QString design;
     PrintForms::readDesign(PrintForms::templateFileName(PrintForms::OrderConfirmForm), design);
-    Measure warm, fill, load, pdf, bareLoad, barePdf, floorLoad, floorPdf;
+    Measure warm, firstLoad, fill, load, pdf, bareLoad, barePdf, floorLoad, floorPdf;
     QString html, plain;
     VelReportView view;
     view.resize(1000, 800);
@@ -269,7 +269,7 @@ void formPages(const char* name, const QList<int>& orders, const QPageLayout& la
         });
         if (run == 0 && pictures)
             addPictures(html);
-        timed(into(load), [&] { view.showPage(html, PrintForms::designDir()); });
+        timed(run == 0 ? &firstLoad : &load, [&] { view.showPage(html, PrintForms::designDir()); });
         timed(into(pdf), [&] { formPdf = view.pdf(layout); });
         if (run == 0)
             plain = plainPages(qMax(1, pdfPages(formPdf)), html.toUtf8().size());
@@ -292,6 +292,7 @@ void formPages(const char* name, const QList<int>& orders, const QPageLayout& la
     line("floor: plain document loaded", floorLoad, 0);
     line("form in a bare engine page", bareLoad, median(floorLoad.ms));
     line("ready form loaded into the view", load, median(floorLoad.ms));
+    line("the same, first time (print copies of pictures made)", firstLoad, median(floorLoad.ms));
     line("floor: plain document printed to PDF", floorPdf, 0);
     line("form in the bare page printed to PDF", barePdf, median(floorPdf.ms));
     line("PDF of the view's page", pdf, median(floorPdf.ms));

@@ -2,6 +2,7 @@
 #include "localsetting.h"
 #include "pdfpreviewdlg.h"
 #include "printedpages.h"
+#include "printpictures.h"
 #include "printspool.h"
 #include "printtest.h"
 #include "printwizard.h"
@@ -46,6 +47,32 @@ int pdfPages(const QString& path)
 QString pdfText(const QString& path)
 {
     return run("pdftotext", { "-enc", "UTF-8", path, "-" });
+}
+
+// A picture of that size in the design folder: a transparent drawing, or an opaque one.
+void savePicture(const QString& name, QSize size, bool transparent, QColor colour = Qt::blue)
+{
+    QImage picture(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    picture.fill(transparent ? QColor(Qt::transparent) : colour);
+    for (int y = size.height() / 2 - 4; y <= size.height() / 2 + 4; ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixelColor(x, y, colour);
+    const QString path = PrintForms::designDir() + "/" + name;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(picture.save(path, "PNG"));
+}
+
+// Each picture in a PDF as poppler lists it: its width, height and encoding ("240x360 jpeg").
+QStringList pdfImages(const QString& path)
+{
+    QStringList sizes;
+    const QStringList lines = run("pdfimages", { "-list", path }).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(' ');
+        if (fields.size() > 8 && fields.at(2) == "image")
+            sizes << fields.at(3) + "x" + fields.at(4) + " " + fields.at(8);
+    }
+    return sizes;
 }
 
 void runScript(PrintWizard& console, const QString& script)
@@ -505,6 +532,95 @@ private slots:
         QCOMPARE(ask("document.designMode").toString(), QString("on"));
         QCOMPARE(ask("document.getElementById('pic').naturalWidth").toInt(), 30);
         QVERIFY(view.currentHtml().contains("页尾文字"));
+    }
+
+    // A picture far larger than it is shown, or with transparency, is printed from a copy at twice its shown
+    // size on white, as a JPEG the engine embeds unchanged; every other picture is left as the page names it.
+    void printCopies_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("expected");
+        const QString copy = "<img src=\"print/40x30/pic/big.jpg\" width=\"40\" height=\"30\">";
+        QTest::newRow("larger than shown") << "<img src=\"pic/big.png\" width=\"40\" height=\"30\">" << copy;
+        QTest::newRow("unquoted, upper case") << "<IMG SRC=pic/big.png WIDTH=40 HEIGHT=30>"
+                                              << "<IMG SRC=print/40x30/pic/big.jpg WIDTH=40 HEIGHT=30>";
+        QTest::newRow("transparent, small") << "<img src='way/alpha.png' width='40' height='30'>"
+                                            << "<img src='print/40x30/way/alpha.jpg' width='40' height='30'>";
+        QTest::newRow("opaque, small") << "<img src=\"pic/small.png\" width=\"40\" height=\"30\">"
+                                       << "<img src=\"pic/small.png\" width=\"40\" height=\"30\">";
+        QTest::newRow("no shown size") << "<img src=\"pic/big.png\">"
+                                       << "<img src=\"pic/big.png\">";
+        QTest::newRow("size in percent") << "<img src=\"pic/big.png\" width=\"50%\" height=\"30\">"
+                                         << "<img src=\"pic/big.png\" width=\"50%\" height=\"30\">";
+        QTest::newRow("missing picture") << "<img src=\"pic/none.png\" width=\"40\" height=\"30\">"
+                                         << "<img src=\"pic/none.png\" width=\"40\" height=\"30\">";
+        QTest::newRow("outside the folder") << "<img src=\"../design/pic/big.png\" width=\"40\" height=\"30\">"
+                                            << "<img src=\"../design/pic/big.png\" width=\"40\" height=\"30\">";
+        QTest::newRow("absolute file") << "<img src=\"file:///etc/big.png\" width=\"40\" height=\"30\">"
+                                       << "<img src=\"file:///etc/big.png\" width=\"40\" height=\"30\">";
+    }
+    void printCopies()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, expected);
+        savePicture("pic/big.png", { 400, 300 }, false);
+        savePicture("pic/small.png", { 60, 45 }, false);
+        savePicture("way/alpha.png", { 60, 45 }, true);
+        const QString around = "<p>前</p>%1<p>后</p>";
+        QCOMPARE(PrintPictures::fitted(around.arg(tag), PrintForms::designDir()), around.arg(expected));
+        const QString made = PrintForms::designDir() + "/print/40x30/";
+        if (expected.contains("print/40x30/pic/big.jpg"))
+            QCOMPARE(QImage(made + "pic/big.jpg").size(), QSize(80, 60));
+        if (expected.contains("print/40x30/way/alpha.jpg")) {
+            const QImage flat(made + "way/alpha.jpg");
+            QCOMPARE(flat.size(), QSize(60, 45));
+            QVERIFY(!flat.hasAlphaChannel());
+            QVERIFY(flat.pixelColor(0, 0).lightness() > 240);
+            QVERIFY(flat.pixelColor(30, 22).blue() > 200 && flat.pixelColor(30, 22).red() < 60);
+        }
+    }
+
+    // The console's page shows and prints every picture, from the print copy, and a picture changed since its
+    // copy was made is printed as it is now.
+    void picturesPrinted()
+    {
+        savePicture("pic/door.png", { 480, 720 }, true);
+        const QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>图</p>"
+                             "<img id=\"pic\" src=\"pic/door.png\" width=\"120\" height=\"180\"></body></html>";
+        VelReportView view;
+        const auto natural = [&] {
+            QVariant value;
+            QEventLoop loop;
+            view.page()->runJavaScript("document.getElementById('pic').naturalWidth",
+                QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                    value = v;
+                    loop.quit();
+                });
+            loop.exec();
+            return value.toInt();
+        };
+        const auto printed = [&] {
+            QTemporaryDir dir;
+            QFile file(dir.filePath("page.pdf"));
+            const QByteArray pdf = view.pdf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+                return QStringList();
+            file.close();
+            return pdfImages(file.fileName());
+        };
+        QVERIFY(view.showPage(html, PrintForms::designDir()));
+        QCOMPARE(natural(), 240);
+        QCOMPARE(printed(), QStringList { "240x360 jpeg" });
+
+        // Drawn again wider, with a later time than its copy.
+        savePicture("pic/door.png", { 400, 300 }, false, Qt::red);
+        QFile changed(PrintForms::designDir() + "/pic/door.png");
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        changed.close();
+        QVERIFY(view.showPage(html, PrintForms::designDir()));
+        QCOMPARE(natural(), 240);
+        QCOMPARE(printed(), QStringList { "240x300 jpeg" });
     }
 
     void missingTemplateNamed()
