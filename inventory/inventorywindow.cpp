@@ -186,7 +186,7 @@ void InventoryWindow::showStockInPanel()
     if (!stockInPanel) {
         stockInPanel = new StockInPanel(this);
         stockInPanel->setFloating(true);
-        connect(stockInPanel, &StockInPanel::refreshed, view, &InventoryView::refresh);
+        connect(stockInPanel, &StockInPanel::stockChanged, view, &InventoryView::refresh);
     }
     stockInPanel->show();
 }
@@ -199,7 +199,7 @@ void InventoryWindow::showStockOutPanel()
         stockOutPanel = new StockOutPanel(this);
         stockOutPanel->setFloating(true);
         // The stock-out button stays with the item list alone: one click, one new document.
-        connect(stockOutPanel, &StockOutPanel::refreshed, view, &InventoryView::refresh);
+        connect(stockOutPanel, &StockOutPanel::stockChanged, view, &InventoryView::refresh);
     }
     stockOutPanel->show();
 }

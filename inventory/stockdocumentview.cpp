@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QSqlTableModel>
 
 StockDocumentView::StockDocumentView(QWidget* parent)
@@ -26,23 +27,39 @@ void StockDocumentView::setDocuments(QSqlTableModel* documents, StockDocumentFor
     setColumnHidden(0, true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     newForm->move(newForm->pos());
-    connect(newForm, &StockDocumentForm::saved, this, &StockDocumentView::refresh);
+    connect(newForm, &StockDocumentForm::saved, this, &StockDocumentView::followChange);
 }
 
 void StockDocumentView::refresh()
 {
+    reread([this] { list->select(); });
+}
+
+void StockDocumentView::reread(const std::function<void()>& read)
+{
     const int x = horizontalScrollBar()->value();
     const int y = verticalScrollBar()->value();
-    list->select();
+    read();
     horizontalScrollBar()->setValue(x);
     verticalScrollBar()->setValue(y);
-    emit refreshed();
+}
+
+void StockDocumentView::followChange()
+{
+    refresh();
+    emit stockChanged();
 }
 
 void StockDocumentView::doFilter(const QString& filter)
 {
-    list->setFilter(filter);
-    refresh();
+    reread([this, &filter] {
+        // The model reads a list it holds again itself when its filter changes; only a list not read
+        // yet is read here, so the day's documents go out once.
+        const bool reads = list->query().isActive();
+        list->setFilter(filter);
+        if (!reads)
+            list->select();
+    });
 }
 
 void StockDocumentView::filterByDate(const QDate& date)
@@ -70,7 +87,7 @@ void StockDocumentView::edit()
     if (id < 0 || !InventoryPrivilege::check(this, k.change))
         return;
     editStored(id);
-    refresh();
+    followChange();
 }
 
 void StockDocumentView::del()
@@ -88,7 +105,7 @@ void StockDocumentView::del()
         return;
     const StockDocuments::RemoveResult result = removeDocument(id);
     if (result == StockDocuments::Removed) {
-        refresh();
+        followChange();
         return;
     }
     const bool elsewhere = result == StockDocuments::MadeElsewhere && !k.madeElsewhere.isEmpty();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTableView>
 
+#include <functional>
+
 class QSqlTableModel;
 class StockDocumentForm;
 
@@ -17,7 +19,8 @@ public:
     explicit StockDocumentView(QWidget* parent = nullptr);
 
 signals:
-    void refreshed();
+    // A document was saved, changed or removed here: the stock it moved changed.
+    void stockChanged();
 
 public slots:
     void refresh();
@@ -50,6 +53,11 @@ protected:
     virtual StockDocuments::RemoveResult removeDocument(int id) = 0;
 
 private:
+    // Reads the list by read, keeping the scroll position.
+    void reread(const std::function<void()>& read);
+    // After a document changed here: the list again, and the word that stock moved.
+    void followChange();
+
     QSqlTableModel* list = nullptr;
     StockDocumentForm* newForm = nullptr;
     Kind k;

@@ -32,7 +32,7 @@ void StockRecordPanel::bind(const Fields& fields)
     connect(f.date, &QDateEdit::dateChanged, f.documents, &StockDocumentView::filterByDate);
     connect(f.documents->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         &StockRecordPanel::showStockInDetail);
-    connect(f.documents, &StockDocumentView::refreshed, this, &StockRecordPanel::refreshed);
+    connect(f.documents, &StockDocumentView::stockChanged, this, &StockRecordPanel::stockChanged);
     f.add->hide();
     f.documents->filterByDate(f.date->date());
 }

@@ -18,7 +18,8 @@ public:
     explicit StockRecordPanel(QWidget* parent = nullptr);
 
 signals:
-    void refreshed();
+    // A document was saved, changed or removed in the dock.
+    void stockChanged();
 
 public slots:
     void refresh();

@@ -193,8 +193,11 @@ void StaMake::toPrev()
 
 void StaMake::today()
 {
-    deNav->setDate(QDate::currentDate());
-    listDay(QDate::currentDate());
+    // A day that changes lists itself; today again is listed anew here.
+    if (deNav->date() == QDate::currentDate())
+        listDay(QDate::currentDate());
+    else
+        deNav->setDate(QDate::currentDate());
 }
 
 void StaMake::listDay(const QDate& day)

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSqlQuery>
 
 namespace {
 enum Column {
@@ -108,8 +109,12 @@ void StepItemView::doFilter(const QString& filter)
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The model reads a list it holds again itself when its filter changes; only a list not read
+    // yet is read here, so the first page goes out once.
+    const bool reads = steps->query().isActive();
     steps->setFilter(filter);
-    steps->select();
+    if (!reads)
+        steps->select();
     QApplication::restoreOverrideCursor();
     resizeColumnsToContents();
     horizontalScrollBar()->setValue(h);

@@ -9,6 +9,7 @@
 #include "notejumppanel.h"
 #include "rowtest.h"
 #include "stockinmore.h"
+#include "stockinpanel.h"
 #include "stockinsearchpanel.h"
 #include "stockinview.h"
 #include "stockoutform.h"
@@ -512,6 +513,31 @@ private slots:
             shown += form->isVisible() ? 1 : 0;
         QCOMPARE(shown, 1);
         QVERIFY(window.itemView()->stockOutEditor()->isVisible());
+    }
+
+    // A day step in the stock-in and stock-out records reads that day's documents, once, and nothing
+    // else: the item list beside them has not changed.
+    void recordDocksStepOneStatementADay()
+    {
+        addItem(Item());
+        InventoryWindow window;
+        window.show();
+        window.findChild<QAction*>("aStockInLog")->trigger();
+        window.findChild<QAction*>("aStockOutLog")->trigger();
+        const QList<QDockWidget*> docks { window.stockInRecords(), window.stockOutRecords() };
+        for (QDockWidget* dock : docks) {
+            QVERIFY(dock->isVisible());
+            for (const char* button : { "tbPrev", "tbNext" }) {
+                const qlonglong before = TestSupport::statementsSent();
+                dock->findChild<QToolButton*>(button)->click();
+                const qlonglong sent = TestSupport::statementsSent() - before;
+                QVERIFY2(sent == 1,
+                    qPrintable(
+                        QStringLiteral("%1 %2: %3 statements")
+                            .arg(QString::fromLatin1(dock->metaObject()->className()), QString::fromLatin1(button))
+                            .arg(sent)));
+            }
+        }
     }
 
     // The order material dialog's "录入..." opens the new-item form with the missing material.

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace ProcessTest;
 
 // The batch work assignment window: its search, totals, hand-over and gate.
@@ -140,6 +142,36 @@ private slots:
         QCOMPARE(w.lMoneySum->text(), QStringLiteral("0.00"));
         w.tbToday->click();
         QCOMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
+    }
+
+    // Each reading of the list sends its first page and its totals once, whatever moved it.
+    void eachReadingSendsItsStatementsOnce()
+    {
+        addSteps();
+        StaMake w;
+        struct Case {
+            const char* what;
+            std::function<void()> before;
+            std::function<void()> act;
+            QStringList listed;
+        } cases[] = {
+            { "a day back", [] {}, [&] { w.tbPrev->click(); }, {} },
+            { "a day on", [] {}, [&] { w.tbNext->click(); }, { "A-1", "A-2", "A-3", "A-4" } },
+            { "back to today", [&] { w.tbPrev->click(); }, [&] { w.tbToday->click(); },
+                { "A-1", "A-2", "A-3", "A-4" } },
+            { "search", [&] { w.searchPanel->leSearch->setText(QStringLiteral("O'Neil")); },
+                [&] { w.searchPanel->tbSearch->click(); }, { "A-1" } },
+        };
+        for (const Case& c : cases) {
+            c.before();
+            const qlonglong before = TestSupport::statementsSent();
+            c.act();
+            const qlonglong sent = TestSupport::statementsSent() - before;
+            // the first page of the list and the totals
+            QVERIFY2(
+                sent == 2, qPrintable(QStringLiteral("%1: %2 statements").arg(QString::fromUtf8(c.what)).arg(sent)));
+            QCOMPARE(listed(w), c.listed);
+        }
     }
 
     void dayCountSetsTheRange()

@@ -224,6 +224,17 @@ int TestSupport::rowCount(const QString& table)
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+qlonglong TestSupport::statementsSent()
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'")) || !q.next())
+        return -1;
+    // The counter counts its reads too: each read takes away all reads so far, so two reads in a row
+    // differ by nothing.
+    static qlonglong reads = 0;
+    return q.value(1).toLongLong() - ++reads;
+}
+
 void TestSupport::storeParameter(const QString& name, const QVariant& value)
 {
     QSqlQuery q;

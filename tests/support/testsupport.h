@@ -50,6 +50,9 @@ int freePort();
 bool exec(const QString& sql);
 // The number of rows in that table; -1 when it cannot be counted.
 int rowCount(const QString& table);
+// The statements the default connection has sent so far, not counting these reads (the server's
+// Questions counter); -1 when it cannot be read. The difference of two reads is what was sent between.
+qlonglong statementsSent();
 // Adds one row to the parameter table (fails the running test when it cannot).
 void storeParameter(const QString& name, const QVariant& value);
 // Connection settings for this test program's database.
