@@ -43,8 +43,8 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
     return true;
 }
 
-// The value as an SQL literal of the driver's own quoting (strings and bytes escaped by the client
-// library for the connection's character set); empty for a value that goes only as a bound value.
+// The value as an SQL literal: texts in the driver's own quoting (quotes doubled, backslashes escaped, so a
+// text can never end its literal), bytes as hexadecimal; empty for a value that goes only as a bound value.
 QString literal(const QSqlDriver* driver, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
