@@ -3,36 +3,59 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+namespace {
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+}
+}
+
 namespace HtmlFill {
 
 QString fill(const QString& text, const Values& values)
 {
-    static const QRegularExpression token(QStringLiteral("\\$[a-z0-9]+(?:-[a-z0-9]+)*"));
+    // A placeholder is "$", a word of lower-case letters and digits, and any further words each after one
+    // "-"; the scan goes on after the whole of it, whether the values know it or not.
+    const QChar* const d = text.constData();
+    const qsizetype n = text.size();
     QString out;
-    out.reserve(text.size() * 2);
+    out.reserve(n * 2);
     qsizetype done = 0;
-    QRegularExpressionMatchIterator it = token.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() < done)
+    qsizetype at = 0;
+    while ((at = text.indexOf(QLatin1Char('$'), at)) >= 0) {
+        qsizetype end = at + 1;
+        while (end < n && isWordChar(d[end]))
+            ++end;
+        if (end == at + 1) {
+            ++at;
             continue;
-        // The longest name the values know wins: "$pdt-1" inside "$pdt-1-x" is not taken for it.
-        QString name = m.captured();
-        while (!values.contains(name)) {
-            const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
-            if (dash <= 1) {
-                name.clear();
-                break;
-            }
-            name.truncate(dash);
         }
-        if (name.isEmpty())
-            continue;
-        out += QStringView(text).mid(done, m.capturedStart() - done);
-        out += values.value(name);
-        done = m.capturedStart() + name.size();
+        while (end + 1 < n && d[end] == QLatin1Char('-') && isWordChar(d[end + 1])) {
+            end += 2;
+            while (end < n && isWordChar(d[end]))
+                ++end;
+        }
+        // The longest name the values know wins: "$pdt-1" inside "$pdt-1-x" is not taken for it.
+        qsizetype length = end - at;
+        Values::const_iterator found = values.constEnd();
+        for (;;) {
+            found = values.constFind(text.mid(at, length));
+            if (found != values.constEnd())
+                break;
+            const qsizetype dash = QStringView(d + at, length).lastIndexOf(QLatin1Char('-'));
+            if (dash <= 1)
+                break;
+            length = dash;
+        }
+        if (found != values.constEnd()) {
+            out += QStringView(d + done, at - done);
+            out += *found;
+            done = at + length;
+        }
+        at = end;
     }
-    out += QStringView(text).mid(done);
+    out += QStringView(d + done, n - done);
     return out;
 }
 

@@ -465,6 +465,81 @@ private slots:
         QVERIFY(html.contains("<td>红</td>"));
     }
 
+    // The shipped work form and work tag templates filled for a small set of orders, compared whole with the
+    // pages stored beside this test: any change in what these forms print shows here. Setting
+    // QUARN_WRITE_EXPECTED writes the pages afresh instead.
+    void shippedWorkFormAndTags_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("pageBreak");
+        QTest::addColumn<bool>("group");
+        QTest::newRow("work form, breaks and grouping") << int(PrintForms::WorkForm) << "work_form_grouped.html" << true
+                                                        << true;
+        QTest::newRow("work form, plain") << int(PrintForms::WorkForm) << "work_form_plain.html" << false << false;
+        QTest::newRow("work tags") << int(PrintForms::WorkTag) << "work_tags.html" << false << false;
+    }
+    void shippedWorkFormAndTags()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        QFETCH(bool, pageBreak);
+        QFETCH(bool, group);
+        const QDir shipped(QStringLiteral(QUARN_SOURCE_DIR "/data/program/design"));
+        for (const QString& name : shipped.entryList({ "work_*.html", "order_item_unit.html" }, QDir::Files)) {
+            QFile source(shipped.filePath(name));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            writeDesign(name, QString::fromUtf8(source.readAll()));
+        }
+        TestSupport::storeParameter("work_form_page_break", pageBreak ? "true" : "false");
+        TestSupport::storeParameter("work_form_auto_group", group ? "true" : "false");
+        TestSupport::storeParameter("work_form_show_address", "true");
+        LocalSetting::setWorkTagBreakRow(2);
+        addCustomer("甲&乙 门窗", "0571-1 0571-2", "0571-9", "", "长安路<1>号");
+        addCustomer("丙", "");
+        const int first = addOrder("QN1", "甲&乙 门窗", 0, 0, 0, "加急\n两行");
+        const int second = addOrder("QN2", "丙");
+        const QList<QPair<int, const char*>> lineNames {
+            { first, "平开窗" }, { first, "平开窗" }, { first, "推拉门" }, { second, "门<大>" }
+        };
+        int n = 0;
+        for (const auto& [order, name] : lineNames) {
+            ++n;
+            const int line = addLine(order, name, QString("P%1").arg(n), 100 * n, n);
+            addDoor(line, n % 2 ? "白" : "咖啡");
+            addRow(line, "边框", "1200", 2, 0, "左右");
+            addRow(line, "玻璃", QString("%1*600").arg(500 + n), n, 0.3);
+            addRow(line, "压线", "1150", 4, 0);
+        }
+        PrintForms forms;
+        forms.orderIds = { first, second };
+        QString html;
+        QVERIFY(PrintForms::readDesign(PrintForms::templateFileName(type), html));
+        forms.fillTemplate(type, html);
+        QVERIFY2(forms.errors().isEmpty(), qPrintable(forms.errors().join('\n')));
+        html.replace(QDate::currentDate().toString("yyyy-MM-dd"), "@TODAY@");
+        // Row ids follow whatever the shared test database handed out before.
+        html.replace(QRegularExpression("way/[0-9]+\\.png"), "way/@ID@.png");
+        const QString user = UserModel::currentUser()->username.toHtmlEscaped();
+        if (!user.isEmpty())
+            html.replace(user, "@USER@");
+        const QString path = QStringLiteral(QUARN_SOURCE_DIR "/tests/print/expected/") + expected;
+        if (qEnvironmentVariableIsSet("QUARN_WRITE_EXPECTED")) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(html.toUtf8());
+            QSKIP("expected page written");
+        }
+        QFile stored(path);
+        QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(path));
+        const QStringList want = QString::fromUtf8(stored.readAll()).split('\n');
+        const QStringList got = html.split('\n');
+        for (int i = 0; i < qMin(want.size(), got.size()); ++i)
+            QVERIFY2(want.at(i) == got.at(i),
+                qPrintable(QString("line %1\nwant: %2\n got: %3").arg(i + 1).arg(want.at(i), got.at(i))));
+        QCOMPARE(got.size(), want.size());
+    }
+
     // The forms read each table once for all orders handed over: as many statements for eight orders of
     // three lines as for two orders of one line, and every order's page is there.
     void formsReadEachTableOnce_data()
