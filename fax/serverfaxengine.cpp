@@ -104,77 +104,10 @@ bool ServerFaxEngine::open(const FaxEventSink& sink, bool)
         if (!login(client))
             return false;
     }
-    m_sink = sink;
-    m_stop = false;
-    m_abort = false;
-    m_ended = false;
     m_callFile.clear();
     loadSeen();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.clear();
-    }
-    m_thread = std::thread([this] { run(); });
+    start(sink, [this] { run(); });
     return true;
-}
-
-void ServerFaxEngine::close()
-{
-    if (m_thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-}
-
-void ServerFaxEngine::post(Command command)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.push_back(std::move(command));
-    }
-    m_wake.notify_all();
-}
-
-void ServerFaxEngine::signalIdle()
-{
-    post({ Command::Idle, {}, {} });
-}
-
-void ServerFaxEngine::sendFax(const QString& number, const QString& file)
-{
-    post({ Command::Send, number, file });
-}
-
-void ServerFaxEngine::receiveFax(const QString& file)
-{
-    post({ Command::Receive, {}, file });
-}
-
-void ServerFaxEngine::abortFax()
-{
-    m_abort = true;
-    post({ Command::Abort, {}, {} });
-}
-
-void ServerFaxEngine::post(int code, const QString& text, int result, int percent)
-{
-    FaxEngineEvent e;
-    e.code = code;
-    e.text = text;
-    e.result = result;
-    e.percent = percent;
-    m_sink(e);
-}
-
-bool ServerFaxEngine::pause()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(m_settings.pollMs), [this] { return m_stop.load(); });
-    return !m_stop;
 }
 
 void ServerFaxEngine::run()
@@ -183,55 +116,37 @@ void ServerFaxEngine::run()
     m_client = &client;
     login(client);
     post(FaxEngineEvent::Idle);
-    auto lastPoll = std::chrono::steady_clock::now() - std::chrono::hours(1);
-    while (!m_stop && !m_ended) {
-        Command command;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            const auto due = lastPoll + std::chrono::milliseconds(m_settings.pollMs);
-            if (m_commands.empty())
-                m_wake.wait_until(lock, due, [this] { return m_stop || !m_commands.empty(); });
-            if (m_stop)
-                break;
-            if (m_commands.empty()) {
-                lock.unlock();
-                lastPoll = std::chrono::steady_clock::now();
-                if (m_callFile.isEmpty()) {
-                    checkReceived();
-                } else if (lastPoll - m_callStart >= std::chrono::milliseconds(m_settings.ringMs)) {
-                    m_missed.insert(m_callFile, lastPoll + std::chrono::milliseconds(m_settings.offerAgainMs));
-                    m_callFile.clear();
-                    hangUp();
-                }
-                continue;
-            }
-            command = m_commands.front();
-            m_commands.pop_front();
-        }
-        switch (command.kind) {
-        case Command::Idle:
-            post(FaxEngineEvent::Idle);
-            break;
-        case Command::Send:
-            m_abort = false;
-            doSend(command.number, command.file);
-            break;
-        case Command::Receive:
-            doReceive(command.file);
-            break;
-        case Command::Abort:
-            m_abort = false;
-            // A rejected fax stays on the server; it is not offered here again.
-            if (!m_callFile.isEmpty()) {
-                markSeen(m_callFile);
-                m_callFile.clear();
-                hangUp();
-            }
-            break;
-        }
-    }
+    m_lastPoll = std::chrono::steady_clock::now() - std::chrono::hours(1);
+    serve();
     client.disconnect();
     m_client = nullptr;
+}
+
+std::chrono::steady_clock::time_point ServerFaxEngine::lookDue()
+{
+    return m_lastPoll + std::chrono::milliseconds(m_settings.pollMs);
+}
+
+void ServerFaxEngine::lookAtLine()
+{
+    m_lastPoll = std::chrono::steady_clock::now();
+    if (m_callFile.isEmpty()) {
+        checkReceived();
+    } else if (m_lastPoll - m_callStart >= std::chrono::milliseconds(m_settings.ringMs)) {
+        m_missed.insert(m_callFile, m_lastPoll + std::chrono::milliseconds(m_settings.offerAgainMs));
+        m_callFile.clear();
+        hangUp();
+    }
+}
+
+void ServerFaxEngine::rejectCall()
+{
+    // A rejected fax stays on the server; it is not offered here again.
+    if (!m_callFile.isEmpty()) {
+        markSeen(m_callFile);
+        m_callFile.clear();
+        hangUp();
+    }
 }
 
 void ServerFaxEngine::doSend(const QString& number, const QString& file)
@@ -304,7 +219,7 @@ void ServerFaxEngine::doSend(const QString& number, const QString& file)
             hangUp();
             return;
         }
-        pause();
+        pause(std::chrono::milliseconds(m_settings.pollMs));
     }
 }
 

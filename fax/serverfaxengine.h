@@ -1,17 +1,13 @@
 #pragma once
 
-#include "faxengine.h"
+#include "queuedfaxengine.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 class FaxServerClient;
 
@@ -21,7 +17,7 @@ class FaxServerClient;
 // (ringing, with its caller ID) that answering fetches, and that rejecting leaves on the server unfiled. Received
 // faxes fetched or rejected are remembered per server in a file of the program folder, so each is filed once.
 // A fax nobody answers stops ringing after a while, so that sends waiting behind it go out, and rings again later.
-class ServerFaxEngine : public FaxEngine {
+class ServerFaxEngine : public QueuedFaxEngine {
 public:
     struct Settings {
         QString host;
@@ -41,29 +37,18 @@ public:
 
     void probe(const FaxEventSink& sink) override;
     bool open(const FaxEventSink& sink, bool voiceAnswer) override;
-    void signalIdle() override;
-    void sendFax(const QString& number, const QString& file) override;
-    void receiveFax(const QString& file) override;
-    void abortFax() override;
-    void close() override;
 
     // The reason of the last failed connection, probe or open.
     QString lastError() const;
 
 private:
-    struct Command {
-        enum Kind { Idle, Send, Receive, Abort } kind;
-        QString number;
-        QString file;
-    };
-    void post(Command command);
-    void post(int code, const QString& text = QString(), int result = 0, int percent = 0);
     void run();
-    // Waits one poll period for a command; false when the engine closes.
-    bool pause();
+    std::chrono::steady_clock::time_point lookDue() override;
+    void lookAtLine() override;
+    void doSend(const QString& number, const QString& file) override;
+    void doReceive(const QString& file) override;
+    void rejectCall() override;
     bool login(FaxServerClient& client);
-    void doSend(const QString& number, const QString& file);
-    void doReceive(const QString& file);
     void checkReceived();
     void hangUp();
     void loadSeen();
@@ -72,18 +57,11 @@ private:
     void setError(const QString& text);
 
     Settings m_settings;
-    FaxEventSink m_sink;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Command> m_commands;
-    std::atomic<bool> m_stop { false };
-    std::atomic<bool> m_abort { false };
     mutable std::mutex m_errorMutex;
     QString m_error;
     // Engine thread only.
     FaxServerClient* m_client = nullptr;
-    bool m_ended = false;
+    std::chrono::steady_clock::time_point m_lastPoll;
     QString m_callFile;
     std::chrono::steady_clock::time_point m_callStart;
     QSet<QString> m_seen;

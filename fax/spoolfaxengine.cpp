@@ -58,59 +58,12 @@ void SpoolFaxEngine::probe(const FaxEventSink& sink)
 bool SpoolFaxEngine::open(const FaxEventSink& sink, bool)
 {
     close();
-    m_sink = sink;
-    m_stop = false;
-    m_abort = false;
-    m_ended = false;
     m_callFile.clear();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.clear();
-    }
-    m_thread = std::thread([this] { run(); });
+    start(sink, [this] {
+        post(FaxEngineEvent::Idle);
+        serve();
+    });
     return true;
-}
-
-void SpoolFaxEngine::close()
-{
-    if (!m_thread.joinable())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
-}
-
-void SpoolFaxEngine::post(Command command)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.push_back(std::move(command));
-    }
-    m_wake.notify_all();
-}
-
-void SpoolFaxEngine::signalIdle()
-{
-    post({ Command::Idle, {}, {} });
-}
-
-void SpoolFaxEngine::sendFax(const QString& number, const QString& file)
-{
-    post({ Command::Send, number, file });
-}
-
-void SpoolFaxEngine::receiveFax(const QString& file)
-{
-    post({ Command::Receive, {}, file });
-}
-
-void SpoolFaxEngine::abortFax()
-{
-    m_abort = true;
-    post({ Command::Abort, {}, {} });
 }
 
 void SpoolFaxEngine::post(int code, const QString& text, int result, int percent)
@@ -130,47 +83,24 @@ void SpoolFaxEngine::post(int code, const QString& text, int result, int percent
     m_sink(e);
 }
 
-void SpoolFaxEngine::run()
+std::chrono::steady_clock::time_point SpoolFaxEngine::lookDue()
 {
-    post(FaxEngineEvent::Idle);
-    while (!m_stop && !m_ended) {
-        Command command;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_commands.empty())
-                m_wake.wait_for(lock, kPoll, [this] { return m_stop || !m_commands.empty(); });
-            if (m_stop)
-                break;
-            if (m_commands.empty()) {
-                lock.unlock();
-                if (m_callFile.isEmpty())
-                    checkInbox();
-                else
-                    ringAgain();
-                continue;
-            }
-            command = m_commands.front();
-            m_commands.pop_front();
-        }
-        switch (command.kind) {
-        case Command::Idle:
-            post(FaxEngineEvent::Idle);
-            break;
-        case Command::Send:
-            m_abort = false;
-            doSend(command.number, command.file);
-            break;
-        case Command::Receive:
-            doReceive(command.file);
-            break;
-        case Command::Abort:
-            m_abort = false;
-            if (!m_callFile.isEmpty()) {
-                moveCall(QStringLiteral("rejected"));
-                hangUp();
-            }
-            break;
-        }
+    return std::chrono::steady_clock::now() + kPoll;
+}
+
+void SpoolFaxEngine::lookAtLine()
+{
+    if (m_callFile.isEmpty())
+        checkInbox();
+    else
+        ringAgain();
+}
+
+void SpoolFaxEngine::rejectCall()
+{
+    if (!m_callFile.isEmpty()) {
+        moveCall(QStringLiteral("rejected"));
+        hangUp();
     }
 }
 

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "faxengine.h"
+#include "queuedfaxengine.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 // A simulated fax modem over a spool folder, so that sending and receiving run end to end without a modem:
 // - sending writes the fax into "sent" (with the dialled number in a ".txt" of the same name), reporting
@@ -18,36 +13,28 @@
 //   "missed";
 // - while a file "hold" exists a transmission waits before its next step; a file "nodialtone" makes every send
 //   fail with "NO DIALTONE".
-class SpoolFaxEngine : public FaxEngine {
+class SpoolFaxEngine : public QueuedFaxEngine {
 public:
     explicit SpoolFaxEngine(const QString& folder);
     ~SpoolFaxEngine() override;
 
     void probe(const FaxEventSink& sink) override;
     bool open(const FaxEventSink& sink, bool voiceAnswer) override;
-    void signalIdle() override;
-    void sendFax(const QString& number, const QString& file) override;
-    void receiveFax(const QString& file) override;
-    void abortFax() override;
-    void close() override;
 
     // How the line rings for a call nobody answers: a ring every interval, and the caller gives up after that
     // many (by default every 5 s, hanging up after 7 rings, within the 35 s a calling fax machine waits).
     static void setRingCadence(std::chrono::milliseconds interval, int rings);
 
 private:
-    struct Command {
-        enum Kind { Idle, Send, Receive, Abort } kind;
-        QString number;
-        QString file;
-    };
-    void post(Command command);
-    void run();
-    void post(int code, const QString& text = QString(), int result = 0, int percent = 0);
+    // Transfer parameters go with the events that report them, as a modem's would.
+    void post(int code, const QString& text = QString(), int result = 0, int percent = 0) override;
+    std::chrono::steady_clock::time_point lookDue() override;
+    void lookAtLine() override;
+    void doSend(const QString& number, const QString& file) override;
+    void doReceive(const QString& file) override;
+    void rejectCall() override;
     // False when the transmission was aborted or the engine closes while it waited.
     bool step();
-    void doSend(const QString& number, const QString& file);
-    void doReceive(const QString& file);
     bool checkInbox();
     // The ringing call rings once more when its time has come, or its caller gives up.
     void ringAgain();
@@ -56,14 +43,6 @@ private:
     void hangUp();
 
     QString m_folder;
-    FaxEventSink m_sink;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Command> m_commands;
-    std::atomic<bool> m_stop { false };
-    std::atomic<bool> m_abort { false };
-    bool m_ended = false; // touched by the engine thread only
     QString m_callFile; // the inbox file of the ringing call; engine thread only
     std::chrono::steady_clock::time_point m_lastRing; // engine thread only
     int m_rings = 0; // engine thread only

@@ -105,7 +105,7 @@ void InventoryWindow::applyPrivileges()
         { aStockInLog, StockInLog, {} }, { aDouble, Duplicates, { tbNote, pbCheckDouble } },
         { aStatistic, Statistic, { pbStatistic } }, { aCheck, Check, { pbCheck } } };
     for (const Command& c : commands) {
-        const bool enabled = allowed(c.command) && !waiting.contains(c.action);
+        const bool enabled = allowed(c.command);
         c.action->setEnabled(enabled);
         for (QAbstractButton* button : c.buttons)
             button->setEnabled(enabled);

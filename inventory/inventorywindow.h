@@ -85,8 +85,6 @@ private:
     StaInventory* staInventory = nullptr;
     // The item the quick information shows; -1 for none.
     int infoItemId = -1;
-    // Actions whose windows are not part of the program yet.
-    QList<QAction*> waiting;
     // The list as the item view read it when it was built: its first show needs no second reading.
     bool listedWhenBuilt = true;
 };
