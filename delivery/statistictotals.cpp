@@ -18,64 +18,59 @@ QString ofOrders(const QString& orderCondition)
 }
 }
 
-StatisticTotals::Lines StatisticTotals::lines(const QString& condition)
+namespace {
+// Money, quantity, pieces and cost, in that order, from one aggregate statement.
+StatisticTotals::Lines readLines(const QString& sql)
 {
-    Lines t;
+    StatisticTotals::Lines t;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`money`), 0), COALESCE(SUM(`quantity`), 0), COALESCE(SUM(%1), 0), "
-                              "COALESCE(SUM(`cost`), 0) FROM `order_item`%2")
-                   .arg(OrderSummary::pieceCountSql(QStringLiteral("`spec`")), where(condition)))
-        && q.next()) {
+    if (q.exec(sql) && q.next()) {
         t.money = q.value(0).toDouble();
         t.quantity = q.value(1).toDouble();
         t.pieces = q.value(2).toLongLong();
         t.cost = q.value(3).toDouble();
     }
     return t;
+}
+
+// Piece count and total, in that order, from one aggregate statement.
+StatisticTotals::CuttingRows readCuttingRows(const QString& sql)
+{
+    StatisticTotals::CuttingRows t;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (q.exec(sql) && q.next()) {
+        t.count = q.value(0).toLongLong();
+        t.total = q.value(1).toDouble();
+    }
+    return t;
+}
+}
+
+StatisticTotals::Lines StatisticTotals::lines(const QString& condition)
+{
+    return readLines(QStringLiteral("SELECT COALESCE(SUM(`money`), 0), COALESCE(SUM(`quantity`), 0), "
+                                    "COALESCE(SUM(%1), 0), COALESCE(SUM(`cost`), 0) FROM `order_item`%2")
+                         .arg(OrderSummary::pieceCountSql(QStringLiteral("`spec`")), where(condition)));
 }
 
 StatisticTotals::CuttingRows StatisticTotals::cuttingRows(const QString& condition)
 {
-    CuttingRows t;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`count`), 0), COALESCE(SUM(`total`), 0) FROM `out_item`%1")
-                   .arg(where(condition)))
-        && q.next()) {
-        t.count = q.value(0).toLongLong();
-        t.total = q.value(1).toDouble();
-    }
-    return t;
+    return readCuttingRows(
+        QStringLiteral("SELECT COALESCE(SUM(`count`), 0), COALESCE(SUM(`total`), 0) FROM `out_item`%1")
+            .arg(where(condition)));
 }
 
 StatisticTotals::Lines StatisticTotals::linesOfOrders(const QString& orderCondition)
 {
-    Lines t;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`line_money`), 0), COALESCE(SUM(`line_quantity`), 0), "
-                              "COALESCE(SUM(`line_pieces`), 0), COALESCE(SUM(`line_cost`), 0)%1")
-                   .arg(ofOrders(orderCondition)))
-        && q.next()) {
-        t.money = q.value(0).toDouble();
-        t.quantity = q.value(1).toDouble();
-        t.pieces = q.value(2).toLongLong();
-        t.cost = q.value(3).toDouble();
-    }
-    return t;
+    return readLines(QStringLiteral("SELECT COALESCE(SUM(`line_money`), 0), COALESCE(SUM(`line_quantity`), 0), "
+                                    "COALESCE(SUM(`line_pieces`), 0), COALESCE(SUM(`line_cost`), 0)%1")
+                         .arg(ofOrders(orderCondition)));
 }
 
 StatisticTotals::CuttingRows StatisticTotals::cuttingRowsOfOrders(const QString& orderCondition)
 {
-    CuttingRows t;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`cut_count`), 0), COALESCE(SUM(`cut_total`), 0)%1")
-                   .arg(ofOrders(orderCondition)))
-        && q.next()) {
-        t.count = q.value(0).toLongLong();
-        t.total = q.value(1).toDouble();
-    }
-    return t;
+    return readCuttingRows(QStringLiteral("SELECT COALESCE(SUM(`cut_count`), 0), COALESCE(SUM(`cut_total`), 0)%1")
+                               .arg(ofOrders(orderCondition)));
 }
