@@ -4,6 +4,7 @@
 #include "faxfile.h"
 #include "messagemodel.h"
 #include "programdir.h"
+#include "sessionsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,7 +126,7 @@ bool FaxThread::openConnection()
         QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), connectionName());
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    return db.isOpen() || db.open();
+    return db.isOpen() || (db.open() && SessionSettings::apply(db));
 }
 
 QString FaxThread::newWorkFile() const
