@@ -4,6 +4,7 @@
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
+#include "recordsql.h"
 #include "retryingtransaction.h"
 #include "salemodel.h"
 #include "salestest.h"
@@ -42,6 +43,15 @@ int profileId()
         .toInt();
 }
 
+// A cutting-list row of the profile under an id, through the statement helper (its lock failures reach the road).
+bool addProfileRow(int underId, int size, int pieces, const QString& note)
+{
+    return RecordSql::exec(
+        "INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, "
+        "`spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, ?, ?, ?, -1)",
+        { underId, QString::number(size), pieces, size * pieces, note, kProfile.color, kProfile.spec, kProfile.name });
+}
+
 // A new line of the order with one profile row of 1.2 m, planned over the stock as it stands now, as the
 // order form plans a formula's rows before the line is saved.
 bool saveNewLine(int orderId, int number, QString* error)
@@ -62,7 +72,11 @@ bool saveNewLine(int orderId, int number, QString* error)
     save.item = &line;
     save.rowsId = OrderEntrySave::newTempId();
     save.handler = QStringLiteral("王");
-    addCutRow(save.rowsId, kProfile, 1200, 1, AutoStockUtil::withPlan(QString(), stock.plan(handle, 1.2, 1)));
+    // The rows go in as the formula run writes them, before the save; an insert that met another
+    // workstation's locks is made again.
+    const QString plan = AutoStockUtil::withPlan(QString(), stock.plan(handle, 1.2, 1));
+    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1200, 1, plan); }))
+        return false;
     return OrderEntrySave::saveLine(save, error);
 }
 
@@ -75,7 +89,8 @@ bool resaveLine(int lineId, QString* error)
     save.item = &line;
     save.rowsId = OrderEntrySave::newTempId();
     save.handler = QStringLiteral("王");
-    addCutRow(save.rowsId, kProfile, 1400, 2, QString());
+    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1400, 2, QString()); }))
+        return false;
     return OrderEntrySave::saveLine(save, error);
 }
 
@@ -303,7 +318,7 @@ private slots:
             QList<std::pair<QString, QString>> env { { "ENTRY_WORK",
                 QStringList { parts.at(0), target, QString::number(n) }.join(QLatin1Char(':')) } };
             if (byMetres)
-                env.append({ "BY_METRES", "1" });
+                env.append(std::pair<QString, QString>("BY_METRES", "1"));
             started << TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this);
         }
         QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` LIKE "
