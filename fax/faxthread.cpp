@@ -5,6 +5,7 @@
 #include "faxserverrecords.h"
 #include "messagemodel.h"
 #include "programdir.h"
+#include "sessionsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,7 +129,7 @@ bool FaxThread::openConnection()
         QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), connectionName());
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    return db.isOpen() || db.open();
+    return db.isOpen() || (db.open() && SessionSettings::apply(db));
 }
 
 QString FaxThread::newWorkFile() const
