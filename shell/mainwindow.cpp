@@ -663,8 +663,10 @@ void MainWindow::recover()
     if (!question.ask())
         return;
     DbConnection connection;
+    // Nothing may be entered in another window while the data is replaced: it would be lost or mixed in.
     const bool ok = runWithProgress(
-        this, tr("正在还原数据..."), [&](const ProgressReport& report) { return connection.recover(file, report); });
+        this, tr("正在还原数据..."), [&](const ProgressReport& report) { return connection.recover(file, report); },
+        Qt::ApplicationModal);
     // Every row may have changed: the list and its docks read them again, as the refresh button does.
     if (ok)
         refreshAction->trigger();
