@@ -296,7 +296,8 @@ int CutStockOut::addPlain(const CutItem& cut, Material& m)
     const Item& item = m.items.first();
     const bool profile
         = WarehouseModel::isProfileWarehouse(item.warehouse) || WarehouseModel::isAllWarehouses(item.warehouse);
-    const double quantity = StockUnits::fromCutList(cut.total, item.unit, profile, item.length);
+    // Stored as the stock moves, so that giving the line back restores the stock exactly.
+    const double quantity = StockUnits::quantity(StockUnits::fromCutList(cut.total, item.unit, profile, item.length));
     m_itemTakes[item.id] += quantity;
     return plan(cut, StockOutItemModel::Item, item.id, 0, quantity, item.unit, item.priceIn, tr("普通出库"));
 }

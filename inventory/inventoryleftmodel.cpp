@@ -3,6 +3,7 @@
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "recordsql.h"
+#include "stockidentity.h"
 #include "stockmove.h"
 #include "stockunits.h"
 
@@ -13,7 +14,7 @@
 #include <algorithm>
 
 namespace {
-const QString kIdentity = QStringLiteral("`name` = ? AND `spec` = ? AND `color` = ?");
+const QString kIdentity = StockIdentity::condition();
 }
 
 InventoryLeftModel::InventoryLeftModel(QObject* parent)
@@ -52,9 +53,10 @@ InventoryLeftModel::InventoryLeftModel(
     if (lengthLeft > 0) {
         loadRecordWhere(
             kIdentity + QStringLiteral(" AND ABS(`length_left` - ?) <= ? ORDER BY ABS(`length_left` - ?), `id`"),
-            { name, spec, color, lengthLeft, StockUnits::lengthTolerance(), lengthLeft });
+            StockIdentity::values(name, spec, color)
+                + QVariantList { lengthLeft, StockUnits::lengthTolerance(), lengthLeft });
     } else {
-        loadRecordWhere(kIdentity + QStringLiteral(" ORDER BY `id`"), { name, spec, color });
+        loadRecordWhere(kIdentity + QStringLiteral(" ORDER BY `id`"), StockIdentity::values(name, spec, color));
     }
 }
 
@@ -116,7 +118,7 @@ bool InventoryLeftModel::exists(const QString& color, const QString& spec, const
 {
     return RecordSql::value(
         QStringLiteral("SELECT `id` FROM `inventory_left` WHERE ") + kIdentity + QStringLiteral(" LIMIT 1"),
-        { name, spec, color })
+        StockIdentity::values(name, spec, color))
         .isValid();
 }
 
@@ -125,9 +127,8 @@ QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT `length_left` FROM `inventory_left` WHERE ") + kIdentity
         + QStringLiteral(" AND `length_left` >= COALESCE(`trash`, 0)"));
-    q.addBindValue(name);
-    q.addBindValue(spec);
-    q.addBindValue(color);
+    for (const QVariant& v : StockIdentity::values(name, spec, color))
+        q.addBindValue(v);
     QList<double> out;
     if (!q.exec())
         return out;

@@ -4,6 +4,7 @@
 #include "localsetting.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
+#include "stockidentity.h"
 #include "stockinmodel.h"
 #include "stockmove.h"
 #include "stockunits.h"
@@ -18,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-const QString kIdentity = QStringLiteral("`name` = ? AND `spec` = ? AND `color` = ?");
+const QString kIdentity = StockIdentity::condition();
 
 // Positions of the list model's columns that the row colours read.
 enum { NamePos = 1, ColorPos = 3, QuantityPos = 9, WarningPos = 10, UnitPos = 14 };
@@ -76,9 +77,9 @@ InventoryModel::InventoryModel(const QString& name, const QString& spec, const Q
         // The nearest stored bar length within the tolerance: a plan writes lengths rounded.
         found = loadRecordWhere(
             kIdentity + QStringLiteral(" AND ABS(`length` - ?) <= ? ORDER BY ABS(`length` - ?), `id`"),
-            { name, spec, color, length, StockUnits::lengthTolerance(), length });
+            StockIdentity::values(name, spec, color) + QVariantList { length, StockUnits::lengthTolerance(), length });
     } else {
-        found = loadRecordWhere(kIdentity + QStringLiteral(" ORDER BY `id`"), { name, spec, color });
+        found = loadRecordWhere(kIdentity + QStringLiteral(" ORDER BY `id`"), StockIdentity::values(name, spec, color));
     }
     m_stored = found;
     if (found)
@@ -199,7 +200,7 @@ bool InventoryModel::exists(const QString& color, const QString& spec, const QSt
 {
     return RecordSql::value(
         QStringLiteral("SELECT `id` FROM `inventory` WHERE ") + kIdentity + QStringLiteral(" LIMIT 1"),
-        { name, spec, color })
+        StockIdentity::values(name, spec, color))
         .isValid();
 }
 
@@ -208,9 +209,8 @@ QList<double> InventoryModel::lengthsOf(
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT `length`, `trash` FROM `inventory` WHERE ") + kIdentity);
-    q.addBindValue(name);
-    q.addBindValue(spec);
-    q.addBindValue(color);
+    for (const QVariant& v : StockIdentity::values(name, spec, color))
+        q.addBindValue(v);
     QList<double> lengths;
     if (!q.exec())
         return lengths;
@@ -241,7 +241,7 @@ bool InventoryModel::addQuantity(const QString& name, const QString& spec, const
     TransactionGuard guard;
     const QString lookup
         = QStringLiteral("SELECT `id` FROM `inventory` WHERE ") + kIdentity + QStringLiteral(" ORDER BY `id` LIMIT 1");
-    QVariant found = RecordSql::value(lookup, { name, spec, color });
+    QVariant found = RecordSql::value(lookup, StockIdentity::values(name, spec, color));
     if (!found.isValid()) {
         // Items are made by name one workstation at a time: the day's 'item' row of the code counters
         // stays locked until the transaction ends, and the look-up is made again as the stock stands now
@@ -251,7 +251,7 @@ bool InventoryModel::addQuantity(const QString& name, const QString& spec, const
                                             "ON DUPLICATE KEY UPDATE `number` = `number` + 1"),
                 { QDate::currentDate() }))
             return false;
-        found = RecordSql::value(lookup + QStringLiteral(" FOR UPDATE"), { name, spec, color });
+        found = RecordSql::value(lookup + QStringLiteral(" FOR UPDATE"), StockIdentity::values(name, spec, color));
     }
     bool ok;
     if (found.isValid()) {
@@ -273,7 +273,7 @@ int InventoryModel::stockState(const QString& name, const QString& spec, const Q
     if (!RecordSql::loadRow(QStringLiteral("SELECT `id`, `quantity`, `waring_quantity`, `unit`, `warehouse`, `length` "
                                            "FROM `inventory` WHERE ")
                 + kIdentity + QStringLiteral(" ORDER BY `id` LIMIT 1"),
-            { name, spec, color }, &row))
+            StockIdentity::values(name, spec, color), &row))
         return StockUnknown;
     const double warning = row.at(2).toDouble();
     if (warning == -1)

@@ -4,6 +4,7 @@
 #include "inventorymodel.h"
 #include "localsetting.h"
 #include "recordsql.h"
+#include "stockidentity.h"
 #include "stockunits.h"
 #include "warehousemodel.h"
 
@@ -45,12 +46,12 @@ bool MaterialStock::readEach(const QList<Material>& materials, const QString& co
         QStringList parts;
         QVariantList values;
         for (int i = from; i < to; ++i) {
-            parts << QStringLiteral("SELECT %1 AS `material`, %2 FROM `%3` WHERE `name` = ? AND `spec` = ? AND "
-                                    "`color` = ?%4")
+            parts << QStringLiteral("SELECT %1 AS `material`, %2 FROM `%3` WHERE %4%5")
                          .arg(i)
-                         .arg(columns, table, condition.isEmpty() ? QString() : QLatin1Char(' ') + condition);
+                         .arg(columns, table, StockIdentity::condition(),
+                             condition.isEmpty() ? QString() : QLatin1Char(' ') + condition);
             const Material& m = materials.at(i);
-            values << m.name << m.spec << m.color;
+            values << StockIdentity::values(m.name, m.spec, m.color);
         }
         QSqlQuery q;
         q.setForwardOnly(true);

@@ -100,6 +100,7 @@ void StaMake::connectSignals()
     connect(tbEdit, &QToolButton::clicked, view, &StepItemView::edit);
     // A step finished or otherwise changed in the list changes the totals too.
     connect(view, &StepItemView::finished, this, &StaMake::showStatistic);
+    connect(view, &StepItemView::finished, this, &StaMake::stepsChanged);
 }
 
 void StaMake::applyPrivileges()
@@ -263,6 +264,7 @@ void StaMake::refreshList()
 {
     view->refresh();
     showStatistic();
+    emit stepsChanged();
 }
 
 void StaMake::showGiveLog()

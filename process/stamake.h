@@ -25,6 +25,10 @@ public:
     MakeGiveDlg* giveDlg = nullptr;
     MakeLogDlg* logDlg = nullptr;
 
+signals:
+    // Steps were finished, unfinished or assigned here: lists of the same steps elsewhere read them again.
+    void stepsChanged();
+
 public slots:
     void today();
     void viewAssociateLog(int stepItemId);

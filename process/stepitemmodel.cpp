@@ -120,6 +120,11 @@ void StepItemModel::describeColumns(RecordColumns& c)
 
 QVariant StepItemModel::data(const QModelIndex& index, int role) const
 {
+    // The stored status says whether the step was assigned; once it has an end time the list says it is
+    // done, so a step finished a moment ago does not read as still waiting.
+    if (role == Qt::DisplayRole && index.column() == 18
+        && QSqlTableModel::data(this->index(index.row(), 5)).toDateTime().isValid())
+        return QCoreApplication::translate("StepItemModel", "已完成");
     if (role != Qt::BackgroundRole)
         return QSqlTableModel::data(index, role);
     const QDateTime start = QSqlTableModel::data(this->index(index.row(), 4)).toDateTime();

@@ -68,8 +68,14 @@ void StepItemPanel::stepDefine()
 void StepItemPanel::showMakeLogDlg()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!staMake)
+    if (!staMake) {
         staMake = new StaMake(this);
+        // What the batch window changes shows in the dock, and in the order list's progress, at once.
+        connect(staMake, &StaMake::stepsChanged, this, [this]() {
+            view->refresh();
+            emit stepsChanged();
+        });
+    }
     QApplication::restoreOverrideCursor();
     staMake->showMaximized();
 }

@@ -25,6 +25,8 @@ public slots:
 
 signals:
     void stepFinished(bool finished);
+    // Steps were changed in the batch window.
+    void stepsChanged();
 
 private:
     void applyPrivileges();

@@ -294,7 +294,7 @@ void StepItemView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex current = currentIndex();
     if (showGiveActions) {
         const bool assigned = current.isValid()
-            && steps->index(current.row(), StatusColumn).data().toString() == QStringLiteral("已分配");
+            && steps->index(current.row(), StatusColumn).data(Qt::EditRole).toString() == QStringLiteral("已分配");
         giveAction->setText(assigned ? tr("重新分配(&R)") : tr("工作分配(&G)"));
         menu.addAction(giveAction);
         menu.addAction(viewLogAction);

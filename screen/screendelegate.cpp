@@ -2,7 +2,9 @@
 
 #include "screenmodel.h"
 
+#include <QCompleter>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QPainter>
 
 namespace workshop {
@@ -49,6 +51,43 @@ void ScreenDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->setPen(pen);
+}
+
+QWidget* ScreenDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    auto* editor = new QLineEdit(parent);
+    QStringList texts;
+    if (const QAbstractItemModel* model = index.model()) {
+        for (int row = 1; row < model->rowCount(index.parent()); ++row) {
+            const QString text = model->index(row, index.column(), index.parent()).data(Qt::EditRole).toString();
+            if (!texts.contains(text, Qt::CaseSensitive))
+                texts << text;
+        }
+    }
+    editor->setCompleter(new QCompleter(texts, editor));
+    connect(editor, &QLineEdit::editingFinished, this, &ScreenDelegate::commitAndCloseEditor);
+    return editor;
+}
+
+void ScreenDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(index.data(Qt::EditRole).toString());
+}
+
+void ScreenDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, line->text(), Qt::EditRole);
+}
+
+void ScreenDelegate::commitAndCloseEditor()
+{
+    auto* editor = qobject_cast<QLineEdit*>(sender());
+    if (!editor)
+        return;
+    emit commitData(editor);
+    emit closeEditor(editor);
 }
 
 } // namespace workshop

@@ -1,5 +1,10 @@
 #include "screenmodel.h"
 
+#include "recordsql.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
 namespace workshop {
 
 ScreenModel::ScreenModel(QObject* parent)
@@ -7,6 +12,71 @@ ScreenModel::ScreenModel(QObject* parent)
 {
     // The table names the caption table `screen_label`; its own rows are never read.
     setTable(QStringLiteral("screen"));
+}
+
+ScreenModel::ScreenModel(int rowId)
+    : XSqlTabelModel(nullptr)
+{
+    if (rowId >= 0)
+        load(rowId);
+}
+
+void ScreenModel::describeColumns(RecordColumns& c)
+{
+    c("order_item_id", order_item_id)("order_code", order_code)("customer", customer)("product", product)(
+        "style", style)("size", size)("ext1", ext1)("ext2", ext2)("ext3", ext3)("ext4", ext4)("ext5", ext5)(
+        "ext6", ext6)("ext7", ext7)("ext8", ext8)("ext9", ext9)("current_step", current_step)("note", note);
+}
+
+void ScreenModel::load(int rowId)
+{
+    id = rowId;
+    loadRecord(rowId);
+}
+
+bool ScreenModel::save()
+{
+    return saveRecord();
+}
+
+bool ScreenModel::remove()
+{
+    return remove(id);
+}
+
+bool ScreenModel::remove(int rowId)
+{
+    return Record::removeRow(QStringLiteral("screen"), rowId);
+}
+
+void ScreenModel::resetId()
+{
+    forgetStoredRow();
+}
+
+void ScreenModel::fillStepTimes(const QStringList& steps)
+{
+    QString* const columns[] = { &ext1, &ext2, &ext3, &ext4, &ext5, &ext6, &ext7, &ext8, &ext9 };
+    const int count = int(qMin<qsizetype>(steps.size(), std::size(columns)));
+    for (int i = 0; i < count; ++i) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        // The step name is a caption anyone can rename: it goes in as a value, quotes and all.
+        if (!RecordSql::run(q,
+                QStringLiteral("SELECT `end_time` FROM `step_item` WHERE `order_item_id` = ? AND `name` = ? ORDER BY "
+                               "`id` LIMIT 1"),
+                { order_item_id, steps.at(i) })) {
+            *columns[i] = QString();
+            continue;
+        }
+        if (!q.next()) {
+            *columns[i] = noStepMarker();
+            continue;
+        }
+        // A zero date or an unreadable time counts as not finished.
+        const QDateTime end = q.value(0).toDateTime();
+        *columns[i] = end.isValid() ? end.toString(timeFormat()) : QString();
+    }
 }
 
 void ScreenModel::setPage(const QStringList& captions, const QVector<ScreenRow>& rows)
@@ -35,31 +105,60 @@ QVariant ScreenModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= pageRows.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const ScreenRow& row = pageRows.at(index.row());
-    auto text = [](const QString& value) { return value.isNull() ? QVariant() : QVariant(value); };
-    switch (index.column()) {
-    case ColOrderItemId:
+    if (index.column() == ColOrderItemId)
         return row.orderItemId;
+    // The page is not stored: its rows have no id.
+    const QString* cell = cellOf(row, index.column());
+    return cell && !cell->isNull() ? QVariant(*cell) : QVariant();
+}
+
+const QString* ScreenModel::cellOf(const ScreenRow& row, int column)
+{
+    switch (column) {
     case ColOrderCode:
-        return text(row.orderCode);
+        return &row.orderCode;
     case ColCustomer:
-        return text(row.customer);
+        return &row.customer;
     case ColProduct:
-        return text(row.product);
+        return &row.product;
     case ColStyle:
-        return text(row.style);
+        return &row.style;
     case ColSize:
-        return text(row.size);
+        return &row.size;
+    case ColCurrentStep:
+        return &row.currentStep;
+    case ColNote:
+        return &row.note;
     default:
-        if (index.column() >= ColExt1 && index.column() <= ColExt9)
-            return text(row.ext[index.column() - ColExt1]);
-        // id, current step and note: the page has none.
-        return QVariant();
+        return column >= ColExt1 && column <= ColExt9 ? &row.ext[column - ColExt1] : nullptr;
     }
 }
 
 Qt::ItemFlags ScreenModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags shown = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // id and order item are the row's identity, hidden in the view.
+    return index.column() >= ColOrderCode ? shown | Qt::ItemIsEditable : shown;
+}
+
+bool ScreenModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= pageRows.size())
+        return false;
+    // The page itself is being changed here, so its cell may be written.
+    auto* cell = const_cast<QString*>(cellOf(pageRows[index.row()], index.column()));
+    if (!cell)
+        return false;
+    *cell = value.isNull() ? QString() : value.toString();
+    emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
+    return true;
+}
+
+bool ScreenModel::submit()
+{
+    return true;
 }
 
 QVariant ScreenModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record.h"
 #include "xsqltabelmodel.h"
 
 #include <QStringList>
@@ -18,13 +19,19 @@ struct ScreenRow {
     QString style;
     QString size;
     QString ext[9];
+    QString currentStep;
+    QString note;
 };
 
-// The list model of the screen: the page that this screen program built, held in memory, so that
-// several screens on one database each show their own page. Its columns are those of table `screen`,
-// and their captions come from `screen_label`: columns ext1 to ext9 name the watched steps, and renaming
-// one stores the new name there. The cells are read only.
-class ScreenModel : public XSqlTabelModel {
+// Built with a parent, the list model of the screen: the page that this screen program built, held in
+// memory, so that several screens on one database each show their own page. Its columns are those of
+// table `screen`, and their captions come from `screen_label`: columns ext1 to ext9 name the watched
+// steps, and renaming one stores the new name there. A cell edited in the view is kept in the page until
+// the next turn replaces the page.
+//
+// Built with an id, a record of one row of the scratch table `screen` (-1: not stored), with the lookup
+// that turns an order item's steps into the nine step columns.
+class ScreenModel : public XSqlTabelModel, public Record {
     Q_OBJECT
 public:
     enum Column {
@@ -47,7 +54,24 @@ public:
     // The text of a finished step's end time.
     static QString timeFormat() { return QStringLiteral("yyyy-MM-dd hh:mm"); }
 
-    explicit ScreenModel(QObject* parent = nullptr);
+    explicit ScreenModel(QObject* parent);
+    explicit ScreenModel(int id);
+
+    // Fills the record from the row of that id; a row that does not exist leaves the fields as they are,
+    // with the id asked for.
+    void load(int id);
+    // Inserts the row (id < 0; id then takes the new row's) or writes the changed fields into it. False,
+    // with saveError(), when the statement failed or the row is gone.
+    bool save();
+    bool remove();
+    static bool remove(int id);
+    // The record becomes new: the next save inserts another row with the same fields.
+    void resetId();
+    // Fills ext1 to ext9 from the steps of the record's order item, one step name per column in list
+    // order: the end time, a null text while the step is open (or its end time is no time), the no-step
+    // marker where the item has no step of that name. Of two steps of one name the one stored first
+    // decides. A lookup that fails leaves its column null.
+    void fillStepTimes(const QStringList& steps);
 
     // The page to show: the caption row read with it (one caption per column) and its rows.
     void setPage(const QStringList& captions, const QVector<ScreenRow>& rows);
@@ -56,7 +80,12 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The cells the view shows can be edited: the page in memory takes the text.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The page is not a stored table: an edit is held in the page, and moving to another row writes
+    // nothing.
+    bool submit() override;
     // The captions read with the page; before the first page, those of the caption table.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Stores the caption in `screen_label` and shows it at once; the step it names is watched from the
@@ -66,7 +95,34 @@ public:
     // Shows the page held again; sends no statement.
     bool select() override;
 
+    int order_item_id = 0;
+    QString order_code;
+    QString customer;
+    QString product;
+    QString style;
+    QString size;
+    QString ext1;
+    QString ext2;
+    QString ext3;
+    QString ext4;
+    QString ext5;
+    QString ext6;
+    QString ext7;
+    QString ext8;
+    QString ext9;
+    QString current_step;
+    QString note;
+    int id = -1;
+
+protected:
+    QString recordTable() const override { return QStringLiteral("screen"); }
+    void describeColumns(RecordColumns& c) override;
+    int& recordId() override { return id; }
+
 private:
+    // The text of a row that a column shows; none for id and order item.
+    static const QString* cellOf(const ScreenRow& row, int column);
+
     QStringList pageCaptions;
     QVector<ScreenRow> pageRows;
 };

@@ -330,6 +330,7 @@ void MainWindow::createConnections()
     connect(orderItemPanel, &OrderItemPanel::itemSelected, outItemPanel, &OutItemPanel::populate);
     // A step started, finished or unfinished changes the order's progress shown in the list.
     connect(stepItemPanel, &StepItemPanel::stepFinished, orderView, &OrderView::refresh);
+    connect(stepItemPanel, &StepItemPanel::stepsChanged, orderView, &OrderView::refresh);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicFocusedOn, orderItemPanel, &OrderItemPanel::selectOrderItem);
     connect(orderItemPicPanel, &OrderItemPicPanel::itemPicSelected, orderItemPanel, &OrderItemPanel::editOrderItem);
     connect(orderView, &OrderView::printLogChanged, orderItemPanel->view, &OrderItemView::refresh);
@@ -666,6 +667,9 @@ void MainWindow::recover()
     const bool ok = runWithProgress(
         this, tr("正在还原数据..."), [&](const ProgressReport& report) { return connection.recover(file, report); },
         Qt::ApplicationModal);
+    // Every row may have changed: the list and its docks read them again, as the refresh button does.
+    if (ok)
+        refreshAction->trigger();
     XInfoDlg::information(
         this, tr("提示"), ok ? tr("还原成功") : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
 }

@@ -6,6 +6,7 @@
 #include "inventorytest.h"
 #include "materialstock.h"
 #include "stockcode.h"
+#include "stockunits.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -505,6 +506,43 @@ private slots:
         QCOMPARE(booked(), lines);
         QCOMPARE(quantity(item), bars);
         QCOMPARE(pieces(i), after);
+    }
+
+    // A plain line (its note holds no plan) takes a share of a bar that is finer than the stock keeps:
+    // the line is stored as the stock moves, and its release gives the start back exactly, whichever way
+    // the share rounds. 306.3 mm x 6 of 4 m bars is 0.45945 bars.
+    void plainLineReleaseGivesBackTheStart_data()
+    {
+        QTest::addColumn<double>("barLength");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<double>("line");
+        QTest::newRow("0.45945 of a bar") << 4.0 << 6.0 << 306.3 << 6 << 0.4595;
+        QTest::newRow("0.61725 of a bar") << 6.0 << 10.0 << 1234.5 << 3 << 0.6173;
+        QTest::newRow("1.268145 bars") << 4.0 << 100.0 << 845.43 << 6 << 1.2681;
+    }
+    void plainLineReleaseGivesBackTheStart()
+    {
+        QFETCH(double, barLength);
+        QFETCH(double, start);
+        QFETCH(double, size);
+        QFETCH(int, pieces);
+        QFETCH(double, line);
+        Item i;
+        i.length = barLength;
+        i.quantity = start;
+        const int item = addItem(i);
+        const int orderItem = addOrderItem();
+        addCutRow(orderItem, i, size, pieces, QStringLiteral("加急"));
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(orderItem, "王", &error), qPrintable(error));
+        const double stored
+            = value("SELECT `quantity` FROM `stock_out_item` WHERE `inventory_id` = ?", { item }).toDouble();
+        QCOMPARE(stored, line);
+        QCOMPARE(quantity(item), StockUnits::quantity(start - line));
+        QVERIFY(AutoStockOut::releaseOrderItem(orderItem));
+        QCOMPARE(quantity(item), start);
     }
 
     // Planning writes the plan in front of what the user noted and keeps the note.

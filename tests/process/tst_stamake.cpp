@@ -1,8 +1,10 @@
 #include "makegivedlg.h"
 #include "makelogdlg.h"
+#include "makelogview.h"
 #include "processtest.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
+#include "stepitempanel.h"
 #include "stepitemview.h"
 #include "testsupport.h"
 
@@ -216,6 +218,60 @@ private slots:
         w.hide();
         QVERIFY(!w.giveDlg->isVisible());
         QVERIFY(!w.logDlg->isVisible());
+    }
+
+    // Steps finished in the batch window, from its list or from its work log, show at once: done in the
+    // window's own list, with their end time in the step dock of their order line, and the main window
+    // is told so that the order's progress is read again.
+    void finishedStepsShowEverywhere()
+    {
+        const int order = addOrder("DD-1", "张三");
+        Step s;
+        s.line = addLine(order, "门");
+        s.start = QDate::currentDate().startOfDay().addSecs(1);
+        s.worker = QStringLiteral("老李");
+        s.status = QStringLiteral("已分配");
+        const int cut = addStep(s);
+        s.name = QStringLiteral("组装");
+        const int assemble = addStep(s);
+        const QDate assigned = QDate::currentDate().addDays(-1);
+        QVERIFY(exec("INSERT INTO `make_log` (`step`, `worker`, `assign_date`, `priority`, `step_item_id`) "
+                     "VALUES ('组装', '老李', ?, 1, ?)",
+            { assigned, assemble }));
+
+        StepItemPanel panel;
+        panel.show();
+        panel.populate(s.line);
+        QSignalSpy changed(&panel, &StepItemPanel::stepsChanged);
+        QAbstractItemModel* dock = panel.view->model();
+        auto dockEnd = [dock](int row) { return dock->index(row, 5).data().toDateTime(); };
+        QVERIFY(!dockEnd(0).isValid());
+        panel.showMakeLogDlg();
+        StaMake* batch = panel.staMake;
+        QVERIFY(batch && batch->isVisible());
+        QAbstractItemModel* list = batch->view->model();
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->index(0, 18).data().toString(), QStringLiteral("已分配"));
+
+        batch->view->setCurrentIndex(list->index(0, 5));
+        batch->view->setFinished();
+        QCOMPARE(scalar("SELECT `end_time` IS NOT NULL FROM `step_item` WHERE `id` = ?", { cut }).toInt(), 1);
+        QCOMPARE(list->index(0, 18).data().toString(), QStringLiteral("已完成"));
+        QCOMPARE(list->index(1, 18).data().toString(), QStringLiteral("已分配"));
+        QVERIFY(dockEnd(0).isValid());
+        QVERIFY(!dockEnd(1).isValid());
+        QCOMPARE(changed.count(), 1);
+
+        batch->showGiveLog();
+        MakeLogView* log = batch->logDlg->view;
+        log->filterByDate(assigned);
+        QCOMPARE(log->model()->rowCount(), 1);
+        log->setCurrentIndex(log->model()->index(0, 13));
+        log->setFinished();
+        QCOMPARE(scalar("SELECT `end_time` IS NOT NULL FROM `step_item` WHERE `id` = ?", { assemble }).toInt(), 1);
+        QCOMPARE(list->index(1, 18).data().toString(), QStringLiteral("已完成"));
+        QVERIFY(dockEnd(1).isValid());
+        QCOMPARE(changed.count(), 2);
     }
 
     void theWindowGatesItself_data()

@@ -2,9 +2,12 @@
 #include "datawindow.h"
 #include "mysetting.h"
 #include "rowtest.h"
+#include "screenmodel.h"
 #include "screenorderitemmodel.h"
 #include "screenordermodel.h"
 #include "screenstepdefinemodel.h"
+#include "screentables.h"
+#include "screentest.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -17,7 +20,10 @@
 
 using namespace RowTest;
 
-// The screen program's own records of orders, order lines and step definitions, and its data window.
+using workshop::ScreenModel;
+
+// The screen program's own records of orders, order lines, step definitions and screen rows, and its data
+// window.
 class TestScreenRecords : public QObject {
     Q_OBJECT
 
@@ -26,11 +32,12 @@ private slots:
     {
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(workshop::createScreenTables());
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init()
     {
-        for (const char* table : { "order_item", "order", "step_define" })
+        for (const char* table : { "order_item", "order", "step_define", "step_item", "screen" })
             QVERIFY(exec(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table))));
         exec("DROP TABLE IF EXISTS `bill`");
     }
@@ -101,6 +108,115 @@ private slots:
         QCOMPARE(item.saveError(), Record::RowMissing);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item`").toInt(), 1);
         QVERIFY(workshop::OrderItemModel::remove(line));
+    }
+
+    // A row of the scratch table: stored, read back, changed, stored again as a new row and removed.
+    void screenRecord()
+    {
+        ScreenModel row(-1);
+        QCOMPARE(row.id, -1);
+        row.order_item_id = 42;
+        row.order_code = "QN-'1";
+        row.customer = "张三";
+        row.product = "平开窗";
+        row.style = "K-1";
+        row.size = "1200x1500";
+        row.ext1 = "2011-05-03 14:20";
+        row.ext3 = ScreenModel::noStepMarker();
+        QVERIFY(row.save());
+        QVERIFY(row.id > 0);
+        // A text never set is stored as NULL.
+        const QString stored = "SELECT `order_item_id`, `order_code`, `customer`, `product`, `style`, `size`, `ext1`, "
+                               "COALESCE(`ext2`, 'NULL'), `ext3`, COALESCE(`current_step`, 'NULL'), COALESCE(`note`, "
+                               "'NULL') FROM `screen` ORDER BY `id`";
+        QCOMPARE(rows(stored),
+            QStringList { "42|QN-'1|张三|平开窗|K-1|1200x1500|2011-05-03 14:20|NULL|2000-12-12 00:00|NULL|NULL" });
+
+        ScreenModel loaded(row.id);
+        QCOMPARE(loaded.id, row.id);
+        QCOMPARE(loaded.order_item_id, 42);
+        QCOMPARE(loaded.order_code, QString("QN-'1"));
+        QCOMPARE(loaded.size, QString("1200x1500"));
+        QCOMPARE(loaded.ext3, ScreenModel::noStepMarker());
+        QVERIFY(loaded.ext2.isNull());
+        loaded.note = "加急";
+        loaded.current_step = "组装";
+        QVERIFY(loaded.save());
+        // The same fields once more as a row of its own.
+        loaded.resetId();
+        QCOMPARE(loaded.id, -1);
+        QVERIFY(loaded.save());
+        QVERIFY(loaded.id > row.id);
+        const QString line = "42|QN-'1|张三|平开窗|K-1|1200x1500|2011-05-03 14:20|NULL|2000-12-12 00:00|组装|加急";
+        QCOMPARE(rows(stored), QStringList({ line, line }));
+
+        // A row that does not exist: the record keeps the id asked for and its fields stay as they were.
+        ScreenModel missing(999999);
+        QCOMPARE(missing.id, 999999);
+        QVERIFY(missing.order_code.isNull());
+        missing.load(row.id);
+        QCOMPARE(missing.note, QString("加急"));
+        missing.load(999998);
+        QCOMPARE(missing.id, 999998);
+        QCOMPARE(missing.note, QString("加急"));
+
+        QVERIFY(ScreenModel::remove(row.id));
+        QVERIFY(loaded.remove());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `screen`").toInt(), 0);
+    }
+
+    // What one step column of a screen row holds for the steps of its name; the other columns keep
+    // their own steps, whatever the name looks like.
+    void stepTimes_data()
+    {
+        QTest::addColumn<QString>("name");
+        // Steps of that name, in the order stored: an end time, "open" or "zero" (the zero date).
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("state");
+        const QString finished = "2011-05-03 14:20:59";
+        QTest::newRow("finished, seconds cut off") << "打包" << QStringList { finished } << "2011-05-03 14:20";
+        QTest::newRow("open") << "打包" << QStringList { "open" } << "NULL";
+        QTest::newRow("no such step") << "打包" << QStringList {} << ScreenModel::noStepMarker();
+        QTest::newRow("zero date") << "打包" << QStringList { "zero" } << "NULL";
+        QTest::newRow("first stored decides, open") << "打包" << QStringList { "open", finished } << "NULL";
+        QTest::newRow("first stored decides, finished")
+            << "打包" << QStringList { finished, "open" } << "2011-05-03 14:20";
+        QTest::newRow("name with a quote") << "锯'板" << QStringList { finished } << "2011-05-03 14:20";
+        QTest::newRow("name with a backslash") << "玻\\璃" << QStringList { finished } << "2011-05-03 14:20";
+        QTest::newRow("name like a pattern") << "%" << QStringList { "open" } << "NULL";
+    }
+    void stepTimes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, state);
+        const int item = ScreenTest::addItem("DD-1");
+        const int other = ScreenTest::addItem("DD-2");
+        ScreenTest::addStep(item, "打款", QDateTime(QDate(2012, 1, 2), QTime(3, 4)));
+        ScreenTest::addStep(item, "下单");
+        // The same name on another item is not this item's step.
+        ScreenTest::addStep(other, name, QDateTime(QDate(2013, 1, 1), QTime(1, 1)));
+        for (const QString& step : steps) {
+            const int id = ScreenTest::addStep(item, name);
+            if (step == "zero") {
+                // Only a connection without the strict mode stores the zero date.
+                const QVariant mode = scalar("SELECT @@SESSION.sql_mode");
+                QVERIFY(exec("SET SESSION sql_mode = ''"));
+                QVERIFY(exec("UPDATE `step_item` SET `end_time` = '0000-00-00 00:00:00' WHERE `id` = ?", { id }));
+                QVERIFY(exec("SET SESSION sql_mode = ?", { mode }));
+            } else if (step != "open")
+                QVERIFY(exec("UPDATE `step_item` SET `end_time` = ? WHERE `id` = ?", { step, id }));
+        }
+        ScreenModel row(-1);
+        row.order_item_id = item;
+        row.fillStepTimes({ "打款", "下单", name, "发货", "玻璃1", "组装", "锯板", "玻璃", "下料" });
+        QCOMPARE(row.ext3.isNull() ? QString("NULL") : row.ext3, state);
+        QCOMPARE(row.ext1, QString("2012-01-02 03:04"));
+        QVERIFY(row.ext2.isNull());
+        for (const QString* none : { &row.ext4, &row.ext5, &row.ext6, &row.ext7, &row.ext8, &row.ext9 })
+            QCOMPARE(*none, ScreenModel::noStepMarker());
+        QVERIFY(row.save());
+        QCOMPARE(scalar("SELECT COALESCE(`ext3`, 'NULL') FROM `screen` WHERE `id` = ?", { row.id }).toString(), state);
     }
 
     void stepDefinitionRecord()

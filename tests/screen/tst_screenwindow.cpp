@@ -14,11 +14,14 @@
 #include "xinfodlg.h"
 #include "xsqltabelmodel.h"
 
+#include <QCompleter>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -258,6 +261,70 @@ private slots:
         QVERIFY2(open.red() > 180 && open.blue() < 100, qPrintable(open.name()));
         QCOMPARE(none, view->palette().color(QPalette::Base));
         QCOMPARE(workshop::ScreenDelegate::iconOf(QVariant()), QString(":/images/question.png"));
+    }
+
+    // Any cell the view shows opens a line edit (double click or the edit key) that offers the other
+    // texts of its column; what is typed stays in the page, across rows and refreshes, until the next
+    // turn builds the page again.
+    void cellsAreEditedUntilTheNextTurn()
+    {
+        for (const char* product : { "平开窗", "推拉门", "平开窗", "折叠门" }) {
+            const int item = addItem("DD-编辑", product);
+            addStep(item, "下料");
+        }
+        workshop::ScreenView view;
+        view.resize(1200, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.showCurrentPage();
+        QAbstractItemModel* model = view.model();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(view.editTriggers(), QTableView().editTriggers());
+        // A closed editor is deleted later: the open one is the one shown.
+        auto openEditor = [&view]() -> QLineEdit* {
+            for (QLineEdit* line : view.viewport()->findChildren<QLineEdit*>())
+                if (line->isVisible())
+                    return line;
+            return nullptr;
+        };
+
+        const QModelIndex product = model->index(0, ScreenModel::ColProduct);
+        QCOMPARE(product.data().toString(), QString("折叠门"));
+        const QPoint at = view.visualRect(product).center();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+        QLineEdit* editor = openEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("折叠门"));
+        auto* offered = qobject_cast<QStringListModel*>(editor->completer()->model());
+        QVERIFY(offered);
+        QCOMPARE(offered->stringList(), QStringList({ "平开窗", "推拉门" }));
+        // Typed over the selected text (key clicks carry Latin letters only).
+        editor->selectAll();
+        editor->insert("铝合金窗");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!openEditor());
+        QCOMPARE(product.data().toString(), QString("铝合金窗"));
+
+        // The note of another row, through the edit key.
+        const QModelIndex note = model->index(2, ScreenModel::ColNote);
+        view.setCurrentIndex(note);
+        QTest::keyClick(&view, Qt::Key_F2);
+        editor = openEditor();
+        QVERIFY(editor);
+        QVERIFY(editor->text().isEmpty());
+        editor->insert("加急");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!openEditor());
+        view.setCurrentIndex(model->index(3, ScreenModel::ColCustomer));
+        view.refresh();
+        QCOMPARE(model->index(0, ScreenModel::ColProduct).data().toString(), QString("铝合金窗"));
+        QCOMPARE(model->index(2, ScreenModel::ColNote).data().toString(), QString("加急"));
+
+        // The one page turns into itself: built again, the edits are gone.
+        view.nextPage();
+        QCOMPARE(model->index(0, ScreenModel::ColProduct).data().toString(), QString("折叠门"));
+        QVERIFY(model->index(2, ScreenModel::ColNote).data().isNull());
     }
 
     void renamingAColumnChangesTheWatchedStep()

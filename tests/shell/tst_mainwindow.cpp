@@ -607,9 +607,11 @@ private slots:
     {
         QVERIFY(testDbConfig().save());
         QVERIFY(exec("INSERT INTO `customer` (`name`) VALUES ('备份客户')"));
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('BK-1', '备份客户', CURDATE())"));
         QTemporaryDir dir;
         const QString file = dir.filePath("2011-03-04-09-05.bkz");
         MainWindow window;
+        QCOMPARE(window.orderView->model()->rowCount(), 1);
 
         answerFileDialog(file);
         DialogAnswer::press("确定", 60000);
@@ -617,7 +619,11 @@ private slots:
         QVERIFY(DialogAnswer::lastText().contains("备份成功"));
         QVERIFY(QFileInfo(file).size() > 0);
 
+        // The mistake: the order deleted, and the list shows it gone.
         QVERIFY(exec("DELETE FROM `customer` WHERE `name` = '备份客户'"));
+        QVERIFY(exec("DELETE FROM `order` WHERE `code` = 'BK-1'"));
+        window.refreshAction->trigger();
+        QCOMPARE(window.orderView->model()->rowCount(), 0);
 
         // Declining the question restores nothing.
         answerFileDialog(file);
@@ -631,6 +637,9 @@ private slots:
         QVERIFY(DialogAnswer::lastText().contains("还原成功"));
         QVERIFY(count.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '备份客户'") && count.next());
         QCOMPARE(count.value(0).toInt(), 1);
+        // The list shows the restored order without being asked.
+        QCOMPARE(window.orderView->model()->rowCount(), 1);
+        QCOMPARE(window.orderView->model()->index(0, 1).data().toString(), QString("BK-1"));
 
         // A file that is no backup is reported as a failure.
         const QString junk = dir.filePath("junk.bkz");

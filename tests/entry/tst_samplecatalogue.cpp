@@ -1,0 +1,163 @@
+#include "designdlg.h"
+#include "designexport.h"
+#include "designmodel.h"
+#include "globalparam.h"
+#include "inventoryform.h"
+#include "localsetting.h"
+#include "orderform.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace RowTest;
+
+namespace {
+
+// A stock item as the help page of the sample formulas lists it.
+struct PageItem {
+    QString name;
+    QString spec;
+    QString color;
+    QString unit;
+    QString warehouse;
+    QString length;
+};
+
+// The table of stock items to make first, read from the help page itself.
+QList<PageItem> pageItems()
+{
+    QFile page(QStringLiteral(QUARN_SOURCE_DIR "/shell/help/formulas.html"));
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(page.readAll());
+    static const QRegularExpression row(QStringLiteral("<tr><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td>"
+                                                       "<td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td></tr>"));
+    static const QRegularExpression length(QStringLiteral("长度 ([0-9.]+) 米"));
+    QList<PageItem> items;
+    for (auto it = row.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        items << PageItem { m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5),
+            length.match(m.captured(6)).captured(1) };
+    }
+    return items;
+}
+
+}
+
+// The sample catalogue as a newcomer meets it: the designs of the shipped file, the stock items its help
+// page lists typed into the item editor as the page says (a blank spec or colour left untouched), and one
+// order line of each design: the calculation finds every material, and every item the line links to
+// gives its stock when the line is saved.
+class TestSampleCatalogue : public QObject {
+    Q_OBJECT
+
+    static constexpr double Start = 100;
+
+    static QHash<QString, double> stock()
+    {
+        QHash<QString, double> out;
+        QSqlQuery q = query("SELECT `name`, `quantity` FROM `inventory`");
+        while (q.next())
+            out.insert(q.value(0).toString(), q.value(1).toDouble());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        g_area_precision = 2;
+        g_money_precision = 2;
+        g_length_precision = 2;
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+        LocalSetting::setValue(QStringLiteral("inventory_warning"), true);
+
+        QString text;
+        QVERIFY2(DesignExport::readFile(DesignModel::sampleFile(), &text, &error), qPrintable(error));
+        QVERIFY2(DesignModel::importSql(text, QStringLiteral("示例"), &error), qPrintable(error));
+        QCOMPARE(rows("SELECT `name` FROM `design` ORDER BY `name`"), QStringList({ "平开窗", "平开门", "推拉门" }));
+
+        const QList<PageItem> items = pageItems();
+        QCOMPARE(items.size(), 7);
+        for (const PageItem& i : items) {
+            InventoryForm form;
+            form.cbWarehouse->setEditText(i.warehouse);
+            form.leName->setText(i.name);
+            if (!i.spec.isEmpty())
+                form.leSpec->setText(i.spec);
+            if (!i.color.isEmpty())
+                form.cbColor->setEditText(i.color);
+            form.cbUnit->setEditText(i.unit);
+            if (!i.length.isEmpty())
+                form.leLength->setText(i.length);
+            form.pbSave->click();
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(exec("UPDATE `inventory` SET `quantity` = ?", { Start }));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    // One line of each design; what its cutting list takes of each stock item, by name.
+    void everyLinkedItemGivesItsStock_data()
+    {
+        QTest::addColumn<QString>("design");
+        QTest::addColumn<QStringList>("size");
+        QTest::addColumn<QStringList>("taken");
+        // Profiles go as whole 6 m bars, as the cutting plan puts the pieces on them; glass by the panes' areas
+        // at the area precision (0.61 m² a pane here).
+        QTest::newRow("平开窗") << "平开窗" << QStringList { "1500", "1200", "2" }
+                                << QStringList { "框料|2", "扇料|2", "玻璃|1.22", "合页|4" };
+        // Rails 2 × 1.8, sides 2 × 2, sashes 4 × 0.925 + 4 × 1.94 m: 19.06 m in five bars.
+        QTest::newRow("推拉门") << "推拉门" << QStringList { "2000", "1800", "2" }
+                                << QStringList { "推拉料|5", "玻璃|3.04", "滑轮|4" };
+        QTest::newRow("平开门") << "平开门" << QStringList { "2100", "900", "1" }
+                                << QStringList { "框料|1", "扇料|1", "玻璃|1.4", "合页|3", "门锁|1" };
+    }
+    void everyLinkedItemGivesItsStock()
+    {
+        QFETCH(QString, design);
+        QFETCH(QStringList, size);
+        QFETCH(QStringList, taken);
+        const QHash<QString, double> before = stock();
+        OrderForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const char* fields[] = { "leHeight", "leWidth", "leCount" };
+        for (int i = 0; i < 3; ++i)
+            form.findChild<QLineEdit*>(QLatin1String(fields[i]))->setText(size.at(i));
+        form.findChild<QRadioButton*>(QStringLiteral("rbDoorHole"))->setChecked(true);
+        form.selectDesign();
+        emit form.findChild<DesignDlg*>()->designSelected(
+            scalar("SELECT `id` FROM `design` WHERE `name` = ?", { design }).toInt());
+        // Every material of the formula is found in the stock.
+        QCOMPARE(form.shortageMessages(), QStringList());
+        QVERIFY(form.findChild<QPushButton*>(QStringLiteral("pbWarning"))->isHidden());
+        form.findChild<QPushButton*>(QStringLiteral("pbSaveOrderItem"))->click();
+
+        const QHash<QString, double> after = stock();
+        QStringList moved;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const double took = it.value() - after.value(it.key());
+            if (took != 0)
+                moved << QStringLiteral("%1|%2").arg(it.key()).arg(took);
+        }
+        moved.sort();
+        taken.sort();
+        QCOMPARE(moved.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")));
+    }
+};
+
+QTEST_MAIN(TestSampleCatalogue)
+#include "tst_samplecatalogue.moc"
