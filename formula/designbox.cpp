@@ -24,101 +24,11 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
-#include <vector>
-
 namespace {
 const char* const formulaPrivilege = "公式->修改公式";
 const char* const timeLimitKey = "formula_time_limit";
 // Distinct texts kept compiled per tile; an editor session produces a new one per run.
 constexpr int compiledLimit = 32;
-}
-
-namespace {
-// Script engines of tiles that are gone, kept for the next tiles: building an engine costs more than a
-// short formula's run, and the order entry form builds a tile, and so an engine, for each order it opens.
-// An engine goes back with what its tile's runs left taken away: every global the runs added is deleted
-// (one that cannot be is set to undefined) and every global the engine had when new is put back as it
-// was, so a new tile sees the engine as a new one.
-class EnginePool {
-public:
-    struct Engine {
-        std::unique_ptr<QJSEngine> engine;
-        std::unique_ptr<FormulaWatchdog> watchdog;
-    };
-
-    static EnginePool& instance()
-    {
-        static EnginePool* pool = [] {
-            auto* made = new EnginePool;
-            // Engines go before the application does, not at the program's exit after it.
-            qAddPostRoutine([] {
-                EnginePool& p = instance();
-                p.resets.clear();
-                p.kept.clear();
-            });
-            return made;
-        }();
-        return *pool;
-    }
-
-    Engine take()
-    {
-        if (!kept.empty()) {
-            Engine e = std::move(kept.back());
-            kept.pop_back();
-            return e;
-        }
-        Engine e;
-        e.engine = std::make_unique<QJSEngine>();
-        e.watchdog = std::make_unique<FormulaWatchdog>(e.engine.get());
-        resets.insert(e.engine.get(), e.engine->evaluate(resetSource()));
-        return e;
-    }
-
-    void give(Engine e)
-    {
-        if (!e.engine)
-            return;
-        const QJSValue reset = resets.value(e.engine.get());
-        if (kept.size() < keptLimit && reset.isCallable() && !reset.call().isError()) {
-            kept.push_back(std::move(e));
-            return;
-        }
-        resets.remove(e.engine.get());
-    }
-
-private:
-    // Run on an engine as it is new: the function that later puts its globals back that way.
-    static const QString& resetSource()
-    {
-        // The engine's own functions are held from the start: a formula may have replaced them.
-        static const QString source = QStringLiteral(
-            "(function (g) {"
-            " var names = Object.getOwnPropertyNames, describe = Object.getOwnPropertyDescriptor,"
-            "  define = Object.defineProperty, saved = Object.create(null), savedNames = names(g), i, n;"
-            " for (i = 0; i < savedNames.length; ++i) saved[savedNames[i]] = describe(g, savedNames[i]);"
-            " return function () {"
-            "  var now = names(g), was, d;"
-            "  for (i = 0; i < now.length; ++i) {"
-            "   n = now[i]; was = saved[n]; d = describe(g, n);"
-            "   if (was) {"
-            "    if (d.configurable) define(g, n, was);"
-            "    else if (d.writable) g[n] = was.value;"
-            "   } else if (!delete g[n] && d.writable) {"
-            "    g[n] = undefined;"
-            "   }"
-            "  }"
-            "  for (i = 0; i < savedNames.length; ++i)"
-            "   if (!describe(g, savedNames[i])) define(g, savedNames[i], saved[savedNames[i]]);"
-            " };"
-            "})(this)");
-        return source;
-    }
-
-    static constexpr size_t keptLimit = 4;
-    std::vector<Engine> kept;
-    QHash<QJSEngine*, QJSValue> resets;
-};
 }
 
 namespace {
@@ -156,14 +66,7 @@ DesignBox::DesignBox(int designId, QWidget* parent)
     modify = UserModel::currentUser()->hasPrivilege(QString::fromUtf8(formulaPrivilege));
 }
 
-DesignBox::~DesignBox()
-{
-    // What the tile compiled belongs to its runs; the engine goes on to the next tile.
-    makeValue = QJSValue();
-    lastCompiled.reset();
-    compiledScripts.clear();
-    EnginePool::instance().give({ std::move(engine), std::move(watchdog) });
-}
+DesignBox::~DesignBox() = default;
 
 void DesignBox::setUp()
 {
@@ -430,9 +333,8 @@ void DesignBox::runScript(QObject* script)
     if (!row || !script)
         return;
     if (!engine) {
-        EnginePool::Engine taken = EnginePool::instance().take();
-        engine = std::move(taken.engine);
-        watchdog = std::move(taken.watchdog);
+        engine = std::make_unique<QJSEngine>();
+        watchdog = std::make_unique<FormulaWatchdog>(engine.get());
     }
     QJSEngine::setObjectOwnership(script, QJSEngine::CppOwnership);
     engine->globalObject().setProperty(QStringLiteral("make"), makeObject(script));
