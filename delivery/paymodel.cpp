@@ -7,6 +7,7 @@
 #include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -216,6 +217,11 @@ QMap<QString, double> PayModel::payList(int orderId)
     while (q.next())
         payees.insert(q.value(1).toString(), q.value(0).toDouble());
     return payees;
+}
+
+bool PayModel::select()
+{
+    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
 }
 
 PayModel::Totals PayModel::totals(const QString& filter)

@@ -32,6 +32,11 @@ public:
         ColNote = 13,
     };
 
+    // A list that is only read (the statistics' payments, over every payment) reads its rows a page at a
+    // time as the view scrolls, not all of them at its opening.
+    void setReadInPages(bool on) { inPages = on; }
+    bool select() override;
+
     // Sums over the payments a list shows.
     struct Totals {
         double moneySum = 0;
@@ -95,6 +100,8 @@ protected:
     bool updateRowInTable(int row, const QSqlRecord& values) override;
 
 private:
+    bool inPages = false;
+
     void setNew();
     bool saveOnce();
     bool enterOnce();

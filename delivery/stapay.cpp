@@ -7,6 +7,8 @@ StaPay::StaPay(QWidget* parent)
     : RecordListPanel(parent)
 {
     setupUi(this);
+    // Every payment is listed at the opening: the rows come a page at a time as the user scrolls.
+    view->payModel()->setReadInPages(true);
     bind({ cbMouthCount, deFrom, deTo, deDate, tbSearch, tbPrev, tbNext, leKeywords, tbExcel, tbPrint, view });
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }

@@ -11,8 +11,13 @@ QString where(const QString& condition)
 }
 
 // The summaries of the orders that meet the condition; the condition names the order's own columns.
+// Every order: the summary table holds one row per stored order and none of an order that is gone (a
+// deleted order's row goes in the same transaction), so its plain sum is the total, read without a
+// lookup per row in the order table.
 QString ofOrders(const QString& orderCondition)
 {
+    if (orderCondition.trimmed().isEmpty())
+        return QStringLiteral(" FROM `order_summary`");
     return QStringLiteral(" FROM `order_summary` WHERE `order_id` IN (SELECT `id` FROM `order`%1)")
         .arg(where(orderCondition));
 }

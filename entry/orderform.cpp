@@ -112,7 +112,7 @@ OrderForm::OrderForm(QWidget* parent)
     ui->outItemView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->outItemView->setToolTip(tr("双击或点击右键可进行编辑"));
     refreshOrderItems();
-    refreshOutItems();
+    refreshOutItems(true);
     ui->orderItemView->hideColumn(0);
     ui->orderItemView->hideColumn(1);
     for (int column : { 0, 1, 11 })
@@ -316,7 +316,7 @@ void OrderForm::refreshOrderItems()
     ui->orderItemView->resizeColumnsToContents();
 }
 
-void OrderForm::refreshOutItems()
+void OrderForm::refreshOutItems(bool fitColumns)
 {
     // Edits of rows being made are kept; a stored line's rows change only when the line is saved.
     if (rowsId < 0 && outModel->isDirty())
@@ -325,6 +325,8 @@ void OrderForm::refreshOutItems()
     outModel->setFilter(QStringLiteral("`order_item_id` = %1").arg(rowsId));
     if (!outModel->query().isActive())
         outModel->select();
+    if (!fitColumns)
+        return;
     ui->outItemView->resizeColumnsToContents();
     ui->outItemView->setColumnWidth(7, 100);
 }
@@ -536,7 +538,7 @@ void OrderForm::loadOrderItem(int id)
     setMakeEnabled(true);
     setOutItemToolsEnabled(true);
     ui->tbEditOrderItem->setChecked(true);
-    refreshOutItems();
+    refreshOutItems(true);
 }
 
 void OrderForm::copyOrderItemRecord()

@@ -62,7 +62,10 @@ public:
     void setOrderDate(const QDate& date);
     void lockWithNotice(const QString& notice);
     void refreshOrderItems();
-    void refreshOutItems();
+    // Reads the rows being entered again. fitColumns: the columns are fitted to the rows' texts, which
+    // lays out every shown text, and is done when a line's rows are shown anew (a formula run, a line
+    // loaded), not at every refresh.
+    void refreshOutItems(bool fitColumns = false);
     void setOutItemToolsEnabled(bool enabled);
     // Enables the processing group's fields; its design tile stays enabled.
     void setMakeEnabled(bool enabled);

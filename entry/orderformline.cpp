@@ -265,7 +265,7 @@ void OrderForm::storeMadeRows(bool afterRun)
             materials << QStringList { r->color, r->spec, r->item_name };
         outModel->knowStockItems(materials, stock, tested);
     }
-    refreshOutItems();
+    refreshOutItems(afterRun);
 }
 
 void OrderForm::addOutItemRow()

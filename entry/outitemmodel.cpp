@@ -95,7 +95,8 @@ OutItemModel::~OutItemModel() = default;
 bool OutItemModel::select()
 {
     stockItemKnown = std::exchange(stockItemsAhead, {});
-    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement(), keyOrder) : QSqlTableModel::select();
+    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement(), keyOrder, keysFirst)
+                   : QSqlTableModel::select();
 }
 
 QVariant OutItemModel::data(const QModelIndex& index, int role) const

@@ -32,6 +32,8 @@ public:
     void setReadInPages(bool on) { inPages = on; }
     // See XSqlTabelModel::setPagesInKeyOrder.
     void setPagesInKeyOrder(bool on) { keyOrder = on; }
+    // See XSqlTabelModel::selectInPages's keysFirst.
+    void setPagesByKeysFirst(bool on) { keysFirst = on; }
 
     void load(int id);
     // INSERT when new, else UPDATE of the fields changed since the row was loaded (see Record); false
@@ -99,4 +101,5 @@ private:
     QHash<QString, bool> stockItemsAhead;
     bool inPages = false;
     bool keyOrder = false;
+    bool keysFirst = false;
 };

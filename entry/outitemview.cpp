@@ -118,14 +118,16 @@ void OutItemView::filterByKeywords(const QString& keyword)
             + idClause;
     }
     // Without a keyword, the rows of nearly every line are nearly every row: a page is found fastest
-    // walking the rows by id.
-    applyFilter(filter, m_byCondition && m_conditionKeepsNearlyAll && keyword.isEmpty());
+    // walking the rows by id. Rows of some orders or lines (a month): their ids first, then the rows.
+    const bool nearlyAll = m_byCondition && m_conditionKeepsNearlyAll && keyword.isEmpty();
+    applyFilter(filter, nearlyAll, m_byCondition && !nearlyAll);
     emit filterDone();
 }
 
-void OutItemView::applyFilter(const QString& filter, bool keepsNearlyAll)
+void OutItemView::applyFilter(const QString& filter, bool keepsNearlyAll, bool keepsSome)
 {
     m_model->setPagesInKeyOrder(keepsNearlyAll);
+    m_model->setPagesByKeysFirst(keepsSome);
     // Setting the filter of a selected model selects it again: one statement per change. A model
     // not selected yet, or whose last select failed, is selected here.
     const bool selected = m_model->query().isActive();

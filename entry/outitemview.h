@@ -54,8 +54,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // keepsNearlyAll: the filter keeps nearly every row (XSqlTabelModel::setPagesInKeyOrder).
-    void applyFilter(const QString& filter, bool keepsNearlyAll = false);
+    // keepsNearlyAll: the filter keeps nearly every row (XSqlTabelModel::setPagesInKeyOrder); keepsSome:
+    // it keeps a part of the rows through subqueries (XSqlTabelModel::selectInPages's keysFirst).
+    void applyFilter(const QString& filter, bool keepsNearlyAll = false, bool keepsSome = false);
 
     OutItemModel* m_model;
     // the line given to rows added here: the line shown last

@@ -81,8 +81,9 @@ QString planText(const QString& marker, QList<double> chosen)
 // The first word of a note and the rest behind the blanks that follow it.
 QStringList words(const QString& note)
 {
+    static const QRegularExpression blank(QStringLiteral("\\s"));
     const QString text = note.trimmed();
-    const int end = text.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const int end = text.indexOf(blank);
     if (end < 0)
         return { text, QString() };
     return { text.left(end), text.mid(end).trimmed() };

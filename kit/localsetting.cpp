@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 const char* const kOrganization = "korvel";
 const char* const kDomain = "korvel.cn";
@@ -32,8 +34,14 @@ QVariant read(const QString& key, const QVariant& defaultValue = QVariant())
     return settings.value(key, defaultValue);
 }
 
+// The guess-quantity switch as last read; asked once per stock item while a line's stock is planned,
+// where opening the settings file each time cost more than the planning. Any write through here
+// forgets it, so a change made in this program is seen at the next call.
+std::optional<bool> g_guessQuantityOn;
+
 void write(const QString& key, const QVariant& value)
 {
+    g_guessQuantityOn.reset();
     applyNames();
     QSettings settings;
     settings.setValue(key, value);
@@ -173,7 +181,9 @@ void LocalSetting::setPayStatusBgColor(const QColor& color)
 
 bool LocalSetting::isGuessQuantityOn()
 {
-    return read(QStringLiteral("guess_quantity_on")).toBool();
+    if (!g_guessQuantityOn)
+        g_guessQuantityOn = read(QStringLiteral("guess_quantity_on")).toBool();
+    return *g_guessQuantityOn;
 }
 void LocalSetting::setGuessQuantityOn(bool on)
 {

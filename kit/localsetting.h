@@ -12,7 +12,7 @@ class QWidget;
 
 // The per-user values of the main program in the platform's settings store (organisation
 // "korvel", application "quarn"). Every call opens the store, does its one read or write and
-// closes it again; nothing is cached.
+// closes it again; only the guess-quantity switch, asked once per stock item, is kept between writes.
 class LocalSetting {
 public:
     LocalSetting() = delete;

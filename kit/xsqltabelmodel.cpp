@@ -20,17 +20,31 @@ namespace {
 // however long it is; a jump back reads a small page by its position.
 class PagedResult : public QSqlResult {
 public:
+    // A page read as its rows' keys first, then those rows: for a condition that keeps some rows through
+    // subqueries, where the server would otherwise gather and sort every whole row the condition keeps
+    // before it hands over the first page; the keys alone are found and sorted on the table's keys.
+    struct ByKeys {
+        // The keys of the rows under the condition, in the list's order.
+        QString keys;
+        // The list's rows without a condition, and its order.
+        QString rows;
+        QString orderBy;
+        // The key column.
+        QString key;
+    };
+
     // statement: in a fixed order. keyed: the same rows unordered, and the name of the key column
     // they are ordered by; empty when the list is ordered otherwise.
     // prefix: put before every page's statement (a setting of the server for that statement only).
     PagedResult(const QSqlDatabase& db, const QString& statement, const QString& keyed, const QString& keyColumn,
-        const QString& prefix)
+        const QString& prefix, const ByKeys& byKeys = {})
         : QSqlResult(db.driver())
         , db(db)
         , statement(statement)
         , keyed(keyed)
         , keyColumn(keyColumn)
         , prefix(prefix)
+        , byKeys(byKeys)
     {
     }
 
@@ -123,14 +137,51 @@ private:
                 .arg(rows));
     }
 
+    // The statement of a page found by its keys first: the keys of the page's rows, in the list's
+    // order, then those rows by their keys. Empty when the page holds no row and the columns are known.
+    bool pageByKeys(int first, int rows, QString* sql)
+    {
+        QSqlQuery keys(db);
+        keys.setForwardOnly(true);
+        if (!keys.exec(byKeys.keys + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first))) {
+            setLastError(keys.lastError());
+            qWarning("list page not read: %s", qPrintable(keys.lastError().text()));
+            return false;
+        }
+        QStringList literals;
+        while (keys.next()) {
+            QSqlField key(QString(), keys.value(0).metaType());
+            key.setValue(keys.value(0));
+            literals << db.driver()->formatValue(key);
+        }
+        if (!literals.isEmpty())
+            *sql = byKeys.rows + QStringLiteral(" WHERE %1 IN (%2) ").arg(byKeys.key, literals.join(QLatin1Char(',')))
+                + byKeys.orderBy;
+        else if (fields.isEmpty())
+            // A list with no rows still has its columns.
+            *sql = byKeys.rows + QStringLiteral(" LIMIT 0");
+        return true;
+    }
+
     bool load(int first, int rows, const QString& pageStatement = QString())
     {
+        QString sql = pageStatement.isEmpty()
+            ? prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
+            : prefix + pageStatement;
+        if (!byKeys.keys.isEmpty()) {
+            sql.clear();
+            if (!pageByKeys(first, rows, &sql))
+                return false;
+            if (sql.isEmpty()) {
+                total = first;
+                loadedUpTo = first;
+                return true;
+            }
+        }
         QSqlQuery q(db);
         // Streamed from the server: the page is read once and kept here.
         q.setForwardOnly(true);
-        if (!q.exec(prefix
-                + (pageStatement.isEmpty() ? statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
-                                           : pageStatement))) {
+        if (!q.exec(sql)) {
             setLastError(q.lastError());
             qWarning("list page not read: %s", qPrintable(q.lastError().text()));
             return false;
@@ -176,6 +227,7 @@ private:
     QString keyed;
     QString keyColumn;
     QString prefix;
+    ByKeys byKeys;
     QSqlRecord fields;
     int keyIndex = -1;
     // the key of the last row of the page read last
@@ -221,10 +273,10 @@ QString XSqlTabelModel::labelTableName() const
 bool XSqlTabelModel::select()
 {
     captionsRead = false;
-    return inPages ? selectInPages(this, selectStatement(), keyOrder) : QSqlTableModel::select();
+    return inPages ? selectInPages(this, selectStatement(), keyOrder, keysFirst) : QSqlTableModel::select();
 }
 
-bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder)
+bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)
 {
     if (statement.isEmpty())
         return false;
@@ -248,8 +300,19 @@ bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& stateme
     const QString prefix = inKeyOrder
         ? QStringLiteral("SET STATEMENT optimizer_switch='semijoin=off,materialization=off' FOR ")
         : QString();
-    auto* result
-        = new PagedResult(model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn, prefix);
+    PagedResult::ByKeys byKeys;
+    if (keysFirst && !inKeyOrder && key.count() == 1) {
+        byKeys.key = escapedTable(model) + QLatin1Char('.') + escapedField(model, key.fieldName(0));
+        const qsizetype order = paged.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+        byKeys.orderBy = order >= 0 ? paged.mid(order + 1) : QStringLiteral("ORDER BY ") + byKeys.key;
+        byKeys.keys = QStringLiteral("SELECT %1 FROM %2%3 %4")
+                          .arg(byKeys.key, escapedTable(model), whereOf(model), byKeys.orderBy);
+        byKeys.rows = model->database().driver()->sqlStatement(
+            QSqlDriver::SelectStatement, model->tableName(), model->record(), false);
+        keyColumn.clear();
+    }
+    auto* result = new PagedResult(
+        model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn, prefix, byKeys);
     const bool ok = result->start();
     // A failed start leaves an inactive query whose error the model reports.
     model->QSqlQueryModel::setQuery(QSqlQuery(result));

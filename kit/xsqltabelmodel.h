@@ -32,6 +32,9 @@ public:
     // chain left unfiltered), as selectInPages's inKeyOrder says.
     void setPagesInKeyOrder(bool on) { keyOrder = on; }
     bool pagesInKeyOrder() const { return keyOrder; }
+    // For a list read in pages whose condition keeps a part of its table through subqueries, as
+    // selectInPages's keysFirst says.
+    void setPagesByKeysFirst(bool on) { keysFirst = on; }
 
     // The caption table's name: the table name without backquotes, with "_label" appended.
     QString labelTableName() const;
@@ -49,7 +52,12 @@ public:
     // sorts every row the condition keeps before it can hand over the first page (seconds for
     // millions of rows), while the walk stops after a page. Wrong for a condition that keeps few
     // rows, where the walk would read the whole table.
-    static bool selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder = false);
+    // keysFirst: each page is read as the keys of its rows, found on the keys of the table and of the
+    // condition's subqueries and sorted alone, then those rows by their keys. Right for a condition
+    // that keeps a part of a large table through subqueries (a month of the statistics chain), where the
+    // server would otherwise gather and sort every whole row kept before the first page.
+    static bool selectInPages(
+        QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
     // The number of rows the model's table holds under its filter.
     static qint64 matchingRows(const QSqlTableModel* model);
     // The sum of a column (a name from code) over the rows under the model's filter.
@@ -62,6 +70,7 @@ private:
 
     bool inPages = false;
     bool keyOrder = false;
+    bool keysFirst = false;
     mutable bool captionsRead = false;
     mutable bool captionTableUsable = false;
     mutable QVariantList captions;

@@ -54,6 +54,9 @@ OrderView::OrderView(QWidget* parent)
     : XTableView(parent)
     , m_model(new OrderModel(this))
 {
+    // The list is only read here: its rows come a page at a time in date order, found on the date key,
+    // so every order listed shows its first screen without the server sorting them all.
+    m_model->setReadInPages(true);
     setItemDelegate(new OrderDelegate(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);

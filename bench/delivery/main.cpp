@@ -1,10 +1,11 @@
 // Times the statistics window and the payment and delivery lists on the realistic data set
 // (bench/dataset): the whole chain of orders, lines and cutting-list rows unfiltered and for one
-// month, until the three lists are painted with all their totals; and a change of period or keyword
-// in the payment and delivery lists until the list and its totals are shown. Beside each, the floor:
-// the least a bare client sends to show the same (for the window, the totals and the first page of each
-// list; for the lists, the same select and total) in the same run. Median of several runs; statements
-// counted by the server's Questions.
+// month, until the three lists are painted with all their totals; opening the payments window; and a
+// change of period or keyword in the payment and delivery lists until the list and its totals are shown.
+// Beside each, the floor measured in the same run: the statements the window sent (as the server's
+// general log wrote them) sent bare, one round trip each; for the statistics window also a plain sum of
+// the summary table, and the least a bare client sends to show the same (the totals and the first page
+// of each list). Median of several runs; statements counted by the server's Questions.
 // Usage: bench_delivery DATASET_DIR   (the data set's server is started here unless it runs already)
 
 #include "benchsupport.h"
@@ -111,6 +112,10 @@ void chainFloor(const QString& orders)
 struct Figure {
     QList<double> ms;
     QList<double> floor;
+    // The least a bare client sends for the same.
+    QList<double> least;
+    // A plain sum of the summary table.
+    QList<double> plainSum;
     qlonglong statements = 0;
     // The totals added up from the rows instead of the summaries.
     QList<double> fromRows;
@@ -188,19 +193,33 @@ int main(int argc, char** argv)
     };
     for (const auto& c : chains) {
         Figure f;
+        const auto change = [&] {
+            window.orderPanel()->view->doFilter(c.condition);
+            paintAll(window);
+        };
+        // The window's own statements, as it sends them for this change.
+        window.orderPanel()->view->doFilter(day);
+        const QStringList sent = Bench::captured(change);
         for (int i = 0; i < runs; ++i) {
             window.orderPanel()->view->doFilter(day);
-            f.floor << timeMs([&] { chainFloor(c.condition); });
-            const qlonglong before = Bench::questions();
-            f.ms << timeMs([&] {
-                window.orderPanel()->view->doFilter(c.condition);
-                paintAll(window);
+            f.floor << timeMs([&] { Bench::sendBare(sent); });
+            f.least << timeMs([&] { chainFloor(c.condition); });
+            f.plainSum << timeMs([&] {
+                Bench::exec(
+                    QStringLiteral("SELECT SUM(`line_money`), SUM(`line_quantity`), SUM(`line_pieces`), "
+                                   "SUM(`line_cost`), SUM(`cut_count`), SUM(`cut_total`) FROM `order_summary`"));
             });
+            const qlonglong before = Bench::questions();
+            f.ms << timeMs(change);
             f.statements = Bench::questions() - before - 1;
             f.fromRows << timeMs([&] { rowsTotals(c.condition); });
         }
         report(c.name, f, c.limit);
-        std::printf("  the three totals added up from the rows instead: %.1f ms\n", Bench::median(f.fromRows));
+        std::printf("  plain sum of the summary table %.1f ms; least a bare client sends %.1f ms; the three totals "
+                    "added up from the rows instead %.1f ms\n",
+            Bench::median(f.plainSum), Bench::median(f.least), Bench::median(f.fromRows));
+        for (const QString& sql : sent)
+            std::printf("    sent: %s\n", qPrintable(sql.left(220)));
         // The totals the window shows for this case, and the first rows of its lists.
         std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n",
             qPrintable(window.orderPanel()->lMoneySum->text()), qPrintable(window.orderItemPanel()->lMoney->text()),
@@ -208,6 +227,26 @@ int main(int argc, char** argv)
             qPrintable(window.orderItemPanel()->lCost->text()), qPrintable(window.outItemPanel()->lCount->text()),
             qPrintable(window.outItemPanel()->lQuantity->text()), window.orderPanel()->view->model()->rowCount(),
             window.orderItemPanel()->view->model()->rowCount(), window.outItemPanel()->view->model()->rowCount());
+    }
+
+    // Opening the payments window, which lists every payment.
+    {
+        Figure f;
+        const auto open = [] {
+            StaPay opened;
+            opened.show();
+            opened.view->viewport()->grab();
+        };
+        const QStringList sent = Bench::captured(open);
+        for (int i = 0; i < runs; ++i) {
+            f.floor << timeMs([&] { Bench::sendBare(sent); });
+            const qlonglong before = Bench::questions();
+            f.ms << timeMs(open);
+            f.statements = Bench::questions() - before - 1;
+        }
+        report("payments window opened, every payment", f, 300);
+        for (const QString& sql : sent)
+            std::printf("    sent: %s\n", qPrintable(sql.left(220)));
     }
 
     // The payment and delivery lists: a period change and a keyword change.

@@ -1,6 +1,6 @@
 // Times the order list on the realistic data set (bench/dataset): opening the list on one date
 // until its first rows are painted, and changes of date window, customer selection and keyword
-// until the new rows are painted. Beside each, the floor: the same statement run bare and read
+// until the new rows are painted. Beside each, the floor: the list's first page run bare and read
 // to its end. Median of several runs.
 // Usage: bench_orders DATASET_DIR   (the data set's server is started and stopped here)
 
@@ -45,12 +45,13 @@ void paint(OrderView& view)
     view.viewport()->grab();
 }
 
-// The floor: the list's statement for that filter, run bare and read to its end.
+// The floor: the list's first page for that filter (the list reads its rows a page at a time as the
+// user scrolls), run bare and read to its end.
 void bare(const QString& filter)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT * FROM `order`%1 ORDER BY `order_date` ASC,`id` ASC")
+    q.exec(QStringLiteral("SELECT * FROM `order`%1 ORDER BY `order_date` ASC,`id` ASC LIMIT 256")
                .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter));
     while (q.next()) { }
 }

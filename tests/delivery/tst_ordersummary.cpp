@@ -77,6 +77,29 @@ QString mismatches()
               .toLongLong();
     if (strays > 0)
         out << QString("%1 summaries of orders that are gone").arg(strays);
+    // The unfiltered statistics read the summary table whole: the same figures as the rows of every
+    // stored order added up.
+    const StatisticTotals::Lines all = StatisticTotals::linesOfOrders(QString());
+    const StatisticTotals::Lines allRows = StatisticTotals::lines("order_id IN (SELECT `id` FROM `order`)");
+    const StatisticTotals::CuttingRows allCut = StatisticTotals::cuttingRowsOfOrders(QString());
+    const StatisticTotals::CuttingRows allCutRows = StatisticTotals::cuttingRows(
+        "order_item_id IN (SELECT `id` FROM `order_item` WHERE order_id IN (SELECT `id` FROM `order`))");
+    if (std::abs(all.money - allRows.money) > 1e-9 || std::abs(all.quantity - allRows.quantity) > 1e-9
+        || all.pieces != allRows.pieces || std::abs(all.cost - allRows.cost) > 1e-9
+        || std::abs(allCut.total - allCutRows.total) > 1e-9 || allCut.count != allCutRows.count)
+        out << QString("every order: summaries %1 %2 %3 %4 %5 %6, rows %7 %8 %9 %10 %11 %12")
+                   .arg(all.money)
+                   .arg(all.quantity)
+                   .arg(all.pieces)
+                   .arg(all.cost)
+                   .arg(allCut.count)
+                   .arg(allCut.total)
+                   .arg(allRows.money)
+                   .arg(allRows.quantity)
+                   .arg(allRows.pieces)
+                   .arg(allRows.cost)
+                   .arg(allCutRows.count)
+                   .arg(allCutRows.total);
     return out.join("; ");
 }
 

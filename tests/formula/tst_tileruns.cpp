@@ -108,6 +108,54 @@ private slots:
         QCOMPARE(form->rows, QStringList { read });
     }
 
+    // A tile that is gone hands its engine on to the next one: what its runs left is gone with it, and the
+    // next tile's formula reads the globals and the engine's own functions as a new engine has them.
+    void aNewTileSeesNothingAnEarlierTileLeft_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("assigned global") << "n = 5; 输出('n', n);"
+                                         << "输出('r', typeof n);"
+                                         << "r|undefined|0|||";
+        QTest::newRow("declared global") << "var m = 6; 输出('m', m);"
+                                         << "输出('r', typeof m);"
+                                         << "r|undefined|0|||";
+        QTest::newRow("declared function") << "function twice(x) { return 2 * x; }\n输出('f', twice(2));"
+                                           << "输出('r', typeof twice);"
+                                           << "r|undefined|0|||";
+        QTest::newRow("counted from nothing again") << "var c = (typeof c == 'undefined' ? 0 : c) + 1; 输出('c', c);"
+                                                    << "var c = (typeof c == 'undefined' ? 0 : c) + 1; 输出('r', c);"
+                                                    << "r|1|0|||";
+        QTest::newRow("an engine function replaced")
+            << "parseInt = function () { return 7; }; 输出('p', parseInt('3'));"
+            << "输出('r', parseInt('3'));"
+            << "r|3|0|||";
+        QTest::newRow("an engine value deleted") << "delete JSON; 输出('j', typeof JSON);"
+                                                 << "输出('r', typeof JSON);"
+                                                 << "r|object|0|||";
+        QTest::newRow("the script object's functions") << "输出('h', getHeight());"
+                                                       << "输出('r', getHeight());"
+                                                       << "r|1800|0|||";
+    }
+    void aNewTileSeesNothingAnEarlierTileLeft()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, reader);
+        QFETCH(QString, read);
+        // Several tiles in turn, so that one is built over an engine given back by another.
+        for (int tile = 0; tile < 3; ++tile) {
+            QVERIFY(form->run(formula));
+            QCOMPARE(form->rows.size(), 1);
+            delete form;
+            form = new FormulaForm;
+            form->setSize(1800, 900, 1);
+            QVERIFY(form->run(reader));
+            QCOMPARE(form->rows, QStringList { read });
+            form->rows.clear();
+        }
+    }
+
     void errorLineOnLaterRuns_data()
     {
         QTest::addColumn<QString>("formula");

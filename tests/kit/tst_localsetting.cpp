@@ -115,6 +115,12 @@ private slots:
         QCOMPARE(LocalSetting::value(QStringLiteral("report_system")).toBool(), true);
         LocalSetting::setUser(QStringLiteral("张三"));
         QCOMPARE(LocalSetting::getUser(), QStringLiteral("张三"));
+        // The guess-quantity switch is kept between reads: each way of writing it is seen at once.
+        QCOMPARE(LocalSetting::isGuessQuantityOn(), false);
+        LocalSetting::setGuessQuantityOn(true);
+        QCOMPARE(LocalSetting::isGuessQuantityOn(), true);
+        LocalSetting::setValue(QStringLiteral("guess_quantity_on"), false);
+        QCOMPARE(LocalSetting::isGuessQuantityOn(), false);
         // Each operation sets the names of the store before it opens it.
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("korvel"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("quarn"));

@@ -296,25 +296,37 @@ private slots:
         QTest::addColumn<QList<int>>("walks");
         // the pages found walking the table in key order
         QTest::addColumn<bool>("keyOrder");
-        QTest::newRow("straight down") << QString() << QList<int> { 0, -1 } << false;
-        QTest::newRow("to the end, then back") << QString() << QList<int> { 0, -1, 10, -1 } << false;
-        QTest::newRow("back, then past what was read") << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 } << false;
+        // each page found as its keys first, then its rows
+        QTest::addColumn<bool>("keysFirst");
+        QTest::newRow("straight down") << QString() << QList<int> { 0, -1 } << false << false;
+        QTest::newRow("to the end, then back") << QString() << QList<int> { 0, -1, 10, -1 } << false << false;
+        QTest::newRow("back, then past what was read")
+            << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 } << false << false;
         QTest::newRow("filtered") << QStringLiteral("width % 7 = 0 OR note IS NOT NULL") << QList<int> { 0, -1, 5, 40 }
-                                  << false;
-        QTest::newRow("nothing matches") << QStringLiteral("width < 0") << QList<int> { 0, -1 } << false;
+                                  << false << false;
+        QTest::newRow("nothing matches") << QStringLiteral("width < 0") << QList<int> { 0, -1 } << false << false;
         const QString nested = QStringLiteral(
             "id IN (SELECT id FROM item WHERE width % 5 <> 0 AND id IN (SELECT id FROM item WHERE width % 7 <> 0))");
-        QTest::newRow("nested subqueries") << nested << QList<int> { 0, -1, 10, -1 } << false;
-        QTest::newRow("nested subqueries, in key order") << nested << QList<int> { 0, -1, 10, -1 } << true;
-        QTest::newRow("in key order, back and on") << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 } << true;
+        QTest::newRow("nested subqueries") << nested << QList<int> { 0, -1, 10, -1 } << false << false;
+        QTest::newRow("nested subqueries, in key order") << nested << QList<int> { 0, -1, 10, -1 } << true << false;
+        QTest::newRow("in key order, back and on")
+            << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 } << true << false;
         QTest::newRow("in key order, nothing matches")
-            << QStringLiteral("id IN (SELECT id FROM item WHERE width < 0)") << QList<int> { 0, -1 } << true;
+            << QStringLiteral("id IN (SELECT id FROM item WHERE width < 0)") << QList<int> { 0, -1 } << true << false;
+        QTest::newRow("nested subqueries, keys first") << nested << QList<int> { 0, -1, 10, -1 } << false << true;
+        QTest::newRow("keys first, back and on")
+            << QString() << QList<int> { 0, 1000, 5, 50, 2500, -1 } << false << true;
+        QTest::newRow("keys first, filtered")
+            << QStringLiteral("width % 7 = 0 OR note IS NOT NULL") << QList<int> { 0, -1, 5, 40 } << false << true;
+        QTest::newRow("keys first, nothing matches")
+            << QStringLiteral("id IN (SELECT id FROM item WHERE width < 0)") << QList<int> { 0, -1 } << false << true;
     }
     void pagedListWalks()
     {
         QFETCH(QString, filter);
         QFETCH(QList<int>, walks);
         QFETCH(bool, keyOrder);
+        QFETCH(bool, keysFirst);
         QList<int> expected;
         QSqlQuery q(QStringLiteral("SELECT id FROM item%1 ORDER BY id")
                         .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter));
@@ -323,6 +335,7 @@ private slots:
         XSqlTabelModel model;
         model.setReadInPages(true);
         model.setPagesInKeyOrder(keyOrder);
+        model.setPagesByKeysFirst(keysFirst);
         model.setTable(QStringLiteral("item"));
         model.setFilter(filter);
         QVERIFY2(model.select(), qPrintable(model.lastError().text()));
