@@ -1,11 +1,13 @@
 #include "orderitemmodel.h"
 
+#include "autostockout.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "ordersummary.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
 #include "stepitemmodel.h"
+#include "stockoutmodel.h"
 #include "systemparam.h"
 #include "transactionguard.h"
 
@@ -13,11 +15,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-#if __has_include("stockoutmodel.h")
-#include "autostockout.h"
-#include "stockoutmodel.h"
-#define QUARN_HAVE_STOCK_OUT 1
-#endif
 
 namespace {
 
@@ -275,21 +272,17 @@ bool OrderItemModel::removeWithChildren()
     TransactionGuard guard;
     if (!StepItemModel::removeByOrderItemId(id))
         return false;
-#ifdef QUARN_HAVE_STOCK_OUT
     // Everything the line took, by pieces or by metres, goes back with its documents and the leftovers
     // its bars left.
     if (!AutoStockOut::releaseOrderItem(id))
         return false;
-#endif
     int marker = -1;
     for (int rowId : OutItemModel::getIdsByOrderItemId(id)) {
         OutItemModel row(rowId);
         if (marker < 0) {
             marker = row.stock_flag;
-#ifdef QUARN_HAVE_STOCK_OUT
             if (marker > 0 && !StockOutModel::remove(OutItemModel::stockOutIdOfLine(marker)))
                 return false;
-#endif
         }
         if (!row.remove())
             return false;
