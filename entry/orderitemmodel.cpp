@@ -370,7 +370,14 @@ bool OrderItemModel::remove(int id)
 
 bool OrderItemModel::removeByOrderId(int orderId)
 {
-    return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { orderId });
+    // Each line leaves as the order form removes it: its stock, steps, cutting rows and door go with it.
+    TransactionGuard guard;
+    for (int lineId : getIdsByOrderId(orderId)) {
+        OrderItemModel line(lineId);
+        if (!line.removeWithChildren())
+            return false;
+    }
+    return guard.commit();
 }
 
 bool OrderItemModel::deleteTemporary()
