@@ -104,10 +104,6 @@ private slots:
         QCOMPARE(count("stock_out_item"), 0);
         QCOMPARE(count("stock_out"), 0);
         QCOMPARE(count("inventory_left_removed"), 0);
-        // The rows no longer name the deleted stock-out lines.
-        QCOMPARE(value("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = ? AND `stock_flag` <> -1", { line })
-                     .toInt(),
-            0);
     }
 
     // Two lines cut from one leftover piece; then the first line's rows are made anew and taken again.
@@ -383,6 +379,11 @@ private slots:
         QCOMPARE(quantity(item), 98.8);
         QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), stockLine);
         QCOMPARE(count("stock_out_item"), 1);
+
+        // Giving back one line: its rows no longer name the deleted stock-out line.
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), -1);
 
         QVERIFY(AutoStockOut::releaseOrder(5));
         QCOMPARE(quantity(item), 100.0);
