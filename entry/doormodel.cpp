@@ -1,5 +1,6 @@
 #include "doormodel.h"
 
+#include "designmodel.h"
 #include "doorextmodel.h"
 #include "globalparam.h"
 #include "programdir.h"
@@ -15,10 +16,6 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-#if __has_include("designmodel.h")
-#include "designmodel.h"
-#define QUARN_HAVE_DESIGN 1
-#endif
 
 namespace {
 
@@ -215,23 +212,12 @@ void DoorModel::setPicData(const QByteArray& data)
 
 QString DoorModel::getDesignPicPath() const
 {
-#ifdef QUARN_HAVE_DESIGN
     return DesignModel::picFilePath(design_id);
-#else
-    return programDir() + QStringLiteral("/design/pic/%1.png").arg(design_id);
-#endif
 }
 
 QByteArray DoorModel::getDesignPicture() const
 {
-#ifdef QUARN_HAVE_DESIGN
     return DesignModel::loadPicture(design_id);
-#else
-    QVariantList row;
-    if (!RecordSql::loadRow(QStringLiteral("SELECT `picture` FROM `design` WHERE `id` = ?"), { design_id }, &row))
-        return QByteArray();
-    return row.at(0).toByteArray();
-#endif
 }
 
 double DoorModel::getArea() const

@@ -1,5 +1,6 @@
 #include "orderitemmodel.h"
 
+#include "autostockout.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "ordersummary.h"
@@ -7,6 +8,7 @@
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stepitemmodel.h"
+#include "stockoutmodel.h"
 #include "systemparam.h"
 #include "transactionguard.h"
 
@@ -14,11 +16,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-#if __has_include("stockoutmodel.h")
-#include "autostockout.h"
-#include "stockoutmodel.h"
-#define QUARN_HAVE_STOCK_OUT 1
-#endif
 
 namespace {
 
@@ -276,21 +273,17 @@ bool OrderItemModel::removeWithChildren()
     TransactionGuard guard;
     if (!StepItemModel::removeByOrderItemId(id))
         return false;
-#ifdef QUARN_HAVE_STOCK_OUT
     // Everything the line took, by pieces or by metres, goes back with its documents and the leftovers
     // its bars left.
     if (!AutoStockOut::releaseOrderItem(id))
         return false;
-#endif
     int marker = -1;
     for (int rowId : OutItemModel::getIdsByOrderItemId(id)) {
         OutItemModel row(rowId);
         if (marker < 0) {
             marker = row.stock_flag;
-#ifdef QUARN_HAVE_STOCK_OUT
             if (marker > 0 && !StockOutModel::remove(OutItemModel::stockOutIdOfLine(marker)))
                 return false;
-#endif
         }
         if (!row.remove())
             return false;
@@ -378,7 +371,14 @@ bool OrderItemModel::remove(int id)
 
 bool OrderItemModel::removeByOrderId(int orderId)
 {
-    return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { orderId });
+    // Each line leaves as the order form removes it: its stock, steps, cutting rows and door go with it.
+    TransactionGuard guard;
+    for (int lineId : getIdsByOrderId(orderId)) {
+        OrderItemModel line(lineId);
+        if (!line.removeWithChildren())
+            return false;
+    }
+    return guard.commit();
 }
 
 bool OrderItemModel::deleteTemporary()

@@ -138,25 +138,3 @@ QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString
     return out;
 }
 
-bool InventoryLeftModel::addPieces(const InventoryModel& item, const QList<Piece>& pieces, const QDate& date)
-{
-    const double trash = StockUnits::metres(item.trash);
-    const double length = StockUnits::metres(item.length);
-    QStringList rows;
-    QVariantList values;
-    for (const Piece& p : pieces) {
-        const double left = StockUnits::metres(p.lengthLeft);
-        if (left < trash)
-            continue;
-        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        values << item.id << item.name << item.spec << item.color << item.unit << length << left << date << trash
-               << p.madeBy;
-    }
-    if (rows.isEmpty())
-        return true;
-    return StockMove::exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, "
-                                          "`unit`, `length`, `length_left`, `left_date`, `trash`, "
-                                          "`stock_out_item_id`) VALUES ")
-            + rows.join(QLatin1String(", ")),
-        values);
-}

@@ -38,13 +38,6 @@ public:
     // Remaining lengths of the usable pieces (not below their scrap length), ascending.
     static QList<double> leftLengths(const QString& name, const QString& spec, const QString& color);
 
-    // A remainder to store, and the stock-out line whose cut left it (-1: none).
-    struct Piece {
-        double lengthLeft;
-        int madeBy;
-    };
-    // Stores the pieces of the item in one statement, scrap excepted.
-    static bool addPieces(const InventoryModel& item, const QList<Piece>& pieces, const QDate& date);
 
     int inventory_id = -1;
     QString name;

@@ -87,7 +87,8 @@ public:
     static double getPrintZoomFactor();
     static void setPrintZoomFactor(double factor);
 
-    // Keys of the table's vocabulary that nothing uses yet.
+    // Keys the parameter table reserves: no window reads or writes them, but the table keeps typed
+    // access to every key of its vocabulary, so a value set in the raw editor has one meaning.
     static int getPrintDesignColumn();
     static bool isDoubleClickToPrint();
     static void setDoubleClickToPrint(bool on);

@@ -204,11 +204,6 @@ void PrintForms::setSaleReader(const SaleReader& reader)
     saleReader() = reader;
 }
 
-bool PrintForms::hasSaleReader()
-{
-    return bool(saleReader());
-}
-
 QString PrintForms::templateFileName(int type)
 {
     switch (type) {

@@ -25,7 +25,6 @@ public:
     };
     using SaleReader = std::function<SaleSheet(int saleId)>;
     static void setSaleReader(const SaleReader& reader);
-    static bool hasSaleReader();
 
     enum Type {
         PlannerForm = 1,

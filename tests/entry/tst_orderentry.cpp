@@ -195,6 +195,11 @@ private slots:
                                                            << "2"
                                                            << "3.5"
                                                            << "7|平方|1330";
+        // The raised area is kept at the area precision; the money is the price of the minimum as typed.
+        QTest::newRow("hole below a minimum of many decimals") << "rbByDoorHole" << false << "2000*900*2"
+                                                               << "1"
+                                                               << "3.333"
+                                                               << "3.33|平方|633.27";
         QTest::newRow("leaves") << "rbByCount" << false << "2000*900*2"
                                 << "3"
                                 << "0"

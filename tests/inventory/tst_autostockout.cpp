@@ -195,22 +195,29 @@ private slots:
         QTest::addColumn<double>("size");
         QTest::addColumn<int>("pieces");
         QTest::addColumn<double>("total");
+        QTest::addColumn<double>("price");
         QTest::addColumn<double>("taken");
+        QTest::addColumn<double>("money");
         QTest::newRow("metres") << "米"
                                 << "五金"
-                                << "" << 1200.0 << 2 << 2400.0 << 2.4;
+                                << "" << 1200.0 << 2 << 2400.0 << 10.0 << 2.4 << 24.0;
+        // 2.5 m at 3.333 a metre is 8.3325: the line's money is kept at the money precision.
+        QTest::newRow("metres at a price of many decimals") << "米"
+                                                            << "五金"
+                                                            << "" << 1250.0 << 2 << 2500.0 << 3.333 << 2.5 << 8.33;
         QTest::newRow("bars of a profile") << "支"
                                            << "型材"
-                                           << "" << 1500.0 << 2 << 3000.0 << 0.5;
+                                           << "" << 1500.0 << 2 << 3000.0 << 10.0 << 0.5 << 5.0;
         QTest::newRow("millimetres") << "毫米"
                                      << "型材"
-                                     << "" << 1200.0 << 2 << 2400.0 << 2400.0;
+                                     << "" << 1200.0 << 2 << 2400.0 << 10.0 << 2400.0 << 24000.0;
         QTest::newRow("pieces") << "个"
                                 << "五金"
-                                << "" << 0.0 << 4 << 4.0 << 4.0;
+                                << "" << 0.0 << 4 << 4.0 << 10.0 << 4.0 << 40.0;
         QTest::newRow("whole bars of an item in metres") << "米"
                                                          << "型材"
-                                                         << "整6*2" << 1000.0 << 10 << 10000.0 << 12.0;
+                                                         << "整6*2" << 1000.0 << 10 << 10000.0 << 10.0 << 12.0
+                                                         << 120.0;
     }
     void takenInTheItemsUnit()
     {
@@ -220,10 +227,13 @@ private slots:
         QFETCH(double, size);
         QFETCH(int, pieces);
         QFETCH(double, total);
+        QFETCH(double, price);
         QFETCH(double, taken);
+        QFETCH(double, money);
         Item i;
         i.unit = unit;
         i.warehouse = warehouse;
+        i.priceIn = price;
         const int item = addItem(i);
         const int line = addOrderItem();
         addCutRow(line, i, size, pieces, note, total);
@@ -231,7 +241,7 @@ private slots:
         QCOMPARE(quantity(item), 100.0 - taken);
         QCOMPARE(lines().first().quantity, taken);
         QCOMPARE(lines().first().unit, unit);
-        QCOMPARE(lines().first().money, qRound(taken * 10 * 100) / 100.0);
+        QCOMPARE(lines().first().money, money);
         QVERIFY(AutoStockOut::releaseOrderItem(line));
         QCOMPARE(quantity(item), 100.0);
     }
@@ -369,6 +379,11 @@ private slots:
         QCOMPARE(quantity(item), 98.8);
         QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), stockLine);
         QCOMPARE(count("stock_out_item"), 1);
+
+        // Giving back one line: its rows no longer name the deleted stock-out line.
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), -1);
 
         QVERIFY(AutoStockOut::releaseOrder(5));
         QCOMPARE(quantity(item), 100.0);

@@ -205,6 +205,7 @@ private slots:
         QTest::newRow("a hair below 0") << QVariant(-2e-16) << 0.5 << 0.2 << false;
         QTest::newRow("clearly above 1") << QVariant(1.001) << 0.5 << 0.2 << true;
         QTest::newRow("count equals noisy books") << QVariant(1.0000000000000002) << 0.1 + 0.1 + 0.1 << 0.3 << false;
+        QTest::newRow("count equals noisy books, no rate") << QVariant() << 0.1 + 0.2 << 0.3 << false;
         QTest::newRow("count equals books, nothing used") << QVariant() << 15.0 << 15.0 << false;
         QTest::newRow("no rate, count differs") << QVariant() << 12.0 << 15.0 << true;
     }

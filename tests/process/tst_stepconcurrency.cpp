@@ -1,5 +1,6 @@
 #include "makelogview.h"
 #include "processtest.h"
+#include "retryingtransaction.h"
 #include "stepitemform.h"
 #include "stepitemmodel.h"
 #include "testsupport.h"
@@ -31,7 +32,8 @@ QList<int> idList(const QString& text)
 }
 
 // A workstation finishing the steps given in its environment, one after the other; its exit code is
-// the number of finishes refused.
+// the number of finishes refused, plus 50 when any finish had to be run again after losing a lock (a
+// retried deadlock is invisible in the refusals).
 int runFinisher()
 {
     QCoreApplication app(*new int(0), nullptr);
@@ -41,7 +43,7 @@ int runFinisher()
     for (const int id : idList(qEnvironmentVariable("STEP_IDS")))
         if (!StepItemModel::setFinished(id, true))
             ++refused;
-    return qMin(refused, 99);
+    return qMin(refused, 49) + (RetryingTransaction::counts().retries > 0 ? 50 : 0);
 }
 
 // A workstation assigning batches of steps ("1,2;3,4": two batches) to its worker, one batch at a time;
@@ -132,7 +134,7 @@ private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
     // One workstation finishes every first step of the orders, the other every second step: both lock
-    // the order before the step, so neither is refused, and each order ends fully done.
+    // the order before the step, so neither is refused nor ever retried, and each order ends fully done.
     void twoTerminalsFinishStepsOfOneOrder()
     {
         const int orders = 120;

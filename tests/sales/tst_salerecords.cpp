@@ -287,6 +287,7 @@ private slots:
         QTest::newRow("line added") << "add" << 94.0 << 48.0 << 1;
         QTest::newRow("stale stock-out link") << "stale" << 95.0 << 48.0 << 1;
         QTest::newRow("link to another document's line") << "foreign" << 95.0 << 48.0 << 2;
+        QTest::newRow("document line no sale line names") << "unnamed" << 95.0 << 48.0 << 1;
         QTest::newRow("line deleted") << "delete" << 100.0 << 48.0 << 1;
         QTest::newRow("last lines deleted") << "deleteAll" << 100.0 << 50.0 << 0;
     }
@@ -322,6 +323,12 @@ private slots:
             run("DELETE FROM `stock_out_item` WHERE `id` = ?", { flagOf(la) });
             run("UPDATE `inventory` SET `quantity` = `quantity` + 5 WHERE `id` = ?", { a });
             run("UPDATE `sale_item` SET `stock_out_flag` = ? WHERE `id` = ?", { foreign, la });
+        } else if (change == "unnamed") {
+            // A line on the sale's document that took one more, which no sale line names: it gives it back.
+            run("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `quantity`, `inventory_type`) VALUES "
+                "(?, ?, 1, 0)",
+                { doc, a });
+            run("UPDATE `inventory` SET `quantity` = `quantity` - 1 WHERE `id` = ?", { a });
         }
         if (change == "delete") {
             QVERIFY(SaleItemModel::removeLines({ la }));
