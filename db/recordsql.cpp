@@ -153,7 +153,7 @@ bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& 
 {
     if (values.isEmpty())
         return q.exec(sql);
-    // Sent as one text statement with its values quoted by the client library: one round trip, where a
+    // Sent as one text statement with its values formatted by the driver: one round trip, where a
     // prepared statement costs three (prepare, execute, close). A value with no literal is bound.
     const QString text = withLiterals(q.driver(), sql, values);
     if (!text.isEmpty())

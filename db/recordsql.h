@@ -13,8 +13,11 @@
 
 class QSqlQuery;
 
-// The few statement shapes that records and lists run on the default connection. Values are
-// always bound; only ids (integers) and identifiers from code are formatted into statement texts.
+// The few statement shapes that records and lists run on the default connection. Values never reach a
+// statement's text by formatting: each goes in at a ? placeholder, as a literal the toolkit's driver
+// formats (quotes doubled, backslashes escaped) or as a bound value; only ids (integers) and identifiers
+// from code are formatted into statement texts. The driver's literals are safe because every connection
+// pins an SQL mode without NO_BACKSLASH_ESCAPES, under which a backslash escape cannot end a text.
 class RecordSql {
 public:
     enum Result {
@@ -56,7 +59,7 @@ public:
     // A date-time bound as NULL when it is unset.
     static QVariant dateTime(const QDateTime& value);
     // Runs the statement on q's connection with the values in place of its ? placeholders, in order: as
-    // text with each value quoted and escaped by the client library (one round trip), or, for a value
+    // text with each value formatted as a literal by the toolkit's driver (one round trip), or, for a value
     // with no literal form, prepared and bound. Every statement of this class runs so.
     static bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values);
     // The first column of the first row; invalid when the statement fails or yields no row.
