@@ -61,7 +61,7 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
     if (!m_socket->waitForConnected(m_timeout)) {
         const QString reason = m_socket->errorString();
         m_socket.reset();
-        return fail(tr("无法连接传真服务器 %1:%2 (%3)").arg(host).arg(port).arg(reason));
+        return fail(tr("无法连接传真服务器 %1:%2 (%3)").arg(host, QString::number(port), reason));
     }
     Reply reply;
     if (!readReply(&reply))

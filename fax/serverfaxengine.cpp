@@ -79,7 +79,7 @@ void ServerFaxEngine::probe(const FaxEventSink& sink)
         found.class2 = true;
         found.class2Fine = true;
         found.classList = QStringLiteral("server");
-        found.manufacturer = tr("传真服务器 %1:%2").arg(m_settings.host).arg(m_settings.port);
+        found.manufacturer = tr("传真服务器 %1:%2").arg(m_settings.host, QString::number(m_settings.port));
         found.model = modems.join(QStringLiteral("; "));
         found.productCode = QStringLiteral("1");
         found.identifier = m_settings.modem.isEmpty() ? QStringLiteral("any") : chosen;
@@ -280,7 +280,7 @@ void ServerFaxEngine::hangUp()
 
 QString ServerFaxEngine::seenKey(const QString& file) const
 {
-    return QStringLiteral("%1:%2/%3").arg(m_settings.host).arg(m_settings.port).arg(file);
+    return QStringLiteral("%1:%2/%3").arg(m_settings.host, QString::number(m_settings.port), file);
 }
 
 void ServerFaxEngine::loadSeen()
