@@ -5,6 +5,7 @@
 #include "costdetaildlg.h"
 #include "extcostdlg.h"
 #include "floatingdock.h"
+#include "moneydelegate.h"
 #include "orderform.h"
 #include "orderitemfilter.h"
 #include "orderitemmodel.h"
@@ -83,6 +84,7 @@ OrderItemView::OrderItemView(QWidget* parent)
     actionColor->setEnabled(bool(colorDialog()));
 
     setModel(m_model);
+    MoneyDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnHidden(ColId, true);
     setColumnHidden(ColOrderId, true);
