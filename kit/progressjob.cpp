@@ -6,12 +6,13 @@
 #include <QSqlError>
 #include <QThread>
 
-bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work)
+bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work,
+    Qt::WindowModality modality)
 {
     QProgressDialog dialog(label, QString(), 0, 100, parent);
     dialog.setObjectName(QStringLiteral("progressJob"));
     dialog.setWindowTitle(QObject::tr("请稍后..."));
-    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setWindowModality(modality);
     dialog.setMinimumDuration(0);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
