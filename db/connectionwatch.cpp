@@ -51,8 +51,7 @@ void ConnectionWatch::check()
                 config.load();
                 emit connectionLost(
                     tr("与数据库服务器 %1（端口 %2）的连接中断了。程序正在设法恢复连接，恢复之前保存的内容可能会失败。")
-                        .arg(config.ip)
-                        .arg(config.port));
+                        .arg(config.ip, QString::number(config.port)));
             } else {
                 emit connectionAlive();
             }

@@ -435,9 +435,7 @@ bool DbConnection::test()
                     why = tr(
                         "数据库服务器 %1 的端口 %2 在 %3 秒内没有回答：这个端口上的程序可能不是本软件的数据库服务器，"
                         "或者服务器正忙。请核对服务器IP地址和端口。")
-                              .arg(m_config->ip)
-                              .arg(m_config->port)
-                              .arg(TestTimeoutSeconds);
+                              .arg(m_config->ip, QString::number(m_config->port), QString::number(TestTimeoutSeconds));
                 fail(why, db.lastError().text());
             }
             db.close();
@@ -607,8 +605,7 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
             { schemaVersionKey() });
     if (!version.isEmpty() && version.first().toInt() > CurrentSchemaVersion) {
         *why = tr("备份来自较新版本的程序（数据库版本 %1，本程序的是 %2），请先升级本程序再还原。")
-                   .arg(version.first())
-                   .arg(CurrentSchemaVersion);
+                   .arg(version.first(), QString::number(CurrentSchemaVersion));
         return false;
     }
     const QStringList accounts

@@ -213,8 +213,8 @@ bool grantAccount(QSqlQuery& q, const DbConfig& config, QString* error)
             || !runSql(q, QStringLiteral("ALTER USER %1 IDENTIFIED BY ?").arg(account), { config.dbpwd }, error)
             || !runSql(q, QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account), {}, error))
             return false;
-        for (const QString& grant : accountGrants(config.database))
-            if (!runSql(q, grant.arg(account), {}, error))
+        for (const QString& grant : accountGrants(config.database, account))
+            if (!runSql(q, grant, {}, error))
                 return false;
     }
     // Report templates read through an account of their own that can only read the business tables.

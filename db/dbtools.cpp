@@ -20,7 +20,7 @@ bool isPlainDatabaseName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-QStringList accountGrants(const QString& database)
+QStringList accountGrants(const QString& database, const QString& account)
 {
     // The statements of the program itself: reading and writing rows, temporary tables, locks and
     // what a backup reads. Tables are made, altered and dropped (upgrades, restores, new databases)
@@ -33,6 +33,6 @@ QStringList accountGrants(const QString& database)
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
     QStringList out;
     for (const QString& target : { escaped, QStringLiteral("tavek\\_%") })
-        out << QStringLiteral("GRANT %1 ON `%2`.* TO %3").arg(privileges, target, QStringLiteral("%1"));
+        out << QStringLiteral("GRANT %1 ON `%2`.* TO %3").arg(privileges, target, account);
     return out;
 }

@@ -13,5 +13,5 @@ bool isPlainDatabaseName(const QString& name);
 
 // What the program's database account may do: work with the rows of the business database (and of
 // those the new database dialog makes); no schema change, nothing on the server as a whole. Each entry is one GRANT
-// statement for the account written as %1 ('name'@'host').
-QStringList accountGrants(const QString& database);
+// statement for the account (written 'name'@'host').
+QStringList accountGrants(const QString& database, const QString& account);

@@ -259,8 +259,8 @@ void LoginDlg::offerToRemoveServerFolder()
         return;
     XQuestionDlg question(tr("这台电脑已改为使用其他电脑的数据库，本机原来的数据库文件夹不再使用：\n%1（%2 MB）\n\n"
                              "要删除它吗？其中本机原来的数据会一起删除。不删除也可以，以后改回“本机”时会继续使用它。")
-                              .arg(QDir::toNativeSeparators(folder))
-                              .arg((DbServerProcess::serverFolderBytes() + 512 * 1024) / (1024 * 1024)),
+                              .arg(QDir::toNativeSeparators(folder),
+                                  QString::number((DbServerProcess::serverFolderBytes() + 512 * 1024) / (1024 * 1024))),
         this);
     question.setWindowTitle(tr("提示"));
     if (!question.ask())

@@ -73,9 +73,8 @@ void LoginOption::showJoinInfo()
     if (!own)
         return;
     QString text = tr("服务器IP地址：%1\n端口：%2\n数据库：%3\n数据库用户名：%4")
-                       .arg(joinAddresses())
-                       .arg(DbServerProcess::listenPort(m_own.setupPort.value))
-                       .arg(m_own.database, m_own.dbuser);
+                       .arg(joinAddresses(), QString::number(DbServerProcess::listenPort(m_own.setupPort.value)),
+                           m_own.database, m_own.dbuser);
     if (!cbLanServer->isChecked())
         text += QLatin1Char('\n') + tr("请先勾选“允许局域网内其他电脑连接本机数据库”并保存，其他电脑才能连接。");
     lJoinInfo->setText(text);
@@ -84,10 +83,10 @@ void LoginOption::showJoinInfo()
 
 void LoginOption::copyJoinInfo()
 {
-    QGuiApplication::clipboard()->setText(tr("服务器IP地址：%1\n端口：%2\n数据库：%3\n数据库用户名：%4\n数据库密码：%5")
-                                              .arg(joinAddresses())
-                                              .arg(DbServerProcess::listenPort(m_own.setupPort.value))
-                                              .arg(m_own.database, m_own.dbuser, m_own.dbpwd));
+    QGuiApplication::clipboard()->setText(
+        tr("服务器IP地址：%1\n端口：%2\n数据库：%3\n数据库用户名：%4\n数据库密码：%5")
+            .arg(joinAddresses(), QString::number(DbServerProcess::listenPort(m_own.setupPort.value)), m_own.database,
+                m_own.dbuser, m_own.dbpwd));
 }
 
 LoginOption::~LoginOption()
@@ -279,9 +278,8 @@ void LoginOption::showRemoteInfo()
            "数据库填 %3，数据库用户名填 %4，数据库密码填本窗口“其他电脑连接本机数据库时需要填写”"
            "一栏中的密码（可点“复制连接信息”）。\n注意：本机要勾选“允许局域网内其他电脑连接本机数据库”，"
            "并且本软件必须保存开启状态\n\n是否打开帮助“第二台电脑联机”查看详细步骤？")
-            .arg(joinAddresses())
-            .arg(DbServerProcess::listenPort(own.setupPort.value))
-            .arg(own.database, own.dbuser),
+            .arg(joinAddresses(), QString::number(DbServerProcess::listenPort(own.setupPort.value)), own.database,
+                own.dbuser),
         this);
     question.setWindowTitle(tr("友情提示"));
     if (question.ask())

@@ -320,7 +320,8 @@ bool Record::updateRow(const RecordColumns& columns)
     if (!sets.isEmpty()) {
         QSqlQuery q;
         if (!RecordSql::execBound(q,
-                QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = %3").arg(table, sets.join(QLatin1String(", "))).arg(id),
+                QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = %3")
+                    .arg(table, sets.join(QLatin1String(", ")), QString::number(id)),
                 values)) {
             takeStatementError(q.lastError(), "update of");
             return false;

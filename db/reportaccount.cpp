@@ -69,8 +69,9 @@ bool ReportAccount::grant(QSqlQuery& admin, const QString& database, const QStri
                 error)
             || !run(admin, QStringLiteral("ALTER USER %1 IDENTIFIED BY '%2'").arg(account, secret), {}, error)
             || !run(admin,
-                QStringLiteral("ALTER USER %1 WITH MAX_STATEMENT_TIME %2").arg(account).arg(statementSeconds), {},
-                error)
+                QStringLiteral("ALTER USER %1 WITH MAX_STATEMENT_TIME %2")
+                    .arg(account, QString::number(statementSeconds)),
+                {}, error)
             || !run(admin, QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account), {}, error))
             return false;
         for (const QString& table : std::as_const(tables)) {

@@ -23,7 +23,7 @@ DeliveryView::DeliveryView(QWidget* parent)
     setWindowTitle(tr("发货记录"));
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     hideKeyColumns();
-    MoneyDelegate::install(this, { DeliveryModel::ColCost });
+    MoneyDelegate::install(this);
     connect(delAction, &QAction::triggered, this, &DeliveryView::del);
     connect(printAction, &QAction::triggered, this, &XTableView::print);
     connect(excelAction, &QAction::triggered, this, &XTableView::toExcel);

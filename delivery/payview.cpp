@@ -26,9 +26,7 @@ PayView::PayView(QWidget* parent)
     setWindowTitle(tr("付款记录"));
     // The owner selects: the payments dialog one order's payments, the statistics all payments.
     hideKeyColumns();
-    MoneyDelegate::install(this,
-        { PayModel::ColMoneySum, PayModel::ColMoneyCut, PayModel::ColMoneyGet, PayModel::ColPayMoney,
-            PayModel::ColMoneyLeft });
+    MoneyDelegate::install(this);
     connect(delAction, &QAction::triggered, this, &PayView::del);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // A payment changed in place takes its order's money with it; the list and its owner follow

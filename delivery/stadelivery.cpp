@@ -2,6 +2,7 @@
 
 #include "deliverymodel.h"
 #include "money.h"
+#include "numberfield.h"
 
 #include <QCloseEvent>
 
@@ -19,6 +20,7 @@ StaDelivery::~StaDelivery() = default;
 void StaDelivery::showStatistic()
 {
     leMoney->setText(Money::text(DeliveryModel::costTotal(view->tableModel()->filter())));
+    NumberField::fitText(leMoney);
 }
 
 void StaDelivery::save()

@@ -1,6 +1,7 @@
 #include "stapay.h"
 
 #include "money.h"
+#include "numberfield.h"
 #include "paymodel.h"
 
 StaPay::StaPay(QWidget* parent)
@@ -22,4 +23,6 @@ void StaPay::showStatistic()
     leMoneyCut->setText(Money::text(t.moneyCut));
     leMoneyGet->setText(Money::text(t.payMoney));
     leMoneyLeft->setText(Money::text(t.moneyLeft));
+    for (QLineEdit* total : { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft })
+        NumberField::fitText(total);
 }

@@ -8,6 +8,7 @@
 #include "globalparam.h"
 #include "linepricing.h"
 #include "localsetting.h"
+#include "moneydelegate.h"
 #include "numberfield.h"
 #include "orderentrysave.h"
 #include "orderformscript.h"
@@ -105,6 +106,7 @@ OrderForm::OrderForm(QWidget* parent)
     itemModel = new OrderItemModel(static_cast<QObject*>(this));
     itemModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     ui->orderItemView->setModel(itemModel);
+    MoneyDelegate::install(ui->orderItemView);
     ui->orderItemView->setSelectionBehavior(QAbstractItemView::SelectRows);
     outModel = new OutItemModel(static_cast<QObject*>(this));
     outModel->setEditStrategy(QSqlTableModel::OnManualSubmit);

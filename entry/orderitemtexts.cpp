@@ -230,9 +230,8 @@ bool OrderItemModel::createOutItemLabels(int itemId, QStringList* refused)
         if (r->count > OutItemLabelModel::kMaxCopies) {
             if (refused)
                 *refused << trItem("%1 %2 的数量%3超过%4,没有生成标签")
-                                .arg(r->name, r->size)
-                                .arg(r->count)
-                                .arg(OutItemLabelModel::kMaxCopies);
+                                .arg(r->name, r->size, QString::number(r->count),
+                                    QString::number(OutItemLabelModel::kMaxCopies));
             continue;
         }
         // One statement per cutting-list row, whatever its count.

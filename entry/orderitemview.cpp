@@ -4,6 +4,7 @@
 #include "costdetaildlg.h"
 #include "extcostdlg.h"
 #include "floatingdock.h"
+#include "moneydelegate.h"
 #include "orderentrysave.h"
 #include "orderform.h"
 #include "orderitemfilter.h"
@@ -71,6 +72,7 @@ OrderItemView::OrderItemView(QWidget* parent)
     actionColor->setEnabled(bool(colorDialog()));
 
     setModel(m_model);
+    MoneyDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnHidden(ColId, true);
     setColumnHidden(ColOrderId, true);

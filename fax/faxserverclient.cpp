@@ -110,7 +110,7 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
                 : m_socket->state() == QAbstractSocket::UnconnectedState ? m_socket->errorString()
                                                                          : tr("超时");
             m_socket.reset();
-            return fail(tr("无法连接传真服务器 %1:%2 (%3)").arg(host).arg(port).arg(reason));
+            return fail(tr("无法连接传真服务器 %1:%2 (%3)").arg(host, QString::number(port), reason));
         }
     }
     Reply reply;
@@ -261,7 +261,7 @@ bool FaxServerClient::listing(const QString& formatCommand, const QString& folde
     QByteArray bytes;
     if (!readData(
             data.get(), kMaxListingBytes,
-            tr("传真服务器的 %1 列表超过 %2 MB").arg(folder).arg(kMaxListingBytes / (1024 * 1024)),
+            tr("传真服务器的 %1 列表超过 %2 MB").arg(folder, QString::number(kMaxListingBytes / (1024 * 1024))),
             [&](const QByteArray& chunk) {
                 bytes += chunk;
                 return true;

@@ -26,7 +26,7 @@ ServerFaxEngine::~ServerFaxEngine()
 
 QString ServerFaxEngine::serverKey(const QString& host, int port)
 {
-    return QStringLiteral("%1:%2").arg(host).arg(port);
+    return QStringLiteral("%1:%2").arg(host, QString::number(port));
 }
 
 QString ServerFaxEngine::serverKey() const
@@ -92,7 +92,7 @@ void ServerFaxEngine::probe(const FaxEventSink& sink)
         found.class2 = true;
         found.class2Fine = true;
         found.classList = QStringLiteral("server");
-        found.manufacturer = tr("传真服务器 %1:%2").arg(m_settings.host).arg(m_settings.port);
+        found.manufacturer = tr("传真服务器 %1:%2").arg(m_settings.host, QString::number(m_settings.port));
         found.model = modems.join(QStringLiteral("; "));
         found.productCode = QStringLiteral("1");
         found.identifier = m_settings.modem.isEmpty() ? QStringLiteral("any") : chosen;

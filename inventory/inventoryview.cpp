@@ -8,6 +8,7 @@
 #include "inventoryprivilege.h"
 #include "inventorysearchpanel.h"
 #include "localsetting.h"
+#include "moneydelegate.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "stockinform.h"
@@ -47,6 +48,7 @@ InventoryView::InventoryView(QWidget* parent)
     currentWarehouse.clear();
     listModel = new InventoryListModel(this);
     setModel(listModel);
+    MoneyDelegate::install(this);
     listModel->select();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnHidden(IdColumn, true);

@@ -1,6 +1,7 @@
 #include "stainventory.h"
 
 #include "inventorylistmodel.h"
+#include "moneydelegate.h"
 #include "recordsql.h"
 #include "stockinitemmodel.h"
 #include "stockinmodel.h"
@@ -49,6 +50,7 @@ StaInventory::StaInventory(QWidget* parent)
     stockInModel->setReadInPages(true);
     stockOutModel->setReadInPages(true);
     for (QTableView* table : { view, viewExt }) {
+        MoneyDelegate::install(table);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
     }

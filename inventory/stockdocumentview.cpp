@@ -1,5 +1,6 @@
 #include "stockdocumentview.h"
 
+#include "moneydelegate.h"
 #include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "stockdocumentform.h"
@@ -24,6 +25,7 @@ void StockDocumentView::setDocuments(QSqlTableModel* documents, StockDocumentFor
     k = kind;
     // No rows until the panel's day filter: a busy firm has years of documents.
     setModel(list);
+    MoneyDelegate::install(this);
     setColumnHidden(0, true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     newForm->move(newForm->pos());

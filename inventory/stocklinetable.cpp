@@ -18,7 +18,7 @@ double fill(QTreeWidget* table, const QList<StockLineModel*>& lines, int fitColu
     for (const StockLineModel* line : lines) {
         new QTreeWidgetItem(table,
             { line->name, line->spec, line->color, StockText::number(line->length), StockText::number(line->quantity),
-                line->unit, StockText::number(line->price), StockText::money(line->money), line->note });
+                line->unit, StockText::money(line->price), StockText::money(line->money), line->note });
         sum += line->money;
     }
     for (int column = 0; column < fitColumns; ++column)

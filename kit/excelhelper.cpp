@@ -363,7 +363,8 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     if (imported)
         *imported = stored;
     if (failed)
-        return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行").arg(error).arg(stored).arg(total));
+        return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行")
+                        .arg(error, QString::number(stored), QString::number(total)));
     return true;
 }
 

@@ -80,7 +80,21 @@ QString text(double value)
 
 QString money(double value)
 {
-    return QString::number(roundByPrecision(value, MoneyPrecision), 'f', qMax(g_money_precision, 0));
+    const double rounded = roundByPrecision(value, MoneyPrecision);
+    // -0.00 would read as a debt of nothing.
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', qMax(g_money_precision, 0));
+}
+
+void fitText(QLineEdit* field)
+{
+    // What a field adds around its text (frame, margins): its size hint is the width of 17 'x' plus that.
+    const QFontMetrics metrics = field->fontMetrics();
+    const int around = field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+    // and a pixel for the cursor after the last character
+    const int needed = metrics.horizontalAdvance(field->text()) + around + 1;
+    if (field->maximumWidth() < needed)
+        field->setMaximumWidth(needed);
+    field->setMinimumWidth(needed);
 }
 
 QString markStyle()

@@ -20,6 +20,9 @@ double readDouble(const QString& text, bool* ok = nullptr);
 QString text(double value);
 // A money amount as shown and stored: rounded at the money precision, with its fixed decimals.
 QString money(double value);
+// Widens the field, beyond its usual maximum where need be, so that it shows its whole text: a total
+// never loses its leading digits.
+void fitText(QLineEdit* field);
 // Marks every field that is not acceptable (and unmarks the others) with the form's required-input
 // colour; gives the first one the focus and returns it, or nullptr when all are acceptable.
 QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits);

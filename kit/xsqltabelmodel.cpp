@@ -131,10 +131,12 @@ private:
         QSqlField key(QString(), lastKey.metaType());
         key.setValue(lastKey);
         const QString literal = db.driver()->formatValue(key);
+        // Joined, not filled in with arg(): the list's own statement holds its search texts, whose
+        // LIKE patterns ('%1%') a later arg() would fill in.
         return load(loadedUpTo, rows,
-            QStringLiteral("SELECT * FROM (%1) AS `paged` WHERE `paged`.%2 > %3 ORDER BY `paged`.%2 LIMIT %4")
-                .arg(keyed, keyColumn, literal)
-                .arg(rows));
+            QStringLiteral("SELECT * FROM (") + keyed + QStringLiteral(") AS `paged` WHERE `paged`.") + keyColumn
+                + QStringLiteral(" > ") + literal + QStringLiteral(" ORDER BY `paged`.") + keyColumn
+                + QStringLiteral(" LIMIT ") + QString::number(rows));
     }
 
     // The statement of a page found by its keys first: the keys of the page's rows, in the list's

@@ -2,6 +2,8 @@
 
 #include "extcostform.h"
 #include "extcostmodel.h"
+#include "moneydelegate.h"
+#include "numberfield.h"
 #include "orderitemlabelmodel.h"
 #include "ordermodel.h"
 #include "recordsql.h"
@@ -25,6 +27,7 @@ ExtCostDlg::ExtCostDlg(QWidget* parent)
     setupUi(this);
     itemModel->setTable(QStringLiteral("order_item"));
     viewOrderItem->setModel(itemModel);
+    MoneyDelegate::install(viewOrderItem);
     viewOrderItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     viewOrderItem->setSelectionBehavior(QAbstractItemView::SelectRows);
     const QStringList shown = { "name", "code", "spec", "quantity", "price", "money" };
@@ -33,6 +36,7 @@ ExtCostDlg::ExtCostDlg(QWidget* parent)
 
     costModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     viewExt->setModel(costModel);
+    MoneyDelegate::install(viewExt);
     for (const char* hidden : { "id", "order_id", "name" })
         viewExt->setColumnHidden(costModel->fieldIndex(QLatin1String(hidden)), true);
 
@@ -67,9 +71,11 @@ void ExtCostDlg::refreshTotals()
                                 .toDouble();
     const double costs = ExtCostModel::getMoneyByOrder(orderId);
     totalMoney = products + costs;
-    leMoneySum->setText(QString::number(totalMoney, 'g', 6));
-    lePdtMoney->setText(QString::number(products, 'g', 6));
-    leExtCost->setText(QString::number(costs, 'g', 6));
+    leMoneySum->setText(NumberField::money(totalMoney));
+    lePdtMoney->setText(NumberField::money(products));
+    leExtCost->setText(NumberField::money(costs));
+    for (QLineEdit* total : { leMoneySum, lePdtMoney, leExtCost })
+        NumberField::fitText(total);
 }
 
 void ExtCostDlg::add()

@@ -1,6 +1,7 @@
 #include "orderdelegate.h"
 
 #include "localsetting.h"
+#include "moneydelegate.h"
 #include "ordermodel.h"
 
 #include <QCompleter>
@@ -34,7 +35,14 @@ void OrderDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (column != OrderModel::ColPayStatus && column != OrderModel::ColProcessStatus) {
         QStyleOptionViewItem inner = option;
         inner.rect.adjust(0, 0, -1, -1);
-        QItemDelegate::paint(painter, inner, index);
+        if (MoneyDelegate::isMoney(index)) {
+            const QStyleOptionViewItem cell = setOptions(index, inner);
+            drawBackground(painter, cell, index);
+            drawDisplay(painter, cell, cell.rect, MoneyDelegate::text(index.data(Qt::DisplayRole)));
+            drawFocus(painter, cell, cell.rect);
+        } else {
+            QItemDelegate::paint(painter, inner, index);
+        }
         drawBorder(painter, option);
         return;
     }

@@ -536,7 +536,7 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
                 html += cell(j == 0 ? esc(line.code) : blank);
                 html += cell(j == 0 ? esc(line.plainDescription()) : blank);
                 html += cell(esc(r.name));
-                html += cell(esc(tr("%1=%2").arg(r.size).arg(r.count)));
+                html += cell(esc(tr("%1=%2").arg(r.size, QString::number(r.count))));
                 html += cell(num(r.total));
                 html += cell(order->due_date.toString(QStringLiteral("yyyy-MM-dd")));
                 html += cell(esc(r.color + QLatin1Char(' ') + r.note));

@@ -158,8 +158,8 @@ QStandardItemModel* OrderPrintRoad::fillItemModel(const QList<int>& itemIds)
             text(HtmlFill::plain(item.quantity)), text(HtmlFill::money(item.money)), text(QString()), text(QString()),
             text(QString()) };
         for (const OutItemModel* r : item.outItems())
-            row << text(
-                r->size.isEmpty() ? QString::number(r->count) : QStringLiteral("%1(%2)").arg(r->size).arg(r->count));
+            row << text(r->size.isEmpty() ? QString::number(r->count)
+                                          : QStringLiteral("%1(%2)").arg(r->size, QString::number(r->count)));
         m_itemModel->appendRow(row);
     }
     return m_itemModel;

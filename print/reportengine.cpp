@@ -953,8 +953,8 @@ bool ReportEngine::runText(const QString& text)
     for (const ReportFetch::Statement& statement : std::as_const(statements))
         if (fetched.value(statement.name).truncated)
             notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
-                         .arg(HtmlFill::esc(
-                             tr("查询 %1 的结果超过%2行，报表只含前%2行。").arg(statement.name).arg(m_rowLimit)));
+                         .arg(HtmlFill::esc(tr("查询 %1 的结果超过%2行，报表只含前%2行。")
+                                                .arg(statement.name, QString::number(m_rowLimit))));
     output->m_bodyHtml.prepend(notes);
     output->m_layout = p.layout;
     output->m_title = p.title;

@@ -77,9 +77,7 @@ void ReportFetch::work(const QList<Statement>& statements)
                 m_error = tr("报表已停止");
             else if (statement && error.nativeErrorCode() == QLatin1String(timeLimitCode))
                 m_error = tr("第%1行: 查询 %2 超过了%3秒的时限，已停止")
-                              .arg(statement->line)
-                              .arg(statement->name)
-                              .arg(m_timeLimit);
+                              .arg(QString::number(statement->line), statement->name, QString::number(m_timeLimit));
             else if (statement)
                 m_error = tr("第%1行: 查询 %2 出错: %3").arg(statement->line).arg(statement->name, error.text());
             else

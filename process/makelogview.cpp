@@ -1,6 +1,7 @@
 #include "makelogview.h"
 
 #include "makelogmodel.h"
+#include "moneydelegate.h"
 #include "privilegecheck.h"
 #include "processnumber.h"
 #include "processprivileges.h"
@@ -33,11 +34,11 @@ enum Column {
 };
 
 // Cells edited in place: numbers in a line edit holding them in full (a spin box would round them),
-// and every value handed to the view to be written at once.
-class CellDelegate : public QStyledItemDelegate {
+// and every value handed to the view to be written at once. Money shows as money.
+class CellDelegate : public MoneyDelegate {
 public:
     CellDelegate(MakeLogView* view, std::function<void(const QModelIndex&, const QVariant&)> write)
-        : QStyledItemDelegate(view)
+        : MoneyDelegate(view)
         , write(std::move(write))
     {
     }

@@ -1,5 +1,6 @@
 #include "stepdefineview.h"
 
+#include "moneydelegate.h"
 #include "processprivileges.h"
 #include "stepdefineform.h"
 #include "stepdefinemodel.h"
@@ -14,6 +15,7 @@ StepDefineView::StepDefineView(QWidget* parent)
 {
     model = new StepDefineModel(this);
     setModel(model);
+    MoneyDelegate::install(this);
     model->select();
     setColumnHidden(0, true);
     // The workshop screen program adds a due-day column after the five of the definition.

@@ -1,5 +1,7 @@
 #include "stepitemdelegate.h"
 
+#include "moneydelegate.h"
+
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -11,7 +13,14 @@ StepItemDelegate::StepItemDelegate(QObject* parent)
 
 void StepItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QItemDelegate::paint(painter, option, index);
+    if (!MoneyDelegate::isMoney(index)) {
+        QItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QStyleOptionViewItem cell = setOptions(index, option);
+    drawBackground(painter, cell, index);
+    drawDisplay(painter, cell, cell.rect, MoneyDelegate::text(index.data(Qt::DisplayRole)));
+    drawFocus(painter, cell, cell.rect);
 }
 
 QWidget* StepItemDelegate::createEditor(

@@ -2,6 +2,7 @@
 
 #include "customerdlg.h"
 #include "globalparam.h"
+#include "moneydelegate.h"
 #include "numberfield.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -30,6 +31,7 @@ SaleForm::SaleForm(QWidget* parent)
     itemModel = new SaleItemModel(this);
     itemModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     view->setModel(itemModel);
+    MoneyDelegate::install(view);
     for (int column : { SaleItemModel::ColId, SaleItemModel::ColSaleId, SaleItemModel::ColStockOutFlag,
              SaleItemModel::ColInventoryId })
         view->hideColumn(column);

@@ -1,5 +1,6 @@
 #include "saleitemview.h"
 
+#include "moneydelegate.h"
 #include "saleitemmodel.h"
 
 #include <QScrollBar>
@@ -9,6 +10,7 @@ SaleItemView::SaleItemView(QWidget* parent)
 {
     m_model = new SaleItemModel(this);
     setModel(m_model);
+    MoneyDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int column : { SaleItemModel::ColId, SaleItemModel::ColSaleId, SaleItemModel::ColStockOutFlag,

@@ -1,5 +1,6 @@
 #include "saleview.h"
 
+#include "moneydelegate.h"
 #include "retryingtransaction.h"
 #include "saleform.h"
 #include "salemodel.h"
@@ -18,6 +19,7 @@ SaleView::SaleView(QWidget* parent)
 {
     m_model = new SaleModel(this);
     setModel(m_model);
+    MoneyDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // A sale changes only in its editor, which keeps its code, amounts and stock right.
     setEditTriggers(QAbstractItemView::NoEditTriggers);

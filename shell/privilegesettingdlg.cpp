@@ -130,7 +130,8 @@ void PrivilegeSettingDlg::save()
     QString text = tr("保存出错");
     for (const QString& name : names) {
         if (name.size() > MaxPrivilegeNameLength) {
-            text += QLatin1Char('\n') + tr("权限名称“%1”超过%2个字，无法保存。").arg(name).arg(MaxPrivilegeNameLength);
+            text += QLatin1Char('\n')
+                + tr("权限名称“%1”超过%2个字，无法保存。").arg(name, QString::number(MaxPrivilegeNameLength));
             break;
         }
     }

@@ -103,6 +103,59 @@ private slots:
         QCOMPARE(view.listedNames().size(), 4);
     }
 
+    // A keyword found in more rows than the first page holds: scrolling down brings in every one. A
+    // keyword starting with a digit makes the search pattern '%1…%' that a statement filled in with
+    // arg() would take for a place holder.
+    void longSearchScrollsToTheEnd_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("a digit in names") << "1"
+                                          << "name";
+        QTest::newRow("a digit and a floor in addresses") << "2楼"
+                                                          << "address";
+        QTest::newRow("a digit and a letter in codes") << "3A"
+                                                       << "code";
+        QTest::newRow("a placeholder's shape") << "%1"
+                                               << "name";
+    }
+    void longSearchScrollsToTheEnd()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, column);
+        const int matching = 600;
+        // names of letters only, so that only the column under test holds the keyword
+        const auto nameOf = [](int i) {
+            return QStringLiteral("客户") + QChar(u'a' + i / 26 / 26 % 26) + QChar(u'a' + i / 26 % 26)
+                + QChar(u'a' + i % 26);
+        };
+        QStringList rows;
+        for (int i = 0; i < matching + 40; ++i) {
+            const QString value = i < matching ? QStringLiteral("东%1区").arg(keyword) : QStringLiteral("西区");
+            rows << QStringLiteral("(%1, %2)")
+                        .arg(SqlFilter::literal(column == "name" ? nameOf(i) + value : nameOf(i)),
+                            SqlFilter::literal(column == "name" ? QStringLiteral("无") : value));
+        }
+        const QString other = column == "name" ? QStringLiteral("note") : column;
+        QVERIFY(exec(QStringLiteral("INSERT INTO customer (name, `%1`) VALUES ").arg(other) + rows.join(',')));
+
+        CustomerView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.searchByKeywords(keyword);
+        QAbstractItemModel* model = view.model();
+        QVERIFY(model->rowCount() < matching);
+        // as a user drags the scroll bar to the bottom again and again
+        int shown = -1;
+        while (model->rowCount() != shown) {
+            shown = model->rowCount();
+            view.scrollToBottom();
+        }
+        QCOMPARE(model->rowCount(), matching);
+        QVERIFY(model->index(matching - 1, 1).data().toString().startsWith(nameOf(matching - 1)));
+    }
+
     void filterDockKeywordMode()
     {
         CustomerFilter dock;

@@ -330,8 +330,8 @@ private slots:
         QSqlDatabase db = QSqlDatabase::database();
         QVERIFY(run(db, QStringLiteral("DROP USER IF EXISTS 'quarn_ws'@'%'")));
         QVERIFY(run(db, QStringLiteral("CREATE USER 'quarn_ws'@'%' IDENTIFIED BY 'pw'")));
-        for (const QString& grant : accountGrants(TestDb::database()))
-            QVERIFY(run(db, grant.arg(QStringLiteral("'quarn_ws'@'%'"))));
+        for (const QString& grant : accountGrants(TestDb::database(), QStringLiteral("'quarn_ws'@'%'")))
+            QVERIFY(run(db, grant));
         DbConfig c = testConfig(TestDb::database() + QStringLiteral("x"));
         c.dbuser = QStringLiteral("quarn_ws");
         c.dbpwd = QStringLiteral("pw");
@@ -597,8 +597,8 @@ private slots:
         QSqlDatabase db = QSqlDatabase::database();
         QVERIFY(run(db, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(network)));
         QVERIFY(run(db, QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'pw'").arg(network)));
-        for (const QString& grant : accountGrants(live))
-            QVERIFY(run(db, grant.arg(QStringLiteral("'%1'@'%'").arg(network))));
+        for (const QString& grant : accountGrants(live, QStringLiteral("'%1'@'%'").arg(network)))
+            QVERIFY(run(db, grant));
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("hostile.bkz"));
@@ -730,8 +730,8 @@ private slots:
         q.addBindValue(password);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         // The program's own account has exactly these privileges.
-        for (const QString& grant : accountGrants(name))
-            QVERIFY(run(db, grant.arg(QStringLiteral("'quarn_bk'@'%'"))));
+        for (const QString& grant : accountGrants(name, QStringLiteral("'quarn_bk'@'%'")))
+            QVERIFY(run(db, grant));
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("account.sql"));

@@ -3,16 +3,21 @@
 #include "deliverypanel.h"
 #include "deliverytest.h"
 #include "deliveryview.h"
+#include "globalparam.h"
 #include "paydlg.h"
 #include "paymodel.h"
 #include "period.h"
 #include "stadelivery.h"
 #include "stapay.h"
+#include "statisticwindow.h"
 #include "workerdlg.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QSqlTableModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QtTest>
 
@@ -34,9 +39,7 @@ int deliveryCount(int orderId)
 // The text a list shows in a cell, as its delegate paints it.
 QString shownText(const QAbstractItemView* view, int row, int column)
 {
-    const QModelIndex index = view->model()->index(row, column);
-    auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
-    return delegate ? delegate->displayText(index.data(), view->locale()) : QString();
+    return TestSupport::shownText(view, view->model()->index(row, column));
 }
 
 int addPay(int orderId, const QString& code, const QDate& date, double sum, double cut, double paid, double left,
@@ -58,6 +61,8 @@ private slots:
     {
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        // As the program does at start: money at the configured precision (two decimals when unset).
+        reloadGlobalParameters();
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
@@ -396,6 +401,52 @@ private slots:
         dialog.populate(order);
         QCOMPARE(dialog.view->model()->rowCount(), 1);
         QCOMPARE(shownText(dialog.view, 0, PayModel::ColPayMoney), shown);
+    }
+
+    // The payment statistics as the statistics window opens them: a row's order, customer and money can
+    // be read at once beside the totals and the search column, and no total loses its leading digits.
+    void paymentPanelOpensReadable()
+    {
+        const int order = addOrder("大单", 1235389.69);
+        addPay(order, "大单", QDate::currentDate(), 1235389.69, 0, 1234567.49, 822.2);
+        StatisticWindow window;
+        window.show();
+        window.aPay->trigger();
+        StaPay* panel = window.payPanel();
+        QVERIFY(panel && panel->isFloating());
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        PayView* list = panel->view;
+        QCOMPARE(list->model()->rowCount(), 1);
+        const QHeaderView* header = list->horizontalHeader();
+        for (int column : { PayModel::ColOrderCode, PayModel::ColCustomer, PayModel::ColMoneySum, PayModel::ColMoneyCut,
+                 PayModel::ColPayMoney }) {
+            const int left = header->sectionViewportPosition(column);
+            QVERIFY2(left >= 0 && left + header->sectionSize(column) <= list->viewport()->width(),
+                qPrintable(QStringLiteral("column %1 at %2 of a list %3 wide")
+                               .arg(QString::number(column), QString::number(left),
+                                   QString::number(list->viewport()->width()))));
+        }
+
+        const struct {
+            QLineEdit* field;
+            const char* text;
+        } totals[] = { { panel->leMoneySum, "1235389.69" }, { panel->leMoneyCut, "0.00" },
+            { panel->leMoneyGet, "1234567.49" }, { panel->leMoneyLeft, "822.20" } };
+        for (const auto& t : totals) {
+            QCOMPARE(t.field->text(), QString::fromLatin1(t.text));
+            // the room the field's style leaves for text, less the field's own margins on either side
+            QStyleOptionFrame frame;
+            frame.initFrom(t.field);
+            frame.rect = t.field->rect();
+            frame.lineWidth = t.field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, t.field);
+            const QMargins margins = t.field->textMargins();
+            const int room = t.field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, t.field).width()
+                - margins.left() - margins.right() - 2 * 2;
+            const int needed = t.field->fontMetrics().horizontalAdvance(t.field->text());
+            QVERIFY2(room >= needed,
+                qPrintable(QStringLiteral("%1: %2 px for %3 px")
+                               .arg(QLatin1String(t.text), QString::number(room), QString::number(needed))));
+        }
     }
 
     void paymentPanelTotals()

@@ -305,6 +305,11 @@ private slots:
         QTest::newRow("filtered") << QStringLiteral("width % 7 = 0 OR note IS NOT NULL") << QList<int> { 0, -1, 5, 40 }
                                   << false << false;
         QTest::newRow("nothing matches") << QStringLiteral("width < 0") << QList<int> { 0, -1 } << false << false;
+        // the condition's own text looks like the place holders of a statement filled in with arg()
+        QTest::newRow("search patterns") << QStringLiteral("code LIKE '%1%' OR name LIKE '%2%3%'")
+                                         << QList<int> { 0, -1, 10, 300 } << false << false;
+        QTest::newRow("search patterns, keys first") << QStringLiteral("code LIKE '%1%' OR name LIKE '%2%3%'")
+                                                     << QList<int> { 0, -1, 10, 300 } << false << true;
         const QString nested = QStringLiteral(
             "id IN (SELECT id FROM item WHERE width % 5 <> 0 AND id IN (SELECT id FROM item WHERE width % 7 <> 0))");
         QTest::newRow("nested subqueries") << nested << QList<int> { 0, -1, 10, -1 } << false << false;

@@ -55,7 +55,7 @@ private slots:
         {
             ExtCostDlg dlg;
             dlg.setOrderId(orderId);
-            QCOMPARE(dlg.leMoneySum->text(), QString("1100"));
+            QCOMPARE(dlg.leMoneySum->text(), QString("1100.00"));
             QCOMPARE(dlg.getTotalMoney(), 1100.0);
             // A cell edited and closed without OK is dropped.
             QAbstractItemModel* costs = dlg.viewExt->model();
@@ -96,7 +96,7 @@ private slots:
         ExtCostDlg empty;
         empty.setOrderId(orderId + 1000);
         QCOMPARE(empty.getTotalMoney(), 0.0);
-        QCOMPARE(empty.leExtCost->text(), QString("0"));
+        QCOMPARE(empty.leExtCost->text(), QString("0.00"));
     }
 
     void costFromLine_data()

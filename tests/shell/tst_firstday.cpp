@@ -1,4 +1,5 @@
 #include "../entry/orderformdriver.h"
+#include "customerdlg.h"
 #include "customerform.h"
 #include "customermodel.h"
 #include "customermodelfax.h"
@@ -27,6 +28,7 @@
 #include "orderfilter.h"
 #include "orderform.h"
 #include "orderitemmodel.h"
+#include "orderitemview.h"
 #include "orderline.h"
 #include "orderprintroad.h"
 #include "orderview.h"
@@ -74,6 +76,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -709,6 +713,43 @@ private slots:
         window.aRecover->trigger();
         QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("还原成功")));
         QCOMPARE(RowTest::snapshot(dayTables), day);
+    }
+
+    // The firm's customers grow past the first page of the list: a search for a floor finds every one
+    // of them as the user scrolls down. The order's lines in the line list show their money as money.
+    void longListAndMoneyAsShown()
+    {
+        const int upstairs = 400;
+        QStringList customers;
+        for (int i = 0; i < upstairs + 200; ++i)
+            customers << QStringLiteral("('老客户%1%2', '城西%3')")
+                             .arg(QString(QChar(u'a' + i / 26 % 26)), QString(QChar(u'a' + i % 26)),
+                                 i < upstairs ? QStringLiteral("2楼") : QStringLiteral("平房"));
+        QVERIFY(
+            RowTest::exec(QStringLiteral("INSERT INTO `customer` (`name`, `address`) VALUES ") + customers.join(',')));
+        CustomerDlg list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto* found = static_cast<QSqlQueryModel*>(list.view->model());
+        const int address = found->record().indexOf(QStringLiteral("address"));
+        list.leKeywords->setText(QStringLiteral("2楼"));
+        QTRY_VERIFY_WITH_TIMEOUT(found->index(0, address).data().toString() == QStringLiteral("城西2楼"), 30000);
+        int shown = -1;
+        while (found->rowCount() != shown) {
+            shown = found->rowCount();
+            list.view->scrollToBottom();
+        }
+        QCOMPARE(found->rowCount(), upstairs);
+
+        OrderItemView lines;
+        lines.filterByOrder(scalar("SELECT `id` FROM `order`").toInt());
+        QSqlQueryModel* items = lines.itemModel();
+        QCOMPARE(items->rowCount(), 2);
+        QStringList money;
+        for (int row = 0; row < 2; ++row)
+            for (const char* field : { "price", "money" })
+                money << TestSupport::shownText(&lines, items->index(row, items->record().indexOf(field)));
+        QCOMPARE(money, QStringList({ "320.00", "576.00", "450.00", "850.50" }));
     }
 
     // The report printed again from the main window after its window was closed, and after switching to

@@ -4,6 +4,7 @@
 #include "shippedschema.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -20,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyleOptionViewItem>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -557,4 +561,81 @@ QString DialogAnswer::lastText()
     if (!settled())
         QTest::qFail("an expected dialog never came or was answered wrongly", __FILE__, __LINE__);
     return g_shortForm ? g_shortForm->lastText() : QString();
+}
+
+namespace {
+// Keeps the text painted on it and nothing else.
+class TextEngine : public QPaintEngine {
+public:
+    TextEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+    QString text;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+    void drawPath(const QPainterPath&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextDevice : public QPaintDevice {
+public:
+    mutable TextEngine engine;
+
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 4000;
+        case PdmHeight:
+            return 200;
+        case PdmWidthMM:
+            return 1058;
+        case PdmHeightMM:
+            return 53;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+};
+}
+
+QString TestSupport::shownText(const QAbstractItemView* view, const QModelIndex& index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.rect = QRect(0, 0, 3000, 100);
+    option.state |= QStyle::State_Enabled;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.decorationSize = QSize(16, 16);
+    option.textElideMode = Qt::ElideNone;
+    TextDevice device;
+    {
+        QPainter painter(&device);
+        view->itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+    return device.engine.text;
 }

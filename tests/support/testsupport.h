@@ -14,6 +14,8 @@
 #include <functional>
 #include <utility>
 
+class QAbstractItemView;
+class QModelIndex;
 class QProcess;
 
 // The private database of one test program on the test server started by the ctest fixture.
@@ -59,6 +61,9 @@ void storeParameter(const QString& name, const QVariant& value);
 DbConfig testDbConfig();
 // Whether that process still runs; one that ended but was not reaped counts as ended.
 bool alive(qint64 pid);
+// The text a list shows in a cell, as the view's delegate for it paints it (a cell wide enough for
+// all of it): what a user reads, whatever delegate the list has.
+QString shownText(const QAbstractItemView* view, const QModelIndex& index);
 
 // The other workstations of a test with several connections at once: copies of this test program,
 // started at once with `role` set in their environment (their main() runs the workstation instead of
