@@ -309,7 +309,7 @@ private slots:
         QTest::newRow("first column left out")
             << QByteArray("<Row><Cell ss:Index=\"2\"><Data ss:Type=\"Number\">3</Data></Cell>"
                           "<Cell><Data ss:Type=\"Number\">1.5</Data></Cell></Row>\n")
-            << QStringList { "~|3|1.50|~|~" };
+            << QStringList { "~|3|1.5|~|~" };
         QTest::newRow("empty cell marking the last column")
             << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"3\">"
                           "<Data ss:Type=\"Number\">2.25</Data></Cell><Cell ss:Index=\"5\"/></Row>\n")
@@ -358,7 +358,7 @@ private slots:
             }
             shown << cells.join(QLatin1Char('|'));
         }
-        QCOMPARE(shown, QStringList(stored).replaceInStrings(QStringLiteral("1.50"), QStringLiteral("1.5")));
+        QCOMPARE(shown, stored);
     }
 
     void badFilesWriteNothing_data()
