@@ -250,21 +250,9 @@ CustomerImporter::Result CustomerImporter::importFile(
     QString readError;
     std::thread reader([&] {
         std::vector<QStringList> rows;
-        int line = 1;
         bool ok = ExcelHelper::readRows(
             fileName, true,
             [&](const QStringList& cells) {
-                ++line;
-                if (cells.size() > importedColumns.size()) {
-                    qWarning("customer import: a row of %lld cells, the list has %lld columns", qint64(cells.size()),
-                        qint64(importedColumns.size()));
-                    readError
-                        = tr("文件第%1行有%2个单元格，客户名单只有%3列（名称到备注）：文件不是客户名单导出的格式。")
-                              .arg(line)
-                              .arg(cells.size())
-                              .arg(importedColumns.size());
-                    return false;
-                }
                 if (cells.value(0).trimmed().isEmpty()) {
                     ++emptyNames;
                     return true;
@@ -280,7 +268,8 @@ CustomerImporter::Result CustomerImporter::importFile(
             [&](qint64 read, qint64 size) {
                 if (size > 0)
                     percentRead = int(read * 100 / size);
-            });
+            },
+            int(importedColumns.size()));
         if (ok && !rows.empty())
             ok = queue.put(std::move(rows));
         queue.close(ok);

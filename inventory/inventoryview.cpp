@@ -253,9 +253,13 @@ void InventoryView::fromExcel()
     if (fileName.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExcelHelper::importView(this, fileName, true);
+    QString why;
+    const bool ok = ExcelHelper::importView(this, fileName, true, &why);
     QApplication::restoreOverrideCursor();
-    XInfoDlg::information(this, tr("提示"), ok ? tr("导入数据成功") : tr("导入数据失败"));
+    QString text = ok ? tr("导入数据成功") : tr("导入数据失败");
+    if (!ok && !why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    XInfoDlg::information(this, tr("提示"), text);
     LocalSetting::setLastLocation(fileName);
     if (ok)
         refresh();

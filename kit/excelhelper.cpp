@@ -25,6 +25,8 @@
 namespace {
 
 const QString spreadsheetNs = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+// The most columns a worksheet of the spreadsheet programs has.
+constexpr int sheetColumns = 16384;
 
 QString tr(const char* text)
 {
@@ -180,10 +182,38 @@ struct ParsedTable {
     QList<QStringList> rows; // one text per cell, an empty text for a cell left empty
 };
 
+// The writer puts a blank into every empty cell; it stands for no value.
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// A count the file gives in an attribute of the spreadsheet's namespace: absent when the
+// attribute is not there, -1 when it holds no count.
+int countOf(const QXmlStreamReader& xml, QLatin1String name, int absent)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (!attributes.hasAttribute(spreadsheetNs, name))
+        return absent;
+    bool ok = false;
+    const int value = attributes.value(spreadsheetNs, name).toInt(&ok);
+    return ok && value >= 0 ? value : -1;
+}
+
+QString indexText(const QXmlStreamReader& xml)
+{
+    return xml.attributes().value(spreadsheetNs, QLatin1String("Index")).toString();
+}
+
 // Reads every Table of the workbook, handing each row on as it is read; tableStart is called at
-// each Table. Stops early when row returns false.
-bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, const std::function<void()>& tableStart,
-    const std::function<bool(const QStringList&)>& row)
+// each Table. Spreadsheet programs leave empty cells and rows out and give the next one its
+// position (ss:Index), so every cell is handed on at its column, the columns left out as empty
+// texts; a row left out is a blank row and is not handed on. A data row is refused, with refusal
+// naming its row and column, when a cell's position goes back or lies beyond what a sheet can
+// hold, when a cell spans several columns (ss:MergeAcross), or when columns is not negative and a cell
+// beyond that many columns holds a value. Stops early when row returns false or on a refusal.
+bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
+    const std::function<bool(const QStringList&)>& row, QString& refusal)
 {
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Worksheet")) {
@@ -197,6 +227,7 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, const std::funct
             }
             tableStart();
             bool first = true;
+            int rowNumber = 0;
             while (xml.readNextStartElement()) {
                 if (xml.name() != QLatin1String("Row")) {
                     xml.skipCurrentElement();
@@ -204,11 +235,40 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, const std::funct
                 }
                 const bool header = first && firstRowIsHeader;
                 first = false;
+                // Rows count from 1; a row without a position follows the one before.
+                const int rowAt = countOf(xml, QLatin1String("Index"), 0);
+                if (rowAt != 0 && rowAt <= rowNumber) {
+                    refusal = tr("文件第%1行标明的行号(ss:Index=%2)无效或不在前一行之后，无法确定它是第几行，"
+                                 "没有导入任何数据")
+                                  .arg(rowNumber + 1)
+                                  .arg(indexText(xml));
+                    return false;
+                }
+                rowNumber = rowAt > 0 ? rowAt : rowNumber + 1;
                 QStringList cells;
+                int column = 0;
                 while (xml.readNextStartElement()) {
                     if (xml.name() != QLatin1String("Cell")) {
                         xml.skipCurrentElement();
                         continue;
+                    }
+                    const int cellAt = countOf(xml, QLatin1String("Index"), 0);
+                    const int across = countOf(xml, QLatin1String("MergeAcross"), 0);
+                    if (!header && cellAt != 0 && (cellAt <= column || cellAt > sheetColumns)) {
+                        refusal = tr("文件第%1行第%2列标明的列号(ss:Index=%3)无效或不在前一个单元格之后，"
+                                     "无法确定它是第几列，没有导入任何数据")
+                                      .arg(rowNumber)
+                                      .arg(column + 1)
+                                      .arg(indexText(xml));
+                        return false;
+                    }
+                    column = cellAt > column && cellAt <= sheetColumns ? cellAt : column + 1;
+                    if (!header && across != 0) {
+                        refusal = tr("文件第%1行第%2列是跨列合并的单元格，无法确定它的内容属于哪一列，"
+                                     "没有导入任何数据")
+                                      .arg(rowNumber)
+                                      .arg(column);
+                        return false;
                     }
                     QString text;
                     while (xml.readNextStartElement()) {
@@ -217,7 +277,21 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, const std::funct
                         else
                             xml.skipCurrentElement();
                     }
+                    if (columns >= 0 && column > columns) {
+                        if (header || isBlank(text))
+                            continue;
+                        refusal = tr("文件第%1行第%2列有内容，表格只有%3列可以导入，没有导入任何数据")
+                                      .arg(rowNumber)
+                                      .arg(column)
+                                      .arg(columns);
+                        return false;
+                    }
+                    while (cells.size() < column - 1)
+                        cells << QString();
                     cells << text;
+                    // A merged cell (of a header row) covers the columns after it.
+                    if (across > 0)
+                        column += across;
                 }
                 if (!header && !row(cells))
                     return false;
@@ -227,8 +301,9 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, const std::funct
     return true;
 }
 
-// Opens and reads the file; false with the user's message when it cannot be read completely.
-bool readFile(const QString& fileName, bool firstRowIsHeader, const std::function<void()>& tableStart,
+// Opens and reads the file; false with the user's message when it cannot be read completely or
+// its cells cannot be placed in columns columns (see readWorkbook).
+bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
     const std::function<bool(const QStringList&)>& row, bool* stopped, QString* message,
     const std::function<void(qint64, qint64)>& progress = {})
 {
@@ -255,13 +330,19 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, const std::functio
         }
         return row(cells);
     };
+    QString refusal;
     if (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Workbook"))
-            *stopped = !readWorkbook(xml, firstRowIsHeader, tableStart, rowRead);
+            *stopped = !readWorkbook(xml, firstRowIsHeader, columns, tableStart, rowRead, refusal);
         else
             xml.raiseError(tr("Not a Workbook file"));
     }
     file.close();
+    if (!refusal.isEmpty()) {
+        *stopped = false;
+        qWarning("Error: cells of %s not placed: %s", qPrintable(fileName), qPrintable(refusal));
+        return fail(refusal);
+    }
     if (*stopped)
         return false;
     if (xml.hasError()) {
@@ -276,12 +357,6 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, const std::functio
         return fail(tr("无法读取文件 %1").arg(fileName));
     }
     return true;
-}
-
-// The writer puts a blank into every empty cell; it stands for no value.
-bool isBlank(const QString& text)
-{
-    return text.trimmed().isEmpty();
 }
 
 // Stores the rows straight into the model's table, all or none: the model's own row cache counts
@@ -562,10 +637,11 @@ bool ExcelHelper::importView(
     if (!model)
         return fail(tr("没有可导入的表格"));
 
+    const QList<int> columns = visibleColumns(view, model);
     QList<ParsedTable> tables;
     bool stopped = false;
     if (!readFile(
-            fileName, firstRowIsHeader, [&] { tables << ParsedTable(); },
+            fileName, firstRowIsHeader, int(columns.size()), [&] { tables << ParsedTable(); },
             [&](const QStringList& cells) {
                 tables.last().rows << cells;
                 return true;
@@ -573,16 +649,9 @@ bool ExcelHelper::importView(
             &stopped, message))
         return false;
 
-    const QList<int> columns = visibleColumns(view, model);
     int total = 0;
-    for (const ParsedTable& parsed : std::as_const(tables)) {
-        for (const QStringList& cells : parsed.rows) {
-            if (cells.size() > columns.size())
-                return fail(
-                    tr("文件中有%1列，表格只有%2列可以导入，没有导入任何数据").arg(cells.size()).arg(columns.size()));
-        }
+    for (const ParsedTable& parsed : std::as_const(tables))
         total += parsed.rows.size();
-    }
 
     if (auto* table = qobject_cast<QSqlTableModel*>(model))
         return storeRows(table, tables, columns, total, fileName, message, imported);
@@ -610,9 +679,9 @@ bool ExcelHelper::importView(
 
 bool ExcelHelper::readRows(const QString& fileName, bool firstRowIsHeader,
     const std::function<bool(const QStringList& cells)>& row, QString* message,
-    const std::function<void(qint64 read, qint64 size)>& progress)
+    const std::function<void(qint64 read, qint64 size)>& progress, int columns)
 {
     bool stopped = false;
     return readFile(
-        fileName, firstRowIsHeader, [] {}, row, &stopped, message, progress);
+        fileName, firstRowIsHeader, columns, [] {}, row, &stopped, message, progress);
 }

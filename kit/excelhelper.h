@@ -40,20 +40,24 @@ public:
     // format can't hold them); empty when none were.
     static QString droppedNotice(int dropped);
 
-    // Appends the file's rows to the view's model, one cell to each visible column, and submits
-    // them. A file that cannot be read completely, or whose rows have more cells than the view has
-    // visible columns, changes nothing. An SQL table model takes all rows or none. On failure
-    // message (when given) receives a text for the user; imported (when given) receives the
-    // number of rows stored.
+    // Appends the file's rows to the view's model, each cell to the visible column its position in
+    // the file names, and submits them. A file that cannot be read completely, or whose cells
+    // cannot be placed in the view's visible columns (see readRows), changes nothing. An SQL table
+    // model takes all rows or none. On failure message (when given) receives a text for the user;
+    // imported (when given) receives the number of rows stored.
     static bool importView(QTableView* view, const QString& fileName, bool firstRowIsHeader, QString* message = nullptr,
         int* imported = nullptr);
 
     // Reads the file's rows one by one, handing each to row (the first row of each table left out
-    // when firstRowIsHeader), without keeping them. An empty cell is an empty text. Stops when row
-    // returns false. False with a message for the user when the file cannot be read completely;
-    // the rows handed on before the fault must then be dropped by the caller.
-    // progress is told how far into the file the reading is, every few hundred kilobytes.
+    // when firstRowIsHeader), without keeping them. Each cell stands at the column the file places
+    // it in: spreadsheet programs leave empty cells out and give the next cell its column
+    // (ss:Index), and the cells left out are empty texts; rows they leave out are not handed on.
+    // Stops when row returns false. False with a message for the user when the file cannot be read
+    // completely or a data row's cells cannot be placed: a cell spanning several columns, a position
+    // that goes back, or (unless columns is negative) a value beyond that many columns; the message
+    // names the row and column. The rows handed on before the fault must then be dropped by the
+    // caller. progress is told how far into the file the reading is, every few hundred kilobytes.
     static bool readRows(const QString& fileName, bool firstRowIsHeader,
         const std::function<bool(const QStringList& cells)>& row, QString* message = nullptr,
-        const std::function<void(qint64 read, qint64 size)>& progress = {});
+        const std::function<void(qint64 read, qint64 size)>& progress = {}, int columns = -1);
 };

@@ -338,11 +338,14 @@ void PrintForms::fillWorkTags(QString& html)
                         { QStringLiteral("$out-item-count"), QString::number(row->count) },
                         { QStringLiteral("$out-item-note"), esc(row->note) } });
                 for (int copy = 0; copy < qMax(1, row->count); ++copy) {
-                    tags += label;
-                    if (++onPage == perPage) {
+                    // A break only before a label that starts a new sheet: one after the last full sheet
+                    // would feed a blank one.
+                    if (onPage == perPage) {
                         tags += HtmlFill::tagPageBreak();
                         onPage = 0;
                     }
+                    tags += label;
+                    ++onPage;
                 }
             }
         }
@@ -760,7 +763,12 @@ void PrintForms::fillProductTags(QString& html)
         for (const Item& item : items.value(orderId)) {
             if (!keeps(item.id))
                 continue;
-            // One label a product, whatever its quantity.
+            // One label a product, whatever its quantity; a break only before a label that starts a new
+            // sheet.
+            if (onPage == perPage) {
+                tags += HtmlFill::tagPageBreak();
+                onPage = 0;
+            }
             tags += HtmlFill::fill(unit,
                 { { QStringLiteral("$order-code"), esc(order->code) },
                     { QStringLiteral("$customer-name"), esc(order->customer) },
@@ -770,10 +778,7 @@ void PrintForms::fillProductTags(QString& html)
                     { QStringLiteral("$pdt-code-value"), esc(item.code) },
                     { QStringLiteral("$pdt-size"), esc(item.spec) },
                     { QStringLiteral("$delivery-com"), esc(carrier) } });
-            if (++onPage == perPage) {
-                tags += HtmlFill::tagPageBreak();
-                onPage = 0;
-            }
+            ++onPage;
         }
     }
     html = HtmlFill::fill(html, { { QStringLiteral("$tag-units"), tags } });

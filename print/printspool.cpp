@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPageRanges>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -31,10 +32,51 @@ QString PrintSpool::sidesOf(int duplexMode)
     }
 }
 
+namespace {
+// Where the print dialog's printer properties keep the job options they set for the print system (the
+// property key of the toolkit's print engine for it).
+const auto jobOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Options the spooler is given from the printer's own settings; the dialog's copy of them is not passed
+// twice.
+bool setElsewhere(const QString& name)
+{
+    static const QStringList names { QStringLiteral("sides"), QStringLiteral("print-color-mode"),
+        QStringLiteral("collate"), QStringLiteral("copies"), QStringLiteral("page-ranges") };
+    return names.contains(name);
+}
+
+// A value as the spooler's option parser reads it back: in quotes, with backslashes before quotes and
+// backslashes, when it holds blanks or characters the parser treats specially.
+QString optionValue(const QString& value)
+{
+    bool plain = true;
+    for (const QChar c : value) {
+        if (c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('\\')
+            || c == QLatin1Char('{')) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return value;
+    QString quoted = QStringLiteral("'");
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return quoted + QLatin1Char('\'');
+}
+}
+
 PrintSpool::Choices PrintSpool::choicesOf(const QPrinter& printer)
 {
     Choices c;
     c.printer = printer.printerName();
+    c.title = printer.docName();
+    if (QPrintEngine* engine = printer.printEngine())
+        c.options = engine->property(jobOptionsKey).toStringList();
     c.copies = qMax(1, printer.copyCount());
     if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty())
         c.pages = printer.pageRanges().toString();
@@ -49,6 +91,8 @@ QStringList PrintSpool::lpArguments(const Choices& c, const QString& path)
     QStringList args;
     if (!c.printer.isEmpty())
         args << QStringLiteral("-d") << c.printer;
+    if (!c.title.isEmpty())
+        args << QStringLiteral("-t") << c.title;
     args << QStringLiteral("-n") << QString::number(qMax(1, c.copies));
     if (!c.pages.isEmpty())
         args << QStringLiteral("-P") << c.pages;
@@ -58,6 +102,14 @@ QStringList PrintSpool::lpArguments(const Choices& c, const QString& path)
          << QStringLiteral("print-color-mode=") + (c.color ? QStringLiteral("color") : QStringLiteral("monochrome"));
     args << QStringLiteral("-o")
          << QStringLiteral("collate=") + (c.collate ? QStringLiteral("true") : QStringLiteral("false"));
+    for (qsizetype i = 0; i + 1 < c.options.size(); i += 2) {
+        const QString& name = c.options.at(i);
+        const QString& value = c.options.at(i + 1);
+        // An option left empty in the dialog asks for nothing.
+        if (name.isEmpty() || value.isEmpty() || setElsewhere(name))
+            continue;
+        args << QStringLiteral("-o") << name + QLatin1Char('=') + optionValue(value);
+    }
     args << path;
     return args;
 }

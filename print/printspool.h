@@ -18,16 +18,21 @@ bool printsToFile(const QPrinter& printer);
 // What the print dialog chose, as the spooler takes it.
 struct Choices {
     QString printer; // empty: the default queue
+    QString title; // the job's name in the queue (the printer's document name); empty: the spooler's own
     int copies = 1;
     QString pages; // "2-2,4"; empty: every page
     QString sides; // one-sided, two-sided-long-edge, two-sided-short-edge
     bool color = true;
     bool collate = true;
+    // The job options of the dialog's printer properties (billing, priority, banners, pages per sheet
+    // and the like), as name and value one after the other.
+    QStringList options;
 };
 Choices choicesOf(const QPrinter& printer);
 // The spooler's "sides" of a duplex mode.
 QString sidesOf(int duplexMode);
-// The spooler's arguments for a PDF file: queue, copies, pages, sides, colour and collation.
+// The spooler's arguments for a PDF file: queue, title, copies, pages, sides, colour, collation and the
+// dialog's job options.
 QStringList lpArguments(const Choices& choices, const QString& path);
 // Sends a PDF file to the printer's spooler queue as chosen on the printer.
 bool spool(const QPrinter& printer, const QString& path, QString* error);

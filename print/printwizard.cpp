@@ -264,6 +264,8 @@ bool PrintWizard::print(QPrinter* printer)
             error = tr("无法写入文件 %1").arg(file.fileName());
     } else {
         QTemporaryFile job(QDir::tempPath() + QStringLiteral("/quarn_print_XXXXXX.pdf"));
+        // The queue shows the job by this name rather than by the temporary file's.
+        printer->setDocName(jobTitle());
         ok = PrintSpool::writePrivate(job, pdf) && PrintSpool::spool(*printer, job.fileName(), &error);
     }
     QApplication::restoreOverrideCursor();
@@ -298,6 +300,31 @@ QList<int> PrintWizard::ordersOnPages(const QByteArray& pdf, const QPageRanges& 
         if (found.contains(id))
             printed << id;
     return printed;
+}
+
+QString PrintWizard::jobTitle() const
+{
+    const QString name = printName();
+    if (reportType == PrintForms::Sale)
+        return name;
+    const QVariantList ids = RecordSql::distinctIds(forms.orderIds);
+    if (ids.isEmpty())
+        return name;
+    QHash<int, QString> codes;
+    RecordSql::forEachRow(
+        QStringLiteral("SELECT `id`, `code` FROM `order` WHERE `id` IN (%1)").arg(RecordSql::marks(int(ids.size()))),
+        ids, [&](const QSqlQuery& q) { codes.insert(q.value(0).toInt(), q.value(1).toString()); });
+    QString first;
+    for (int id : forms.orderIds) {
+        first = codes.value(id);
+        if (!first.isEmpty())
+            break;
+    }
+    if (first.isEmpty())
+        return name;
+    if (codes.size() == 1)
+        return name + QLatin1Char(' ') + first;
+    return name + QLatin1Char(' ') + tr("%1 等%2个订单").arg(first).arg(codes.size());
 }
 
 void PrintWizard::recordPrinted(const QList<int>& orderIds)

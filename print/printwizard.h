@@ -86,6 +86,9 @@ private:
     // The queued orders shown on the chosen pages of the printout.
     QList<int> ordersOnPages(const QByteArray& pdf, const QPageRanges& ranges) const;
     QPageLayout printerLayout() const;
+    // The job's name in the print queue: the form, and the order it prints ("客户确认单 20261215-9") or the
+    // first of several with their number.
+    QString jobTitle() const;
 
     PrintForms forms;
     FaxHandOver* fax;

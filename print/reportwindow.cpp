@@ -149,6 +149,8 @@ bool ReportWindow::print(QPrinter* printer)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
+    // The print queue shows the job by the report's name.
+    printer->setDocName(ReportStore::baseName(reportFile));
     const bool ok = PrintSpool::printPdf(printer, report.output()->toPdf(), &error);
     QApplication::restoreOverrideCursor();
     if (!ok)

@@ -609,6 +609,74 @@ private slots:
         QCOMPARE(rows.at(2).at(0), QString("杭州五金"));
     }
 
+    // Spreadsheet programs leave empty cells out and give the next cell its column, and rows their
+    // number, with ss:Index; a sheet LibreOffice saved as XML Spreadsheet 2003 puts every value in
+    // its field.
+    void importPlacesCellsAtTheirColumns_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("fields"); // name, code, telephone, fax, address, ... note
+        const QString blank;
+        QTest::newRow("fax left out") << "杭州门窗"
+                                      << QStringList { "杭州门窗", "HZMC", "0571-88001234", blank,
+                                             "杭州市西湖区文三路1号", "王五", "浙江", blank, blank, "顺丰", "李四",
+                                             "13800000001", blank, blank, blank, "0.9", "老客户" };
+        QTest::newRow("row after blank rows")
+            << "宁波五金"
+            << QStringList { "宁波五金", blank, "0574-1234", blank, blank, blank, "浙江", blank, blank, blank, blank,
+                   "13900000002", blank, blank, blank, blank, blank };
+        QTest::newRow("last cells left out")
+            << "温州建材"
+            << QStringList { "温州建材", "WZ", blank, "0577-5555", "温州市", blank, blank, blank, blank, blank, blank,
+                   blank, "a@b.cn", blank, blank, blank, blank };
+    }
+    void importPlacesCellsAtTheirColumns()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, fields);
+        const CustomerImporter::Result result = CustomerImporter::importFile(
+            QStringLiteral(QUARN_SOURCE_DIR "/tests/customers/libreoffice_empty_cells_left_out.xls"));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QSqlQuery q;
+        QVERIFY(q.prepare("SELECT name, code, telephone, fax, address, salesman, region, category, shop, delivery, "
+                          "linkman, phone, email, qq, website, discount, note FROM customer WHERE name = ?"));
+        q.addBindValue(name);
+        QVERIFY(q.exec() && q.next());
+        const QStringList captions { "名称", "助记码", "电话", "传真", "地址", "销售员", "区域", "品牌", "门店",
+            "物流注明", "联系人", "手机", "Email", "QQ", "网址", "折扣", "备注" };
+        for (int c = 0; c < fields.size(); ++c) {
+            const QString stored = q.isNull(c) ? QString() : q.value(c).toString();
+            QVERIFY2(stored == fields.at(c),
+                qPrintable(QString("%1: %2 instead of %3").arg(captions.at(c), stored, fields.at(c))));
+        }
+        QCOMPARE(result.stored, 3);
+        // the blank row, and the row with a note but no name
+        QCOMPARE(result.emptyNames, 2);
+    }
+
+    // Cells that can't be placed in the list's columns: the file is refused, naming the row and
+    // column, and nothing is stored.
+    void unplaceableCellsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("value beyond the last column") << "libreoffice_value_beyond_last_column.xls"
+                                                      << "文件第2行第19列有内容，表格只有17列";
+        QTest::newRow("cell merged across columns") << "libreoffice_merged_cells.xls"
+                                                    << "文件第2行第3列是跨列合并的单元格";
+    }
+    void unplaceableCellsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        const CustomerImporter::Result result
+            = CustomerImporter::importFile(QStringLiteral(QUARN_SOURCE_DIR "/tests/customers/") + file);
+        QVERIFY(!result.ok);
+        QCOMPARE(rowCount("customer"), 0);
+        const QString report = CustomerImporter::report(result);
+        QVERIFY2(report.startsWith("导入客户数据失败\n") && report.contains(why), qPrintable(report));
+    }
+
     // A file that can't be imported stores nothing, and the message says why.
     void badFileWritesNothing_data()
     {
@@ -627,7 +695,7 @@ private slots:
         for (int i = 0; i < 18; ++i)
             wide += "<Cell><Data>" + QByteArray::number(i + 1) + "</Data></Cell>";
         wide += "</Row></Table></Worksheet></Workbook>";
-        QTest::newRow("a column too many") << wide << "文件第2行有18个单元格，客户名单只有17列";
+        QTest::newRow("a column too many") << wide << "文件第2行第18列有内容，表格只有17列";
     }
     void badFileWritesNothing()
     {

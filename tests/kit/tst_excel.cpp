@@ -295,6 +295,72 @@ private slots:
         QVERIFY(!ExcelHelper::exportView(&view, dir.filePath("no/such/dir/x.xls"), true));
     }
 
+    // Cells and rows as spreadsheet programs write them, the empty ones left out and the next one
+    // numbered (ss:Index, counted from 1): each value lands in its own column of a list whose id
+    // column is hidden.
+    void cellsPlacedAtTheirColumns_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("columns left out inside the row")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell>"
+                          "<Cell ss:Index=\"5\"><Data ss:Type=\"String\">K1</Data></Cell></Row>\n")
+            << QStringList { "门|~|~|~|K1" };
+        QTest::newRow("first column left out")
+            << QByteArray("<Row><Cell ss:Index=\"2\"><Data ss:Type=\"Number\">3</Data></Cell>"
+                          "<Cell><Data ss:Type=\"Number\">1.5</Data></Cell></Row>\n")
+            << QStringList { "~|3|1.5|~|~" };
+        QTest::newRow("empty cell marking the last column")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"3\">"
+                          "<Data ss:Type=\"Number\">2.25</Data></Cell><Cell ss:Index=\"5\"/></Row>\n")
+            << QStringList { "门|~|2.25|~|~" };
+        QTest::newRow("blank rows left out")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell></Row>\n"
+                          "<Row ss:Index=\"5\"><Cell><Data ss:Type=\"String\">窗</Data></Cell>"
+                          "<Cell ss:Index=\"4\"><Data ss:Type=\"String\">备注</Data></Cell></Row>\n")
+            << QStringList { "门|~|~|~|~", "窗|~|~|备注|~" };
+        QTest::newRow("value beyond the columns left blank")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"9\">"
+                          "<Data ss:Type=\"String\"> </Data></Cell></Row>\n")
+            << QStringList { "门|~|~|~|~" };
+    }
+    void cellsPlacedAtTheirColumns()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QStringList, stored);
+        const QString path = dir.filePath(QStringLiteral("gaps.xls"));
+        writeFile(path, workbook(rows));
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("copy"));
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        model.select();
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnHidden(0, true);
+        QString message;
+        int imported = -1;
+        QVERIFY2(ExcelHelper::importView(&view, path, true, &message, &imported), qPrintable(message));
+        QCOMPARE(imported, int(stored.size()));
+        QCOMPARE(dump(QStringLiteral("copy"), false), stored);
+
+        // A model of its own takes the same cells at the same columns.
+        QStandardItemModel plain(0, 6);
+        QTableView plainView;
+        plainView.setModel(&plain);
+        plainView.setColumnHidden(0, true);
+        QVERIFY2(ExcelHelper::importView(&plainView, path, true, &message), qPrintable(message));
+        QStringList shown;
+        for (int r = 0; r < plain.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 1; c < plain.columnCount(); ++c) {
+                const QVariant value = plain.index(r, c).data();
+                cells << (value.isValid() ? value.toString() : QStringLiteral("~"));
+            }
+            shown << cells.join(QLatin1Char('|'));
+        }
+        QCOMPARE(shown, stored);
+    }
+
     void badFilesWriteNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -314,7 +380,19 @@ private slots:
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell><Data>门</Data></Cell><Cell><Data>2</Data></Cell>"
                         "<Cell><Data>3</Data></Cell><Cell><Data>x</Data></Cell><Cell><Data>B1</Data></Cell>"
                         "<Cell><Data>extra</Data></Cell></Row>\n")
-            << QStringLiteral("表格只有6列");
+            << QStringLiteral("文件第2行第7列有内容，表格只有6列");
+        QTest::newRow("position beyond the columns")
+            << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"9\"><Data>门</Data></Cell></Row>\n")
+            << QStringLiteral("文件第2行第9列有内容，表格只有6列");
+        QTest::newRow("cell merged across columns")
+            << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:MergeAcross=\"1\"><Data>门</Data></Cell></Row>\n")
+            << QStringLiteral("文件第2行第2列是跨列合并的单元格");
+        QTest::newRow("position going back") << workbook(
+            "<Row><Cell ss:Index=\"3\"><Data>1</Data></Cell><Cell ss:Index=\"2\"><Data>门</Data></Cell>"
+            "</Row>\n") << QStringLiteral("文件第2行第4列标明的列号(ss:Index=2)无效");
+        QTest::newRow("row number going back") << workbook("<Row ss:Index=\"4\"><Cell><Data>1</Data></Cell></Row>\n"
+                                                           "<Row ss:Index=\"3\"><Cell><Data>2</Data></Cell></Row>\n")
+                                               << QStringLiteral("文件第5行标明的行号(ss:Index=3)无效");
     }
     void badFilesWriteNothing()
     {
@@ -360,7 +438,7 @@ private slots:
         // The third row repeats a unique code.
         const QString path = dir.filePath(QStringLiteral("dup.xls"));
         writeFile(path,
-            workbook("<Row><Cell ss:Index=\"2\"><Data>门</Data></Cell><Cell><Data>1</Data></Cell></Row>\n"
+            workbook("<Row><Cell ss:Index=\"1\"><Data>门</Data></Cell><Cell><Data>1</Data></Cell></Row>\n"
                      "<Row><Cell><Data>窗</Data></Cell><Cell><Data>2</Data></Cell></Row>\n"
                      "<Row><Cell><Data>门</Data></Cell><Cell><Data>3</Data></Cell></Row>\n")
                 .replace("<Data>1</Data></Cell>",

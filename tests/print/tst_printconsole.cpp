@@ -16,6 +16,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -81,6 +83,110 @@ void runScript(PrintWizard& console, const QString& script)
     console.view->page()->runJavaScript(
         script, QWebEngineScript::ApplicationWorld, [&](const QVariant&) { loop.quit(); });
     loop.exec();
+}
+
+QVariant askPage(PrintWizard& console, const QString& script)
+{
+    QVariant value;
+    QEventLoop loop;
+    console.view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+        value = v;
+        loop.quit();
+    });
+    loop.exec();
+    return value;
+}
+
+// Each word of a PDF with its place on the page, as poppler reads them.
+struct Word {
+    int page;
+    double left, top, right;
+    QString text;
+};
+QList<Word> pdfWords(const QString& path, double* pageWidth = nullptr)
+{
+    QList<Word> words;
+    const QString html = run("pdftotext", { "-bbox", "-enc", "UTF-8", path, "-" });
+    static const QRegularExpression tag("<page width=\"([\\d.]+)\"|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                        "xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>");
+    int page = 0;
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            if (pageWidth)
+                *pageWidth = m.captured(1).toDouble();
+            continue;
+        }
+        words.append({ page, m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+            m.captured(5).replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&") });
+    }
+    return words;
+}
+
+// Stands in for the print system's engine behind a printer of a print queue: it keeps what is set on the
+// printer, the job options that the print dialog's printer properties give the print system among them.
+class QueueEngine : public QPaintEngine, public QPrintEngine {
+public:
+    QHash<int, QVariant> values;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    Type type() const override { return QPaintEngine::User; }
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { values.insert(key, value); }
+    QVariant property(PrintEnginePropertyKey key) const override
+    {
+        if (key == PPK_QPageLayout && !values.contains(key))
+            return QVariant::fromValue(QPageLayout(
+                QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter));
+        return values.value(key);
+    }
+    bool newPage() override { return true; }
+    bool abort() override { return false; }
+    int metric(QPaintDevice::PaintDeviceMetric) const override { return 1; }
+    QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+};
+
+class QueuePrinter : public QPrinter {
+public:
+    explicit QueuePrinter(QueueEngine* engine) { setEngines(engine, engine); }
+};
+
+// A stand-in for `lp` first on the path, keeping the arguments of its last call one to a line.
+class RecordingLp {
+public:
+    RecordingLp()
+        : path(qgetenv("PATH"))
+    {
+        QFile lp(bin.filePath("lp"));
+        if (lp.open(QIODevice::WriteOnly)) {
+            lp.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(bin.filePath("args")).toUtf8());
+            lp.close();
+            lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    }
+    ~RecordingLp() { qputenv("PATH", path); }
+    QStringList given() const
+    {
+        QFile args(bin.filePath("args"));
+        if (!args.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir bin;
+    QByteArray path;
+};
+
+// A label template as it ships, in place of what an earlier case wrote.
+void restoreShippedDesign(const QString& name)
+{
+    QFile shipped(QStringLiteral(QUARN_SOURCE_DIR "/data/program/design/") + name);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    writeDesign(name, QString::fromUtf8(shipped.readAll()));
 }
 }
 
@@ -236,6 +342,201 @@ private slots:
         QVERIFY(printToFile(console, pdf));
         QCOMPARE(pdfPages(pdf), 2);
         QCOMPARE(scalar(QString("SELECT `work_tag` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(), 1);
+    }
+
+    // Full sheets of labels print without a blank sheet after them, on the shipped templates.
+    void labelSheetsWithoutBlankSheet_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<int>("sheets");
+        // eight product tags and thirty-nine work tags to a sheet
+        QTest::newRow("72 product tags") << int(PrintForms::ProductTag) << 72 << 9;
+        QTest::newRow("75 product tags") << int(PrintForms::ProductTag) << 75 << 10;
+        QTest::newRow("78 work tags") << int(PrintForms::WorkTag) << 78 << 2;
+        QTest::newRow("40 work tags") << int(PrintForms::WorkTag) << 40 << 2;
+    }
+    void labelSheetsWithoutBlankSheet()
+    {
+        QFETCH(int, type);
+        QFETCH(int, labels);
+        QFETCH(int, sheets);
+        for (const char* name : { "work_tag.html", "work_tag_unit.html", "product_tag.html", "product_tag_unit.html" })
+            restoreShippedDesign(name);
+        LocalSetting::setWorkTagBreakRow(13);
+        LocalSetting::setPdtTagBreakRow(4);
+        addCustomer("甲", "1");
+        const int order = addOrder("D1", "甲");
+        if (type == PrintForms::ProductTag) {
+            for (int i = 0; i < labels; ++i)
+                addLine(order, QString("门%1").arg(i));
+        } else {
+            addRow(addLine(order, "门"), "板材", "100", labels);
+        }
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport(type);
+        const QString pdf = out.filePath("sheets.pdf");
+        QVERIFY(printToFile(console, pdf));
+        QCOMPARE(pdfPages(pdf), sheets);
+        const QString last = run(
+            "pdftotext", { "-enc", "UTF-8", "-f", QString::number(sheets), "-l", QString::number(sheets), pdf, "-" });
+        QVERIFY2(last.contains("D1"), qPrintable(last));
+    }
+
+    // The text of every label form keeps off the dashed cut border.
+    void labelTextInsideTheBorder_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("product tags") << int(PrintForms::ProductTag);
+        QTest::newRow("work tags") << int(PrintForms::WorkTag);
+    }
+    void labelTextInsideTheBorder()
+    {
+        QFETCH(int, type);
+        for (const char* name : { "work_tag.html", "work_tag_unit.html", "product_tag.html", "product_tag_unit.html" })
+            restoreShippedDesign(name);
+        addCustomer("杭州门窗有限公司", "1");
+        const int order = addOrder("20261215-9", "杭州门窗有限公司");
+        const int line = addLine(order, "平开门", "PKC-60");
+        addRow(line, "门框", "2100", 2);
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport(type);
+        // The least room, in pixels, between a label's border and its text, on the left and at the top.
+        const double room = askPage(console,
+            "(() => { let least = 1e9; for (const tag of document.querySelectorAll('.tag')) {"
+            " const box = tag.getBoundingClientRect(); const style = getComputedStyle(tag);"
+            " const range = document.createRange(); range.selectNodeContents(tag);"
+            " for (const text of range.getClientRects()) {"
+            "  least = Math.min(least, text.left - box.left - parseFloat(style.borderLeftWidth),"
+            "   text.top - box.top - parseFloat(style.borderTopWidth)); } }"
+            " return least; })()")
+                                .toDouble();
+        QVERIFY2(room >= 3 && room < 1e9, qPrintable(QString::number(room)));
+    }
+
+    // The finance reconciliation lists an order's items as the lines of its columns: each item's lines
+    // stand level across the columns whatever the texts, and the table fits the landscape page.
+    void financeLinesStayLevel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("telephone");
+        QTest::newRow("long product names") << "断桥铝合金隔热平开窗带纱窗加厚型"
+                                            << "0571-88001234";
+        QTest::newRow("several phone numbers") << "门"
+                                               << "0571-88001234 13800000001 13900000002";
+    }
+    void financeLinesStayLevel()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, telephone);
+        addCustomer("杭州门窗有限公司", telephone, QString(), QString(), "杭州市西湖区文三路100号金融大厦");
+        const int order = addOrder("20261215-1", "杭州门窗有限公司", 12345.67, 900, 0, "加急");
+        // Each item's name ends in a word of its own, N0 to N5.
+        for (int i = 0; i < 6; ++i)
+            addDoor(addLine(order, QString("%1 N%2").arg(name).arg(i), QString("PKC-6%1").arg(i), 1000 + i));
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport(PrintForms::MoneyCheckForm);
+        const QString pdf = out.filePath("finance.pdf");
+        QVERIFY(printToFile(console, pdf));
+        QCOMPARE(pdfPages(pdf), 1);
+        double pageWidth = 0;
+        const QList<Word> words = pdfWords(pdf, &pageWidth);
+        const auto find = [&](const QString& text) {
+            for (const Word& w : words)
+                if (w.text == text)
+                    return w;
+            return Word { 0, 0, 0, 0, QString() };
+        };
+        QStringList whole { "20261215-1" };
+        whole << telephone.split(' ');
+        for (const QString& text : whole)
+            QVERIFY2(!find(text).text.isEmpty(), qPrintable(text + " is split"));
+        for (int i = 0; i < 6; ++i) {
+            const Word code = find(QString("PKC-6%1").arg(i));
+            QVERIFY2(!code.text.isEmpty(), qPrintable(QString("PKC-6%1 is split").arg(i)));
+            for (const QString& other : { QString("N%1").arg(i), QString("%1.00").arg(1000 + i) }) {
+                const Word word = find(other);
+                QVERIFY2(!word.text.isEmpty(), qPrintable(other));
+                QVERIFY2(qAbs(code.top - word.top) < 1,
+                    qPrintable(QString("item %1: code at %2, %3 at %4").arg(i).arg(code.top).arg(other).arg(word.top)));
+            }
+        }
+        for (const Word& w : words)
+            QVERIFY2(w.right <= pageWidth, qPrintable(w.text + " beyond the page"));
+        // Copied out of the page the text is the characters printed, no look-alike radicals.
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains("财务对账单"));
+        for (const QChar c : text)
+            QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(text));
+    }
+
+    // The print queue names the job after the form and its orders, and the job options of the print
+    // dialog's printer properties (billing and the rest) reach the spooler beside the dialog's choices.
+    void jobTitleAndOptionsReachTheSpooler_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("passed");
+        QTest::newRow("one order, billing") << QStringList { "20261215-9" } << QStringList { "job-billing", "财务部" }
+                                            << "客户确认单 20261215-9" << QStringList { "job-billing=财务部" };
+        QTest::newRow("billing with blanks and quotes")
+            << QStringList { "20261215-9" } << QStringList { "job-billing", "财务部 O'Neil" } << "客户确认单 20261215-9"
+            << QStringList { "job-billing='财务部 O\\'Neil'" };
+        QTest::newRow("three orders, several options")
+            << QStringList { "20261215-9", "20261215-10", "20261216-1" }
+            << QStringList { "job-billing", "A12", "job-priority", "80", "job-sheets", "standard,none", "number-up",
+                   "2", "job-hold-until", "night" }
+            << "客户确认单 20261215-9 等3个订单"
+            << QStringList { "job-billing=A12", "job-priority=80", "job-sheets=standard,none", "number-up=2",
+                   "job-hold-until=night" };
+        QTest::newRow("billing left empty")
+            << QStringList { "D1" } << QStringList { "job-billing", "", "job-priority", "50" } << "客户确认单 D1"
+            << QStringList { "job-priority=50" };
+        QTest::newRow("sides given once")
+            << QStringList { "D1" } << QStringList { "sides", "two-sided-long-edge", "collate", "true" }
+            << "客户确认单 D1" << QStringList { "sides=one-sided", "collate=false" };
+    }
+    void jobTitleAndOptionsReachTheSpooler()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, options);
+        QFETCH(QString, title);
+        QFETCH(QStringList, passed);
+        RecordingLp lp;
+        addCustomer("甲", "1");
+        QList<int> orders;
+        for (const QString& code : codes) {
+            orders << addOrder(code, "甲");
+            addLine(orders.last(), "木门");
+        }
+        PrintWizard console;
+        console.setOrderIds(orders);
+        console.showReport(PrintForms::OrderConfirmForm);
+        QueueEngine engine;
+        QueuePrinter printer(&engine);
+        printer.setCollateCopies(false);
+        printer.setDuplex(QPrinter::DuplexNone);
+        engine.setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00), options);
+        QVERIFY(console.print(&printer));
+        const QStringList given = lp.given();
+        const qsizetype t = given.indexOf("-t");
+        QVERIFY2(t >= 0 && t + 1 < given.size(), qPrintable(given.join(' ')));
+        QCOMPARE(given.at(t + 1), title);
+        QStringList optionArgs;
+        for (qsizetype i = 0; i + 1 < given.size(); ++i)
+            if (given.at(i) == "-o")
+                optionArgs << given.at(i + 1);
+        for (const QString& option : passed)
+            QVERIFY2(optionArgs.contains(option), qPrintable(optionArgs.join(' ')));
+        for (const char* name : { "sides=", "collate=", "job-billing=" })
+            QVERIFY2(optionArgs.filter(QRegularExpression(QString("^") + name)).size() <= 1,
+                qPrintable(optionArgs.join(' ')));
+        QVERIFY(!optionArgs.contains("job-billing="));
+        QVERIFY(given.last().endsWith(".pdf"));
     }
 
     void previewCountsNothing()

@@ -212,7 +212,7 @@ private slots:
         QTest::addColumn<int>("breakRow");
         QTest::addColumn<int>("labels");
         QTest::addColumn<QString>("expected"); // labels between breaks
-        QTest::newRow("39 labels end with a break") << 0 << 39 << "39|";
+        QTest::newRow("39 labels fill a sheet, no break after it") << 0 << 39 << "39";
         QTest::newRow("40 labels") << 0 << 40 << "39|1";
         QTest::newRow("two rows a page") << 2 << 13 << "6|6|1";
         QTest::newRow("negative: no break") << -1 << 40 << "40";
@@ -474,8 +474,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("pageBreak");
         QTest::addColumn<bool>("group");
-        QTest::newRow("work form, breaks and grouping") << int(PrintForms::WorkForm) << "work_form_grouped.html" << true
-                                                        << true;
+        QTest::newRow("work form, breaks and grouping")
+            << int(PrintForms::WorkForm) << "work_form_grouped.html" << true << true;
         QTest::newRow("work form, plain") << int(PrintForms::WorkForm) << "work_form_plain.html" << false << false;
         QTest::newRow("work tags") << int(PrintForms::WorkTag) << "work_tags.html" << false << false;
     }
@@ -499,9 +499,8 @@ private slots:
         addCustomer("丙", "");
         const int first = addOrder("QN1", "甲&乙 门窗", 0, 0, 0, "加急\n两行");
         const int second = addOrder("QN2", "丙");
-        const QList<QPair<int, const char*>> lineNames {
-            { first, "平开窗" }, { first, "平开窗" }, { first, "推拉门" }, { second, "门<大>" }
-        };
+        const QList<QPair<int, const char*>> lineNames { { first, "平开窗" }, { first, "平开窗" }, { first, "推拉门" },
+            { second, "门<大>" } };
         int n = 0;
         for (const auto& [order, name] : lineNames) {
             ++n;
@@ -720,11 +719,11 @@ private slots:
         QTest::addColumn<int>("products");
         QTest::addColumn<QString>("expected"); // labels between breaks
         QTest::newRow("nine: break after the eighth") << 0 << 9 << "8|1";
-        QTest::newRow("eight end with a break") << 0 << 8 << "8|";
+        QTest::newRow("eight fill a sheet, no break after it") << 0 << 8 << "8";
         QTest::newRow("one row a page") << 1 << 5 << "2|2|1";
         QTest::newRow("negative: no break") << -2 << 9 << "9";
         QTest::newRow("39: four pages and a part") << 0 << 39 << "8|8|8|8|7";
-        QTest::newRow("40: five pages, each closed") << 0 << 40 << "8|8|8|8|8|";
+        QTest::newRow("40: five full sheets, breaks only between them") << 0 << 40 << "8|8|8|8|8";
         QTest::newRow("two rows a page") << 2 << 9 << "4|4|1";
     }
     void productTagsPaging()

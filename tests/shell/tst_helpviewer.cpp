@@ -7,12 +7,17 @@
 #include "testsupport.h"
 #include "version.h"
 
+#include <algorithm>
+
 #include <QFile>
+#include <QFontInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 class TestHelpViewer : public QObject {
@@ -130,6 +135,43 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(part));
         QVERIFY(text.contains("数据库用户名</b>：默认是 <b>" + fresh.dbuser));
         QVERIFY(text.contains("默认是 <b>" + QString::number(DbConfig::preferredPort)));
+    }
+
+    // Every page of the help shows its Chinese text in a Chinese font of the program: the viewer measures
+    // a line by the font the page names, and by a Latin one cut the bottom off every Chinese character.
+    void pagesNameTheChineseFont()
+    {
+        QMap<QString, QString> pages;
+        {
+            QSqlDatabase qch = QSqlDatabase::addDatabase("QSQLITE", "qchpages");
+            qch.setDatabaseName(programDir() + "/doc/manual.qch");
+            QVERIFY(qch.open());
+            QSqlQuery q(qch);
+            QVERIFY(q.exec("SELECT n.Name, d.Data FROM FileNameTable n JOIN FileDataTable d ON d.Id = n.FileId"));
+            while (q.next())
+                if (q.value(0).toString().endsWith(".html"))
+                    pages.insert(q.value(0).toString(), QString::fromUtf8(qUncompress(q.value(1).toByteArray())));
+        }
+        QSqlDatabase::removeDatabase("qchpages");
+        QVERIFY(pages.size() >= 8);
+        for (auto page = pages.constBegin(); page != pages.constEnd(); ++page) {
+            QTextDocument document;
+            document.setHtml(page.value());
+            int chinese = 0;
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const QString text = fragment.text();
+                    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; }))
+                        continue;
+                    ++chinese;
+                    const QString family = QFontInfo(fragment.charFormat().font()).family();
+                    QVERIFY2(family.contains("CJK SC"),
+                        qPrintable(QString("%1: \"%2\" shown in %3").arg(page.key(), text.left(20), family)));
+                }
+            }
+            QVERIFY2(chinese > 0, qPrintable(page.key()));
+        }
     }
 
     void aboutBox()
