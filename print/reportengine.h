@@ -101,6 +101,8 @@ public:
     // Stops the run in progress (called from an event handled while it waits): it fails as stopped.
     void cancel();
     bool hasError() const { return !m_error.isEmpty(); }
+    // Whether the last run failed because it was stopped (not for a fault of its template).
+    bool stopped() const { return m_cancelled && hasError(); }
     QString lastErrorMsg() const { return m_error; }
     // The output of the last successful run, or null.
     const ReportOutput* output() const { return m_output.get(); }

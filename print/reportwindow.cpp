@@ -104,6 +104,11 @@ void ReportWindow::renderReport()
     report.runReport();
     progress.close();
     QApplication::restoreOverrideCursor();
+    if (report.stopped()) {
+        preview->setOutput(nullptr);
+        XInfoDlg::information(this, tr("提示"), tr("报表已停止"));
+        return;
+    }
     if (report.hasError()) {
         preview->setOutput(nullptr);
         XErrorDlg dialog(this);
