@@ -1,6 +1,7 @@
 #include "customerimporter.h"
 
 #include "excelhelper.h"
+#include "transactionguard.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -234,7 +235,8 @@ CustomerImporter::Result CustomerImporter::importFile(
     const QString& fileName, QSqlDatabase db, const std::function<void(int percent)>& progress)
 {
     Result result;
-    if (!db.transaction()) {
+    TransactionGuard guard(db);
+    if (!guard.isActive()) {
         qWarning("customer import: no transaction");
         result.error = tr("无法开始数据库事务：%1").arg(db.lastError().text());
         return result;
@@ -297,12 +299,12 @@ CustomerImporter::Result CustomerImporter::importFile(
     reader.join();
     ok = ok && queue.readCompletely();
     result.emptyNames = emptyNames;
-    if (ok && !db.commit())
+    if (ok && !guard.commit())
         result.error = tr("数据库没有保存这些客户：%1").arg(db.lastError().text());
     else if (!ok && result.error.isEmpty())
         result.error = readError;
     if (!ok || !result.error.isEmpty()) {
-        db.rollback();
+        guard.rollback();
         const QString error = result.error;
         result = Result();
         result.error = error;

@@ -2,6 +2,7 @@
 
 #include "dbconfig.h"
 #include "dbserverprocess.h"
+#include "sessionsettings.h"
 #include "workstationsession.h"
 
 #include <QSqlDatabase>
@@ -81,6 +82,7 @@ bool ConnectionWatch::reconnect()
     db.close();
     if (!db.open())
         return false;
+    SessionSettings::apply(db);
     // The lock that marks this run went with the old connection.
     WorkstationSession::hold();
     return true;

@@ -6,7 +6,10 @@
 #include "dbupgrade.h"
 #include "dumploader.h"
 #include "dumpscript.h"
+#include "ordersummary.h"
 #include "programdir.h"
+#include "recordsql.h"
+#include "sessionsettings.h"
 #include "sqltokenizer.h"
 #include "version.h"
 
@@ -164,7 +167,7 @@ public:
         } else {
             db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + account.socket);
         }
-        m_open = db.open();
+        m_open = db.open() && SessionSettings::apply(db);
         if (!m_open)
             m_error = db.lastError();
     }
@@ -181,27 +184,23 @@ public:
 
     bool isOpen() const { return m_open; }
     QSqlError error() const { return m_error; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     // Runs a statement with bound values; false (error kept) when it fails.
     bool exec(const QString& sql, const QVariantList& values = {})
     {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (q.exec())
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery q(db);
+        if (RecordSql::run(db, q, sql, values))
             return true;
         m_error = q.lastError();
-        qWarning("%s: %s", qPrintable(sql.left(200)), qPrintable(m_error.text()));
         return false;
     }
     QStringList strings(const QString& sql, const QVariantList& values)
     {
         QStringList out;
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery q(db);
+        if (!RecordSql::run(db, q, sql, values)) {
             m_error = q.lastError();
             return out;
         }
@@ -404,8 +403,10 @@ bool DbConnection::connect(const QString& name)
     const bool opened = db.open();
     if (showWait)
         QGuiApplication::restoreOverrideCursor();
-    if (opened)
+    if (opened) {
+        SessionSettings::apply(db);
         return true;
+    }
     const QSqlError error = db.lastError();
     qWarning("database connection failed: %s", qPrintable(error.text()));
     m_nativeError = error.nativeErrorCode();
@@ -863,6 +864,9 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     }
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(previous)));
     dropStaging();
+    // The per-order summary is computed from the restored lines and rows, whatever the backup held of it.
+    if (!admin.exec(QStringLiteral("USE %1").arg(quoted(target))) || !OrderSummary::refreshAll(admin.database()))
+        qWarning("restore: the order summary was not brought up to date: %s", qPrintable(RecordSql::lastError()));
     if (progress)
         progress(100);
     return true;

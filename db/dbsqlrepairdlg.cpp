@@ -1,5 +1,6 @@
 #include "dbsqlrepairdlg.h"
 
+#include "ordersummary.h"
 #include "xinfodlg.h"
 
 #include <QSqlError>
@@ -19,6 +20,10 @@ void DbSqlRepairDlg::repair()
     QSqlQuery query;
     // An empty box never reaches the server.
     if (!statement.trimmed().isEmpty() && query.exec(statement)) {
+        // A statement that changed rows may have changed lines or cutting-list rows behind the saves that
+        // keep the per-order summary: it is computed again from the rows.
+        if (!query.isSelect() && query.numRowsAffected() > 0 && !OrderSummary::refreshAll())
+            qWarning("the order summary was not brought up to date after a repair statement");
         XInfoDlg::information(this, tr("提示"), tr("数据修复成功"));
         pbRepair->setEnabled(false);
         return;

@@ -4,6 +4,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "ordersummary.h"
+#include "recordsql.h"
 #include "shippedschema.h"
 
 #include <QCoreApplication>
@@ -148,11 +149,7 @@ struct Shipped {
 
 bool run(QSqlQuery& query, const QString& statement)
 {
-    if (query.exec(statement))
-        return true;
-    qWarning("schema upgrade: \"%s\" failed: \"%s\"", qPrintable(statement.simplified()),
-        qPrintable(query.lastError().text()));
-    return false;
+    return RecordSql::run(query, statement);
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& table)

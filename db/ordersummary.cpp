@@ -2,7 +2,6 @@
 
 #include "recordsql.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -36,12 +35,10 @@ QString upsertSql(const QString& orderCondition, bool byKeys)
         .arg(orderCondition, OrderSummary::pieceCountSql(QStringLiteral("i.`spec`")), lines, rows);
 }
 
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, const char* what)
+bool run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    if (RecordSql::execBound(q, sql, values))
-        return true;
-    qWarning("order summary: %s: %s", what, qPrintable(q.lastError().text()));
-    return false;
+    QSqlQuery q(db);
+    return RecordSql::run(db, q, sql, values);
 }
 
 } // namespace
@@ -65,22 +62,19 @@ bool OrderSummary::refresh(int orderId, const QSqlDatabase& db)
 {
     if (orderId < 0)
         return true;
-    QSqlQuery q(db);
-    return run(q, upsertSql(QStringLiteral("o.`id` = ?"), true), { orderId, orderId, orderId }, "refresh");
+    return run(db, upsertSql(QStringLiteral("o.`id` = ?"), true), { orderId, orderId, orderId });
 }
 
 bool OrderSummary::remove(int orderId, const QSqlDatabase& db)
 {
-    QSqlQuery q(db);
-    return run(q, QStringLiteral("DELETE FROM `order_summary` WHERE `order_id` = ?"), { orderId }, "remove");
+    return run(db, QStringLiteral("DELETE FROM `order_summary` WHERE `order_id` = ?"), { orderId });
 }
 
 bool OrderSummary::refreshAll(const QSqlDatabase& db)
 {
-    QSqlQuery q(db);
-    return run(q,
+    return run(db,
                QStringLiteral("DELETE s FROM `order_summary` s LEFT JOIN `order` o ON o.`id` = s.`order_id` "
                               "WHERE o.`id` IS NULL"),
-               {}, "drop rows of deleted orders")
-        && run(q, upsertSql(QStringLiteral("1"), false), {}, "refresh all");
+               {})
+        && run(db, upsertSql(QStringLiteral("1"), false), {});
 }

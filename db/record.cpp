@@ -33,6 +33,13 @@ QStringList RecordColumns::names() const
     return out;
 }
 
+void Record::setSaveError(SaveError error)
+{
+    m_saveError = error;
+    if (error == DatabaseError)
+        m_unreachable = RecordSql::lastServerUnreachable();
+}
+
 QString Record::saveErrorText() const
 {
     switch (m_saveError) {
@@ -83,6 +90,12 @@ void Record::restoreRecordState(const State& state)
 void Record::markBusy()
 {
     m_saveError = Busy;
+}
+
+void Record::markUnreachable()
+{
+    m_saveError = DatabaseError;
+    m_unreachable = true;
 }
 
 Record::SaveError Record::whyNoRow()

@@ -121,6 +121,8 @@ public:
     void takeSaveError(const Record& part);
     // The save ran out of tries over locks held by other users.
     void markBusy();
+    // The save failed because the server could not be reached (its transaction could not even begin).
+    void markUnreachable();
     // Why the last statement run through RecordSql found no row: the row is gone (RowMissing) only when
     // the statement itself ran; a lock given up is Busy, any other failure DatabaseError.
     static SaveError whyNoRow();
@@ -150,7 +152,8 @@ protected:
     bool removeRecord();
     // The record becomes new: the next save inserts a row (copying a stored record).
     void forgetStoredRow();
-    void setSaveError(SaveError error) { m_saveError = error; }
+    // A DatabaseError remembers whether the last statement failed for want of the server.
+    void setSaveError(SaveError error);
 
 private:
     bool loadFrom(const QString& sql, const QVariantList& values, bool withId);

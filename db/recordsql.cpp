@@ -23,21 +23,22 @@ bool lastFailed = false;
 bool lastUnreachable = false;
 bool lastLock = false;
 
-bool failed(const QSqlQuery& q, const QString& sql)
+// db: the connection the statement ran on, the program's when none is named.
+bool failed(const QSqlQuery& q, const QString& sql, const QSqlDatabase* db = nullptr)
 {
     lastErrorText = q.lastError().text();
     lastFailed = true;
     lastUnreachable = RecordSql::isUnreachable(q.lastError());
     lastLock = RetryingTransaction::isLockFailure(q.lastError());
-    RetryingTransaction::noteFailure(q.lastError());
+    RetryingTransaction::noteFailure(q.lastError(), db ? *db : QSqlDatabase::database());
     qWarning("statement failed: %s: %s", qPrintable(sql.simplified().left(300)), qPrintable(lastErrorText));
     return false;
 }
 
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
+bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QSqlDatabase* db = nullptr)
 {
     if (!RecordSql::execBound(q, sql, values))
-        return failed(q, sql);
+        return failed(q, sql, db);
     lastFailed = false;
     lastUnreachable = false;
     lastLock = false;
@@ -283,6 +284,26 @@ bool RecordSql::exec(const QString& sql, const QVariantList& values)
 bool RecordSql::run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     return ::run(q, sql, values);
+}
+
+bool RecordSql::run(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    return ::run(q, sql, values, &db);
+}
+
+void RecordSql::noteFailed(const QSqlError& error, const QSqlDatabase& db)
+{
+    lastErrorText = error.text();
+    lastFailed = true;
+    lastUnreachable = isUnreachable(error);
+    lastLock = RetryingTransaction::isLockFailure(error);
+    RetryingTransaction::noteFailure(error, db);
+}
+
+bool RecordSql::exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    return ::run(q, sql, values, &db);
 }
 
 int RecordSql::affected(const QString& sql, const QVariantList& values)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,15 @@ public:
     // Prepares and runs the statement on q with the values bound in order (for callers that walk the rows
     // themselves); a failure is logged and told as every other.
     static bool run(QSqlQuery& q, const QString& sql, const QVariantList& values = QVariantList());
+    // The same on another connection than the program's (a worker thread's, the report account's, an
+    // administrator's, the upgrade's), q made on db: a failure is logged, kept for lastError() and told to
+    // the transaction road of that connection, as every other.
+    static bool run(
+        const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVariantList& values = QVariantList());
+    static bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = QVariantList());
+    // A failure of the connection itself (a transaction that could not begin or commit), told as a
+    // statement's: logged, kept for lastError() and the road.
+    static void noteFailed(const QSqlError& error, const QSqlDatabase& db = QSqlDatabase::database());
     // Runs a changing statement; the number of rows it changed, -1 when it failed.
     static int affected(const QString& sql, const QVariantList& values = QVariantList());
     // First column of every row as the driver gives it.

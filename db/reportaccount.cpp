@@ -1,6 +1,8 @@
 #include "reportaccount.h"
 
 #include "dbtools.h"
+#include "recordsql.h"
+#include "sessionsettings.h"
 
 #include <QCryptographicHash>
 #include <QSqlDatabase>
@@ -14,15 +16,10 @@ const int statementSeconds = 60;
 
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
 {
-    if (q.prepare(sql)) {
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (q.exec())
-            return true;
-    }
+    if (RecordSql::run(q, sql, values))
+        return true;
     if (error)
         *error = q.lastError().text();
-    qWarning("report account: %s: %s", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
     return false;
 }
 }
@@ -104,7 +101,9 @@ bool ReportAccount::connect(const QString& connectionName, const QString& progra
         db.setUserName(userName(programUser));
         db.setPassword(password(programPassword));
         opened = db.open();
-        if (!opened)
+        if (opened)
+            SessionSettings::apply(db);
+        else
             qWarning("report account: %s", qPrintable(db.lastError().text()));
     }
     if (!opened)

@@ -1,9 +1,12 @@
 #include "retryingtransaction.h"
 
 #include "record.h"
+#include "recordsql.h"
+#include "sessionsettings.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
@@ -36,15 +39,15 @@ bool RetryingTransaction::isLockFailure(const QSqlError& error)
     return isDeadlock(code) || isLockTimeout(code);
 }
 
-void RetryingTransaction::noteFailure(const QSqlError& error)
+void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase& db)
 {
     const QString code = error.nativeErrorCode();
     if (isDeadlock(code)) {
         ++t_counts.deadlocks;
-        TransactionGuard::lockLost(true);
+        TransactionGuard::lockLost(true, db);
     } else if (isLockTimeout(code)) {
         ++t_counts.lockTimeouts;
-        TransactionGuard::lockLost(false);
+        TransactionGuard::lockLost(false, db);
     }
 }
 
@@ -68,10 +71,17 @@ bool RetryingTransaction::run(const std::function<bool()>& work, const std::func
     ++t_counts.runs;
     const bool nested = TransactionGuard::inTransaction();
     const int attempts = nested ? 1 : kAttempts;
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
+            const quint32 pause = quint32(attempt * (5 + QRandomGenerator::global()->bounded(20)));
+            // A try that waits out a lock takes the session's lock wait: one that could not end in time is
+            // not begun, and the user hears at once that another user is changing it.
+            if (clock.elapsed() + pause + SessionSettings::kLockWaitSeconds * 1000 > kPatienceMs)
+                break;
             ++t_counts.retries;
-            QThread::msleep(quint32(attempt * (5 + QRandomGenerator::global()->bounded(20))));
+            QThread::msleep(pause);
         }
         const qint64 failuresBefore = lockFailures();
         {
@@ -105,5 +115,8 @@ bool RetryingTransaction::run(const QList<Record*>& records, const std::function
     if (!done && t_lastBusy)
         for (Record* r : records)
             r->markBusy();
+    else if (!done && RecordSql::lastServerUnreachable())
+        for (Record* r : records)
+            r->markUnreachable();
     return done;
 }

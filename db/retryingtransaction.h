@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,9 +15,12 @@ class Record;
 // up waiting for a lock, the try is rolled back, what the records believed before it is put back, and
 // after a short wait (varied, so that two workstations that collided do not meet again) the work runs
 // anew. After the last try the run fails and tells the user another user is changing the same thing.
+// A statement waits a few seconds for a lock (the session setting every connection gets), and no try
+// begins that could end past kPatienceMs after the first began: a window is never held much longer.
 class RetryingTransaction {
 public:
     static constexpr int kAttempts = 8;
+    static constexpr int kPatienceMs = 10000;
 
     // Runs work inside a transaction and commits when it returns true. restore, when given, runs after
     // every failed try, so the next try (or the caller, after the last) starts from what the records
@@ -35,8 +39,8 @@ public:
     // A deadlock victim or a lock wait given up: a try that meets one is worth running again.
     static bool isLockFailure(const QSqlError& error);
     // Every statement that fails is told here (the statement helpers do it), so that a try knows it lost
-    // a lock even when the statement's caller only saw "failed".
-    static void noteFailure(const QSqlError& error);
+    // a lock even when the statement's caller only saw "failed"; db: the connection it ran on.
+    static void noteFailure(const QSqlError& error, const QSqlDatabase& db = QSqlDatabase::database());
 
     // What this thread's runs met since it started: for benchmarks and the log.
     struct Counts {

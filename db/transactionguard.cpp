@@ -1,6 +1,8 @@
 #include "transactionguard.h"
 
+#include "recordsql.h"
 #include "retryingtransaction.h"
+#include "sqltransaction.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -15,6 +17,15 @@ QHash<QString, State>& states()
     static QHash<QString, State> s;
     return s;
 }
+
+// The kit's writes of several rows take this road too, as soon as the db layer is loaded.
+[[maybe_unused]] const bool kitRoad = [] {
+    SqlTransaction::install([](const QSqlDatabase& db, const std::function<bool()>& work) {
+        TransactionGuard guard(db);
+        return guard.isActive() && work() && guard.commit();
+    });
+    return true;
+}();
 }
 
 TransactionGuard::TransactionGuard(const QSqlDatabase& db)
@@ -25,6 +36,7 @@ TransactionGuard::TransactionGuard(const QSqlDatabase& db)
     if (st.depth == 0) {
         if (!m_db.transaction()) {
             qWarning("transaction could not begin: %s", qPrintable(m_db.lastError().text()));
+            RecordSql::noteFailed(m_db.lastError(), m_db);
             return;
         }
         st.doomed = false;
@@ -54,7 +66,7 @@ bool TransactionGuard::commit()
         return false;
     }
     if (!m_db.commit()) {
-        RetryingTransaction::noteFailure(m_db.lastError());
+        RecordSql::noteFailed(m_db.lastError(), m_db);
         qWarning("commit failed: %s", qPrintable(m_db.lastError().text()));
         m_db.rollback();
         return false;

@@ -5,7 +5,7 @@
 #include "orderview.h"
 #include "privilegecheck.h"
 #include "recordsql.h"
-#include "transactionguard.h"
+#include "retryingtransaction.h"
 #include "xinfodlg.h"
 
 #include <QAction>
@@ -79,18 +79,16 @@ void PayDlg::setMoneyCut()
     if (!Money::read(leMoneyCutInput, &cut))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool saved = false;
-    {
-        TransactionGuard guard;
-        saved = RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { m_orderId })
-                    .isValid()
-            && OrderModel::setMoneyCut(m_orderId, cut) && OrderModel::reCalculateMoney(m_orderId) && guard.commit();
-    }
+    // The discount and the money that follows it are stored together, on the transaction road.
+    const bool saved = OrderModel::setMoneyCut(m_orderId, cut);
     showMoney();
     QApplication::restoreOverrideCursor();
     leMoneyCutInput->clear();
     if (!saved)
-        XInfoDlg::information(this, tr("提示"), tr("保存失败:优惠没有保存。"));
+        XInfoDlg::information(this, tr("提示"),
+            RecordSql::lastServerUnreachable()           ? RecordSql::unreachableText()
+                : RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
+                                                         : tr("保存失败:优惠没有保存。"));
 }
 
 void PayDlg::refresh()

@@ -5,6 +5,7 @@
 #include "paramlistmodel.h"
 #include "paramlistpanel.h"
 #include "paymodel.h"
+#include "recordsql.h"
 #include "xinfodlg.h"
 
 PayForm::PayForm(QWidget* parent)
@@ -74,9 +75,11 @@ void PayForm::save()
         accept();
         return;
     }
+    // A server out of reach stored nothing: the user hears that, and what to do, alone.
     XInfoDlg::information(this, tr("错误"),
-        pay.saveError() == Record::RowMissing ? tr("保存付款信息出错！ 这个订单已被其他用户删除。")
-                                              : tr("保存付款信息出错！ ") + pay.saveErrorText());
+        pay.serverUnreachable()                     ? RecordSql::unreachableText()
+            : pay.saveError() == Record::RowMissing ? tr("保存付款信息出错！ 这个订单已被其他用户删除。")
+                                                    : tr("保存付款信息出错！ ") + pay.saveErrorText());
 }
 
 void PayForm::pickValue(QComboBox* combo, int list, QStringList (*values)())

@@ -174,17 +174,18 @@ bool PayModel::remove()
 
 bool PayModel::remove(int payId)
 {
-    TransactionGuard guard;
-    const QVariant orderId = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { payId });
-    if (!orderId.isValid())
-        return false;
-    lockOrder(orderId.toInt());
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM `pay` WHERE `id` = ?"));
-    q.addBindValue(payId);
-    if (!q.exec() || q.numRowsAffected() != 1)
-        return false;
-    return OrderModel::reCalculateMoney(orderId.toInt()) && guard.commit();
+    // On the road: the order is held first, as every payment save holds it, and a lock given up runs again.
+    return RetryingTransaction::run([payId] {
+        const QVariant orderId
+            = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { payId });
+        if (!orderId.isValid())
+            return false;
+        // A payment of an order deleted meanwhile still goes.
+        if (!lockOrder(orderId.toInt()) && RecordSql::lastStatementFailed())
+            return false;
+        return RecordSql::affected(QStringLiteral("DELETE FROM `pay` WHERE `id` = ?"), { payId }) == 1
+            && OrderModel::reCalculateMoney(orderId.toInt());
+    });
 }
 
 double PayModel::sumPayByOrder(int orderId)

@@ -1,6 +1,7 @@
 #include "grouptreeitem.h"
 
 #include "designgrouptable.h"
+#include "retryingtransaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -104,15 +105,10 @@ int GroupTreeItem::descendantCount() const
 
 bool GroupTreeItem::saveToDb(GroupTreeItem* node, int level, int parentRow, int position)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
-        qWarning("design groups: no transaction: %s", qPrintable(db.lastError().text()));
-        return false;
-    }
-    // A failed delete must not leave the new rows beside the old ones.
-    if (!DesignGroupTable::deleteAll() || !insertToDb(node, level, parentRow, position) || !db.commit()) {
+    // A failed delete must not leave the new rows beside the old ones; the tree is written anew on a retry.
+    if (!RetryingTransaction::run(
+            [&] { return DesignGroupTable::deleteAll() && insertToDb(node, level, parentRow, position); })) {
         qWarning("design groups: save rolled back");
-        db.rollback();
         return false;
     }
     return true;

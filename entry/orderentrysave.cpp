@@ -9,12 +9,14 @@
 #include "materialstock.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
+#include "ordersummary.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stepitemmodel.h"
 #include "stockmove.h"
+#include "stockoutitemmodel.h"
 #include "systemparam.h"
-#include "transactionguard.h"
 #include "workstationsession.h"
 
 #include <QCoreApplication>
@@ -229,6 +231,83 @@ bool dropEmptyDocuments(int lineId)
                                           "`stock_out`.`id`)"),
         { lineId, AutoStockOut::processingType() });
 }
+
+constexpr int kNoOrder = -2;
+
+// The order of a stored line (-1 for none), kNoOrder when the statement failed.
+int orderOfLine(int lineId)
+{
+    const QVariant orderId
+        = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { lineId });
+    if (orderId.isValid())
+        return orderId.toInt();
+    return RecordSql::lastStatementFailed() ? kNoOrder : -1;
+}
+
+// One try of a line's save, inside the road's transaction: the order's row first, then the line and
+// its rows, then the stock (the day's stock-out counter before any item).
+bool saveLineOnce(const OrderEntrySave::Line& line, int oldId, QString* error)
+{
+    OrderItemModel* item = line.item;
+    if (!OrderModel::lock(item->order_id))
+        return fail(error, databaseFailure());
+    // A stored line saved again with its rows and rework mark as they were keeps the stock it took: taking
+    // it anew would move leftovers that other lines may have cut from since.
+    const QVariant storedBack = oldId >= 0
+        ? RecordSql::value(QStringLiteral("SELECT `back` FROM `order_item` WHERE `id` = ?"), { oldId })
+        : QVariant();
+    const bool stockChanged
+        = oldId < 0 || line.rowsId != oldId || !line.rowEdits.isEmpty() || (storedBack.toInt() > 0) != (item->back > 0);
+    if (!writeRowEdits(line.rowEdits, line.rowSeen, error))
+        return false;
+    if (!item->save())
+        return fail(error, lineSaveFailure(*item));
+    const int id = item->id;
+    if (line.rowsId != id) {
+        if (oldId >= 0 && !replaceRows(id, line.rowsId))
+            return fail(error, databaseFailure());
+        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `order_item_id` = ? WHERE `order_item_id` = ?"),
+                { id, line.rowsId }))
+            return fail(error, databaseFailure());
+    }
+    // The steps count the rows now stored under the line.
+    if (!StepItemModel::createSteps(item->storedStepSource(), item->workSteps))
+        return fail(error, databaseFailure());
+    if (byPieces() && stockChanged) {
+        QString why;
+        // The new rows of a stored line were planned while the line still held its stock: they are planned
+        // again over the stock it gives back.
+        if (oldId >= 0 && line.rowsId != oldId && item->back <= 0
+            && (!AutoStockOut::releaseOrderItem(id, &why) || !planRows(id)))
+            return fail(error, why.isEmpty() ? databaseFailure() : why);
+        const bool ok = item->back > 0 ? AutoStockOut::releaseOrderItem(id, &why)
+                                       : AutoStockOut::stockOutOrderItem(id, line.handler, &why, oldId < 0);
+        if (!ok)
+            return fail(error, why.isEmpty() ? databaseFailure() : why);
+        // A new line's stock-out keeps no empty document of its own.
+        if (oldId >= 0 && !dropEmptyDocuments(id))
+            return fail(error, databaseFailure());
+    } else if (byPieces()
+        && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "
+                                           "`out_type` = ?"),
+            { item->code, id, AutoStockOut::processingType() })) {
+        return fail(error, databaseFailure());
+    }
+    // A line of a stored order changes the order's money and summary with it.
+    if (item->order_id >= 0
+        && (!OrderModel::reCalculateMoney(item->order_id) || !OrderSummary::refresh(item->order_id)))
+        return fail(error, databaseFailure());
+    return true;
+}
+
+// What a save the road gave up on tells the user: another user held the same rows to the end, or why
+// the last try failed.
+bool refused(QString* error, const QString& why)
+{
+    if (RetryingTransaction::lastRefusedBusy())
+        return fail(error, RetryingTransaction::busyText());
+    return fail(error, why.isEmpty() ? databaseFailure() : why);
+}
 }
 
 namespace OrderEntrySave {
@@ -238,153 +317,166 @@ bool saveLine(const Line& line, QString* error)
     OrderItemModel* item = line.item;
     DoorModel* door = item->door();
     const int oldId = item->id;
-    // A failure after the records' own saves rolls their writes back: they must write them again.
-    const Record::State oldItem = item->recordState();
-    const Record::State oldDoor = door->recordState();
-    const Record::State oldExt = door->doorExt()->recordState();
-    const auto undo = [&](const QString& why) {
-        item->restoreRecordState(oldItem);
-        door->restoreRecordState(oldDoor);
-        door->doorExt()->restoreRecordState(oldExt);
-        return fail(error, why);
-    };
-    TransactionGuard guard;
-    if (!guard.isActive())
-        return undo(databaseFailure());
-    // A stored line saved again with its rows and rework mark as they were keeps the stock it took: taking
-    // it anew would move leftovers that other lines may have cut from since.
-    const QVariant storedBack = oldId >= 0
-        ? RecordSql::value(QStringLiteral("SELECT `back` FROM `order_item` WHERE `id` = ?"), { oldId })
-        : QVariant();
-    const bool stockChanged
-        = oldId < 0 || line.rowsId != oldId || !line.rowEdits.isEmpty() || (storedBack.toInt() > 0) != (item->back > 0);
-    QString refused;
-    if (!writeRowEdits(line.rowEdits, line.rowSeen, &refused))
-        return undo(refused);
-    if (!item->save())
-        return undo(lineSaveFailure(*item));
-    const int id = item->id;
-    if (line.rowsId != id) {
-        if (oldId >= 0 && !replaceRows(id, line.rowsId))
-            return undo(databaseFailure());
-        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `order_item_id` = ? WHERE `order_item_id` = ?"),
-                { id, line.rowsId }))
-            return undo(databaseFailure());
-    }
-    // The steps count the rows now stored under the line.
-    if (!StepItemModel::createSteps(item->storedStepSource(), item->workSteps))
-        return undo(databaseFailure());
-    if (byPieces() && stockChanged) {
-        QString why;
-        // The new rows of a stored line were planned while the line still held its stock: they are planned
-        // again over the stock it gives back.
-        if (oldId >= 0 && line.rowsId != oldId && item->back <= 0
-            && (!AutoStockOut::releaseOrderItem(id, &why) || !planRows(id)))
-            return undo(why.isEmpty() ? databaseFailure() : why);
-        const bool ok = item->back > 0 ? AutoStockOut::releaseOrderItem(id, &why)
-                                       : AutoStockOut::stockOutOrderItem(id, line.handler, &why, oldId < 0);
-        if (!ok)
-            return undo(why.isEmpty() ? databaseFailure() : why);
-        // A new line's stock-out keeps no empty document of its own.
-        if (oldId >= 0 && !dropEmptyDocuments(id))
-            return undo(databaseFailure());
-    } else if (byPieces()
-        && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "
-                                           "`out_type` = ?"),
-            { item->code, id, AutoStockOut::processingType() })) {
-        return undo(databaseFailure());
-    }
-    // A line of a stored order changes the order's money with it.
-    if ((item->order_id >= 0 && !OrderModel::reCalculateMoney(item->order_id)) || !guard.commit())
-        return undo(databaseFailure());
-    return true;
+    QString why;
+    // A try rolled back puts the records back as they were, so the next try writes them again.
+    if (RetryingTransaction::run({ item, door, door->doorExt() }, [&] {
+            why.clear();
+            return saveLineOnce(line, oldId, &why);
+        }))
+        return true;
+    return refused(error, why);
 }
 
 bool saveOrder(const Order& in, QString* error)
 {
     OrderModel* order = in.order;
     const int oldId = order->id;
-    TransactionGuard guard;
-    if (!guard.isActive())
-        return fail(error, databaseFailure());
-    const auto undo = [&](const QString& why) {
-        // The record forgets what the rolled-back save made it believe about the stored row.
-        if (oldId >= 0)
-            order->load(oldId);
-        else
-            order->id = oldId;
-        return fail(error, why);
-    };
-    if (!order->save())
-        return undo(order->saveMessage());
-    const int id = order->id;
-    if (!RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `order_id` = ?, `order_code` = ?, `customer` = ? "
-                                        "WHERE `order_id` = ?"),
-            { id, order->code, order->customer, oldId }))
-        return undo(databaseFailure());
-    if (byPieces()) {
-        if (!RecordSql::exec(
-                QStringLiteral("UPDATE `stock_out` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
-                               "SET s.`order_id` = i.`order_id`, s.`order_code` = ?, s.`product` = i.`code` "
-                               "WHERE i.`order_id` = ? AND s.`out_type` = ?"),
-                { order->code, id, AutoStockOut::processingType() }))
-            return undo(databaseFailure());
-    } else if (byMetres()) {
-        QString why;
-        // A line marked as rework takes nothing: what it took before goes back.
-        for (int lineId :
-            RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? AND `back` > 0"), { id }))
-            if (!AutoStockOut::releaseOrderItem(lineId, &why))
-                return undo(why);
-        if (!AutoStockOut::stockOutOrder(id, in.handler, &why))
-            return undo(why.isEmpty() ? databaseFailure() : why);
-    }
-    // The order's money comes from its stored lines, additional costs and payments, whichever window saved it.
-    if (!StepItemModel::updateOrderInfo(id) || !OrderModel::reCalculateMoney(id) || !guard.commit())
-        return undo(databaseFailure());
-    order->load(id);
+    QString why;
+    const bool saved = RetryingTransaction::run({ order }, [&] {
+        why.clear();
+        // The order's row before its lines, as every save of its lines takes them.
+        if (!OrderModel::lock(oldId))
+            return fail(&why, databaseFailure());
+        if (!order->save())
+            return fail(&why, order->saveMessage());
+        const int id = order->id;
+        if (!RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `order_id` = ?, `order_code` = ?, `customer` = ? "
+                                            "WHERE `order_id` = ?"),
+                { id, order->code, order->customer, oldId }))
+            return fail(&why, databaseFailure());
+        if (byPieces()) {
+            if (!RecordSql::exec(
+                    QStringLiteral("UPDATE `stock_out` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
+                                   "SET s.`order_id` = i.`order_id`, s.`order_code` = ?, s.`product` = i.`code` "
+                                   "WHERE i.`order_id` = ? AND s.`out_type` = ?"),
+                    { order->code, id, AutoStockOut::processingType() }))
+                return fail(&why, databaseFailure());
+        } else if (byMetres()) {
+            QString stockWhy;
+            // A line marked as rework takes nothing: what it took before goes back.
+            const QList<int> rework = RecordSql::ids(
+                QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? AND `back` > 0 ORDER BY `id`"),
+                { id });
+            if (rework.isEmpty() && RecordSql::lastStatementFailed())
+                return fail(&why, databaseFailure());
+            for (int lineId : rework)
+                if (!AutoStockOut::releaseOrderItem(lineId, &stockWhy))
+                    return fail(&why, stockWhy);
+            if (!AutoStockOut::stockOutOrder(id, in.handler, &stockWhy))
+                return fail(&why, stockWhy.isEmpty() ? databaseFailure() : stockWhy);
+        }
+        // The order's money comes from its stored lines, additional costs and payments, whichever window
+        // saved it; its summary from the lines it now holds.
+        if (!StepItemModel::updateOrderInfo(id) || !OrderModel::reCalculateMoney(id) || !OrderSummary::refresh(id))
+            return fail(&why, databaseFailure());
+        return true;
+    });
+    // A rolled-back try left the record as it was before the save.
+    if (!saved)
+        return refused(error, why);
+    order->load(order->id);
     return true;
 }
 
 int copyLine(int lineId, const QString& handler, QString* error)
 {
-    TransactionGuard guard;
-    if (!guard.isActive()) {
-        fail(error, databaseFailure());
-        return -1;
-    }
-    OrderItemModel copy(lineId);
-    // The copy's rows are new rows: the stock-out lines of the source's rows stay the source's.
-    for (OutItemModel* row : copy.outItems())
-        row->stock_flag = -1;
-    copy.id = -1;
-    copy.copyMark = true;
-    const QStringList steps = copy.workSteps;
-    if (!copy.save()) {
-        fail(error, databaseFailure());
-        return -1;
-    }
-    // A plan names the leftover pieces the source's rows were cut from: the copy's pieces are planned
-    // over the stock as it stands now.
-    if (byPieces() && copy.back <= 0 && !planRows(copy.id)) {
-        fail(error, databaseFailure());
-        return -1;
-    }
+    int copyId = -1;
     QString why;
-    // The copy adds to its order's money as a line saved under it does.
-    if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
-        || (byPieces() && copy.back <= 0 && !AutoStockOut::stockOutOrderItem(copy.id, handler, &why, true))
-        || (copy.order_id >= 0 && !OrderModel::reCalculateMoney(copy.order_id)) || !guard.commit()) {
-        fail(error, why.isEmpty() ? databaseFailure() : why);
+    const bool copied = RetryingTransaction::run([&] {
+        why.clear();
+        OrderItemModel copy(lineId);
+        if (!OrderModel::lock(copy.order_id))
+            return fail(&why, databaseFailure());
+        // The copy's rows are new rows: the stock-out lines of the source's rows stay the source's.
+        for (OutItemModel* row : copy.outItems())
+            row->stock_flag = -1;
+        copy.id = -1;
+        copy.copyMark = true;
+        const QStringList steps = copy.workSteps;
+        if (!copy.save())
+            return fail(&why, databaseFailure());
+        // A plan names the leftover pieces the source's rows were cut from: the copy's pieces are planned
+        // over the stock as it stands now.
+        if (byPieces() && copy.back <= 0 && !planRows(copy.id))
+            return fail(&why, databaseFailure());
+        QString stockWhy;
+        // The copy adds to its order's money and summary as a line saved under it does.
+        if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
+            || (byPieces() && copy.back <= 0 && !AutoStockOut::stockOutOrderItem(copy.id, handler, &stockWhy, true))
+            || (copy.order_id >= 0
+                && (!OrderModel::reCalculateMoney(copy.order_id) || !OrderSummary::refresh(copy.order_id))))
+            return fail(&why, stockWhy.isEmpty() ? databaseFailure() : stockWhy);
+        copyId = copy.id;
+        return true;
+    });
+    if (!copied) {
+        refused(error, why);
         return -1;
     }
-    return copy.id;
+    return copyId;
 }
 
 bool removeLine(int lineId, QString* error)
 {
-    OrderItemModel line(lineId);
-    return line.removeWithChildren() || fail(error, databaseFailure());
+    if (RetryingTransaction::run([&] {
+            OrderItemModel line(lineId);
+            return OrderModel::lock(line.order_id) && line.removeWithChildren()
+                && (line.order_id < 0 || OrderModel::reCalculateMoney(line.order_id));
+        }))
+        return true;
+    return refused(error, QString());
+}
+
+bool saveLineFields(OrderItemModel& line, QString* error)
+{
+    if (RetryingTransaction::run({ &line }, [&] {
+            return OrderModel::lock(line.order_id) && line.save()
+                && (line.order_id < 0
+                    || (OrderModel::reCalculateMoney(line.order_id) && OrderSummary::refresh(line.order_id)));
+        }))
+        return true;
+    if (line.saveError() == Record::Conflict || line.saveError() == Record::RowMissing)
+        return fail(error, lineSaveFailure(line));
+    return refused(error, QString());
+}
+
+int addRow(int lineId, QString* error)
+{
+    int rowId = -1;
+    if (RetryingTransaction::run([&] {
+            const int orderId = orderOfLine(lineId);
+            if (orderId == kNoOrder || !OrderModel::lock(orderId))
+                return false;
+            OutItemModel row;
+            row.order_item_id = lineId;
+            if (!row.save() || !OrderSummary::refresh(orderId))
+                return false;
+            rowId = row.id;
+            return true;
+        }))
+        return rowId;
+    refused(error, QString());
+    return -1;
+}
+
+bool removeRow(int rowId, QString* error)
+{
+    if (RetryingTransaction::run([&] {
+            OutItemModel row(rowId);
+            const int orderId = orderOfLine(row.order_item_id);
+            if (orderId == kNoOrder || !OrderModel::lock(orderId))
+                return false;
+            // By pieces the row's lines are linked to it, by metres the row names its one line in its
+            // stock flag: the stock it took goes back with it.
+            if (row.stock_flag > 0 && RecordSql::rowExists(QStringLiteral("stock_out_item"), row.stock_flag)) {
+                StockOutItemModel line(row.stock_flag);
+                if (!line.remove())
+                    return false;
+            }
+            return row.remove() && OrderSummary::refresh(orderId);
+        }))
+        return true;
+    return refused(error, QString());
 }
 
 int newTempId()
@@ -400,21 +492,25 @@ bool removeAbandoned(QString* error)
 {
     for (const QString& session : WorkstationSession::goneRuns()) {
         // One run's leftovers go, with the stock they took, all or nothing.
-        TransactionGuard guard;
-        const QList<int> tempIds = RecordSql::ids(
-            QStringLiteral("SELECT `temp_id` FROM `entry_temp_id` WHERE `session` = ? FOR UPDATE"), { session });
-        for (int tempId : tempIds) {
-            // Lines stored under an order that was never saved, then rows made for a line that was not.
-            for (int lineId :
-                RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { tempId }))
-                if (!OrderItemModel(lineId).removeWithChildren())
-                    return fail(error, databaseFailure());
-            if (!OrderItemModel(tempId).removeWithChildren())
-                return fail(error, databaseFailure());
-        }
-        if (!RecordSql::exec(QStringLiteral("DELETE FROM `entry_temp_id` WHERE `session` = ?"), { session })
-            || !guard.commit())
-            return fail(error, databaseFailure());
+        const bool removed = RetryingTransaction::run([&] {
+            const QList<int> tempIds = RecordSql::ids(
+                QStringLiteral("SELECT `temp_id` FROM `entry_temp_id` WHERE `session` = ? FOR UPDATE"), { session });
+            if (tempIds.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            for (int tempId : tempIds) {
+                // Lines stored under an order that was never saved, then rows made for a line that was not.
+                for (int lineId :
+                    RecordSql::ids(
+                        QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { tempId }))
+                    if (!OrderItemModel(lineId).removeWithChildren())
+                        return false;
+                if (!OrderItemModel(tempId).removeWithChildren())
+                    return false;
+            }
+            return RecordSql::exec(QStringLiteral("DELETE FROM `entry_temp_id` WHERE `session` = ?"), { session });
+        });
+        if (!removed)
+            return refused(error, QString());
     }
     return true;
 }

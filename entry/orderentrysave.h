@@ -47,8 +47,17 @@ bool saveOrder(const Order& order, QString* error);
 // the copy's id, -1 on failure.
 int copyLine(int lineId, const QString& handler, QString* error);
 
-// Removes the line with its steps, the stock it took, its cutting list and door data.
+// Removes the line with its steps, the stock it took, its cutting list and door data; a stored order's
+// money and summary follow the lines that remain.
 bool removeLine(int lineId, QString* error);
+
+// Stores the fields of a listed line as its editor changed them; a stored order's money follows.
+bool saveLineFields(OrderItemModel& line, QString* error);
+
+// The cutting-list window's edits: an empty row added under the line (its id, -1 on failure), and a
+// row removed with the stock it took. The line's stored order's summary follows.
+int addRow(int lineId, QString* error);
+bool removeRow(int rowId, QString* error);
 
 // A temporary id for an unsaved order or line, marked with this run of the program.
 int newTempId();

@@ -2,9 +2,9 @@
 
 #include "inventorydlg.h"
 #include "numberfield.h"
+#include "orderentrysave.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
-#include "transactionguard.h"
 #include "xinfodlg.h"
 
 #include <QDoubleValidator>
@@ -58,12 +58,12 @@ void OrderItemForm::save()
     record->back = cbBack->isChecked() ? 1 : 0;
     record->back_reason = leBackReason->text();
     // The order's money follows its lines in the same transaction.
-    TransactionGuard guard;
-    if (guard.isActive() && record->save() && OrderModel::reCalculateMoney(record->order_id) && guard.commit()) {
+    QString error;
+    if (OrderEntrySave::saveLineFields(*record, &error)) {
         accept();
         return;
     }
-    XInfoDlg::information(this, tr("提示"), tr("保存失败"));
+    XInfoDlg::information(this, tr("提示"), tr("保存失败") + QLatin1Char('\n') + error);
 }
 
 void OrderItemForm::browseInventory()

@@ -5,6 +5,7 @@
 #include "ordersummary.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stepitemmodel.h"
 #include "systemparam.h"
 #include "transactionguard.h"
@@ -485,4 +486,15 @@ QStringList OrderItemModel::getPriceList()
         RecordSql::values(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
         out << QString::number(v.toDouble(), 'g', 6);
     return out;
+}
+
+bool OrderItemModel::replaceOutItemLabels(const QList<int>& itemIds, QStringList* refused)
+{
+    return RetryingTransaction::run([&] {
+        refused->clear();
+        for (int id : itemIds)
+            if (!deleteOutItemLabels(id) || !createOutItemLabels(id, refused))
+                return false;
+        return true;
+    });
 }

@@ -124,6 +124,9 @@ public:
     // count is above OutItemLabelModel::kMaxCopies gets none, and refused says which.
     static bool createOutItemLabels(int itemId, QStringList* refused = nullptr);
     static bool deleteOutItemLabels(int itemId);
+    // Each line's labels made anew, a line's labels replaced as a whole or not at all, in one transaction;
+    // refused: the rows that got no label.
+    static bool replaceOutItemLabels(const QList<int>& itemIds, QStringList* refused);
     // Counts a print-out on each stored line: the count grows while the print name repeats and starts at 1
     // under a new name. The rework mark is left alone.
     static bool recordPrint(const QList<int>& itemIds, const QString& printName);

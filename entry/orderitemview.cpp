@@ -1,17 +1,16 @@
 #include "orderitemview.h"
 
-#include "autostockout.h"
 #include "backreasondlg.h"
 #include "costdetaildlg.h"
 #include "extcostdlg.h"
 #include "floatingdock.h"
+#include "orderentrysave.h"
 #include "orderform.h"
 #include "orderitemfilter.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "privilegecheck.h"
 #include "recordsql.h"
-#include "transactionguard.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -34,17 +33,6 @@ std::function<bool(QWidget*)>& colorDialog()
 {
     static std::function<bool(QWidget*)> run;
     return run;
-}
-
-// Takes a line out as the order entry form does: the stock its cutting list took goes back (with
-// the leftovers its bars left), then the line goes with its steps, rows, door data and labels, and
-// the order's money follows the lines that remain. All of it or nothing.
-bool removeLine(int itemId, int orderId)
-{
-    TransactionGuard guard;
-    OrderItemModel line(itemId);
-    return guard.isActive() && AutoStockOut::releaseOrderItem(itemId) && line.removeWithChildren()
-        && OrderModel::reCalculateMoney(orderId) && guard.commit();
 }
 
 bool ownsOrder(int orderId)
@@ -225,8 +213,11 @@ void OrderItemView::del()
             this, tr("没有权限"), tr("改订单不属于 %1,不能操作").arg(UserModel::currentUser()->username));
         return;
     }
-    if (!removeLine(itemId, orderId)) {
-        XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+    // The stock its cutting list took goes back with the line, and the order's money follows the lines
+    // that remain: all of it or nothing.
+    QString error;
+    if (!OrderEntrySave::removeLine(itemId, &error)) {
+        XInfoDlg::information(this, tr("提示"), tr("删除失败") + QLatin1Char('\n') + error);
         return;
     }
     refresh();
@@ -300,10 +291,8 @@ void OrderItemView::extCost()
     const int orderId = m_model->data(m_model->index(current.row(), ColOrderId)).toInt();
     ExtCostDlg dialog(this);
     dialog.setOrderId(orderId);
+    // Every save of the dialog stored the order's money with its costs.
     dialog.exec();
-    // The order's total and payment state come from the stored lines, costs and payments, not from
-    // what the dialog showed last.
-    OrderModel::reCalculateMoney(orderId);
     refresh();
 }
 

@@ -1,14 +1,12 @@
 #include "outitemview.h"
 
 #include "floatingdock.h"
+#include "orderentrysave.h"
 #include "orderitemmodel.h"
-#include "ordersummary.h"
 #include "outitemfilter.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
-#include "stockoutitemmodel.h"
-#include "transactionguard.h"
 #include "xinfodlg.h"
 
 #include <QAction>
@@ -19,30 +17,6 @@
 
 namespace {
 enum Column { ColId = 0, ColOrderItemId = 1, ColStockFlag = 11 };
-
-// A row of a stored order's line counts in that order's summary.
-bool refreshOrderOfLine(int orderItemId)
-{
-    const QVariant orderId
-        = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { orderItemId });
-    if (!orderId.isValid())
-        return !RecordSql::lastStatementFailed();
-    return OrderSummary::refresh(orderId.toInt());
-}
-
-// A row goes with the stock it took, all or nothing: by pieces its lines are linked to the row, by
-// metres the row names its one line in its stock flag.
-bool removeRow(int id)
-{
-    TransactionGuard guard;
-    OutItemModel row(id);
-    if (row.stock_flag > 0 && RecordSql::rowExists(QStringLiteral("stock_out_item"), row.stock_flag)) {
-        StockOutItemModel line(row.stock_flag);
-        if (!line.remove())
-            return false;
-    }
-    return row.remove() && refreshOrderOfLine(row.order_item_id) && guard.commit();
-}
 }
 
 OutItemView::OutItemView(QWidget* parent)
@@ -191,11 +165,11 @@ void OutItemView::hideEvent(QHideEvent* event)
 
 void OutItemView::addRow()
 {
-    TransactionGuard guard;
-    OutItemModel row;
-    row.order_item_id = m_orderItemId;
-    if (row.save() && refreshOrderOfLine(row.order_item_id) && guard.commit())
+    QString error;
+    if (OrderEntrySave::addRow(m_orderItemId, &error) >= 0)
         refresh();
+    else
+        XInfoDlg::information(this, tr("提示"), error);
 }
 
 void OutItemView::delRow()
@@ -206,8 +180,9 @@ void OutItemView::delRow()
     for (const QModelIndex& index : selectionModel()->selectedRows(ColId))
         ids << index.data().toInt();
     for (int id : std::as_const(ids)) {
-        if (!removeRow(id))
-            XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+        QString error;
+        if (!OrderEntrySave::removeRow(id, &error))
+            XInfoDlg::information(this, tr("提示"), tr("删除失败") + QLatin1Char('\n') + error);
     }
     refresh();
 }

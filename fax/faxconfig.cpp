@@ -79,11 +79,6 @@ bool FaxConfig::save() const
     return file.commit();
 }
 
-QString FaxConfig::serverSeenPath()
-{
-    return programDir() + QStringLiteral("/faxserver-received.txt");
-}
-
 QString FaxConfig::enginePort() const
 {
     static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9]+$"));

@@ -22,8 +22,6 @@ public:
     QString enginePort() const;
 
     bool useServer() const { return engine == QLatin1String("server"); }
-    // Where the received faxes already taken from a fax server are remembered.
-    static QString serverSeenPath();
 
     QString port;
     QString initString;

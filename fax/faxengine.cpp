@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-std::unique_ptr<FaxEngine> FaxEngine::create(const FaxConfig& config)
+std::unique_ptr<FaxEngine> FaxEngine::create(const FaxConfig& config, const std::atomic<bool>* quit)
 {
     if (config.useServer()) {
         ServerFaxEngine::Settings settings;
@@ -18,7 +18,7 @@ std::unique_ptr<FaxEngine> FaxEngine::create(const FaxConfig& config)
         settings.user = config.serverUser;
         settings.password = config.serverPassword;
         settings.modem = config.serverModem;
-        settings.seenFile = FaxConfig::serverSeenPath();
+        settings.quit = quit;
         return std::make_unique<ServerFaxEngine>(settings);
     }
     const QString folder = spoolFolder(config.enginePort());

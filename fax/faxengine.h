@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -26,11 +29,20 @@ struct FaxEngineEvent {
         HangUp = 14,
         CallerId = 15,
         ModemFound = 17,
+        // Of an engine whose faxes wait in a server's queue: a send was queued there as job (the instance then
+        // hangs up, the line is free); a queued job moved on (percent; result 1 done, -1 failed or removed, 0
+        // still on its way, with the server's reason in text); a received fax that can never be fetched (file,
+        // with the reason in text).
+        JobQueued = 20,
+        JobState = 21,
+        Unfetchable = 22,
     };
     int code = Log;
     QString text;
     int result = 0; // Result: 1 = success
-    int percent = 0; // Progress
+    int percent = 0; // Progress, JobState
+    QString job; // JobQueued, JobState: the server's job id
+    QString file; // Ring, Unfetchable: the received fax's name on the server (empty for a modem's own call)
     // Transmission parameters (ITU-T T.32 codes).
     int vr = 0, br = 0, wd = 0, ln = 0, df = 0, ec = 0, st = 0;
     // Capabilities of a found modem.
@@ -61,10 +73,18 @@ public:
     virtual void abortFax() = 0;
     // Ends the open instance and waits for its thread.
     virtual void close() = 0;
+    // An engine with a server queue: follow that job (queued by an earlier instance or start) until it ends,
+    // and the received faxes the office has already filed or refused, which never ring. Others ignore both.
+    virtual void followJob(const QString& job) { Q_UNUSED(job); }
+    virtual void setTaken(const QStringList& files) { Q_UNUSED(files); }
+    // Where the engine's faxes are kept for the office's records: "host:port" of a fax server, empty for a
+    // modem of this workstation.
+    virtual QString serverKey() const { return QString(); }
 
     // The engine the settings choose: the office fax server, or the simulated modem of the port's spool folder
     // when it exists, otherwise no device.
-    static std::unique_ptr<FaxEngine> create(const FaxConfig& config);
+    // Waits for a server end at once when quit says so.
+    static std::unique_ptr<FaxEngine> create(const FaxConfig& config, const std::atomic<bool>* quit = nullptr);
     // The spool folder of a port (empty for an unusable port).
     static QString spoolFolder(const QString& port);
     // Makes what the engine needs to serve the port (the simulated modem's spool folder), so that a port chosen

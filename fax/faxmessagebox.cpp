@@ -4,6 +4,7 @@
 #include "faxfile.h"
 #include "faxthread.h"
 #include "messagemodel.h"
+#include "ringprompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,6 +134,8 @@ void FaxMessageBox::doFaxRing(const QString& caller)
 {
     if (!isVisible())
         return;
+    if (!RingPrompt::claim(m_confirm))
+        return;
     m_confirm->prepareReceive(caller);
     m_confirm->show();
     m_confirm->raise();
@@ -140,6 +143,8 @@ void FaxMessageBox::doFaxRing(const QString& caller)
 
 void FaxMessageBox::doFaxRecv()
 {
+    // The call was taken, here or elsewhere.
+    doCallEnded();
     m_message->setText(tr("正在接收传真..."));
     showMessageCounts(false);
     showReceivingAnimation(true);

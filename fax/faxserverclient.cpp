@@ -5,11 +5,16 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("FaxServerClient", text);
 }
+
+// How long one wait lasts before the caller's wish to give up is asked again.
+constexpr int kWaitSliceMs = 100;
 }
 
 FaxServerClient::FaxServerClient() = default;
@@ -27,9 +32,14 @@ bool FaxServerClient::fail(const QString& text)
 
 bool FaxServerClient::safeArgument(const QString& text)
 {
-    // A line break or control character would start a command of its own on the server.
     static const QRegularExpression unsafe(QStringLiteral("[\\x00-\\x1f\\x7f]"));
     return !text.contains(unsafe);
+}
+
+bool FaxServerClient::fetchableName(const QString& file)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,127}$"));
+    return plainName.match(file).hasMatch();
 }
 
 bool FaxServerClient::isConnected() const
@@ -40,31 +50,71 @@ bool FaxServerClient::isConnected() const
 void FaxServerClient::disconnect()
 {
     if (isConnected()) {
+        // A goodbye, not waited for long: the server may be the reason the client leaves.
         m_socket->write("QUIT\r\n");
-        m_socket->waitForBytesWritten(1000);
-        m_socket->disconnectFromHost();
-        if (m_socket->state() != QAbstractSocket::UnconnectedState)
-            m_socket->waitForDisconnected(1000);
+        m_socket->waitForBytesWritten(cancelled() ? 0 : 200);
+        m_socket->abort();
     }
     m_socket.reset();
+}
+
+bool FaxServerClient::waitRead(QTcpSocket* socket, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        if (cancelled())
+            return fail(tr("已停止与传真服务器的通信"));
+        if (deadline.hasExpired())
+            return fail(tr("传真服务器没有在 %1 秒内应答").arg(m_timeout / 1000.0));
+        const int slice = int(std::min<qint64>(kWaitSliceMs, std::max<qint64>(1, deadline.remainingTime())));
+        if (socket->waitForReadyRead(slice))
+            return true;
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return fail(tr("传真服务器断开了连接"));
+    }
+}
+
+bool FaxServerClient::waitWritten(QTcpSocket* socket, const QDeadlineTimer& deadline)
+{
+    while (socket->bytesToWrite() > 0) {
+        if (cancelled())
+            return fail(tr("已停止与传真服务器的通信"));
+        if (deadline.hasExpired())
+            return fail(tr("传真服务器没有在 %1 秒内接收数据").arg(m_timeout / 1000.0));
+        const int slice = int(std::min<qint64>(kWaitSliceMs, std::max<qint64>(1, deadline.remainingTime())));
+        if (!socket->waitForBytesWritten(slice) && socket->state() != QAbstractSocket::ConnectedState)
+            return fail(tr("传真服务器断开了连接"));
+    }
+    return true;
 }
 
 bool FaxServerClient::connectTo(const QString& host, int port, const QString& user, const QString& password)
 {
     disconnect();
     m_error.clear();
-    if (host.isEmpty() || user.isEmpty() || !safeArgument(host) || !safeArgument(user) || !safeArgument(password))
-        return fail(tr("传真服务器的地址或用户名无效"));
+    if (host.isEmpty() || !safeArgument(host))
+        return fail(tr("传真服务器的地址无效"));
+    if (user.isEmpty() || !safeArgument(user))
+        return fail(tr("传真服务器的用户名无效"));
+    if (!safeArgument(password))
+        return fail(tr("传真服务器的密码含有换行或控制字符"));
     m_host = host;
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->connectToHost(host, quint16(port));
-    if (!m_socket->waitForConnected(m_timeout)) {
-        const QString reason = m_socket->errorString();
-        m_socket.reset();
-        return fail(tr("无法连接传真服务器 %1:%2 (%3)").arg(host).arg(port).arg(reason));
+    const QDeadlineTimer deadline(m_timeout);
+    while (m_socket->state() != QAbstractSocket::ConnectedState) {
+        const int slice = int(std::min<qint64>(kWaitSliceMs, std::max<qint64>(1, deadline.remainingTime())));
+        if (m_socket->waitForConnected(slice))
+            break;
+        if (cancelled() || deadline.hasExpired() || m_socket->state() == QAbstractSocket::UnconnectedState) {
+            const QString reason = cancelled()                           ? tr("已停止")
+                : m_socket->state() == QAbstractSocket::UnconnectedState ? m_socket->errorString()
+                                                                         : tr("超时");
+            m_socket.reset();
+            return fail(tr("无法连接传真服务器 %1:%2 (%3)").arg(host).arg(port).arg(reason));
+        }
     }
     Reply reply;
-    if (!readReply(&reply))
+    if (!readReply(&reply, deadline))
         return false;
     if (reply.code != 220) {
         disconnect();
@@ -85,19 +135,28 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
     return true;
 }
 
-bool FaxServerClient::readReply(Reply* reply)
+bool FaxServerClient::readReply(Reply* reply, const QDeadlineTimer& deadline)
 {
     *reply = Reply();
     QString first;
     for (;;) {
         while (!m_socket->canReadLine()) {
-            if (!m_socket->waitForReadyRead(m_timeout)) {
+            // A line without its end grows no further than a reply could be long.
+            if (m_socket->bytesAvailable() > 64 * 1024) {
                 disconnect();
-                return fail(tr("传真服务器没有应答"));
+                return fail(tr("传真服务器的应答行过长"));
+            }
+            if (!waitRead(m_socket.get(), deadline)) {
+                disconnect();
+                return false;
             }
         }
-        const QString line = QString::fromUtf8(m_socket->readLine()).trimmed();
+        const QString line = QString::fromUtf8(m_socket->readLine(64 * 1024)).trimmed();
         reply->lines << line;
+        if (reply->lines.size() > kMaxReplyLines) {
+            disconnect();
+            return fail(tr("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+        }
         if (line.size() < 3 || !line.at(0).isDigit())
             continue;
         // A reply of several lines starts "nnn-" and ends with the line "nnn ".
@@ -117,8 +176,13 @@ bool FaxServerClient::command(const QString& line, Reply* reply)
         return fail(tr("未连接传真服务器"));
     if (!safeArgument(line))
         return fail(tr("无效的传真服务器命令"));
+    const QDeadlineTimer deadline(m_timeout);
     m_socket->write(line.toUtf8() + "\r\n");
-    return readReply(reply);
+    if (!waitWritten(m_socket.get(), deadline)) {
+        disconnect();
+        return false;
+    }
+    return readReply(reply, deadline);
 }
 
 std::unique_ptr<QTcpSocket> FaxServerClient::openData()
@@ -136,11 +200,47 @@ std::unique_ptr<QTcpSocket> FaxServerClient::openData()
     const int port = m.captured(5).toInt() * 256 + m.captured(6).toInt();
     auto data = std::make_unique<QTcpSocket>();
     data->connectToHost(m_host, quint16(port));
-    if (!data->waitForConnected(m_timeout)) {
-        fail(tr("无法打开传真服务器的数据连接 (%1)").arg(data->errorString()));
-        return nullptr;
+    const QDeadlineTimer deadline(m_timeout);
+    while (data->state() != QAbstractSocket::ConnectedState) {
+        if (data->waitForConnected(kWaitSliceMs))
+            break;
+        if (cancelled() || deadline.hasExpired() || data->state() == QAbstractSocket::UnconnectedState) {
+            fail(tr("无法打开传真服务器的数据连接 (%1)").arg(cancelled() ? tr("已停止") : data->errorString()));
+            return nullptr;
+        }
     }
     return data;
+}
+
+bool FaxServerClient::readData(QTcpSocket* data, qint64 limit, const QString& tooLarge,
+    const std::function<bool(const QByteArray&)>& sink, const QDeadlineTimer& deadline)
+{
+    qint64 total = 0;
+    for (;;) {
+        const QByteArray chunk = data->read(64 * 1024);
+        total += chunk.size();
+        if (total > limit) {
+            // The rest of the transfer is not wanted; the control connection is in an unknown state too.
+            data->abort();
+            disconnect();
+            return fail(tooLarge);
+        }
+        if (!chunk.isEmpty() && !sink(chunk))
+            return false;
+        if (data->bytesAvailable() > 0)
+            continue;
+        if (data->state() != QAbstractSocket::ConnectedState)
+            return true;
+        if (!waitRead(data, deadline)) {
+            if (data->state() != QAbstractSocket::ConnectedState && !cancelled() && !deadline.hasExpired()) {
+                m_error.clear();
+                continue;
+            }
+            data->abort();
+            disconnect();
+            return false;
+        }
+    }
 }
 
 bool FaxServerClient::listing(const QString& formatCommand, const QString& folder, QStringList* lines)
@@ -157,16 +257,18 @@ bool FaxServerClient::listing(const QString& formatCommand, const QString& folde
         return false;
     if (reply.code != 150 && reply.code != 125)
         return fail(tr("传真服务器拒绝列出 %1: %2").arg(folder, reply.text));
+    const QDeadlineTimer deadline(m_timeout);
     QByteArray bytes;
-    while (data->state() == QAbstractSocket::ConnectedState || data->bytesAvailable() > 0) {
-        bytes += data->readAll();
-        if (data->state() != QAbstractSocket::ConnectedState)
-            break;
-        if (!data->waitForReadyRead(m_timeout) && data->state() == QAbstractSocket::ConnectedState)
-            return fail(tr("传真服务器没有应答"));
-    }
-    bytes += data->readAll();
-    if (!readReply(&reply))
+    if (!readData(
+            data.get(), kMaxListingBytes,
+            tr("传真服务器的 %1 列表超过 %2 MB").arg(folder).arg(kMaxListingBytes / (1024 * 1024)),
+            [&](const QByteArray& chunk) {
+                bytes += chunk;
+                return true;
+            },
+            deadline))
+        return false;
+    if (!readReply(&reply, deadline))
         return false;
     if (reply.code != 226)
         return fail(tr("传真服务器列表失败: %1").arg(reply.text));
@@ -194,7 +296,7 @@ bool FaxServerClient::modems(QStringList* out)
     return true;
 }
 
-QString FaxServerClient::submit(const QString& number, const QString& file, const QString& modem)
+QString FaxServerClient::submit(const QString& number, const QString& file, const QString& modem, const Page& page)
 {
     static const QRegularExpression dialable(QStringLiteral("^[0-9+*#,() -]{1,40}$"));
     if (!dialable.match(number).hasMatch()) {
@@ -221,18 +323,20 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         fail(tr("传真服务器拒绝接收文件: %1").arg(reply.text));
         return QString();
     }
+    const QDeadlineTimer deadline(m_timeout);
     while (!source.atEnd()) {
-        const QByteArray chunk = source.read(64 * 1024);
-        data->write(chunk);
-        if (!data->waitForBytesWritten(m_timeout)) {
-            fail(tr("传真文件上传失败 (%1)").arg(data->errorString()));
+        data->write(source.read(64 * 1024));
+        if (!waitWritten(data.get(), deadline)) {
+            data->abort();
+            disconnect();
+            m_error = tr("传真文件上传失败 (%1)").arg(m_error);
             return QString();
         }
     }
     data->disconnectFromHost();
-    if (data->state() != QAbstractSocket::UnconnectedState)
-        data->waitForDisconnected(m_timeout);
-    if (!readReply(&reply))
+    while (data->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired() && !cancelled())
+        data->waitForDisconnected(kWaitSliceMs);
+    if (!readReply(&reply, deadline))
         return QString();
     static const QRegularExpression stored(QStringLiteral("FILE: ([^ )]+)"));
     const auto name = stored.match(reply.text);
@@ -248,9 +352,13 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         fail(tr("传真服务器不能新建任务: %1").arg(reply.text));
         return QString();
     }
+    // Without the page's own resolution and size the server makes the job at its defaults (normal resolution),
+    // and prepares a fine page at half its lines.
     const QStringList parameters { QStringLiteral("JPARM DIALSTRING \"%1\"").arg(number),
         QStringLiteral("JPARM SENDTIME NOW"), QStringLiteral("JPARM LASTTIME 000300"),
         QStringLiteral("JPARM MODEM %1").arg(modem.isEmpty() ? QStringLiteral("any") : modem),
+        QStringLiteral("JPARM VRES %1").arg(page.linesPerInch), QStringLiteral("JPARM PAGEWIDTH %1").arg(page.widthMm),
+        QStringLiteral("JPARM PAGELENGTH %1").arg(page.lengthMm),
         QStringLiteral("JPARM DOCUMENT %1").arg(name.captured(1)) };
     for (const QString& parameter : parameters) {
         if (!command(parameter, &reply))
@@ -267,6 +375,11 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         return QString();
     }
     return id.captured(1);
+}
+
+QString FaxServerClient::submit(const QString& number, const QString& file, const QString& modem)
+{
+    return submit(number, file, modem, Page());
 }
 
 bool FaxServerClient::job(const QString& id, Job* out)
@@ -306,21 +419,21 @@ bool FaxServerClient::removeJob(const QString& id)
 
 bool FaxServerClient::received(QList<Received>* out)
 {
+    // The fields the server fills from what the caller's machine sent (its station id, the caller name) are not
+    // asked for, and the caller's number comes last: no text of the caller can shift the other fields.
     QStringList lines;
-    if (!listing(QStringLiteral("RCVFMT %f|%p|%j|%i|%s|%z"), QStringLiteral("recvq"), &lines))
+    if (!listing(QStringLiteral("RCVFMT %f|%z|%p|%j"), QStringLiteral("recvq"), &lines))
         return false;
     out->clear();
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('|'));
-        if (f.size() < 6)
+        if (f.size() < 4)
             continue;
         Received r;
         r.file = f.at(0).trimmed();
-        r.pages = f.at(1).trimmed().toInt();
-        r.callerNumber = f.at(2).trimmed();
-        r.callerName = f.at(3).trimmed();
-        r.sender = f.at(4).trimmed();
-        r.inProgress = f.at(5).trimmed() == QLatin1String("*");
+        r.inProgress = f.at(1).trimmed() == QLatin1String("*");
+        r.pages = f.at(2).trimmed().toInt();
+        r.callerNumber = f.mid(3).join(QLatin1Char('|')).trimmed();
         *out << r;
     }
     return true;
@@ -328,8 +441,7 @@ bool FaxServerClient::received(QList<Received>* out)
 
 bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-    if (!plainName.match(file).hasMatch())
+    if (!fetchableName(file))
         return fail(tr("无效的传真文件名: %1").arg(file));
     auto data = openData();
     if (!data)
@@ -342,18 +454,23 @@ bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
     QFile target(localPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(tr("无法写入传真文件: %1").arg(localPath));
-    for (;;) {
-        target.write(data->readAll());
-        if (data->state() != QAbstractSocket::ConnectedState)
-            break;
-        if (!data->waitForReadyRead(m_timeout) && data->state() == QAbstractSocket::ConnectedState)
-            return fail(tr("传真服务器没有应答"));
-    }
-    target.write(data->readAll());
+    const QDeadlineTimer deadline(m_timeout);
+    const bool read = readData(
+        data.get(), kMaxFileBytes, tr("传真服务器上的 %1 超过 %2 MB,不取").arg(file).arg(kMaxFileBytes / (1024 * 1024)),
+        [&](const QByteArray& chunk) {
+            if (target.write(chunk) == chunk.size())
+                return true;
+            return fail(tr("无法写入传真文件: %1").arg(localPath));
+        },
+        deadline);
     target.close();
-    if (!readReply(&reply))
+    if (!read || !readReply(&reply, deadline)) {
+        target.remove();
         return false;
-    if (reply.code != 226)
+    }
+    if (reply.code != 226) {
+        target.remove();
         return fail(tr("传真服务器不能取出 %1: %2").arg(file, reply.text));
+    }
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -11,7 +13,9 @@ class QTcpSocket;
 // A client of a fax server that speaks the fax client protocol (an FTP-like dialogue of command lines and
 // numbered replies, data over a passive connection), as the office fax server on Linux answers it: logging in,
 // listing modems, queueing a fax file for a number, following and removing a job, listing and fetching received
-// faxes. Every call blocks until the server answered or the time limit passed; one client serves one thread.
+// faxes. Every call blocks until the server answered, its time ran out or the caller gave up; one client serves
+// one thread. What a server sends is bounded: the time of each command, the lines of a reply, the size of a
+// listing and of a fetched file; past a bound the call fails with the reason.
 class FaxServerClient {
 public:
     struct Job {
@@ -25,10 +29,19 @@ public:
         QString file; // the name in the server's received folder
         int pages = 0;
         QString callerNumber;
-        QString callerName;
-        QString sender; // the sending fax's own identification
         bool inProgress = false; // still being received
     };
+    // How the document of a job is to be sent.
+    struct Page {
+        int linesPerInch = 196;
+        int widthMm = 209;
+        int lengthMm = 297;
+    };
+
+    // The most lines one reply may have, and the most bytes of a listing and of a fetched file.
+    static constexpr int kMaxReplyLines = 500;
+    static constexpr qint64 kMaxListingBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
     FaxServerClient();
     ~FaxServerClient();
@@ -38,19 +51,29 @@ public:
     bool isConnected() const;
     void disconnect();
     QString error() const { return m_error; }
-    // The time limit of every answer, in milliseconds.
+    // The time one command may take, from sending it to the end of its reply or data, in milliseconds.
     void setTimeout(int ms) { m_timeout = ms; }
+    // Asked while waiting for the server; when it says true the call gives up at once.
+    void setCancel(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
     // The modems the server runs, each as "name: status".
     bool modems(QStringList* out);
-    // Queues the fax file (fax-ready TIFF) for the number on the given modem ("" or "any" for any);
-    // the server's job id, or an empty text on failure.
+    // Queues the fax file (fax-ready TIFF) for the number on the given modem ("" or "any" for any), to be sent
+    // at the page's resolution and size (by default the program's own: fine resolution, A4); the server's job id,
+    // or an empty text on failure.
+    QString submit(const QString& number, const QString& file, const QString& modem, const Page& page);
     QString submit(const QString& number, const QString& file, const QString& modem);
     bool job(const QString& id, Job* out);
     // Removes a queued or running job from the server's queue.
     bool removeJob(const QString& id);
     bool received(QList<Received>* out);
     bool retrieve(const QString& file, const QString& localPath);
+    // Whether the server's file name is one retrieve() may fetch.
+    static bool fetchableName(const QString& file);
+
+    // Whether a text can go into a command line: a line break or control character would start a command of
+    // its own on the server.
+    static bool safeArgument(const QString& text);
 
 private:
     struct Reply {
@@ -59,15 +82,23 @@ private:
         QStringList lines;
     };
     bool command(const QString& line, Reply* reply);
-    bool readReply(Reply* reply);
+    bool readReply(Reply* reply, const QDeadlineTimer& deadline);
+    // Waits for bytes to read (or, when writing, for bytes written) until the deadline; false with the reason
+    // when the time ran out, the caller gave up or the connection closed.
+    bool waitRead(QTcpSocket* socket, const QDeadlineTimer& deadline);
+    bool waitWritten(QTcpSocket* socket, const QDeadlineTimer& deadline);
+    bool cancelled() const { return m_cancelled && m_cancelled(); }
     // Opens the passive data connection for the next transfer.
     std::unique_ptr<QTcpSocket> openData();
+    // Reads a transfer's data connection to its end into sink, at most limit bytes.
+    bool readData(QTcpSocket* data, qint64 limit, const QString& tooLarge,
+        const std::function<bool(const QByteArray&)>& sink, const QDeadlineTimer& deadline);
     bool listing(const QString& formatCommand, const QString& folder, QStringList* lines);
     bool fail(const QString& text);
-    static bool safeArgument(const QString& text);
 
     std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;
     QString m_error;
-    int m_timeout = 10000;
+    int m_timeout = 20000;
+    std::function<bool()> m_cancelled;
 };

@@ -2,8 +2,10 @@
 
 #include "faxconfig.h"
 #include "faxfile.h"
+#include "faxserverrecords.h"
 #include "messagemodel.h"
 #include "programdir.h"
+#include "sessionsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <cstdio>
 
@@ -35,6 +38,7 @@ void FaxThread::shutdown()
     FaxThread* t = singleton.loadAcquire();
     if (!t || !t->isRunning())
         return;
+    t->m_quit = true;
     t->post({ Input::Stop, {}, {}, {}, 0 });
     t->wait();
     // What was asked after the stop is dropped with the thread.
@@ -125,7 +129,7 @@ bool FaxThread::openConnection()
         QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), connectionName());
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    return db.isOpen() || db.open();
+    return db.isOpen() || (db.open() && SessionSettings::apply(db));
 }
 
 QString FaxThread::newWorkFile() const
@@ -145,8 +149,10 @@ QString FaxThread::newWorkFile() const
 void FaxThread::run()
 {
     m_stop = false;
+    m_quit = false;
     m_sendQueue.clear();
     m_sending.reset();
+    m_unrecorded.clear();
     while (!m_stop) {
         m_restart = false;
         m_receivePending = m_receiving = m_ringing = false;
@@ -154,7 +160,8 @@ void FaxThread::run()
         emit notify(tr("正在搜索传真设备"), -1);
         m_scanFinished = false;
         m_modemFound = false;
-        m_engine = FaxEngine::create(config);
+        m_engine = FaxEngine::create(config, &m_quit);
+        m_server = m_engine->serverKey();
         m_engine->probe([this](const FaxEngineEvent& e) { post({ Input::Event, e, {}, {}, 0 }); });
         // The probe's events first; requests that come meanwhile wait for the result.
         std::deque<Input> waiting;
@@ -170,8 +177,15 @@ void FaxThread::run()
         emit findModem(m_modemFound);
         m_scanFinished = true;
         emit notify(tr("扫描完毕! "), -1);
-        if (m_modemFound)
+        if (m_modemFound) {
+            // The jobs queued on the server before (by this start or an earlier one) are followed to their end.
+            if (!m_server.isEmpty() && openConnection())
+                for (const FaxServerRecords::Job& job : FaxServerRecords(connectionName(), m_server).jobs())
+                    m_engine->followJob(job.job);
+            for (auto it = m_unrecorded.constBegin(); it != m_unrecorded.constEnd(); ++it)
+                m_engine->followJob(it.key());
             openModem();
+        }
         for (const Input& input : waiting)
             handleRequest(input);
         while (!m_stop && !m_restart) {
@@ -188,6 +202,10 @@ void FaxThread::run()
         if (job.removeAfter)
             QFile::remove(job.file);
     m_sendQueue.clear();
+    for (const SendJob& job : std::as_const(m_unrecorded))
+        if (job.removeAfter)
+            QFile::remove(job.file);
+    m_unrecorded.clear();
     emit notify(tr("线程退出 "), -1);
     if (QSqlDatabase::contains(connectionName())) {
         QSqlDatabase::database(connectionName(), false).close();
@@ -198,7 +216,12 @@ void FaxThread::run()
 void FaxThread::openModem()
 {
     m_sending.reset();
+    m_queued = false;
     m_receiving = m_ringing = m_rejected = false;
+    m_callFile.clear();
+    // What the office took from the fax server meanwhile, on any workstation, does not ring here.
+    if (!m_server.isEmpty() && openConnection())
+        m_engine->setTaken(FaxServerRecords(connectionName(), m_server).takenFaxes());
     m_modemOpen = m_engine->open(
         [this](const FaxEngineEvent& e) {
             post({ Input::Event, e, {}, {}, 0 });
@@ -249,6 +272,7 @@ void FaxThread::handleRequest(const Input& input)
         emit notify(tr("拒绝接收"), -1);
         if (m_modemOpen && m_ringing) {
             m_rejected = true;
+            keepRefusal(m_callFile);
             m_engine->abortFax();
         }
         return;
@@ -324,8 +348,26 @@ void FaxThread::noteWaitingForCall()
 
 void FaxThread::handleEvent(const FaxEngineEvent& e)
 {
+    if (e.code == FaxEngineEvent::Ring && !m_ringing && !e.file.isEmpty()) {
+        // Another workstation took this fax since the engine last heard of it: it does not ring here.
+        if (alreadyTaken(e.file)) {
+            m_skipCall = true;
+            m_engine->setTaken({ e.file });
+            m_engine->abortFax();
+            return;
+        }
+        m_callFile = e.file;
+    }
+    if (e.code == FaxEngineEvent::CallerId && m_skipCall)
+        return;
     const int code = dispatchEngineEvent(e);
-    if (code == FaxEngineEvent::Idle) {
+    if (code == FaxEngineEvent::JobQueued) {
+        jobQueued(e);
+    } else if (code == FaxEngineEvent::JobState) {
+        jobState(e);
+    } else if (code == FaxEngineEvent::Unfetchable) {
+        keepRefusal(e.file);
+    } else if (code == FaxEngineEvent::Idle) {
         if (m_receivePending && m_ringing) {
             m_receivePending = false;
             m_receiving = true;
@@ -343,7 +385,14 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
     } else if (code == FaxEngineEvent::HangUp) {
         m_engine->close();
         m_modemOpen = false;
-        if (m_sending) {
+        if (m_sending && m_queued) {
+            // Queued on the server: its end comes later, as news of the job.
+            const SendJob job = *m_sending;
+            m_sending.reset();
+            m_queued = false;
+            if (job.removeAfter)
+                QFile::remove(job.file);
+        } else if (m_sending) {
             const SendJob job = *m_sending;
             m_sending.reset();
             if (m_lastResultOk) {
@@ -372,6 +421,8 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
         m_ringing = false;
         m_receivePending = false;
         m_caller.clear();
+        m_callFile.clear();
+        m_skipCall = false;
         openModem();
     }
 }
@@ -392,6 +443,33 @@ void FaxThread::storeSent(const SendJob& job)
 void FaxThread::storeReceived()
 {
     QString error;
+    if (!m_server.isEmpty() && !m_callFile.isEmpty()) {
+        // The fax server's fax is taken for the office in the transaction that files it.
+        const auto outcome = openConnection() ? FaxServerRecords(connectionName(), m_server)
+                                                    .takeReceived(
+                                                        m_callFile, true,
+                                                        [&](QString* why) {
+                                                            return MessageModel::addMessage(m_caller, m_receiveFile,
+                                                                MessageModel::inboxType(), why, connectionName());
+                                                        },
+                                                        &error)
+                                              : FaxServerRecords::Outcome::Failed;
+        if (outcome == FaxServerRecords::Outcome::Gone) {
+            emit notify(tr("这份传真已由另一台工作站存入收件箱"), -1);
+            emit faxRecvDone();
+            return;
+        }
+        if (outcome == FaxServerRecords::Outcome::Failed) {
+            if (error.isEmpty())
+                error = QSqlDatabase::database(connectionName(), false).lastError().text();
+            emit notify(tr("存入收件箱失败: %1").arg(error), -1);
+            emit sError(error);
+        } else {
+            emit notify(tr("存入收件箱"), -1);
+        }
+        emit faxRecvDone();
+        return;
+    }
     if (!openConnection()
         || !MessageModel::addMessage(m_caller, m_receiveFile, MessageModel::inboxType(), &error, connectionName())) {
         emit notify(tr("存入收件箱失败: %1").arg(error), -1);
@@ -400,6 +478,116 @@ void FaxThread::storeReceived()
         emit notify(tr("存入收件箱"), -1);
     }
     emit faxRecvDone();
+}
+
+bool FaxThread::alreadyTaken(const QString& file)
+{
+    return openConnection() && FaxServerRecords(connectionName(), m_server).isTaken(file);
+}
+
+void FaxThread::keepRefusal(const QString& file)
+{
+    if (m_server.isEmpty() || file.isEmpty())
+        return;
+    QString error;
+    if (!openConnection()
+        || FaxServerRecords(connectionName(), m_server).takeReceived(file, false, {}, &error)
+            == FaxServerRecords::Outcome::Failed)
+        qWarning("fax: cannot keep the refusal of %s: %s", qPrintable(file), qPrintable(error));
+}
+
+void FaxThread::jobQueued(const FaxEngineEvent& e)
+{
+    if (!m_sending)
+        return;
+    m_queued = true;
+    FaxServerRecords::Job job { e.job, m_sending->number, m_sending->messageId, m_sending->removeAfter };
+    QString error;
+    if (!openConnection() || !FaxServerRecords(connectionName(), m_server).addJob(job, m_sending->file, &error)) {
+        // The job goes on on the server; this start still files it when it ends.
+        m_unrecorded.insert(e.job, *m_sending);
+        // Its file now belongs to the followed job.
+        m_sending->removeAfter = false;
+        emit notify(tr("传真已在服务器排队,但无法记入数据库: %1").arg(error), -1);
+    }
+}
+
+void FaxThread::jobState(const FaxEngineEvent& e)
+{
+    SendJob job;
+    const auto unrecorded = m_unrecorded.constFind(e.job);
+    if (unrecorded != m_unrecorded.constEnd()) {
+        job = unrecorded.value();
+    } else {
+        FaxServerRecords::Job kept;
+        // A job that is not kept here was ended by another workstation.
+        if (!openConnection() || !FaxServerRecords(connectionName(), m_server).job(e.job, &kept))
+            return;
+        job = { kept.number, QString(), kept.draftOnFailure, kept.messageId };
+    }
+    if (e.result == 0) {
+        emit faxSendProgress(job.messageId, e.percent);
+        if (!e.text.isEmpty())
+            emit notify(tr("传真服务器任务 %1: %2").arg(e.job, e.text), -1);
+        return;
+    }
+    endJob(job, e.job, e.result == 1, e.text);
+}
+
+void FaxThread::endJob(const SendJob& job, const QString& id, bool done, const QString& reason)
+{
+    QString error;
+    bool filed = false;
+    // What the job leaves: a sent fax in the outbox, a failed printout as a draft with the reason.
+    auto file = [&](const QString& number, const QString& path, bool draftOnFailure, QString* why) {
+        if (done)
+            return filed = MessageModel::addMessage(number, path, MessageModel::outboxType(), why, connectionName());
+        if (draftOnFailure)
+            return filed
+                = MessageModel::addMessage(number, path, MessageModel::draftType(), why, connectionName(), reason);
+        return true;
+    };
+    bool stored = false;
+    if (m_unrecorded.contains(id)) {
+        stored = openConnection() && file(job.number, job.file, job.removeAfter, &error);
+        if (job.removeAfter)
+            QFile::remove(job.file);
+        m_unrecorded.remove(id);
+    } else {
+        const auto outcome = openConnection()
+            ? FaxServerRecords(connectionName(), m_server)
+                  .finishJob(
+                      id,
+                      [&](const FaxServerRecords::Job& kept, const QString& path, QString* why) {
+                          return file(kept.number, path, kept.draftOnFailure, why);
+                      },
+                      &error)
+            : FaxServerRecords::Outcome::Failed;
+        if (outcome == FaxServerRecords::Outcome::Gone)
+            return;
+        stored = outcome == FaxServerRecords::Outcome::Done;
+    }
+    if (done) {
+        emit notify(tr("发送成功!"), 100);
+        emit faxSendProgress(job.messageId, 100);
+        if (stored) {
+            emit notify(tr("存入发件箱"), -1);
+        } else {
+            emit notify(tr("存入发件箱失败: %1").arg(error), -1);
+            emit sError(error);
+        }
+        emit faxSendDone();
+        return;
+    }
+    emit notify(tr("发送失败!") + reason + QLatin1Char('\n'), -1);
+    emit sError(reason);
+    if (!stored) {
+        emit notify(tr("%1; 存入草稿失败: %2").arg(reason, error), -1);
+    } else if (filed) {
+        emit notify(tr("%1,已存入草稿").arg(reason), -1);
+        emit sFaxMessageChanged();
+    }
+    emit faxSendFailed(job.messageId, reason);
 }
 
 int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
@@ -491,8 +679,14 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
             m_voiceAnswer = true;
         break;
     }
+    case FaxEngineEvent::JobQueued:
+    case FaxEngineEvent::Unfetchable:
+        emit notify(e.text, -1);
+        break;
+    case FaxEngineEvent::JobState:
+        break;
     default:
-        if (e.code < 0 || e.code > FaxEngineEvent::ModemFound)
+        if (e.code < 0 || e.code > FaxEngineEvent::Unfetchable)
             qDebug("fax engine event %d", e.code);
         break;
     }

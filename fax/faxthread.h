@@ -2,6 +2,7 @@
 
 #include "faxengine.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
@@ -113,6 +114,13 @@ private:
     // Tells that queued faxes wait for the ringing call to end.
     void noteWaitingForCall();
     void storeReceived();
+    // A fax server's jobs: one queued, news of one, the end of one.
+    void jobQueued(const FaxEngineEvent& e);
+    void jobState(const FaxEngineEvent& e);
+    void endJob(const SendJob& job, const QString& id, bool done, const QString& reason);
+    // Whether the fax of that ring was filed or refused by the office already.
+    bool alreadyTaken(const QString& file);
+    void keepRefusal(const QString& file);
     QString newWorkFile() const;
     QString connectionName() const;
     bool openConnection();
@@ -123,6 +131,8 @@ private:
     QString m_modemInfo;
     std::atomic<bool> m_modemFound { false };
     std::atomic<bool> m_scanFinished { false };
+    // Set by shutdown(): waits for a fax server give up at once.
+    std::atomic<bool> m_quit { false };
 
     // Device thread only.
     std::unique_ptr<FaxEngine> m_engine;
@@ -138,6 +148,15 @@ private:
     bool m_rejected = false;
     QString m_caller;
     QString m_receiveFile;
+    // The fax server of the engine ("host:port"; empty for a modem), the received fax of the ringing call, and
+    // whether the send in progress went to the server's queue.
+    QString m_server;
+    QString m_callFile;
+    bool m_queued = false;
+    // The ringing call is one the office took already: it ends unseen.
+    bool m_skipCall = false;
+    // Jobs queued on the server that could not be kept in the database: followed from memory.
+    QHash<QString, SendJob> m_unrecorded;
     bool m_restart = false;
     bool m_stop = false;
 };

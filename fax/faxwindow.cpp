@@ -11,6 +11,7 @@
 #include "navimenupanel.h"
 #include "notifydlg.h"
 #include "phonebookdlg.h"
+#include "ringprompt.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -236,6 +237,8 @@ void FaxWindow::showFaxState(const QString& text, int)
 
 void FaxWindow::showFaxRecving(int)
 {
+    // The call was taken, here or elsewhere.
+    hideCallNotice();
     m_status->showScanning();
 }
 
@@ -265,6 +268,8 @@ void FaxWindow::showFaxRing(const QString& caller)
         connect(m_notify, &NotifyDlg::answered, this, [] { FaxThread::instance()->requestReceive(); });
         connect(m_notify, &NotifyDlg::refused, this, [] { FaxThread::instance()->rejectReceive(); });
     }
+    if (!RingPrompt::claim(m_notify))
+        return;
     m_notify->setCaller(caller);
     m_notify->show();
 }

@@ -4,6 +4,7 @@
 #include "faxsharemodel.h"
 #include "phonebookmodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "transactionguard.h"
 
 #include <QColor>
@@ -170,4 +171,18 @@ void MessageModel::getFaxFileAndNum(QString& faxNum, QString& filePath, int rowI
 QString MessageModel::getFaxFile(int rowId)
 {
     return RecordSql::value(QStringLiteral("SELECT `fax_file` FROM `message` WHERE `id` = ?"), { rowId }).toString();
+}
+
+bool MessageModel::saveWithFile(const QString& fileName, const QByteArray& bytes)
+{
+    return RetryingTransaction::run({ this }, [&] {
+        if (!save())
+            return false;
+        if (fileName.isEmpty())
+            return true;
+        FaxShareModel share(-1);
+        share.file_name = fileName;
+        share.file_data = bytes;
+        return share.save();
+    });
 }

@@ -32,6 +32,10 @@ public:
     using LookupListModel::remove;
     static bool remove(int id);
 
+    // Stores the row and, when fileName is given, the shared copy of its fax file (bytes) in one
+    // transaction: both or neither.
+    bool saveWithFile(const QString& fileName, const QByteArray& bytes);
+
     // Files a fax: the file made fax-ready as a new file of the fax folder, its shared copy in `fax_share` and
     // the `message` row, all three or none. The number is cut to what `fax_num` holds; the customer is the phone
     // book's name for it. Runs on the given connection (empty: the default one), so the device thread files on

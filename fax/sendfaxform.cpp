@@ -1,11 +1,9 @@
 #include "sendfaxform.h"
 
 #include "faxfile.h"
-#include "faxsharemodel.h"
 #include "messagemodel.h"
 #include "phonebookdlg.h"
 #include "programdir.h"
-#include "transactionguard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -142,17 +140,7 @@ void SendFaxForm::save()
         }
         message.fax_file = name;
     }
-    TransactionGuard guard;
-    bool ok = guard.isActive() && message.save();
-    if (ok && !name.isEmpty()) {
-        FaxShareModel share(-1);
-        share.file_name = name;
-        share.file_data = bytes;
-        ok = share.save();
-    }
-    ok = ok && guard.commit();
-    if (!ok) {
-        guard.rollback();
+    if (!message.saveWithFile(name, bytes)) {
         if (!name.isEmpty())
             QFile::remove(faxFilePath(name));
         QMessageBox::information(this, tr("提示"), tr("保存出错!"));

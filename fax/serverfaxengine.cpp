@@ -4,8 +4,6 @@
 #include "faxserverclient.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSaveFile>
 
 #include <chrono>
 
@@ -13,12 +11,6 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("ServerFaxEngine", text);
-}
-
-// The server's job states that end a job.
-bool finalState(const QString& state)
-{
-    return state == QLatin1String("DONE") || state == QLatin1String("FAILED");
 }
 }
 
@@ -30,6 +22,16 @@ ServerFaxEngine::ServerFaxEngine(const Settings& settings)
 ServerFaxEngine::~ServerFaxEngine()
 {
     close();
+}
+
+QString ServerFaxEngine::serverKey(const QString& host, int port)
+{
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+QString ServerFaxEngine::serverKey() const
+{
+    return serverKey(m_settings.host, m_settings.port);
 }
 
 QString ServerFaxEngine::lastError() const
@@ -47,6 +49,16 @@ void ServerFaxEngine::setError(const QString& text)
     qWarning("fax server: %s", qPrintable(text));
 }
 
+void ServerFaxEngine::prepare(FaxServerClient& client, bool engineThread)
+{
+    client.setTimeout(m_settings.commandMs);
+    const std::atomic<bool>* quit = m_settings.quit;
+    if (engineThread)
+        client.setCancel([this, quit] { return m_stop.load() || (quit && quit->load()); });
+    else
+        client.setCancel([quit] { return quit && quit->load(); });
+}
+
 bool ServerFaxEngine::login(FaxServerClient& client)
 {
     if (client.connectTo(m_settings.host, m_settings.port, m_settings.user, m_settings.password))
@@ -58,6 +70,7 @@ bool ServerFaxEngine::login(FaxServerClient& client)
 void ServerFaxEngine::probe(const FaxEventSink& sink)
 {
     FaxServerClient client;
+    prepare(client, false);
     QStringList modems;
     if (login(client) && !client.modems(&modems))
         setError(client.error());
@@ -101,18 +114,43 @@ bool ServerFaxEngine::open(const FaxEventSink& sink, bool)
     {
         // A socket serves the thread that made it, so the engine thread logs in again with its own client.
         FaxServerClient client;
+        prepare(client, false);
         if (!login(client))
             return false;
     }
     m_callFile.clear();
-    loadSeen();
     start(sink, [this] { run(); });
     return true;
+}
+
+void ServerFaxEngine::followJob(const QString& job)
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    m_newJobs << job;
+}
+
+void ServerFaxEngine::setTaken(const QStringList& files)
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    m_newTaken << files;
+}
+
+void ServerFaxEngine::takeRequests()
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    for (const QString& job : std::as_const(m_newJobs))
+        if (!m_jobs.contains(job))
+            m_jobs.insert(job, Followed());
+    for (const QString& file : std::as_const(m_newTaken))
+        m_seen.insert(file);
+    m_newJobs.clear();
+    m_newTaken.clear();
 }
 
 void ServerFaxEngine::run()
 {
     FaxServerClient client;
+    prepare(client, true);
     m_client = &client;
     login(client);
     post(FaxEngineEvent::Idle);
@@ -130,23 +168,40 @@ std::chrono::steady_clock::time_point ServerFaxEngine::lookDue()
 void ServerFaxEngine::lookAtLine()
 {
     m_lastPoll = std::chrono::steady_clock::now();
-    if (m_callFile.isEmpty()) {
-        checkReceived();
-    } else if (m_lastPoll - m_callStart >= std::chrono::milliseconds(m_settings.ringMs)) {
+    takeRequests();
+    if (!m_callFile.isEmpty() && m_lastPoll - m_callStart >= std::chrono::milliseconds(m_settings.ringMs)) {
         m_missed.insert(m_callFile, m_lastPoll + std::chrono::milliseconds(m_settings.offerAgainMs));
+        m_callFile.clear();
+        hangUp();
+        return;
+    }
+    if (!m_client->isConnected() && !login(*m_client))
+        return;
+    if (m_callFile.isEmpty() && !checkReceived())
+        return;
+    if (!m_stop)
+        followJobs();
+}
+
+void ServerFaxEngine::rejectCall()
+{
+    // A rejected fax stays on the server; the device thread keeps the refusal for the office.
+    if (!m_callFile.isEmpty()) {
+        m_seen.insert(m_callFile);
         m_callFile.clear();
         hangUp();
     }
 }
 
-void ServerFaxEngine::rejectCall()
+void ServerFaxEngine::postJob(const QString& job, int result, int percent, const QString& text)
 {
-    // A rejected fax stays on the server; it is not offered here again.
-    if (!m_callFile.isEmpty()) {
-        markSeen(m_callFile);
-        m_callFile.clear();
-        hangUp();
-    }
+    FaxEngineEvent e;
+    e.code = FaxEngineEvent::JobState;
+    e.job = job;
+    e.result = result;
+    e.percent = percent;
+    e.text = text;
+    m_sink(e);
 }
 
 void ServerFaxEngine::doSend(const QString& number, const QString& file)
@@ -163,63 +218,58 @@ void ServerFaxEngine::doSend(const QString& number, const QString& file)
         hangUp();
         return;
     }
-    const QString id = m_client->submit(number, file, m_settings.modem);
+    // The program's own fax pages are fine resolution A4 (see convertPdfForFax).
+    const QString id = m_client->submit(number, file, m_settings.modem, FaxServerClient::Page());
     if (id.isEmpty()) {
         setError(m_client->error());
         post(FaxEngineEvent::Result, m_client->error(), 0);
         hangUp();
         return;
     }
-    post(FaxEngineEvent::Log, tr("传真服务器任务 %1 已排队").arg(id));
-    QString lastStatus;
-    int lastPercent = -1;
-    for (;;) {
-        if (m_abort || m_stop) {
-            m_abort = false;
-            if (!m_client->isConnected())
-                login(*m_client);
-            if (!m_client->removeJob(id))
-                setError(m_client->error());
-            post(FaxEngineEvent::Result, QStringLiteral("Transmission aborted"), 0);
-            hangUp();
-            return;
-        }
+    m_jobs.insert(id, Followed());
+    FaxEngineEvent queued;
+    queued.code = FaxEngineEvent::JobQueued;
+    queued.job = id;
+    queued.text = tr("传真服务器任务 %1 已排队").arg(id);
+    m_sink(queued);
+    // The server dials and retries on its own; the line is free for the next fax meanwhile.
+    hangUp();
+}
+
+void ServerFaxEngine::followJobs()
+{
+    for (auto it = m_jobs.begin(); it != m_jobs.end() && !m_stop;) {
+        const QString id = it.key();
         FaxServerClient::Job job;
         if (!m_client->job(id, &job)) {
-            // One new login when the connection broke; the job lives on the server meanwhile.
-            if (!login(*m_client) || !m_client->job(id, &job)) {
-                setError(m_client->error());
-                post(FaxEngineEvent::Result, tr("与传真服务器的连接中断: %1").arg(m_client->error()), 0);
-                hangUp();
-                return;
-            }
+            // The connection broke; the next look logs in again, the jobs live on the server meanwhile.
+            setError(m_client->error());
+            return;
         }
         if (!job.found) {
-            post(FaxEngineEvent::Result, tr("传真服务器上的任务 %1 已被删除").arg(id), 0);
-            hangUp();
-            return;
+            postJob(id, -1, it->percent < 0 ? 0 : it->percent, tr("传真服务器上的任务 %1 已被删除").arg(id));
+            it = m_jobs.erase(it);
+            continue;
         }
-        const int total = job.pagesTotal > 0 ? job.pagesTotal : info.pages;
-        const int percent = total > 0 ? qMin(100, job.pagesSent * 100 / total) : 0;
-        if (percent != lastPercent) {
-            lastPercent = percent;
-            post(FaxEngineEvent::Progress, QString(), 0, percent);
+        const int percent = job.state == QLatin1String("DONE") ? 100
+            : job.pagesTotal > 0                               ? qMin(100, job.pagesSent * 100 / job.pagesTotal)
+                                                               : 0;
+        if (job.state == QLatin1String("DONE") || job.state == QLatin1String("FAILED")) {
+            const bool done = job.state == QLatin1String("DONE");
+            postJob(id, done ? 1 : -1, percent,
+                done                       ? QStringLiteral("OK")
+                    : job.status.isEmpty() ? job.state
+                                           : job.status);
+            it = m_jobs.erase(it);
+            continue;
         }
-        if (!job.status.isEmpty() && job.status != lastStatus) {
-            lastStatus = job.status;
-            post(FaxEngineEvent::LogLine, job.status);
+        if (percent != it->percent || job.status != it->status || job.state != it->state) {
+            it->percent = percent;
+            it->status = job.status;
+            it->state = job.state;
+            postJob(id, 0, percent, job.status);
         }
-        if (finalState(job.state)) {
-            if (job.state == QLatin1String("DONE")) {
-                post(FaxEngineEvent::Progress, QString(), 0, 100);
-                post(FaxEngineEvent::Result, QStringLiteral("OK"), 1);
-            } else {
-                post(FaxEngineEvent::Result, job.status.isEmpty() ? job.state : job.status, 0);
-            }
-            hangUp();
-            return;
-        }
-        pause(std::chrono::milliseconds(m_settings.pollMs));
+        ++it;
     }
 }
 
@@ -237,71 +287,61 @@ void ServerFaxEngine::doReceive(const QString& file)
         setError(m_client->error());
         post(FaxEngineEvent::Result, m_client->error(), 0);
     } else if (!inspectFaxTiff(file).valid) {
-        markSeen(name);
+        // It will not be any better when fetched again.
+        m_seen.insert(name);
+        FaxEngineEvent unusable;
+        unusable.code = FaxEngineEvent::Unfetchable;
+        unusable.file = name;
+        unusable.text = tr("传真服务器上的 %1 不是可用的传真文件").arg(name);
+        m_sink(unusable);
         post(FaxEngineEvent::Result, QStringLiteral("Incompatible TIFF"), 0);
     } else {
-        markSeen(name);
+        m_seen.insert(name);
         post(FaxEngineEvent::Progress, QString(), 0, 100);
         post(FaxEngineEvent::Result, QStringLiteral("OK"), 1);
     }
     hangUp();
 }
 
-void ServerFaxEngine::checkReceived()
+bool ServerFaxEngine::checkReceived()
 {
-    if (!m_client->isConnected() && !login(*m_client))
-        return;
     QList<FaxServerClient::Received> faxes;
     if (!m_client->received(&faxes)) {
         setError(m_client->error());
-        return;
+        return false;
     }
     const auto now = std::chrono::steady_clock::now();
     for (const FaxServerClient::Received& fax : faxes) {
-        if (fax.inProgress || m_seen.contains(seenKey(fax.file)))
+        if (fax.inProgress || m_seen.contains(fax.file))
             continue;
+        if (!FaxServerClient::fetchableName(fax.file)) {
+            // Told once, and never rung: no answer could fetch it.
+            m_seen.insert(fax.file);
+            FaxEngineEvent unusable;
+            unusable.code = FaxEngineEvent::Unfetchable;
+            unusable.file = fax.file;
+            unusable.text = tr("传真服务器上的文件名 \"%1\" 无法取出,这份传真须在服务器上处理").arg(fax.file);
+            m_sink(unusable);
+            continue;
+        }
         const auto missed = m_missed.constFind(fax.file);
         if (missed != m_missed.constEnd() && now < missed.value())
             continue;
         m_callFile = fax.file;
         m_callStart = now;
-        post(FaxEngineEvent::Ring);
+        FaxEngineEvent ring;
+        ring.code = FaxEngineEvent::Ring;
+        ring.file = fax.file;
+        m_sink(ring);
         if (!fax.callerNumber.isEmpty())
             post(FaxEngineEvent::CallerId, QStringLiteral("NMBR = ") + fax.callerNumber);
-        return;
+        return true;
     }
+    return true;
 }
 
 void ServerFaxEngine::hangUp()
 {
     m_ended = true;
     post(FaxEngineEvent::HangUp);
-}
-
-QString ServerFaxEngine::seenKey(const QString& file) const
-{
-    return QStringLiteral("%1:%2/%3").arg(m_settings.host).arg(m_settings.port).arg(file);
-}
-
-void ServerFaxEngine::loadSeen()
-{
-    m_seen.clear();
-    QFile f(m_settings.seenFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            m_seen.insert(QString::fromUtf8(line.trimmed()));
-}
-
-void ServerFaxEngine::markSeen(const QString& file)
-{
-    m_seen.insert(seenKey(file));
-    if (m_settings.seenFile.isEmpty())
-        return;
-    QSaveFile f(m_settings.seenFile);
-    QStringList keys(m_seen.begin(), m_seen.end());
-    keys.sort();
-    if (!f.open(QIODevice::WriteOnly) || f.write(keys.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !f.commit())
-        qWarning("fax server: cannot write %s", qPrintable(m_settings.seenFile));
 }

@@ -5,18 +5,22 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
 class FaxServerClient;
 
 // The fax modems of an office fax server, reached over the network through FaxServerClient. The server owns
-// the lines: it dials, retries and receives on its own. So a send is queued on the server and followed until the
-// server reports it sent or failed (with the server's reason); a fax the server received shows here as a call
-// (ringing, with its caller ID) that answering fetches, and that rejecting leaves on the server unfiled. Received
-// faxes fetched or rejected are remembered per server in a file of the program folder, so each is filed once.
-// A fax nobody answers stops ringing after a while, so that sends waiting behind it go out, and rings again later.
+// the lines: it dials, retries and receives on its own. So a send is queued on the server and the instance ends
+// at once; every queued job is then followed beside the received list at each look at the line, until the
+// server reports it sent, failed or removed (with the server's reason). The jobs live on the server: closing the
+// engine leaves them queued. A fax the server received shows here as a call (ringing, with its caller ID) that
+// answering fetches and rejecting leaves on the server unfiled; what the office filed or refused already is
+// told by the device thread and never rings. A fax nobody answers stops ringing after a while, so that sends
+// waiting behind it go out, and rings again later.
 class ServerFaxEngine : public QueuedFaxEngine {
 public:
     struct Settings {
@@ -25,11 +29,14 @@ public:
         QString user;
         QString password;
         QString modem; // empty: any modem of the server
-        QString seenFile; // where the received faxes already taken are remembered
         int pollMs = 1000;
+        // The time one command to the server may take.
+        int commandMs = 20000;
         // A fax nobody takes stops ringing after this, as a caller gives up, and is offered again later.
         int ringMs = 35000;
         int offerAgainMs = 5 * 60 * 1000;
+        // Set when the program quits: a wait for the server on the device thread gives up at once.
+        const std::atomic<bool>* quit = nullptr;
     };
 
     explicit ServerFaxEngine(const Settings& settings);
@@ -37,6 +44,10 @@ public:
 
     void probe(const FaxEventSink& sink) override;
     bool open(const FaxEventSink& sink, bool voiceAnswer) override;
+    void followJob(const QString& job) override;
+    void setTaken(const QStringList& files) override;
+    QString serverKey() const override;
+    static QString serverKey(const QString& host, int port);
 
     // The reason of the last failed connection, probe or open.
     QString lastError() const;
@@ -49,22 +60,34 @@ private:
     void doReceive(const QString& file) override;
     void rejectCall() override;
     bool login(FaxServerClient& client);
-    void checkReceived();
+    void prepare(FaxServerClient& client, bool engineThread);
+    void takeRequests();
+    bool checkReceived();
+    void followJobs();
+    void postJob(const QString& job, int result, int percent, const QString& text);
     void hangUp();
-    void loadSeen();
-    void markSeen(const QString& file);
-    QString seenKey(const QString& file) const;
     void setError(const QString& text);
+
+    struct Followed {
+        QString state;
+        QString status;
+        int percent = -1;
+    };
 
     Settings m_settings;
     mutable std::mutex m_errorMutex;
     QString m_error;
-    // Engine thread only.
+    // Handed over by the device thread, taken by the engine thread at its next look.
+    std::mutex m_requestMutex;
+    QStringList m_newJobs;
+    QStringList m_newTaken;
+    // Engine thread only; kept while the engine lives, across opens.
     FaxServerClient* m_client = nullptr;
     std::chrono::steady_clock::time_point m_lastPoll;
     QString m_callFile;
     std::chrono::steady_clock::time_point m_callStart;
     QSet<QString> m_seen;
-    // Faxes that rang unanswered and when they may ring again; kept while the engine lives, across opens.
+    QHash<QString, Followed> m_jobs;
+    // Faxes that rang unanswered and when they may ring again.
     QHash<QString, std::chrono::steady_clock::time_point> m_missed;
 };

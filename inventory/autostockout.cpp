@@ -28,6 +28,8 @@ bool fail(QString* error, const QString& why)
 
 QString databaseFailure()
 {
+    if (RecordSql::lastServerUnreachable())
+        return RecordSql::unreachableText();
     return tr("出库失败:数据库出错。") + QLatin1Char('\n') + RecordSql::lastError();
 }
 
@@ -71,19 +73,29 @@ const QString kLinesOfOrderItem = QStringLiteral(
 const QString kDocumentsOfOrder = QStringLiteral("(`order_id` = ? OR `order_item_id` IN (SELECT `id` FROM "
                                                  "`order_item` WHERE `order_id` = ?)) AND `out_type` = ?");
 
-// Codes the document anew for today and sums its money; the order line's data fill the rest.
-bool finishDocument(int documentId, int orderItemId, const QVariantList& line, const QString& handler)
+// The stock-out code a line's document gets, taken before the road moves any stock: documents and
+// sales take theirs first too, so no stock road holds stock while it waits for the day's counter.
+QString takeCode()
 {
-    const QDate today = QDate::currentDate();
-    const QString code = StockCode::take(StockCode::StockOut, today);
-    if (code.isEmpty())
-        return false;
+    return StockCode::take(StockCode::StockOut, QDate::currentDate());
+}
+
+// A give-back moves stock without coding a document: it holds the day's counter first all the same.
+bool holdCodes()
+{
+    return StockCode::hold(StockCode::StockOut, QDate::currentDate());
+}
+
+// Gives the document its code and today's date and sums its money; the order line's data fill the rest.
+bool finishDocument(
+    int documentId, int orderItemId, const QVariantList& line, const QString& handler, const QString& code)
+{
     return StockMove::exec(QStringLiteral("UPDATE `stock_out` SET `code` = ?, `out_date` = ?, `handler` = ?, "
                                           "`out_type` = ?, `order_id` = ?, `product` = ?, `order_code` = ?, "
                                           "`order_item_id` = ?, `money` = (SELECT COALESCE(SUM(`money`), 0) FROM "
                                           "`stock_out_item` WHERE `stock_out_id` = ?) WHERE `id` = ?"),
-        { code, today, handler, AutoStockOut::processingType(), line.at(0), line.at(1), line.at(2), orderItemId,
-            documentId, documentId });
+        { code, QDate::currentDate(), handler, AutoStockOut::processingType(), line.at(0), line.at(1), line.at(2),
+            orderItemId, documentId, documentId });
 }
 }
 
@@ -103,23 +115,35 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
     const int documentId = documentOf(orderItemId, &line, newLine);
     if (documentId == -1)
         return fail(error, tr("出库失败:这个订单产品已被其他用户删除。"));
-    if (documentId < 0
-        || (!newLine && !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })))
+    if (documentId < 0)
         return fail(error, databaseFailure());
     const QList<CutItem> cuts = CutItem::ofOrderItem(orderItemId);
+    if (cuts.isEmpty() && RecordSql::lastStatementFailed())
+        return fail(error, databaseFailure());
+    // Every row gets a line (a plain one where nothing is in stock): only a new line without rows takes
+    // nothing, keeps no document and takes no code.
+    if (newLine && cuts.isEmpty()) {
+        if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
+            || !guard.commit())
+            return fail(error, databaseFailure());
+        return true;
+    }
+    const QString code = takeCode();
+    if (code.isEmpty()
+        || (!newLine && !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })))
+        return fail(error, databaseFailure());
     CutStockOut writer(documentId);
     if (!writer.load(cuts))
         return fail(error, databaseFailure());
     for (const CutItem& cut : cuts)
         writer.add(cut);
-    // A new line that takes nothing keeps no document (and takes no code).
     if (newLine && writer.isEmpty()) {
         if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
             || !guard.commit())
             return fail(error, databaseFailure());
         return true;
     }
-    if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
+    if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler, code) || !guard.commit())
         return fail(error, databaseFailure());
     return true;
 }
@@ -127,7 +151,7 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
 bool releaseOrderItem(int orderItemId, QString* error)
 {
     TransactionGuard guard;
-    if (!StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
+    if (!holdCodes() || !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
         || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ?"),
             { orderItemId, processingType() })
         || !RecordSql::exec(
@@ -150,6 +174,9 @@ bool stockOutOrder(int orderId, const QString& handler, QString* error)
         const int documentId = documentOf(orderItemId, &line);
         if (documentId < 0)
             return fail(error, databaseFailure());
+        const QString code = takeCode();
+        if (code.isEmpty())
+            return fail(error, databaseFailure());
         StockOutModel document(documentId);
         for (const CutItem& cut : CutItem::ofOrderItem(orderItemId)) {
             const StockOutMaterial material { cut.itemName, cut.spec, cut.color, cut.total, cut.stockFlag };
@@ -164,7 +191,7 @@ bool stockOutOrder(int orderId, const QString& handler, QString* error)
                     QStringLiteral("UPDATE `out_item` SET `stock_flag` = ? WHERE `id` = ?"), { stockLine, cut.id }))
                 return fail(error, databaseFailure());
         }
-        if (!finishDocument(documentId, orderItemId, line, handler))
+        if (!finishDocument(documentId, orderItemId, line, handler, code))
             return fail(error, databaseFailure());
     }
     if (!guard.commit())
@@ -184,7 +211,8 @@ bool releaseOrder(int orderId, QString* error)
         "JOIN `stock_out_item` s ON s.`stock_out_id` = d.`id` WHERE i.`order_id` = ? AND d.`out_type` = ? UNION "
         "SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `order_item` i JOIN `out_item` o ON "
         "o.`order_item_id` = i.`id` JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` WHERE i.`order_id` = ?");
-    if (!StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId })
+    if (!holdCodes()
+        || !StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId })
         || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE %1").arg(kDocumentsOfOrder),
             { orderId, orderId, processingType() })
         || !RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `order_item_id` IN (SELECT "

@@ -127,27 +127,24 @@ bool CutStockOut::lock(const QStringList& keys)
     if (!itemIds.isEmpty()) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        if (!RecordSql::execBound(q,
-                QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) FOR UPDATE")
+        // In id order, as every stock road locks items.
+        if (!RecordSql::run(q,
+                QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
                     .arg(marks(int(itemIds.size()), QStringLiteral("?"))),
-                itemIds)) {
-            qWarning("stock items not locked: %s", qPrintable(q.lastError().text()));
+                itemIds))
             return false;
-        }
         while (q.next())
             items.insert(q.value(0).toInt());
     }
     if (!pieceIds.isEmpty()) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        if (!RecordSql::execBound(q,
+        if (!RecordSql::run(q,
                 QStringLiteral("SELECT `id`, `length`, `length_left`, `trash` FROM `inventory_left` WHERE `id` IN "
-                               "(%1) FOR UPDATE")
+                               "(%1) ORDER BY `id` FOR UPDATE")
                     .arg(marks(int(pieceIds.size()), QStringLiteral("?"))),
-                pieceIds)) {
-            qWarning("leftover pieces not locked: %s", qPrintable(q.lastError().text()));
+                pieceIds))
             return false;
-        }
         while (q.next()) {
             const Piece p { q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble() };
             if (p.left >= p.trash)
@@ -364,18 +361,19 @@ bool CutStockOut::flush()
         values << m_stockOutId << l.objectId << l.name << l.spec << l.color << l.length << l.quantity << l.unit
                << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type;
     QSqlQuery insert;
-    if (!RecordSql::execBound(insert,
+    if (!RecordSql::run(insert,
             QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, "
                            "`color`, `length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
                            "`inventory_type`) VALUES ")
                 + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-            values)
-        || !insert.lastInsertId().isValid()) {
-        qWarning("stock-out lines not stored: %s", qPrintable(insert.lastError().text()));
+            values))
+        return false;
+    if (!insert.lastInsertId().isValid()) {
+        qWarning("stock-out lines stored without an id");
         return false;
     }
     QSqlQuery ids;
-    if (!RecordSql::execBound(ids,
+    if (!RecordSql::run(ids,
             QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ? AND `id` >= ? ORDER BY "
                            "`id` LIMIT %1")
                 .arg(m_lines.size()),

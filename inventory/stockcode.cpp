@@ -76,14 +76,12 @@ QString take(Kind kind, const QDate& date)
     // counted on hands its number back as LAST_INSERT_ID, so the counter needs no read of its own.
     const int candidate = nextByDocuments(kind, date);
     QSqlQuery q;
-    if (!RecordSql::execBound(q,
+    if (!RecordSql::run(q,
             QStringLiteral(
                 "INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
                 "ON DUPLICATE KEY UPDATE `number` = LAST_INSERT_ID(GREATEST(`number` + 1, VALUES(`number`)))"),
-            { kindKey(kind), date, candidate })) {
-        qWarning("stock document code not taken: %s", qPrintable(q.lastError().text()));
+            { kindKey(kind), date, candidate }))
         return QString();
-    }
     // One row changed: inserted; two: the existing row was counted on.
     const QVariant number = q.numRowsAffected() == 1 ? QVariant(candidate)
         : q.numRowsAffected() == 2                   ? q.lastInsertId()
@@ -91,5 +89,12 @@ QString take(Kind kind, const QDate& date)
     if (!number.isValid() || !guard.commit())
         return QString();
     return prefix(date) + QString::number(number.toInt());
+}
+
+bool hold(Kind kind, const QDate& date)
+{
+    RecordSql::value(QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ? FOR UPDATE"),
+        { kindKey(kind), date });
+    return !RecordSql::lastStatementFailed();
 }
 }

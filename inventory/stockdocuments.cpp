@@ -136,7 +136,8 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
 {
     TransactionGuard guard;
     if (!guard.isActive())
-        return tr("无法开始事务");
+        return RecordSql::isUnreachable(QSqlDatabase::database().lastError()) ? RecordSql::unreachableText()
+                                                                              : tr("无法开始事务");
     const QString refused = refusal(document);
     if (!refused.isEmpty())
         return refused;
@@ -195,7 +196,9 @@ bool saveDocument(Document& document, QList<Line*>& items, QList<Line*>& removed
         return true;
     }
     if (error) {
-        if (RetryingTransaction::lastRefusedBusy())
+        if (RecordSql::lastServerUnreachable())
+            *error = RecordSql::unreachableText();
+        else if (RetryingTransaction::lastRefusedBusy())
             *error = RetryingTransaction::busyText();
         else
             *error = problem.isEmpty() ? tr("保存出错: %1").arg(RecordSql::lastError()) : problem;

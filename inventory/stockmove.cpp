@@ -28,11 +28,8 @@ namespace StockMove {
 bool exec(const QString& sql, const QVariantList& values, int* affected)
 {
     QSqlQuery q;
-    if (!RecordSql::execBound(q, sql, values)) {
-        RetryingTransaction::noteFailure(q.lastError());
-        qWarning("stock statement failed: %s: %s", qPrintable(sql.simplified()), qPrintable(q.lastError().text()));
+    if (!RecordSql::run(q, sql, values))
         return false;
-    }
     if (affected)
         *affected = q.numRowsAffected();
     return true;
@@ -168,11 +165,8 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     // is the common case of a line saved for the first time: one look.
     QSqlQuery found;
     found.setForwardOnly(true);
-    if (!RecordSql::execBound(found, select, values)) {
-        RetryingTransaction::noteFailure(found.lastError());
-        qWarning("stock statement failed: %s", qPrintable(found.lastError().text()));
+    if (!RecordSql::run(found, select, values))
         return false;
-    }
     QVariantList ids;
     // What the lines took of each item (type 0, or none), summed in the order the lines come.
     QList<int> itemIds;

@@ -1,5 +1,7 @@
 #include "excelhelper.h"
 
+#include "sqltransaction.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -304,59 +306,57 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     if (fields.isEmpty())
         fields = table->record();
     const QString tableName = driver->escapeIdentifier(table->tableName(), QSqlDriver::TableName);
-    const bool transaction = db.transaction();
     QHash<QString, QSqlQuery> statements;
     int stored = 0;
     // A refusal whose driver gives no text is still a refusal.
     bool failed = false;
     QString error;
-    for (const ParsedTable& parsed : tables) {
-        for (const QStringList& cells : parsed.rows) {
-            QStringList names;
-            QVariantList values;
-            for (int k = 0; k < cells.size(); ++k) {
-                if (isBlank(cells.at(k)) || columns.at(k) >= fields.count())
-                    continue;
-                names << driver->escapeIdentifier(fields.fieldName(columns.at(k)), QSqlDriver::FieldName);
-                values << cells.at(k);
-            }
-            const QString key = names.join(QLatin1Char(','));
-            auto it = statements.find(key);
-            if (it == statements.end()) {
-                QSqlQuery query(db);
-                const QString sql = names.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(tableName)
-                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(tableName, key, QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                if (!query.prepare(sql)) {
-                    failed = true;
-                    error = query.lastError().text();
-                    break;
+    const bool asOne = SqlTransaction::run(db, [&] {
+        for (const ParsedTable& parsed : tables) {
+            for (const QStringList& cells : parsed.rows) {
+                QStringList names;
+                QVariantList values;
+                for (int k = 0; k < cells.size(); ++k) {
+                    if (isBlank(cells.at(k)) || columns.at(k) >= fields.count())
+                        continue;
+                    names << driver->escapeIdentifier(fields.fieldName(columns.at(k)), QSqlDriver::FieldName);
+                    values << cells.at(k);
                 }
-                it = statements.insert(key, query);
+                const QString key = names.join(QLatin1Char(','));
+                auto it = statements.find(key);
+                if (it == statements.end()) {
+                    QSqlQuery query(db);
+                    const QString sql = names.isEmpty()
+                        ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(tableName)
+                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(tableName, key,
+                                  QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                    if (!query.prepare(sql)) {
+                        failed = true;
+                        error = query.lastError().text();
+                        return false;
+                    }
+                    it = statements.insert(key, query);
+                }
+                for (int i = 0; i < values.size(); ++i)
+                    it->bindValue(i, values.at(i));
+                if (!it->exec()) {
+                    failed = true;
+                    error = it->lastError().text();
+                    return false;
+                }
+                ++stored;
             }
-            for (int i = 0; i < values.size(); ++i)
-                it->bindValue(i, values.at(i));
-            if (!it->exec()) {
-                failed = true;
-                error = it->lastError().text();
-                break;
-            }
-            ++stored;
         }
-        if (failed)
-            break;
-    }
-    if (!failed && transaction && !db.commit()) {
+        return true;
+    });
+    if (!asOne && !failed) {
         failed = true;
         error = db.lastError().text();
     }
     if (failed) {
         qWarning("Error: rows of %s refused: %s", qPrintable(fileName), qPrintable(error));
-        if (transaction) {
-            db.rollback();
-            stored = 0;
-        }
+        stored = 0;
     }
     statements.clear();
     table->select();

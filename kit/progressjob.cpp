@@ -4,14 +4,17 @@
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
+#include <QVariantList>
 
-bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work)
+bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work,
+    Qt::WindowModality modality)
 {
     QProgressDialog dialog(label, QString(), 0, 100, parent);
     dialog.setObjectName(QStringLiteral("progressJob"));
     dialog.setWindowTitle(QObject::tr("请稍后..."));
-    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setWindowModality(modality);
     dialog.setMinimumDuration(0);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
@@ -40,15 +43,30 @@ bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work)
 {
     const QString program = QSqlDatabase::database().connectionName();
+    // The job's connection works under the session settings the program pinned on its own.
+    QVariantList settings;
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        if (q.exec(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.innodb_lock_wait_timeout")) && q.next())
+            settings << q.value(0) << q.value(1);
+    }
     return runWithProgress(parent, label, [&](const ProgressReport& report) {
         const QString name
             = QStringLiteral("job-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
         bool result = false;
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(program, name);
-            if (db.open())
+            if (db.open()) {
+                if (!settings.isEmpty()) {
+                    QSqlQuery q(db);
+                    q.prepare(QStringLiteral("SET SESSION sql_mode = ?, SESSION innodb_lock_wait_timeout = ?"));
+                    q.addBindValue(settings.at(0));
+                    q.addBindValue(settings.at(1));
+                    if (!q.exec())
+                        qWarning("session settings not copied to the job: %s", qPrintable(q.lastError().text()));
+                }
                 result = work(db, report);
-            else
+            } else
                 qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
         }
         QSqlDatabase::removeDatabase(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <qnamespace.h>
 
 #include <functional>
 
@@ -12,8 +13,10 @@ using ProgressReport = std::function<void(int percent)>;
 
 // Runs work on a thread of its own while a progress dialog over parent shows how far it is; the
 // window keeps painting and answering meanwhile. Returns what work returned.
-// Work must not touch widgets or the program's default database connection.
-bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work);
+// Work must not touch widgets or the program's default database connection. The dialog blocks parent's
+// window; a job that no other window may work beside (a restore) blocks them all with Qt::ApplicationModal.
+bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work,
+    Qt::WindowModality modality = Qt::WindowModal);
 
 // The same, handing work a connection of the job's own thread, opened like the program's default
 // connection and closed when work is done. False, without running work, when that connection

@@ -5,6 +5,7 @@
 #include "orderitemlabelmodel.h"
 #include "ordermodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "xinfodlg.h"
 #include "xsqltabelmodel.h"
 
@@ -12,6 +13,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
+#include <vector>
 
 ExtCostDlg::ExtCostDlg(QWidget* parent)
     : QDialog(parent)
@@ -112,12 +116,39 @@ void ExtCostDlg::addByOrderItem()
 
 void ExtCostDlg::doOk()
 {
-    // Cells the server refused stay as typed and the dialog stays open: the user is told.
-    if (!costModel->submitAll()) {
-        XInfoDlg::information(
-            this, tr("提示"), tr("附加金额没有保存。") + QLatin1Char('\n') + costModel->lastError().text());
+    // Cells the server refused stay as typed and the dialog stays open: the user is told. The order's
+    // money follows the costs in the same transaction, its row held first.
+    // Each edited row goes through its record's own save, which writes the fields that changed.
+    std::vector<std::unique_ptr<ExtCostModel>> edited;
+    QList<ExtCostModel*> costs;
+    for (int row = 0; row < costModel->rowCount(); ++row) {
+        bool dirty = false;
+        for (int column = 0; column < costModel->columnCount(); ++column)
+            dirty = dirty || costModel->isDirty(costModel->index(row, column));
+        if (!dirty)
+            continue;
+        const QSqlRecord typed = costModel->record(row);
+        auto cost = std::make_unique<ExtCostModel>(typed.value(QStringLiteral("id")).toInt());
+        cost->name = typed.value(QStringLiteral("name")).toString();
+        cost->price = typed.value(QStringLiteral("price")).toDouble();
+        cost->quantity = typed.value(QStringLiteral("quantity")).toDouble();
+        cost->unit = typed.value(QStringLiteral("unit")).toString();
+        cost->money = typed.value(QStringLiteral("money")).toDouble();
+        cost->reason = typed.value(QStringLiteral("reason")).toString();
+        costs << cost.get();
+        edited.push_back(std::move(cost));
+    }
+    const bool saved = ExtCostModel::saveAll(orderId, costs);
+    if (!saved) {
+        QString why = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : RecordSql::lastError();
+        for (const auto& cost : edited)
+            if (cost->saveError() != Record::NoError)
+                why = cost->saveErrorText();
+        XInfoDlg::information(this, tr("提示"), tr("附加金额没有保存。") + QLatin1Char('\n') + why);
         return;
     }
+    costModel->revertAll();
+    costModel->select();
     // The total handed back includes the cells just stored.
     refreshTotals();
     accept();

@@ -1,6 +1,8 @@
 #include "extcostmodel.h"
 
+#include "ordermodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -50,17 +52,42 @@ void ExtCostModel::load(int costId)
 
 bool ExtCostModel::save()
 {
-    return saveRecord();
+    // The order's money follows its costs in the same transaction, its row held first.
+    return RetryingTransaction::run({ this }, [this] {
+        return OrderModel::lock(order_id) && saveRecord() && (order_id < 0 || OrderModel::reCalculateMoney(order_id));
+    });
+}
+
+bool ExtCostModel::saveAll(int orderId, const QList<ExtCostModel*>& costs)
+{
+    QList<Record*> records;
+    for (ExtCostModel* cost : costs)
+        records << cost;
+    return RetryingTransaction::run(records, [&] {
+        if (!OrderModel::lock(orderId))
+            return false;
+        for (ExtCostModel* cost : costs)
+            if (!cost->save())
+                return false;
+        return true;
+    });
 }
 
 bool ExtCostModel::remove()
 {
-    return Record::removeRow(recordTable(), id);
+    return remove(id);
 }
 
 bool ExtCostModel::remove(int costId)
 {
-    return Record::removeRow(QStringLiteral("ext_cost"), costId);
+    return RetryingTransaction::run([costId] {
+        const QVariant orderId
+            = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `ext_cost` WHERE `id` = ?"), { costId });
+        if (!orderId.isValid())
+            return !RecordSql::lastStatementFailed() && Record::removeRow(QStringLiteral("ext_cost"), costId);
+        return OrderModel::lock(orderId.toInt()) && Record::removeRow(QStringLiteral("ext_cost"), costId)
+            && (orderId.toInt() < 0 || OrderModel::reCalculateMoney(orderId.toInt()));
+    });
 }
 
 double ExtCostModel::getMoneyByOrder(int orderId)

@@ -21,6 +21,9 @@ public:
     bool save();
     bool remove();
     static bool remove(int id);
+    // The edited costs of the order saved together with the order's money, its row held first: all or
+    // none (each cost's save error tells why one failed).
+    static bool saveAll(int orderId, const QList<ExtCostModel*>& costs);
 
     static double getMoneyByOrder(int orderId);
     static QStringList getReasons(int orderId);

@@ -5,6 +5,7 @@
 #include "manufacturermodel.h"
 #include "ordersummary.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "transactionguard.h"
 #include "xsqltabelmodel.h"
@@ -229,28 +230,31 @@ bool OrderModel::remove(int orderId)
 
 bool OrderModel::removeWithItems()
 {
-    TransactionGuard guard;
-    if (!guard.isActive())
-        return false;
-    const QList<int> lineIds
-        = RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { id });
     OrderLineService* lines = OrderLineService::instance();
-    if (!lineIds.isEmpty() && !lines) {
-        qWarning("order %d: no order line service to remove its lines", id);
-        guard.rollback();
-        return false;
-    }
-    for (int lineId : lineIds) {
-        if (!lines->removeWithChildren(lineId)) {
-            guard.rollback();
+    return RetryingTransaction::run([&] {
+        if (!lock(id))
+            return false;
+        const QList<int> lineIds = RecordSql::ids(
+            QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { id });
+        if (RecordSql::lastStatementFailed())
+            return false;
+        if (!lineIds.isEmpty() && !lines) {
+            qWarning("order %d: no order line service to remove its lines", id);
             return false;
         }
-    }
-    if (!remove(id)) {
-        guard.rollback();
-        return false;
-    }
-    return guard.commit();
+        for (int lineId : lineIds)
+            if (!lines->removeWithChildren(lineId))
+                return false;
+        return remove(id);
+    });
+}
+
+bool OrderModel::lock(int orderId)
+{
+    if (orderId < 0)
+        return true;
+    RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId });
+    return !RecordSql::lastStatementFailed();
 }
 
 bool OrderModel::updateField(int orderId, const QString& column, const QVariant& value)
@@ -387,9 +391,7 @@ bool OrderModel::reCalculateMoney(int orderId)
             "SET o.`money_sum` = n.s, o.`money_get` = n.g, o.`pay_status` = %1 WHERE o.`id` = ?")
             .arg(payProgressSql(QStringLiteral("n.g"), QStringLiteral("n.s"), QStringLiteral("o.`money_cut`"))),
         { orderId, orderId, scale, scale, orderId, scale, scale, orderId });
-    // The order's summary follows its lines and rows in the same transaction: every save of a line, its
-    // cutting list, a payment or the order comes through here.
-    return stored && OrderSummary::refresh(orderId);
+    return stored;
 }
 
 bool OrderModel::updatePayStatus(int orderId, double value)
@@ -405,7 +407,11 @@ bool OrderModel::updatePayStatus(int orderId, double value)
 
 bool OrderModel::setMoneyCut(int orderId, double money)
 {
-    return updateField(orderId, QStringLiteral("money_cut"), money);
+    return RetryingTransaction::run([&] {
+        return lock(orderId)
+            && RecordSql::value(QStringLiteral("SELECT 1 FROM `order` WHERE `id` = ?"), { orderId }).isValid()
+            && updateField(orderId, QStringLiteral("money_cut"), money) && reCalculateMoney(orderId);
+    });
 }
 
 double OrderModel::getPaidMoney() const

@@ -65,8 +65,14 @@ public:
 
     // Copies the row to `order_delete` and deletes it, both or neither.
     static bool remove(int id);
-    // Removes the lines with everything hanging on them, then the order, in one transaction.
+    // Removes the lines with everything hanging on them, then the order, in one transaction (retried
+    // when it met other users' locks).
     bool removeWithItems();
+    // Locks the stored order's row to the end of the open transaction (a temporary id locks nothing).
+    // Every save that touches an order's lines takes it first, before the lines and the stock they
+    // take, so that two workstations saving lines of one order wait for each other instead of
+    // deadlocking. False when the statement fails.
+    static bool lock(int id);
     // Writes one column; the column name comes from code, never from input.
     static bool updateField(int id, const QString& column, const QVariant& value);
     static QString getCustomerById(int id);
@@ -85,10 +91,12 @@ public:
     // fraction; 0 when there is nothing to pay.
     static double payProgress(double moneyGet, double moneySum, double moneyCut);
     // Stores money_sum (lines plus additional costs), money_get (payments) and pay_status, in
-    // one UPDATE of those columns only, and brings the order's summary up to date with its lines.
+    // one UPDATE of those columns only. The order's summary is not touched: it follows lines and
+    // cutting lists, which the saves of those refresh (OrderSummary::refresh).
     static bool reCalculateMoney(int id);
     // Recomputes pay_status from the stored money (value <= 0), or stores the value given.
     static bool updatePayStatus(int id, double value = -1);
+    // Stores the discount and the money and payment status that follow it, in one transaction.
     static bool setMoneyCut(int id, double money);
     double getPaidMoney() const;
     double getExtCostMoney() const;

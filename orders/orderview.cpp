@@ -373,10 +373,8 @@ void OrderView::extCost()
     const int id = currentId();
     ExtCostDlg dialog(this);
     dialog.setOrderId(id);
+    // Every save of the dialog stored the order's money with its costs.
     dialog.exec();
-    // The total comes from the stored lines and costs, not from what the dialog showed last.
-    if (id > 0)
-        OrderModel::reCalculateMoney(id);
     refresh();
 }
 

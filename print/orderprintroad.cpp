@@ -11,7 +11,6 @@
 #include "outitemmodel.h"
 #include "printwizard.h"
 #include "reportwizard.h"
-#include "transactionguard.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
 
@@ -179,13 +178,8 @@ void OrderPrintRoad::fillExtCostModel(const QList<int>& orderIds)
 
 void OrderPrintRoad::prepareLabelPrint(const QList<int>& itemIds)
 {
-    // A line's labels are replaced as a whole or not at all.
-    TransactionGuard guard;
-    bool ok = true;
     QStringList refused;
-    for (int id : itemIds)
-        ok = ok && OrderItemModel::deleteOutItemLabels(id) && OrderItemModel::createOutItemLabels(id, &refused);
-    if (!(ok && guard.commit()))
+    if (!OrderItemModel::replaceOutItemLabels(itemIds, &refused))
         XInfoDlg::information(m_list, tr("打印"), tr("未能准备材料标签"));
     else if (!refused.isEmpty())
         XInfoDlg::information(m_list, tr("打印"), refused.join(QLatin1Char('\n')));

@@ -975,7 +975,7 @@ bool ReportEngine::runText(const QString& text)
 
     Run run(m_parameters, m_models, false);
     run.results = fetched;
-    auto output = std::make_unique<ReportOutput>();
+    auto output = std::make_shared<ReportOutput>();
     walk(run, output.get());
     if (!run.errors.isEmpty())
         return fail(run.errors.join(QLatin1Char('\n')));

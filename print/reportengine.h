@@ -104,8 +104,10 @@ public:
     // Whether the last run failed because it was stopped (not for a fault of its template).
     bool stopped() const { return m_cancelled && hasError(); }
     QString lastErrorMsg() const { return m_error; }
-    // The output of the last successful run, or null.
+    // The output of the last successful run, or null. A new run drops it from the engine.
     const ReportOutput* output() const { return m_output.get(); }
+    // The same, shared: whoever shows it keeps it after the engine has dropped it.
+    std::shared_ptr<const ReportOutput> sharedOutput() const { return m_output; }
     // The number of statements the last run sent to the database.
     int queryCount() const { return m_queryCount; }
 
@@ -121,7 +123,7 @@ private:
     QMap<QString, QString> m_parameters;
     QMap<QString, QPointer<QAbstractItemModel>> m_models;
     QString m_error;
-    std::unique_ptr<ReportOutput> m_output;
+    std::shared_ptr<const ReportOutput> m_output;
     int m_queryCount = 0;
     int m_rowLimit = DefaultRowLimit;
     double m_timeLimit = DefaultTimeLimit;

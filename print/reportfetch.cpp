@@ -1,5 +1,7 @@
 #include "reportfetch.h"
 
+#include "sessionsettings.h"
+
 #include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -84,7 +86,8 @@ void ReportFetch::work(const QList<Statement>& statements)
                 m_error = tr("数据库连接 %1 没有打开: %2").arg(m_connection, error.text());
         };
         // Each statement ends at the time limit and sends at most one row past the cap, whatever it asks.
-        if (!db.open() || !q.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !q.next()) {
+        if (!db.open() || !SessionSettings::apply(db) || !q.exec(QStringLiteral("SELECT CONNECTION_ID()"))
+            || !q.next()) {
             failed(nullptr, db.isOpen() ? q.lastError() : db.lastError());
         } else {
             m_serverThread = q.value(0).toLongLong();

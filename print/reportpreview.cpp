@@ -20,9 +20,9 @@ ReportPreview::ReportPreview(QWidget* parent)
     setPalette(p);
 }
 
-void ReportPreview::setOutput(const ReportOutput* output)
+void ReportPreview::setOutput(std::shared_ptr<const ReportOutput> output)
 {
-    m_output = output;
+    m_output = std::move(output);
     m_page = 0;
     relayout();
 }

@@ -85,6 +85,21 @@ void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
 
 void ReportWindow::renderReport()
 {
+    if (rendering) {
+        renderAgain = true;
+        report.cancel();
+        return;
+    }
+    rendering = true;
+    do {
+        renderAgain = false;
+        renderOnce();
+    } while (renderAgain);
+    rendering = false;
+}
+
+void ReportWindow::renderOnce()
+{
     reportFile = panel->currentReportFile();
     if (reportFile.isEmpty())
         return;
@@ -104,6 +119,9 @@ void ReportWindow::renderReport()
     report.runReport();
     progress.close();
     QApplication::restoreOverrideCursor();
+    // Stopped for a newer render: that one shows what it makes.
+    if (renderAgain)
+        return;
     if (report.stopped()) {
         preview->setOutput(nullptr);
         XInfoDlg::information(this, tr("提示"), tr("报表已停止"));
@@ -118,7 +136,7 @@ void ReportWindow::renderReport()
             panel->editReport();
         return;
     }
-    preview->setOutput(report.output());
+    preview->setOutput(report.sharedOutput());
     scrollArea->horizontalScrollBar()->setValue(0);
     scrollArea->verticalScrollBar()->setValue(0);
 }

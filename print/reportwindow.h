@@ -52,6 +52,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // One run of the picked template with the parameters as they are now.
+    void renderOnce();
+
     ReportSelectPanel* panel;
     ReportEngine report;
     QString reportFile;
@@ -59,4 +62,8 @@ private:
     // Ordered by name: the engine gets them in name order, a later value of a name replacing the earlier.
     QMap<QString, QString> parameters;
     FaxHandOver* fax;
+    // A run waits for its queries with this window's events going on; a render asked for meanwhile stops it
+    // and runs after it, so that what shows is always the last one asked for.
+    bool rendering = false;
+    bool renderAgain = false;
 };

@@ -2,7 +2,6 @@
 
 #include "globalparam.h"
 #include "processnumber.h"
-#include "retryingtransaction.h"
 #include "stepdefinedlg.h"
 #include "stepdefinemodel.h"
 #include "stepitemmodel.h"
@@ -151,11 +150,7 @@ void StepItemForm::save()
     step.item_code = leItemCode->text();
     step.size = leSize->text();
     step.color = leColor->text();
-    const bool saved = RetryingTransaction::run({ &step }, [this, finishing] {
-        return step.lockItsOrder() && step.save()
-            && (!finishing || StepItemModel::applyFinish(step.id, step.end_time.isValid(), step.end_time));
-    });
-    if (saved)
+    if (step.saveFromForm(finishing))
         accept();
     else
         XInfoDlg::information(this, tr("提示"), step.saveErrorText());

@@ -639,3 +639,10 @@ bool StepItemModel::updateOrderProcessStatus(int orderItemId)
                                           "SET o.`process_status` = (t.finished * 100 DIV t.steps) / 100"),
         { orderItemId });
 }
+
+bool StepItemModel::saveFromForm(bool finishing)
+{
+    return RetryingTransaction::run({ this }, [this, finishing] {
+        return lockItsOrder() && save() && (!finishing || applyFinish(id, end_time.isValid(), end_time));
+    });
+}

@@ -40,6 +40,9 @@ public:
     // Locks the order of the step's line, as every change of the order's progress does first; false
     // (with the save error set) when the step is gone or the lock was given up.
     bool lockItsOrder();
+    // The step form's save: the step, with its order held first, and when the form finished it, the
+    // finish with its order's progress, in one transaction.
+    bool saveFromForm(bool finishing);
     bool remove();
     void setAssigned(bool assigned);
     bool isAssigned() const;

@@ -3,6 +3,7 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "screentables.h"
+#include "sessionsettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -105,6 +106,7 @@ bool DataWatcher::reopen()
     db.close();
     if (!db.open())
         return fail(QStringLiteral("connection"), db.lastError());
+    SessionSettings::apply(db);
     // A start without the database could not make the screen tables.
     createScreenTables();
     return true;

@@ -662,8 +662,10 @@ void MainWindow::recover()
     if (!question.ask())
         return;
     DbConnection connection;
+    // Nothing may be entered in another window while the data is replaced: it would be lost or mixed in.
     const bool ok = runWithProgress(
-        this, tr("正在还原数据..."), [&](const ProgressReport& report) { return connection.recover(file, report); });
+        this, tr("正在还原数据..."), [&](const ProgressReport& report) { return connection.recover(file, report); },
+        Qt::ApplicationModal);
     XInfoDlg::information(
         this, tr("提示"), ok ? tr("还原成功") : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
 }

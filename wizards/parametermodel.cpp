@@ -2,6 +2,7 @@
 
 #include "record.h"
 #include "recordsql.h"
+#include "transactionguard.h"
 
 #include <QSqlDatabase>
 
@@ -49,4 +50,10 @@ bool ParameterModel::remove(int id)
 bool ParameterModel::remove()
 {
     return remove(id);
+}
+
+bool ParameterModel::submitAsOne()
+{
+    TransactionGuard guard(database());
+    return guard.isActive() && submitAll() && guard.commit();
 }

@@ -9,6 +9,8 @@
 class ParameterModel : public QSqlTableModel {
     Q_OBJECT
 public:
+    // Writes the list's pending edits all or nothing, in one transaction (joined when one is open).
+    bool submitAsOne();
     explicit ParameterModel(QObject* parent);
     explicit ParameterModel(int id = -1);
 

@@ -19,14 +19,11 @@ bool ParameterView::save()
     m_error.clear();
     // All or nothing: a refused row must not leave the rows before it written.
     QSqlDatabase db = m_model->database();
-    const bool own = db.transaction();
-    if (m_model->submitAll() && (!own || db.commit()))
+    if (m_model->submitAsOne())
         return true;
     m_error = m_model->lastError().text();
     if (m_error.trimmed().isEmpty())
         m_error = db.lastError().text();
-    if (own)
-        db.rollback();
     qWarning("parameters not saved: %s", qPrintable(m_error));
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "record.h"
 #include "recordsql.h"
+#include "transactionguard.h"
 
 #include <QSqlDatabase>
 
@@ -99,4 +100,10 @@ QStringList ParamListModel::usageList()
 QStringList ParamListModel::payeeList()
 {
     return values(QLatin1String(PayeeKey));
+}
+
+bool ParamListModel::submitAsOne()
+{
+    TransactionGuard guard(database());
+    return guard.isActive() && submitAll() && guard.commit();
 }

@@ -9,6 +9,8 @@
 class ParamListModel : public QSqlTableModel {
     Q_OBJECT
 public:
+    // Writes the list's pending edits all or nothing, in one transaction (joined when one is open).
+    bool submitAsOne();
     // The keys: fixed words of the program, never user text.
     static const char* const NoteKey;
     static const char* const LockKey;

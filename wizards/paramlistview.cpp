@@ -49,14 +49,9 @@ bool ParamListView::save()
     bool saved = false;
     keepingScroll([this, &saved]() {
         // All or nothing: a refused row must not leave the rows before it written.
-        QSqlDatabase db = m_model->database();
-        const bool own = db.transaction();
-        saved = m_model->submitAll() && (!own || db.commit());
-        if (!saved) {
+        saved = m_model->submitAsOne();
+        if (!saved)
             m_error = m_model->lastError().text();
-            if (own)
-                db.rollback();
-        }
     });
     return saved;
 }

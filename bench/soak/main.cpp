@@ -1,18 +1,26 @@
 // Ten workstations saving at once on one server: each process runs a random mix of the changing commands
-// of a busy workshop on shared orders and shared items for a while, and counts per kind of save how
-// many ran, how many were run again after a deadlock or lock wait, how many were refused and why. At
-// the end the stock of every shared item, the money of every shared order, the codes and the production
-// progress are checked against what the stored documents say, by SQL.
+// of a busy workshop on shared orders and shared items for a while, through the program's own saves (the
+// order form's, the stock documents', the sales', the payments'), and counts per kind of save how many
+// ran, how many were run again after a deadlock or lock wait, how many were refused and why, and the
+// longest a save took. An eleventh terminal holds one item locked for 20 s at a time, as a user who left
+// a transaction open would: the saves of that item are refused after a bounded wait, no other save is.
+// At the end the stock of every shared item and piece, the money of every shared order, the codes and the
+// production progress are checked against what the stored documents say, by SQL.
 
-#include "autostockout.h"
+#include "autostockutil.h"
 #include "benchsupport.h"
 #include "globalparam.h"
 #include "inventorycheckmodel.h"
+#include "materialstock.h"
+#include "orderentrysave.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
 #include "paymodel.h"
 #include "programdir.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "salemodel.h"
+#include "sessionsettings.h"
 #include "shippedschema.h"
 #include "stepitemmodel.h"
 #include "stockcheck.h"
@@ -34,6 +42,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -45,6 +54,14 @@ constexpr int kWorkstations = 10;
 constexpr int kOrders = 30;
 constexpr int kItems = 12;
 constexpr int kProfiles = 6;
+// Orders whose lines the order form saves at once from several workstations, stored lines saved again
+// by pieces, orders saved again by metres.
+constexpr int kEntryOrders = 3;
+constexpr int kResavedLines = 4;
+constexpr int kMetreOrders = 4;
+// How long the lock-holding terminal holds its item, and how long it lets go between.
+constexpr int kHoldMs = 20000;
+constexpr int kReleaseMs = 10000;
 const QStringList kSteps { QStringLiteral("下料"), QStringLiteral("组装"), QStringLiteral("打胶"),
     QStringLiteral("包装") };
 
@@ -89,6 +106,10 @@ public:
         , profiles(idsOf(qEnvironmentVariable("SOAK_PROFILES")))
         , orders(idsOf(qEnvironmentVariable("SOAK_ORDERS")))
         , steps(idsOf(qEnvironmentVariable("SOAK_STEPS")))
+        , entryOrders(idsOf(qEnvironmentVariable("SOAK_ENTRY_ORDERS")))
+        , resavedLines(idsOf(qEnvironmentVariable("SOAK_RESAVED_LINES")))
+        , metreOrders(idsOf(qEnvironmentVariable("SOAK_METRE_ORDERS")))
+        , heldItem(qEnvironmentVariableIntValue("SOAK_HELD_ITEM"))
         , runMark(qEnvironmentVariable("SOAK_RUN"))
     {
     }
@@ -101,7 +122,11 @@ public:
             std::function<bool(QString*)> save;
         };
         const QList<Kind> kinds {
-            { "订单+自动出库", 2, [this](QString* why) { return order(why); } },
+            { "新订单(按米)", 2, [this](QString* why) { return order(why); } },
+            { "同单两行(按支)", 3, [this](QString* why) { return lineOfSharedOrder(why); } },
+            { "产品重存(按支)", 2, [this](QString* why) { return resaveLine(why); } },
+            { "订单重存(按米)", 2, [this](QString* why) { return resaveOrder(why); } },
+            { "出库单(被占用)", 1, [this](QString* why) { return stockOutHeld(why); } },
             { "完工", 5, [this](QString* why) { return finish(why); } },
             { "分配", 3, [this](QString* why) { return assign(why); } },
             { "入库单", 3, [this](QString* why) { return stockIn(why); } },
@@ -178,40 +203,115 @@ private:
     }
     int amount(int most) { return 1 + int(random.bounded(most)); }
 
-    // A new order of one line whose cutting list takes profiles by the metre, saved with its stock-out.
+    // The order form's new order: a line saved under the order's temporary id with a cutting list that
+    // takes profiles by the metre, then the order, which takes their stock.
     bool order(QString* why)
     {
-        const QList<int> materials = some(profiles, 2 + int(random.bounded(2)));
-        const QString code = QStringLiteral("SOAK-%1-%2-%3").arg(runMark).arg(index).arg(++made);
-        const bool done = RetryingTransaction::run([&] {
-            QSqlQuery q;
-            if (!RecordSql::run(q,
-                    QStringLiteral(
-                        "INSERT INTO `order` (`code`, `customer`, `process_status`, `order_date`) VALUES (?, "
-                        "'浸泡', 0, CURDATE())"),
-                    { code }))
-                return false;
-            const int orderId = q.lastInsertId().toInt();
-            QSqlQuery line;
-            if (!RecordSql::run(line,
-                    QStringLiteral("INSERT INTO `order_item` (`order_id`, `code`, `order_code`, `back`) VALUES (?, "
-                                   "'P', ?, 0)"),
-                    { orderId, code }))
-                return false;
-            const int lineId = line.lastInsertId().toInt();
-            for (int material : materials) {
-                const int size = 500 + 10 * int(random.bounded(150));
-                if (!RecordSql::exec(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, "
-                                                    "`total`, `color`, `spec`, `item_name`, `stock_flag`) SELECT ?, "
-                                                    "'边框', ?, 2, ?, `color`, `spec`, `name`, -1 FROM `inventory` "
-                                                    "WHERE `id` = ?"),
-                        { lineId, QString::number(size), size * 2, material }))
-                    return false;
-            }
-            return AutoStockOut::stockOutOrder(orderId, QStringLiteral("浸泡"), why);
-        });
-        return done;
+        g_auto_stock_by_meter = true;
+        const int tempOrder = OrderEntrySave::newTempId();
+        OrderItemModel line(-1);
+        line.order_id = tempOrder;
+        line.name = QStringLiteral("平开门");
+        line.code = QStringLiteral("P");
+        line.quantity = 1;
+        line.money = 100;
+        line.door()->count = 1;
+        OrderEntrySave::Line save;
+        save.item = &line;
+        save.rowsId = OrderEntrySave::newTempId();
+        save.handler = QStringLiteral("浸泡");
+        addRows(save.rowsId, some(profiles, 2 + int(random.bounded(2))), false);
+        if (!OrderEntrySave::saveLine(save, why))
+            return false;
+        OrderModel order(-1);
+        order.id = tempOrder;
+        order.code = QStringLiteral("SOAK-%1-%2-%3").arg(runMark).arg(index).arg(++made);
+        order.customer = QStringLiteral("浸泡");
+        order.order_date = QDate::currentDate();
+        OrderEntrySave::Order saveOrder;
+        saveOrder.order = &order;
+        saveOrder.handler = QStringLiteral("浸泡");
+        return OrderEntrySave::saveOrder(saveOrder, why);
     }
+
+    // Cutting-list rows of the profiles under an id, each planned over the stock as it stands when
+    // planned (by pieces), as the order form plans a formula's rows before the line is saved.
+    void addRows(int underId, const QList<int>& materials, bool planned)
+    {
+        for (int material : materials) {
+            QVariantList m;
+            RecordSql::loadRow(
+                QStringLiteral("SELECT `name`, `spec`, `color` FROM `inventory` WHERE `id` = ?"), { material }, &m);
+            const int size = 500 + 10 * int(random.bounded(150));
+            const int count = 1 + int(random.bounded(2));
+            QString note;
+            if (planned) {
+                MaterialStock stock;
+                const int handle = stock.add(m.value(0).toString(), m.value(1).toString(), m.value(2).toString());
+                if (stock.load(true))
+                    note = AutoStockUtil::withPlan(QString(), stock.plan(handle, size * 0.001, count));
+            }
+            RecordSql::exec(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, "
+                                           "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '边框', "
+                                           "?, ?, ?, ?, ?, ?, ?, -1)"),
+                { underId, QString::number(size), count, size * count, note, m.value(2), m.value(1), m.value(0) });
+        }
+    }
+
+    // A new line of one of a few shared orders, saved by pieces: other workstations save lines of the
+    // same order at the same moment.
+    bool lineOfSharedOrder(QString* why)
+    {
+        g_auto_stock_by_meter = false;
+        OrderItemModel line(-1);
+        line.order_id = any(entryOrders);
+        line.name = QStringLiteral("平开门");
+        line.code = QStringLiteral("P-%1-%2").arg(index).arg(++made);
+        line.quantity = 1;
+        line.money = 100;
+        line.door()->count = 1;
+        OrderEntrySave::Line save;
+        save.item = &line;
+        save.rowsId = OrderEntrySave::newTempId();
+        save.handler = QStringLiteral("浸泡");
+        addRows(save.rowsId, some(profiles, 1 + int(random.bounded(2))), true);
+        return OrderEntrySave::saveLine(save, why);
+    }
+
+    // A stored line saved again by pieces with its cutting list made anew: what it took goes back and
+    // its rows are planned and taken over the stock as it stands.
+    bool resaveLine(QString* why)
+    {
+        g_auto_stock_by_meter = false;
+        OrderItemModel line(any(resavedLines));
+        OrderEntrySave::Line save;
+        save.item = &line;
+        save.rowsId = OrderEntrySave::newTempId();
+        save.handler = QStringLiteral("浸泡");
+        addRows(save.rowsId, some(profiles, 1 + int(random.bounded(2))), false);
+        return OrderEntrySave::saveLine(save, why);
+    }
+
+    // A stored order saved again by metres, one of its rows' lengths changed first, as a user does who
+    // edited a cutting list and saves the order.
+    bool resaveOrder(QString* why)
+    {
+        g_auto_stock_by_meter = true;
+        const int orderId = any(metreOrders);
+        RecordSql::exec(
+            QStringLiteral("UPDATE `out_item` SET `total` = ? WHERE `id` = (SELECT `id` FROM (SELECT o.`id` "
+                           "FROM `out_item` o JOIN `order_item` i ON i.`id` = o.`order_item_id` WHERE "
+                           "i.`order_id` = ? ORDER BY RAND() LIMIT 1) t)"),
+            { 1000 + 10 * int(random.bounded(300)), orderId });
+        OrderModel order(orderId);
+        OrderEntrySave::Order save;
+        save.order = &order;
+        save.handler = QStringLiteral("浸泡");
+        return OrderEntrySave::saveOrder(save, why);
+    }
+
+    // A stock-out document of the item the holding terminal keeps locked part of the time.
+    bool stockOutHeld(QString* why) { return stockOutOf({ heldItem }, why); }
 
     bool finish(QString* why)
     {
@@ -264,12 +364,21 @@ private:
         return done;
     }
 
+    // Documents and sales book the profiles the order form cuts too.
     bool stockOut(QString* why)
+    {
+        QList<int> booked = some(items, amount(3));
+        if (random.bounded(2))
+            booked << any(profiles);
+        return stockOutOf(booked, why);
+    }
+
+    bool stockOutOf(const QList<int>& booked, QString* why)
     {
         StockOutModel document(-1);
         document.out_date = QDate::currentDate();
         QList<StockOutItemModel*> lines;
-        for (int item : some(items, amount(3))) {
+        for (int item : booked) {
             auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
             line->inventory_id = item;
             line->name = QStringLiteral("浸泡料");
@@ -319,7 +428,7 @@ private:
     bool sale(QString* why)
     {
         const int temp = SystemParam::nextTempId();
-        QList<int> lines = some(items, 2);
+        QList<int> lines { any(items), any(profiles) };
         // Half the sales list their items the other way round.
         if (random.bounded(2))
             std::swap(lines[0], lines[1]);
@@ -354,6 +463,10 @@ private:
     QList<int> profiles;
     QList<int> orders;
     QList<int> steps;
+    QList<int> entryOrders;
+    QList<int> resavedLines;
+    QList<int> metreOrders;
+    int heldItem;
     // This run's mark in codes, so that a data set soaked before takes another run.
     QString runMark;
     int made = 0;
@@ -362,7 +475,9 @@ private:
 int runWorkstation()
 {
     QCoreApplication app(*new int(0), nullptr);
-    if (!openDatabase(qEnvironmentVariableIntValue("SOAK_PORT"), qEnvironmentVariable("SOAK_DB")))
+    // The workstation's connection as the program opens it: the session settings pinned.
+    if (!openDatabase(qEnvironmentVariableIntValue("SOAK_PORT"), qEnvironmentVariable("SOAK_DB"))
+        || !SessionSettings::apply())
         return 2;
     reloadGlobalParameters();
     g_money_precision = 2;
@@ -373,6 +488,29 @@ int runWorkstation()
     const int index = qEnvironmentVariableIntValue("SOAK_INDEX");
     Workstation station(index, quint32(20261215 + index));
     return station.run(qEnvironmentVariableIntValue("SOAK_SECONDS"));
+}
+
+// The terminal that holds the item locked for kHoldMs at a time, lets go for kReleaseMs, until the run ends.
+int runHolder()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    if (!openDatabase(qEnvironmentVariableIntValue("SOAK_PORT"), qEnvironmentVariable("SOAK_DB")))
+        return 2;
+    const int item = qEnvironmentVariableIntValue("SOAK_HELD_ITEM");
+    const QDeadlineTimer deadline(qint64(qEnvironmentVariableIntValue("SOAK_SECONDS")) * 1000);
+    int holds = 0;
+    while (!deadline.hasExpired()) {
+        if (!Bench::run(QStringLiteral("START TRANSACTION"))
+            || !Bench::run(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = ? FOR UPDATE"), { item }))
+            return 3;
+        ++holds;
+        QThread::msleep(quint32(qMin<qint64>(kHoldMs, qMax<qint64>(0, deadline.remainingTime()))));
+        Bench::run(QStringLiteral("ROLLBACK"));
+        QThread::msleep(quint32(qMin<qint64>(kReleaseMs, qMax<qint64>(0, deadline.remainingTime()))));
+    }
+    std::printf("HOLDS\t%d\n", holds);
+    std::fflush(stdout);
+    return 0;
 }
 
 // ---- the run ---------------------------------------------------------------------------------------
@@ -412,6 +550,8 @@ bool checkThat(bool ok, const QString& what, int* failures)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("SOAK_HOLDER"))
+        return runHolder();
     if (qEnvironmentVariableIsSet("SOAK_INDEX"))
         return runWorkstation();
 
@@ -485,10 +625,111 @@ int main(int argc, char** argv)
         Bench::run(QStringLiteral("INSERT INTO `worker` (`name`) SELECT ? FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM "
                                   "`worker` WHERE `name` = ?)"),
             { QStringLiteral("工%1").arg(w), QStringLiteral("工%1").arg(w) });
-    if (items.contains(0) || profiles.contains(0) || orders.contains(0) || steps.contains(0)) {
+    // What the order form works on: leftover pieces of every profile, the item the holding terminal
+    // locks, orders whose new lines several workstations save at once, stored lines saved again by
+    // pieces and orders saved again by metres, each with its stock taken as the form takes it.
+    reloadGlobalParameters();
+    g_money_precision = 2;
+    g_length_precision = 2;
+    g_auto_inventory_stock_out = true;
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    for (int profile : std::as_const(profiles))
+        for (double left : { 2.5, 1.8, 3.2 })
+            Bench::run(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
+                                      "`length`, `length_left`, `left_date`, `trash`) SELECT `id`, `name`, `spec`, "
+                                      "`color`, `unit`, 6, ?, CURDATE(), 0.3 FROM `inventory` WHERE `id` = ?"),
+                { left, profile });
+    const int heldItem = insertRow(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, "
+                                                  "`unit`, `quantity`, `price_in`, `price_out`) VALUES (?, 'S', '白', "
+                                                  "'五金', '个', 100000, 10, 12)"),
+        { QStringLiteral("浸泡占用件%1").arg(run) });
+    QList<int> entryOrders;
+    for (int o = 0; o < kEntryOrders + kMetreOrders + 1; ++o)
+        entryOrders << insertRow(
+            QStringLiteral("INSERT INTO `order` (`code`, `customer`, `money_cut`, `process_status`, "
+                           "`order_date`) VALUES (?, '浸泡', 0, 0, ?)"),
+            { QStringLiteral("SOAK-%1-E%2").arg(run).arg(o), today });
+    const QList<int> metreOrders = entryOrders.mid(kEntryOrders, kMetreOrders);
+    const int resavedOrder = entryOrders.last();
+    entryOrders = entryOrders.mid(0, kEntryOrders);
+    QList<int> resavedLines;
+    bool entryMade = true;
+    const auto storeLine = [&](int orderId, const QList<int>& materials) {
+        OrderItemModel line(-1);
+        line.order_id = orderId;
+        line.name = QStringLiteral("平开门");
+        line.code = QStringLiteral("P");
+        line.quantity = 1;
+        line.money = 100;
+        line.door()->count = 1;
+        OrderEntrySave::Line save;
+        save.item = &line;
+        save.rowsId = OrderEntrySave::newTempId();
+        save.handler = QStringLiteral("浸泡");
+        for (int m : materials)
+            Bench::run(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, "
+                                      "`color`, `spec`, `item_name`, `stock_flag`) SELECT ?, '边框', '1500', 2, 3000, "
+                                      "`color`, `spec`, `name`, -1 FROM `inventory` WHERE `id` = ?"),
+                { save.rowsId, m });
+        QString why;
+        entryMade = OrderEntrySave::saveLine(save, &why) && entryMade;
+        if (!why.isEmpty())
+            std::fprintf(stderr, "set-up line: %s\n", qPrintable(why));
+        return line.id;
+    };
+    g_auto_stock_by_meter = false;
+    for (int l = 0; l < kResavedLines; ++l)
+        resavedLines << storeLine(resavedOrder, { profiles.at(l % kProfiles) });
+    g_auto_stock_by_meter = true;
+    for (int o = 0; o < kMetreOrders; ++o) {
+        // Half the orders list the profiles the other way round.
+        const int a = profiles.at(o % kProfiles);
+        const int b = profiles.at((o + 1) % kProfiles);
+        storeLine(metreOrders.at(o), o % 2 ? QList<int> { b, a } : QList<int> { a, b });
+        storeLine(metreOrders.at(o), { a });
+        OrderModel order(metreOrders.at(o));
+        OrderEntrySave::Order save;
+        save.order = &order;
+        save.handler = QStringLiteral("浸泡");
+        QString why;
+        entryMade = OrderEntrySave::saveOrder(save, &why) && entryMade;
+    }
+    if (!entryMade || items.contains(0) || profiles.contains(0) || orders.contains(0) || steps.contains(0)) {
         std::fprintf(stderr, "the shared orders and items could not be made\n");
         return 1;
     }
+    // Each item's stock plus what stored lines hold booked of it, and each piece's length plus what
+    // was cut of it: a save moves stock between the two, never more or less.
+    const QList<int> stockItems = items + profiles + QList<int> { heldItem };
+    const QString itemLedger = QStringLiteral("SELECT `quantity` + (SELECT COALESCE(SUM(`quantity`), 0) FROM "
+                                              "`stock_out_item` WHERE COALESCE(`inventory_type`, "
+                                              "0) = 0 AND `inventory_id` = ?) FROM `inventory` WHERE `id` = ?");
+    QHash<int, double> itemStart;
+    for (int item : stockItems)
+        itemStart.insert(item, decimal(itemLedger, { item, item }));
+    const QString pieceLedger = QStringLiteral(
+        "SELECT p.`left` + (SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE `inventory_type` = 1 AND "
+        "`inventory_id` = p.`id`) FROM (SELECT `id`, `length_left` AS `left` FROM `inventory_left` WHERE `id` = ? "
+        "UNION "
+        "ALL SELECT `piece_id`, `length_left` FROM `inventory_left_removed` WHERE `piece_id` = ?) p");
+    QHash<int, double> pieceStart;
+    {
+        QSqlQuery q = exec(
+            QStringLiteral("SELECT `id` FROM `inventory_left` WHERE `inventory_id` IN (%1)").arg(joined(profiles)));
+        QList<int> ids;
+        while (q.next())
+            ids << q.value(0).toInt();
+        for (int piece : std::as_const(ids))
+            pieceStart.insert(piece, decimal(pieceLedger, { piece, piece }));
+    }
+    const QList<int> entryLines = [&] {
+        QList<int> out;
+        QSqlQuery q = exec(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` IN (%1)")
+                               .arg(joined(entryOrders + metreOrders + QList<int> { resavedOrder })));
+        while (q.next())
+            out << q.value(0).toInt();
+        return out;
+    }();
     // Where this run's rows begin.
     const qlonglong firstIn = number(QStringLiteral("SELECT COALESCE(MAX(`id`), 0) FROM `stock_in`"));
     const qlonglong firstOut = number(QStringLiteral("SELECT COALESCE(MAX(`id`), 0) FROM `stock_out`"));
@@ -513,10 +754,26 @@ int main(int argc, char** argv)
         env.insert(QStringLiteral("SOAK_ORDERS"), joined(orders));
         env.insert(QStringLiteral("SOAK_STEPS"), joined(steps));
         env.insert(QStringLiteral("SOAK_RUN"), run);
+        env.insert(QStringLiteral("SOAK_ENTRY_ORDERS"), joined(entryOrders));
+        env.insert(QStringLiteral("SOAK_RESAVED_LINES"), joined(resavedLines));
+        env.insert(QStringLiteral("SOAK_METRE_ORDERS"), joined(metreOrders));
+        env.insert(QStringLiteral("SOAK_HELD_ITEM"), QString::number(heldItem));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start(QCoreApplication::applicationFilePath(), {});
         stations << p;
+    }
+    auto* holder = new QProcess(&app);
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SOAK_HOLDER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("SOAK_PORT"), QString::number(server.port()));
+        env.insert(QStringLiteral("SOAK_DB"), database);
+        env.insert(QStringLiteral("SOAK_SECONDS"), QString::number(seconds));
+        env.insert(QStringLiteral("SOAK_HELD_ITEM"), QString::number(heldItem));
+        holder->setProcessEnvironment(env);
+        holder->setProcessChannelMode(QProcess::SeparateChannels);
+        holder->start(QCoreApplication::applicationFilePath(), {});
     }
     QMap<QString, Tally> total;
     int broken = 0;
@@ -547,6 +804,14 @@ int main(int argc, char** argv)
             }
         }
     }
+    int holds = 0;
+    if (!holder->waitForFinished(qMax(600, seconds * 4) * 1000) || holder->exitCode() != 0) {
+        ++broken;
+        std::fprintf(stderr, "the holding terminal ended badly: %s\n", holder->readAllStandardError().constData());
+    } else {
+        const QByteArray out = holder->readAllStandardOutput();
+        holds = out.mid(out.indexOf('\t') + 1).trimmed().toInt();
+    }
     const double elapsed = clock.elapsed() / 1000.0;
 
     std::printf("\n%-14s %7s %7s %7s %9s %8s %8s %8s %8s  %s\n", "kind", "ran", "stored", "retried", "deadlock",
@@ -566,42 +831,86 @@ int main(int argc, char** argv)
         sum.stored += t.stored;
         sum.retries += t.retries;
         sum.refusedBusy += t.refusedBusy;
+        sum.maxMs = qMax(sum.maxMs, t.maxMs);
     }
     std::printf("all: %lld saves in %.1f s (%.1f a second), %lld retried, %lld refused as busy; server: %lld row "
                 "lock waits (%lld ms), %lld deadlocks\n",
         sum.ran, elapsed, sum.ran / elapsed, sum.retries, sum.refusedBusy,
         serverStatus("Innodb_row_lock_waits") - lockWaits, serverStatus("Innodb_row_lock_time") - lockWaitMs,
         serverStatus("Innodb_deadlocks") - deadlocks);
+    std::printf("the longest save took %.1f ms; the holding terminal held its item %d times for %d s\n", sum.maxMs,
+        holds, kHoldMs / 1000);
 
     // What the stored rows say, by SQL.
     std::printf("\nchecks:\n");
     int failures = broken;
     checkThat(broken == 0, QStringLiteral("every workstation ran to its end"), &failures);
     int stockWrong = 0;
-    for (int item : items + profiles) {
-        const double start = 100000;
-        const double now = decimal(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `id` = ?"), { item });
+    for (int item : stockItems) {
+        const double now = decimal(itemLedger, { item, item });
         const double in = decimal(QStringLiteral("SELECT COALESCE(SUM(l.`quantity`), 0) FROM `stock_in_item` l JOIN "
                                                  "`stock_in` d ON d.`id` = l.`stock_in_id` WHERE d.`id` > ? AND "
                                                  "l.`inventory_id` = ?"),
             { firstIn, item });
-        const double out = decimal(QStringLiteral("SELECT COALESCE(SUM(l.`quantity`), 0) FROM `stock_out_item` l JOIN "
-                                                  "`stock_out` d ON d.`id` = l.`stock_out_id` WHERE d.`id` > ? AND "
-                                                  "l.`inventory_type` = 0 AND l.`inventory_id` = ?"),
-            { firstOut, item });
         const double counted = decimal(QStringLiteral("SELECT COALESCE(SUM(`actual_quantity` - `virtual_quantity`), 0) "
                                                       "FROM `inventory_check` WHERE `id` > ? AND `inventory_id` = ?"),
             { firstCheck, item });
-        if (qAbs(start + in - out + counted - now) > 1e-6) {
+        if (qAbs(itemStart.value(item) + in + counted - now) > 1e-6) {
             ++stockWrong;
-            std::printf("    item %d: %.4f stored, %.4f + %.4f in - %.4f out + %.4f counted\n", item, now, start, in,
-                out, counted);
+            std::printf("    item %d: %.4f in stock and booked, %.4f + %.4f in + %.4f counted\n", item, now,
+                itemStart.value(item), in, counted);
         }
     }
     checkThat(stockWrong == 0,
-        QStringLiteral("stock of %1 shared items = start + stock-in - stock-out + counts (%2 off)")
-            .arg(items.size() + profiles.size())
+        QStringLiteral("stock of %1 shared items + what stored lines booked = start + stock-in + counts (%2 off)")
+            .arg(stockItems.size())
             .arg(stockWrong),
+        &failures);
+    int piecesWrong = 0;
+    for (auto it = pieceStart.cbegin(); it != pieceStart.cend(); ++it) {
+        const double now = decimal(pieceLedger, { it.key(), it.key() });
+        if (qAbs(it.value() - now) > 1e-6) {
+            ++piecesWrong;
+            std::printf("    piece %d: %.4f left and cut, %.4f at the start\n", it.key(), now, it.value());
+        }
+    }
+    checkThat(piecesWrong == 0
+            && number(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0")) == 0,
+        QStringLiteral("%1 leftover pieces: length left + cut = start (%2 off), none below nothing")
+            .arg(pieceStart.size())
+            .arg(piecesWrong),
+        &failures);
+    checkThat(number(QStringLiteral("SELECT COUNT(*) FROM `out_item` o JOIN `order_item` i ON i.`id` = "
+                                    "o.`order_item_id` WHERE i.`order_id` IN (%1) AND NOT EXISTS (SELECT 1 FROM "
+                                    "`stock_out_item` s WHERE s.`out_item_id` = o.`id` OR s.`id` = o.`stock_flag`)")
+                         .arg(joined(entryOrders + metreOrders + QList<int> { resavedOrder })))
+            == 0,
+        QStringLiteral("every cutting-list row of the order form's lines is booked"), &failures);
+    const qlonglong newLines
+        = number(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` IN (%1)").arg(joined(entryOrders)));
+    checkThat(newLines == total.value(QStringLiteral("同单两行(按支)")).stored,
+        QStringLiteral("%1 lines of the shared orders stored = %2 reported")
+            .arg(newLines)
+            .arg(total.value(QStringLiteral("同单两行(按支)")).stored),
+        &failures);
+    const qlonglong processing
+        = number(QStringLiteral("SELECT COUNT(*) FROM `stock_out` WHERE `order_item_id` IN (SELECT "
+                                "`id` FROM `order_item` WHERE `order_id` IN (%1))")
+                     .arg(joined(entryOrders)));
+    checkThat(processing == newLines,
+        QStringLiteral("%1 processing documents of those lines, one each").arg(processing), &failures);
+    const qlonglong runDocuments = number(QStringLiteral("SELECT COUNT(*) FROM `stock_out` WHERE `id` > ? OR "
+                                                         "`order_item_id` IN (%1)")
+                                              .arg(joined(entryLines)),
+        { firstOut });
+    const qlonglong runCodes = number(QStringLiteral("SELECT COUNT(DISTINCT `code`) FROM `stock_out` WHERE `id` > ? OR "
+                                                     "`order_item_id` IN (%1)")
+                                          .arg(joined(entryLines)),
+        { firstOut });
+    checkThat(runDocuments == runCodes,
+        QStringLiteral("stock-out documents of the run and of the set-up lines: %1, %2 distinct codes")
+            .arg(runDocuments)
+            .arg(runCodes),
         &failures);
     const qlonglong payRows
         = number(QStringLiteral("SELECT COUNT(*) FROM `pay` WHERE `order_id` IN (%1)").arg(joined(orders)));

@@ -25,3 +25,32 @@ CREATE TABLE IF NOT EXISTS `message` (
     KEY `idx_message_finish_time` (`finish_time`),
     KEY `idx_message_type` (`message_type`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The faxes a workstation queued on the office fax server, followed until the server ends them: the server
+-- ("host:port") and its job id, the number, the message it was sent from and the fax
+-- itself, so that the job is filed once it ends even after the program was closed meanwhile.
+CREATE TABLE IF NOT EXISTS `fax_server_job` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `server` varchar(128) NOT NULL,
+    `job_id` varchar(32) NOT NULL,
+    `fax_num` varchar(32) DEFAULT NULL,
+    `message_id` int(11) DEFAULT NULL,
+    -- a printout: kept as a draft when the job fails
+    `draft_on_failure` tinyint(1) NOT NULL DEFAULT 0,
+    `fax_data` longblob,
+    `queued_time` datetime DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    UNIQUE KEY `uk_fax_server_job` (`server`, `job_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The faxes of the office fax server's received folder that a workstation filed or refused: one row each,
+-- taken in the transaction that files it, so an office files each fax once.
+CREATE TABLE IF NOT EXISTS `fax_server_received` (
+    `id` int(11) NOT NULL AUTO_INCREMENT,
+    `server` varchar(128) NOT NULL,
+    `file_name` varchar(255) NOT NULL,
+    `taken` varchar(16) NOT NULL,
+    `taken_time` datetime DEFAULT NULL,
+    PRIMARY KEY (`id`),
+    UNIQUE KEY `uk_fax_server_received` (`server`, `file_name`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -2,8 +2,10 @@
 #include "faxconfig.h"
 #include "faxfile.h"
 #include "faxserverclient.h"
+#include "faxserverrecords.h"
 #include "faxtest.h"
 #include "faxthread.h"
+#include "messagemodel.h"
 #include "modemsetdlg.h"
 #include "phonebookmodel.h"
 #include "serverfaxengine.h"
@@ -12,10 +14,14 @@
 #include <QDir>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace FaxTest;
 using namespace TestSupport;
@@ -37,6 +43,29 @@ public:
         connect(t, &FaxThread::faxReady, this, [this] { ++ready; });
     }
 };
+
+// The rows of each page of a fax file, as the TIFF tools read them.
+QList<int> pageRows(const QString& path)
+{
+    QProcess info;
+    info.start("tiffinfo", { path });
+    info.waitForFinished(30000);
+    QList<int> rows;
+    static const QRegularExpression length("Image Length: (\\d+)");
+    auto it = length.globalMatch(QString::fromLatin1(info.readAllStandardOutput()));
+    while (it.hasNext())
+        rows << it.next().captured(1).toInt();
+    return rows;
+}
+
+// A field of the server's job file.
+QString jobField(const QString& jobFile, const QString& name)
+{
+    for (const QString& line : jobFile.split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1);
+    return QString();
+}
 
 QString readText(const QString& path)
 {
@@ -128,15 +157,32 @@ private slots:
         PhoneBookModel::setDefaultModel(nullptr);
         TestDb::tearDown();
     }
+    QString serverKey() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    // The server's jobs this program queued, by id.
+    QStringList queuedJobs() { return column("SELECT job_id FROM fax_server_job ORDER BY id"); }
+    QStringList column(const QString& sql)
+    {
+        QStringList out;
+        QSqlQuery q(sql);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
     void init()
     {
         QVERIFY(exec("DELETE FROM message"));
+        QVERIFY(exec("DELETE FROM fax_server_job"));
+        QVERIFY(exec("DELETE FROM fax_server_received"));
         useServer(port, password);
         // What earlier cases left on the server counts as taken, so each case meets only its own faxes.
-        QStringList taken;
-        for (const QString& f : QDir(spool + "/recvq").entryList({ "fax*" }, QDir::Files))
-            taken << QStringLiteral("127.0.0.1:%1/%2").arg(port).arg(f);
-        QVERIFY(writeFile(FaxConfig::serverSeenPath(), taken.join('\n').toUtf8() + '\n'));
+        for (const QString& f : QDir(spool + "/recvq").entryList(QDir::Files)) {
+            QSqlQuery q;
+            q.prepare("INSERT INTO fax_server_received (server, file_name, taken) VALUES (?, ?, 'filed')");
+            q.addBindValue(serverKey());
+            q.addBindValue(f);
+            QVERIFY(q.exec());
+        }
     }
     void cleanup()
     {
@@ -161,10 +207,27 @@ private slots:
         const QString qfile = readText(spool + "/sendq/q" + id);
         QVERIFY2(qfile.contains("\nnumber:0579-1234\n"), qPrintable(qfile));
         QVERIFY(qfile.contains("\nmodem:ttyS0\n"));
+        // The page goes out as it was made: fine resolution, A4.
+        QVERIFY2(qfile.contains("\nresolution:196\n"), qPrintable(qfile));
+        QVERIFY2(qfile.contains("\npagewidth:209\n"), qPrintable(qfile));
+        QVERIFY2(qfile.contains("\npagelength:297\n"), qPrintable(qfile));
         // The document the server keeps is the fax file, all its pages.
         const QStringList docs = QDir(spool + "/docq").entryList({ "doc*." + id }, QDir::Files);
         QCOMPARE(docs.size(), 1);
         QCOMPARE(inspectFaxTiff(spool + "/docq/" + docs.first()).pages, 2);
+        // Before dialling the server prepares the document for the job's resolution and page size with its own
+        // program: every row of every page stays.
+        const QString prepared = work.filePath("prepared.tif");
+        QProcess prepare;
+        prepare.setWorkingDirectory(spool);
+        prepare.start("bash",
+            { "bin/tiff2fax", "-o", prepared, "-r", jobField(qfile, "resolution"), "-w", "1728", "-l",
+                jobField(qfile, "pagelength"), "docq/" + docs.first() });
+        QVERIFY(prepare.waitForFinished(60000));
+        QCOMPARE(prepare.exitCode(), 0);
+        const QList<int> rows = pageRows(spool + "/docq/" + docs.first());
+        QCOMPARE(rows, QList<int>({ 2292, 2292 }));
+        QCOMPARE(pageRows(prepared), rows);
 
         FaxServerClient::Job job;
         QVERIFY(client.job(id, &job));
@@ -200,6 +263,44 @@ private slots:
         QVERIFY(!client.error().isEmpty());
         QCOMPARE(QDir(spool + "/sendq").entryList({ "q*" }, QDir::Files).size(), before);
         QVERIFY(client.isConnected());
+    }
+
+    // A line break in what the login sends is refused before anything goes to the server, naming the field.
+    void unsafeLogin_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("host") << "127.0.0.1\r\nSITE x"
+                              << "clerk"
+                              << "secret"
+                              << "传真服务器的地址无效";
+        QTest::newRow("user") << "127.0.0.1"
+                              << "clerk\r\nSITE x"
+                              << "secret"
+                              << "传真服务器的用户名无效";
+        QTest::newRow("password") << "127.0.0.1"
+                                  << "clerk"
+                                  << "secret\r\nSITE x"
+                                  << "传真服务器的密码含有换行或控制字符";
+        QTest::newRow("password with a line feed") << "127.0.0.1"
+                                                   << "clerk"
+                                                   << "secret\nJKILL 1"
+                                                   << "传真服务器的密码含有换行或控制字符";
+    }
+    void unsafeLogin()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        FaxServerClient client;
+        QVERIFY(!client.connectTo(host, listener.serverPort(), user, password));
+        QCOMPARE(client.error(), reason);
+        QVERIFY(!listener.waitForNewConnection(0));
     }
 
     // A server that is not there or refuses the login is told with the reason.
@@ -285,7 +386,6 @@ private slots:
         settings.port = port;
         settings.user = user;
         settings.password = password;
-        settings.seenFile = FaxConfig::serverSeenPath();
         settings.pollMs = 100;
         settings.ringMs = 300;
         ServerFaxEngine engine(settings);
@@ -302,6 +402,8 @@ private slots:
                 n += e.code == code && (text.isNull() || e.text == text);
             return n;
         };
+        // What the office took already never rings.
+        engine.setTaken(QDir(spool + "/recvq").entryList(QDir::Files));
         QVERIFY(!receiveOnServer("111").isEmpty());
         QVERIFY(engine.open(sink, false));
         QTRY_COMPARE_WITH_TIMEOUT(seen(FaxEngineEvent::HangUp), 1, 30000);
@@ -334,6 +436,161 @@ private slots:
         QVERIFY(admin.removeJob(jobs.first().mid(1)));
         QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("发送失败!Job aborted by request\n"), 30000);
         QCOMPARE(rowCount("message"), 0);
+    }
+
+    // A send does not hold the line while the server's job waits for its next try: a fax the server received
+    // meanwhile rings and is filed, and a later send is queued beside the first.
+    void ringWhileJobWaits()
+    {
+        startDevice(true);
+        thread->requestSend("0571-7777", fax);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedJobs().size(), 1, 30000);
+        const QString first = queuedJobs().first();
+        FaxServerClient admin;
+        QVERIFY(login(admin));
+        FaxServerClient::Job job;
+        QVERIFY(admin.job(first, &job));
+        QVERIFY2(job.found && job.state != "DONE" && job.state != "FAILED", qPrintable(job.state));
+        QVERIFY(!receiveOnServer("0579-2222").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rec->rings.contains("0579-2222"), 30000);
+        thread->requestReceive();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->recvDone, 1, 30000);
+        QCOMPARE(rowCount("message"), 1);
+        thread->requestSend("0571-6666", fax);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedJobs().size(), 2, 30000);
+        QVERIFY(admin.removeJob(first));
+        QVERIFY(admin.removeJob(queuedJobs().at(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(queuedJobs().isEmpty(), 30000);
+    }
+
+    // Quitting leaves a printout's job queued on the server and kept here; the next start follows it to its end
+    // and keeps the printout as a draft with the server's reason.
+    void quitKeepsJob()
+    {
+        startDevice(true);
+        const QString pdf = work.filePath("quit.pdf");
+        QVERIFY(makePdf(pdf, 1));
+        thread->sendFaxFile("0571-5555", pdf, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedJobs().size(), 1, 60000);
+        const QString id = queuedJobs().first();
+        FaxThread::shutdown();
+        FaxServerClient admin;
+        QVERIFY(login(admin));
+        FaxServerClient::Job job;
+        QVERIFY(admin.job(id, &job));
+        QVERIFY2(job.found && job.state != "DONE" && job.state != "FAILED", qPrintable(job.state + " " + job.status));
+        QCOMPARE(queuedJobs(), QStringList { id });
+        QCOMPARE(rowCount("message"), 0);
+
+        startDevice(true);
+        QVERIFY(admin.removeJob(id));
+        QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("发送失败!Job aborted by request\n"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(queuedJobs().isEmpty(), 30000);
+        QSqlQuery q("SELECT fax_num, message_type, state FROM message");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("0571-5555"));
+        QCOMPARE(q.value(1).toString(), QString("草稿"));
+        QCOMPARE(q.value(2).toString(), QString("Job aborted by request"));
+        QVERIFY(!q.next());
+    }
+
+    // Two workstations on one fax server: the one that files a received fax first takes it, the other files
+    // nothing when it answers the same call, and no workstation rings for it after that.
+    void twoWorkstationsFileOnce()
+    {
+        startDevice(true);
+        const QString name = receiveOnServer("0579-3333");
+        QVERIFY(!name.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rec->rings.contains("0579-3333"), 30000);
+        // The other workstation answers first, on a connection of its own.
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "other");
+            QVERIFY(other.open());
+            QString error;
+            const auto outcome = FaxServerRecords("other", serverKey())
+                                     .takeReceived(
+                                         name, true,
+                                         [&](QString* why) {
+                                             return MessageModel::addMessage(
+                                                 "0579-3333", fax, MessageModel::inboxType(), why, "other");
+                                         },
+                                         &error);
+            QVERIFY2(outcome == FaxServerRecords::Outcome::Done, qPrintable(error));
+        }
+        QSqlDatabase::removeDatabase("other");
+        thread->requestReceive();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->recvDone, 1, 30000);
+        QVERIFY(rec->notices.contains("这份传真已由另一台工作站存入收件箱"));
+        QCOMPARE(rowCount("message"), 1);
+
+        // A later start does not ring for it; a newer fax rings alone.
+        startDevice(true);
+        QVERIFY(!receiveOnServer("0579-4444").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rec->rings.contains("0579-4444"), 30000);
+        QVERIFY(!rec->rings.contains("0579-3333"));
+    }
+
+    // Two workstations take one received fax at the same moment: exactly one files it.
+    void takeReceivedAtOnce()
+    {
+        const QString key = serverKey();
+        std::atomic<int> done { 0 }, gone { 0 };
+        auto workstation = [&](const QString& name) {
+            {
+                QSqlDatabase db = QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
+                if (!db.open())
+                    return;
+                QString error;
+                const auto outcome = FaxServerRecords(name, key).takeReceived(
+                    "fax99999.tif", true,
+                    [&](QString* why) {
+                        return MessageModel::addMessage("0579-5555", fax, MessageModel::inboxType(), why, name);
+                    },
+                    &error);
+                done += outcome == FaxServerRecords::Outcome::Done;
+                gone += outcome == FaxServerRecords::Outcome::Gone;
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        std::thread a([&] { workstation("ws_a"); });
+        std::thread b([&] { workstation("ws_b"); });
+        a.join();
+        b.join();
+        QCOMPARE(done.load(), 1);
+        QCOMPARE(gone.load(), 1);
+        QCOMPARE(rowCount("message"), 1);
+    }
+
+    // A received entry whose name no answer could fetch is told once and never rings.
+    void unfetchableNameToldOnce()
+    {
+        startDevice(true);
+        // A fax under a name that is not a plain file name.
+        const QString bad = "fax 00001.tif";
+        QFile::remove(spool + "/recvq/" + bad);
+        QFile::remove(spool + "/tmp/bad");
+        QVERIFY(QFile::copy(fax, spool + "/tmp/bad"));
+        QFile::setPermissions(
+            spool + "/tmp/bad", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(QProcess::execute("chown", { "--reference=" + spool + "/recvq", spool + "/tmp/bad" }) == 0);
+        QVERIFY(QFile::rename(spool + "/tmp/bad", spool + "/recvq/" + bad));
+        const QString told = QString("传真服务器上的文件名 \"%1\" 无法取出,这份传真须在服务器上处理").arg(bad);
+        QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains(told), 30000);
+        QVERIFY(!receiveOnServer("0579-6666").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rec->rings.contains("0579-6666"), 30000);
+        thread->requestReceive();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->recvDone, 1, 30000);
+        // Looked at again after the call: still told once, and no other call.
+        QVERIFY(!receiveOnServer("0579-7777").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rec->rings.contains("0579-7777"), 30000);
+        QCOMPARE(rec->notices.count(told), 1);
+        QCOMPARE(rec->rings, QStringList({ "", "0579-6666", "", "0579-7777" }));
+        QSqlQuery q;
+        q.prepare("SELECT taken FROM fax_server_received WHERE file_name = ?");
+        q.addBindValue(bad);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toString(), QString("refused"));
+        QVERIFY(QFile::remove(spool + "/recvq/" + bad));
     }
 
     // The settings dialog chooses the fax server, tries it and lists its modems; a refused login is told there.

@@ -1,9 +1,11 @@
 #include "customermodelfax.h"
 #include "faxconfig.h"
+#include "faxconfirmdlg.h"
 #include "faxdisplaythread.h"
 #include "faxengine.h"
 #include "faxfile.h"
 #include "faxlabel.h"
+#include "faxmessagebox.h"
 #include "faxstatuspanel.h"
 #include "faxtest.h"
 #include "faxthread.h"
@@ -414,6 +416,44 @@ private slots:
         QTest::mouseClick(window.notifyDialog()->pbYes, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '收件'"), 1, 30000);
         QTRY_COMPARE(window.messageView()->model()->rowCount(), 1);
+    }
+
+    // One call shows one prompt, whatever windows show the fax state (the main window's and the print console's
+    // status buttons and the fax window), and no prompt stays once the call is taken.
+    void oneCallOnePrompt()
+    {
+        usePort("COM1");
+        const QString spool = FaxEngine::spoolFolder("COM1");
+        FaxMessageBox mainButton;
+        mainButton.show();
+        FaxMessageBox consoleButton;
+        consoleButton.show();
+        FaxWindow window;
+        window.show();
+        window.setupFax();
+        QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
+        QTRY_VERIFY(window.aAuto->isEnabled());
+        auto prompts = [&] {
+            QList<QWidget*> shown;
+            for (QWidget* w : { static_cast<QWidget*>(mainButton.confirmDialog()),
+                     static_cast<QWidget*>(consoleButton.confirmDialog()),
+                     static_cast<QWidget*>(window.notifyDialog()) })
+                if (w && w->isVisible())
+                    shown << w;
+            return shown;
+        };
+        QVERIFY(writeFile(spool + "/inbox/one.cid", "NMBR = 0579-1234"));
+        QVERIFY(QFile::copy(fax, spool + "/one.part"));
+        QVERIFY(QFile::rename(spool + "/one.part", spool + "/inbox/one.tiff"));
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts().isEmpty(), 30000);
+        QCOMPARE(prompts().size(), 1);
+        auto* confirm = qobject_cast<FaxConfirmDlg*>(prompts().first());
+        QVERIFY(confirm);
+        QTRY_COMPARE(confirm->leFaxNum->text(), QString("0579-1234"));
+        QCOMPARE(prompts().size(), 1);
+        QTest::mouseClick(confirm->pbOk, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '收件'"), 1, 30000);
+        QVERIFY(prompts().isEmpty());
     }
 
     void errorTexts_data()

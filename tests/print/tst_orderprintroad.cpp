@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace PrintTest;
@@ -264,6 +265,97 @@ private slots:
                        .arg(a1))
                 .toString(),
             QString("std:1"));
+    }
+
+    // A report run again keeps the pages on screen readable while its queries run: the window is shown
+    // and painted inside the wait, and the engine has already dropped the pages the preview shows.
+    void previewPaintedWhileTheReportRunsAgain_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("关闭 then 打印 again") << "print";
+        QTest::newRow("变换格式 twice") << "switch";
+        QTest::newRow("template clicked again") << "template";
+    }
+    void previewPaintedWhileTheReportRunsAgain()
+    {
+        QFETCH(QString, road);
+        LocalSetting::setValue("report_system", QString("true"));
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲");
+        addLine(a, "木门");
+        OrderView view;
+        view.show();
+        view.filterByDate(QDate(2026, 3, 1));
+        select(view, { rowOf(view, a) }, rowOf(view, a));
+        view.report();
+        auto* printRoad = static_cast<OrderPrintRoad*>(view.printing());
+        auto* window = qobject_cast<ReportWindow*>(printRoad->reportWizard());
+        QVERIFY(window);
+        QVERIFY(window->selectPanel()->list->selectReport("std"));
+        window->selectPanel()->list->doSelected();
+        QVERIFY(window->preview->output());
+        if (road == "print")
+            window->close();
+        else if (road == "switch")
+            emit window->sSwitch();
+
+        // Runs at the first event the program handles: inside the wait for the queries.
+        bool probed = false, runningThen = false;
+        QString shownThen;
+        QTimer::singleShot(0, window, [&] {
+            probed = true;
+            runningThen = !window->engine().output();
+            window->preview->grab();
+            if (window->preview->output())
+                shownThen = window->preview->output()->plainText();
+        });
+        if (road == "print")
+            view.report();
+        else if (road == "switch")
+            emit printRoad->printWizard()->sSwitch();
+        else
+            window->selectPanel()->list->doSelected();
+        QVERIFY(probed);
+        QVERIFY(runningThen);
+        QVERIFY2(shownThen.contains("木门"), qPrintable(shownThen));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->engine().output());
+        QCOMPARE(window->preview->output(), window->engine().output());
+        QVERIFY(window->preview->output()->plainText().contains("木门"));
+    }
+
+    // Another template picked while the first one's queries run: the last one picked is what shows, and
+    // the run it stopped says nothing.
+    void templatePickedWhileAReportRuns()
+    {
+        LocalSetting::setValue("report_system", QString("true"));
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲");
+        addRow(addLine(a, "木门"), "板", "1200", 2);
+        OrderView view;
+        view.show();
+        view.filterByDate(QDate(2026, 3, 1));
+        select(view, { rowOf(view, a) }, rowOf(view, a));
+        view.report();
+        auto* window = qobject_cast<ReportWindow*>(static_cast<OrderPrintRoad*>(view.printing())->reportWizard());
+        QVERIFY(window);
+        bool probed = false;
+        QTimer::singleShot(0, window, [&] {
+            probed = !window->engine().output();
+            QVERIFY(window->selectPanel()->list->selectReport("label"));
+            window->selectPanel()->list->doSelected();
+        });
+        QVERIFY(window->selectPanel()->list->selectReport("std"));
+        window->selectPanel()->list->doSelected();
+        QVERIFY(probed);
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(window->currentReportFile().endsWith("/label.xml"));
+        QVERIFY2(window->engine().output(), qPrintable(window->engine().lastErrorMsg()));
+        QCOMPARE(qRound(window->engine().output()->pageLayout().fullRect(QPageLayout::Millimeter).width()), 80);
+        QVERIFY(window->engine().output()->plainText().contains("板"));
+        QCOMPARE(window->preview->output(), window->engine().output());
     }
 
     void withoutReportWindowTheConsolePrints()

@@ -76,6 +76,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -708,6 +709,55 @@ private slots:
         window.aRecover->trigger();
         QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("还原成功")));
         QCOMPARE(RowTest::snapshot(dayTables), day);
+    }
+
+    // The report printed again from the main window after its window was closed, and after switching to
+    // the print console and back: the window comes back and paints the last pages while the queries run.
+    void reportPrintedAgainFromTheMainWindow()
+    {
+        QVERIFY(LocalSetting::value(QStringLiteral("report_system")).toBool());
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.orderView->filterByDate(QDate::currentDate());
+        QCOMPARE(window.orderView->model()->rowCount(), 1);
+        window.orderView->selectRow(0);
+        window.actionPrint->trigger();
+        auto* road = static_cast<OrderPrintRoad*>(window.orderView->printing());
+        auto* report = qobject_cast<ReportWindow*>(road->reportWizard());
+        QVERIFY(report && report->isVisible());
+        QVERIFY(report->selectPanel()->list->selectReport(QStringLiteral("std")));
+        report->selectPanel()->list->doSelected();
+        QVERIFY(report->preview->output());
+
+        // Runs at the first event handled after it is set: inside the wait for the queries.
+        QString shownWhileRunning;
+        const auto paintWhileRunning = [&] {
+            shownWhileRunning.clear();
+            QTimer::singleShot(0, report, [&] {
+                if (!report->engine().output() && report->preview->output()) {
+                    report->preview->grab();
+                    shownWhileRunning = report->preview->output()->plainText();
+                }
+            });
+        };
+        report->actionClose->trigger();
+        QVERIFY(!report->isVisible());
+        paintWhileRunning();
+        window.actionPrint->trigger();
+        QVERIFY2(shownWhileRunning.contains(QStringLiteral("平开窗")), qPrintable(shownWhileRunning));
+        QVERIFY(report->isVisible());
+        QVERIFY(report->engine().output());
+        QCOMPARE(report->preview->output(), report->engine().output());
+
+        report->actionSwitch->trigger();
+        QVERIFY(road->printWizard() && road->printWizard()->isVisible());
+        paintWhileRunning();
+        road->printWizard()->pbSwitch->click();
+        QVERIFY2(shownWhileRunning.contains(QStringLiteral("平开门")), qPrintable(shownWhileRunning));
+        QVERIFY(report->isVisible());
+        QCOMPARE(report->preview->output(), report->engine().output());
+        QVERIFY(report->engine().output()->plainText().contains(QStringLiteral("1426.50")));
     }
 };
 

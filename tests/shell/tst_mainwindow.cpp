@@ -639,6 +639,42 @@ private slots:
         QVERIFY(DialogAnswer::lastText().contains("还原失败"));
     }
 
+    // While a restore replaces the data, no other window takes input: what it saved would be lost or
+    // mixed into the restored data.
+    void restoreBlocksEveryWindow()
+    {
+        QVERIFY(testDbConfig().save());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("blocked.bkz");
+        MainWindow window;
+        answerFileDialog(file);
+        DialogAnswer::press("确定", 60000);
+        window.aBackup->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("备份成功"));
+
+        QPushButton other("保存");
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QSignalSpy clicked(&other, &QPushButton::clicked);
+        bool probed = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "progressJob")
+                return;
+            probe.stop();
+            probed = true;
+            QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+        });
+        probe.start(0);
+        restoreFrom(window, file);
+        QVERIFY(DialogAnswer::lastText().contains("还原成功"));
+        QVERIFY(probed);
+        QCOMPARE(clicked.count(), 0);
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+        QCOMPARE(clicked.count(), 1);
+    }
+
     void failedBackupIsReported()
     {
         DbConfig config = testDbConfig();

@@ -48,7 +48,8 @@ start)
     for d in archive client config dev docq doneq etc info log pollq recvq sendq status tmp; do mkdir -p "$spool/$d"; done
     ln -s /var/spool/hylafax/bin "$spool/bin"
     mkfifo "$spool/FIFO"
-    : >"$spool/etc/setup.cache"
+    # The server's document preparation runs scripts that read the tools' paths from the set-up cache.
+cp /etc/hylafax/setup.cache "$spool/etc/setup.cache" 2>/dev/null || : >"$spool/etc/setup.cache"
     printf 'LogFacility: daemon\nRecvFileMode: 0644\n' >"$spool/etc/config"
     hash=$(perl -e 'print crypt($ARGV[0], "\$6\$" . join("", map { ("a".."z")[rand 26] } 1..12) . "\$")' "$password")
     printf '^%s@127\\.0\\.0\\.1$:%s:%s\n' "$user" "$(id -u "$faxuser")" "$hash" >"$spool/etc/hosts.hfaxd"

@@ -1,0 +1,182 @@
+#include "faxserverrecords.h"
+
+#include "programdir.h"
+#include "recordsql.h"
+#include "transactionguard.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+namespace {
+bool duplicateKey(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("1062");
+}
+}
+
+FaxServerRecords::FaxServerRecords(const QString& connection, const QString& server)
+    : m_connection(connection)
+    , m_server(server)
+{
+}
+
+bool FaxServerRecords::addJob(const Job& job, const QString& file, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QCoreApplication::translate("FaxServerRecords", "无法读取传真文件 %1").arg(file);
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(QStringLiteral("INSERT INTO `fax_server_job` (`server`, `job_id`, `fax_num`, `message_id`, "
+                             "`draft_on_failure`, `fax_data`, `queued_time`) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(m_server);
+    q.addBindValue(job.job);
+    q.addBindValue(job.number);
+    q.addBindValue(job.messageId >= 0 ? QVariant(job.messageId) : QVariant(QMetaType::fromType<int>()));
+    q.addBindValue(job.draftOnFailure ? 1 : 0);
+    q.addBindValue(bytes);
+    q.addBindValue(QDateTime::currentDateTime());
+    if (q.exec())
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+QList<FaxServerRecords::Job> FaxServerRecords::jobs() const
+{
+    QList<Job> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!RecordSql::execBound(q,
+            QStringLiteral(
+                "SELECT `job_id`, `fax_num`, `message_id`, `draft_on_failure` FROM `fax_server_job` WHERE `server` = ? "
+                "ORDER BY `id`"),
+            { m_server }))
+        return out;
+    while (q.next())
+        out << Job { q.value(0).toString(), q.value(1).toString(), q.value(2).isNull() ? -1 : q.value(2).toInt(),
+            q.value(3).toInt() != 0 };
+    return out;
+}
+
+bool FaxServerRecords::job(const QString& id, Job* out) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!RecordSql::execBound(q,
+            QStringLiteral("SELECT `fax_num`, `message_id`, `draft_on_failure` FROM `fax_server_job` "
+                           "WHERE `server` = ? AND `job_id` = ?"),
+            { m_server, id })
+        || !q.next())
+        return false;
+    *out = Job { id, q.value(0).toString(), q.value(1).isNull() ? -1 : q.value(1).toInt(), q.value(2).toInt() != 0 };
+    return true;
+}
+
+FaxServerRecords::Outcome FaxServerRecords::finishJob(
+    const QString& id, const std::function<bool(const Job&, const QString& file, QString* error)>& file, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    TransactionGuard guard(db);
+    if (!guard.isActive()) {
+        *error = db.lastError().text();
+        return Outcome::Failed;
+    }
+    QSqlQuery q(db);
+    if (!RecordSql::execBound(q,
+            QStringLiteral("SELECT `id`, `fax_num`, `message_id`, `draft_on_failure`, `fax_data` FROM `fax_server_job` "
+                           "WHERE `server` = ? AND `job_id` = ? FOR UPDATE"),
+            { m_server, id })) {
+        *error = q.lastError().text();
+        guard.rollback();
+        return Outcome::Failed;
+    }
+    if (!q.next()) {
+        guard.rollback();
+        return Outcome::Gone;
+    }
+    const int row = q.value(0).toInt();
+    const Job job { id, q.value(1).toString(), q.value(2).isNull() ? -1 : q.value(2).toInt(), q.value(3).toInt() != 0 };
+    const QByteArray bytes = q.value(4).toByteArray();
+    QTemporaryFile scratch(scratchDir() + QStringLiteral("/faxjob-XXXXXX.tif"));
+    if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush()) {
+        *error = QCoreApplication::translate("FaxServerRecords", "无法写入传真文件 %1").arg(scratch.fileName());
+        guard.rollback();
+        return Outcome::Failed;
+    }
+    scratch.close();
+    if (!file(job, scratch.fileName(), error)) {
+        guard.rollback();
+        return Outcome::Failed;
+    }
+    QSqlQuery remove(db);
+    if (!RecordSql::execBound(remove, QStringLiteral("DELETE FROM `fax_server_job` WHERE `id` = ?"), { row })
+        || !guard.commit()) {
+        *error = remove.lastError().isValid() ? remove.lastError().text() : db.lastError().text();
+        guard.rollback();
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+QStringList FaxServerRecords::takenFaxes() const
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!RecordSql::execBound(
+            q, QStringLiteral("SELECT `file_name` FROM `fax_server_received` WHERE `server` = ?"), { m_server }))
+        return out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+bool FaxServerRecords::isTaken(const QString& file) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    return RecordSql::execBound(q,
+               QStringLiteral("SELECT 1 FROM `fax_server_received` WHERE `server` = ? AND `file_name` = ?"),
+               { m_server, file })
+        && q.next();
+}
+
+FaxServerRecords::Outcome FaxServerRecords::takeReceived(
+    const QString& file, bool filed, const std::function<bool(QString* error)>& store, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    TransactionGuard guard(db);
+    if (!guard.isActive()) {
+        *error = db.lastError().text();
+        return Outcome::Failed;
+    }
+    // The key is taken first: a second workstation waits here for the first one's transaction, then meets its
+    // row and files nothing.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO `fax_server_received` (`server`, `file_name`, `taken`, `taken_time`) "
+                             "VALUES (?, ?, ?, ?)"));
+    q.addBindValue(m_server);
+    q.addBindValue(file);
+    q.addBindValue(filed ? QStringLiteral("filed") : QStringLiteral("refused"));
+    q.addBindValue(QDateTime::currentDateTime());
+    if (!q.exec()) {
+        guard.rollback();
+        if (duplicateKey(q.lastError()))
+            return Outcome::Gone;
+        *error = q.lastError().text();
+        return Outcome::Failed;
+    }
+    if (store && !store(error)) {
+        guard.rollback();
+        return Outcome::Failed;
+    }
+    if (!guard.commit()) {
+        *error = db.lastError().text();
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}

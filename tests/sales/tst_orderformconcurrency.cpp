@@ -1,0 +1,370 @@
+#include "autostockutil.h"
+#include "globalparam.h"
+#include "materialstock.h"
+#include "orderentrysave.h"
+#include "orderitemmodel.h"
+#include "ordermodel.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
+#include "salemodel.h"
+#include "salestest.h"
+#include "sessionsettings.h"
+#include "stockdocuments.h"
+#include "stockoutitemmodel.h"
+#include "stockoutmodel.h"
+#include "usermodel.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QtTest>
+
+using namespace SalesTest;
+
+namespace {
+const Item kProfile;
+const Item kOther { QStringLiteral("中梃"), QStringLiteral("70"), QStringLiteral("白") };
+
+// What one workstation does, named in its environment ("lines:ORDER:COUNT" and so on).
+struct Work {
+    QString kind;
+    int target = -1;
+    int count = 0;
+};
+
+Work workOf(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    return { parts.value(0), parts.value(1).toInt(), parts.value(2).toInt() };
+}
+
+int profileId()
+{
+    return value("SELECT `id` FROM `inventory` WHERE `name` = ? AND `spec` = ?", { kProfile.name, kProfile.spec })
+        .toInt();
+}
+
+// A cutting-list row of the profile under an id, through the statement helper (its lock failures reach the road).
+bool addProfileRow(int underId, int size, int pieces, const QString& note)
+{
+    return RecordSql::exec(
+        "INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, "
+        "`spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, ?, ?, ?, -1)",
+        { underId, QString::number(size), pieces, size * pieces, note, kProfile.color, kProfile.spec, kProfile.name });
+}
+
+// A new line of the order with one profile row of 1.2 m, planned over the stock as it stands now, as the
+// order form plans a formula's rows before the line is saved.
+bool saveNewLine(int orderId, int number, QString* error)
+{
+    OrderItemModel line(-1);
+    line.order_id = orderId;
+    line.name = QStringLiteral("平开门");
+    line.code = QStringLiteral("P-%1").arg(number);
+    line.quantity = 1;
+    line.price = 100;
+    line.money = 100;
+    line.door()->count = 1;
+    MaterialStock stock;
+    const int handle = stock.add(kProfile.name, kProfile.spec, kProfile.color);
+    if (!stock.load(true))
+        return false;
+    OrderEntrySave::Line save;
+    save.item = &line;
+    save.rowsId = OrderEntrySave::newTempId();
+    save.handler = QStringLiteral("王");
+    // The rows go in as the formula run writes them, before the save; an insert that met another
+    // workstation's locks is made again.
+    const QString plan = AutoStockUtil::withPlan(QString(), stock.plan(handle, 1.2, 1));
+    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1200, 1, plan); }))
+        return false;
+    return OrderEntrySave::saveLine(save, error);
+}
+
+// The stored line saved again with its cutting list made anew (two rows of 1.4 m): what it took goes back
+// and its rows are planned and taken again.
+bool resaveLine(int lineId, QString* error)
+{
+    OrderItemModel line(lineId);
+    OrderEntrySave::Line save;
+    save.item = &line;
+    save.rowsId = OrderEntrySave::newTempId();
+    save.handler = QStringLiteral("王");
+    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1400, 2, QString()); }))
+        return false;
+    return OrderEntrySave::saveLine(save, error);
+}
+
+bool resaveOrder(int orderId, QString* error)
+{
+    OrderModel order(orderId);
+    OrderEntrySave::Order save;
+    save.order = &order;
+    save.handler = QStringLiteral("王");
+    return OrderEntrySave::saveOrder(save, error);
+}
+
+bool stockOutDocument(QString* error)
+{
+    StockOutModel document(-1);
+    document.out_date = QDate::currentDate();
+    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = profileId();
+    line->name = kProfile.name;
+    line->spec = kProfile.spec;
+    line->color = kProfile.color;
+    line->quantity = 1;
+    line->price = 12;
+    line->money = 12;
+    line->out_item_id = -1;
+    QList<StockOutItemModel*> lines { line };
+    QList<StockOutItemModel*> removed;
+    const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
+    qDeleteAll(lines);
+    return saved;
+}
+
+bool sell(QString* error)
+{
+    const int temp = OrderEntrySave::newTempId();
+    addLine(temp, profileId(), 1);
+    SaleModel sale(-1);
+    sale.customer = QStringLiteral("客户");
+    sale.order_date = QDate::currentDate();
+    if (sale.saveWithItems(temp))
+        return true;
+    *error = sale.saveMessage();
+    return false;
+}
+
+// One workstation: opened as the program opens its connections, it waits for the others, then does its
+// work; the exit code is the number of saves refused.
+int runWorkstation()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    if (!TestSupport::openWorkstationDb() || !SessionSettings::apply())
+        return 100;
+    g_length_precision = 2;
+    g_money_precision = 2;
+    g_auto_inventory_stock_out = true;
+    g_auto_stock_by_meter = qEnvironmentVariableIsSet("BY_METRES");
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    if (!value("SELECT GET_LOCK('entry_start', 600)").toBool() || !value("SELECT RELEASE_LOCK('entry_start')").toBool())
+        return 101;
+    const Work work = workOf(qEnvironmentVariable("ENTRY_WORK"));
+    int refused = 0;
+    for (int n = 0; n < work.count; ++n) {
+        QString error;
+        bool saved = false;
+        if (work.kind == QLatin1String("lines"))
+            saved = saveNewLine(work.target, n, &error);
+        else if (work.kind == QLatin1String("resave"))
+            saved = resaveLine(work.target, &error);
+        else if (work.kind == QLatin1String("order"))
+            saved = resaveOrder(work.target, &error);
+        else if (work.kind == QLatin1String("document"))
+            saved = stockOutDocument(&error);
+        else if (work.kind == QLatin1String("sale"))
+            saved = sell(&error);
+        if (!saved) {
+            ++refused;
+            qWarning("%s refused: %s", qPrintable(work.kind), qPrintable(error));
+        }
+    }
+    const RetryingTransaction::Counts c = RetryingTransaction::counts();
+    qInfo("%s: %lld runs, %lld retried, %lld deadlocks, %lld lock waits given up, %d refused", qPrintable(work.kind),
+        c.runs, c.retries, c.deadlocks, c.lockTimeouts, refused);
+    return qMin(refused, 99);
+}
+
+int addOrder(const QString& code)
+{
+    return run("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_cut`) VALUES (?, '张三', CURDATE(), 0)",
+        { code })
+        .lastInsertId()
+        .toInt();
+}
+
+// A stored line of the order whose rows take the two profiles, in the order given.
+int addLineOf(int orderId, const QList<Item>& materials)
+{
+    const int line = run("INSERT INTO `order_item` (`order_id`, `code`, `order_code`, `name`, `back`, `quantity`, "
+                         "`money`) VALUES (?, 'P', (SELECT `code` FROM `order` WHERE `id` = ?), '平开门', 0, 1, 100)",
+        { orderId, orderId })
+                         .lastInsertId()
+                         .toInt();
+    for (const Item& m : materials)
+        addCutRow(line, m, 1500, 2, QString());
+    return line;
+}
+
+// What is wrong with the stock: each item holds its start less what the stored lines of every document
+// took of it, each piece of the fixture its start less what was cut of it, and no piece is below nothing.
+QString stockWrong(const QHash<int, double>& items, const QHash<int, double>& pieces)
+{
+    QStringList wrong;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const double taken = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE "
+                                   "COALESCE(`inventory_type`, 0) = 0 AND `inventory_id` = ?",
+            { it.key() })
+                                 .toDouble();
+        const double now = quantity(it.key());
+        if (std::abs(it.value() - taken - now) > 1e-6)
+            wrong << QStringLiteral("item %1: %2 less %3 taken is not %4")
+                         .arg(it.key())
+                         .arg(it.value())
+                         .arg(taken)
+                         .arg(now);
+    }
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
+        const double cut = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE `inventory_type` = 1 "
+                                 "AND `inventory_id` = ?",
+            { it.key() })
+                               .toDouble();
+        const double now = value("SELECT `length_left` FROM `inventory_left` WHERE `id` = ? UNION ALL SELECT "
+                                 "`length_left` FROM `inventory_left_removed` WHERE `piece_id` = ?",
+            { it.key(), it.key() })
+                               .toDouble();
+        if (std::abs(it.value() - cut - now) > 1e-6)
+            wrong
+                << QStringLiteral("piece %1: %2 less %3 cut is not %4").arg(it.key()).arg(it.value()).arg(cut).arg(now);
+    }
+    const int below = value("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0").toInt();
+    if (below > 0)
+        wrong << QStringLiteral("%1 pieces below nothing").arg(below);
+    return wrong.join(QStringLiteral("; "));
+}
+}
+
+// The order form's saves at the same moment as other workstations' saves over the same stock: every save
+// is stored (a deadlock or a lock wait is run again), and stock, pieces and codes are exact.
+class TestOrderFormConcurrency : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(setUp(&error), qPrintable(error));
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void savesAtOnce_data()
+    {
+        QTest::addColumn<bool>("byMetres");
+        // Per workstation: kind and what it works on ("A", "B": the two orders; "L": the stored line).
+        QTest::addColumn<QStringList>("workstations");
+        QTest::addColumn<int>("linesMade");
+        QTest::addColumn<int>("documentsMade");
+        QTest::addColumn<int>("salesMade");
+        const int n = 8;
+        QTest::newRow("two lines of one order") << false << QStringList { "lines:A", "lines:A" } << 2 * n << 0 << 0;
+        QTest::newRow("two orders over one leftover")
+            << false << QStringList { "lines:A", "lines:B" } << 2 * n << 0 << 0;
+        QTest::newRow("a line saved again against a stock-out document and a sale")
+            << false << QStringList { "resave:L", "document:-", "sale:-" } << 0 << n << n;
+        QTest::newRow("orders saved again by metres with a stock-out document")
+            << true << QStringList { "order:A", "order:B", "document:-" } << 0 << n << 0;
+    }
+
+    void savesAtOnce()
+    {
+        QFETCH(bool, byMetres);
+        QFETCH(QStringList, workstations);
+        QFETCH(int, linesMade);
+        QFETCH(int, documentsMade);
+        QFETCH(int, salesMade);
+        const int n = 8;
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_stock_by_meter = byMetres;
+
+        QHash<int, double> items;
+        Item profile = kProfile;
+        profile.quantity = 1000;
+        items.insert(addItem(profile), profile.quantity);
+        Item other = kOther;
+        other.quantity = 1000;
+        items.insert(addItem(other), other.quantity);
+        // One leftover the plans of the new lines name.
+        QHash<int, double> pieces;
+        pieces.insert(addPiece(profileId(), profile, 2.5), 2.5);
+
+        const int orderA = addOrder("A-1");
+        const int orderB = addOrder("B-1");
+        int storedLine = -1;
+        if (byMetres) {
+            // Each order's lines take the two profiles, one order in the other order: their stock-outs
+            // meet on the same items from both ends.
+            addLineOf(orderA, { profile, other });
+            addLineOf(orderA, { other, profile });
+            addLineOf(orderB, { other, profile });
+            addLineOf(orderB, { profile, other });
+        } else {
+            QString error;
+            QVERIFY2(saveNewLine(orderA, 99, &error), qPrintable(error));
+            storedLine = value("SELECT MAX(`id`) FROM `order_item`").toInt();
+        }
+        const int linesBefore = count("order_item");
+
+        QVERIFY(value("SELECT GET_LOCK('entry_start', 0)").toBool());
+        QList<QProcess*> started;
+        for (const QString& w : workstations) {
+            const QStringList parts = w.split(QLatin1Char(':'));
+            const QString target = parts.at(1) == QLatin1String("A") ? QString::number(orderA)
+                : parts.at(1) == QLatin1String("B")                  ? QString::number(orderB)
+                : parts.at(1) == QLatin1String("L")                  ? QString::number(storedLine)
+                                                                     : QStringLiteral("-1");
+            QList<std::pair<QString, QString>> env { { "ENTRY_WORK",
+                QStringList { parts.at(0), target, QString::number(n) }.join(QLatin1Char(':')) } };
+            if (byMetres)
+                env.append(std::pair<QString, QString>("BY_METRES", "1"));
+            started << TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` LIKE "
+                                       "'SELECT GET_LOCK(''entry_start''%'")
+                                     .toInt()
+                == workstations.size(),
+            120000);
+        QVERIFY(value("SELECT RELEASE_LOCK('entry_start')").toBool());
+        for (QProcess* p : std::as_const(started)) {
+            QVERIFY(p->waitForFinished(600000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+
+        QCOMPARE(count("order_item") - linesBefore, linesMade);
+        QCOMPARE(count("stock_out", "COALESCE(`out_type`, '') NOT IN ('加工出库', '销售出库')"), documentsMade);
+        QCOMPARE(count("sale"), salesMade);
+        const QString wrong = stockWrong(items, pieces);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // Every document has its own code.
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `stock_out`").toInt(), count("stock_out"));
+        QCOMPARE(count("stock_out", "`code` IS NULL OR `code` = ''"), 0);
+        if (!byMetres) {
+            // Every line of the pieces took its row: one processing document each, each row booked.
+            QCOMPARE(count("stock_out", "`out_type` = '加工出库'"), count("order_item"));
+            QCOMPARE(value("SELECT COUNT(*) FROM `out_item` o WHERE NOT EXISTS (SELECT 1 FROM `stock_out_item` s "
+                           "WHERE s.`out_item_id` = o.`id`)")
+                         .toInt(),
+                0);
+        } else {
+            // Every row names the one line that took its metres (1.5 m twice of a 6 m bar: half a bar).
+            QCOMPARE(value("SELECT COUNT(*) FROM `out_item` o WHERE NOT EXISTS (SELECT 1 FROM `stock_out_item` s "
+                           "WHERE s.`id` = o.`stock_flag` AND ROUND(s.`quantity`, 3) = 0.5)")
+                         .toInt(),
+                0);
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("ENTRY_WORKSTATION"))
+        return runWorkstation();
+    QCoreApplication app(argc, argv);
+    TestOrderFormConcurrency test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_orderformconcurrency.moc"
