@@ -931,6 +931,7 @@ bool ReportEngine::runText(const QString& text)
     m_output.reset();
     m_queryCount = 0;
     m_cancelled = false;
+    m_stopped = false;
     Parsed p = parse(text);
     if (!p.errors.isEmpty())
         return fail(p.errors.join(QLatin1Char('\n')));
@@ -968,8 +969,10 @@ bool ReportEngine::runText(const QString& text)
         const bool ok = fetch.run(statements);
         m_fetch = nullptr;
         m_queryCount = int(statements.size());
-        if (!ok)
+        if (!ok) {
+            m_stopped = m_cancelled;
             return fail(fetch.error());
+        }
         fetched = fetch.results();
     }
 

@@ -584,6 +584,7 @@ private slots:
             "<query name=\"q\">SELECT MASTER_GTID_WAIT('0-2-999999', 25) AS a</query>")));
         QVERIFY(handled);
         QCOMPARE(engine.lastErrorMsg(), QString("报表已停止"));
+        QVERIFY(engine.stopped());
         QTRY_VERIFY_WITH_TIMEOUT(!running(), 60000);
         // The next run works as before.
         QVERIFY2(engine.runText(tpl("<field query=\"q\" column=\"a\"/>", "<query name=\"q\">SELECT 7 AS a</query>")),
