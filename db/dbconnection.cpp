@@ -4,14 +4,18 @@
 #include "dbconfig.h"
 #include "dbtools.h"
 #include "dbupgrade.h"
+#include "dumploader.h"
 #include "dumpscript.h"
 #include "ordersummary.h"
+#include "programdir.h"
 #include "recordsql.h"
 #include "sessionsettings.h"
+#include "sqltokenizer.h"
 #include "version.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +23,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -27,7 +32,14 @@
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 namespace {
+
+// The folders of the option files start so, followed by the number of the process that made them.
+const char* const kOptionsPrefix = "quarn-client-";
 
 // Suffixes of the databases a restore loads into and moves the old tables to.
 const char* const kStagingSuffix = "_restore";
@@ -92,6 +104,7 @@ Account administratorAccount()
 class ClientOptions {
 public:
     explicit ClientOptions(const Account& account)
+        : m_dir(QDir::tempPath() + QStringLiteral("/%1%2-XXXXXX").arg(QLatin1String(kOptionsPrefix)).arg(getpid()))
     {
         if (!m_dir.isValid())
             return;
@@ -585,6 +598,36 @@ static Account restoreAccount(const DbConfig& config)
     return settingsAccount(config);
 }
 
+// The tables of the schema this program ships, from its CREATE TABLE statements.
+static QStringList shippedTables()
+{
+    QFile file(programDir() + QStringLiteral("/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString script = QString::fromUtf8(file.readAll());
+    QStringList tables;
+    // The first words of each statement, names without their quotes.
+    QStringList words;
+    SqlTokenizer tokenizer;
+    SqlToken token;
+    for (qsizetype at = 0; at < script.size(); at += token.length) {
+        tokenizer.next(script, at, &token);
+        const QStringView piece = QStringView(script).mid(token.position, token.length);
+        if (token.isSymbol(';', script) || token.isSymbol('(', script)) {
+            if (words.value(0) == QLatin1String("CREATE") && words.value(1) == QLatin1String("TABLE"))
+                tables << words.last();
+            words.clear();
+            if (token.isSymbol('(', script))
+                words << QStringLiteral("(");
+        } else if (token.kind == SqlToken::Word) {
+            words << piece.toString().toUpper();
+        } else if (token.kind == SqlToken::QuotedName) {
+            words << piece.mid(1, piece.size() - 2).toString();
+        }
+    }
+    return tables;
+}
+
 // Whether database holds the data of this system with an account to log in with; otherwise why not.
 static bool restorable(PrivateConnection& admin, const QString& database, QString* why)
 {
@@ -608,6 +651,18 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
                    .arg(version.first(), QString::number(CurrentSchemaVersion));
         return false;
     }
+    // A backup of this program's own schema version holds every table of it: one left out of the dump
+    // would be gone after the restore. An older one gets the tables it lacks from the upgrade.
+    if (!version.isEmpty() && version.first().toInt() == CurrentSchemaVersion) {
+        for (const QString& table : shippedTables())
+            if (!tables.contains(table, Qt::CaseInsensitive))
+                missing << table;
+        if (!missing.isEmpty()) {
+            *why = tr("备份文件缺少数据表 %1（备份时可能跳过了这些表），还原后这些数据会丢失。")
+                       .arg(missing.join(QStringLiteral("、")));
+            return false;
+        }
+    }
     const QStringList accounts
         = admin.strings(QStringLiteral("SELECT COUNT(*) FROM %1.`user` WHERE `username` <> ? AND `password` <> ?")
                             .arg(quoted(database)),
@@ -617,6 +672,35 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
         return false;
     }
     return true;
+}
+
+void DbConnection::cleanUpRestore(const QString& database)
+{
+    // Option files of a job whose program was killed hold a password.
+    const QDir temp(QDir::tempPath());
+    for (const QString& name : temp.entryList({ QLatin1String(kOptionsPrefix) + QLatin1Char('*') }, QDir::Dirs)) {
+        const qint64 pid = name.mid(int(qstrlen(kOptionsPrefix))).section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (pid > 0 && pid != getpid() && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+    if (!isPlainDatabaseName(database))
+        return;
+    PrivateConnection admin(administratorAccount());
+    if (!admin.isOpen())
+        return;
+    const QString user = QStringLiteral("quarn_load_") + database;
+    for (const QString& host :
+        admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { user }))
+        admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(user), quotedText(host)));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(database + QLatin1String(kStagingSuffix))));
+}
+
+void DbConnection::cancelRecover()
+{
+    m_cancelled = true;
+    QMutexLocker lock(&m_loaderLock);
+    if (m_loader)
+        m_loader->cancel();
 }
 
 bool DbConnection::recover(const QString& file, const ProgressReport& progress)
@@ -631,10 +715,6 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         return fail(tr("数据库名称“%1”不能用于还原。").arg(target));
     const QString staging = target + QLatin1String(kStagingSuffix);
     const QString previous = target + QLatin1String(kPreviousSuffix);
-    const QString tool = findDatabaseTool(QStringLiteral("mariadb"));
-    if (tool.isEmpty())
-        return fail(tr("找不到数据库的客户程序 mariadb。"));
-
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
@@ -644,23 +724,33 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         if (progress && percent != reported)
             progress(reported = percent);
     };
-    // The whole file is judged before any of it reaches the server.
-    {
-        DumpScript script(&in);
-        QByteArray statement;
-        DumpScript::Step step;
-        while ((step = script.next(&statement)) == DumpScript::Statement)
-            report(int(script.position() * 10 / size));
-        if (step == DumpScript::Refused)
-            return fail(unchanged + script.refusal());
-    }
-    if (!in.seek(0))
-        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+    const QString cancelled = tr("还原已取消，数据库保持原样。");
 
     const Account account = restoreAccount(*m_config);
     PrivateConnection admin(account);
     if (!admin.isOpen())
         return fail(describeError(admin.error(), *m_config), admin.error().text());
+    // The file is read as the server that runs it reads it: its version decides which executable comments
+    // hold statements.
+    const int version = SqlTokenizer::versionNumber(admin.strings(QStringLiteral("SELECT VERSION()"), {}).value(0));
+    // The whole file is judged before any of it reaches the server.
+    {
+        DumpScript script(&in, version);
+        QByteArray statement;
+        DumpScript::Step step;
+        while ((step = script.next(&statement)) == DumpScript::Statement) {
+            if (m_cancelled)
+                return fail(cancelled);
+            report(int(script.position() * 10 / size));
+        }
+        if (step == DumpScript::Refused)
+            return fail(unchanged + script.refusal());
+        if (script.tablesCreated() == 0)
+            return fail(unchanged + tr("备份文件中没有数据表（只有数据行，没有建表语句），不能用来还原。"));
+    }
+    if (!in.seek(0))
+        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+
     // Loads go into a database of their own; what an earlier failed run left there goes first.
     if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(staging)))
         || !admin.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
@@ -676,59 +766,54 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     }
     auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(staging))); };
 
-    QProcess process;
     {
         LoadingAccount loader(admin, account, target, staging);
         if (!loader.isValid()) {
             dropStaging();
             return fail(unchanged + tr("无法建立还原用的数据库账号。"), admin.error().text());
         }
-        ClientOptions options(loader.account());
-        if (!options.isValid()) {
-            dropStaging();
-            return fail(tr("无法写入临时文件。"));
+        DumpLoader load;
+        {
+            QMutexLocker lock(&m_loaderLock);
+            m_loader = &load;
         }
-        // The client's sandbox mode refuses its own commands that reach files or run programs, and
-        // no file of this computer is read for the server.
-        process.setProgram(tool);
-        process.setArguments(QStringList { options.argument() } + serverArguments(loader.account())
-            + QStringList {
-                QStringLiteral("--sandbox"), QStringLiteral("--local-infile=0"), QStringLiteral("--batch"), staging });
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start();
-        if (!process.waitForStarted(30000)) {
+        const auto unregister = qScopeGuard([this] {
+            QMutexLocker lock(&m_loaderLock);
+            m_loader = nullptr;
+        });
+        const Account& via = loader.account();
+        if (m_cancelled
+            || !load.open(
+                { via.host, via.port, via.socket, via.user, via.password, staging }, RestoreStatementSeconds)) {
             dropStaging();
-            return fail(tr("数据库客户程序无法启动。"), process.errorString());
+            return fail(m_cancelled ? cancelled : tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
         }
         report(10);
         // The file is judged again as it is sent: only what passed the first reading reaches the server,
         // even if the file was changed meanwhile.
-        DumpScript script(&in);
+        DumpScript script(&in, version);
         QByteArray statement;
-        DumpScript::Step step = DumpScript::Statement;
-        while (process.state() == QProcess::Running && (step = script.next(&statement)) == DumpScript::Statement) {
-            process.write(statement);
-            process.write(";\n");
-            while (process.bytesToWrite() > (1 << 20) && process.state() == QProcess::Running)
-                process.waitForBytesWritten(1000);
+        DumpScript::Step step;
+        while ((step = script.next(&statement)) == DumpScript::Statement) {
+            if (!load.run(statement)) {
+                qWarning("restore failed: %s", qPrintable(load.error()));
+                dropStaging();
+                if (load.cancelled())
+                    return fail(cancelled);
+                return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
+            }
             report(10 + int(script.position() * 80 / size));
         }
-        if (process.state() == QProcess::Running && step == DumpScript::Refused) {
-            process.kill();
-            process.waitForFinished(-1);
+        if (step == DumpScript::Refused || !script.complete()) {
             dropStaging();
-            return fail(unchanged + script.refusal());
+            return fail(unchanged
+                + (step == DumpScript::Refused ? script.refusal()
+                                               : tr("备份文件不完整（可能在备份或复制时中断了）。")));
         }
-        while (process.bytesToWrite() > 0 && process.state() == QProcess::Running)
-            process.waitForBytesWritten(1000);
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        qWarning("restore failed (exit %d): %s", process.exitCode(), qPrintable(errors));
+    if (m_cancelled) {
         dropStaging();
-        return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), errors);
+        return fail(cancelled);
     }
     // Only a backup of this system takes the place of its data: a dump of some other database
     // would leave nobody able to log in.

@@ -2,11 +2,14 @@
 
 #include "progressjob.h"
 
+#include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class DbConfig;
+class DumpLoader;
 class QSqlError;
 
 // Opens database connections from the connection settings; backs the database up and restores
@@ -40,11 +43,20 @@ public:
     // kept until the restored database has passed the same check. A failure leaves the old data as
     // it was. The file is read whole first and refused when it holds anything a backup of tables and
     // rows would not (accounts, grants, plugins, files, server settings, other databases, commands of
-    // the client); it is then loaded by the client in its sandbox mode through an account made for
-    // this restore alone, with rights on the loading database only. Runs as the server's
-    // administrator when this workstation runs the server the settings name; the workstations' shared
-    // account can't restore. May run on any thread.
+    // the client), read as the server reads it; it is then sent one statement a request, each within a
+    // time limit, through an account made for this restore alone, with rights on the loading database
+    // only. Runs as the server's administrator when this workstation runs the server the settings name;
+    // the workstations' shared account can't restore. May run on any thread.
     bool recover(const QString& file, const ProgressReport& progress = {});
+    // From another thread while recover() runs: ends the restore, which fails and leaves the database as
+    // it was.
+    void cancelRecover();
+    // The seconds one statement of a restore may take.
+    static constexpr int RestoreStatementSeconds = 600;
+    // Removes what a restore that never finished (the program killed) left on the server: its loading
+    // account and its loading database. Run as the server's administrator at the start of the workstation
+    // that runs the server.
+    static void cleanUpRestore(const QString& database);
 
     // Whether file is a complete backup of one database; otherwise says why in error.
     static bool checkBackupFile(const QString& file, QString* error = nullptr);
@@ -68,6 +80,9 @@ private:
 
     DbConfig* m_config;
     bool m_ownsConfig;
+    QMutex m_loaderLock;
+    DumpLoader* m_loader = nullptr;
+    std::atomic<bool> m_cancelled { false };
     QString m_errorTitle;
     QString m_errorText;
     QString m_nativeError;

@@ -90,29 +90,11 @@ bool plainSqlMode(const QByteArray& value)
     return true;
 }
 
-bool isSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isWordStart(int c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c >= 0x80;
-}
-
-bool isWordChar(int c)
-{
-    return isWordStart(c) || (c >= '0' && c <= '9');
-}
-
-bool isDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-}
-
-DumpScript::DumpScript(QIODevice* in)
+DumpScript::DumpScript(QIODevice* in, int serverVersion)
     : m_in(in)
+    , m_tokenizer(serverVersion)
 {
 }
 
@@ -121,38 +103,38 @@ qint64 DumpScript::position() const
     return m_consumed;
 }
 
-bool DumpScript::fill(int count)
+bool DumpScript::fill()
 {
-    while (m_buffer.size() - m_at < count) {
-        if (m_at > (1 << 20)) {
-            m_buffer.remove(0, m_at);
-            m_at = 0;
-        }
-        const QByteArray more = m_in->read(1 << 20);
-        if (more.isEmpty())
-            return false;
-        m_buffer += more;
+    if (m_eof)
+        return false;
+    if (m_at > (1 << 20)) {
+        m_buffer.remove(0, m_at);
+        m_at = 0;
     }
+    // A long token is read again from its start after each read: reading as much again as is held keeps
+    // that to a few times its length.
+    const QByteArray more = m_in->read(qMax<qint64>(1 << 20, m_buffer.size() - m_at));
+    if (more.isEmpty()) {
+        m_eof = true;
+        return false;
+    }
+    m_buffer += more;
     return true;
 }
 
-int DumpScript::peek(int offset)
+bool DumpScript::nextToken(SqlToken* token)
 {
-    if (m_at + offset >= m_buffer.size() && !fill(offset + 1))
-        return -1;
-    return uchar(m_buffer.at(m_at + offset));
+    while (!m_tokenizer.next(QByteArrayView(m_buffer), m_at, token, !m_eof))
+        fill();
+    return m_at < m_buffer.size();
 }
 
-void DumpScript::take(int count)
+void DumpScript::take(const SqlToken& token)
 {
-    for (int i = 0; i < count && m_at < m_buffer.size(); ++i) {
-        const char c = m_buffer.at(m_at++);
-        ++m_consumed;
-        if (m_recordingOn)
-            m_recording += c;
-        if (c == '\n')
-            ++m_line;
-    }
+    const QByteArrayView bytes = QByteArrayView(m_buffer).sliced(token.position, token.length);
+    m_line += int(bytes.count('\n'));
+    m_at = token.position + token.length;
+    m_consumed += token.length;
 }
 
 bool DumpScript::refuse(const QString& why)
@@ -165,10 +147,12 @@ DumpScript::Step DumpScript::next(QByteArray* statement)
 {
     if (!m_refusal.isEmpty())
         return Refused;
-    if (m_consumed == 0 && fill(kSandboxLine.size()) && m_buffer.mid(m_at, kSandboxLine.size()) == kSandboxLine) {
-        take(int(kSandboxLine.size()));
-        while (peek() == ' ' || peek() == '\t' || peek() == '\r')
-            take();
+    if (m_consumed == 0) {
+        while (m_buffer.size() - m_at < kSandboxLine.size() && fill()) { }
+        if (m_buffer.mid(m_at, kSandboxLine.size()) == kSandboxLine) {
+            m_at += int(kSandboxLine.size());
+            m_consumed += kSandboxLine.size();
+        }
     }
     QList<Token> tokens;
     for (;;) {
@@ -179,8 +163,11 @@ DumpScript::Step DumpScript::next(QByteArray* statement)
             return End;
         QString why;
         const Verdict verdict = judge(tokens, &why);
-        if (verdict == Run)
+        if (verdict == Run) {
+            if (tokens.first().type == Token::Word && tokens.first().text == "CREATE")
+                ++m_tablesCreated;
             return Statement;
+        }
         if (verdict == Refuse) {
             QString shown = QString::fromUtf8(statement->left(200)).simplified();
             if (shown.size() > 60)
@@ -200,180 +187,100 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
 {
     statement->clear();
     tokens->clear();
-    m_recording.clear();
-    m_recordingOn = false;
     bool started = false;
     bool inExec = false;
-    auto start = [&]() {
-        if (!started) {
-            started = true;
-            m_statementLine = m_line;
-            m_recordingOn = true;
-        }
-    };
     const QString clientCommand = tr(
         "备份文件第 %1 行有数据库客户程序的命令（反斜杠），本系统的备份里不会有：这样的文件可能会在电脑上执行命令。");
     const QString cutShort = tr("备份文件在第 %1 行的一条语句中间结束了。");
     const QString strange = tr("备份文件第 %1 行有无法识别的控制字符。");
     const QString hidden = tr("备份文件第 %1 行的注释里藏着本系统的备份里不会有的语句。");
+    SqlToken token;
     for (;;) {
-        int c = peek();
-        if (c < 0) {
+        if (!nextToken(&token)) {
             if (started || inExec)
                 return refuse(cutShort.arg(m_statementLine));
             *atEnd = true;
             return true;
         }
-        if (isSpace(c)) {
-            take();
+        const QByteArrayView bytes = QByteArrayView(m_buffer).sliced(token.position, token.length);
+        const int first = uchar(bytes.front());
+        if (token.kind == SqlToken::Space) {
+            if (started)
+                *statement += bytes;
+            take(token);
             continue;
         }
-        if (c < 0x20 || c == 0x7f)
+        if (token.kind == SqlToken::Unterminated)
+            return refuse(cutShort.arg(started ? m_statementLine : m_line));
+        if (token.kind == SqlToken::ClientCommand)
+            return refuse(clientCommand.arg(m_line));
+        if (token.kind == SqlToken::Comment) {
+            if (bytes.contains('\\'))
+                return refuse(clientCommand.arg(m_line));
+            m_finished = bytes.startsWith("-- Dump completed");
+            take(token);
+            if (started)
+                *statement += ' ';
+            continue;
+        }
+        m_finished = false;
+        if (token.kind == SqlToken::Symbol && (first < 0x20 || first == 0x7f))
             return refuse(strange.arg(m_line));
-        if (c == '#' || (c == '-' && peek(1) == '-' && (peek(2) < 0 || isSpace(peek(2))))) {
-            while ((c = peek()) >= 0 && c != '\n') {
-                if (c == '\\')
-                    return refuse(clientCommand.arg(m_line));
-                take();
-            }
-            continue;
-        }
-        if (c == '/' && peek(1) == '*') {
-            int opener = 0;
-            if (peek(2) == '!')
-                opener = 3;
-            else if (peek(2) == 'M' && peek(3) == '!')
-                opener = 4;
-            if (opener > 0) {
-                // Text the server runs although it reads as a comment.
-                if (inExec)
-                    return refuse(hidden.arg(m_line));
-                start();
-                take(opener);
-                while (isDigit(peek()))
-                    take();
-                inExec = true;
-                continue;
-            }
-            take(2);
-            for (;;) {
-                c = peek();
-                if (c < 0)
-                    return refuse(cutShort.arg(m_statementLine));
-                if (c == '\\')
-                    return refuse(clientCommand.arg(m_line));
-                if (c == '*' && peek(1) == '/') {
-                    take(2);
-                    break;
-                }
-                take();
-            }
-            continue;
-        }
-        if (inExec && c == '*' && peek(1) == '/') {
-            take(2);
-            inExec = false;
-            continue;
-        }
-        if (c == ';') {
+        if (token.kind == SqlToken::Symbol && first == ';') {
             if (inExec)
                 return refuse(hidden.arg(m_line));
-            m_recordingOn = false;
-            take();
+            take(token);
             if (!started)
                 continue;
-            *statement = m_recording;
             return true;
         }
-        if (c == '\\')
-            return refuse(clientCommand.arg(m_line));
-        start();
-        if (c == '\'' || c == '"') {
-            const int quote = c;
-            take();
-            Token t { Token::String, {} };
-            bool cut = false;
-            for (;;) {
-                c = peek();
-                if (c < 0)
-                    return refuse(cutShort.arg(m_statementLine));
-                if (c == '\\') {
-                    take();
-                    c = peek();
-                    if (c < 0)
-                        return refuse(cutShort.arg(m_statementLine));
-                } else if (c == quote) {
-                    if (peek(1) != quote) {
-                        take();
-                        break;
-                    }
-                    take();
-                }
-                if (t.text.size() < 256)
-                    t.text += char(c);
-                else
-                    cut = true;
-                take();
-            }
-            // A long text is never a setting's value: kept as something no check accepts.
-            if (cut)
-                t.text = QByteArrayLiteral("\x01");
-            tokens->append(t);
-        } else if (c == '`') {
-            take();
-            Token t { Token::Name, {} };
-            for (;;) {
-                c = peek();
-                if (c < 0)
-                    return refuse(cutShort.arg(m_statementLine));
-                if (c == '`') {
-                    take();
-                    if (peek() != '`')
-                        break;
-                }
-                t.text += char(c);
-                take();
-            }
-            tokens->append(t);
-        } else if (c == '@') {
-            Token t { peek(1) == '@' ? Token::SystemVar : Token::UserVar, {} };
-            const int marks = t.type == Token::SystemVar ? 2 : 1;
-            t.text = t.type == Token::SystemVar ? QByteArrayLiteral("@@") : QByteArrayLiteral("@");
-            take(marks);
-            while (isWordChar(c = peek()) || c == '.') {
-                t.text += char(c);
-                take();
-            }
-            t.text = t.text.toUpper();
-            tokens->append(t);
-        } else if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
-            Token t { Token::Number, {} };
-            for (;;) {
-                c = peek();
-                if (isWordChar(c) || c == '.') {
-                    t.text += char(c);
-                    take();
-                } else if ((c == '+' || c == '-') && !t.text.isEmpty() && (t.text.endsWith('e') || t.text.endsWith('E'))
-                    && !t.text.startsWith("0x")) {
-                    t.text += char(c);
-                    take();
-                } else {
-                    break;
-                }
-            }
-            tokens->append(t);
-        } else if (isWordStart(c)) {
-            Token t { Token::Word, {} };
-            while (isWordChar(c = peek())) {
-                t.text += char(c);
-                take();
-            }
-            t.text = t.text.toUpper();
-            tokens->append(t);
-        } else {
-            tokens->append(Token { Token::Punct, QByteArray(1, char(c)) });
-            take();
+        if (!started) {
+            started = true;
+            m_statementLine = m_line;
         }
+        if (token.kind == SqlToken::ExecutableStart) {
+            // Text the server runs although it reads as a comment.
+            if (inExec)
+                return refuse(hidden.arg(m_line));
+            inExec = true;
+        } else if (token.kind == SqlToken::ExecutableEnd) {
+            inExec = false;
+        } else {
+            tokens->append(judged(token, bytes));
+        }
+        *statement += bytes;
+        take(token);
+    }
+}
+
+DumpScript::Token DumpScript::judged(const SqlToken& token, QByteArrayView bytes)
+{
+    switch (token.kind) {
+    case SqlToken::String: {
+        // A long text is never a setting's value: kept as something no check accepts.
+        if (bytes.size() > 256)
+            return Token { Token::String, QByteArrayLiteral("\x01") };
+        const char quote = bytes.front();
+        QByteArray text;
+        for (qsizetype i = 1; i + 1 < bytes.size(); ++i) {
+            if (bytes.at(i) == '\\' || (bytes.at(i) == quote && bytes.at(i + 1) == quote))
+                ++i;
+            text += bytes.at(i);
+        }
+        return Token { Token::String, text };
+    }
+    case SqlToken::QuotedName:
+        return Token { Token::Name, bytes.sliced(1, bytes.size() - 2).toByteArray().replace("``", "`") };
+    case SqlToken::UserVariable:
+        return Token { Token::UserVar, bytes.toByteArray().toUpper() };
+    case SqlToken::SystemVariable:
+        return Token { Token::SystemVar, bytes.toByteArray().toUpper() };
+    case SqlToken::Number:
+        return Token { Token::Number, bytes.toByteArray() };
+    case SqlToken::Word:
+        return Token { Token::Word, bytes.toByteArray().toUpper() };
+    default:
+        return Token { Token::Punct, bytes.toByteArray() };
     }
 }
 

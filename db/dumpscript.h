@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include "sqltokenizer.h"
+
 class QIODevice;
 
 // Reads a backup file of the dump tool one statement at a time and lets through only what rebuilds
@@ -13,10 +15,11 @@ class QIODevice;
 // own database are passed over: where the tables go is the caller's choice. Anything else (accounts,
 // grants, plugins, files, server settings, other databases, commands of the command-line client)
 // stops the reading with the line it stands on, so that a file can be judged whole before any of it
-// reaches the server.
+// reaches the server. Statements are read as the server that runs them reads them: which executable
+// comments hold statement text depends on that server's version.
 class DumpScript {
 public:
-    explicit DumpScript(QIODevice* in);
+    explicit DumpScript(QIODevice* in, int serverVersion = SqlTokenizer::DefaultServerVersion);
 
     enum Step { Statement, End, Refused };
     // The next statement to run (its text without the closing semicolon), the end of the file, or a
@@ -27,6 +30,10 @@ public:
     QString database() const { return m_database; }
     // How far into the file reading has come, in bytes.
     qint64 position() const;
+    // At the end: whether the file ends with the line the dump tool writes last (a file cut short lacks it).
+    bool complete() const { return m_finished; }
+    // The CREATE TABLE statements read so far.
+    int tablesCreated() const { return m_tablesCreated; }
 
 private:
     struct Token {
@@ -36,23 +43,26 @@ private:
     };
     enum Verdict { Run, Skip, Refuse };
 
-    bool fill(int count);
-    int peek(int offset = 0);
-    void take(int count = 1);
+    bool fill();
+    bool nextToken(SqlToken* token);
+    void take(const SqlToken& token);
     bool refuse(const QString& why);
     bool readStatement(QByteArray* statement, QList<Token>* tokens, bool* atEnd);
+    static Token judged(const SqlToken& token, QByteArrayView bytes);
     Verdict judge(const QList<Token>& tokens, QString* why);
     bool databaseLine(const QList<Token>& tokens, int nameAt, QString* why);
     bool judgeSet(const QList<Token>& tokens);
 
     QIODevice* m_in;
+    SqlTokenizer m_tokenizer;
     QByteArray m_buffer;
-    int m_at = 0;
+    qsizetype m_at = 0;
+    bool m_eof = false;
     qint64 m_consumed = 0;
     int m_line = 1;
     int m_statementLine = 1;
-    QByteArray m_recording;
-    bool m_recordingOn = false;
+    bool m_finished = false;
+    int m_tablesCreated = 0;
     QString m_refusal;
     QString m_database;
     // Which session setting a user variable keeps (`SET @OLD_SQL_MODE=@@SQL_MODE`): only that

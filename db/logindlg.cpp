@@ -356,6 +356,8 @@ void LoginDlg::loginOnce()
             m_accountChecked = m_server->repairAccount(settings, &why);
             if (!m_accountChecked)
                 qWarning("database account not checked: %s", qPrintable(why));
+            // What a restore killed midway left behind: its loading account, its loading database, its files.
+            DbConnection::cleanUpRestore(settings.database);
         }
     }
     if (!connection.connect()) {

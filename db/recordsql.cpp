@@ -1,6 +1,7 @@
 #include "recordsql.h"
 
 #include "retryingtransaction.h"
+#include "sqltokenizer.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -106,44 +107,22 @@ QString withLiterals(const QSqlDriver* driver, const QString& sql, const QVarian
     QString out;
     out.reserve(sql.size() + 16 * values.size());
     int next = 0;
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            // A quoted text or name, its backslash escapes (not in names) and doubled quotes included.
-            int j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == QLatin1Char('\\') && c != QLatin1Char('`'))
-                    j += 2;
-                else if (sql.at(j) == c && j + 1 < n && sql.at(j + 1) == c)
-                    j += 2;
-                else if (sql.at(j) == c)
-                    break;
-                else
-                    ++j;
-            }
-            if (j >= n)
-                return QString();
-            out += QStringView(sql).mid(i, j - i + 1);
-            i = j;
-        } else if ((c == QLatin1Char('-') && i + 2 < n && sql.at(i + 1) == QLatin1Char('-') && sql.at(i + 2).isSpace())
-            || c == QLatin1Char('#') || (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*'))) {
-            // Comments go as they are.
-            const bool block = c == QLatin1Char('/');
-            const int end = block ? sql.indexOf(QLatin1String("*/"), i + 2) : sql.indexOf(QLatin1Char('\n'), i);
-            const int j = end < 0 ? n - 1 : (block ? end + 1 : end);
-            out += QStringView(sql).mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('?')) {
-            if (next >= values.size())
-                return QString();
-            const QString value = literal(driver, values.at(next++));
-            if (value.isEmpty())
-                return QString();
-            out += value;
-        } else {
-            out += c;
+    SqlTokenizer tokenizer;
+    SqlToken token;
+    for (qsizetype at = 0; at < sql.size(); at += token.length) {
+        tokenizer.next(sql, at, &token);
+        if (token.kind == SqlToken::Unterminated)
+            return QString();
+        if (!token.isSymbol('?', sql)) {
+            out += QStringView(sql).mid(token.position, token.length);
+            continue;
         }
+        if (next >= values.size())
+            return QString();
+        const QString value = literal(driver, values.at(next++));
+        if (value.isEmpty())
+            return QString();
+        out += value;
     }
     return next == values.size() ? out : QString();
 }

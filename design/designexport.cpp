@@ -1,10 +1,15 @@
 #include "designexport.h"
 
+#include "sqltokenizer.h"
+
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,44 +33,61 @@ public:
     // False with error set when the text can't be cut into tokens (an unclosed string, say).
     bool next(Token* t)
     {
-        skipSpace();
+        SqlToken token;
+        for (;;) {
+            if (pos >= s.size()) {
+                t->line = line;
+                t->text.clear();
+                t->kind = Token::End;
+                return true;
+            }
+            tokenizer.next(s, pos, &token);
+            if (token.kind != SqlToken::Space && token.kind != SqlToken::Comment)
+                break;
+            take(token);
+        }
         t->line = line;
         t->text.clear();
-        if (pos >= s.size()) {
-            t->kind = Token::End;
+        const QStringView piece = QStringView(s).mid(token.position, token.length);
+        switch (token.kind) {
+        case SqlToken::Unterminated:
+            return fail(piece.startsWith(QLatin1Char('\'')) ? QObject::tr("文件不完整：引号没有结束")
+                                                            : QObject::tr("文件不完整"));
+        case SqlToken::String:
+            take(token);
+            t->kind = Token::Quoted;
+            t->text = unescaped(piece.mid(1, piece.size() - 2), piece.front());
             return true;
-        }
-        const QChar c = s.at(pos);
-        if (c == QLatin1Char('\''))
-            return quoted(t);
-        if (c == QLatin1Char('`'))
-            return backquoted(t);
-        if (c == QLatin1Char('0') && pos + 1 < s.size() && (s.at(pos + 1) == QLatin1Char('x'))) {
-            pos += 2;
-            const int start = pos;
-            while (pos < s.size() && isHex(s.at(pos)))
-                ++pos;
-            t->kind = Token::Hex;
-            t->text = s.mid(start, pos - start);
-            if (t->text.isEmpty() || t->text.size() % 2 != 0 || (pos < s.size() && isWordChar(s.at(pos))))
-                return fail(QObject::tr("图片数据不完整"));
-            return true;
-        }
-        if (c.isDigit()
-            || ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.')) && pos + 1 < s.size()
-                && (s.at(pos + 1).isDigit() || s.at(pos + 1) == QLatin1Char('.'))))
-            return number(t);
-        if (isWordChar(c)) {
-            const int start = pos;
-            while (pos < s.size() && isWordChar(s.at(pos)))
-                ++pos;
+        case SqlToken::QuotedName:
+            take(token);
             t->kind = Token::Word;
-            t->text = s.mid(start, pos - start);
+            t->text = piece.mid(1, piece.size() - 2).toString().replace(QStringLiteral("``"), QStringLiteral("`"));
             return true;
+        case SqlToken::Word:
+            take(token);
+            t->kind = Token::Word;
+            t->text = piece.toString();
+            return true;
+        case SqlToken::Number:
+            take(token);
+            return number(piece, t);
+        default:
+            break;
         }
+        // A sign right before a number belongs to it.
+        if ((piece == QLatin1String("-") || piece == QLatin1String("+")) && pos + 1 < s.size()
+            && (s.at(pos + 1).isDigit() || s.at(pos + 1) == QLatin1Char('.'))) {
+            SqlToken digits;
+            tokenizer.next(s, pos + 1, &digits);
+            if (digits.kind == SqlToken::Number) {
+                take(token);
+                take(digits);
+                return number(QStringView(s).mid(token.position, token.length + digits.length), t);
+            }
+        }
+        take(token);
         t->kind = Token::Punct;
-        t->text = QString(c);
-        ++pos;
+        t->text = piece.toString();
         return true;
     }
 
@@ -78,7 +100,6 @@ private:
         return c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
             || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
     }
-    static bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
     bool fail(const QString& why)
     {
@@ -86,113 +107,80 @@ private:
         return false;
     }
 
-    void skipSpace()
+    void take(const SqlToken& token)
     {
-        while (pos < s.size() && s.at(pos).isSpace()) {
-            if (s.at(pos) == QLatin1Char('\n'))
-                ++line;
-            ++pos;
-        }
+        line += int(QStringView(s).mid(token.position, token.length).count(QLatin1Char('\n')));
+        pos = token.position + token.length;
     }
 
-    bool number(Token* t)
+    bool number(QStringView text, Token* t)
     {
-        const int start = pos;
-        if (s.at(pos) == QLatin1Char('-') || s.at(pos) == QLatin1Char('+'))
-            ++pos;
-        while (pos < s.size() && (s.at(pos).isDigit() || s.at(pos) == QLatin1Char('.')))
-            ++pos;
-        if (pos < s.size() && (s.at(pos) == QLatin1Char('e') || s.at(pos) == QLatin1Char('E'))) {
-            ++pos;
-            if (pos < s.size() && (s.at(pos) == QLatin1Char('-') || s.at(pos) == QLatin1Char('+')))
-                ++pos;
-            while (pos < s.size() && s.at(pos).isDigit())
-                ++pos;
+        static const QRegularExpression decimal(QStringLiteral("^[-+]?[0-9]*\\.?[0-9]*([eE][-+]?[0-9]+)?$"));
+        if (text.startsWith(QLatin1String("0x"))) {
+            t->kind = Token::Hex;
+            t->text = text.mid(2).toString();
+            if (t->text.isEmpty() || t->text.size() % 2 != 0 || !std::all_of(t->text.cbegin(), t->text.cend(), isHex))
+                return fail(QObject::tr("图片数据不完整"));
+            return true;
         }
         t->kind = Token::Number;
-        t->text = s.mid(start, pos - start);
-        if (pos < s.size() && isWordChar(s.at(pos)))
+        t->text = text.toString();
+        if (!decimal.match(t->text).hasMatch())
             return fail(QObject::tr("数值格式不正确"));
         return true;
     }
 
-    bool backquoted(Token* t)
+    // A string literal's value as the database reads it: backslash escapes and doubled quotes.
+    static QString unescaped(QStringView body, QChar quote)
     {
-        const int close = s.indexOf(QLatin1Char('`'), pos + 1);
-        if (close < 0)
-            return fail(QObject::tr("文件不完整"));
-        t->kind = Token::Word;
-        t->text = s.mid(pos + 1, close - pos - 1);
-        line += t->text.count(QLatin1Char('\n'));
-        pos = close + 1;
-        return true;
-    }
-
-    // A string literal as the database reads it: backslash escapes and doubled quotes.
-    bool quoted(Token* t)
-    {
-        ++pos;
         QString value;
-        while (pos < s.size()) {
-            const QChar c = s.at(pos);
-            if (c == QLatin1Char('\n'))
-                ++line;
-            if (c == QLatin1Char('\\')) {
-                if (pos + 1 >= s.size())
-                    break;
-                const QChar e = s.at(pos + 1);
-                switch (e.unicode()) {
-                case '0':
-                    value += QChar(0);
-                    break;
-                case 'n':
-                    value += QLatin1Char('\n');
-                    break;
-                case 'r':
-                    value += QLatin1Char('\r');
-                    break;
-                case 't':
-                    value += QLatin1Char('\t');
-                    break;
-                case 'b':
-                    value += QLatin1Char('\b');
-                    break;
-                case 'Z':
-                    value += QChar(0x1a);
-                    break;
-                case '%':
-                case '_':
-                    // The database keeps the backslash before these two.
-                    value += c;
-                    value += e;
-                    break;
-                default:
-                    if (e == QLatin1Char('\n'))
-                        ++line;
-                    value += e;
-                }
-                pos += 2;
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            const QChar c = body.at(i);
+            if (c == quote) {
+                value += c;
+                ++i;
                 continue;
             }
-            if (c == QLatin1Char('\'')) {
-                if (pos + 1 < s.size() && s.at(pos + 1) == QLatin1Char('\'')) {
-                    value += c;
-                    pos += 2;
-                    continue;
-                }
-                ++pos;
-                t->kind = Token::Quoted;
-                t->text = value;
-                return true;
+            if (c != QLatin1Char('\\') || i + 1 >= body.size()) {
+                value += c;
+                continue;
             }
-            value += c;
-            ++pos;
+            const QChar e = body.at(++i);
+            switch (e.unicode()) {
+            case '0':
+                value += QChar(0);
+                break;
+            case 'n':
+                value += QLatin1Char('\n');
+                break;
+            case 'r':
+                value += QLatin1Char('\r');
+                break;
+            case 't':
+                value += QLatin1Char('\t');
+                break;
+            case 'b':
+                value += QLatin1Char('\b');
+                break;
+            case 'Z':
+                value += QChar(0x1a);
+                break;
+            case '%':
+            case '_':
+                // The database keeps the backslash before these two.
+                value += c;
+                value += e;
+                break;
+            default:
+                value += e;
+            }
         }
-        return fail(QObject::tr("文件不完整：引号没有结束"));
+        return value;
     }
 
     const QString& s;
-    int pos = 0;
+    qsizetype pos = 0;
+    SqlTokenizer tokenizer;
 };
 
 enum class Column { Name, Script, ScriptExt, Picture, Tag, Priority, Group, Note, PicFilename };

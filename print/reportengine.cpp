@@ -3,6 +3,7 @@
 #include "htmlfill.h"
 #include "pdftextlayer.h"
 #include "reportfetch.h"
+#include "sqltokenizer.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -43,10 +44,53 @@ bool isVoid(const QString& tag)
     return tag == QLatin1String("br") || tag == QLatin1String("hr");
 }
 
+// The style as a browser reads it: escapes (\75 for u) decoded, comments gone.
+QString cssDecoded(const QString& style)
+{
+    QString out;
+    const qsizetype n = style.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = style.at(i);
+        if (c == QLatin1Char('/') && i + 1 < n && style.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = style.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        char32_t code = 0;
+        qsizetype j = i + 1;
+        while (j < n && j < i + 7) {
+            const char16_t h = style.at(j).unicode();
+            const int digit = h >= '0' && h <= '9' ? h - '0'
+                : h >= 'a' && h <= 'f'             ? h - 'a' + 10
+                : h >= 'A' && h <= 'F'             ? h - 'A' + 10
+                                                   : -1;
+            if (digit < 0)
+                break;
+            code = code * 16 + char32_t(digit);
+            ++j;
+        }
+        if (j > i + 1) {
+            // One blank after the digits belongs to the escape.
+            if (j < n && style.at(j).isSpace())
+                ++j;
+            out += code == 0 || code > 0x10FFFF ? QString(QChar(0xFFFD)) : QString::fromUcs4(&code, 1);
+            i = j - 1;
+        } else if (j < n) {
+            out += style.at(j);
+            i = j;
+        }
+    }
+    return out;
+}
+
 // A style may not reach outside the page: no pictures or sheets by address.
 bool safeStyle(const QString& style)
 {
-    const QString folded = style.toLower().remove(QRegularExpression(QStringLiteral("[\\s\\\\]")));
+    const QString folded = cssDecoded(style).toLower().remove(QRegularExpression(QStringLiteral("\\s")));
     return !folded.contains(QLatin1String("url(")) && !folded.contains(QLatin1String("@import"))
         && !folded.contains(QLatin1String("expression("));
 }
@@ -202,53 +246,51 @@ struct ReportEngine::Run {
     bool prepare(const QDomNode& node, const QString& text, QString* sql, QVariantList* values)
     {
         QString out;
-        QString word;
         QStringList words;
         // The words outside any parentheses, placeholders as "?": where the statement's own row limit is.
         QStringList topWords;
         int depth = 0;
-        QChar quote;
-        const auto endWord = [&] {
-            if (!word.isEmpty()) {
-                words << word.toLower();
-                if (depth == 0)
-                    topWords << word.toLower();
-            }
-            word.clear();
+        SqlTokenizer tokenizer;
+        SqlToken token;
+        const auto addWord = [&](const QString& word) {
+            words << word.toLower();
+            if (depth == 0)
+                topWords << word.toLower();
         };
-        for (int i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (!quote.isNull()) {
-                out += c;
-                if (c == QLatin1Char('\\') && quote != QLatin1Char('`') && i + 1 < text.size()) {
-                    out += text.at(++i);
-                } else if (c == quote) {
-                    if (i + 1 < text.size() && text.at(i + 1) == quote)
-                        out += text.at(++i);
-                    else
-                        quote = QChar();
-                }
-                continue;
+        for (qsizetype at = 0; at < text.size(); at += token.length) {
+            tokenizer.next(text, at, &token);
+            const QStringView piece = QStringView(text).mid(token.position, token.length);
+            switch (token.kind) {
+            case SqlToken::Unterminated:
+                if (piece.startsWith(QLatin1String("/*")))
+                    break;
+                error(node, ReportEngine::tr("查询中的引号没有结束"));
+                return false;
+            case SqlToken::Word:
+            case SqlToken::Number:
+                addWord(piece.toString());
+                break;
+            case SqlToken::QuotedName:
+                // A function's name in backquotes is the same function.
+                addWord(piece.mid(1, piece.size() - 2).toString().replace(QStringLiteral("``"), QStringLiteral("`")));
+                break;
+            default:
+                break;
             }
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-                endWord();
-                quote = c;
-                out += c;
-                continue;
-            }
-            if (c == QLatin1Char(';') || c == QLatin1Char('#') || c == QLatin1Char('@')
-                || (c == QLatin1Char('-') && text.mid(i, 2) == QLatin1String("--"))
-                || (c == QLatin1Char('/') && text.mid(i, 2) == QLatin1String("/*"))) {
+            if (token.kind == SqlToken::Comment || token.kind == SqlToken::ExecutableStart
+                || token.kind == SqlToken::Unterminated || token.kind == SqlToken::UserVariable
+                || token.kind == SqlToken::SystemVariable || token.kind == SqlToken::ClientCommand
+                || token.isSymbol(';', text) || token.isSymbol('#', text) || token.isSymbol('@', text)
+                || (token.isSymbol('-', text) && text.mid(at, 2) == QLatin1String("--"))) {
                 error(node, ReportEngine::tr("查询中不能有 ; # @ 或注释"));
                 return false;
             }
-            if (c == QLatin1Char(':') && i + 1 < text.size()
-                && (text.at(i + 1).isLetter() || text.at(i + 1) == QLatin1Char('_'))) {
-                endWord();
-                int j = i + 1;
+            if (token.isSymbol(':', text) && at + 1 < text.size()
+                && (text.at(at + 1).isLetter() || text.at(at + 1) == QLatin1Char('_'))) {
+                int j = int(at) + 1;
                 while (j < text.size() && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
                     ++j;
-                const QString name = text.mid(i + 1, j - i - 1);
+                const QString name = text.mid(at + 1, j - at - 1);
                 const bool list = text.mid(j, 2) == QLatin1String("[]");
                 if (list)
                     j += 2;
@@ -267,31 +309,20 @@ struct ReportEngine::Run {
                         marks << QStringLiteral("?");
                     }
                     out += marks.join(QLatin1Char(','));
-                    if (depth == 0)
-                        topWords << QStringLiteral("?");
                 } else {
                     values->append(parameters.contains(name) ? QVariant(value) : QVariant());
                     out += QLatin1Char('?');
-                    if (depth == 0)
-                        topWords << QStringLiteral("?");
                 }
-                i = j - 1;
+                if (depth == 0)
+                    topWords << QStringLiteral("?");
+                token.length = j - at;
                 continue;
             }
-            if (c.isLetterOrNumber() || c == QLatin1Char('_'))
-                word += c;
-            else
-                endWord();
-            if (c == QLatin1Char('('))
+            if (token.isSymbol('(', text))
                 ++depth;
-            else if (c == QLatin1Char(')'))
+            else if (token.isSymbol(')', text))
                 --depth;
-            out += c;
-        }
-        endWord();
-        if (!quote.isNull()) {
-            error(node, ReportEngine::tr("查询中的引号没有结束"));
-            return false;
+            out += piece;
         }
         if (words.isEmpty() || words.first() != QLatin1String("select")) {
             error(node, ReportEngine::tr("查询只能是 SELECT 语句"));
@@ -900,6 +931,7 @@ bool ReportEngine::runText(const QString& text)
     m_output.reset();
     m_queryCount = 0;
     m_cancelled = false;
+    m_stopped = false;
     Parsed p = parse(text);
     if (!p.errors.isEmpty())
         return fail(p.errors.join(QLatin1Char('\n')));
@@ -937,8 +969,10 @@ bool ReportEngine::runText(const QString& text)
         const bool ok = fetch.run(statements);
         m_fetch = nullptr;
         m_queryCount = int(statements.size());
-        if (!ok)
+        if (!ok) {
+            m_stopped = m_cancelled;
             return fail(fetch.error());
+        }
         fetched = fetch.results();
     }
 
@@ -950,11 +984,18 @@ bool ReportEngine::runText(const QString& text)
         return fail(run.errors.join(QLatin1Char('\n')));
     // A result cut at the cap is said at the top of the report, so that nobody takes it for the whole.
     QString notes;
-    for (const ReportFetch::Statement& statement : std::as_const(statements))
+    for (const ReportFetch::Statement& statement : std::as_const(statements)) {
         if (fetched.value(statement.name).truncated)
             notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
                          .arg(HtmlFill::esc(tr("查询 %1 的结果超过%2行，报表只含前%2行。")
                                                 .arg(statement.name, QString::number(m_rowLimit))));
+        if (fetched.value(statement.name).cut)
+            notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
+                         .arg(HtmlFill::esc(tr("查询 %1 的结果太大，已被截断：超过%2个字的值只含前%2个字，"
+                                               "全部数据超过%3个字后的行没有列出。")
+                                                .arg(statement.name, QString::number(ReportFetch::MaxValueChars),
+                                                    QString::number(ReportFetch::MaxResultChars))));
+    }
     output->m_bodyHtml.prepend(notes);
     output->m_layout = p.layout;
     output->m_title = p.title;

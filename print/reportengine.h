@@ -101,6 +101,8 @@ public:
     // Stops the run in progress (called from an event handled while it waits): it fails as stopped.
     void cancel();
     bool hasError() const { return !m_error.isEmpty(); }
+    // Whether the last run failed because it was stopped (not for a fault of its template).
+    bool stopped() const { return m_stopped; }
     QString lastErrorMsg() const { return m_error; }
     // The output of the last successful run, or null. A new run drops it from the engine.
     const ReportOutput* output() const { return m_output.get(); }
@@ -127,4 +129,5 @@ private:
     double m_timeLimit = DefaultTimeLimit;
     ReportFetch* m_fetch = nullptr;
     bool m_cancelled = false;
+    bool m_stopped = false;
 };

@@ -98,6 +98,7 @@ void ReportFetch::work(const QList<Statement>& statements)
                 || !q.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
                 failed(nullptr, q.lastError());
             } else {
+                qsizetype total = 0;
                 for (const Statement& statement : statements) {
                     if (m_cancelled) {
                         failed(&statement, QSqlError());
@@ -124,10 +125,28 @@ void ReportFetch::work(const QList<Statement>& statements)
                             result.truncated = true;
                             break;
                         }
+                        if (total > MaxResultChars) {
+                            result.cut = true;
+                            break;
+                        }
                         QVariantList row;
                         row.reserve(record.count());
-                        for (int c = 0; c < record.count(); ++c)
-                            row << select.value(c);
+                        for (int c = 0; c < record.count(); ++c) {
+                            QVariant value = select.value(c);
+                            if (value.metaType().id() == QMetaType::QString) {
+                                QString text = value.toString();
+                                if (text.size() > MaxValueChars) {
+                                    text.truncate(MaxValueChars);
+                                    text += QStringLiteral("…");
+                                    value = text;
+                                    result.cut = true;
+                                }
+                                total += text.size();
+                            } else if (value.metaType().id() == QMetaType::QByteArray) {
+                                total += value.toByteArray().size();
+                            }
+                            row << value;
+                        }
                         result.rows << row;
                     }
                 }

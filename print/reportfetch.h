@@ -28,7 +28,13 @@ public:
         QList<QVariantList> rows;
         // More rows were there than the cap; rows holds the first ones.
         bool truncated = false;
+        // Values were cut at MaxValueChars, or rows left out past MaxResultChars.
+        bool cut = false;
     };
+    // The characters (or bytes) one value keeps, and all values of one run together: a report is read by
+    // people, and one wide value must not take the memory or the time of its layout.
+    static constexpr qsizetype MaxValueChars = 20000;
+    static constexpr qsizetype MaxResultChars = 2000000;
 
     ReportFetch(const QString& connection, int rowLimit, double timeLimitSeconds);
     ~ReportFetch();

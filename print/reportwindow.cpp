@@ -122,6 +122,11 @@ void ReportWindow::renderOnce()
     // Stopped for a newer render: that one shows what it makes.
     if (renderAgain)
         return;
+    if (report.stopped()) {
+        preview->setOutput(nullptr);
+        XInfoDlg::information(this, tr("提示"), tr("报表已停止"));
+        return;
+    }
     if (report.hasError()) {
         preview->setOutput(nullptr);
         XErrorDlg dialog(this);

@@ -661,6 +661,89 @@ private slots:
         QVERIFY(!loaderLeft(live));
     }
 
+    // Backups that must not take the place of the live data: statements the server reads where a reader
+    // that takes every executable comment for text sees none, a dump that leaves tables out or holds no
+    // tables, a file cut short between the check and the load, and a restore the user cancels.
+    void refusedRestoreChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("why");
+        const QString hidden = QStringLiteral("INSERT INTO `customer_category` (`id`) VALUES (%1 990); CREATE TABLE "
+                                              "`hidden_proof` AS SELECT CURRENT_USER() AS u; -- %2*/);\n");
+        const QString foreign = QStringLiteral("不是本系统的备份里会有的");
+        QTest::newRow("MySQL 5.7 comment opening a text")
+            << "hidden" << hidden.arg(QStringLiteral("/*!50700 \"*/"), QStringLiteral("\"")) << foreign;
+        QTest::newRow("comment for a later server opening a text")
+            << "hidden" << hidden.arg(QStringLiteral("/*!99999 '*/"), QStringLiteral("'")) << foreign;
+        QTest::newRow("comment for a later MariaDB opening a text")
+            << "hidden" << hidden.arg(QStringLiteral("/*M!999999 \"*/"), QStringLiteral("\"")) << foreign;
+        QTest::newRow("MySQL 5.7 comment opening a line comment")
+            << "hidden"
+            << "INSERT INTO `customer_category` (`id`) VALUES (/*!50700 -- */ 990); CREATE TABLE `hidden_proof` AS "
+               "SELECT CURRENT_USER() AS u; INSERT INTO `customer_category` (`id`) VALUES (/*\n*/ 991);\n"
+            << foreign;
+        QTest::newRow("tables left out") << "ignore"
+                                         << ""
+                                         << "缺少数据表 customer_category、shop";
+        QTest::newRow("rows without tables") << "no create"
+                                             << ""
+                                             << "没有数据表";
+        QTest::newRow("cut short while it is sent") << "cut"
+                                                    << ""
+                                                    << "不完整";
+        QTest::newRow("cancelled") << "cancel"
+                                   << ""
+                                   << "还原已取消";
+    }
+    void refusedRestoreChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, added);
+        QFETCH(QString, why);
+        const QString live = businessDatabase(QStringLiteral("refused"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("refused.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        if (kind == "ignore")
+            QVERIFY(dumpWith(live,
+                { QStringLiteral("--ignore-table=%1.shop").arg(live),
+                    QStringLiteral("--ignore-table=%1.customer_category").arg(live) },
+                file));
+        else if (kind == "no create")
+            QVERIFY(dumpWith(live, { "--no-create-info" }, file));
+        else
+            QVERIFY(connection.backup(file));
+        QByteArray text = readAll(file);
+        const qsizetype end = text.indexOf("-- Dump completed");
+        QVERIFY(end > 0);
+        text.insert(end, added.toUtf8());
+        QVERIFY(writeAll(file, text));
+
+        const QStringList tables = checksums(live);
+        bool changed = false;
+        const auto progress = [&](int percent) {
+            if (percent < 10 || changed)
+                return;
+            changed = true;
+            // The file was judged whole by now; what is sent is read again.
+            if (kind == "cut")
+                QVERIFY(writeAll(file, text.left(text.indexOf("UNLOCK TABLES;\n") + 15)));
+            else if (kind == "cancel")
+                connection.cancelRecover();
+        };
+        QVERIFY(!connection.recover(file, progress));
+        const QString error = connection.errorText();
+        QVERIFY2(error.contains(why), qPrintable(error));
+        QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        QVERIFY(!loaderLeft(live));
+    }
+
     // A backup of this system restores whichever options of the dump tool made it.
     void genuineBackupsRestore_data()
     {

@@ -151,6 +151,7 @@ private slots:
     void secondCopyOnTheSameFolder();
     void twoCopiesStartingTogether();
     void schemaWorkRunsAsTheAdministrator();
+    void killedRestoreIsCleanedUpAtTheNextStart();
     void portHeldBySomeoneElse();
     void emptySettingsKeepTheRunningPort();
     void settingsPutRight_data();
@@ -376,6 +377,40 @@ void TstOwnServer::schemaWorkRunsAsTheAdministrator()
 
 // Settings made afresh for an empty file keep the port this folder's server runs on: the other
 // workstations connect there.
+// A restore whose program was killed leaves its loading account, its loading database and an option file
+// with a password; the next start of the server's workstation removes all three.
+void TstOwnServer::killedRestoreIsCleanedUpAtTheNextStart()
+{
+    DbServerProcess server;
+    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
+    const QString database = m_settings.database;
+    const QString loader = QStringLiteral("quarn_load_") + database;
+    QVERIFY(adminExec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'known'").arg(loader)));
+    QVERIFY(adminExec(QStringLiteral("CREATE DATABASE `%1_restore`").arg(database)));
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted(30000));
+    const qint64 dead = gone.processId();
+    QVERIFY(gone.waitForFinished(30000));
+    const QString folder = QDir::temp().filePath(QStringLiteral("quarn-client-%1-AbCdEf").arg(dead));
+    QVERIFY(QDir().mkpath(folder));
+    QFile options(folder + QStringLiteral("/client.cnf"));
+    QVERIFY(options.open(QIODevice::WriteOnly));
+    options.write("[client]\npassword=known\n");
+    options.close();
+
+    DbConnection::cleanUpRestore(database);
+    AdminConnection admin(QStringLiteral("quarn"));
+    QSqlQuery q(admin.database());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = '%1'").arg(loader)) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(q.exec(QStringLiteral("SHOW DATABASES LIKE '%1\\_restore'").arg(database)));
+    QVERIFY(!q.next());
+    QVERIFY(!QFileInfo::exists(folder));
+    server.stop();
+}
+
 void TstOwnServer::emptySettingsKeepTheRunningPort()
 {
     DbServerProcess server;

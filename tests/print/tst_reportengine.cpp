@@ -2,6 +2,7 @@
 #include "programdir.h"
 #include "reportaccount.h"
 #include "reportengine.h"
+#include "reportfetch.h"
 #include "reportmodel.h"
 #include "reportstore.h"
 
@@ -403,6 +404,15 @@ private slots:
         QTest::newRow("lock") << tpl(
             "<band query=\"q\"/>", "<query name=\"q\">SELECT `id` FROM `report` FOR UPDATE</query>")
                               << "UPDATE";
+        QTest::newRow("waiting in backquotes")
+            << tpl("<band query=\"q\"/>", "<query name=\"q\">SELECT `SLEEP`(100)</query>") << "SLEEP";
+        QTest::newRow("named lock in backquotes")
+            << tpl("<band query=\"q\"/>", "<query name=\"q\">SELECT `get_lock`('x', 1)</query>") << "GET_LOCK";
+        QTest::newRow("statement in an executable comment")
+            << tpl("<band query=\"q\"/>", "<query name=\"q\">SELECT 1 /*!99999 ; DELETE FROM `report` */</query>")
+            << "注释";
+        QTest::newRow("style picture, escaped")
+            << tpl("<p style=\"background:\\75 rl(file:///etc/hostname)\">a</p>") << "样式";
         QTest::newRow("bad xml") << "<report><body><p></body></report>"
                                  << "第1行";
         QTest::newRow("script tag") << tpl("\n<script>x</script>") << "第4行";
@@ -473,6 +483,11 @@ private slots:
                                << "<td align=\"center\">1</td>" << QStringList { "onclick" };
         QTest::newRow("style picture") << "<td style=\"background-image: u\\rl(file:///etc/hostname)\">1</td>"
                                        << "<td>1</td>" << QStringList { "file:", "url" };
+        QTest::newRow("style picture, CSS escapes") << "<td style=\"background:\\75 rl(file:///etc/hostname)\">1</td>"
+                                                    << "<td>1</td>" << QStringList { "file:", "rl(" };
+        QTest::newRow("style picture, long CSS escape")
+            << "<td style=\"background:\\000055RL(file:///etc/hostname)\">1</td>"
+            << "<td>1</td>" << QStringList { "file:", "RL(" };
         QTest::newRow("plain style") << "<td style=\"color:red\">1</td>"
                                      << "<td style=\"color:red\">1</td>" << QStringList();
         QTest::newRow("stray brackets") << "1 < 2 & 3 > 2 <!-- <img src=x> -->"
@@ -569,11 +584,25 @@ private slots:
             "<query name=\"q\">SELECT MASTER_GTID_WAIT('0-2-999999', 25) AS a</query>")));
         QVERIFY(handled);
         QCOMPARE(engine.lastErrorMsg(), QString("报表已停止"));
+        QVERIFY(engine.stopped());
         QTRY_VERIFY_WITH_TIMEOUT(!running(), 60000);
         // The next run works as before.
         QVERIFY2(engine.runText(tpl("<field query=\"q\" column=\"a\"/>", "<query name=\"q\">SELECT 7 AS a</query>")),
             qPrintable(engine.lastErrorMsg()));
         QCOMPARE(engine.output()->plainText().trimmed(), QString("7"));
+    }
+
+    // One value as wide as the server sends is cut, and the report says so: its text and its layout stay small.
+    void wideValue()
+    {
+        ReportEngine engine;
+        QVERIFY2(engine.runText(tpl("<band query=\"q\"><p><field column=\"a\"/></p></band>",
+                     "<query name=\"q\">SELECT REPEAT('x', 16000000) AS a UNION ALL SELECT 'short'</query>")),
+            qPrintable(engine.lastErrorMsg()));
+        const QString text = engine.output()->plainText();
+        QVERIFY2(text.size() < ReportFetch::MaxValueChars + 1000, qPrintable(QString::number(text.size())));
+        QVERIFY(text.contains("short"));
+        QVERIFY(text.contains("查询 q 的结果太大，已被截断"));
     }
 
     // Through the templates' account a query reads the business tables, and nothing else.

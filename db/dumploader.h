@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+
+struct st_mysql;
+
+// A connection of its own that sends the statements of a backup to the server one request each, as the
+// bytes stand in the file. It is opened without the client's multi-statement option, so the server runs
+// at most one statement a request and refuses any text after it: a statement judged as one can never
+// run as several. Every statement ends at a time limit the server enforces.
+class DumpLoader {
+public:
+    struct Login {
+        QString host;
+        int port = 0;
+        QString socket;
+        QString user;
+        QString password;
+        QString database;
+    };
+
+    DumpLoader() = default;
+    ~DumpLoader();
+    DumpLoader(const DumpLoader&) = delete;
+    DumpLoader& operator=(const DumpLoader&) = delete;
+
+    // Logs in and sets the time limit of every statement; false (error()) when that fails.
+    bool open(const Login& login, int statementSeconds);
+    // Runs one statement; false (error()) when the server refused it or it was stopped.
+    bool run(QByteArrayView statement);
+    // From another thread: ends the statement running now; run() fails from then on.
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+
+    QString error() const { return m_error; }
+
+private:
+    bool fail(st_mysql* mysql);
+
+    st_mysql* m_mysql = nullptr;
+    Login m_login;
+    std::atomic<unsigned long> m_thread { 0 };
+    std::atomic<bool> m_cancelled { false };
+    QString m_error;
+};

@@ -1,0 +1,136 @@
+#include "recordsql.h"
+#include "sqltokenizer.h"
+#include "testsupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+// The statements of a text as the tokenizer cuts it: each from its first token to the ; that ends it.
+template <typename View> QStringList statementsOf(View text, int version)
+{
+    QStringList out;
+    SqlTokenizer tokenizer(version);
+    SqlToken token;
+    qsizetype start = -1;
+    qsizetype end = -1;
+    const auto piece = [&] {
+        if (start >= 0) {
+            if constexpr (std::is_same_v<View, QStringView>)
+                out << text.mid(start, end - start).toString();
+            else
+                out << QString::fromUtf8(text.sliced(start, end - start));
+        }
+        start = -1;
+    };
+    for (qsizetype at = 0; at < text.size(); at += token.length) {
+        tokenizer.next(text, at, &token);
+        if (token.isSymbol(';', text) && !tokenizer.inExecutable()) {
+            piece();
+        } else if (token.kind != SqlToken::Space && token.kind != SqlToken::Comment) {
+            if (start < 0)
+                start = token.position;
+            end = token.position + token.length;
+        }
+    }
+    piece();
+    return out;
+}
+
+// The first value of every result the server sends for q's statements; "error" for one it refused.
+QStringList resultsOf(QSqlQuery& q, bool ok)
+{
+    QStringList out;
+    if (!ok)
+        return { QStringLiteral("error: ") + q.lastError().text() };
+    do {
+        if (q.isSelect() && q.next())
+            out << q.value(0).toString();
+    } while (q.nextResult());
+    return out;
+}
+}
+
+// Statement texts cut as the server cuts them: for each text the server runs whole (the connection takes
+// several statements a request), the tokenizer's statements, each sent alone, give the same results.
+class TestSqlTokenizer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void cutsAsTheServer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("results");
+        QTest::newRow("executable comment for this server")
+            << "SELECT 1 /*!40101 + 1 */; SELECT 3" << QStringList { "2", "3" };
+        QTest::newRow("comment of MySQL 5.7 is skipped")
+            << "SELECT 1 /*!50700 + 1 */; SELECT 3" << QStringList { "1", "3" };
+        QTest::newRow("comment for a later MariaDB is skipped") << "SELECT 1 /*M!999999 + 1 */" << QStringList { "1" };
+        QTest::newRow("MariaDB comment for this server") << "SELECT 1 /*M!100100 + 1 */" << QStringList { "2" };
+        QTest::newRow("skipped comment hiding a quote")
+            << "SELECT 1 /*!99999 '*/; SELECT 2; -- '" << QStringList { "1", "2" };
+        QTest::newRow("skipped comment holding a comment")
+            << "SELECT 1 /*!99999 /* inner */ + 5 */ + 1; SELECT 7" << QStringList { "2", "7" };
+        QTest::newRow("executable comment without a version") << "SELECT 1 /*! + 1 */" << QStringList { "2" };
+        QTest::newRow("four digits are no version") << "SELECT /*!1234 + */ 5" << QStringList { "1239" };
+        QTest::newRow("two dashes before a digit") << "SELECT 5--1; SELECT 2" << QStringList { "6", "2" };
+        QTest::newRow("two dashes before a tab") << "SELECT 5 --\t; SELECT 9\n; SELECT 2" << QStringList { "5", "2" };
+        QTest::newRow("two dashes before a control character")
+            << "SELECT 5 --\x01; SELECT 9\n; SELECT 2" << QStringList { "5", "2" };
+        QTest::newRow("two dashes at the end") << "SELECT 5 --" << QStringList { "5" };
+        QTest::newRow("hash") << "SELECT 5 # ; SELECT 9\n; SELECT 2" << QStringList { "5", "2" };
+        QTest::newRow("backslash escape") << "SELECT LENGTH('a\\';b'); SELECT 2" << QStringList { "4", "2" };
+        QTest::newRow("doubled quotes") << "SELECT LENGTH('a'';b'); SELECT LENGTH(\"c\"\";d\")"
+                                        << QStringList { "4", "4" };
+        QTest::newRow("quoted name with ; and backquotes")
+            << "SELECT 3 AS `a;``b`; SELECT 4" << QStringList { "3", "4" };
+        QTest::newRow("block comment holding ;") << "SELECT 1 /* ; SELECT 9 */; SELECT 2" << QStringList { "1", "2" };
+        QTest::newRow("comment end inside a text") << "SELECT LENGTH('*/;'); SELECT 2" << QStringList { "3", "2" };
+        QTest::newRow("question mark and ; in a text") << "SELECT LENGTH('?;?')" << QStringList { "3" };
+        QTest::newRow("variables") << "SET @a := 5; SELECT @a + @@auto_increment_increment" << QStringList { "6" };
+        QTest::newRow("chinese text and names")
+            << "SELECT '门;窗' AS `名;称`; SELECT CHAR_LENGTH('门;窗')" << QStringList { "门;窗", "3" };
+    }
+    void cutsAsTheServer()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, results);
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("SELECT VERSION()")) && q.next());
+        const int version = SqlTokenizer::versionNumber(q.value(0).toString());
+        QVERIFY(version >= 100000);
+
+        QSqlQuery whole;
+        QCOMPARE(resultsOf(whole, whole.exec(text)), results);
+
+        const QStringList statements = statementsOf(QStringView(text), version);
+        const QByteArray bytes = text.toUtf8();
+        QCOMPARE(statementsOf(QByteArrayView(bytes), version), statements);
+        QStringList alone;
+        for (const QString& statement : statements) {
+            QSqlQuery one;
+            alone << resultsOf(one, one.exec(statement));
+        }
+        QCOMPARE(alone, results);
+    }
+
+    // The statement helper puts its values only where the server reads a placeholder.
+    void placeholdersOnlyOutsideTextsAndComments()
+    {
+        const QVariant value = RecordSql::value(
+            "SELECT CONCAT('?', ?, \"?\", `x`) FROM (SELECT '-' AS `x`) AS t -- ?\n/* ? */", { QStringLiteral("v") });
+        QCOMPARE(value.toString(), QString("?v?-"));
+        QCOMPARE(RecordSql::value("SELECT 5--?", { 1 }).toInt(), 6);
+    }
+};
+
+QTEST_MAIN(TestSqlTokenizer)
+#include "tst_sqltokenizer.moc"
