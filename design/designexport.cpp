@@ -42,7 +42,10 @@ public:
                 return true;
             }
             tokenizer.next(s, pos, &token);
-            if (token.kind != SqlToken::Space && token.kind != SqlToken::Comment)
+            // The program never writes comments into an export: a file holding one was made elsewhere.
+            if (token.kind == SqlToken::Comment)
+                return fail(QObject::tr("只能导入加工样式记录，文件中不能有注释"));
+            if (token.kind != SqlToken::Space)
                 break;
             take(token);
         }

@@ -204,7 +204,8 @@ private slots:
 
         QVERIFY(!done);
         QVERIFY(RetryingTransaction::lastRefusedBusy());
-        QCOMPARE(tries, RetryingTransaction::kAttempts);
+        // As many tries as fit the time a user is kept waiting, never more than the road's attempts.
+        QVERIFY2(tries >= 2 && tries <= RetryingTransaction::kAttempts, qPrintable(QString::number(tries)));
         QCOMPARE(note.id, -1);
         QCOMPARE(note.saveError(), Record::Busy);
         QCOMPARE(note.saveErrorText(), QString("其他用户正在修改同一内容，请稍后再试"));

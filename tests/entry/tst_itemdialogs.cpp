@@ -141,7 +141,7 @@ private slots:
         form.pbSave->click();
         const QString told = DialogAnswer::lastText();
         QVERIFY(exec("DROP TRIGGER `refuse_item_update`"));
-        QCOMPARE(told, QString("保存失败"));
+        QCOMPARE(told, QString("保存失败\n数据库出错,没有保存任何内容。"));
         QVERIFY(form.isVisible());
         QCOMPARE(form.leName->text(), QString("推拉门"));
         QCOMPARE(stored("name", id).toString(), QString("平开门"));

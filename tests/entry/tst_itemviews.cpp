@@ -2,6 +2,7 @@
 #include "autostockutil.h"
 #include "designbox.h"
 #include "extcostdlg.h"
+#include "extcostmodel.h"
 #include "globalparam.h"
 #include "orderform.h"
 #include "orderitemfilter.h"
@@ -336,7 +337,7 @@ private slots:
         view.del();
         const QString message = DialogAnswer::lastText();
         QVERIFY(exec("DROP TRIGGER `refuse_door_delete`"));
-        QCOMPARE(message, QString("删除失败"));
+        QVERIFY2(message.startsWith(QString("删除失败\n数据库出错,没有保存任何内容。")), qPrintable(message));
         QCOMPARE(count("order_item"), 1);
         QCOMPARE(count("out_item"), 1);
         QCOMPARE(count("door"), 1);
@@ -388,8 +389,12 @@ private slots:
         view.showOrders(a, { a });
         view.setCurrentIndex(view.model()->index(0, 2));
         DialogAnswer::handleNext<ExtCostDlg>([a](ExtCostDlg* dialog) {
-            // As stored by the dialog's own commands.
-            exec("INSERT INTO `ext_cost` (`order_id`, `name`, `money`) VALUES (?, '安装', 20)", { a });
+            // Stored through the dialog's own save, which keeps the order's money with the costs.
+            ExtCostModel cost(-1);
+            cost.order_id = a;
+            cost.name = QStringLiteral("安装");
+            cost.money = 20;
+            QVERIFY(ExtCostModel::saveAll(a, { &cost }));
             dialog->reject();
         });
         view.extCost();
