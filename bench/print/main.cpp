@@ -416,20 +416,44 @@ int main(int argc, char** argv)
         QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter);
     PrintWizard console;
     console.setOrderIds(orders);
+    // The floor of the confirmation shown: its own statements sent bare, and a bare engine page loading a plain
+    // document of as many pages and bytes as the form.
+    int confirm = 0;
+    while (forms.at(confirm).second != PrintForms::OrderConfirmForm)
+        ++confirm;
+    QString confirmHtml;
+    {
+        PrintForms generator;
+        generator.orderIds = orders;
+        PrintForms::readDesign(PrintForms::templateFileName(PrintForms::OrderConfirmForm), confirmHtml);
+        generator.fillTemplate(PrintForms::OrderConfirmForm, confirmHtml);
+    }
+    QWebEnginePage bare;
+    bare.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    QString plain;
+    Measure pageFloor;
     for (int run = 0; run <= kRuns; ++run) {
         const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
         timed(into(page), [&] { console.showReport(PrintForms::OrderConfirmForm); });
         QByteArray bytes;
         timed(into(pdf), [&] { bytes = console.view->pdf(console.pageLayoutFor(a4)); });
-        if (run == 0)
-            std::printf("confirmation form of %lld orders: %lld bytes of PDF\n", qlonglong(orders.size()),
-                qlonglong(bytes.size()));
+        if (run == 0) {
+            plain = plainPages(qMax(1, pdfPages(bytes)), confirmHtml.toUtf8().size());
+            std::printf("confirmation form of %lld orders: %d pages, %lld bytes of PDF; page of %lld bytes\n",
+                qlonglong(orders.size()), pdfPages(bytes), qlonglong(bytes.size()),
+                qlonglong(confirmHtml.toUtf8().size()));
+        }
+        timed(into(pageFloor), [&] {
+            replay(sent.at(confirm));
+            loadBare(&bare, plain);
+        });
         TransactionGuard keepNothing;
         timed(into(record),
             [&] { OrderPrintLog::recordPrints(orders, {}, PrintForms::WorkForm, QStringLiteral("生产加工单")); });
         keepNothing.rollback();
     }
-    report("confirmation form rendered into the view", page, 0);
+    report("floor: its statements bare, plain page loaded", pageFloor, 0);
+    report("confirmation form rendered into the view", page, median(pageFloor.ms));
     report("PDF of the confirmation form (one page an order)", pdf, 0);
     report("print recorded for the orders (rolled back)", record, 0);
     confirmationPages(orders, console.pageLayoutFor(a4));
