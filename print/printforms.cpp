@@ -323,7 +323,9 @@ void PrintForms::fillWorkTags(QString& html)
     const int perPage = 3 * LocalSetting::getWorkTagBreakRow();
     OrderBatch batch(orderIds);
     batch.readLinesAndRowTexts();
-    QString tags;
+    QString head, tail;
+    const bool inPlace = HtmlFill::splitAt(html, QStringLiteral("$tag-units"), &head, &tail);
+    QString tags = inPlace ? head : QString();
     int onPage = 0;
     for (int orderId : orderIds) {
         // The pieces of an order whose row is gone still get their tags, without order code and customer.
@@ -358,7 +360,10 @@ void PrintForms::fillWorkTags(QString& html)
             }
         }
     }
-    html = HtmlFill::fill(html, { { QStringLiteral("$tag-units"), tags } });
+    if (inPlace)
+        html = std::move(tags += tail);
+    else
+        html = HtmlFill::fill(html, { { QStringLiteral("$tag-units"), tags } });
 }
 
 void PrintForms::fillWorkForm(QString& html)
@@ -379,7 +384,9 @@ void PrintForms::fillWorkForm(QString& html)
     const QString user = esc(userName());
     OrderBatch batch(orderIds);
     batch.readLinesAndRowTexts();
-    QString pages;
+    QString head, tail;
+    const bool inPlace = HtmlFill::splitAt(html, QStringLiteral("$work-form-list"), &head, &tail);
+    QString pages = inPlace ? head : QString();
     for (int orderId : orderIds) {
         const OrderModel* order = batch.order(orderId);
         if (!order)
@@ -442,7 +449,10 @@ void PrintForms::fillWorkForm(QString& html)
         orderValues[QStringLiteral("$order-item-list")] = itemsText;
         pages += HtmlFill::fill(orderUnit, orderValues);
     }
-    html = HtmlFill::fill(html, { { QStringLiteral("$work-form-list"), pages } });
+    if (inPlace)
+        html = std::move(pages += tail);
+    else
+        html = HtmlFill::fill(html, { { QStringLiteral("$work-form-list"), pages } });
 }
 
 void PrintForms::fillWorkFormHor(QString& html)
