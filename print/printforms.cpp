@@ -106,10 +106,10 @@ QHash<int, QString> firstDeliveryField(const QList<int>& orderIds, const QString
 }
 // The orders handed over, read for the form at once: each table once, not once an order or a line.
 struct OrderBatch {
-    explicit OrderBatch(const QList<int>& ids)
+    explicit OrderBatch(const QList<int>& ids, OrderModel::Lines items = OrderModel::Lines::Read)
         : orderIds(ids)
     {
-        orderList = OrderModel::loadMany(ids);
+        orderList = OrderModel::loadMany(ids, items);
         QStringList names;
         for (const auto& order : orderList) {
             orders.insert(order->id, order.get());
@@ -321,7 +321,7 @@ void PrintForms::fillWorkTags(QString& html)
     if (!readUnit(QStringLiteral("work_tag_unit.html"), "Load tag unit file failed. ", unit))
         return;
     const int perPage = 3 * LocalSetting::getWorkTagBreakRow();
-    OrderBatch batch(orderIds);
+    OrderBatch batch(orderIds, OrderModel::Lines::Skip);
     batch.readLinesAndRowTexts();
     QString head, tail;
     const bool inPlace = HtmlFill::splitAt(html, QStringLiteral("$tag-units"), &head, &tail);
@@ -382,7 +382,7 @@ void PrintForms::fillWorkForm(QString& html)
     OrderItemModel::getItemLabels(nameLabel, codeLabel);
     const QString company = ManufacturerModel::getCurrentName();
     const QString user = esc(userName());
-    OrderBatch batch(orderIds);
+    OrderBatch batch(orderIds, OrderModel::Lines::Skip);
     batch.readLinesAndRowTexts();
     QString head, tail;
     const bool inPlace = HtmlFill::splitAt(html, QStringLiteral("$work-form-list"), &head, &tail);
