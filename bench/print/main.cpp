@@ -4,7 +4,7 @@
 // print, and for each form its own statements (taken from the server's general log) sent bare as text.
 // Then the confirmation form of 20 orders and of 20 pages, its generator, page load and PDF apart, beside the
 // web engine loading and printing a plain document of the same size.
-// Usage: bench_print [DATASET_DIR]
+// Usage: bench_print [DATASET_DIR [forms]]   with "forms" only the generators and their floors (no web engine)
 
 #include "benchsupport.h"
 #include "globalparam.h"
@@ -410,6 +410,8 @@ int main(int argc, char** argv)
             median(fills.at(f).ms) / median(ownFloors.at(f).ms));
     }
 
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("forms"))
+        return 0;
     // The sheet the console prints on when no printer says otherwise; the engine makes no PDF of a page
     // without a size.
     const QPageLayout a4(
