@@ -1,7 +1,9 @@
 #include "manufacturerform.h"
 
 #include "bankcardmodel.h"
+#include "gridedits.h"
 #include "manufacturermodel.h"
+#include "xinfodlg.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -60,7 +62,11 @@ void ManufacturerForm::save()
     company.code = leCode->text();
     company.address = leAddress->text();
     company.logo_data = m_logo;
-    m_cards->submitAll();
+    QString why;
+    if (!GridEdits::saveFields(m_cards, &why)) {
+        XInfoDlg::information(this, tr("提示"), why);
+        return;
+    }
     if (company.save())
         accept();
 }

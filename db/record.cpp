@@ -51,13 +51,8 @@ QString Record::saveErrorText() const
         return tr("保存失败:这条记录已被其他用户删除。");
     case Duplicate:
         return tr("保存失败:已有相同的记录。");
-    case Conflict: {
-        QStringList fields;
-        for (int i = 0; i < m_conflictColumns.size(); ++i)
-            fields << tr("“%1”已保存的值:%2").arg(m_conflictCaptions.value(i), m_conflictValues.value(i).toString());
-        return tr("保存失败:其他用户刚修改了同一项内容。\n%1\n请重新打开这条记录后再修改。")
-            .arg(fields.join(QLatin1Char('\n')));
-    }
+    case Conflict:
+        return conflictText(m_conflictCaptions, m_conflictValues);
     case Busy:
         return RetryingTransaction::busyText();
     case TooLong:
@@ -68,6 +63,15 @@ QString Record::saveErrorText() const
         return tr("保存失败:数据库出错。") + (m_errorText.isEmpty() ? QString() : QLatin1Char('\n') + m_errorText);
     }
     return QString();
+}
+
+QString Record::conflictText(const QStringList& captions, const QVariantList& values)
+{
+    QStringList fields;
+    for (int i = 0; i < captions.size(); ++i)
+        fields << tr("“%1”已保存的值:%2").arg(captions.at(i), values.value(i).toString());
+    return tr("保存失败:其他用户刚修改了同一项内容。\n%1\n请重新打开这条记录后再修改。")
+        .arg(fields.join(QLatin1Char('\n')));
 }
 
 bool Record::removeRow(const QString& table, int id)
@@ -198,6 +202,28 @@ void Record::takeRow(int id, const QVariantList& row)
         cols.at(i).set(row.value(i));
     takeLoadedSnapshot(columns);
     m_saveError = NoError;
+}
+
+void Record::takeEdit(const QSqlRecord& read, const QSqlRecord& typed)
+{
+    RecordColumns columns;
+    describeColumns(columns);
+    const auto& cols = columns.columns();
+    const QVariant readId = read.value(QStringLiteral("id"));
+    if (readId.isNull()) {
+        forgetStoredRow();
+    } else {
+        QVariantList row;
+        row.reserve(cols.size());
+        for (const auto& c : cols)
+            row << read.value(QLatin1String(c.name));
+        takeRow(readId.toInt(), row);
+    }
+    for (const auto& c : cols) {
+        const int at = typed.indexOf(QLatin1String(c.name));
+        if (at >= 0)
+            c.set(typed.value(at));
+    }
 }
 
 void Record::takeLoadedSnapshot(const RecordColumns& columns)

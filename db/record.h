@@ -10,6 +10,7 @@
 #include <functional>
 
 class QSqlError;
+class QSqlRecord;
 
 // The columns of one table as a record binds them to its fields, listed once by the record:
 //     void describeColumns(RecordColumns& c) override { c("name", name)("discount", discount); }
@@ -117,6 +118,12 @@ public:
     };
     State recordState();
     void restoreRecordState(const State& state);
+    // A row of a grid over the record's table: the record takes the row as the grid read it (so a later
+    // save writes only what changed and refuses a field another user changed since that read), then the
+    // values typed into it. A read without an id makes a new record.
+    void takeEdit(const QSqlRecord& read, const QSqlRecord& typed);
+    // "Another user just changed the same thing", naming each field and the value stored now.
+    static QString conflictText(const QStringList& captions, const QVariantList& values);
     // Takes over the outcome of another record's failed save (a part saved with this one).
     void takeSaveError(const Record& part);
     // The save ran out of tries over locks held by other users.

@@ -1,9 +1,9 @@
 #include "deliverymodel.h"
 
 #include "columncaptions.h"
+#include "gridedits.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
-#include "transactionguard.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -108,14 +108,8 @@ double DeliveryModel::costTotal(const QString& filter)
         .toDouble();
 }
 
-bool DeliveryModel::updateRowInTable(int row, const QSqlRecord& values)
+bool DeliveryModel::saveEdits(QString* why)
 {
-    const int deliveryId = QSqlTableModel::data(index(row, ColId)).toInt();
-    TransactionGuard guard;
-    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `delivery` WHERE `id` = ? FOR UPDATE"), { deliveryId })
-             .isValid()) {
-        setLastError(QSqlError(tr("保存失败:这条货运记录已被其他用户删除。"), QString(), QSqlError::StatementError));
-        return false;
-    }
-    return QSqlTableModel::updateRowInTable(row, values) && guard.commit();
+    // Every row as the delivery's own save stores it, from the row as the list read it, all in one.
+    return GridEdits::save(this, &GridEdits::writeRecord<DeliveryModel>, why);
 }

@@ -40,6 +40,8 @@ public:
     // the same transaction: a row deleted elsewhere is a failure (saveError() RowMissing), and so is an
     // order deleted elsewhere (orderGone() then true), nothing stored.
     bool save();
+    // The rows edited in the list, each stored as save() stores it, all or none; why says what failed.
+    bool saveEdits(QString* why);
     // After a failed save: the delivery's order was gone.
     bool orderGone() const { return m_orderGone; }
     // Loads the order's first delivery; false (id -1, order_id set) when it has none.
@@ -72,8 +74,6 @@ protected:
     QString recordTable() const override { return QStringLiteral("delivery"); }
     void describeColumns(RecordColumns& c) override;
     int& recordId() override { return id; }
-    // An edit of the list that reaches no row (deleted elsewhere) fails instead of vanishing.
-    bool updateRowInTable(int row, const QSqlRecord& values) override;
 
 private:
     bool m_orderGone = false;

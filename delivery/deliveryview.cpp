@@ -60,9 +60,10 @@ bool DeliveryView::saveChanges()
 {
     if (!m_model->isDirty())
         return true;
-    if (m_model->submitAll())
+    QString why;
+    if (deliveryModel()->saveEdits(&why))
         return true;
-    XInfoDlg::information(this, tr("提示"), tr("保存失败") + QLatin1Char('\n') + m_model->lastError().text());
+    XInfoDlg::information(this, tr("提示"), why);
     return false;
 }
 

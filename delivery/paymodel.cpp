@@ -2,6 +2,7 @@
 
 #include "columncaptions.h"
 #include "globalparam.h"
+#include "gridedits.h"
 #include "ordermodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -243,28 +244,17 @@ PayModel::Totals PayModel::totals(const QString& filter)
 
 bool PayModel::updateRowInTable(int row, const QSqlRecord& values)
 {
-    const int payId = QSqlTableModel::data(index(row, ColId)).toInt();
-    const QString missing = tr("保存失败:这条付款记录已被其他用户删除。");
-    TransactionGuard guard;
-    const QVariant orderId = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { payId });
-    if (!orderId.isValid()) {
-        setLastError(QSqlError(missing, QString(), QSqlError::StatementError));
-        emit writeFailed(missing);
+    // Stored as the payment's own save stores it (its order held first, the order's money with it, on the
+    // road), starting from the row as the list read it: a field another user changed since is refused.
+    PayModel pay(-1);
+    pay.takeEdit(GridEdits::readRow(this, row), values);
+    if (!pay.save()) {
+        const QString why
+            = pay.saveError() == RowMissing ? tr("保存失败:这条付款记录已被其他用户删除。") : pay.saveErrorText();
+        setLastError(QSqlError(why, QString(), QSqlError::StatementError));
+        emit writeFailed(why);
         return false;
     }
-    lockOrder(orderId.toInt());
-    // Still there once the order is held: a delete elsewhere takes the same lock first.
-    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `pay` WHERE `id` = ? FOR UPDATE"), { payId }).isValid()) {
-        setLastError(QSqlError(missing, QString(), QSqlError::StatementError));
-        emit writeFailed(missing);
-        return false;
-    }
-    if (!QSqlTableModel::updateRowInTable(row, values) || !OrderModel::reCalculateMoney(orderId.toInt())
-        || !guard.commit()) {
-        const QString failed = tr("保存失败:数据库出错。") + QLatin1Char('\n') + lastError().text();
-        emit writeFailed(failed);
-        return false;
-    }
-    emit rowWritten(orderId.toInt());
+    emit rowWritten(pay.order_id);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
+#include "gridedits.h"
 #include "linepricing.h"
 #include "localsetting.h"
 #include "moneydelegate.h"
@@ -321,8 +322,9 @@ void OrderForm::refreshOrderItems()
 void OrderForm::refreshOutItems(bool fitColumns)
 {
     // Edits of rows being made are kept; a stored line's rows change only when the line is saved.
-    if (rowsId < 0 && outModel->isDirty())
-        outModel->submitAll();
+    QString why;
+    if (rowsId < 0 && !GridEdits::save(outModel, &GridEdits::writeRecord<OutItemModel>, &why))
+        XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存。") + QLatin1Char('\n') + why);
     // Setting a filter selects again by itself once the model holds rows.
     outModel->setFilter(QStringLiteral("`order_item_id` = %1").arg(rowsId));
     if (!outModel->query().isActive())

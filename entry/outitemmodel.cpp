@@ -5,6 +5,7 @@
 #include "inventorymodel.h"
 #include "materialstock.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
 
@@ -314,8 +315,13 @@ bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows)
     for (const OutItemModel* r : rows)
         values << r->order_item_id << r->name << r->size << r->area << r->count << r->total << r->note << r->color
                << r->spec << r->item_name << r->stock_flag;
-    return RecordSql::exec(
-        QStringLiteral("INSERT INTO `out_item` (%1) VALUES %2").arg(Columns, rowMarks(int(rows.size()), 11)), values);
+    // On the road: a try that lost a lock (another workstation's gap lock over these ids) stored none of its
+    // rows, and the next try stores them once.
+    return RetryingTransaction::run([&] {
+        return RecordSql::exec(
+            QStringLiteral("INSERT INTO `out_item` (%1) VALUES %2").arg(Columns, rowMarks(int(rows.size()), 11)),
+            values);
+    });
 }
 
 bool OutItemModel::setNotes(const QHash<int, QString>& notes)
@@ -340,16 +346,17 @@ bool OutItemModel::setNotes(const QHash<int, QString>& notes)
 
 bool OutItemModel::removeByOrderItem(int orderItemId)
 {
-    const QList<int> ids = getIdsByOrderItemId(orderItemId);
-    if (ids.isEmpty())
+    return RetryingTransaction::run([orderItemId] {
+        const QList<int> ids = getIdsByOrderItemId(orderItemId);
+        if (ids.isEmpty())
+            return !RecordSql::lastStatementFailed();
+        for (int rowId : ids) {
+            OutItemModel row(rowId);
+            if (!row.remove())
+                return false;
+        }
         return true;
-    TransactionGuard guard;
-    for (int rowId : ids) {
-        OutItemModel row(rowId);
-        if (!row.remove())
-            return false;
-    }
-    return guard.commit();
+    });
 }
 
 bool OutItemModel::deleteTemporary()

@@ -1,11 +1,14 @@
 #include "outitemviewtemp.h"
 #include "autostockutil.h"
+#include "gridedits.h"
 
 #include "inventoryleftdlg.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
 #include "inventorywindow.h"
+#include "outitemmodel.h"
 #include "paramlistpanel.h"
+#include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include <QAction>
@@ -114,7 +117,9 @@ void OutItemViewTemp::delAllNote()
         return;
     for (int row = 0; row < table->rowCount(); ++row)
         table->setData(table->index(row, ColNote), QString(), Qt::EditRole);
-    table->submitAll();
+    QString why;
+    if (!GridEdits::save(table, &GridEdits::writeRecord<OutItemModel>, &why))
+        XInfoDlg::information(this, tr("提示"), why);
 }
 
 void OutItemViewTemp::viewInventory()

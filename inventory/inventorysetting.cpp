@@ -1,6 +1,7 @@
 #include "inventorysetting.h"
 
 #include "colormodel.h"
+#include "gridedits.h"
 #include "inventoryprivilege.h"
 #include "unitmodel.h"
 #include "warehousemodel.h"
@@ -161,11 +162,15 @@ void InventorySetting::save()
 {
     if (!InventoryPrivilege::checkSettings(this))
         return;
+    // Each list's rows as their records store them, from the rows as the lists read them.
     QStringList failed;
-    for (QSqlTableModel* model : { static_cast<QSqlTableModel*>(unitModel), static_cast<QSqlTableModel*>(colorModel),
-             static_cast<QSqlTableModel*>(warehouseModel) }) {
-        if (!model->submitAll())
-            failed << model->lastError().text();
+    const QList<QPair<QSqlTableModel*, GridEdits::Write>> lists { { unitModel, &GridEdits::writeRecord<UnitModel> },
+        { colorModel, &GridEdits::writeRecord<ColorModel> },
+        { warehouseModel, &GridEdits::writeRecord<WarehouseModel> } };
+    for (const auto& list : lists) {
+        QString why;
+        if (!GridEdits::save(list.first, list.second, &why))
+            failed << why;
     }
     if (!failed.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), tr("保存失败: %1").arg(failed.join(QLatin1Char('\n'))));

@@ -2,12 +2,12 @@
 
 #include "extcostform.h"
 #include "extcostmodel.h"
+#include "gridedits.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
 #include "orderitemlabelmodel.h"
 #include "ordermodel.h"
 #include "recordsql.h"
-#include "retryingtransaction.h"
 #include "xinfodlg.h"
 #include "xsqltabelmodel.h"
 
@@ -124,29 +124,19 @@ void ExtCostDlg::doOk()
 {
     // Cells the server refused stay as typed and the dialog stays open: the user is told. The order's
     // money follows the costs in the same transaction, its row held first.
-    // Each edited row goes through its record's own save, which writes the fields that changed.
+    // Each edited row goes through its record's own save, which starts from the row as the list read it:
+    // it writes the fields that changed and refuses one another user stored since.
     std::vector<std::unique_ptr<ExtCostModel>> edited;
     QList<ExtCostModel*> costs;
-    for (int row = 0; row < costModel->rowCount(); ++row) {
-        bool dirty = false;
-        for (int column = 0; column < costModel->columnCount(); ++column)
-            dirty = dirty || costModel->isDirty(costModel->index(row, column));
-        if (!dirty)
-            continue;
-        const QSqlRecord typed = costModel->record(row);
-        auto cost = std::make_unique<ExtCostModel>(typed.value(QStringLiteral("id")).toInt());
-        cost->name = typed.value(QStringLiteral("name")).toString();
-        cost->price = typed.value(QStringLiteral("price")).toDouble();
-        cost->quantity = typed.value(QStringLiteral("quantity")).toDouble();
-        cost->unit = typed.value(QStringLiteral("unit")).toString();
-        cost->money = typed.value(QStringLiteral("money")).toDouble();
-        cost->reason = typed.value(QStringLiteral("reason")).toString();
+    for (const GridEdits::Row& row : GridEdits::pending(costModel)) {
+        auto cost = std::make_unique<ExtCostModel>(-1);
+        cost->takeEdit(row.read, row.typed);
         costs << cost.get();
         edited.push_back(std::move(cost));
     }
     const bool saved = ExtCostModel::saveAll(orderId, costs);
     if (!saved) {
-        QString why = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : RecordSql::lastError();
+        QString why = GridEdits::failureText();
         for (const auto& cost : edited)
             if (cost->saveError() != Record::NoError)
                 why = cost->saveErrorText();

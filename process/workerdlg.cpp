@@ -46,7 +46,7 @@ void WorkerDlg::on_pbOk_clicked()
 {
     // Edits are only possible with the privilege; a refused write keeps the dialog open with them.
     if (UserModel::currentUser()->hasPrivilege(QString::fromUtf8(ProcessPrivilege::ManageWorkers)) && !view->save()) {
-        XInfoDlg::information(this, tr("提示"), tr("保存员工失败"));
+        XInfoDlg::information(this, tr("提示"), tr("保存员工失败") + QLatin1Char('\n') + view->saveError());
         return;
     }
     accept();

@@ -1,5 +1,6 @@
 #include "workerview.h"
 
+#include "gridedits.h"
 #include "sqlfilter.h"
 #include "workermodel.h"
 #include "xinfodlg.h"
@@ -71,7 +72,7 @@ void WorkerView::del()
 
 bool WorkerView::save()
 {
-    return workers->submitAll();
+    return GridEdits::saveFields(workers, &m_error);
 }
 
 bool WorkerView::keepEdits()
@@ -79,7 +80,7 @@ bool WorkerView::keepEdits()
     // Reloading the list drops what was typed into it and not yet written.
     if (save())
         return true;
-    XInfoDlg::information(this, tr("提示"), tr("保存员工失败"));
+    XInfoDlg::information(this, tr("提示"), tr("保存员工失败") + QLatin1Char('\n') + m_error);
     return false;
 }
 

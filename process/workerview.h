@@ -18,8 +18,10 @@ public:
 public slots:
     void add();
     void del();
-    // Writes the pending edits; false (the edits kept) when the database refuses them.
+    // Writes the pending edits all or none; false (the edits kept) when they were refused.
     bool save();
+    // Why the last save() failed.
+    const QString& saveError() const { return m_error; }
     void search(const QString& keyword);
 
 private:
@@ -27,4 +29,5 @@ private:
     bool keepEdits();
 
     WorkerModel* workers;
+    QString m_error;
 };

@@ -149,6 +149,11 @@ bool SaleModel::saveWithItems(int tempId)
     if (RetryingTransaction::lastRefusedBusy()) {
         markBusy();
         m_message.clear();
+    } else if (RecordSql::lastServerUnreachable()) {
+        // The server went away (the transaction could not even begin): nothing was stored, and the user
+        // reads that the office server cannot be reached.
+        markUnreachable();
+        m_message.clear();
     } else if (headingStored || saveError() == NoError) {
         setSaveError(DatabaseError);
         m_message = tr("保存失败:明细或销售出库没能保存,这张销售单没有任何改动。");

@@ -1,8 +1,8 @@
 #include "parametermodel.h"
 
+#include "gridedits.h"
 #include "record.h"
 #include "recordsql.h"
-#include "transactionguard.h"
 
 #include <QSqlDatabase>
 
@@ -52,8 +52,7 @@ bool ParameterModel::remove()
     return remove(id);
 }
 
-bool ParameterModel::submitAsOne()
+bool ParameterModel::submitAsOne(QString* why)
 {
-    TransactionGuard guard(database());
-    return guard.isActive() && submitAll() && guard.commit();
+    return GridEdits::saveFields(this, why);
 }

@@ -9,8 +9,9 @@
 class ParameterModel : public QSqlTableModel {
     Q_OBJECT
 public:
-    // Writes the list's pending edits all or nothing, in one transaction (joined when one is open).
-    bool submitAsOne();
+    // Writes the list's pending edits all or nothing on the transaction road (joined when one is open);
+    // a field another user changed since the list read it is refused. why says what failed.
+    bool submitAsOne(QString* why);
     explicit ParameterModel(QObject* parent);
     explicit ParameterModel(int id = -1);
 

@@ -18,12 +18,8 @@ bool ParameterView::save()
 {
     m_error.clear();
     // All or nothing: a refused row must not leave the rows before it written.
-    QSqlDatabase db = m_model->database();
-    if (m_model->submitAsOne())
+    if (m_model->submitAsOne(&m_error))
         return true;
-    m_error = m_model->lastError().text();
-    if (m_error.trimmed().isEmpty())
-        m_error = db.lastError().text();
     qWarning("parameters not saved: %s", qPrintable(m_error));
     return false;
 }

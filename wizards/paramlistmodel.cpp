@@ -1,8 +1,8 @@
 #include "paramlistmodel.h"
 
+#include "gridedits.h"
 #include "record.h"
 #include "recordsql.h"
-#include "transactionguard.h"
 
 #include <QSqlDatabase>
 
@@ -102,8 +102,7 @@ QStringList ParamListModel::payeeList()
     return values(QLatin1String(PayeeKey));
 }
 
-bool ParamListModel::submitAsOne()
+bool ParamListModel::submitAsOne(QString* why)
 {
-    TransactionGuard guard(database());
-    return guard.isActive() && submitAll() && guard.commit();
+    return GridEdits::saveFields(this, why);
 }

@@ -9,8 +9,9 @@
 class ParamListModel : public QSqlTableModel {
     Q_OBJECT
 public:
-    // Writes the list's pending edits all or nothing, in one transaction (joined when one is open).
-    bool submitAsOne();
+    // Writes the list's pending edits all or nothing on the transaction road (joined when one is open);
+    // a field another user changed since the list read it is refused. why says what failed.
+    bool submitAsOne(QString* why);
     // The keys: fixed words of the program, never user text.
     static const char* const NoteKey;
     static const char* const LockKey;

@@ -49,9 +49,7 @@ bool ParamListView::save()
     bool saved = false;
     keepingScroll([this, &saved]() {
         // All or nothing: a refused row must not leave the rows before it written.
-        saved = m_model->submitAsOne();
-        if (!saved)
-            m_error = m_model->lastError().text();
+        saved = m_model->submitAsOne(&m_error);
     });
     return saved;
 }

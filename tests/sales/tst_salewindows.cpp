@@ -4,6 +4,7 @@
 #include "manufacturermodel.h"
 #include "numberfield.h"
 #include "printwizard.h"
+#include "recordsql.h"
 #include "reportwizard.h"
 #include "saleform.h"
 #include "saleitemform.h"
@@ -55,11 +56,23 @@ int runAbandoner()
     QFile said(qEnvironmentVariable("ABANDONER_FILE") + ".part");
     if (line <= 0 || !said.open(QIODevice::WriteOnly))
         return 3;
-    said.write(QStringLiteral("%1 %2").arg(WorkstationSession::name()).arg(line).toUtf8());
+    QSqlQuery id = run(QStringLiteral("SELECT CONNECTION_ID()"));
+    const QString connection = id.next() ? id.value(0).toString() : QString();
+    said.write(QStringLiteral("%1 %2 %3").arg(WorkstationSession::name()).arg(line).arg(connection).toUtf8());
     said.close();
     if (!said.rename(qEnvironmentVariable("ABANDONER_FILE")))
         return 4;
     QTextStream(stdin).readLine();
+    if (!qEnvironmentVariableIsSet("ABANDONER_SAVES"))
+        return 0;
+    // The server is gone for this run by now: the sale is saved anyway, and what the user is told kept.
+    SaleModel sale(-1);
+    sale.customer = QStringLiteral("张三");
+    sale.order_date = QDate::currentDate();
+    QFile told(qEnvironmentVariable("ABANDONER_FILE") + ".told");
+    if (sale.saveWithItems(form.sale()) || !told.open(QIODevice::WriteOnly))
+        return 5;
+    told.write(sale.saveMessage().toUtf8());
     return 0;
 }
 
@@ -621,7 +634,7 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList said = QString::fromUtf8(f.readAll()).split(' ');
-        QCOMPARE(said.size(), 2);
+        QCOMPARE(said.size(), 3);
         const QString session = said.at(0);
         const int line = said.at(1).toInt();
         const QString lineCount = QStringLiteral("SELECT COUNT(*) FROM `sale_item` WHERE `id` = ?");
@@ -637,6 +650,38 @@ private slots:
         QCOMPARE(value(lineCount, { line }).toInt(), 0);
         QCOMPARE(value(lineCount, { ownLine }).toInt(), 1);
         QCOMPARE(value(lineCount, { savedLine }).toInt(), 1);
+    }
+
+    // A run whose server went away in the middle of the entry cannot save the sale (it is told so) and
+    // leaves its lines behind: the next start removes them.
+    void linesOfARunThatLostTheServerGo()
+    {
+        QVERIFY(WorkstationSession::hold());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("said");
+        const QList<QProcess*> others = TestSupport::startWorkstations(
+            1, "SALE_ABANDONER", { { "ABANDONER_FILE", file }, { "ABANDONER_SAVES", "1" } }, this);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) || others.first()->state() == QProcess::NotRunning, 120000);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList said = QString::fromUtf8(f.readAll()).split(' ');
+        QCOMPARE(said.size(), 3);
+        const int line = said.at(1).toInt();
+        QSqlQuery kill;
+        QVERIFY(kill.exec(QString("KILL CONNECTION %1").arg(said.at(2).toLongLong())));
+        others.first()->write("\n");
+        others.first()->closeWriteChannel();
+        QVERIFY(others.first()->waitForFinished(120000));
+        QCOMPARE(others.first()->exitCode(), 0);
+        QFile told(file + ".told");
+        QVERIFY(told.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(told.readAll()), RecordSql::unreachableText());
+        QCOMPARE(value("SELECT COUNT(*) FROM `sale_item` WHERE `id` = ?", { line }).toInt(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!WorkstationSession::isAlive(said.at(0)), 60000);
+        QString error;
+        QVERIFY2(SaleItemModel::removeAbandoned(&error), qPrintable(error));
+        QCOMPARE(value("SELECT COUNT(*) FROM `sale_item` WHERE `id` = ?", { line }).toInt(), 0);
     }
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+
+// A second workstation for tests of saves against locks, on a thread of its own with its own connection
+// to the test program's database.
+
+#include "testsupport.h"
+
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+// Another workstation that holds one row's lock in an open transaction: until the save here has begun to
+// wait for it a second time (its first try gave up and the road tried again), or until the save ended.
+class LockHolder {
+public:
+    ~LockHolder() { finish(); }
+
+    bool hold(const QString& lockStatement, qlonglong waiter, bool untilRetried)
+    {
+        std::promise<bool> locked;
+        std::future<bool> isLocked = locked.get_future();
+        m_thread = std::thread([this, lockStatement, waiter, untilRetried, locked = std::move(locked)]() mutable {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "other_workstation");
+                db.setHostName(TestDb::host());
+                db.setPort(TestDb::port());
+                db.setUserName(TestDb::user());
+                db.setPassword(TestDb::password());
+                db.setDatabaseName(TestDb::database());
+                QSqlQuery q(db);
+                const bool ok = db.open() && q.exec("START TRANSACTION") && q.exec(lockStatement);
+                locked.set_value(ok);
+                // The start of each wait of the saving connection: a new one means a new try.
+                QSet<QString> waits;
+                const QDeadlineTimer deadline(120000);
+                while (ok && !m_done && !deadline.hasExpired() && (!untilRetried || waits.size() < 2)) {
+                    QSqlQuery w(db);
+                    if (untilRetried
+                        && w.exec(QString("SELECT `trx_wait_started` FROM information_schema.INNODB_TRX WHERE "
+                                          "`trx_mysql_thread_id` = %1 AND `trx_state` = 'LOCK WAIT'")
+                                      .arg(waiter))
+                        && w.next())
+                        waits.insert(w.value(0).toString());
+                    // The server refreshes that table only when it was not read for 0.1 s.
+                    QThread::msleep(150);
+                }
+                q.exec("ROLLBACK");
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("other_workstation");
+        });
+        return isLocked.get();
+    }
+    void finish()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_done { false };
+};
