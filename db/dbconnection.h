@@ -2,6 +2,7 @@
 
 #include "progressjob.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QString>
 
@@ -15,7 +16,10 @@ class QSqlError;
 // Opens database connections from the connection settings; backs the database up and restores
 // it with the MariaDB dump tool and command-line client. It shows nothing: what failed is in
 // errorTitle() and errorText() for the window to show.
+// Backup and restore (backup() to checkBackupFile()) are defined in backup.cpp, library quarn_backup, which
+// the desk program links and the workshop screen does not.
 class DbConnection {
+    Q_DECLARE_TR_FUNCTIONS(DbConnection)
 public:
     // Reads the settings file afresh into a record of its own.
     DbConnection();
@@ -51,6 +55,8 @@ public:
     // From another thread while recover() runs: ends the restore, which fails and leaves the database as
     // it was.
     void cancelRecover();
+    // Whether the last recover() failed because cancelRecover() ended it (errorText() then says so).
+    bool recoverCancelled() const { return m_endedByCancel; }
     // The seconds one statement of a restore may take.
     static constexpr int RestoreStatementSeconds = 600;
     // Removes what a restore that never finished (the program killed) left on the server: its loading
@@ -83,6 +89,7 @@ private:
     QMutex m_loaderLock;
     DumpLoader* m_loader = nullptr;
     std::atomic<bool> m_cancelled { false };
+    bool m_endedByCancel = false;
     QString m_errorTitle;
     QString m_errorText;
     QString m_nativeError;

@@ -20,6 +20,11 @@ bool isPlainDatabaseName(const QString& name)
     return re.match(name).hasMatch();
 }
 
+QString quotedName(QString identifier)
+{
+    return QLatin1Char('`') + identifier.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
 QStringList accountGrants(const QString& database, const QString& account)
 {
     // The statements of the program itself: reading and writing rows, temporary tables, locks and

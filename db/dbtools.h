@@ -11,6 +11,9 @@ QString findDatabaseTool(const QString& name);
 // written into statements as identifiers, so nothing else is taken.
 bool isPlainDatabaseName(const QString& name);
 
+// A table or database name of the schema between backquotes, as a statement's identifier.
+QString quotedName(QString identifier);
+
 // What the program's database account may do: work with the rows of the business database (and of
 // those the new database dialog makes); no schema change, nothing on the server as a whole. Each entry is one GRANT
 // statement for the account (written 'name'@'host').

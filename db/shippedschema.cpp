@@ -2,6 +2,7 @@
 
 #include "passwordhash.h"
 #include "programdir.h"
+#include "sqltokenizer.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -22,61 +23,23 @@ QStringList ShippedSchema::splitStatements(const QString& script)
 {
     QStringList out;
     QString current;
-    const int n = script.size();
-    int i = 0;
     auto flush = [&]() {
         const QString s = current.trimmed();
         if (!s.isEmpty())
             out << s;
         current.clear();
     };
-    while (i < n) {
-        const QChar c = script.at(i);
-        const QChar next = i + 1 < n ? script.at(i + 1) : QChar();
-        if (c == QLatin1Char('-') && next == QLatin1Char('-') && (i + 2 >= n || script.at(i + 2).isSpace())) {
-            while (i < n && script.at(i) != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('#')) {
-            while (i < n && script.at(i) != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const int end = script.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
+    // Cut where the server cuts: the text of an executable comment is statement text, a plain comment is not.
+    SqlTokenizer tokenizer;
+    SqlToken token;
+    for (qsizetype at = 0; at < script.size(); at += token.length) {
+        tokenizer.next(script, at, &token);
+        if (token.kind == SqlToken::Comment)
             current += QLatin1Char(' ');
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            current += c;
-            ++i;
-            while (i < n) {
-                const QChar q = script.at(i);
-                current += q;
-                ++i;
-                if (q == QLatin1Char('\\') && c != QLatin1Char('`') && i < n) {
-                    current += script.at(i);
-                    ++i;
-                } else if (q == c) {
-                    if (i < n && script.at(i) == c) { // doubled quote inside the literal
-                        current += c;
-                        ++i;
-                    } else {
-                        break;
-                    }
-                }
-            }
-            continue;
-        }
-        if (c == QLatin1Char(';')) {
+        else if (token.isSymbol(';', script) && !tokenizer.inExecutable())
             flush();
-            ++i;
-            continue;
-        }
-        current += c;
-        ++i;
+        else
+            current += QStringView(script).mid(token.position, token.length);
     }
     flush();
     return out;

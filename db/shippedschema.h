@@ -11,7 +11,8 @@ public:
     // The schema script of the program folder.
     static QString scriptPath();
 
-    // Splits an SQL script into statements at semicolons outside quotes and comments.
+    // Splits an SQL script into statements where the server would: at semicolons outside texts, quoted names and
+    // comments. Plain comments go; executable ones stay, as the server runs them.
     static QStringList splitStatements(const QString& script);
 
     // Runs the whole schema script on db (whose database must be selected) and adds the

@@ -1,17 +1,41 @@
 #include "progressjob.h"
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariantList>
 
+namespace {
+// Keeps the dialog shown while its job runs: a close asks the job to stop, as the 取消 button does.
+class CloseToCancel : public QObject {
+public:
+    explicit CloseToCancel(QProgressDialog* dialog)
+        : QObject(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        emit static_cast<QProgressDialog*>(watched)->canceled();
+        return true;
+    }
+};
+}
+
 bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work,
-    Qt::WindowModality modality)
+    Qt::WindowModality modality, const std::function<void()>& cancel)
 {
-    QProgressDialog dialog(label, QString(), 0, 100, parent);
+    QProgressDialog dialog(label, cancel ? QObject::tr("取消") : QString(), 0, 100, parent);
     dialog.setObjectName(QStringLiteral("progressJob"));
     dialog.setWindowTitle(QObject::tr("请稍后..."));
     dialog.setWindowModality(modality);
@@ -19,6 +43,16 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setValue(0);
+    if (cancel) {
+        // The toolkit's own answer hides the dialog at once; it stays until the job has ended.
+        QObject::disconnect(&dialog, &QProgressDialog::canceled, nullptr, nullptr);
+        new CloseToCancel(&dialog);
+        QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&dialog, &cancel] {
+            if (QPushButton* button = dialog.findChild<QPushButton*>())
+                button->setEnabled(false);
+            cancel();
+        });
+    }
     dialog.show();
 
     bool result = false;

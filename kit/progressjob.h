@@ -15,8 +15,10 @@ using ProgressReport = std::function<void(int percent)>;
 // window keeps painting and answering meanwhile. Returns what work returned.
 // Work must not touch widgets or the program's default database connection. The dialog blocks parent's
 // window; a job that no other window may work beside (a restore) blocks them all with Qt::ApplicationModal.
+// With cancel the dialog has a 取消 button: pressing it (or closing the dialog) calls cancel on this thread,
+// and the dialog stays until work has returned.
 bool runWithProgress(QWidget* parent, const QString& label, const std::function<bool(const ProgressReport&)>& work,
-    Qt::WindowModality modality = Qt::WindowModal);
+    Qt::WindowModality modality = Qt::WindowModal, const std::function<void()>& cancel = {});
 
 // The same, handing work a connection of the job's own thread, opened like the program's default
 // connection and closed when work is done. False, without running work, when that connection

@@ -11,12 +11,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -229,6 +231,8 @@ struct ReportEngine::Run {
     QHash<QString, QString> querySql;
     QHash<QString, Rows> results;
     QHash<QString, QImage> images;
+    // Bytes too long to show as text were cut.
+    bool bytesCut = false;
 
     // The band being repeated: its rows and the current one.
     const Rows* bandRows = nullptr;
@@ -474,6 +478,11 @@ struct ReportEngine::Run {
                                .arg(e.attribute(QLatin1String(size)).toInt());
             return tag + QStringLiteral(" />");
         }
+        // Bytes are kept whole for pictures; shown as text they are cut as a query's texts are.
+        if (value.metaType().id() == QMetaType::QByteArray && value.toByteArray().size() > ReportFetch::MaxValueChars) {
+            value = QString::fromUtf8(value.toByteArray().left(ReportFetch::MaxValueChars)) + QStringLiteral("…");
+            bytesCut = true;
+        }
         // A fragment of markup that the caller made (the item tables of an order line) goes in with the
         // tags and attributes a template may use; every other value is text.
         if (e.attribute(QStringLiteral("html")) == QLatin1String("true"))
@@ -634,7 +643,7 @@ std::unique_ptr<QTextDocument> makeDocument(
 }
 }
 
-void ReportOutput::layOut()
+bool ReportOutput::layOut(const bool& stop)
 {
     const QRectF content = m_layout.paintRect(QPageLayout::Inch);
     const qreal width = content.width() * Dpi;
@@ -651,10 +660,28 @@ void ReportOutput::layOut()
     m_headerHeight = measure(m_headerHtml);
     m_footerHeight = measure(m_footerHtml);
     const qreal bodyHeight = qMax(height - m_headerHeight - m_footerHeight, Dpi / 2);
-    m_body = makeDocument(m_bodyHtml, m_font, &m_metrics, m_images, QSizeF(width, bodyHeight));
-    // A long text is laid out only in part when it is set; the rest now, so that the pages are known
-    // here and not first when the preview or the printer asks for them.
-    m_body->pageCount();
+    std::unique_ptr<QTextDocument> body
+        = makeDocument(m_bodyHtml, m_font, &m_metrics, m_images, QSizeF(width, bodyHeight));
+    // A long text is laid out only in part when it is set; the rest now, so that the pages are known here
+    // and not first when the preview or the printer asks for them. It goes a few blocks at a time with the
+    // calling thread's events handled between them: the window answers and a stop is heard. The text must
+    // stay on the thread that paints it: its lines keep the fonts of the thread that laid them out.
+    QAbstractTextDocumentLayout* layout = body->documentLayout();
+    QElapsedTimer slice;
+    slice.start();
+    QCoreApplication::processEvents();
+    for (QTextBlock block = body->begin(); block.isValid() && !stop; block = block.next()) {
+        layout->blockBoundingRect(block);
+        if (slice.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            slice.restart();
+        }
+    }
+    if (stop)
+        return false;
+    body->pageCount();
+    m_body = std::move(body);
+    return true;
 }
 
 int ReportOutput::pageCount() const
@@ -996,6 +1023,10 @@ bool ReportEngine::runText(const QString& text)
                                                 .arg(statement.name, QString::number(ReportFetch::MaxValueChars),
                                                     QString::number(ReportFetch::MaxResultChars))));
     }
+    if (run.bytesCut)
+        notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
+                     .arg(HtmlFill::esc(tr("报表中超过%1字节的数据只列出了前%1字节。")
+                                            .arg(QString::number(ReportFetch::MaxValueChars))));
     output->m_bodyHtml.prepend(notes);
     output->m_layout = p.layout;
     output->m_title = p.title;
@@ -1005,7 +1036,13 @@ bool ReportEngine::runText(const QString& text)
     // Shaping takes the Chinese fonts' own digit glyphs, which no character maps to: a PDF's text layer then
     // loses every digit. Latin and Chinese text need no shaping.
     output->m_font.setStyleStrategy(QFont::PreferNoShaping);
-    output->layOut();
+    m_layingOut = true;
+    const bool laidOut = output->layOut(m_cancelled);
+    m_layingOut = false;
+    if (!laidOut) {
+        m_stopped = true;
+        return fail(tr("报表已停止"));
+    }
     m_output = std::move(output);
     return true;
 }

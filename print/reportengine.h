@@ -46,7 +46,9 @@ public:
 private:
     friend class ReportEngine;
     QString pageHtml(const QString& part, int page) const;
-    void layOut();
+    // Lays the pages out, handling the thread's events meanwhile; false, with nothing laid out, when stop was
+    // set by one of them.
+    bool layOut(const bool& stop);
 
     QString m_bodyHtml;
     QString m_headerHtml;
@@ -93,8 +95,8 @@ public:
     // A model the templates name; the caller keeps it (a model deleted meanwhile is simply gone).
     void addItemModel(QAbstractItemModel* model, const QString& name);
 
-    // Runs the template of the file; false on an error (hasError, lastErrorMsg). While the queries run,
-    // the calling thread handles its events.
+    // Runs the template of the file; false on an error (hasError, lastErrorMsg). While the queries run and
+    // the pages are laid out, the calling thread handles its events.
     bool runReport();
     // Runs the given template text (its errors name lines of that text).
     bool runText(const QString& text);
@@ -110,6 +112,8 @@ public:
     std::shared_ptr<const ReportOutput> sharedOutput() const { return m_output; }
     // The number of statements the last run sent to the database.
     int queryCount() const { return m_queryCount; }
+    // Whether a run is laying its pages out now (its caller's events handled meanwhile).
+    bool layingOut() const { return m_layingOut; }
 
     // Checks a template's form without running it; the errors, each naming its line, or empty.
     static QStringList checkTemplate(const QString& text);
@@ -130,4 +134,5 @@ private:
     ReportFetch* m_fetch = nullptr;
     bool m_cancelled = false;
     bool m_stopped = false;
+    bool m_layingOut = false;
 };

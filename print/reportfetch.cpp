@@ -143,6 +143,11 @@ void ReportFetch::work(const QList<Statement>& statements)
                                 }
                                 total += text.size();
                             } else if (value.metaType().id() == QMetaType::QByteArray) {
+                                // Pictures keep their bytes, up to what a whole run may hold.
+                                if (value.toByteArray().size() > MaxResultChars) {
+                                    value = value.toByteArray().left(MaxResultChars);
+                                    result.cut = true;
+                                }
                                 total += value.toByteArray().size();
                             }
                             row << value;

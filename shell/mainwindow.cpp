@@ -664,14 +664,18 @@ void MainWindow::recover()
         return;
     DbConnection connection;
     // Nothing may be entered in another window while the data is replaced: it would be lost or mixed in.
+    // 取消 ends the load; the data stays as it was.
     const bool ok = runWithProgress(
         this, tr("正在还原数据..."), [&](const ProgressReport& report) { return connection.recover(file, report); },
-        Qt::ApplicationModal);
+        Qt::ApplicationModal, [&connection] { connection.cancelRecover(); });
     // Every row may have changed: the list and its docks read them again, as the refresh button does.
     if (ok)
         refreshAction->trigger();
-    XInfoDlg::information(
-        this, tr("提示"), ok ? tr("还原成功") : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
+    // A cancel is the user's choice, not a failure: its text says so and that nothing changed.
+    XInfoDlg::information(this, tr("提示"),
+        ok                                  ? tr("还原成功")
+            : connection.recoverCancelled() ? connection.errorText()
+                                            : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
 }
 
 QString MainWindow::screenProgram()

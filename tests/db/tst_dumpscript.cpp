@@ -58,6 +58,9 @@ private slots:
         QTest::newRow("table in a folder of its own")
             << QByteArray("CREATE TABLE `t` (id INT) ENGINE=InnoDB DATA DIRECTORY='/tmp';\n") << QStringList {}
             << foreign;
+        QTest::newRow("table pointing into another database")
+            << QByteArray("CREATE TABLE `t` (`u` CHAR(80), FOREIGN KEY (`u`) REFERENCES `mysql`.`user` (`User`));\n")
+            << QStringList {} << foreign;
         QTest::newRow("table on another engine")
             << QByteArray("CREATE TABLE `t` (id INT) ENGINE=CONNECT;\n") << QStringList {} << foreign;
         QTest::newRow("text cut short") << QByteArray("INSERT INTO `t` VALUES ('abc);\n") << QStringList {}

@@ -26,6 +26,11 @@ private slots:
         QTest::newRow("block comment") << "/* ; */a;" << QStringList { "a" };
         QTest::newRow("backquoted") << "select `a;b`;" << QStringList { "select `a;b`" };
         QTest::newRow("chinese") << "insert '型材；';" << QStringList { "insert '型材；'" };
+        QTest::newRow("executable comment")
+            << "/*!40101 SET NAMES utf8mb4 */;a;" << QStringList { "/*!40101 SET NAMES utf8mb4 */", "a" };
+        QTest::newRow("comment for a later server") << "/*!99999 b; */a;" << QStringList { "a" };
+        QTest::newRow("dashes without a blank") << "select 1--1;b;" << QStringList { "select 1--1", "b" };
+        QTest::newRow("hash comment") << "# x;y\na;" << QStringList { "a" };
     }
     void splitsOnlyOutsideQuotesAndComments()
     {

@@ -398,6 +398,9 @@ private slots:
         QTest::newRow("stacked") << tpl(
             "<band query=\"q\"/>", "<query name=\"q\">SELECT 1; DELETE FROM `report`</query>")
                                  << "注释";
+        QTest::newRow("reading a file") << tpl(
+            "<band query=\"q\"/>", "<query name=\"q\">SELECT LOAD_FILE('/etc/hostname') AS a</query>")
+                                        << "LOAD_FILE";
         QTest::newRow("outfile") << tpl(
             "<band query=\"q\"/>", "<query name=\"q\">SELECT `id` FROM `report` INTO OUTFILE \"/tmp/x\"</query>")
                                  << "INTO";
@@ -592,17 +595,67 @@ private slots:
         QCOMPARE(engine.output()->plainText().trimmed(), QString("7"));
     }
 
-    // One value as wide as the server sends is cut, and the report says so: its text and its layout stay small.
+    // Values as wide as the server sends are cut, and the report says so: its text stays small, and its pages
+    // are laid out while the calling thread (the window's) goes on handling its events.
+    void wideValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("note");
+        const QString text = "REPEAT('x', 16000000)";
+        const QString cut = "查询 q 的结果太大，已被截断";
+        QTest::newRow("one value") << text << 1 << cut;
+        QTest::newRow("forty rows") << text << 40 << cut;
+        QTest::newRow("bytes shown as text")
+            << "CAST(" + text + " AS BINARY)" << 1 << "报表中超过20000字节的数据只列出了前20000字节。";
+    }
     void wideValue()
     {
+        QFETCH(QString, value);
+        QFETCH(int, rows);
+        QFETCH(QString, note);
         ReportEngine engine;
+        bool answered = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] { answered = answered || engine.layingOut(); });
+        probe.start(0);
         QVERIFY2(engine.runText(tpl("<band query=\"q\"><p><field column=\"a\"/></p></band>",
-                     "<query name=\"q\">SELECT REPEAT('x', 16000000) AS a UNION ALL SELECT 'short'</query>")),
+                     QString("<query name=\"q\">SELECT %1 AS a FROM seq_1_to_%2 UNION ALL SELECT 'short'</query>")
+                         .arg(value)
+                         .arg(rows))),
             qPrintable(engine.lastErrorMsg()));
-        const QString text = engine.output()->plainText();
-        QVERIFY2(text.size() < ReportFetch::MaxValueChars + 1000, qPrintable(QString::number(text.size())));
-        QVERIFY(text.contains("short"));
-        QVERIFY(text.contains("查询 q 的结果太大，已被截断"));
+        QVERIFY(answered);
+        const QString shown = engine.output()->plainText();
+        QVERIFY2(shown.size() < rows * ReportFetch::MaxValueChars + 1000, qPrintable(QString::number(shown.size())));
+        QCOMPARE(shown.count(QString(ReportFetch::MaxValueChars, 'x')), rows);
+        QVERIFY(shown.contains("short"));
+        QVERIFY2(shown.contains(note), qPrintable(shown.left(300)));
+        QVERIFY(engine.output()->pageCount() > 0);
+    }
+
+    // A stop while the pages are laid out ends the run as stopped; the next run works.
+    void stopWhileLayingOut()
+    {
+        ReportEngine engine;
+        bool stopped = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!stopped && engine.layingOut()) {
+                stopped = true;
+                engine.cancel();
+            }
+        });
+        probe.start(0);
+        QVERIFY(!engine.runText(tpl("<band query=\"q\"><p><field column=\"a\"/></p></band>",
+            "<query name=\"q\">SELECT REPEAT('x', 16000000) AS a FROM seq_1_to_40</query>")));
+        QVERIFY(stopped);
+        QVERIFY(engine.stopped());
+        QCOMPARE(engine.lastErrorMsg(), QString("报表已停止"));
+        QVERIFY(!engine.output());
+        probe.stop();
+        QVERIFY2(engine.runText(tpl("<field query=\"q\" column=\"a\"/>", "<query name=\"q\">SELECT 7 AS a</query>")),
+            qPrintable(engine.lastErrorMsg()));
+        QCOMPARE(engine.output()->plainText().trimmed(), QString("7"));
     }
 
     // Through the templates' account a query reads the business tables, and nothing else.

@@ -16,11 +16,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace PrintTest;
@@ -203,6 +205,70 @@ private slots:
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(window.selectPanel()->list->designers().size(), 1);
         QCOMPARE(ReportStore::remove(broken.id), ReportStore::Ok);
+    }
+
+    // A template edited and saved through the editor is what the next run shows, the program running on.
+    void editedTemplateRunsAtOnce()
+    {
+        ReportWindow window("quarn");
+        pick(window, "label");
+        QVERIFY2(window.engine().output(), qPrintable(window.engine().lastErrorMsg()));
+        QVERIFY(!window.engine().output()->plainText().contains("改过的模板"));
+        // The editor road: the editor program opens the file the window runs and saves it.
+        ReportDesigner designer;
+        QVERIFY(designer.openFile(window.currentReportFile()));
+        designer.editor->setPlainText("<report><body><p>改过的模板</p></body></report>");
+        QVERIFY(designer.save());
+        pick(window, "label");
+        QVERIFY2(window.engine().output(), qPrintable(window.engine().lastErrorMsg()));
+        QCOMPARE(window.engine().output()->plainText().trimmed(), QString("改过的模板"));
+        QVERIFY(window.preview->output());
+        QCOMPARE(ReportStore::download("label", true), ReportStore::Ok);
+    }
+
+    // A report of wide values: the window answers while its pages are laid out, and its 停止 ends the layout.
+    void wideValuesLeaveTheWindowAnswering()
+    {
+        ReportModel wide;
+        wide.report_name = "宽";
+        wide.tpl_content = "<report><query name=\"q\">SELECT REPEAT('x', 16000000) AS a FROM seq_1_to_40</query>"
+                           "<body><band query=\"q\"><p><field column=\"a\"/></p></band></body></report>";
+        QVERIFY(wide.save());
+        ReportWindow window("quarn");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool answered = false;
+        bool stopped = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!window.engine().layingOut())
+                return;
+            answered = true;
+            auto* progress = window.findChild<QProgressDialog*>();
+            QPushButton* stop = progress ? progress->findChild<QPushButton*>() : nullptr;
+            if (!stopped && stop && stop->isVisible()) {
+                stopped = true;
+                QTest::mouseClick(stop, Qt::LeftButton);
+            }
+        });
+        probe.start(0);
+        DialogAnswer::pressDefault();
+        pick(window, "宽");
+        QCOMPARE(DialogAnswer::lastText(), QString("报表已停止"));
+        QVERIFY(answered);
+        QVERIFY(stopped);
+        QVERIFY(!window.engine().output());
+        QVERIFY(!window.preview->output());
+
+        // Left to run, the report shows the values cut, and says so.
+        probe.stop();
+        pick(window, "宽");
+        QVERIFY2(window.engine().output(), qPrintable(window.engine().lastErrorMsg()));
+        QVERIFY(window.preview->output());
+        const QString text = window.engine().output()->plainText();
+        QVERIFY(text.contains("查询 q 的结果太大，已被截断"));
+        QVERIFY2(text.size() < 40 * 20000 + 1000, qPrintable(QString::number(text.size())));
+        QCOMPARE(ReportStore::remove(wide.id), ReportStore::Ok);
     }
 
     void htmlExportAndFax()

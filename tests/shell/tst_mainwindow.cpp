@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -682,6 +683,65 @@ private slots:
         QCOMPARE(clicked.count(), 0);
         QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // 取消 in the restore's progress dialog ends the load while the window answers: the data stays as it was
+    // and nothing of the load is left on the server.
+    void cancelledRestoreChangesNothing()
+    {
+        QVERIFY(testDbConfig().save());
+        // Rows enough that the load takes a while.
+        QVERIFY(exec("INSERT INTO `customer` (`name`, `note`) SELECT CONCAT('批量', seq), REPEAT('备注', 60) FROM "
+                     "seq_1_to_150000"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cancel.bkz");
+        MainWindow window;
+        answerFileDialog(file);
+        DialogAnswer::press("确定", 120000);
+        window.aBackup->trigger();
+        QVERIFY(DialogAnswer::lastText().contains("备份成功"));
+        // What the backup holds and the live data no longer does.
+        QVERIFY(exec("DELETE FROM `customer` WHERE `name` = '批量7'"));
+        const int before = TestSupport::rowCount("customer");
+
+        bool pressed = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "progressJob")
+                return;
+            QPushButton* cancel = dialog->findChild<QPushButton*>();
+            if (!pressed && cancel && cancel->text() == "取消" && dialog->value() >= 10) {
+                pressed = true;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                // The dialog stays, its 取消 spent, until the load has ended.
+                QVERIFY(dialog->isVisible());
+                QVERIFY(!cancel->isEnabled());
+            }
+        });
+        probe.start(0);
+        restoreFrom(window, file);
+        QCOMPARE(DialogAnswer::lastText(), QString("还原已取消，数据库保持原样。"));
+        probe.stop();
+        QVERIFY(pressed);
+        QCOMPARE(TestSupport::rowCount("customer"), before);
+        QSqlQuery q;
+        QVERIFY(q.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '批量7'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        const QString database = TestDb::database();
+        QVERIFY(q.exec(QString("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME IN ('%1_restore', "
+                               "'%1_previous')")
+                           .arg(database))
+            && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(
+            q.exec(QString("SELECT COUNT(*) FROM mysql.user WHERE User = 'quarn_load_%1'").arg(database)) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        // The window goes on: a restore after it works.
+        restoreFrom(window, file);
+        QVERIFY(DialogAnswer::lastText().contains("还原成功"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '批量7'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
     }
 
     void failedBackupIsReported()

@@ -1,0 +1,683 @@
+// Backing the database up and restoring it: the members of DbConnection that the desk program alone uses,
+// in a library of their own with the backup judge and loader, so that the workshop screen links none of it.
+#include "dbconnection.h"
+
+#include "adminconnection.h"
+#include "dbconfig.h"
+#include "dbtools.h"
+#include "dbupgrade.h"
+#include "dumploader.h"
+#include "dumpscript.h"
+#include "ordersummary.h"
+#include "programdir.h"
+#include "recordsql.h"
+#include "sessionsettings.h"
+#include "sqltokenizer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// The folders of the option files start so, followed by the number of the process that made them.
+const char* const kOptionsPrefix = "quarn-client-";
+
+// Suffixes of the databases a restore loads into and moves the old tables to.
+const char* const kStagingSuffix = "_restore";
+const char* const kPreviousSuffix = "_previous";
+
+// A value of an option file, quoted so that any character stands for itself.
+QString optionValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    value.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    value.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+// Who a job logs in as: the account of the settings, or the server's administrator on the local socket.
+struct Account {
+    QString host;
+    int port = 0;
+    QString socket;
+    QString user;
+    QString password;
+    QString driver = QStringLiteral("QMYSQL");
+};
+
+Account settingsAccount(const DbConfig& config)
+{
+    Account a;
+    a.host = config.connectHost();
+    a.port = config.port;
+    a.user = config.dbuser;
+    a.password = config.dbpwd;
+    a.driver = config.dbdriver;
+    return a;
+}
+
+Account administratorAccount()
+{
+    Account a;
+    a.socket = AdminConnection::socket();
+    a.user = AdminConnection::user();
+    return a;
+}
+
+// The account in an option file readable by its owner only, so that the password never appears
+// on a command line. The folder and the file go with the object.
+class ClientOptions {
+public:
+    explicit ClientOptions(const Account& account)
+        : m_dir(QDir::tempPath() + QStringLiteral("/%1%2-XXXXXX").arg(QLatin1String(kOptionsPrefix)).arg(getpid()))
+    {
+        if (!m_dir.isValid())
+            return;
+        QFile file(m_dir.filePath(QStringLiteral("client.cnf")));
+        if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return;
+        QString text = QStringLiteral("[client]\nuser=%1\n").arg(optionValue(account.user));
+        if (!account.socket.isEmpty())
+            text += QStringLiteral("protocol=socket\nsocket=%1\n").arg(optionValue(account.socket));
+        if (account.socket.isEmpty() || !account.password.isEmpty())
+            text += QStringLiteral("password=%1\n").arg(optionValue(account.password));
+        if (file.write(text.toUtf8()) > 0)
+            m_path = file.fileName();
+    }
+    bool isValid() const { return !m_path.isEmpty(); }
+    // Must be the first argument of the tool.
+    QString argument() const { return QStringLiteral("--defaults-extra-file=") + m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+QStringList serverArguments(const Account& account)
+{
+    QStringList args;
+    if (account.socket.isEmpty()) {
+        if (!account.host.isEmpty())
+            args << QStringLiteral("--host=") + account.host;
+        if (account.port > 0)
+            args << QStringLiteral("--port=") + QString::number(account.port);
+    }
+    args << QStringLiteral("--default-character-set=utf8mb4");
+    return args;
+}
+
+// What a tool wrote to its error channel, without the lines of its progress report.
+QString toolErrors(const QByteArray& text)
+{
+    QStringList lines;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith("-- "))
+            lines << QString::fromUtf8(line).trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A connection of its own for this thread with the account and no database selected; removed
+// again with the object.
+class PrivateConnection {
+public:
+    explicit PrivateConnection(const Account& account)
+        : m_name(QStringLiteral("quarn_job_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(account.driver, m_name);
+        db.setUserName(account.user);
+        if (account.socket.isEmpty()) {
+            db.setHostName(account.host);
+            db.setPort(account.port);
+            db.setPassword(account.password);
+        } else {
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + account.socket);
+        }
+        m_open = db.open() && SessionSettings::apply(db);
+        if (!m_open)
+            m_error = db.lastError();
+    }
+    ~PrivateConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    PrivateConnection(const PrivateConnection&) = delete;
+    PrivateConnection& operator=(const PrivateConnection&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QSqlError error() const { return m_error; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+    // Runs a statement with bound values; false (error kept) when it fails.
+    bool exec(const QString& sql, const QVariantList& values = {})
+    {
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery q(db);
+        if (RecordSql::run(db, q, sql, values))
+            return true;
+        m_error = q.lastError();
+        return false;
+    }
+    QStringList strings(const QString& sql, const QVariantList& values)
+    {
+        QStringList out;
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery q(db);
+        if (!RecordSql::run(db, q, sql, values)) {
+            m_error = q.lastError();
+            return out;
+        }
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    QStringList baseTables(const QString& database)
+    {
+        return strings(QStringLiteral("SELECT `TABLE_NAME` FROM information_schema.`TABLES` WHERE `TABLE_SCHEMA` = ? "
+                                      "AND `TABLE_TYPE` = 'BASE TABLE' ORDER BY `TABLE_NAME`"),
+            { database });
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
+    QSqlError m_error;
+};
+
+bool isDumpHeader(const QByteArray& line)
+{
+    return line.startsWith("-- MariaDB dump") || line.startsWith("-- MySQL dump");
+}
+
+// A text between single quotes for a statement that takes no bound values (account names).
+QString quotedText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// An account that exists for one restore alone, with rights on the database the restore loads into
+// and on nothing else: no other database, no right over the server or other accounts. Whatever a
+// backup file holds, the server lets it change that database only. Made by the administrator's
+// connection and dropped again with the object.
+class LoadingAccount {
+public:
+    LoadingAccount(PrivateConnection& admin, const Account& via, const QString& target, const QString& database)
+        : m_admin(admin)
+        , m_user(QStringLiteral("quarn_load_") + target)
+    {
+        // The host the server sees the administrator's connection come from is the one the loader
+        // comes from too (the same socket or address).
+        const QString self = admin.strings(QStringLiteral("SELECT USER()"), {}).value(0);
+        m_host = self.mid(self.lastIndexOf(QLatin1Char('@')) + 1);
+        if (m_host.isEmpty())
+            return;
+        // One left behind by a restore that never finished goes first.
+        for (const QString& host :
+            admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { m_user }))
+            admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(m_user), quotedText(host)));
+        QString password;
+        static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+        for (int i = 0; i < 32; ++i)
+            password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+        // An underscore is a wildcard in a grant's database name: escaped, the name is exact.
+        QString exact = database;
+        exact.replace(QLatin1Char('_'), QLatin1String("\\_"));
+        const QString who = quotedText(m_user) + QLatin1Char('@') + quotedText(m_host);
+        if (!admin.exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY ?").arg(who), { password }))
+            return;
+        m_created = true;
+        if (!admin.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, REFERENCES, "
+                                       "CREATE TEMPORARY TABLES, LOCK TABLES ON %1.* TO %2")
+                            .arg(quotedName(exact), who)))
+            return;
+        m_account = via;
+        m_account.user = m_user;
+        m_account.password = password;
+        m_valid = true;
+    }
+    ~LoadingAccount()
+    {
+        if (m_created)
+            m_admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(m_user), quotedText(m_host)));
+    }
+    LoadingAccount(const LoadingAccount&) = delete;
+    LoadingAccount& operator=(const LoadingAccount&) = delete;
+
+    bool isValid() const { return m_valid; }
+    const Account& account() const { return m_account; }
+
+private:
+    PrivateConnection& m_admin;
+    QString m_user;
+    QString m_host;
+    Account m_account;
+    bool m_created = false;
+    bool m_valid = false;
+};
+}
+
+bool DbConnection::backup(const QString& file, const ProgressReport& progress)
+{
+    m_errorText.clear();
+    const QString tool = findDatabaseTool(QStringLiteral("mariadb-dump"));
+    const Account account = settingsAccount(*m_config);
+    ClientOptions options(account);
+    if (tool.isEmpty())
+        return fail(tr("找不到数据库的备份程序 mariadb-dump。"));
+    if (!options.isValid())
+        return fail(tr("无法写入临时文件。"));
+    int tables = 0;
+    {
+        // Opening the database first says in plain words why a dump could not run.
+        PrivateConnection admin(account);
+        if (!admin.isOpen())
+            return fail(describeError(admin.error(), *m_config), admin.error().text());
+        const QStringList existing = admin.strings(
+            QStringLiteral("SELECT `SCHEMA_NAME` FROM information_schema.`SCHEMATA` WHERE `SCHEMA_NAME` = ?"),
+            { m_config->database });
+        if (existing.isEmpty())
+            return fail(tr("数据库服务器上没有名为“%1”的数据库。").arg(m_config->database));
+        tables = int(admin.baseTables(m_config->database).size());
+    }
+    if (progress)
+        progress(0);
+    // Dump beside the target and replace it only once the dump is complete, so a failed
+    // backup leaves an earlier file of the same name intact.
+    const QString partial = file + QStringLiteral(".part");
+    QProcess process;
+    process.setProgram(tool);
+    process.setArguments(QStringList { options.argument() } + serverArguments(account)
+        + QStringList { QStringLiteral("--single-transaction"), QStringLiteral("--verbose"),
+            QStringLiteral("--databases"), m_config->database, QStringLiteral("--result-file=") + partial });
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    process.start();
+    if (!process.waitForStarted(30000))
+        return fail(tr("备份程序无法启动。"), process.errorString());
+    QByteArray errors;
+    int done = 0;
+    auto readReport = [&]() {
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine();
+            errors += line;
+            if (line.contains("Retrieving table structure for table")) {
+                ++done;
+                if (progress && tables > 0)
+                    progress(qMin(99, done * 100 / (tables + 1)));
+            }
+        }
+    };
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(200);
+        readReport();
+    }
+    readReport();
+    errors += process.readAll();
+    bool complete = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (complete && !checkBackupFile(partial)) {
+        complete = false;
+        errors += "the dump is incomplete";
+    }
+    if (!complete) {
+        QFile::remove(partial);
+        qWarning("mariadb-dump failed (exit %d): %s", process.exitCode(), qPrintable(toolErrors(errors)));
+        return fail(tr("数据库备份没有完成，备份文件没有写入。"), toolErrors(errors));
+    }
+    QFile::remove(file);
+    if (!QFile::rename(partial, file)) {
+        QFile::remove(partial);
+        return fail(tr("无法写入备份文件“%1”。").arg(file));
+    }
+    if (progress)
+        progress(100);
+    return true;
+}
+
+bool DbConnection::checkBackupFile(const QString& file, QString* error)
+{
+    auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return refuse(tr("无法读取文件“%1”。").arg(file));
+    bool header = false;
+    QSet<QByteArray> databases;
+    QByteArray last;
+    int lineNo = 0;
+    while (!in.atEnd()) {
+        const QByteArray line = in.readLine();
+        ++lineNo;
+        // The header is among the first lines; a newer dump tool writes one line before it.
+        if (lineNo <= 3 && isDumpHeader(line))
+            header = true;
+        if (!header && lineNo > 3)
+            return refuse(tr("文件“%1”不是数据库备份文件。").arg(file));
+        if (line.startsWith("USE `"))
+            databases.insert(line.trimmed());
+        if (!line.trimmed().isEmpty())
+            last = line;
+    }
+    if (!header)
+        return refuse(tr("文件“%1”不是数据库备份文件。").arg(file));
+    if (databases.size() > 1)
+        return refuse(tr("备份文件中有不止一个数据库，不能还原到一个数据库里。"));
+    // The dump tool writes this line last, after everything else: a file cut short lacks it.
+    if (!last.startsWith("-- Dump completed"))
+        return refuse(tr("备份文件不完整（可能在备份或复制时中断了）。"));
+    return true;
+}
+
+// Who a restore logs in as.
+static Account restoreAccount(const DbConfig& config)
+{
+    // The server's administrator, when this workstation runs the server the settings name: the
+    // workstations' shared account may not create or drop tables.
+    if (config.isThisWorkstation()) {
+        AdminConnection admin;
+        QSqlQuery q(admin.database());
+        if (admin.isOpen() && q.exec(QStringLiteral("SELECT @@port")) && q.next() && q.value(0).toInt() == config.port)
+            return administratorAccount();
+    }
+    return settingsAccount(config);
+}
+
+// The tables of the schema this program ships, from its CREATE TABLE statements.
+static QStringList shippedTables()
+{
+    QFile file(programDir() + QStringLiteral("/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString script = QString::fromUtf8(file.readAll());
+    QStringList tables;
+    // The first words of each statement, names without their quotes.
+    QStringList words;
+    SqlTokenizer tokenizer;
+    SqlToken token;
+    for (qsizetype at = 0; at < script.size(); at += token.length) {
+        tokenizer.next(script, at, &token);
+        const QStringView piece = QStringView(script).mid(token.position, token.length);
+        if (token.isSymbol(';', script) || token.isSymbol('(', script)) {
+            if (words.value(0) == QLatin1String("CREATE") && words.value(1) == QLatin1String("TABLE"))
+                tables << words.last();
+            words.clear();
+            if (token.isSymbol('(', script))
+                words << QStringLiteral("(");
+        } else if (token.kind == SqlToken::Word) {
+            words << piece.toString().toUpper();
+        } else if (token.kind == SqlToken::QuotedName) {
+            words << piece.mid(1, piece.size() - 2).toString();
+        }
+    }
+    return tables;
+}
+
+// Whether database holds the data of this system with an account to log in with; otherwise why not.
+static bool restorable(PrivateConnection& admin, const QString& database, QString* why)
+{
+    static const QStringList core { QStringLiteral("customer"), QStringLiteral("order"), QStringLiteral("order_item"),
+        QStringLiteral("parameter"), QStringLiteral("privilege"), QStringLiteral("role"), QStringLiteral("user") };
+    const QStringList tables = admin.baseTables(database);
+    QStringList missing;
+    for (const QString& table : core)
+        if (!tables.contains(table))
+            missing << table;
+    if (!missing.isEmpty()) {
+        *why = DbConnection::tr("文件不是本系统的数据备份（其中没有数据表 %1）。")
+                   .arg(missing.join(QStringLiteral("、")));
+        return false;
+    }
+    const QStringList version
+        = admin.strings(QStringLiteral("SELECT `pvalue` FROM %1.`parameter` WHERE `pname` = ? ORDER BY `id` LIMIT 1")
+                            .arg(quotedName(database)),
+            { schemaVersionKey() });
+    if (!version.isEmpty() && version.first().toInt() > CurrentSchemaVersion) {
+        *why = DbConnection::tr("备份来自较新版本的程序（数据库版本 %1，本程序的是 %2），请先升级本程序再还原。")
+                   .arg(version.first(), QString::number(CurrentSchemaVersion));
+        return false;
+    }
+    // A backup of this program's own schema version holds every table of it: one left out of the dump
+    // would be gone after the restore. An older one gets the tables it lacks from the upgrade.
+    if (!version.isEmpty() && version.first().toInt() == CurrentSchemaVersion) {
+        for (const QString& table : shippedTables())
+            if (!tables.contains(table, Qt::CaseInsensitive))
+                missing << table;
+        if (!missing.isEmpty()) {
+            *why = DbConnection::tr("备份文件缺少数据表 %1（备份时可能跳过了这些表），还原后这些数据会丢失。")
+                       .arg(missing.join(QStringLiteral("、")));
+            return false;
+        }
+    }
+    const QStringList accounts
+        = admin.strings(QStringLiteral("SELECT COUNT(*) FROM %1.`user` WHERE `username` <> ? AND `password` <> ?")
+                            .arg(quotedName(database)),
+            { QString(QLatin1String("")), QString(QLatin1String("")) });
+    if (accounts.value(0).toInt() < 1) {
+        *why = DbConnection::tr("备份中没有可以登录的用户账号，还原后将无人能登录。");
+        return false;
+    }
+    return true;
+}
+
+void DbConnection::cleanUpRestore(const QString& database)
+{
+    // Option files of a job whose program was killed hold a password.
+    const QDir temp(QDir::tempPath());
+    for (const QString& name : temp.entryList({ QLatin1String(kOptionsPrefix) + QLatin1Char('*') }, QDir::Dirs)) {
+        const qint64 pid = name.mid(int(qstrlen(kOptionsPrefix))).section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (pid > 0 && pid != getpid() && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+    if (!isPlainDatabaseName(database))
+        return;
+    PrivateConnection admin(administratorAccount());
+    if (!admin.isOpen())
+        return;
+    const QString user = QStringLiteral("quarn_load_") + database;
+    for (const QString& host :
+        admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { user }))
+        admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(user), quotedText(host)));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(database + QLatin1String(kStagingSuffix))));
+}
+
+void DbConnection::cancelRecover()
+{
+    m_cancelled = true;
+    QMutexLocker lock(&m_loaderLock);
+    if (m_loader)
+        m_loader->cancel();
+}
+
+bool DbConnection::recover(const QString& file, const ProgressReport& progress)
+{
+    m_errorText.clear();
+    m_endedByCancel = false;
+    const QString unchanged = tr("没有还原，数据库保持原样。");
+    QString why;
+    if (!checkBackupFile(file, &why))
+        return fail(unchanged + why);
+    const QString target = m_config->database;
+    if (!isPlainDatabaseName(target) || target.size() > 64 - int(qstrlen(kPreviousSuffix)))
+        return fail(tr("数据库名称“%1”不能用于还原。").arg(target));
+    const QString staging = target + QLatin1String(kStagingSuffix);
+    const QString previous = target + QLatin1String(kPreviousSuffix);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+    const qint64 size = qMax<qint64>(1, in.size());
+    int reported = -1;
+    auto report = [&](int percent) {
+        if (progress && percent != reported)
+            progress(reported = percent);
+    };
+    const auto failCancelled = [this] {
+        m_endedByCancel = true;
+        return fail(tr("还原已取消，数据库保持原样。"));
+    };
+
+    const Account account = restoreAccount(*m_config);
+    PrivateConnection admin(account);
+    if (!admin.isOpen())
+        return fail(describeError(admin.error(), *m_config), admin.error().text());
+    // The file is read as the server that runs it reads it: its version decides which executable comments
+    // hold statements.
+    const int version = SqlTokenizer::versionNumber(admin.strings(QStringLiteral("SELECT VERSION()"), {}).value(0));
+    // The whole file is judged before any of it reaches the server.
+    {
+        DumpScript script(&in, version);
+        QByteArray statement;
+        DumpScript::Step step;
+        while ((step = script.next(&statement)) == DumpScript::Statement) {
+            if (m_cancelled)
+                return failCancelled();
+            report(int(script.position() * 10 / size));
+        }
+        if (step == DumpScript::Refused)
+            return fail(unchanged + script.refusal());
+        if (script.tablesCreated() == 0)
+            return fail(unchanged + tr("备份文件中没有数据表（只有数据行，没有建表语句），不能用来还原。"));
+    }
+    if (!in.seek(0))
+        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+
+    // Loads go into a database of their own; what an earlier failed run left there goes first.
+    if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging)))
+        || !admin.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                           .arg(quotedName(staging)))) {
+        const int code = admin.error().nativeErrorCode().toInt();
+        if (code == 1044 || code == 1045 || code == 1142)
+            return fail(unchanged
+                    + tr("数据库账号“%1”不能建立或删除数据表，还原只能在数据库服务器所在的电脑上进行："
+                         "请在那台电脑上启动本程序，再用“文件→还原”。")
+                          .arg(account.user),
+                admin.error().text());
+        return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
+    }
+    auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))); };
+
+    {
+        LoadingAccount loader(admin, account, target, staging);
+        if (!loader.isValid()) {
+            dropStaging();
+            return fail(unchanged + tr("无法建立还原用的数据库账号。"), admin.error().text());
+        }
+        DumpLoader load;
+        {
+            QMutexLocker lock(&m_loaderLock);
+            m_loader = &load;
+        }
+        const auto unregister = qScopeGuard([this] {
+            QMutexLocker lock(&m_loaderLock);
+            m_loader = nullptr;
+        });
+        const Account& via = loader.account();
+        if (m_cancelled
+            || !load.open(
+                { via.host, via.port, via.socket, via.user, via.password, staging }, RestoreStatementSeconds)) {
+            dropStaging();
+            if (m_cancelled)
+                return failCancelled();
+            return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
+        }
+        report(10);
+        // The file is judged again as it is sent: only what passed the first reading reaches the server,
+        // even if the file was changed meanwhile.
+        DumpScript script(&in, version);
+        QByteArray statement;
+        DumpScript::Step step;
+        while ((step = script.next(&statement)) == DumpScript::Statement) {
+            if (!load.run(statement)) {
+                qWarning("restore failed: %s", qPrintable(load.error()));
+                dropStaging();
+                if (load.cancelled())
+                    return failCancelled();
+                return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
+            }
+            report(10 + int(script.position() * 80 / size));
+        }
+        if (step == DumpScript::Refused || !script.complete()) {
+            dropStaging();
+            return fail(unchanged
+                + (step == DumpScript::Refused ? script.refusal()
+                                               : tr("备份文件不完整（可能在备份或复制时中断了）。")));
+        }
+    }
+    if (m_cancelled) {
+        dropStaging();
+        return failCancelled();
+    }
+    // Only a backup of this system takes the place of its data: a dump of some other database
+    // would leave nobody able to log in.
+    if (!restorable(admin, staging, &why)) {
+        dropStaging();
+        return fail(unchanged + why);
+    }
+
+    // The loaded tables take the place of the old ones in one statement: other workstations see
+    // either the old tables or the restored ones, never a mixture. The old ones are kept aside
+    // until the restored database has been checked.
+    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = 60"));
+    if (!admin.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                        .arg(quotedName(target)))
+        || !admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)))
+        || !admin.exec(QStringLiteral("CREATE DATABASE %1").arg(quotedName(previous)))) {
+        dropStaging();
+        return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
+    }
+    auto moveAll = [&](const QString& from, const QString& to, QStringList* renames) {
+        for (const QString& table : admin.baseTables(from))
+            *renames << QStringLiteral("%1.%2 TO %3.%2").arg(quotedName(from), quotedName(table), quotedName(to));
+    };
+    QStringList renames;
+    moveAll(target, previous, &renames);
+    moveAll(staging, target, &renames);
+    if (!renames.isEmpty() && !admin.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
+        const QString details = admin.error().text();
+        dropStaging();
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
+        return fail(tr("还原的数据无法替换原来的数据（可能有其他电脑正在使用），数据库保持原样。"), details);
+    }
+    if (!restorable(admin, target, &why)) {
+        // The old tables come back.
+        QStringList back;
+        moveAll(target, staging, &back);
+        moveAll(previous, target, &back);
+        if (!admin.exec(QStringLiteral("RENAME TABLE ") + back.join(QStringLiteral(", ")))) {
+            const QString details = admin.error().text();
+            return fail(tr("还原后的数据库检查没有通过，原来的数据保存在数据库“%1”中。").arg(previous) + why, details);
+        }
+        dropStaging();
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
+        return fail(unchanged + why);
+    }
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
+    dropStaging();
+    // The per-order summary is computed from the restored lines and rows, whatever the backup held of it.
+    if (!admin.exec(QStringLiteral("USE %1").arg(quotedName(target))) || !OrderSummary::refreshAll(admin.database()))
+        qWarning("restore: the order summary was not brought up to date: %s", qPrintable(RecordSql::lastError()));
+    if (progress)
+        progress(100);
+    return true;
+}
