@@ -771,7 +771,8 @@ private slots:
         QVERIFY(run(db, QStringLiteral("CREATE TABLE probe_blob (id INT PRIMARY KEY, b BLOB, t TEXT)")));
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO probe_blob VALUES (1, ?, ?)"));
-        q.addBindValue(QByteArray("\x00\x5c';\"`\n\r\x1a\xff*/ /*!", 20));
+        static const char awkward[] = "\x00\x5c';\"`\n\r\x1a\xff*/ /*!";
+        q.addBindValue(QByteArray(awkward, sizeof awkward - 1));
         q.addBindValue(QStringLiteral("a;b -- c /* d */ # e \\! touch x\n'"));
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         const QStringList tables = checksums(live);
