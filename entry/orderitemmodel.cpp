@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-
 namespace {
 
 // "?, ?, ..." for a bound IN list of n values.
@@ -316,11 +315,6 @@ QByteArray OrderItemModel::getDesignPicture()
     return readDoor([](DoorModel& d) { return d.getDesignPicture(); });
 }
 
-QString OrderItemModel::getDesignPicPath()
-{
-    return readDoor([](DoorModel& d) { return d.getDesignPicPath(); });
-}
-
 QString OrderItemModel::openWayPicPath()
 {
     return readDoor([](DoorModel& d) { return d.getOpenWayPicPath(); });
@@ -367,18 +361,6 @@ StepSource OrderItemModel::storedStepSource()
 bool OrderItemModel::remove(int id)
 {
     return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { id });
-}
-
-bool OrderItemModel::removeByOrderId(int orderId)
-{
-    // Each line leaves as the order form removes it: its stock, steps, cutting rows and door go with it.
-    TransactionGuard guard;
-    for (int lineId : getIdsByOrderId(orderId)) {
-        OrderItemModel line(lineId);
-        if (!line.removeWithChildren())
-            return false;
-    }
-    return guard.commit();
 }
 
 bool OrderItemModel::deleteTemporary()
@@ -486,15 +468,4 @@ QStringList OrderItemModel::getPriceList()
         RecordSql::values(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
         out << QString::number(v.toDouble(), 'g', 6);
     return out;
-}
-
-bool OrderItemModel::replaceOutItemLabels(const QList<int>& itemIds, QStringList* refused)
-{
-    return RetryingTransaction::run([&] {
-        refused->clear();
-        for (int id : itemIds)
-            if (!deleteOutItemLabels(id) || !createOutItemLabels(id, refused))
-                return false;
-        return true;
-    });
 }
