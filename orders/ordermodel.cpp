@@ -3,6 +3,7 @@
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "manufacturermodel.h"
+#include "orderitemservice.h"
 #include "ordersummary.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -179,7 +180,7 @@ std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& 
             found << id;
             orders.push_back(std::move(order));
         });
-    const QHash<int, QList<OrderLine>> lines = OrderLine::loadByOrders(found);
+    const QHash<int, QList<OrderItemRow>> lines = OrderItemRow::loadByOrders(found);
     for (auto& order : orders)
         order->items = lines.value(order->id);
     return orders;
@@ -187,7 +188,7 @@ std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& 
 
 void OrderModel::loadItems()
 {
-    items = OrderLine::loadByOrder(id);
+    items = OrderItemRow::loadByOrder(id);
 }
 
 void OrderModel::takeItem(int index)
@@ -230,7 +231,7 @@ bool OrderModel::remove(int orderId)
 
 bool OrderModel::removeWithItems()
 {
-    OrderLineService* lines = OrderLineService::instance();
+    OrderItemService* lines = OrderItemService::instance();
     return RetryingTransaction::run([&] {
         if (!lock(id))
             return false;
@@ -495,7 +496,7 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
     QList<int> allLines;
     for (const auto& order : orders) {
         byId.insert(order->id, order.get());
-        for (const OrderLine& line : order->items)
+        for (const OrderItemRow& line : order->items)
             allLines << line.id;
     }
     struct GlassRow {
@@ -523,7 +524,7 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
         const OrderModel* order = byId.value(orderId);
         if (!order)
             continue;
-        for (const OrderLine& line : order->items) {
+        for (const OrderItemRow& line : order->items) {
             if (!selected(lineIds, line.id))
                 continue;
             const QList<GlassRow> rows = glass.value(line.id);
@@ -577,7 +578,7 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
             q.value(7).toInt() };
         shown << lineId;
     }
-    OrderLineService* lines = OrderLineService::instance();
+    OrderItemService* lines = OrderItemService::instance();
     const QHash<int, QString> doorCells = lines ? lines->doorCellsHtml(shown) : QHash<int, QString>();
     QString html;
     int number = 0;
@@ -605,7 +606,7 @@ QString OrderModel::getItemsHtml() const
         return QString();
     const QList<int> lineIds
         = RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { id });
-    OrderLineService* lines = OrderLineService::instance();
+    OrderItemService* lines = OrderItemService::instance();
     return picTableHtml(lineIds, lines && !lineIds.isEmpty() ? lines->picHtml(lineIds) : QHash<int, QString>());
 }
 
@@ -631,7 +632,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
     double money = 0;
     QString html;
     auto td = [](const QString& v) { return QStringLiteral("<td>") + v + QStringLiteral("</td>"); };
-    for (const OrderLine& line : items) {
+    for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
         html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
@@ -653,7 +654,7 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
 {
     QString html;
     auto td = [](const QString& v) { return QStringLiteral("<td>") + v + QStringLiteral("</td>"); };
-    for (const OrderLine& line : items) {
+    for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
         html += QStringLiteral("<tr>") + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))

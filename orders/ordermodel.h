@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orderline.h"
+#include "orderitemrow.h"
 #include "record.h"
 
 #include <QDate>
@@ -142,8 +142,8 @@ public:
     double money_cut = 0;
     int id = -1;
     // The order's lines as of the last load.
-    QList<OrderLine> items;
-    QList<OrderLine> removedItems;
+    QList<OrderItemRow> items;
+    QList<OrderItemRow> removedItems;
 
 protected:
     QString recordTable() const override { return QStringLiteral("order"); }

@@ -8,7 +8,8 @@
 #include "localsetting.h"
 #include "manufacturermodel.h"
 #include "orderitemmodel.h"
-#include "orderline.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
 #include "programdir.h"
@@ -167,15 +168,15 @@ struct OrderBatch {
             picturesRead = true;
             QList<int> all;
             for (const auto& order : orderList)
-                for (const OrderLine& line : order->items)
+                for (const OrderItemRow& line : order->items)
                     all << line.id;
-            OrderLineService* service = OrderLineService::instance();
+            OrderItemService* service = OrderItemService::instance();
             if (service && !all.isEmpty())
                 pictures = service->picHtml(all);
         }
         QList<int> ids;
         if (const OrderModel* o = order(orderId))
-            for (const OrderLine& line : o->items)
+            for (const OrderItemRow& line : o->items)
                 ids << line.id;
         return OrderModel::picTableHtml(ids, pictures);
     }

@@ -47,7 +47,7 @@ int storeUnsavedLine(QString* orderTempId)
     row.total = 4;
     if (!row.save())
         return -1;
-    OrderEntrySave::Line line;
+    OrderEntrySave::LineSave line;
     line.item = &item;
     line.rowsId = item.id;
     line.handler = QStringLiteral("tramb");

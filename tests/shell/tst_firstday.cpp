@@ -28,8 +28,9 @@
 #include "orderfilter.h"
 #include "orderform.h"
 #include "orderitemmodel.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "orderitemview.h"
-#include "orderline.h"
 #include "orderprintroad.h"
 #include "orderview.h"
 #include "paydlg.h"
@@ -92,7 +93,7 @@ namespace {
 using RowTest::rows;
 using RowTest::scalar;
 
-class Lines : public OrderLineService {
+class Lines : public OrderItemService {
 public:
     bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
     QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         // The folder's connection settings name the firm's database, for the programs that connect by them.
         QVERIFY(TestSupport::testDbConfig().save());
-        OrderLineService::install(&lines);
+        OrderItemService::install(&lines);
         UserModel::currentUser()->loadByName(UserModel::superUserName());
         reloadGlobalParameters();
         LocalSetting::setValue(QStringLiteral("inventory_warning"), false);
