@@ -411,18 +411,6 @@ double OrderItemModel::getMoneySum(int orderId)
     return sumOf(QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` = ?"), { orderId });
 }
 
-double OrderItemModel::getMoneySumByOrders(const QStringList& orderIds)
-{
-    if (orderIds.isEmpty())
-        return 0;
-    QVariantList values;
-    for (const QString& o : orderIds)
-        values << o;
-    return sumOf(
-        QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` IN (%1)").arg(marks(int(values.size()))),
-        values);
-}
-
 int OrderItemModel::getDoorCountSum(int orderId)
 {
     // The first door row of each line counts, as the line's own door does.
@@ -459,13 +447,4 @@ QString OrderItemModel::getOrderCodeByItemId(int itemId)
             { itemId }, &row))
         return QString();
     return row.at(0).toString();
-}
-
-QStringList OrderItemModel::getPriceList()
-{
-    QStringList out;
-    for (const QVariant& v :
-        RecordSql::values(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
-        out << QString::number(v.toDouble(), 'g', 6);
-    return out;
 }

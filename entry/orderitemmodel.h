@@ -83,12 +83,10 @@ public:
     static QList<int> getIdsByOrders(const QList<int>& orderIds, bool byColor);
     static double getQuantitySum(int orderId);
     static double getMoneySum(int orderId);
-    static double getMoneySumByOrders(const QStringList& orderIds);
     static int getDoorCountSum(int orderId);
     static int getOrderIdByItemId(int itemId);
     static QString getCustomerByItemId(int itemId);
     static QString getOrderCodeByItemId(int itemId);
-    static QStringList getPriceList();
 
     // HTML for print templates.
     QString getOutItemTableHtml();

@@ -354,12 +354,6 @@ QStringList OrderModel::getAllCodes()
     return RecordSql::column(QStringLiteral("SELECT `code` FROM `order`"));
 }
 
-bool OrderModel::codeExists(const QString& code, int exceptId)
-{
-    return RecordSql::value(QStringLiteral("SELECT 1 FROM `order` WHERE `code` = ? AND `id` <> ?"), { code, exceptId })
-        .isValid();
-}
-
 bool OrderModel::belongsTo(int orderId, const QString& userName)
 {
     return RecordSql::value(QStringLiteral("SELECT `user` FROM `order` WHERE `id` = ?"), { orderId }).toString()

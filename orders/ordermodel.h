@@ -84,7 +84,6 @@ public:
     // be asked (a code not looked up might be in use).
     static QString newCode(const QDate& date, const QSqlDatabase& db = QSqlDatabase::database());
     static QStringList getAllCodes();
-    static bool codeExists(const QString& code, int exceptId = -1);
     static bool belongsTo(int id, const QString& user);
 
     // Payment progress: received as a share of total less discount, in whole percent as a

@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(order.saveError(), Record::Duplicate);
         QVERIFY(order.saveMessage().contains("QN20240305-3"));
         QCOMPARE(rowCount("order"), 1);
-        QVERIFY(OrderModel::codeExists("QN20240305-3"));
+        QCOMPARE(scalar("SELECT `code` FROM `order`").toString(), QString("QN20240305-3"));
     }
 
     void payProgress_data()
