@@ -51,28 +51,28 @@ QString addUpQuantity(const OutItemModel* r)
 }
 }
 
-QString CuttingListHtml::table(const QList<OutItemModel*>& rows)
+QString CuttingListHtml::table(const QList<OutItemText>& rows)
 {
     QString html = trItem("<tr> \n<td>名称</td> \n<td>尺寸</td> \n<td>数量</td> \n<td>面积</td> \n"
                           "<td>出库小计</td> \n<td>备注</td> \n<td>颜色</td> \n<td>规格</td> \n"
                           "<td>物料名称</td> \n</tr> \n");
-    for (const OutItemModel* r : rows) {
+    for (const OutItemText& r : rows) {
         html += QStringLiteral("<tr>");
-        html += cell(esc(r->name));
-        html += cell(esc(r->size));
-        html += cell(r->count > 0 ? QString::number(r->count) : QStringLiteral("&nbsp;"));
-        html += cell(r->area > 0 ? decimal(r->area) : QStringLiteral("&nbsp;"));
-        html += cell(r->total > 0 ? decimal(r->total) : QStringLiteral("&nbsp;"));
-        html += QStringLiteral("<td>") + orSpace(r->note) + QStringLiteral("</td>  \n");
-        html += cell(orSpace(r->color));
-        html += cell(orSpace(r->spec));
-        html += cell(orSpace(r->item_name));
+        html += cell(esc(r.name));
+        html += cell(esc(r.size));
+        html += cell(r.count > 0 ? QString::number(r.count) : QStringLiteral("&nbsp;"));
+        html += cell(r.area > 0 ? decimal(r.area) : QStringLiteral("&nbsp;"));
+        html += cell(r.total > 0 ? decimal(r.total) : QStringLiteral("&nbsp;"));
+        html += QStringLiteral("<td>") + orSpace(r.note) + QStringLiteral("</td>  \n");
+        html += cell(orSpace(r.color));
+        html += cell(orSpace(r.spec));
+        html += cell(orSpace(r.item_name));
         html += QStringLiteral("</tr>");
     }
     return html;
 }
 
-QString CuttingListHtml::twoColumnTable(const QList<OutItemModel*>& rows)
+QString CuttingListHtml::twoColumnTable(const QList<OutItemText>& rows)
 {
     const int n = int(rows.size());
     const int span = (n + 1) / 2 + 1;
@@ -80,9 +80,9 @@ QString CuttingListHtml::twoColumnTable(const QList<OutItemModel*>& rows)
                           "<td rowspan=\"%1\">&nbsp;&nbsp;&nbsp;&nbsp;</td> \n<td>名称</td> \n"
                           "<td>尺寸</td> \n<td>面积</td> \n<td>备注</td> \n</tr> \n")
                        .arg(span);
-    auto half = [](const OutItemModel* r) {
-        return cell(esc(r->name)) + cell(esc(r->getSizeText()))
-            + cell(r->area > 0 ? decimal(r->area) : QStringLiteral("&nbsp;")) + cell(esc(r->note));
+    auto half = [](const OutItemText& r) {
+        return cell(esc(r.name)) + cell(esc(r.sizeText()))
+            + cell(r.area > 0 ? decimal(r.area) : QStringLiteral("&nbsp;")) + cell(esc(r.note));
     };
     for (int k = 0; 2 * k < n; ++k) {
         html += QStringLiteral("<tr>") + half(rows.at(2 * k));

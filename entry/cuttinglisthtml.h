@@ -5,10 +5,11 @@
 #include <QStringList>
 
 class OutItemModel;
+struct OutItemText;
 
 // The HTML fragments of an order line's cutting list that print templates are filled with, built from the
-// line's rows (`OutItemModel`) as the line holds them. They only read the rows (and, for the add-up rows, one
-// parameter); every user text in them is escaped.
+// line's rows (`OutItemModel`, or their printed columns `OutItemText`). They only read the rows (and, for the add-up
+// rows, one parameter); every user text in them is escaped.
 class CuttingListHtml {
 public:
     // The most rows the first part of the add-up rows holds, whatever larger number is set: the setting is
@@ -16,9 +17,9 @@ public:
     static constexpr int maxAddUpFirstRows = 999;
 
     // A caption row and a row for each row.
-    static QString table(const QList<OutItemModel*>& rows);
+    static QString table(const QList<OutItemText>& rows);
     // A caption row and a row for each two rows.
-    static QString twoColumnTable(const QList<OutItemModel*>& rows);
+    static QString twoColumnTable(const QList<OutItemText>& rows);
     // The first part of the add-up rows, padded with empty rows to its set length, and the rows after it.
     static QString addUpRows(const QList<OutItemModel*>& nonGlassRows);
     static QString addUpRowsExt(const QList<OutItemModel*>& nonGlassRows);

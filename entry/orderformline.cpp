@@ -140,7 +140,10 @@ void OrderForm::runScript()
         // A money fixed by an earlier run belonged to the rows it made.
         item->moneyFixed = false;
         item->fixedMoney = 0;
-        refreshOutItems();
+        // The list shows the rows gone while the formula asks its questions; an empty list (a new line) needs
+        // no second look: the run's end shows what it made.
+        if (outModel->rowCount() > 0)
+            refreshOutItems();
     }
     madeRows.clear();
     formulaRunning = true;

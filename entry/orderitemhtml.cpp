@@ -2,15 +2,24 @@
 #include "orderitemmodel.h"
 
 #include "cuttinglisthtml.h"
+#include "outitemmodel.h"
+
+QList<OutItemText> OrderItemModel::outItemTexts()
+{
+    QList<OutItemText> texts;
+    for (const OutItemModel* r : outItems())
+        texts << r->text();
+    return texts;
+}
 
 QString OrderItemModel::getOutItemTableHtml()
 {
-    return CuttingListHtml::table(outItems());
+    return CuttingListHtml::table(outItemTexts());
 }
 
 QString OrderItemModel::getOutItemTableHtml2()
 {
-    return CuttingListHtml::twoColumnTable(outItems());
+    return CuttingListHtml::twoColumnTable(outItemTexts());
 }
 
 QString OrderItemModel::getOutItemRowsHtml()

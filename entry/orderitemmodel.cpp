@@ -131,15 +131,15 @@ void OrderItemModel::load(int id)
 
 OrderItemModel::List OrderItemModel::loadByIds(const QList<int>& ids)
 {
-    return loadWhere(QStringLiteral("id"), ids);
+    return loadWhere(QStringLiteral("id"), ids, Rows::WithLines);
 }
 
-OrderItemModel::List OrderItemModel::loadByOrders(const QList<int>& orderIds)
+OrderItemModel::List OrderItemModel::loadByOrders(const QList<int>& orderIds, Rows rows)
 {
-    return loadWhere(QStringLiteral("order_id"), orderIds);
+    return loadWhere(QStringLiteral("order_id"), orderIds, rows);
 }
 
-OrderItemModel::List OrderItemModel::loadWhere(const QString& column, const QList<int>& ids)
+OrderItemModel::List OrderItemModel::loadWhere(const QString& column, const QList<int>& ids, Rows rows)
 {
     List lines;
     const QVariantList values = RecordSql::distinctIds(ids);
@@ -155,10 +155,13 @@ OrderItemModel::List OrderItemModel::loadWhere(const QString& column, const QLis
             lines.push_back(std::move(line));
         });
     const QHash<int, DoorModel*> doors = DoorModel::loadByOrderItems(lineIds);
-    const QHash<int, QList<OutItemModel*>> rows = OutItemModel::loadByOrderItems(lineIds);
-    for (auto& line : lines) {
+    for (auto& line : lines)
         line->m_door = doors.value(line->id);
-        line->m_outItems = rows.value(line->id);
+    if (rows == Rows::OnDemand)
+        return lines;
+    const QHash<int, QList<OutItemModel*>> read = OutItemModel::loadByOrderItems(lineIds);
+    for (auto& line : lines) {
+        line->m_outItems = read.value(line->id);
         line->m_rowsRead = true;
     }
     return lines;

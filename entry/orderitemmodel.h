@@ -15,6 +15,7 @@
 #include <vector>
 
 class OutItemModel;
+struct OutItemText;
 
 // Table `order_item`: the lines of an order, each a product built from a design. The list model of the
 // line tables (coloured by the line's latest print) and, built from an id, a single line (id -1 or a
@@ -37,10 +38,12 @@ public:
     void load(int id);
     // The lines of the ids, or of the orders, each with its door data and rows as load() reads them, in id
     // order: four statements for them all instead of several a line. Step names are not read (workSteps
-    // stays empty): the lines are read to be shown and printed.
+    // stays empty): the lines are read to be shown and printed. With Rows::OnDemand the rows are not read: a
+    // line reads its own when asked for them (a form that prints them reads them as OutItemModel::readTexts).
     using List = std::vector<std::unique_ptr<OrderItemModel>>;
+    enum class Rows { WithLines, OnDemand };
     static List loadByIds(const QList<int>& ids);
-    static List loadByOrders(const QList<int>& orderIds);
+    static List loadByOrders(const QList<int>& orderIds, Rows rows = Rows::WithLines);
     // Stores the line and its door (with the copy mark also its rows, as new rows) in one transaction.
     // A stored line writes only the fields changed since it was loaded, and a field another workstation
     // changed meanwhile is refused (saveError() Conflict, RowMissing when the line was deleted). A failed
@@ -175,7 +178,8 @@ private:
         DoorModel none(-1);
         return f(none);
     }
-    static List loadWhere(const QString& column, const QList<int>& ids);
+    static List loadWhere(const QString& column, const QList<int>& ids, Rows rows);
+    QList<OutItemText> outItemTexts();
     void loadOutItems();
     void deleteOutItems();
     QList<OutItemModel*> rowsNamed(const QString& keyword);

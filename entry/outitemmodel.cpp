@@ -212,7 +212,7 @@ bool OutItemModel::checkStock(QString& message, const MaterialStock& stock, int 
     return stockMessage(description, stock.stockState(handle, total), message);
 }
 
-QString OutItemModel::getSizeText() const
+QString OutItemText::sizeText() const
 {
     QString text = size;
     text.remove(QLatin1Char(' '));
@@ -221,6 +221,16 @@ QString OutItemModel::getSizeText() const
     if (text.isEmpty())
         return QString::number(count);
     return text + QLatin1Char('*') + QString::number(count);
+}
+
+QString OutItemModel::getSizeText() const
+{
+    return text().sizeText();
+}
+
+OutItemText OutItemModel::text() const
+{
+    return { name, size, area, count, total, note, color, spec, item_name };
 }
 
 bool OutItemModel::remove(int id)
@@ -273,6 +283,26 @@ QHash<int, QList<OutItemModel*>> OutItemModel::loadByOrderItems(const QList<int>
             r->takeRow(id, row);
             out[r->order_item_id] << r;
         });
+    return out;
+}
+
+QHash<int, QList<OutItemText>> OutItemModel::readTexts(const QList<int>& orderItemIds)
+{
+    QHash<int, QList<OutItemText>> out;
+    const QVariantList ids = RecordSql::distinctIds(orderItemIds);
+    if (ids.isEmpty())
+        return out;
+    const bool read = RecordSql::forEachRow(
+        QStringLiteral("SELECT `order_item_id`, `name`, `size`, `area`, `count`, `total`, `note`, `color`, `spec`, "
+                       "`item_name` FROM `out_item` WHERE `order_item_id` IN (%1) ORDER BY `id`")
+            .arg(RecordSql::marks(int(ids.size()))),
+        ids, [&](const QSqlQuery& q) {
+            out[q.value(0).toInt()] << OutItemText { q.value(1).toString(), q.value(2).toString(),
+                q.value(3).toDouble(), q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toString(),
+                q.value(7).toString(), q.value(8).toString(), q.value(9).toString() };
+        });
+    if (!read)
+        qWarning("cutting-list rows not read: %s", qPrintable(RecordSql::lastError()));
     return out;
 }
 

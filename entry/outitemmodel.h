@@ -10,6 +10,23 @@
 
 class MaterialStock;
 
+// A cutting-list row as the print forms show it: the printed columns only, read for many lines with one
+// plain query instead of a record (with its list model) per row.
+struct OutItemText {
+    QString name;
+    QString size;
+    double area = 0;
+    int count = 0;
+    double total = 0;
+    QString note;
+    QString color;
+    QString spec;
+    QString item_name;
+
+    // See OutItemModel::getSizeText.
+    QString sizeText() const;
+};
+
 // Table `out_item`: the cutting-list rows of an order line, one row per kind of piece the line's formula
 // produces. The list model of the cutting-list tables (rows whose material is a stock item are tinted)
 // and, built from an id, a single row (id -1: not stored) with its stock test.
@@ -49,6 +66,8 @@ public:
     bool checkStock(QString& message, const MaterialStock& stock, int handle) const;
     // The size as printed: blanks removed, then "*count" when the count is positive.
     QString getSizeText() const;
+    // The printed columns of the row.
+    OutItemText text() const;
 
     static bool remove(int id);
     // The caption of a column as the lists show it.
@@ -58,6 +77,8 @@ public:
     static QList<OutItemModel*> loadByOrderItem(int orderItemId);
     // The rows of each of the lines in id order, read with one statement; the caller owns them.
     static QHash<int, QList<OutItemModel*>> loadByOrderItems(const QList<int>& orderItemIds);
+    // The printed columns of the rows of each of the lines in id order, read with one forward-only statement.
+    static QHash<int, QList<OutItemText>> readTexts(const QList<int>& orderItemIds);
     // Stores new rows with one statement; their ids are not read back. False when it fails.
     static bool insertAll(const QList<const OutItemModel*>& rows);
     // Sets the notes of stored rows (row id -> note, an empty note stored as none) with one statement.

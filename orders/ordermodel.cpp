@@ -165,7 +165,7 @@ void OrderModel::load(int orderId)
     loadItems();
 }
 
-std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& ids)
+std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& ids, Lines withLines)
 {
     std::vector<std::unique_ptr<OrderModel>> orders;
     const QVariantList values = RecordSql::distinctIds(ids);
@@ -180,6 +180,8 @@ std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& 
             found << id;
             orders.push_back(std::move(order));
         });
+    if (withLines == Lines::Skip)
+        return orders;
     const QHash<int, QList<OrderItemRow>> lines = OrderItemRow::loadByOrders(found);
     for (auto& order : orders)
         order->items = lines.value(order->id);

@@ -53,8 +53,10 @@ public:
     void setNew();
     void load(int id);
     // The orders of the ids with their lines, in id order, read with two statements; an id without a row
-    // has none.
-    static std::vector<std::unique_ptr<OrderModel>> loadMany(const QList<int>& ids);
+    // has none. Lines::Skip leaves every order's items empty (one statement): for a caller that reads the
+    // lines its own way.
+    enum class Lines { Read, Skip };
+    static std::vector<std::unique_ptr<OrderModel>> loadMany(const QList<int>& ids, Lines lines = Lines::Read);
     void loadItems();
     void takeItem(int index);
     // INSERT of a new order, else UPDATE of the columns changed since the load. A code another

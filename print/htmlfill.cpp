@@ -59,6 +59,21 @@ QString fill(const QString& text, const Values& values)
     return out;
 }
 
+bool splitAt(const QString& text, const QString& name, QString* head, QString* tail)
+{
+    // A character no template holds marks the place.
+    const QChar mark(0xFDD0);
+    if (text.contains(mark))
+        return false;
+    const QString filled = fill(text, { { name, QString(mark) } });
+    const qsizetype at = filled.indexOf(mark);
+    if (at < 0 || filled.indexOf(mark, at + 1) >= 0)
+        return false;
+    *head = filled.left(at);
+    *tail = filled.mid(at + 1);
+    return true;
+}
+
 QString esc(const QString& text)
 {
     return text.toHtmlEscaped();

@@ -11,6 +11,10 @@ using Values = QHash<QString, QString>;
 
 // Replaces every placeholder of the text that the values name (case-sensitive); the others stay.
 QString fill(const QString& text, const Values& values);
+// The text filled as fill() fills it, split where the one placeholder of that name stands: a form whose whole
+// body goes there builds its page in one buffer (head, body, tail) instead of copying the body once more.
+// False when the name stands there not exactly once.
+bool splitAt(const QString& text, const QString& name, QString* head, QString* tail);
 // A text as it is to appear on a page, never as markup.
 QString esc(const QString& text);
 // An amount on a form: two decimals, "." as point, no grouping (1500000.00).

@@ -2,6 +2,7 @@
 
 #include "bankcardmodel.h"
 #include "customermodel.h"
+#include "cuttinglisthtml.h"
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "htmlfill.h"
@@ -107,10 +108,10 @@ QHash<int, QString> firstDeliveryField(const QList<int>& orderIds, const QString
 }
 // The orders handed over, read for the form at once: each table once, not once an order or a line.
 struct OrderBatch {
-    explicit OrderBatch(const QList<int>& ids)
+    explicit OrderBatch(const QList<int>& ids, OrderModel::Lines items = OrderModel::Lines::Read)
         : orderIds(ids)
     {
-        orderList = OrderModel::loadMany(ids);
+        orderList = OrderModel::loadMany(ids, items);
         QStringList names;
         for (const auto& order : orderList) {
             orders.insert(order->id, order.get());
@@ -127,13 +128,20 @@ struct OrderBatch {
     }
     // Every line of the orders with its door data, rows and steps; also the lines that still carry the id of
     // an order row that is gone.
-    void readLines()
+    void readLines(OrderItemModel::Rows rows = OrderItemModel::Rows::WithLines)
     {
-        lineList = OrderItemModel::loadByOrders(orderIds);
+        lineList = OrderItemModel::loadByOrders(orderIds, rows);
         for (const auto& line : lineList) {
             lines.insert(line->id, line.get());
             linesOfOrder[line->order_id] << line.get();
         }
+    }
+    // The lines with their door data, and the printed columns of their rows read plainly: a form printing
+    // thousands of rows builds no record for each.
+    void readLinesAndRowTexts()
+    {
+        readLines(OrderItemModel::Rows::OnDemand);
+        rowTexts = OutItemModel::readTexts(lines.keys());
     }
     void readCosts() { costs = ExtCostModel::getByOrders(orders.keys()); }
     // The order's own values of the confirmation form and the delivery note: customer, code, item rows,
@@ -188,6 +196,7 @@ struct OrderBatch {
     OrderItemModel::List lineList;
     QHash<int, OrderItemModel*> lines;
     QHash<int, QList<OrderItemModel*>> linesOfOrder;
+    QHash<int, QList<OutItemText>> rowTexts;
     QHash<int, ExtCostModel::OrderCosts> costs;
     QHash<int, QString> pictures;
     bool picturesRead = false;
@@ -314,9 +323,11 @@ void PrintForms::fillWorkTags(QString& html)
     if (!readUnit(QStringLiteral("work_tag_unit.html"), "Load tag unit file failed. ", unit))
         return;
     const int perPage = 3 * LocalSetting::getWorkTagBreakRow();
-    OrderBatch batch(orderIds);
-    batch.readLines();
-    QString tags;
+    OrderBatch batch(orderIds, OrderModel::Lines::Skip);
+    batch.readLinesAndRowTexts();
+    QString head, tail;
+    const bool inPlace = HtmlFill::splitAt(html, QStringLiteral("$tag-units"), &head, &tail);
+    QString tags = inPlace ? head : QString();
     int onPage = 0;
     for (int orderId : orderIds) {
         // The pieces of an order whose row is gone still get their tags, without order code and customer.
@@ -327,18 +338,18 @@ void PrintForms::fillWorkTags(QString& html)
             if (!keeps(item->id))
                 continue;
             const QString productSize = esc(item->getProductSize());
-            for (OutItemModel* row : item->outItems()) {
-                if (!g_output_border_tag_on && row->area <= 0)
+            for (const OutItemText& row : batch.rowTexts.value(item->id)) {
+                if (!g_output_border_tag_on && row.area <= 0)
                     continue;
                 const QString label = HtmlFill::fill(unit,
                     { { QStringLiteral("$customer-name"), customerName }, { QStringLiteral("$order-code"), orderCode },
                         { QStringLiteral("$product-code"), esc(item->code) },
                         { QStringLiteral("$product-sizedesc"), productSize },
-                        { QStringLiteral("$out-item-name"), esc(row->name) },
-                        { QStringLiteral("$out-item-size"), esc(row->getSizeText()) },
-                        { QStringLiteral("$out-item-count"), QString::number(row->count) },
-                        { QStringLiteral("$out-item-note"), esc(row->note) } });
-                for (int copy = 0; copy < qMax(1, row->count); ++copy) {
+                        { QStringLiteral("$out-item-name"), esc(row.name) },
+                        { QStringLiteral("$out-item-size"), esc(row.sizeText()) },
+                        { QStringLiteral("$out-item-count"), QString::number(row.count) },
+                        { QStringLiteral("$out-item-note"), esc(row.note) } });
+                for (int copy = 0; copy < qMax(1, row.count); ++copy) {
                     // A break only before a label that starts a new sheet: one after the last full sheet
                     // would feed a blank one.
                     if (onPage == perPage) {
@@ -351,7 +362,10 @@ void PrintForms::fillWorkTags(QString& html)
             }
         }
     }
-    html = HtmlFill::fill(html, { { QStringLiteral("$tag-units"), tags } });
+    if (inPlace)
+        html = std::move(tags += tail);
+    else
+        html = HtmlFill::fill(html, { { QStringLiteral("$tag-units"), tags } });
 }
 
 void PrintForms::fillWorkForm(QString& html)
@@ -370,9 +384,11 @@ void PrintForms::fillWorkForm(QString& html)
     OrderItemModel::getItemLabels(nameLabel, codeLabel);
     const QString company = ManufacturerModel::getCurrentName();
     const QString user = esc(userName());
-    OrderBatch batch(orderIds);
-    batch.readLines();
-    QString pages;
+    OrderBatch batch(orderIds, OrderModel::Lines::Skip);
+    batch.readLinesAndRowTexts();
+    QString head, tail;
+    const bool inPlace = HtmlFill::splitAt(html, QStringLiteral("$work-form-list"), &head, &tail);
+    QString pages = inPlace ? head : QString();
     for (int orderId : orderIds) {
         const OrderModel* order = batch.order(orderId);
         if (!order)
@@ -410,7 +426,9 @@ void PrintForms::fillWorkForm(QString& html)
             values[QStringLiteral("$original-size")] = esc(item.spec);
             values[QStringLiteral("$product-desc")] = item.getDescriptionHtml();
             values[QStringLiteral("$product-pic")] = item.getPicHtml();
-            values[QStringLiteral("$out-itmes")] = simple ? item.getOutItemTableHtml2() : item.getOutItemTableHtml();
+            const QList<OutItemText> rows = batch.rowTexts.value(item.id);
+            values[QStringLiteral("$out-itmes")]
+                = simple ? CuttingListHtml::twoColumnTable(rows) : CuttingListHtml::table(rows);
             const bool sameName = item.name == previousName;
             const bool keepHeader = !(autoGroup && sameName) && (pageBreak || first);
             const bool breakBefore = pageBreak && !first && (!autoGroup || (!sameName && !previousName.isEmpty()));
@@ -433,7 +451,10 @@ void PrintForms::fillWorkForm(QString& html)
         orderValues[QStringLiteral("$order-item-list")] = itemsText;
         pages += HtmlFill::fill(orderUnit, orderValues);
     }
-    html = HtmlFill::fill(html, { { QStringLiteral("$work-form-list"), pages } });
+    if (inPlace)
+        html = std::move(pages += tail);
+    else
+        html = HtmlFill::fill(html, { { QStringLiteral("$work-form-list"), pages } });
 }
 
 void PrintForms::fillWorkFormHor(QString& html)

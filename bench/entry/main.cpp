@@ -15,6 +15,7 @@
 #include "globalparam.h"
 #include "orderform.h"
 #include "orderitemmodel.h"
+#include "outitemmodel.h"
 #include "programdir.h"
 #include "shippedschema.h"
 
@@ -199,11 +200,20 @@ int main(int argc, char** argv)
     std::printf("%s: %d profile rows over %d leftovers each; an order of %d lines of 10 rows\n",
         datasetDir.isEmpty() ? "fresh database" : "realistic data set", kRows, kPieces, kLines);
 
-    Measure floor, commitFloor, lineFloor, formula, save, line, open, warm;
+    Measure floor, commitFloor, lineFloor, formula, save, line, open, firstRun, warm;
     QStringList lineStatements;
     bool ok = true;
+    // A clerk enters the lines of an order one after another in one form: its design tile and script engine
+    // serve them all.
+    OrderForm form;
+    auto* tile = child<DesignBox>(&form, "designBox");
+    const auto enterSizes = [](OrderForm* f) {
+        child<QLineEdit>(f, "leHeight")->setText(QStringLiteral("2000"));
+        child<QLineEdit>(f, "leWidth")->setText(QStringLiteral("900"));
+        child<QLineEdit>(f, "leCount")->setText(QStringLiteral("2"));
+    };
     for (int run = 0; run <= kRuns && ok; ++run) {
-        // The first run warms the server's pages and the formula engine; it is not counted.
+        // The first run warms the server's pages and builds the form's script engine; it is not counted.
         const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
         timed(into(floor), [] { exec(QStringLiteral("SELECT 1")).next(); });
         timed(into(commitFloor), [&] {
@@ -212,11 +222,7 @@ int main(int argc, char** argv)
             QSqlDatabase::database().commit();
         });
 
-        OrderForm form;
-        child<QLineEdit>(&form, "leHeight")->setText(QStringLiteral("2000"));
-        child<QLineEdit>(&form, "leWidth")->setText(QStringLiteral("900"));
-        child<QLineEdit>(&form, "leCount")->setText(QStringLiteral("2"));
-        auto* tile = child<DesignBox>(&form, "designBox");
+        enterSizes(&form);
         const auto runLine = [&] {
             timed(into(formula), [&] { tile->loadInfo(designId); });
             ok = form.findChild<QTableView*>(QStringLiteral("outItemView"))->model()->rowCount() == kRows;
@@ -241,6 +247,14 @@ int main(int argc, char** argv)
         // The line goes again, giving its stock back, so that every run plans over the same stock.
         ok = ok && OrderItemModel(lineId).removeWithChildren();
 
+        // The first formula run of a new form, its engine built: what one engine per run would cost each line.
+        {
+            OrderForm fresh;
+            enterSizes(&fresh);
+            timed(into(firstRun), [&] { child<DesignBox>(&fresh, "designBox")->loadInfo(designId); });
+        }
+        OutItemModel::deleteTemporary();
+
         timed(into(open), [&] {
             OrderForm editor;
             editor.loadOrder(orderId);
@@ -253,9 +267,11 @@ int main(int argc, char** argv)
     report("floor: a bare query", floor);
     report("floor: one row changed and committed", commitFloor);
     report("formula run: 30 rows stored, stock-tested, planned", formula);
+    report("the same, first run in a new form (engine built)", firstRun);
     report("line save: priced, door, rows, steps, stock taken", save);
     report("one line from formula run to stock taken", line);
     report("floor: the line's statements sent bare, as text", lineFloor);
+    std::printf("%-58s %8.2f x floor\n", "one line", median(line.ms) / median(lineFloor.ms));
     report("open a stored order of 50 lines in the form, painted", open);
 
     removeFixture(designId, orderId);

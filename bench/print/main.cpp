@@ -4,7 +4,7 @@
 // print, and for each form its own statements (taken from the server's general log) sent bare as text.
 // Then the confirmation form of 20 orders and of 20 pages, its generator, page load and PDF apart, beside the
 // web engine loading and printing a plain document of the same size.
-// Usage: bench_print [DATASET_DIR]
+// Usage: bench_print [DATASET_DIR [forms]]   with "forms" only the generators and their floors (no web engine)
 
 #include "benchsupport.h"
 #include "globalparam.h"
@@ -411,26 +411,52 @@ int main(int argc, char** argv)
             median(fills.at(f).ms) / median(ownFloors.at(f).ms));
     }
 
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("forms"))
+        return 0;
     // The sheet the console prints on when no printer says otherwise; the engine makes no PDF of a page
     // without a size.
     const QPageLayout a4(
         QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter);
     PrintWizard console;
     console.setOrderIds(orders);
+    // The floor of the confirmation shown: its own statements sent bare, and a bare engine page loading a plain
+    // document of as many pages and bytes as the form.
+    int confirm = 0;
+    while (forms.at(confirm).second != PrintForms::OrderConfirmForm)
+        ++confirm;
+    QString confirmHtml;
+    {
+        PrintForms generator;
+        generator.orderIds = orders;
+        PrintForms::readDesign(PrintForms::templateFileName(PrintForms::OrderConfirmForm), confirmHtml);
+        generator.fillTemplate(PrintForms::OrderConfirmForm, confirmHtml);
+    }
+    QWebEnginePage bare;
+    bare.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    QString plain;
+    Measure pageFloor;
     for (int run = 0; run <= kRuns; ++run) {
         const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
         timed(into(page), [&] { console.showReport(PrintForms::OrderConfirmForm); });
         QByteArray bytes;
         timed(into(pdf), [&] { bytes = console.view->pdf(console.pageLayoutFor(a4)); });
-        if (run == 0)
-            std::printf("confirmation form of %lld orders: %lld bytes of PDF\n", qlonglong(orders.size()),
-                qlonglong(bytes.size()));
+        if (run == 0) {
+            plain = plainPages(qMax(1, pdfPages(bytes)), confirmHtml.toUtf8().size());
+            std::printf("confirmation form of %lld orders: %d pages, %lld bytes of PDF; page of %lld bytes\n",
+                qlonglong(orders.size()), pdfPages(bytes), qlonglong(bytes.size()),
+                qlonglong(confirmHtml.toUtf8().size()));
+        }
+        timed(into(pageFloor), [&] {
+            replay(sent.at(confirm));
+            loadBare(&bare, plain);
+        });
         TransactionGuard keepNothing;
         timed(into(record),
             [&] { OrderPrintLog::recordPrints(orders, {}, PrintForms::WorkForm, QStringLiteral("生产加工单")); });
         keepNothing.rollback();
     }
-    report("confirmation form rendered into the view", page, 0);
+    report("floor: its statements bare, plain page loaded", pageFloor, 0);
+    report("confirmation form rendered into the view", page, median(pageFloor.ms));
     report("PDF of the confirmation form (one page an order)", pdf, 0);
     report("print recorded for the orders (rolled back)", record, 0);
     confirmationPages(orders, console.pageLayoutFor(a4));

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -547,6 +548,28 @@ private slots:
             });
         click("pbSaveOrderItem");
         QCOMPARE(snapshot(), before);
+    }
+
+    // The cutting list of a new line is read again once when its formula has run (its rows shown) and once
+    // when the line is saved (the next line's empty list), not on the way as well.
+    void newLineListReadOncePerStep()
+    {
+        query(QStringLiteral("DELETE FROM `design`"));
+        typeLine("2000", "1400", "2", "190");
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"));
+        q.addBindValue(QStringLiteral(
+            "输出配件('合页', 门扇数 * 2, '黑', 'A', '合页'); 输出型材('边框', 1200, 2, '黑', 'A', '合页');"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QSignalSpy reads(form->outItemModel(), &QAbstractItemModel::modelReset);
+        form->selectDesign();
+        emit form->findChild<DesignDlg*>()->designSelected(q.lastInsertId().toInt());
+        QCOMPARE(form->outItemModel()->rowCount(), 2);
+        QCOMPARE(reads.count(), 1);
+        click("pbSaveOrderItem");
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` > 0")).toInt(), 2);
+        QCOMPARE(form->outItemModel()->rowCount(), 0);
+        QCOMPARE(reads.count(), 2);
     }
 };
 

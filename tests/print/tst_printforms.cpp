@@ -475,10 +475,14 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("pageBreak");
         QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("simple");
         QTest::newRow("work form, breaks and grouping")
-            << int(PrintForms::WorkForm) << "work_form_grouped.html" << true << true;
-        QTest::newRow("work form, plain") << int(PrintForms::WorkForm) << "work_form_plain.html" << false << false;
-        QTest::newRow("work tags") << int(PrintForms::WorkTag) << "work_tags.html" << false << false;
+            << int(PrintForms::WorkForm) << "work_form_grouped.html" << true << true << false;
+        QTest::newRow("work form, plain")
+            << int(PrintForms::WorkForm) << "work_form_plain.html" << false << false << false;
+        QTest::newRow("work form, rows in two columns")
+            << int(PrintForms::WorkForm) << "work_form_simple.html" << false << false << true;
+        QTest::newRow("work tags") << int(PrintForms::WorkTag) << "work_tags.html" << false << false << false;
     }
     void shippedWorkFormAndTags()
     {
@@ -486,6 +490,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, pageBreak);
         QFETCH(bool, group);
+        QFETCH(bool, simple);
         const QDir shipped(QStringLiteral(QUARN_SOURCE_DIR "/data/program/design"));
         for (const QString& name : shipped.entryList({ "work_*.html", "order_item_unit.html" }, QDir::Files)) {
             QFile source(shipped.filePath(name));
@@ -494,6 +499,7 @@ private slots:
         }
         TestSupport::storeParameter("work_form_page_break", pageBreak ? "true" : "false");
         TestSupport::storeParameter("work_form_auto_group", group ? "true" : "false");
+        TestSupport::storeParameter("is_work_form_simple", simple ? "true" : "false");
         TestSupport::storeParameter("work_form_show_address", "true");
         LocalSetting::setWorkTagBreakRow(2);
         addCustomer("甲&乙 门窗", "0571-1 0571-2", "0571-9", "", "长安路<1>号");
