@@ -88,16 +88,6 @@ StatisticWindow::~StatisticWindow()
         LocalSetting::setValue(stateKey(splitter), splitter->saveState());
 }
 
-StaPay* StatisticWindow::payPanel() const
-{
-    return staPay;
-}
-
-StaDelivery* StatisticWindow::deliveryPanel() const
-{
-    return staDelivery;
-}
-
 void StatisticWindow::closeEvent(QCloseEvent* event)
 {
     hide();
@@ -122,11 +112,6 @@ void StatisticWindow::filterStaOutItem()
     else
         staOutItem->view->showOrderItemsWhere(
             staOrderItem->view->itemModel()->filter(), staOrderItem->view->itemModel()->pagesInKeyOrder());
-}
-
-StaMake* StatisticWindow::makePanel() const
-{
-    return staMake;
 }
 
 void StatisticWindow::showMakePanel()

@@ -22,14 +22,6 @@ public:
     explicit StatisticWindow(QWidget* parent = nullptr);
     ~StatisticWindow() override;
 
-    StaOrder* orderPanel() const { return staOrder; }
-    StaOrderItem* orderItemPanel() const { return staOrderItem; }
-    StaOutItem* outItemPanel() const { return staOutItem; }
-    // null until first opened
-    StaPay* payPanel() const;
-    StaDelivery* deliveryPanel() const;
-    StaMake* makePanel() const;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 

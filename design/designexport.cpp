@@ -1,5 +1,6 @@
 #include "designexport.h"
 
+#include "quotedliteral.h"
 #include "sqltokenizer.h"
 
 #include <QFile>
@@ -372,38 +373,20 @@ const QStringList& DesignExport::columns()
 
 QString DesignExport::quote(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('\'');
-    for (const QChar c : text) {
+    // NUL, the double quote and Ctrl-Z escaped too, as the server's own string escaping writes them.
+    const auto sqlSpecial = [](QChar c) {
         switch (c.unicode()) {
         case 0:
-            out += QLatin1String("\\0");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\'':
-            out += QLatin1String("\\'");
-            break;
+            return QStringLiteral("\\0");
         case '"':
-            out += QLatin1String("\\\"");
-            break;
+            return QStringLiteral("\\\"");
         case 0x1a:
-            out += QLatin1String("\\Z");
-            break;
+            return QStringLiteral("\\Z");
         default:
-            out += c;
+            return QString();
         }
-    }
-    out += QLatin1Char('\'');
-    return out;
+    };
+    return QLatin1Char('\'') + quotedLiteralBody(text, sqlSpecial) + QLatin1Char('\'');
 }
 
 QString DesignExport::insertStatement(const DesignExportRow& row)

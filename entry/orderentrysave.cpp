@@ -246,7 +246,7 @@ int orderOfLine(int lineId)
 
 // One try of a line's save, inside the road's transaction: the order's row first, then the line and
 // its rows, then the stock (the day's stock-out counter before any item).
-bool saveLineOnce(const OrderEntrySave::Line& line, int oldId, QString* error)
+bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* error)
 {
     OrderItemModel* item = line.item;
     if (!OrderModel::lock(item->order_id))
@@ -312,7 +312,7 @@ bool refused(QString* error, const QString& why)
 
 namespace OrderEntrySave {
 
-bool saveLine(const Line& line, QString* error)
+bool saveLine(const LineSave& line, QString* error)
 {
     OrderItemModel* item = line.item;
     DoorModel* door = item->door();

@@ -12,7 +12,8 @@ class OrderModel;
 // the records keep the ids they had, and the reason comes back as a sentence for the user.
 namespace OrderEntrySave {
 
-struct Line {
+// What saving a line takes: the line record, where its rows are, their pending edits and the handler.
+struct LineSave {
     // The line with its door data, every field set; its id is negative while it is new.
     OrderItemModel* item = nullptr;
     // Where the line's cutting-list rows are stored: the line's own id, or a temporary id under which
@@ -30,7 +31,7 @@ struct Line {
 // Stores the line and its door, puts the rows under it, creates its production steps and, with the
 // automatic stock-out by pieces, takes its stock out (a rework line takes none and gives back what it
 // took).
-bool saveLine(const Line& line, QString* error);
+bool saveLine(const LineSave& line, QString* error);
 
 struct Order {
     // The order with its fields set; a negative id stores a new order.

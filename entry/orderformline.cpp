@@ -485,7 +485,7 @@ bool OrderForm::lineSaved()
     item->description = ui->teDesc->toPlainText();
     item->order_id = order->id;
 
-    OrderEntrySave::Line line;
+    OrderEntrySave::LineSave line;
     line.item = item;
     line.rowsId = rowsId;
     line.rowEdits = pendingRowEdits();

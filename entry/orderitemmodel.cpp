@@ -318,11 +318,6 @@ QByteArray OrderItemModel::getDesignPicture()
     return readDoor([](DoorModel& d) { return d.getDesignPicture(); });
 }
 
-QString OrderItemModel::getDesignPicPath()
-{
-    return readDoor([](DoorModel& d) { return d.getDesignPicPath(); });
-}
-
 QString OrderItemModel::openWayPicPath()
 {
     return readDoor([](DoorModel& d) { return d.getOpenWayPicPath(); });
@@ -369,18 +364,6 @@ StepSource OrderItemModel::storedStepSource()
 bool OrderItemModel::remove(int id)
 {
     return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { id });
-}
-
-bool OrderItemModel::removeByOrderId(int orderId)
-{
-    // Each line leaves as the order form removes it: its stock, steps, cutting rows and door go with it.
-    TransactionGuard guard;
-    for (int lineId : getIdsByOrderId(orderId)) {
-        OrderItemModel line(lineId);
-        if (!line.removeWithChildren())
-            return false;
-    }
-    return guard.commit();
 }
 
 bool OrderItemModel::deleteTemporary()
@@ -431,18 +414,6 @@ double OrderItemModel::getMoneySum(int orderId)
     return sumOf(QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` = ?"), { orderId });
 }
 
-double OrderItemModel::getMoneySumByOrders(const QStringList& orderIds)
-{
-    if (orderIds.isEmpty())
-        return 0;
-    QVariantList values;
-    for (const QString& o : orderIds)
-        values << o;
-    return sumOf(
-        QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` IN (%1)").arg(marks(int(values.size()))),
-        values);
-}
-
 int OrderItemModel::getDoorCountSum(int orderId)
 {
     // The first door row of each line counts, as the line's own door does.
@@ -479,24 +450,4 @@ QString OrderItemModel::getOrderCodeByItemId(int itemId)
             { itemId }, &row))
         return QString();
     return row.at(0).toString();
-}
-
-QStringList OrderItemModel::getPriceList()
-{
-    QStringList out;
-    for (const QVariant& v :
-        RecordSql::values(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
-        out << QString::number(v.toDouble(), 'g', 6);
-    return out;
-}
-
-bool OrderItemModel::replaceOutItemLabels(const QList<int>& itemIds, QStringList* refused)
-{
-    return RetryingTransaction::run([&] {
-        refused->clear();
-        for (int id : itemIds)
-            if (!deleteOutItemLabels(id) || !createOutItemLabels(id, refused))
-                return false;
-        return true;
-    });
 }

@@ -20,8 +20,8 @@ struct OutItemText;
 // Table `order_item`: the lines of an order, each a product built from a design. The list model of the
 // line tables (coloured by the line's latest print) and, built from an id, a single line (id -1 or a
 // negative temporary id: not stored) that owns its door, its cutting-list rows and its step names.
-// A line's texts and HTML for print-outs and production steps are made here too; every user text in
-// the HTML is escaped.
+// The texts of a line that print-outs and production steps ask of it are answered here: the HTML by
+// CuttingListHtml, the labels by OutItemLabelModel, the print count by LinePrintCount.
 class OrderItemModel : public XSqlTabelModel, public Record {
 public:
     explicit OrderItemModel(QObject* parent);
@@ -69,7 +69,6 @@ public:
     QString getProductSize();
     QByteArray getPicData();
     QByteArray getDesignPicture();
-    QString getDesignPicPath();
     QString openWayPicPath();
     QString getPicHtml();
 
@@ -80,7 +79,6 @@ public:
     StepSource storedStepSource();
 
     static bool remove(int id);
-    static bool removeByOrderId(int orderId);
     static bool deleteTemporary();
     static bool deleteOrphans();
     static QList<int> getIdsByOrderId(int orderId);
@@ -88,24 +86,16 @@ public:
     static QList<int> getIdsByOrders(const QList<int>& orderIds, bool byColor);
     static double getQuantitySum(int orderId);
     static double getMoneySum(int orderId);
-    static double getMoneySumByOrders(const QStringList& orderIds);
     static int getDoorCountSum(int orderId);
     static int getOrderIdByItemId(int itemId);
     static QString getCustomerByItemId(int itemId);
     static QString getOrderCodeByItemId(int itemId);
-    static QStringList getPriceList();
 
     // HTML for print templates.
     QString getOutItemTableHtml();
     QString getOutItemTableHtml2();
-    // The same of rows read as texts.
-    static QString outItemTableHtml(const QList<OutItemText>& rows);
-    static QString outItemTableHtml2(const QList<OutItemText>& rows);
     QString getOutItemRowsHtml();
     QString getOutItemRowsExtHtml();
-    // The most rows the first part of the add-up rows holds, whatever larger number is set: the
-    // setting is free text, and a number like 2147483647 would never end the filler rows.
-    static constexpr int maxAddUpFirstRows = 999;
     void appendHtmlTables(QString& full, QString& twoColumn, QString& firstPart);
     QString getDoorCellsHtml();
     void getGlassLists(QStringList& names, QStringList& sizes, QStringList& totals, QStringList& colorsAndNotes);
@@ -130,9 +120,6 @@ public:
     // count is above OutItemLabelModel::kMaxCopies gets none, and refused says which.
     static bool createOutItemLabels(int itemId, QStringList* refused = nullptr);
     static bool deleteOutItemLabels(int itemId);
-    // Each line's labels made anew, a line's labels replaced as a whole or not at all, in one transaction;
-    // refused: the rows that got no label.
-    static bool replaceOutItemLabels(const QList<int>& itemIds, QStringList* refused);
     // Counts a print-out on each stored line: the count grows while the print name repeats and starts at 1
     // under a new name. The rework mark is left alone.
     static bool recordPrint(const QList<int>& itemIds, const QString& printName);

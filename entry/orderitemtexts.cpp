@@ -1,11 +1,10 @@
 // Texts and labels derived from an order line for print-outs, production steps and statistics.
 #include "orderitemmodel.h"
 
-#include "customermodel.h"
+#include "lineprintcount.h"
 #include "orderitemlabelmodel.h"
 #include "outitemlabelmodel.h"
 #include "outitemmodel.h"
-#include "recordsql.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
@@ -96,29 +95,6 @@ void OrderItemModel::getItemLabels(QString& nameLabel, QString& codeLabel, QStri
         *quantityLabel = captions.quantity;
 }
 
-QString OrderItemModel::getOrderHeaderHtml(int itemId)
-{
-    QString nameLabel, codeLabel;
-    getItemLabels(nameLabel, codeLabel);
-    const QString header = trItem("<tr> \n<td>订单号</td> \n<td>客户</td> \n<td>地址</td> \n<td>电话</td> \n"
-                                  "<td>联系人</td> \n<td>%1</td> \n<td>%2</td> \n<td>尺寸</td> \n</tr> \n")
-                               .arg(nameLabel.toHtmlEscaped(), codeLabel.toHtmlEscaped());
-    QVariantList line;
-    RecordSql::loadRow(QStringLiteral("SELECT i.`name`, i.`code`, i.`spec`, o.`code`, o.`customer` FROM "
-                                      "`order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE i.`id` = ?"),
-        { itemId }, &line);
-    const auto value = [&line](int i) { return i < line.size() ? line.at(i).toString() : QString(); };
-    const QString customerName = value(4);
-    const CustomerModel customer(customerName);
-    const QStringList cells { value(3), customerName, customer.address, customer.telephone, customer.linkman, value(0),
-        value(1), value(2) };
-    QString data = QStringLiteral("<tr> \n");
-    for (const QString& c : cells)
-        data += QStringLiteral("<td>") + c.toHtmlEscaped() + QStringLiteral("</td> \n");
-    data += QStringLiteral("</tr> \n");
-    return QStringLiteral("<table border=\"1\" > ") + header + data + QStringLiteral("</table> \n");
-}
-
 QList<OutItemModel*> OrderItemModel::getNonGlassOutItems() const
 {
     QList<OutItemModel*> out;
@@ -196,61 +172,9 @@ QString OrderItemModel::getBoardSizes()
     return byPosition(outItems(), boardKeyword(), false, sizeAndCount);
 }
 
-QString OrderItemModel::getGlassSizesHtml(QString* breaks)
-{
-    const QList<OutItemModel*> rows = outItems();
-    const QString glass = glassKeyword();
-    QString out;
-    for (int i = 0; i < rows.size(); ++i) {
-        const OutItemModel* r = rows.at(i);
-        if (!r->name.contains(glass))
-            continue;
-        if (r->name == glass)
-            out += sizeAndCount(r).toHtmlEscaped();
-        else
-            out += QStringLiteral("%1*%2:%3")
-                       .arg(r->size.toHtmlEscaped(), QString::number(r->count), r->name.toHtmlEscaped());
-        if (i != rows.size() - 1) {
-            out += QStringLiteral("<br />");
-            if (breaks)
-                *breaks += QStringLiteral("<br />");
-        }
-    }
-    return out;
-}
-
 bool OrderItemModel::createOutItemLabels(int itemId, QStringList* refused)
 {
-    TransactionGuard guard;
-    bool ok = true;
-    const QList<OutItemModel*> rows = OutItemModel::loadByOrderItem(itemId);
-    for (const OutItemModel* r : rows) {
-        if (!(r->area > 0) || r->count < 1)
-            continue;
-        if (r->count > OutItemLabelModel::kMaxCopies) {
-            if (refused)
-                *refused << trItem("%1 %2 的数量%3超过%4,没有生成标签")
-                                .arg(r->name, r->size, QString::number(r->count),
-                                    QString::number(OutItemLabelModel::kMaxCopies));
-            continue;
-        }
-        // One statement per cutting-list row, whatever its count.
-        OutItemLabelModel label(-1);
-        label.order_item_id = r->order_item_id;
-        label.name = r->name;
-        label.size = r->size;
-        label.area = r->area;
-        label.count = r->count;
-        label.total = r->total;
-        label.note = r->note;
-        label.color = r->color;
-        label.spec = r->spec;
-        label.item_name = r->item_name;
-        label.stock_flag = r->stock_flag;
-        ok = label.saveCopies(r->count) && ok;
-    }
-    qDeleteAll(rows);
-    return ok && guard.commit();
+    return OutItemLabelModel::createForOrderItem(itemId, refused);
 }
 
 bool OrderItemModel::deleteOutItemLabels(int itemId)
@@ -260,15 +184,10 @@ bool OrderItemModel::deleteOutItemLabels(int itemId)
 
 bool OrderItemModel::recordPrint(const QList<int>& itemIds, const QString& printName)
 {
-    // The count is assigned first, while last_print_type still holds the previous print name.
     TransactionGuard guard;
     bool ok = true;
     for (int itemId : itemIds)
-        ok = RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `print_count` = IF(BINARY "
-                                            "`last_print_type` = BINARY ?, COALESCE(`print_count`, 0) + 1, 1), "
-                                            "`last_print_type` = ? WHERE `id` = ?"),
-                 { printName, printName, itemId })
-            && ok;
+        ok = LinePrintCount::record(printName, QStringLiteral("`id` = ?"), { itemId }) && ok;
     return ok && guard.commit();
 }
 

@@ -1,6 +1,9 @@
 #include "outitemlabelmodel.h"
 
+#include "outitemmodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
+#include "transactionguard.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -81,4 +84,48 @@ bool OutItemLabelModel::saveCopies(int copies)
 bool OutItemLabelModel::removeByOrderItem(int orderItemId)
 {
     return RecordSql::exec(QStringLiteral("DELETE FROM `out_item_label` WHERE `order_item_id` = ?"), { orderItemId });
+}
+
+bool OutItemLabelModel::createForOrderItem(int orderItemId, QStringList* refused)
+{
+    TransactionGuard guard;
+    bool ok = true;
+    const QList<OutItemModel*> rows = OutItemModel::loadByOrderItem(orderItemId);
+    for (const OutItemModel* r : rows) {
+        if (!(r->area > 0) || r->count < 1)
+            continue;
+        if (r->count > kMaxCopies) {
+            if (refused)
+                *refused << QCoreApplication::translate("OrderItemModel", "%1 %2 的数量%3超过%4,没有生成标签")
+                                .arg(r->name, r->size, QString::number(r->count), QString::number(kMaxCopies));
+            continue;
+        }
+        // One statement per cutting-list row, whatever its count.
+        OutItemLabelModel label(-1);
+        label.order_item_id = r->order_item_id;
+        label.name = r->name;
+        label.size = r->size;
+        label.area = r->area;
+        label.count = r->count;
+        label.total = r->total;
+        label.note = r->note;
+        label.color = r->color;
+        label.spec = r->spec;
+        label.item_name = r->item_name;
+        label.stock_flag = r->stock_flag;
+        ok = label.saveCopies(r->count) && ok;
+    }
+    qDeleteAll(rows);
+    return ok && guard.commit();
+}
+
+bool OutItemLabelModel::replaceForOrderItems(const QList<int>& orderItemIds, QStringList* refused)
+{
+    return RetryingTransaction::run([&] {
+        refused->clear();
+        for (int id : orderItemIds)
+            if (!removeByOrderItem(id) || !createForOrderItem(id, refused))
+                return false;
+        return true;
+    });
 }

@@ -2,8 +2,10 @@
 
 #include "record.h"
 
+#include <QList>
 #include <QSqlTableModel>
 #include <QString>
+#include <QStringList>
 
 // Table `out_item_label`: one row for every single cut piece of the cutting lists of order items, copies
 // of their `out_item` rows, written anew before a label report runs. Built with a parent: the list model
@@ -30,6 +32,12 @@ public:
     bool saveCopies(int copies);
     // Deletes the rows of an order item.
     static bool removeByOrderItem(int orderItemId);
+    // Writes a label row for every piece of the order item's cutting-list rows that have an area; a row whose
+    // count is above kMaxCopies gets none, and refused says which.
+    static bool createForOrderItem(int orderItemId, QStringList* refused = nullptr);
+    // Each order item's labels made anew, an item's labels replaced as a whole or not at all, in one
+    // transaction; refused: the rows that got no label.
+    static bool replaceForOrderItems(const QList<int>& orderItemIds, QStringList* refused);
 
     int order_item_id = -1;
     QString name;

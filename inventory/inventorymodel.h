@@ -45,6 +45,7 @@ public:
     // length (0 at least), *found whether there was an item (both only touched when there was one).
     static QList<double> lengthsOf(
         const QString& name, const QString& spec, const QString& color, double* maxTrash, bool* found);
+    // The stored quantity of one item; no window reads it alone yet (they read the whole record).
     static double quantityOf(int id);
     // Adds delta to the first item of that name, spec and colour, or makes a new item holding it.
     static bool addQuantity(const QString& name, const QString& spec, const QString& color, double delta);

@@ -29,35 +29,16 @@ bool StockInItemModel::save()
     TransactionGuard guard;
     QVariantList stored;
     const bool wasStored = id >= 0;
-    if (wasStored
-        && !RecordSql::loadRow(
-            QStringLiteral("SELECT `inventory_id`, `quantity` FROM `stock_in_item` WHERE `id` = ? FOR UPDATE"), { id },
-            &stored)) {
-        setSaveError(RecordSql::rowExists(recordTable(), id) ? DatabaseError : RowMissing);
+    if (wasStored && !lockStoredRow(QStringLiteral("`inventory_id`, `quantity`"), &stored))
         return false;
-    }
     const int storedItem = wasStored && !stored.at(0).isNull() ? stored.at(0).toInt() : -1;
     // A line put back as it was moves nothing, so an item deleted since does not stop the document's
     // other changes; any other put must reach its item.
     const bool unchanged = wasStored && storedItem == inventory_id && stored.at(1).toDouble() == quantity;
-    if (!Record::saveRecord())
-        return false;
-    bool reached = true;
-    if ((wasStored && !StockMove::item(storedItem, -stored.at(1).toDouble()))
-        || !StockMove::item(inventory_id, quantity, &reached)) {
-        setSaveError(DatabaseError);
-        return false;
-    }
-    if (!reached && !unchanged) {
-        guard.rollback();
-        setItemGone();
-        return false;
-    }
-    if (!guard.commit()) {
-        setSaveError(DatabaseError);
-        return false;
-    }
-    return true;
+    return saveMoving(guard, unchanged, [&](bool* reached) {
+        return (!wasStored || StockMove::item(storedItem, -stored.at(1).toDouble()))
+            && StockMove::item(inventory_id, quantity, reached);
+    });
 }
 
 bool StockInItemModel::remove()
@@ -68,12 +49,8 @@ bool StockInItemModel::remove()
     }
     TransactionGuard guard;
     QVariantList stored;
-    if (!RecordSql::loadRow(
-            QStringLiteral("SELECT `inventory_id`, `quantity` FROM `stock_in_item` WHERE `id` = ? FOR UPDATE"), { id },
-            &stored)) {
-        setSaveError(RecordSql::rowExists(recordTable(), id) ? DatabaseError : RowMissing);
+    if (!lockStoredRow(QStringLiteral("`inventory_id`, `quantity`"), &stored))
         return false;
-    }
     if (!StockMove::item(stored.at(0).isNull() ? -1 : stored.at(0).toInt(), -stored.at(1).toDouble())
         || !removeRecord(id) || !guard.commit()) {
         setSaveError(DatabaseError);

@@ -3,6 +3,7 @@
 #include "inventorymodel.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
+#include "transactionguard.h"
 
 #include <QSqlDatabase>
 
@@ -49,6 +50,37 @@ void StockLineModel::load(int id)
 bool StockLineModel::saveRecord()
 {
     return Record::saveRecord();
+}
+
+bool StockLineModel::lockStoredRow(const QString& columns, QVariantList* stored)
+{
+    if (RecordSql::loadRow(QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ? FOR UPDATE").arg(columns, m_tables.lines),
+            { id }, stored))
+        return true;
+    setSaveError(RecordSql::rowExists(recordTable(), id) ? DatabaseError : RowMissing);
+    return false;
+}
+
+bool StockLineModel::saveMoving(
+    TransactionGuard& guard, bool unchanged, const std::function<bool(bool* reached)>& moves)
+{
+    if (!Record::saveRecord())
+        return false;
+    bool reached = true;
+    if (!moves(&reached)) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    if (!reached && !unchanged) {
+        guard.rollback();
+        setItemGone();
+        return false;
+    }
+    if (!guard.commit()) {
+        setSaveError(DatabaseError);
+        return false;
+    }
+    return true;
 }
 
 QString StockLineModel::failureText() const

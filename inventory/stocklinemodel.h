@@ -6,6 +6,11 @@
 #include <QList>
 #include <QSqlTableModel>
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class TransactionGuard;
 
 // What a line of a stock document (stock-in or stock-out) has whichever way it moves stock: the
 // list model of a document's lines, the record of one line (id -1: not stored) with the fields
@@ -61,6 +66,14 @@ protected:
     static QList<int> idsByDocument(const Tables& tables, int documentId);
     static bool removeLine(const Tables& tables, int id);
     static double storedQuantityOf(const Tables& tables, int id);
+
+    // Locks the stored row of the line inside the save's transaction and reads the columns (a list from code);
+    // false with the reason set when the row is gone or cannot be read.
+    bool lockStoredRow(const QString& columns, QVariantList* stored);
+    // The end of a kind's save: stores the row, then runs the kind's stock moves (what the stored row moved
+    // undone, the line's own done; reached false when the line's own move found no item) and commits guard.
+    // A move that found no item fails the save unless the line is put back unchanged.
+    bool saveMoving(TransactionGuard& guard, bool unchanged, const std::function<bool(bool* reached)>& moves);
 
     // Starts a save: the line's move has not failed on a missing item yet.
     void clearItemGone() { m_itemGone = false; }

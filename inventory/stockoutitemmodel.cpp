@@ -42,37 +42,18 @@ bool StockOutItemModel::save()
     TransactionGuard guard;
     QVariantList stored;
     const bool wasStored = id >= 0;
-    if (wasStored
-        && !RecordSql::loadRow(QStringLiteral("SELECT `inventory_id`, `inventory_type`, `quantity` FROM "
-                                              "`stock_out_item` WHERE `id` = ? FOR UPDATE"),
-            { id }, &stored)) {
-        setSaveError(RecordSql::rowExists(recordTable(), id) ? DatabaseError : RowMissing);
+    if (wasStored && !lockStoredRow(QStringLiteral("`inventory_id`, `inventory_type`, `quantity`"), &stored))
         return false;
-    }
     const int storedObject = wasStored && !stored.at(0).isNull() ? stored.at(0).toInt() : -1;
     // A line taken again as it was moves nothing, so an item deleted since does not stop the
     // document's other changes; any other take must reach its item.
     const bool unchanged = wasStored && storedObject == inventory_id && stored.at(1).toInt() == inventory_type
         && stored.at(2).toDouble() == quantity;
-    if (!Record::saveRecord())
-        return false;
-    bool reached = true;
     // What the stored row took goes back where it came from, whatever the line names now.
-    if ((wasStored && !move(stored.at(1).toInt(), storedObject, stored.at(2).toDouble(), id))
-        || !move(inventory_type, inventory_id, -quantity, id, &reached)) {
-        setSaveError(DatabaseError);
-        return false;
-    }
-    if (!reached && !unchanged) {
-        guard.rollback();
-        setItemGone();
-        return false;
-    }
-    if (!guard.commit()) {
-        setSaveError(DatabaseError);
-        return false;
-    }
-    return true;
+    return saveMoving(guard, unchanged, [&](bool* reached) {
+        return (!wasStored || move(stored.at(1).toInt(), storedObject, stored.at(2).toDouble(), id))
+            && move(inventory_type, inventory_id, -quantity, id, reached);
+    });
 }
 
 bool StockOutItemModel::remove()

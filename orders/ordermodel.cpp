@@ -3,6 +3,7 @@
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "manufacturermodel.h"
+#include "orderitemservice.h"
 #include "ordersummary.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -181,7 +182,7 @@ std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& 
         });
     if (withLines == Lines::Skip)
         return orders;
-    const QHash<int, QList<OrderLine>> lines = OrderLine::loadByOrders(found);
+    const QHash<int, QList<OrderItemRow>> lines = OrderItemRow::loadByOrders(found);
     for (auto& order : orders)
         order->items = lines.value(order->id);
     return orders;
@@ -189,7 +190,7 @@ std::vector<std::unique_ptr<OrderModel>> OrderModel::loadMany(const QList<int>& 
 
 void OrderModel::loadItems()
 {
-    items = OrderLine::loadByOrder(id);
+    items = OrderItemRow::loadByOrder(id);
 }
 
 void OrderModel::takeItem(int index)
@@ -232,7 +233,7 @@ bool OrderModel::remove(int orderId)
 
 bool OrderModel::removeWithItems()
 {
-    OrderLineService* lines = OrderLineService::instance();
+    OrderItemService* lines = OrderItemService::instance();
     return RetryingTransaction::run([&] {
         if (!lock(id))
             return false;
@@ -353,12 +354,6 @@ QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
 QStringList OrderModel::getAllCodes()
 {
     return RecordSql::column(QStringLiteral("SELECT `code` FROM `order`"));
-}
-
-bool OrderModel::codeExists(const QString& code, int exceptId)
-{
-    return RecordSql::value(QStringLiteral("SELECT 1 FROM `order` WHERE `code` = ? AND `id` <> ?"), { code, exceptId })
-        .isValid();
 }
 
 bool OrderModel::belongsTo(int orderId, const QString& userName)
@@ -497,7 +492,7 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
     QList<int> allLines;
     for (const auto& order : orders) {
         byId.insert(order->id, order.get());
-        for (const OrderLine& line : order->items)
+        for (const OrderItemRow& line : order->items)
             allLines << line.id;
     }
     struct GlassRow {
@@ -525,7 +520,7 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
         const OrderModel* order = byId.value(orderId);
         if (!order)
             continue;
-        for (const OrderLine& line : order->items) {
+        for (const OrderItemRow& line : order->items) {
             if (!selected(lineIds, line.id))
                 continue;
             const QList<GlassRow> rows = glass.value(line.id);
@@ -579,7 +574,7 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
             q.value(7).toInt() };
         shown << lineId;
     }
-    OrderLineService* lines = OrderLineService::instance();
+    OrderItemService* lines = OrderItemService::instance();
     const QHash<int, QString> doorCells = lines ? lines->doorCellsHtml(shown) : QHash<int, QString>();
     QString html;
     int number = 0;
@@ -607,7 +602,7 @@ QString OrderModel::getItemsHtml() const
         return QString();
     const QList<int> lineIds
         = RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { id });
-    OrderLineService* lines = OrderLineService::instance();
+    OrderItemService* lines = OrderItemService::instance();
     return picTableHtml(lineIds, lines && !lineIds.isEmpty() ? lines->picHtml(lineIds) : QHash<int, QString>());
 }
 
@@ -633,7 +628,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
     double money = 0;
     QString html;
     auto td = [](const QString& v) { return QStringLiteral("<td>") + v + QStringLiteral("</td>"); };
-    for (const OrderLine& line : items) {
+    for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
         html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
@@ -655,7 +650,7 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
 {
     QString html;
     auto td = [](const QString& v) { return QStringLiteral("<td>") + v + QStringLiteral("</td>"); };
-    for (const OrderLine& line : items) {
+    for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
         html += QStringLiteral("<tr>") + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))

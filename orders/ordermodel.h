@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orderline.h"
+#include "orderitemrow.h"
 #include "record.h"
 
 #include <QDate>
@@ -86,7 +86,6 @@ public:
     // be asked (a code not looked up might be in use).
     static QString newCode(const QDate& date, const QSqlDatabase& db = QSqlDatabase::database());
     static QStringList getAllCodes();
-    static bool codeExists(const QString& code, int exceptId = -1);
     static bool belongsTo(int id, const QString& user);
 
     // Payment progress: received as a share of total less discount, in whole percent as a
@@ -144,8 +143,8 @@ public:
     double money_cut = 0;
     int id = -1;
     // The order's lines as of the last load.
-    QList<OrderLine> items;
-    QList<OrderLine> removedItems;
+    QList<OrderItemRow> items;
+    QList<OrderItemRow> removedItems;
 
 protected:
     QString recordTable() const override { return QStringLiteral("order"); }

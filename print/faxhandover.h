@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,13 @@ public:
     virtual void sendFaxFile(const QString& faxNumber, const QString& fileName, std::function<void()> taken) = 0;
     // The button itself, to place in a window; it belongs to the parent it was made with.
     virtual QPushButton* button() = 0;
+
+    // Writes the PDF that makePdf gives into a fresh file of its own in the scratch folder, readable by its owner
+    // only (an older fax file never reaches the fax module), with a notice on the button and the wait cursor while
+    // it is made, and offers it as sendFaxFile() does; a file that could not be written is said in a message over
+    // window and offers nothing.
+    void sendPdf(QWidget* window, const QString& faxNumber, const std::function<QByteArray()>& makePdf,
+        std::function<void()> taken);
 
     using Factory = std::function<FaxHandOver*(QWidget* parent)>;
     static void setButtonFactory(const Factory& factory);

@@ -1,5 +1,6 @@
 #include "orderprintlog.h"
 
+#include "lineprintcount.h"
 #include "recordsql.h"
 #include "transactionguard.h"
 
@@ -103,18 +104,14 @@ bool OrderPrintLog::recordPrints(
         insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `order_id` = `order_id`");
     bool ok = RecordSql::exec(insert, values);
 
-    // The printed lines take the print name and count the prints in a row under it; the rework mark stays.
-    QVariantList lineValues { printName, printName };
-    lineValues += orders;
-    QString update = QStringLiteral("UPDATE `order_item` SET `print_count` = IF(BINARY `last_print_type` = BINARY ?, "
-                                    "COALESCE(`print_count`, 0) + 1, 1), `last_print_type` = ? "
-                                    "WHERE `order_id` IN (%1)")
-                         .arg(RecordSql::marks(int(orders.size())));
+    // The printed lines take the print name and count the prints in a row under it.
+    QString condition = QStringLiteral("`order_id` IN (%1)").arg(RecordSql::marks(int(orders.size())));
+    QVariantList lineValues = orders;
     if (!lineIds.isEmpty()) {
-        update += QStringLiteral(" AND `id` IN (%1)").arg(RecordSql::marks(int(lineIds.size())));
+        condition += QStringLiteral(" AND `id` IN (%1)").arg(RecordSql::marks(int(lineIds.size())));
         for (int lineId : lineIds)
             lineValues << lineId;
     }
-    ok = ok && RecordSql::exec(update, lineValues);
+    ok = ok && LinePrintCount::record(printName, condition, lineValues);
     return ok && guard.commit();
 }

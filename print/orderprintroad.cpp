@@ -8,6 +8,7 @@
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "orderview.h"
+#include "outitemlabelmodel.h"
 #include "outitemmodel.h"
 #include "printwizard.h"
 #include "reportwizard.h"
@@ -179,7 +180,7 @@ void OrderPrintRoad::fillExtCostModel(const QList<int>& orderIds)
 void OrderPrintRoad::prepareLabelPrint(const QList<int>& itemIds)
 {
     QStringList refused;
-    if (!OrderItemModel::replaceOutItemLabels(itemIds, &refused))
+    if (!OutItemLabelModel::replaceForOrderItems(itemIds, &refused))
         XInfoDlg::information(m_list, tr("打印"), tr("未能准备材料标签"));
     else if (!refused.isEmpty())
         XInfoDlg::information(m_list, tr("打印"), refused.join(QLatin1Char('\n')));

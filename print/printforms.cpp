@@ -2,13 +2,15 @@
 
 #include "bankcardmodel.h"
 #include "customermodel.h"
+#include "cuttinglisthtml.h"
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "htmlfill.h"
 #include "localsetting.h"
 #include "manufacturermodel.h"
 #include "orderitemmodel.h"
-#include "orderline.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
 #include "programdir.h"
@@ -174,15 +176,15 @@ struct OrderBatch {
             picturesRead = true;
             QList<int> all;
             for (const auto& order : orderList)
-                for (const OrderLine& line : order->items)
+                for (const OrderItemRow& line : order->items)
                     all << line.id;
-            OrderLineService* service = OrderLineService::instance();
+            OrderItemService* service = OrderItemService::instance();
             if (service && !all.isEmpty())
                 pictures = service->picHtml(all);
         }
         QList<int> ids;
         if (const OrderModel* o = order(orderId))
-            for (const OrderLine& line : o->items)
+            for (const OrderItemRow& line : o->items)
                 ids << line.id;
         return OrderModel::picTableHtml(ids, pictures);
     }
@@ -426,7 +428,7 @@ void PrintForms::fillWorkForm(QString& html)
             values[QStringLiteral("$product-pic")] = item.getPicHtml();
             const QList<OutItemText> rows = batch.rowTexts.value(item.id);
             values[QStringLiteral("$out-itmes")]
-                = simple ? OrderItemModel::outItemTableHtml2(rows) : OrderItemModel::outItemTableHtml(rows);
+                = simple ? CuttingListHtml::twoColumnTable(rows) : CuttingListHtml::table(rows);
             const bool sameName = item.name == previousName;
             const bool keepHeader = !(autoGroup && sameName) && (pageBreak || first);
             const bool breakBefore = pageBreak && !first && (!autoGroup || (!sameName && !previousName.isEmpty()));

@@ -10,7 +10,6 @@
 #include "pdfpreviewdlg.h"
 #include "printedpages.h"
 #include "printspool.h"
-#include "programdir.h"
 #include "recordsql.h"
 #include "systemparam.h"
 #include "xinfodlg.h"
@@ -390,26 +389,13 @@ void PrintWizard::sendFax()
     QString faxNumber, customer;
     if (currentOrderId > 0)
         CustomerModel::getNameAndFaxByOrderId(faxNumber, customer, currentOrderId);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    fax->showExtMessage(tr("正在生成传真文件 ..."));
-    const QString dir = scratchDir();
-    QTemporaryFile file(dir + QStringLiteral("/_faxtmp_XXXXXX.pdf"));
-    file.setAutoRemove(false);
-    QPageLayout portrait = pageLayoutFor(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    const QByteArray pdf = view->pdf(portrait);
-    const bool ok = !pdf.isEmpty() && PrintSpool::writePrivate(file, pdf);
-    file.close();
-    QApplication::restoreOverrideCursor();
-    fax->showExtMessage(QString());
-    if (!ok) {
-        file.remove();
-        XInfoDlg::information(this, tr("传真"), tr("无法生成传真文件 %1").arg(file.fileName()));
-        return;
-    }
     // The fax counts as a print once the fax module has taken it, with the orders and the form of this moment;
     // a fax cancelled at its send box counts nothing.
     QPointer<PrintWizard> console(this);
-    fax->sendFaxFile(faxNumber, file.fileName(),
+    const QPageLayout portrait
+        = pageLayoutFor(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    fax->sendPdf(
+        this, faxNumber, [this, portrait] { return view->pdf(portrait); },
         [console, orders = forms.orderIds, items = forms.orderItemIds, type = reportType, name = printName()] {
             recordPrints(orders, items, type, name);
             if (console)

@@ -225,24 +225,9 @@ void ReportWindow::sendFax()
         XInfoDlg::information(this, tr("传真"), tr("没有可传真的报表"));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    fax->showExtMessage(tr("正在生成传真文件 ..."));
-    const QString dir = scratchDir();
-    // A file of its own each time, readable by its owner only: an older fax file never reaches the fax module.
-    QTemporaryFile file(dir + QStringLiteral("/_faxtmp_XXXXXX.pdf"));
-    file.setAutoRemove(false);
-    const QByteArray pdf = report.output()->toPdf();
-    const bool ok = !pdf.isEmpty() && PrintSpool::writePrivate(file, pdf);
-    file.close();
-    QApplication::restoreOverrideCursor();
-    fax->showExtMessage(QString());
-    if (!ok) {
-        file.remove();
-        XInfoDlg::information(this, tr("传真"), tr("无法生成传真文件 %1").arg(file.fileName()));
-        return;
-    }
     // Reports keep no print counts: nothing waits for the fax module to take the file.
-    fax->sendFaxFile(faxNumber, file.fileName(), nullptr);
+    fax->sendPdf(
+        this, faxNumber, [this] { return report.output()->toPdf(); }, nullptr);
 }
 
 void ReportWindow::aboutMyReport()

@@ -57,6 +57,7 @@ public:
     static bool setWorker(int id, const QString& worker);
     static QList<int> getIdsByOrderItemId(int orderItemId);
     static QStringList getNamesByOrderItemId(int orderItemId);
+    // Look-ups the step records offer beside the name list, though no window asks them yet.
     static bool hasStepNamed(int orderItemId, const QString& name);
     static bool hasSteps(int orderItemId);
     static bool isFinished(int id);

@@ -77,11 +77,6 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-QLabel* MainWindow::connectionBanner() const
-{
-    return ui->lConnection;
-}
-
 void MainWindow::setting()
 {
     SettingDlg dlg(this);

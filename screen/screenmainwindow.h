@@ -26,8 +26,6 @@ public:
     ScreenView* view() const { return screenView; }
     Ui::MainWindow* form() const { return ui; }
     QLabel* pageInfo() const { return pageInfoLabel; }
-    // The banner that tells of a database that cannot be read.
-    QLabel* connectionBanner() const;
     DataWindow* dataView() const { return dataWindow; }
 
 public slots:

@@ -33,25 +33,6 @@ void OrderItemModel::load(int rowId)
     loadRecord(rowId);
 }
 
-bool OrderItemModel::save()
-{
-    if (id < 0) {
-        setSaveError(NotStored);
-        return false;
-    }
-    return saveRecord();
-}
-
-bool OrderItemModel::remove()
-{
-    return remove(id);
-}
-
-bool OrderItemModel::remove(int id)
-{
-    return Record::removeRow(QStringLiteral("order_item"), id);
-}
-
 QList<int> OrderItemModel::getIdsByOrderId(int orderId)
 {
     return RecordSql::ids(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { orderId });

@@ -10,19 +10,14 @@ namespace workshop {
 
 // The screen program's record access to table `order_item`, apart from the main program's order line
 // model: the columns the screen program knows, no captions. Built with a parent it is the list model of
-// every order line; built with an id, one line (-1: not stored).
+// every order line; built with an id, one line (-1: not stored). Read only: a line's changes move its
+// steps, stock and the order's money, which only the main program's line records carry.
 class OrderItemModel : public QSqlTableModel, public Record {
 public:
     explicit OrderItemModel(QObject* parent);
     explicit OrderItemModel(int id = -1);
 
     void load(int id);
-    // Writes the fields changed since the load into the stored row. A line the screen program never
-    // makes: a record that is not stored, or whose row is gone, is refused with false (saveError()
-    // NotStored or RowMissing).
-    bool save();
-    bool remove();
-    static bool remove(int id);
     // The ids of the lines of one order.
     static QList<int> getIdsByOrderId(int orderId);
 

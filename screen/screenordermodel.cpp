@@ -33,21 +33,6 @@ void OrderModel::load(int rowId)
     loadRecord(rowId);
 }
 
-bool OrderModel::save()
-{
-    return saveRecord();
-}
-
-bool OrderModel::remove()
-{
-    return remove(id);
-}
-
-bool OrderModel::remove(int id)
-{
-    return Record::removeRow(QStringLiteral("order"), id);
-}
-
 QList<int> OrderModel::getLatestIds(int count)
 {
     if (count <= 0)

@@ -11,7 +11,9 @@ namespace workshop {
 
 // The screen program's record access to table `order`, apart from the main program's order model: the
 // columns the screen program knows, no captions, no colours, no sort. Built with a parent it is the list
-// model of every order; built with an id, one order (-1: not stored).
+// model of every order; built with an id, one order (-1: not stored). Read only: the main program writes
+// orders through its own rules (codes, money, the summary of the lines), which the screen program does
+// not carry.
 class OrderModel : public QSqlTableModel, public Record {
 public:
     explicit OrderModel(QObject* parent);
@@ -19,11 +21,6 @@ public:
 
     // Fills the record from the row of that id; a row that does not exist leaves the fields as they are.
     void load(int id);
-    // INSERT when not stored (the id then takes the new row's), else UPDATE of the fields changed since
-    // the load; false when the statement fails or the row is gone (saveError() says which).
-    bool save();
-    bool remove();
-    static bool remove(int id);
     // The ids of the newest orders, highest first, at most count of them.
     static QList<int> getLatestIds(int count);
 

@@ -20,11 +20,12 @@
 #include "manufacturermodel.h"
 #include "orderentrysave.h"
 #include "orderform.h"
-#include "orderitemlines.h"
 #include "orderitemmodel.h"
+#include "orderitemmodelservice.h"
 #include "orderitempanel.h"
 #include "orderitempicpanel.h"
-#include "orderline.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "ordermodel.h"
 #include "orderprintroad.h"
 #include "orderview.h"
@@ -100,8 +101,8 @@ MainWindow::MainWindow(QWidget* parent)
     createFaxButton();
 
     splash->setProgress(20, tr("正在加载订单数据"));
-    static OrderItemLines entryLines;
-    OrderLineService::install(&entryLines);
+    static OrderItemModelService entryLines;
+    OrderItemService::install(&entryLines);
     OrderView::Hooks hooks = OrderView::hooks();
     hooks.runOrderForm = [](QWidget* parent, int orderId, const QDate& date, const QString& lockNotice) {
         OrderForm form(parent);

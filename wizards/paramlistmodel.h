@@ -35,6 +35,7 @@ public:
     static QStringList noteList();
     static QStringList lockList();
     static QStringList packageList();
+    // The two lists the lookup table holds that no wizard offers yet.
     static QStringList manufacturerList();
     static QStringList categoryList();
     static QStringList productList();

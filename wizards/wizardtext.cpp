@@ -1,5 +1,7 @@
 #include "wizardtext.h"
 
+#include "quotedliteral.h"
+
 #include <QCoreApplication>
 #include <QMap>
 #include <QSet>
@@ -40,22 +42,8 @@ namespace {
     // The body of a single-quoted literal. Brackets of a prompt stay: the translation makes them bold marks.
     QString literalBody(const QString& text, bool prompt = false)
     {
-        QString out;
-        out.reserve(text.size());
-        for (const QChar ch : text) {
+        return quotedLiteralBody(text, [prompt](QChar ch) {
             switch (ch.unicode()) {
-            case '\\':
-                out += QLatin1String("\\\\");
-                break;
-            case '\'':
-                out += QLatin1String("\\'");
-                break;
-            case '\n':
-                out += QLatin1String("\\n");
-                break;
-            case '\r':
-                out += QLatin1String("\\r");
-                break;
             case 0x2028:
             case 0x2029:
             // The formula's translation turns these into ASCII punctuation even inside literals; the
@@ -71,17 +59,13 @@ namespace {
             case 0x00F7:
             case '[':
             case ']':
-                if (prompt) {
-                    out += ch;
-                    break;
-                }
-                out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
-                break;
+                if (!prompt)
+                    return QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+                return QString();
             default:
-                out += ch;
+                return QString();
             }
-        }
-        return out;
+        });
     }
 
     QString emptyNameError(const QString& name)

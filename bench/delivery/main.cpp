@@ -131,9 +131,9 @@ void report(const char* name, const Figure& f, double limitMs = 0)
 
 void paintAll(StatisticWindow& window)
 {
-    window.orderPanel()->view->viewport()->grab();
-    window.orderItemPanel()->view->viewport()->grab();
-    window.outItemPanel()->view->viewport()->grab();
+    window.findChild<StaOrder*>()->view->viewport()->grab();
+    window.findChild<StaOrderItem*>()->view->viewport()->grab();
+    window.findChild<StaOutItem*>()->view->viewport()->grab();
 }
 
 } // namespace
@@ -194,14 +194,14 @@ int main(int argc, char** argv)
     for (const auto& c : chains) {
         Figure f;
         const auto change = [&] {
-            window.orderPanel()->view->doFilter(c.condition);
+            window.findChild<StaOrder*>()->view->doFilter(c.condition);
             paintAll(window);
         };
         // The window's own statements, as it sends them for this change.
-        window.orderPanel()->view->doFilter(day);
+        window.findChild<StaOrder*>()->view->doFilter(day);
         const QStringList sent = Bench::captured(change);
         for (int i = 0; i < runs; ++i) {
-            window.orderPanel()->view->doFilter(day);
+            window.findChild<StaOrder*>()->view->doFilter(day);
             f.floor << timeMs([&] { Bench::sendBare(sent); });
             f.least << timeMs([&] { chainFloor(c.condition); });
             f.plainSum << timeMs([&] {
@@ -222,11 +222,16 @@ int main(int argc, char** argv)
             std::printf("    sent: %s\n", qPrintable(sql.left(220)));
         // The totals the window shows for this case, and the first rows of its lists.
         std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n",
-            qPrintable(window.orderPanel()->lMoneySum->text()), qPrintable(window.orderItemPanel()->lMoney->text()),
-            qPrintable(window.orderItemPanel()->lArea->text()), qPrintable(window.orderItemPanel()->lPdtCount->text()),
-            qPrintable(window.orderItemPanel()->lCost->text()), qPrintable(window.outItemPanel()->lCount->text()),
-            qPrintable(window.outItemPanel()->lQuantity->text()), window.orderPanel()->view->model()->rowCount(),
-            window.orderItemPanel()->view->model()->rowCount(), window.outItemPanel()->view->model()->rowCount());
+            qPrintable(window.findChild<StaOrder*>()->lMoneySum->text()),
+            qPrintable(window.findChild<StaOrderItem*>()->lMoney->text()),
+            qPrintable(window.findChild<StaOrderItem*>()->lArea->text()),
+            qPrintable(window.findChild<StaOrderItem*>()->lPdtCount->text()),
+            qPrintable(window.findChild<StaOrderItem*>()->lCost->text()),
+            qPrintable(window.findChild<StaOutItem*>()->lCount->text()),
+            qPrintable(window.findChild<StaOutItem*>()->lQuantity->text()),
+            window.findChild<StaOrder*>()->view->model()->rowCount(),
+            window.findChild<StaOrderItem*>()->view->model()->rowCount(),
+            window.findChild<StaOutItem*>()->view->model()->rowCount());
     }
 
     // Opening the payments window, which lists every payment.

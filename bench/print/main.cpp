@@ -8,9 +8,10 @@
 
 #include "benchsupport.h"
 #include "globalparam.h"
-#include "orderitemlines.h"
 #include "orderitemmodel.h"
-#include "orderline.h"
+#include "orderitemmodelservice.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "orderprintlog.h"
 #include "printforms.h"
 #include "printwizard.h"
@@ -41,7 +42,7 @@ namespace {
 constexpr int kRuns = 5;
 constexpr int kOrders = 50;
 
-using EntryLines = OrderItemLines;
+using EntryLines = OrderItemModelService;
 
 struct Measure {
     QList<double> ms;
@@ -356,7 +357,7 @@ int main(int argc, char** argv)
         }
     }
     static EntryLines lines;
-    OrderLineService::install(&lines);
+    OrderItemService::install(&lines);
     g_order_confirm_pic_column = 3;
     const QList<int> orders = datasetDir.isEmpty() ? makeOrders() : pickOrders();
     QSqlQuery count

@@ -216,7 +216,7 @@ private:
         line.quantity = 1;
         line.money = 100;
         line.door()->count = 1;
-        OrderEntrySave::Line save;
+        OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = OrderEntrySave::newTempId();
         save.handler = QStringLiteral("浸泡");
@@ -270,7 +270,7 @@ private:
         line.quantity = 1;
         line.money = 100;
         line.door()->count = 1;
-        OrderEntrySave::Line save;
+        OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = OrderEntrySave::newTempId();
         save.handler = QStringLiteral("浸泡");
@@ -284,7 +284,7 @@ private:
     {
         g_auto_stock_by_meter = false;
         OrderItemModel line(any(resavedLines));
-        OrderEntrySave::Line save;
+        OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = OrderEntrySave::newTempId();
         save.handler = QStringLiteral("浸泡");
@@ -662,7 +662,7 @@ int main(int argc, char** argv)
         line.quantity = 1;
         line.money = 100;
         line.door()->count = 1;
-        OrderEntrySave::Line save;
+        OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = OrderEntrySave::newTempId();
         save.handler = QStringLiteral("浸泡");

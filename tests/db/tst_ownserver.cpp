@@ -37,6 +37,8 @@
 namespace {
 // A second copy of the program, run by the test as a process of its own on the test's program folder.
 constexpr const char* kCopyVariable = "QUARN_OWNSERVER_COPY";
+constexpr const char* kFolderVariable = "QUARN_OWNSERVER_FOLDER";
+constexpr const char* kPortVariable = "QUARN_OWNSERVER_PORT";
 
 // Says "ready", starts the folder's server when told "go" on its input, says how the start went, and
 // stops when its input closes.
@@ -313,12 +315,11 @@ void TstOwnServer::secondCopyOnTheSameFolder()
 void TstOwnServer::twoCopiesStartingTogether()
 {
     const int port = m_settings.setupPort();
-    QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kCopyVariable), programDir() + QLatin1Char(' ') + QString::number(port));
-    copy.setProcessEnvironment(env);
-    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    copy.start(QCoreApplication::applicationFilePath(), {});
+    // It talks with this copy over its input and output.
+    QProcess& copy = *TestSupport::startWorkstations(1, QLatin1String(kCopyVariable),
+        { { QLatin1String(kFolderVariable), programDir() }, { QLatin1String(kPortVariable), QString::number(port) } },
+        this, QProcess::ForwardedErrorChannel)
+                          .constFirst();
     QVERIFY(copy.waitForReadyRead(60000));
     QCOMPARE(copy.readLine().trimmed(), QByteArray("ready"));
 
@@ -559,10 +560,9 @@ void TstOwnServer::listenPortKeyChecksThePort()
 
 int main(int argc, char** argv)
 {
-    const QStringList copy = qEnvironmentVariable(kCopyVariable).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (copy.size() == 2) {
+    if (qEnvironmentVariableIsSet(kCopyVariable)) {
         QCoreApplication app(argc, argv);
-        return runCopy(copy.at(0), copy.at(1).toInt());
+        return runCopy(qEnvironmentVariable(kFolderVariable), qEnvironmentVariableIntValue(kPortVariable));
     }
     QApplication app(argc, argv);
     TstOwnServer test;

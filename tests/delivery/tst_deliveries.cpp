@@ -412,7 +412,7 @@ private slots:
         StatisticWindow window;
         window.show();
         window.aPay->trigger();
-        StaPay* panel = window.payPanel();
+        StaPay* panel = window.findChild<StaPay*>();
         QVERIFY(panel && panel->isFloating());
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         PayView* list = panel->view;

@@ -2,8 +2,9 @@
 #include "deliverytest.h"
 #include "globalparam.h"
 #include "orderentrysave.h"
-#include "orderitemlines.h"
 #include "orderitemmodel.h"
+#include "orderitemmodelservice.h"
+#include "orderitemservice.h"
 #include "ordermodel.h"
 #include "ordersummary.h"
 #include "outitemmodel.h"
@@ -117,7 +118,7 @@ QString mismatches()
 class TestOrderSummary : public QObject {
     Q_OBJECT
 
-    OrderItemLines lineService;
+    OrderItemModelService lineService;
 
     // A line saved through the order entry's save under orderId (a temporary id for an unsaved order),
     // its rows made first under a temporary id as the formula run makes them.
@@ -134,7 +135,7 @@ class TestOrderSummary : public QObject {
         line.door()->count = 1;
         const int rowsId = OrderEntrySave::newTempId();
         addRows(rowsId, rows);
-        OrderEntrySave::Line save;
+        OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = rowsId;
         QString error;
@@ -170,7 +171,7 @@ private slots:
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         reloadGlobalParameters();
         g_auto_inventory_stock_out = false;
-        OrderLineService::install(&lineService);
+        OrderItemService::install(&lineService);
         loginAs(UserModel::superUserName());
     }
     void cleanupTestCase() { TestDb::tearDown(); }
@@ -204,7 +205,7 @@ private slots:
             line.money = 650.35;
             line.quantity = 2.1;
             line.spec = "1500x1200(5)";
-            OrderEntrySave::Line save;
+            OrderEntrySave::LineSave save;
             save.item = &line;
             save.rowsId = first;
             QString error;

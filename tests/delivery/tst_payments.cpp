@@ -23,13 +23,7 @@ namespace {
 int runPayer()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("PAY_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("PAY_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     // A workstation works at the precisions the firm configured, read when it starts.
     reloadGlobalParameters();
@@ -253,19 +247,11 @@ private slots:
         const int b = addOrder("B", 20000, 100);
         const int rounds = 20;
         QList<QProcess*> payers;
-        for (int w = 0; w < 2; ++w) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("PAY_WORKER", "1");
-            env.insert("PAY_DB", TestDb::database());
-            env.insert("PAY_PORT", QString::number(TestDb::port()));
-            env.insert("PAY_ORDERS", w == 0 ? QString("%1,%2").arg(a).arg(b) : QString("%1,%2").arg(b).arg(a));
-            env.insert("PAY_ROUNDS", QString::number(rounds));
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            payers << p;
-        }
+        for (int w = 0; w < 2; ++w)
+            payers += TestSupport::startWorkstations(1, "PAY_WORKER",
+                { { "PAY_ORDERS", w == 0 ? QString("%1,%2").arg(a).arg(b) : QString("%1,%2").arg(b).arg(a) },
+                    { "PAY_ROUNDS", QString::number(rounds) } },
+                this);
         for (QProcess* p : payers) {
             QVERIFY(p->waitForFinished(120000));
             QCOMPARE(p->exitCode(), 0);

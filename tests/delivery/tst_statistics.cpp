@@ -91,61 +91,61 @@ private slots:
     void chainAndTotals()
     {
         StatisticWindow window;
-        window.orderPanel()->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-        QCOMPARE(window.orderPanel()->view->model()->rowCount(), 2);
-        QCOMPARE(window.orderPanel()->lMoneySum->text(), QString("1500.00元"));
-        QCOMPARE(window.orderPanel()->lMoneyGet->text(), QString("300.00元"));
-        QCOMPARE(window.orderPanel()->lMoneyCut->text(), QString("100.00元"));
-        QCOMPARE(window.orderPanel()->lMoneyLeft->text(), QString("1100.00元"));
-        QCOMPARE(ids(window.orderItemPanel()->view->model()), marchLines);
-        QCOMPARE(window.orderItemPanel()->lMoney->text(), QString("1500.00元"));
-        QCOMPARE(window.orderItemPanel()->lArea->text(), QString("3.34平方"));
+        window.findChild<StaOrder*>()->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        QCOMPARE(window.findChild<StaOrder*>()->view->model()->rowCount(), 2);
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QString("1500.00元"));
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneyGet->text(), QString("300.00元"));
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneyCut->text(), QString("100.00元"));
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneyLeft->text(), QString("1100.00元"));
+        QCOMPARE(ids(window.findChild<StaOrderItem*>()->view->model()), marchLines);
+        QCOMPARE(window.findChild<StaOrderItem*>()->lMoney->text(), QString("1500.00元"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->lArea->text(), QString("3.34平方"));
         // 2 + 3 suits of 2 + nothing
-        QCOMPARE(window.orderItemPanel()->lPdtCount->text(), QString("8件"));
-        QCOMPARE(window.orderItemPanel()->lCost->text(), QString("650.00元"));
-        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 3);
-        QCOMPARE(window.outItemPanel()->lCount->text(), QString("7件"));
-        QCOMPARE(window.outItemPanel()->lQuantity->text(), QString("10.14"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->lPdtCount->text(), QString("8件"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->lCost->text(), QString("650.00元"));
+        QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 3);
+        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("7件"));
+        QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("10.14"));
 
         // The chain gives the lines and rows the id lists give.
         OrderItemView byIds;
-        byIds.filterByOrders(window.orderPanel()->getOrderIds());
-        QCOMPARE(ids(byIds.model()), ids(window.orderItemPanel()->view->model()));
+        byIds.filterByOrders(window.findChild<StaOrder*>()->getOrderIds());
+        QCOMPARE(ids(byIds.model()), ids(window.findChild<StaOrderItem*>()->view->model()));
         OutItemView rowsByIds;
         rowsByIds.showOrderItems(byIds.getAllIds());
-        QCOMPARE(ids(rowsByIds.model()), ids(window.outItemPanel()->view->model()));
+        QCOMPARE(ids(rowsByIds.model()), ids(window.findChild<StaOutItem*>()->view->model()));
 
         // The cutting list's own search stays within the lines handed to it.
-        window.outItemPanel()->view->filterByKeywords("%");
-        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 0);
-        QCOMPARE(window.outItemPanel()->lCount->text(), QString("0件"));
+        window.findChild<StaOutItem*>()->view->filterByKeywords("%");
+        QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 0);
+        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"));
 
         // A hidden panel still passes the chain on.
         window.aOrderItem->trigger();
-        QVERIFY(window.orderItemPanel()->isHidden());
-        window.orderPanel()->view->doFilter(QString());
-        QCOMPARE(window.orderItemPanel()->view->model()->rowCount(), 4);
-        QCOMPARE(window.outItemPanel()->lCount->text(), QString("14件"));
-        QCOMPARE(window.outItemPanel()->lQuantity->text(), QString("110.14"));
+        QVERIFY(window.findChild<StaOrderItem*>()->isHidden());
+        window.findChild<StaOrder*>()->view->doFilter(QString());
+        QCOMPARE(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 4);
+        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("14件"));
+        QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("110.14"));
         // Unfiltered, the lists read their pages walking their tables in key order: still the rows of
         // saved orders only (not the line of an unsaved order, nor its row), as the id lists give.
-        QVERIFY(window.orderItemPanel()->view->itemModel()->pagesInKeyOrder());
-        byIds.filterByOrders(window.orderPanel()->getOrderIds());
-        QCOMPARE(ids(window.orderItemPanel()->view->model()), ids(byIds.model()));
+        QVERIFY(window.findChild<StaOrderItem*>()->view->itemModel()->pagesInKeyOrder());
+        byIds.filterByOrders(window.findChild<StaOrder*>()->getOrderIds());
+        QCOMPARE(ids(window.findChild<StaOrderItem*>()->view->model()), ids(byIds.model()));
         rowsByIds.showOrderItems(byIds.getAllIds());
-        QCOMPARE(ids(window.outItemPanel()->view->model()), ids(rowsByIds.model()));
-        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 4);
+        QCOMPARE(ids(window.findChild<StaOutItem*>()->view->model()), ids(rowsByIds.model()));
+        QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 4);
 
         // An order filter that matches nothing shows zeros everywhere.
-        window.orderPanel()->filterByCustomers({});
-        QCOMPARE(window.orderPanel()->lMoneySum->text(), QString("0.00元"));
-        QCOMPARE(window.orderItemPanel()->view->model()->rowCount(), 0);
-        QCOMPARE(window.orderItemPanel()->lMoney->text(), QString("0.00元"));
-        QCOMPARE(window.orderItemPanel()->lArea->text(), QString("0.00平方"));
-        QCOMPARE(window.orderItemPanel()->lPdtCount->text(), QString("0件"));
-        QCOMPARE(window.outItemPanel()->view->model()->rowCount(), 0);
-        QCOMPARE(window.outItemPanel()->lCount->text(), QString("0件"));
-        QCOMPARE(window.outItemPanel()->lQuantity->text(), QString("0.00"));
+        window.findChild<StaOrder*>()->filterByCustomers({});
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QString("0.00元"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 0);
+        QCOMPARE(window.findChild<StaOrderItem*>()->lMoney->text(), QString("0.00元"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->lArea->text(), QString("0.00平方"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->lPdtCount->text(), QString("0件"));
+        QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 0);
+        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"));
+        QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("0.00"));
     }
 
     void pieceCount_data()
@@ -191,9 +191,9 @@ private slots:
         window.aPay->trigger();
         window.aPay->trigger();
         QCOMPARE(window.findChildren<StaPay*>().size(), 1);
-        QVERIFY(window.payPanel()->isVisible());
+        QVERIFY(window.findChild<StaPay*>()->isVisible());
         QVERIFY(window.aPay->isChecked());
-        window.payPanel()->close();
+        window.findChild<StaPay*>()->close();
         QTRY_VERIFY(!window.aPay->isChecked());
         window.aDelivery->trigger();
         window.aDelivery->trigger();
@@ -223,26 +223,26 @@ private slots:
         StatisticWindow window;
         window.show();
         QVERIFY(window.aMake->isEnabled());
-        QVERIFY(!window.makePanel());
+        QVERIFY(!window.findChild<StaMake*>());
         if (!mayAssign)
             DialogAnswer::press("确定");
         window.aMake->trigger();
-        QVERIFY(window.makePanel());
-        QCOMPARE(window.makePanel()->isVisible(), mayAssign);
-        QCOMPARE(window.makePanel()->isModal(), false);
+        QVERIFY(window.findChild<StaMake*>());
+        QCOMPARE(window.findChild<StaMake*>()->isVisible(), mayAssign);
+        QCOMPARE(window.findChild<StaMake*>()->isModal(), false);
         QCOMPARE(window.aMake->isChecked(), mayAssign);
         if (!mayAssign) {
             QVERIFY(DialogAnswer::lastText().contains("权限"));
             return;
         }
-        QCOMPARE(window.makePanel()->parentWidget(), &window);
+        QCOMPARE(window.findChild<StaMake*>()->parentWidget(), &window);
         window.aMake->trigger();
         QCOMPARE(window.findChildren<StaMake*>().size(), 1);
         QVERIFY(window.aMake->isChecked());
-        window.makePanel()->close();
+        window.findChild<StaMake*>()->close();
         QTRY_VERIFY(!window.aMake->isChecked());
         window.aMake->trigger();
-        QVERIFY(window.makePanel()->isVisible());
+        QVERIFY(window.findChild<StaMake*>()->isVisible());
         QVERIFY(window.aMake->isChecked());
     }
 

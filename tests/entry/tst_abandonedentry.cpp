@@ -47,7 +47,7 @@ int storeUnsavedLine(QString* orderTempId)
     row.total = 4;
     if (!row.save())
         return -1;
-    OrderEntrySave::Line line;
+    OrderEntrySave::LineSave line;
     line.item = &item;
     line.rowsId = item.id;
     line.handler = QStringLiteral("tramb");
@@ -62,15 +62,9 @@ int storeUnsavedLine(QString* orderTempId)
 }
 
 // The other workstation: its own process and connection, killed in the middle of its order entry.
-int runWorker(const QString& database)
+int runWorker()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(TestDb::port());
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(database);
-    if (!db.open() || !WorkstationSession::hold())
+    if (!TestSupport::openWorkstationDb() || !WorkstationSession::hold())
         return 1;
     const int line = storeUnsavedLine(nullptr);
     if (line < 0)
@@ -110,13 +104,12 @@ private slots:
         QVERIFY(ownLine > 0);
         QCOMPARE(hinges(), 96.0);
 
-        QProcess worker;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kWorkerVariable), TestDb::database());
-        worker.setProcessEnvironment(env);
-        worker.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(worker.waitForReadyRead(60000));
-        const QStringList said = QString::fromUtf8(worker.readLine()).trimmed().split(QLatin1Char(' '));
+        // It says its session and its line on its output.
+        QProcess* worker
+            = TestSupport::startWorkstations(1, QLatin1String(kWorkerVariable), {}, this, QProcess::SeparateChannels)
+                  .constFirst();
+        QVERIFY(worker->waitForReadyRead(60000));
+        const QStringList said = QString::fromUtf8(worker->readLine()).trimmed().split(QLatin1Char(' '));
         QCOMPARE(said.size(), 2);
         const QString session = said.at(0);
         const int line = said.at(1).toInt();
@@ -134,8 +127,8 @@ private slots:
         QVERIFY2(OrderEntrySave::removeAbandoned(&error), qPrintable(error));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?"), { line }).toInt(), 1);
 
-        worker.kill();
-        QVERIFY(worker.waitForFinished(60000));
+        worker->kill();
+        QVERIFY(worker->waitForFinished(60000));
         QTRY_VERIFY_WITH_TIMEOUT(!WorkstationSession::isAlive(session), 60000);
 
         QVERIFY2(OrderEntrySave::removeAbandoned(&error), qPrintable(error));
@@ -157,10 +150,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const QString worker = qEnvironmentVariable(kWorkerVariable);
-    if (!worker.isEmpty()) {
+    if (qEnvironmentVariableIsSet(kWorkerVariable)) {
         QCoreApplication app(argc, argv);
-        return runWorker(worker);
+        return runWorker();
     }
     QApplication app(argc, argv);
     TestAbandonedEntry test;

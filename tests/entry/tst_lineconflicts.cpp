@@ -116,7 +116,7 @@ private slots:
         else
             line.description = QStringLiteral("我的描述");
 
-        OrderEntrySave::Line save;
+        OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = id;
         QString error;
@@ -142,7 +142,7 @@ private slots:
 
         // Fields the other workstation did not touch are written, its own stay.
         line.door()->count = 3;
-        OrderEntrySave::Line save;
+        OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = id;
         save.rowEdits[rowId].insert(QStringLiteral("count"), 5);
@@ -169,7 +169,7 @@ private slots:
         QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
         QCOMPARE(scalar(QStringLiteral("SELECT `price` FROM `order_item` WHERE `id` = ?"), { id }).toDouble(), 230.0);
         QCOMPARE(scalar(QStringLiteral("SELECT `width` FROM `door` WHERE `order_item_id` = ?"), { id }).toInt(), 1000);
-        OrderEntrySave::Line row;
+        OrderEntrySave::LineSave row;
         row.item = &line;
         row.rowsId = id;
         row.rowEdits[rowId].insert(QStringLiteral("note"), QStringLiteral("我的备注"));

@@ -5,7 +5,8 @@
 #include "orderform.h"
 #include "orderformdriver.h"
 #include "orderitemmodel.h"
-#include "orderline.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "ordermodel.h"
 #include "rowtest.h"
 #include "testsupport.h"
@@ -49,7 +50,7 @@ QString stock()
 }
 
 // The orders remove their lines through the order entry module, as the main window installs it.
-class Lines : public OrderLineService {
+class Lines : public OrderItemService {
 public:
     bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
     QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
@@ -190,7 +191,7 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-        OrderLineService::install(&lines);
+        OrderItemService::install(&lines);
         g_area_precision = 2;
         g_money_precision = 2;
         g_length_precision = 2;

@@ -362,8 +362,6 @@ private slots:
         QCOMPARE(OrderItemModel::getDoorCountSum(order), 6);
         QCOMPARE(OrderItemModel::getQuantitySum(order), 5.0);
         QCOMPARE(OrderItemModel::getMoneySum(order), 210.0);
-        QCOMPARE(OrderItemModel::getMoneySumByOrders({ QString::number(order), "999" }), 210.0);
-        QCOMPARE(OrderItemModel::getMoneySumByOrders({}), 0.0);
         QCOMPARE(OrderItemModel::getIdsByOrderId(order), QList<int>({ a, b, bare }));
         QCOMPARE(OrderItemModel::getIdsByOrders({ order }, false), QList<int>({ a, b }));
         QCOMPARE(OrderItemModel::getIdsByOrders({ order }, true), QList<int>({ b, a })); // 白 sorts before 黑
@@ -371,7 +369,6 @@ private slots:
         QCOMPARE(OrderItemModel::getCustomerByItemId(a), QString("李四"));
         QCOMPARE(OrderItemModel::getOrderCodeByItemId(a), QString("DD-7"));
         QCOMPARE(OrderItemModel::getOrderIdByItemId(bare), order);
-        QCOMPARE(OrderItemModel::getPriceList(), QStringList({ "5", "12.5" }));
     }
 
     void cleanUps()

@@ -1,4 +1,5 @@
 #include "customermodel.h"
+#include "cuttinglisthtml.h"
 #include "globalparam.h"
 #include "orderitemmodel.h"
 #include "outitemmodel.h"
@@ -120,11 +121,11 @@ private slots:
         QTest::newRow("20 rows") << 16 << 20 << 17 << 0 << 3;
         QTest::newRow("5 rows") << 16 << 5 << 17 << 12 << 0;
         QTest::newRow("stored 0 means 16") << 0 << 5 << 17 << 12 << 0;
-        QTest::newRow("largest number") << std::numeric_limits<int>::max() << 5 << OrderItemModel::maxAddUpFirstRows
-                                        << OrderItemModel::maxAddUpFirstRows - 5 << 0;
+        QTest::newRow("largest number") << std::numeric_limits<int>::max() << 5 << CuttingListHtml::maxAddUpFirstRows
+                                        << CuttingListHtml::maxAddUpFirstRows - 5 << 0;
         QTest::newRow("more rows than the most")
-            << std::numeric_limits<int>::max() << OrderItemModel::maxAddUpFirstRows + 2
-            << OrderItemModel::maxAddUpFirstRows << 0 << 2;
+            << std::numeric_limits<int>::max() << CuttingListHtml::maxAddUpFirstRows + 2
+            << CuttingListHtml::maxAddUpFirstRows << 0 << 2;
         QTest::newRow("minus one") << -1 << 4 << 0 << 0 << 4;
         QTest::newRow("below minus one") << -5 << 4 << 0 << 0 << 4;
     }

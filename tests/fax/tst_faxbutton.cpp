@@ -6,6 +6,7 @@
 #include "faxmessagebox.h"
 #include "faxtest.h"
 #include "faxthread.h"
+#include "orderitemservice.h"
 #include "phonebookdlg.h"
 #include "phonebookmodel.h"
 #include "printwizard.h"
@@ -54,7 +55,7 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!makeProgramDir().isEmpty());
-        OrderLineService::install(&lines);
+        OrderItemService::install(&lines);
         PhoneBookModel::setDefaultModel(new CustomerModelFax(this));
         FaxHandOver::setButtonFactory([](QWidget* parent) { return new FaxMessageBox(parent); });
         spool = FaxEngine::spoolFolder("COM1");

@@ -20,31 +20,6 @@ using namespace FaxTest;
 using namespace TestSupport;
 
 namespace {
-// What the device thread reports, received on the test's thread as the windows receive it.
-class Recorder : public QObject {
-public:
-    QStringList notices;
-    QStringList rings;
-    QStringList errors;
-    QList<int> sending;
-    QList<bool> found;
-    int sendDone = 0, recvDone = 0, ready = 0, recving = 0, drafts = 0;
-
-    explicit Recorder(FaxThread* t)
-    {
-        connect(t, &FaxThread::notify, this, [this](const QString& s, int) { notices << s; });
-        connect(t, &FaxThread::faxRing, this, [this](const QString& s) { rings << s; });
-        connect(t, &FaxThread::sError, this, [this](const QString& s) { errors << s; });
-        connect(t, &FaxThread::faxSending, this, [this](int p) { sending << p; });
-        connect(t, &FaxThread::findModem, this, [this](bool f) { found << f; });
-        connect(t, &FaxThread::faxSendDone, this, [this] { ++sendDone; });
-        connect(t, &FaxThread::faxRecvDone, this, [this] { ++recvDone; });
-        connect(t, &FaxThread::faxReady, this, [this] { ++ready; });
-        connect(t, &FaxThread::faxRecving, this, [this] { ++recving; });
-        connect(t, &FaxThread::sFaxMessageChanged, this, [this] { ++drafts; });
-    }
-};
-
 int count(const QString& sql)
 {
     QSqlQuery q(sql);
@@ -69,16 +44,6 @@ private:
         FaxConfig c;
         c.port = port;
         QVERIFY(c.save());
-    }
-    // Starts (or restarts) the thread and waits for its probe.
-    void startDevice(bool expectFound)
-    {
-        rec = std::make_unique<Recorder>(thread);
-        thread->restart();
-        QTRY_VERIFY_WITH_TIMEOUT(!rec->found.isEmpty(), 30000);
-        QCOMPARE(rec->found.last(), expectFound);
-        if (expectFound)
-            QTRY_VERIFY_WITH_TIMEOUT(rec->ready > 0, 30000);
     }
     QStringList spoolFiles(const QString& sub, const QString& pattern = "*")
     {
@@ -134,7 +99,7 @@ private slots:
     // A fax file sent end to end: dialled, progress, written by the modem, filed in the sent box with its copy.
     void sendEndToEnd()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         QVERIFY(thread->modemInfo().contains("spool modem"));
         thread->requestSend("0579-1234", fax);
         QTRY_COMPARE_WITH_TIMEOUT(rec->sendDone, 1, 30000);
@@ -161,7 +126,7 @@ private slots:
     // Two faxes queued at once are both sent, each with its own number.
     void twoSendsQueued()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         thread->requestSend("111", fax);
         thread->requestSend("222", fax);
         QTRY_COMPARE_WITH_TIMEOUT(rec->sendDone, 2, 30000);
@@ -172,7 +137,7 @@ private slots:
     // A printout converted on the device thread: sent now, or only kept as a draft.
     void printoutSentAndDrafted()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         const QString pdf = work.filePath("printout.pdf");
         QVERIFY(makePdf(pdf, 2));
         thread->sendFaxFile("0579-1234", pdf, 1);
@@ -190,7 +155,7 @@ private slots:
     // A printout that does not convert is reported and neither sent nor filed.
     void failedConversion()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         const QString pdf = work.filePath("broken.pdf");
         QVERIFY(writeFile(pdf, "%PDF-1.4 broken"));
         for (int mode : { 1, 2 })
@@ -220,7 +185,7 @@ private slots:
             QVERIFY(writeFile(spool + "/nodialtone", ""));
         else
             QVERIFY(writeFile(file = work.filePath("garbage.tif"), "garbage"));
-        startDevice(true);
+        startDevice(thread, rec, true);
         const int readyBefore = rec->ready;
         thread->requestSend("0579-1234", file);
         QTRY_COMPARE_WITH_TIMEOUT(rec->errors, QStringList({ reason }), 30000);
@@ -250,7 +215,7 @@ private slots:
         QFETCH(QByteArray, callerId);
         QFETCH(QString, number);
         QFETCH(QVariant, customer);
-        startDevice(true);
+        startDevice(thread, rec, true);
         ring("call", callerId);
         QTRY_COMPARE_WITH_TIMEOUT(rec->rings.size(), 2, 30000);
         QCOMPARE(rec->rings.first(), QString()); // the ring itself
@@ -275,7 +240,7 @@ private slots:
     // A call without caller ID after one with it is filed without a number, not under the last caller.
     void callWithoutCallerId()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         ring("first", "NMBR = 0579-1234");
         QTRY_COMPARE_WITH_TIMEOUT(rec->rings.size(), 2, 30000);
         thread->requestReceive();
@@ -292,7 +257,7 @@ private slots:
     // A rejected call is dropped: nothing filed, the modem ready again.
     void rejectCall()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         ring("call", "NMBR = 0579-1234");
         QTRY_COMPARE_WITH_TIMEOUT(rec->rings.size(), 2, 30000);
         const int readyBefore = rec->ready;
@@ -309,7 +274,7 @@ private slots:
     void noDevice()
     {
         usePort("COM9");
-        startDevice(false);
+        startDevice(thread, rec, false);
         QVERIFY(thread->scanFinished());
         QVERIFY(!thread->modemFound());
         QVERIFY(rec->notices.contains("正在搜索传真设备"));
@@ -335,7 +300,7 @@ private slots:
     void failedPrintoutKeptAsDraft()
     {
         QVERIFY(writeFile(spool + "/nodialtone", ""));
-        startDevice(true);
+        startDevice(thread, rec, true);
         QList<QPair<int, QString>> failed;
         connect(thread, &FaxThread::faxSendFailed, rec.get(), [&](int id, const QString& reason) {
             failed.append({ id, reason });
@@ -361,7 +326,7 @@ private slots:
     {
         SpoolFaxEngine::setRingCadence(std::chrono::milliseconds(50), 4);
         auto cadence = qScopeGuard([] { SpoolFaxEngine::setRingCadence(std::chrono::seconds(5), 7); });
-        startDevice(true);
+        startDevice(thread, rec, true);
         int ended = 0;
         connect(thread, &FaxThread::faxCallEnded, rec.get(), [&] { ++ended; });
         ring("call", "NMBR = 0579-1234");
@@ -382,7 +347,7 @@ private slots:
     // A restart closes the modem and probes again with the new settings, off the caller's thread.
     void restartWithNewSettings()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         usePort("COM9");
         rec->found.clear();
         thread->restart();
@@ -397,7 +362,7 @@ private slots:
     void stopMidFax()
     {
         QVERIFY(writeFile(spool + "/hold", ""));
-        startDevice(true);
+        startDevice(thread, rec, true);
         thread->requestSend("0579-1234", fax);
         QTRY_VERIFY_WITH_TIMEOUT(!rec->sending.isEmpty(), 30000);
         FaxThread::shutdown();

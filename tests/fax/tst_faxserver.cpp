@@ -27,23 +27,6 @@ using namespace FaxTest;
 using namespace TestSupport;
 
 namespace {
-class Recorder : public QObject {
-public:
-    QStringList notices;
-    QStringList rings;
-    QList<bool> found;
-    int recvDone = 0, ready = 0;
-
-    explicit Recorder(FaxThread* t)
-    {
-        connect(t, &FaxThread::notify, this, [this](const QString& s, int) { notices << s; });
-        connect(t, &FaxThread::faxRing, this, [this](const QString& s) { rings << s; });
-        connect(t, &FaxThread::findModem, this, [this](bool f) { found << f; });
-        connect(t, &FaxThread::faxRecvDone, this, [this] { ++recvDone; });
-        connect(t, &FaxThread::faxReady, this, [this] { ++ready; });
-    }
-};
-
 // The rows of each page of a fax file, as the TIFF tools read them.
 QList<int> pageRows(const QString& path)
 {
@@ -101,15 +84,6 @@ private:
         c.serverUser = user;
         c.serverPassword = pass;
         QVERIFY(c.save());
-    }
-    void startDevice(bool expectFound)
-    {
-        rec = std::make_unique<Recorder>(thread);
-        thread->restart();
-        QTRY_VERIFY_WITH_TIMEOUT(!rec->found.isEmpty(), 30000);
-        QCOMPARE(rec->found.last(), expectFound);
-        if (expectFound)
-            QTRY_VERIFY_WITH_TIMEOUT(rec->ready > 0, 30000);
     }
     // A fax the server received, with the caller ID its line reported, as the server files it.
     QString receiveOnServer(const QString& callerNumber)
@@ -344,7 +318,7 @@ private slots:
     // after it; a fax rejected here stays on the server and is not offered again.
     void receiveOnceAndReject()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         QVERIFY(thread->modemInfo().contains("ttyS0"));
         const QString first = receiveOnServer("0579-1234");
         QVERIFY(!first.isEmpty());
@@ -359,7 +333,7 @@ private slots:
         QCOMPARE(q.value(2).toString(), QString("收件"));
 
         // A new start of the device remembers what it took.
-        startDevice(true);
+        startDevice(thread, rec, true);
         const QString second = receiveOnServer("12345");
         QTRY_COMPARE_WITH_TIMEOUT(rec->rings, QStringList({ "", "12345" }), 30000);
         const int readyBefore = rec->ready;
@@ -420,7 +394,7 @@ private slots:
     // A send is queued on the server and followed; the server's reason for its end is what the user sees.
     void sendFollowedToServerResult()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         QStringList before = QDir(spool + "/sendq").entryList({ "q*" }, QDir::Files);
         thread->requestSend("0571-8888", fax);
         QStringList jobs;
@@ -442,7 +416,7 @@ private slots:
     // meanwhile rings and is filed, and a later send is queued beside the first.
     void ringWhileJobWaits()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         thread->requestSend("0571-7777", fax);
         QTRY_COMPARE_WITH_TIMEOUT(queuedJobs().size(), 1, 30000);
         const QString first = queuedJobs().first();
@@ -467,7 +441,7 @@ private slots:
     // and keeps the printout as a draft with the server's reason.
     void quitKeepsJob()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         const QString pdf = work.filePath("quit.pdf");
         QVERIFY(makePdf(pdf, 1));
         thread->sendFaxFile("0571-5555", pdf, 1);
@@ -482,7 +456,7 @@ private slots:
         QCOMPARE(queuedJobs(), QStringList { id });
         QCOMPARE(rowCount("message"), 0);
 
-        startDevice(true);
+        startDevice(thread, rec, true);
         QVERIFY(admin.removeJob(id));
         QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("发送失败!Job aborted by request\n"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(queuedJobs().isEmpty(), 30000);
@@ -498,7 +472,7 @@ private slots:
     // nothing when it answers the same call, and no workstation rings for it after that.
     void twoWorkstationsFileOnce()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         const QString name = receiveOnServer("0579-3333");
         QVERIFY(!name.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(rec->rings.contains("0579-3333"), 30000);
@@ -524,7 +498,7 @@ private slots:
         QCOMPARE(rowCount("message"), 1);
 
         // A later start does not ring for it; a newer fax rings alone.
-        startDevice(true);
+        startDevice(thread, rec, true);
         QVERIFY(!receiveOnServer("0579-4444").isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(rec->rings.contains("0579-4444"), 30000);
         QVERIFY(!rec->rings.contains("0579-3333"));
@@ -564,7 +538,7 @@ private slots:
     // A received entry whose name no answer could fetch is told once and never rings.
     void unfetchableNameToldOnce()
     {
-        startDevice(true);
+        startDevice(thread, rec, true);
         // A fax under a name that is not a plain file name.
         const QString bad = "fax 00001.tif";
         QFile::remove(spool + "/recvq/" + bad);
@@ -628,7 +602,7 @@ private slots:
         // The file holds the password: its owner alone reads it.
         QCOMPARE(
             QFile::permissions(FaxConfig::filePath()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        startDevice(true);
+        startDevice(thread, rec, true);
         QVERIFY(thread->modemInfo().contains("ttyS0"));
     }
 
@@ -647,7 +621,7 @@ private slots:
         const int target = closed.serverPort();
         closed.close();
         useServer(down ? target : port, down ? password : QString("wrong"));
-        startDevice(false);
+        startDevice(thread, rec, false);
         thread->requestSend("1", fax);
         QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("设备无效,发送失败"), 30000);
     }

@@ -357,6 +357,22 @@ private slots:
         QCOMPARE(CustomerModelFax(id).telephone, QString("110"));
         QCOMPARE(CustomerModelFax(id).id, id);
 
+        // Customers are found by name: the phone book refuses a second customer of a name, as the customer
+        // records do, for a new entry and for a changed one.
+        CustomerModelFax twin(-1);
+        twin.name = "O'Neil 门窗";
+        twin.fax = "0571-9999";
+        QVERIFY(!twin.save());
+        QCOMPARE(twin.saveError(), Record::Duplicate);
+        QCOMPARE(twin.id, -1);
+        twin.name = "另一家";
+        QVERIFY(twin.save());
+        twin.name = "O'Neil 门窗";
+        QVERIFY(!twin.save());
+        QCOMPARE(twin.saveError(), Record::Duplicate);
+        QCOMPARE(CustomerModelFax(twin.id).name, QString("另一家"));
+        QVERIFY(twin.remove());
+
         // An id without a row keeps the fields as they were.
         CustomerModelFax missing(id + 1000);
         QCOMPARE(missing.id, id + 1000);

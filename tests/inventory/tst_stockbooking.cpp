@@ -115,13 +115,7 @@ QDate kDay(2026, 12, 14);
 int runBooker()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("BOOKING_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("BOOKING_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     g_length_precision = 2;
     g_money_precision = 2;
@@ -143,13 +137,7 @@ int runBooker()
 int runCoder()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("BOOKING_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("BOOKING_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     const int names = qEnvironmentVariableIntValue("BOOKING_NAMES");
     for (int n = 0; n < names; ++n) {
@@ -168,20 +156,12 @@ QProcess* startBooker(QObject* parent, const QList<int>& lines, int names = 0, b
     QStringList ids;
     for (int id : lines)
         ids << QString::number(id);
-    auto* p = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BOOKING_WORKER", "1");
-    env.insert("BOOKING_DB", TestDb::database());
-    env.insert("BOOKING_PORT", QString::number(TestDb::port()));
-    env.insert("BOOKING_LINES", ids.join(QLatin1Char(',')));
+    QList<std::pair<QString, QString>> values { { "BOOKING_LINES", ids.join(QLatin1Char(',')) } };
     if (names > 0)
-        env.insert("BOOKING_NAMES", QString::number(names));
+        values.append(std::pair<QString, QString>("BOOKING_NAMES", QString::number(names)));
     if (newLines)
-        env.insert("BOOKING_NEW", "1");
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(QCoreApplication::applicationFilePath(), {});
-    return p;
+        values.append(std::pair<QString, QString>("BOOKING_NEW", "1"));
+    return TestSupport::startWorkstations(1, "BOOKING_WORKER", values, parent).constFirst();
 }
 
 }

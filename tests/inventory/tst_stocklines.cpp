@@ -35,13 +35,7 @@ int stockOutLine(int objectId, int type, double quantity)
 int runBooker()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("STOCK_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("STOCK_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     g_length_precision = 2;
     g_money_precision = 2;
@@ -314,20 +308,10 @@ private slots:
         Item longPiece = i;
         const int piece = addPiece(item, longPiece, 50);
         const int rounds = 25;
-        QList<QProcess*> bookers;
-        for (int w = 0; w < 2; ++w) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("STOCK_BOOKER", "1");
-            env.insert("STOCK_DB", TestDb::database());
-            env.insert("STOCK_PORT", QString::number(TestDb::port()));
-            env.insert("STOCK_ITEM", QString::number(item));
-            env.insert("STOCK_PIECE", QString::number(piece));
-            env.insert("STOCK_ROUNDS", QString::number(rounds));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            bookers << p;
-        }
+        const QList<QProcess*> bookers = TestSupport::startWorkstations(2, "STOCK_BOOKER",
+            { { "STOCK_ITEM", QString::number(item) }, { "STOCK_PIECE", QString::number(piece) },
+                { "STOCK_ROUNDS", QString::number(rounds) } },
+            this);
         for (QProcess* p : bookers) {
             QVERIFY(p->waitForFinished(120000));
             QCOMPARE(p->exitCode(), 0);

@@ -318,15 +318,9 @@ private slots:
     // Two workstations, each its own process and connection, draw ids at the same moment.
     void tempIdsAreUniqueAcrossWorkstations()
     {
-        QList<QProcess*> workers;
-        for (int i = 0; i < 3; ++i) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QUARN_TEMPID_WORKER"), TestDb::database());
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            workers << p;
-        }
+        // Each prints the ids it drew.
+        const QList<QProcess*> workers = TestSupport::startWorkstations(
+            3, QStringLiteral("QUARN_TEMPID_WORKER"), {}, this, QProcess::SeparateChannels);
         QSet<int> seen;
         int total = 0;
         for (QProcess* p : workers) {
@@ -345,15 +339,9 @@ private slots:
 };
 
 // Worker mode of tempIdsAreUniqueAcrossWorkstations: draw ids on a connection of its own.
-static int drawTempIds(const QString& database)
+static int drawTempIds()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(TestDb::port());
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(database);
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 1;
     QTextStream out(stdout);
     for (int i = 0; i < 40; ++i)
@@ -364,9 +352,8 @@ static int drawTempIds(const QString& database)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString worker = qEnvironmentVariable("QUARN_TEMPID_WORKER");
-    if (!worker.isEmpty())
-        return drawTempIds(worker);
+    if (qEnvironmentVariableIsSet("QUARN_TEMPID_WORKER"))
+        return drawTempIds();
     TestSystemParam test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,7 @@
 #include "extcostmodel.h"
 #include "globalparam.h"
-#include "orderline.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "ordermodel.h"
 #include "orderstest.h"
 
@@ -12,7 +13,7 @@ using namespace OrdersTest;
 
 namespace {
 // Removes lines as the order entry module does, failing on the line it is told to.
-class TestLineService : public OrderLineService {
+class TestLineService : public OrderItemService {
 public:
     int failOn = -1;
     QList<int> removed;
@@ -106,7 +107,7 @@ private slots:
     void init()
     {
         clearOrders();
-        OrderLineService::install(nullptr);
+        OrderItemService::install(nullptr);
     }
 
     void saveAndLoadByPosition()
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(order.saveError(), Record::Duplicate);
         QVERIFY(order.saveMessage().contains("QN20240305-3"));
         QCOMPARE(rowCount("order"), 1);
-        QVERIFY(OrderModel::codeExists("QN20240305-3"));
+        QCOMPARE(scalar("SELECT `code` FROM `order`").toString(), QString("QN20240305-3"));
     }
 
     void payProgress_data()
@@ -389,7 +390,7 @@ private slots:
         QCOMPARE(rowCount("order"), 1);
 
         // A line that can't be removed keeps the whole order, lines included.
-        OrderLineService::install(&service);
+        OrderItemService::install(&service);
         service.failOn = l2;
         QVERIFY(!order.removeWithItems());
         QCOMPARE(rowCount("order"), 1);
@@ -513,7 +514,7 @@ private slots:
     void doorRowsRepeatCustomerWhenOrderChanges()
     {
         TestLineService service;
-        OrderLineService::install(&service);
+        OrderItemService::install(&service);
         const int a = insertOrder("A", "甲", "2024-03-05");
         const int b = insertOrder("B", "乙", "2024-03-05");
         const int a1 = insertLine(a, "a1", 1);
@@ -554,7 +555,7 @@ private slots:
         QFETCH(int, columns);
         QFETCH(QString, expected);
         TestLineService service;
-        OrderLineService::install(&service);
+        OrderItemService::install(&service);
         const int id = insertOrder("P", "甲", "2024-03-05");
         QList<int> lines;
         for (int i = 0; i < 3; ++i)

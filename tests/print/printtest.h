@@ -4,9 +4,9 @@
 // main window installs it.
 
 #include "faxhandover.h"
-#include "orderitemlines.h"
 #include "orderitemmodel.h"
-#include "orderline.h"
+#include "orderitemmodelservice.h"
+#include "orderitemrow.h"
 #include "printforms.h"
 #include "testsupport.h"
 
@@ -38,7 +38,7 @@ public:
     }
 };
 
-using EntryLines = OrderItemLines;
+using EntryLines = OrderItemModelService;
 
 inline QVariant insert(const QString& sql, const QVariantList& values)
 {

@@ -1,4 +1,5 @@
 #include "localsetting.h"
+#include "orderitemservice.h"
 #include "ordermodel.h"
 #include "orderprintroad.h"
 #include "orderview.h"
@@ -75,7 +76,7 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-        OrderLineService::install(&lines);
+        OrderItemService::install(&lines);
         UserModel::currentUser()->loadByName(UserModel::superUserName());
         OrderView::Hooks hooks = OrderView::hooks();
         hooks.createPrinting = [](OrderView* list) -> OrderPrinting* { return new OrderPrintRoad(list); };

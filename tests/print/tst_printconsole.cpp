@@ -1,5 +1,6 @@
 #include "faxhandover.h"
 #include "localsetting.h"
+#include "orderitemservice.h"
 #include "pdfpreviewdlg.h"
 #include "printedpages.h"
 #include "printpictures.h"
@@ -215,7 +216,7 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-        OrderLineService::install(&lines);
+        OrderItemService::install(&lines);
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init() { clearAll(); }

@@ -12,13 +12,7 @@ namespace {
 int runPrinter()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("PRINT_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("PRINT_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     QList<int> orders;
     for (const QString& id : qEnvironmentVariable("PRINT_ORDERS").split(','))
@@ -156,19 +150,8 @@ private slots:
             orders << QString::number(order);
         }
         const int rounds = 20;
-        QList<QProcess*> printers;
-        for (int w = 0; w < 2; ++w) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("PRINT_WORKSTATION", "1");
-            env.insert("PRINT_DB", TestDb::database());
-            env.insert("PRINT_PORT", QString::number(TestDb::port()));
-            env.insert("PRINT_ORDERS", orders.join(','));
-            env.insert("PRINT_ROUNDS", QString::number(rounds));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            printers << p;
-        }
+        const QList<QProcess*> printers = TestSupport::startWorkstations(2, "PRINT_WORKSTATION",
+            { { "PRINT_ORDERS", orders.join(',') }, { "PRINT_ROUNDS", QString::number(rounds) } }, this);
         for (QProcess* p : printers) {
             QVERIFY(p->waitForFinished(120000));
             QCOMPARE(p->exitCode(), 0);

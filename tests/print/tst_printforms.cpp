@@ -1,6 +1,7 @@
 #include "globalparam.h"
 #include "htmlfill.h"
 #include "localsetting.h"
+#include "orderitemservice.h"
 #include "printforms.h"
 #include "printtest.h"
 #include "systemparam.h"
@@ -26,7 +27,7 @@ private slots:
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-        OrderLineService::install(&lines);
+        OrderItemService::install(&lines);
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init()

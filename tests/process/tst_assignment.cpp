@@ -17,13 +17,7 @@ namespace {
 int runAssigner()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("ASSIGN_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("ASSIGN_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     WorkAssignment::Group group;
     group.worker = qEnvironmentVariable("ASSIGN_WORKER");
@@ -306,18 +300,10 @@ private slots:
         for (const int id : ids)
             idTexts << QString::number(id);
         QList<QProcess*> assigners;
-        for (const char* worker : { "张三", "李四" }) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("ASSIGNER", "1");
-            env.insert("ASSIGN_DB", TestDb::database());
-            env.insert("ASSIGN_PORT", QString::number(TestDb::port()));
-            env.insert("ASSIGN_WORKER", QString::fromUtf8(worker));
-            env.insert("ASSIGN_IDS", idTexts.join(QLatin1Char(',')));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            assigners << p;
-        }
+        for (const char* worker : { "张三", "李四" })
+            assigners += TestSupport::startWorkstations(1, "ASSIGNER",
+                { { "ASSIGN_WORKER", QString::fromUtf8(worker) }, { "ASSIGN_IDS", idTexts.join(QLatin1Char(',')) } },
+                this);
         QList<int> codes;
         for (QProcess* p : assigners) {
             QVERIFY(p->waitForFinished(120000));

@@ -135,17 +135,9 @@ private slots:
     void oneRowPerStepFromTwoWorkstations()
     {
         const int steps = 150;
-        QList<QProcess*> loggers;
-        for (int n = 0; n < 2; ++n) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("LOGGER", QString::number(steps));
-            env.insert("LOGGER_DB", TestDb::database());
-            env.insert("LOGGER_PORT", QString::number(TestDb::port()));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            loggers << p;
-        }
+        // Each prints how many rows it stored.
+        const QList<QProcess*> loggers = TestSupport::startWorkstations(
+            2, "LOGGER", { { "LOGGER_STEPS", QString::number(steps) } }, this, QProcess::SeparateChannels);
         int stored = 0;
         for (QProcess* p : std::as_const(loggers)) {
             QVERIFY(p->waitForFinished(120000));
@@ -304,21 +296,15 @@ private slots:
     }
 };
 
-// A second workstation: for each of $LOGGER steps looks for the step's log row and, finding none, stores
+// A second workstation: for each of $LOGGER_STEPS steps looks for the step's log row and, finding none, stores
 // one through the record; stores a blank row each time too. Prints how many step rows it stored.
 int runLogger()
 {
     QCoreApplication app(*new int(0), nullptr);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
-    db.setHostName(TestDb::host());
-    db.setPort(qEnvironmentVariableIntValue("LOGGER_PORT"));
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(qEnvironmentVariable("LOGGER_DB"));
-    if (!db.open())
+    if (!TestSupport::openWorkstationDb())
         return 2;
     int stored = 0;
-    for (int step = 1; step <= qEnvironmentVariableIntValue("LOGGER"); ++step) {
+    for (int step = 1; step <= qEnvironmentVariableIntValue("LOGGER_STEPS"); ++step) {
         MakeLogModel log(-1);
         if (!log.loadByStepItemId(step)) {
             log.step = QStringLiteral("下料");

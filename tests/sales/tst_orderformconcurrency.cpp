@@ -68,7 +68,7 @@ bool saveNewLine(int orderId, int number, QString* error)
     const int handle = stock.add(kProfile.name, kProfile.spec, kProfile.color);
     if (!stock.load(true))
         return false;
-    OrderEntrySave::Line save;
+    OrderEntrySave::LineSave save;
     save.item = &line;
     save.rowsId = OrderEntrySave::newTempId();
     save.handler = QStringLiteral("王");
@@ -85,7 +85,7 @@ bool saveNewLine(int orderId, int number, QString* error)
 bool resaveLine(int lineId, QString* error)
 {
     OrderItemModel line(lineId);
-    OrderEntrySave::Line save;
+    OrderEntrySave::LineSave save;
     save.item = &line;
     save.rowsId = OrderEntrySave::newTempId();
     save.handler = QStringLiteral("王");

@@ -43,71 +43,46 @@ private slots:
     }
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
+    // The screen program only reads the orders the main program writes.
     void orderRecord()
     {
-        workshop::OrderModel order;
-        QCOMPARE(order.id, -1);
-        order.code = "QN20110304-1";
-        order.customer = "张三";
-        order.money_sum = 1234.5;
-        order.order_date = QDate(2011, 3, 4);
-        QVERIFY(order.save());
-        QVERIFY(order.id > 0);
-        workshop::OrderModel loaded(order.id);
+        const int first = insert("INSERT INTO `order` (`code`, `customer`, `money_sum`, `order_date`, `note`) "
+                                 "VALUES ('QN20110304-1', '张三', 1234.5, '2011-03-04', '加急')");
+        workshop::OrderModel loaded(first);
+        QCOMPARE(loaded.id, first);
         QCOMPARE(loaded.code, QString("QN20110304-1"));
+        QCOMPARE(loaded.customer, QString("张三"));
         QCOMPARE(loaded.money_sum, 1234.5);
         QCOMPARE(loaded.order_date, QDate(2011, 3, 4));
         QVERIFY(loaded.due_date.isNull());
-        loaded.note = "加急";
-        QVERIFY(loaded.save());
-        QCOMPARE(scalar("SELECT `note` FROM `order` WHERE `id` = ?", { order.id }).toString(), QString("加急"));
+        QCOMPARE(loaded.note, QString("加急"));
         const int second = insert("INSERT INTO `order` (`code`) VALUES ('QN-2')");
-        QCOMPARE(workshop::OrderModel::getLatestIds(5), QList<int>({ second, order.id }));
+        QCOMPARE(workshop::OrderModel::getLatestIds(5), QList<int>({ second, first }));
         QCOMPARE(workshop::OrderModel::getLatestIds(1), QList<int>({ second }));
         QVERIFY(workshop::OrderModel::getLatestIds(0).isEmpty());
-        // A row that does not exist: the record keeps the id asked for, and saving it stores nothing.
+        // A row that does not exist: the record keeps the id asked for and its empty fields.
         workshop::OrderModel missing(999999);
         QCOMPARE(missing.id, 999999);
         QVERIFY(missing.code.isEmpty());
-        QVERIFY(!missing.save());
-        QCOMPARE(missing.saveError(), Record::RowMissing);
-        QVERIFY(workshop::OrderModel::remove(second));
-        QVERIFY(loaded.remove());
-        QCOMPARE(scalar("SELECT COUNT(*) FROM `order`").toInt(), 0);
     }
 
     void orderLineRecord()
     {
         const int order = insert("INSERT INTO `order` (`code`) VALUES ('QN-1')");
-        const int line = insert("INSERT INTO `order_item` (`order_id`, `name`, `quantity`, `back`, `print_count`) "
-                                "VALUES (?, '平开窗', 2, 0, 3)",
+        const int line = insert("INSERT INTO `order_item` (`order_id`, `name`, `quantity`, `back`, `back_reason`) "
+                                "VALUES (?, '平开窗', 2, 1, '尺寸不对')",
             { order });
         const int other = insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (?, '推拉门')", { order });
         QCOMPARE(workshop::OrderItemModel::getIdsByOrderId(order), QList<int>({ line, other }));
         workshop::OrderItemModel item(line);
+        QCOMPARE(item.order_id, order);
         QCOMPARE(item.name, QString("平开窗"));
         QCOMPARE(item.quantity, 2.0);
-        item.back = 1;
-        item.back_reason = "尺寸不对";
-        QVERIFY(item.save());
-        // Columns the screen program does not know are left as they were.
-        QCOMPARE(rows("SELECT `back`, `back_reason`, `print_count` FROM `order_item` WHERE `id` = ?", { line }),
-            QStringList { "1|尺寸不对|3" });
-
-        // A line that is not stored is not made by the screen program: refused, nothing stored.
-        workshop::OrderItemModel fresh;
-        fresh.name = "新的";
-        QVERIFY(!fresh.save());
-        QCOMPARE(fresh.saveError(), Record::NotStored);
-        QCOMPARE(fresh.id, -1);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item`").toInt(), 2);
-        // A line whose row is gone: refused too.
-        QVERIFY(workshop::OrderItemModel::remove(line));
-        item.color = "白";
-        QVERIFY(!item.save());
-        QCOMPARE(item.saveError(), Record::RowMissing);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item`").toInt(), 1);
-        QVERIFY(workshop::OrderItemModel::remove(line));
+        QCOMPARE(item.back, 1);
+        QCOMPARE(item.back_reason, QString("尺寸不对"));
+        workshop::OrderItemModel missing(999999);
+        QCOMPARE(missing.id, 999999);
+        QVERIFY(missing.name.isEmpty());
     }
 
     // A row of the scratch table: stored, read back, changed, stored again as a new row and removed.

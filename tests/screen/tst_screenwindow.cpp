@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(label(window), QString("总页数:3  当前页:1"));
         QCOMPARE(window.view()->model()->rowCount(), 18);
         QCOMPARE(firstItem(window), ids.last());
-        QVERIFY(window.connectionBanner()->isHidden());
+        QVERIFY(window.findChild<QLabel*>("lConnection")->isHidden());
         QCOMPARE(window.statusBar()->currentMessage(), QString("表头点击右键可以更改需要观察的加工环节"));
         QVERIFY(!action(window, "aSetting")->isVisible());
         QVERIFY(!action(window, "aColor")->isVisible());
@@ -412,16 +412,16 @@ private slots:
         setRelayOpen(false);
         workshop::MainWindow window;
         // Said on the screen, not shown as a page of nothing.
-        QVERIFY(!window.connectionBanner()->isHidden());
-        QVERIFY(window.connectionBanner()->text().contains("无法读取生产数据"));
+        QVERIFY(!window.findChild<QLabel*>("lConnection")->isHidden());
+        QVERIFY(window.findChild<QLabel*>("lConnection")->text().contains("无法读取生产数据"));
         QVERIFY(label(window).isEmpty());
         QCOMPARE(window.view()->model()->rowCount(), 0);
         // Every turn tries again.
         window.view()->renderScreen();
-        QVERIFY(!window.connectionBanner()->isHidden());
+        QVERIFY(!window.findChild<QLabel*>("lConnection")->isHidden());
         setRelayOpen(true);
         window.view()->renderScreen();
-        QVERIFY(window.connectionBanner()->isHidden());
+        QVERIFY(window.findChild<QLabel*>("lConnection")->isHidden());
         // The first page, although a forward turn brought the database back.
         QCOMPARE(label(window), QString("总页数:2  当前页:1"));
         QCOMPARE(firstItem(window), ids.last());
@@ -431,12 +431,12 @@ private slots:
         // Lost while running: the page shown stays with the banner over it, and comes back with the database.
         setRelayOpen(false);
         action(window, "aNext")->trigger();
-        QVERIFY(!window.connectionBanner()->isHidden());
+        QVERIFY(!window.findChild<QLabel*>("lConnection")->isHidden());
         QCOMPARE(label(window), QString("总页数:2  当前页:2"));
         QCOMPARE(window.view()->model()->rowCount(), 2);
         setRelayOpen(true);
         action(window, "aNext")->trigger();
-        QVERIFY(window.connectionBanner()->isHidden());
+        QVERIFY(window.findChild<QLabel*>("lConnection")->isHidden());
         QCOMPARE(label(window), QString("总页数:2  当前页:1"));
     }
 

@@ -28,8 +28,9 @@
 #include "orderfilter.h"
 #include "orderform.h"
 #include "orderitemmodel.h"
+#include "orderitemrow.h"
+#include "orderitemservice.h"
 #include "orderitemview.h"
-#include "orderline.h"
 #include "orderprintroad.h"
 #include "orderview.h"
 #include "paydlg.h"
@@ -92,7 +93,7 @@ namespace {
 using RowTest::rows;
 using RowTest::scalar;
 
-class Lines : public OrderLineService {
+class Lines : public OrderItemService {
 public:
     bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
     QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         // The folder's connection settings name the firm's database, for the programs that connect by them.
         QVERIFY(TestSupport::testDbConfig().save());
-        OrderLineService::install(&lines);
+        OrderItemService::install(&lines);
         UserModel::currentUser()->loadByName(UserModel::superUserName());
         reloadGlobalParameters();
         LocalSetting::setValue(QStringLiteral("inventory_warning"), false);
@@ -415,7 +416,7 @@ private slots:
     void workshopScreenShowsTheOrder()
     {
         workshop::MainWindow screen;
-        QVERIFY(screen.connectionBanner()->isHidden());
+        QVERIFY(screen.findChild<QLabel*>("lConnection")->isHidden());
         QAbstractItemModel* shown = screen.view()->model();
         int cutting = -1;
         for (int c = workshop::ScreenModel::ColExt1; c <= workshop::ScreenModel::ColExt9; ++c) {
@@ -510,23 +511,23 @@ private slots:
     {
         StatisticWindow window;
         window.show();
-        window.orderPanel()->tbFilter->click();
-        auto* search = window.orderPanel()->view->findChild<OrderFilter*>();
+        window.findChild<StaOrder*>()->tbFilter->click();
+        auto* search = window.findChild<StaOrder*>()->view->findChild<OrderFilter*>();
         QVERIFY(search && search->isVisible());
         search->pbFilter->click();
-        QTRY_COMPARE_WITH_TIMEOUT(window.orderPanel()->view->model()->rowCount(), 1, 30000);
-        QCOMPARE(window.orderPanel()->lMoneySum->text(), QStringLiteral("1426.50元"));
-        QCOMPARE(window.orderPanel()->lMoneyGet->text(), QStringLiteral("500.00元"));
-        QCOMPARE(window.orderPanel()->lMoneyLeft->text(), QStringLiteral("926.50元"));
-        QTRY_COMPARE_WITH_TIMEOUT(window.orderItemPanel()->view->model()->rowCount(), 2, 30000);
-        QCOMPARE(window.orderItemPanel()->lMoney->text(), QStringLiteral("1426.50元"));
-        QCOMPARE(window.orderItemPanel()->lArea->text(), QStringLiteral("3.69平方"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrder*>()->view->model()->rowCount(), 1, 30000);
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QStringLiteral("1426.50元"));
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneyGet->text(), QStringLiteral("500.00元"));
+        QCOMPARE(window.findChild<StaOrder*>()->lMoneyLeft->text(), QStringLiteral("926.50元"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 2, 30000);
+        QCOMPARE(window.findChild<StaOrderItem*>()->lMoney->text(), QStringLiteral("1426.50元"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->lArea->text(), QStringLiteral("3.69平方"));
         // Pieces are the leaves the sizes carry in brackets: two and one.
-        QCOMPARE(window.orderItemPanel()->lPdtCount->text(), QStringLiteral("3件"));
-        QTRY_COMPARE_WITH_TIMEOUT(window.outItemPanel()->view->model()->rowCount(), 13, 30000);
-        QCOMPARE(window.outItemPanel()->lCount->text(), QStringLiteral("30件"));
+        QCOMPARE(window.findChild<StaOrderItem*>()->lPdtCount->text(), QStringLiteral("3件"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->view->model()->rowCount(), 13, 30000);
+        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QStringLiteral("30件"));
         // The rows' totals: millimetres of profile, square metres of glass, pieces of hardware.
-        QCOMPARE(window.outItemPanel()->lQuantity->text(), QStringLiteral("24170.62"));
+        QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QStringLiteral("24170.62"));
     }
 
     // The customer's confirmation from the print console: both lines with their money, the subtotal's

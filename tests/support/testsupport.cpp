@@ -259,8 +259,8 @@ DbConfig TestSupport::testDbConfig()
     return config;
 }
 
-QList<QProcess*> TestSupport::startWorkstations(
-    int count, const QString& role, const QList<std::pair<QString, QString>>& values, QObject* parent)
+QList<QProcess*> TestSupport::startWorkstations(int count, const QString& role,
+    const QList<std::pair<QString, QString>>& values, QObject* parent, QProcess::ProcessChannelMode channels)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(role, QStringLiteral("1"));
@@ -272,7 +272,7 @@ QList<QProcess*> TestSupport::startWorkstations(
     for (int w = 0; w < count; ++w) {
         auto* p = new QProcess(parent);
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->setProcessChannelMode(channels);
         p->start(QCoreApplication::applicationFilePath(), {});
         workstations << p;
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,7 +17,6 @@
 
 class QAbstractItemView;
 class QModelIndex;
-class QProcess;
 
 // The private database of one test program on the test server started by the ctest fixture.
 class TestDb {
@@ -68,9 +68,10 @@ QString shownText(const QAbstractItemView* view, const QModelIndex& index);
 // The other workstations of a test with several connections at once: copies of this test program,
 // started at once with `role` set in their environment (their main() runs the workstation instead of
 // the tests), the test database named for openWorkstationDb(), and the given values. Their output
-// goes to the test's; the processes belong to parent.
-QList<QProcess*> startWorkstations(
-    int count, const QString& role, const QList<std::pair<QString, QString>>& values, QObject* parent);
+// goes to the test's unless channels says otherwise (a test that reads what they print keeps it);
+// the processes belong to parent.
+QList<QProcess*> startWorkstations(int count, const QString& role, const QList<std::pair<QString, QString>>& values,
+    QObject* parent, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
 // In a workstation started so: opens the test program's database as the default connection.
 bool openWorkstationDb();
 }

@@ -1,14 +1,14 @@
-#include "orderitemlines.h"
+#include "orderitemmodelservice.h"
 
 #include "doormodel.h"
 #include "orderitemmodel.h"
 
-bool OrderItemLines::removeWithChildren(int lineId)
+bool OrderItemModelService::removeWithChildren(int lineId)
 {
     return OrderItemModel(lineId).removeWithChildren();
 }
 
-QHash<int, QString> OrderItemLines::doorCellsHtml(const QList<int>& lineIds)
+QHash<int, QString> OrderItemModelService::doorCellsHtml(const QList<int>& lineIds)
 {
     QHash<int, QString> out;
     for (const auto& line : OrderItemModel::loadByIds(lineIds))
@@ -16,7 +16,7 @@ QHash<int, QString> OrderItemLines::doorCellsHtml(const QList<int>& lineIds)
     return out;
 }
 
-QHash<int, QString> OrderItemLines::picHtml(const QList<int>& lineIds)
+QHash<int, QString> OrderItemModelService::picHtml(const QList<int>& lineIds)
 {
     // The pictures come from the door data alone: the doors are read, not the whole lines.
     QHash<int, QString> out;

@@ -1,4 +1,4 @@
-#include "orderline.h"
+#include "orderitemrow.h"
 
 #include "recordsql.h"
 
@@ -7,11 +7,7 @@
 #include <QVariant>
 #include <functional>
 
-namespace {
-OrderLineService* installedService = nullptr;
-}
-
-QString OrderLine::plainDescription() const
+QString OrderItemRow::plainDescription() const
 {
     QString out;
     int pos = 0;
@@ -31,7 +27,7 @@ QString OrderLine::plainDescription() const
 namespace {
 // The lines of the orders whose ids are bound, with their first door and its first extra row, handed on
 // by order id in line id order.
-bool readLines(const QVariantList& orderIds, const std::function<void(int orderId, const OrderLine&)>& take)
+bool readLines(const QVariantList& orderIds, const std::function<void(int orderId, const OrderItemRow&)>& take)
 {
     if (orderIds.isEmpty())
         return true;
@@ -50,7 +46,7 @@ bool readLines(const QVariantList& orderIds, const std::function<void(int orderI
             if (id == lastId)
                 return;
             lastId = id;
-            OrderLine l;
+            OrderItemRow l;
             l.id = id;
             l.name = q.value(1).toString();
             l.code = q.value(2).toString();
@@ -72,28 +68,18 @@ bool readLines(const QVariantList& orderIds, const std::function<void(int orderI
 }
 }
 
-QList<OrderLine> OrderLine::loadByOrder(int orderId)
+QList<OrderItemRow> OrderItemRow::loadByOrder(int orderId)
 {
-    QList<OrderLine> lines;
-    if (!readLines({ orderId }, [&](int, const OrderLine& l) { lines << l; }))
+    QList<OrderItemRow> lines;
+    if (!readLines({ orderId }, [&](int, const OrderItemRow& l) { lines << l; }))
         qWarning("order lines of %d: %s", orderId, qPrintable(RecordSql::lastError()));
     return lines;
 }
 
-QHash<int, QList<OrderLine>> OrderLine::loadByOrders(const QList<int>& orderIds)
+QHash<int, QList<OrderItemRow>> OrderItemRow::loadByOrders(const QList<int>& orderIds)
 {
-    QHash<int, QList<OrderLine>> lines;
-    if (!readLines(RecordSql::distinctIds(orderIds), [&](int orderId, const OrderLine& l) { lines[orderId] << l; }))
+    QHash<int, QList<OrderItemRow>> lines;
+    if (!readLines(RecordSql::distinctIds(orderIds), [&](int orderId, const OrderItemRow& l) { lines[orderId] << l; }))
         qWarning("order lines: %s", qPrintable(RecordSql::lastError()));
     return lines;
-}
-
-OrderLineService* OrderLineService::instance()
-{
-    return installedService;
-}
-
-void OrderLineService::install(OrderLineService* service)
-{
-    installedService = service;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "orderitemservice.h"
+
+// What the orders ask of their lines, answered through the line records (OrderItemModel): removing a
+// line with everything hanging on it, and the door cells and pictures of many lines, read together.
+class OrderItemModelService : public OrderItemService {
+public:
+    bool removeWithChildren(int lineId) override;
+    QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) override;
+    QHash<int, QString> picHtml(const QList<int>& lineIds) override;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// What the orders need of their lines that only the order entry module knows: removing a line
+// with everything hanging on it (production steps, the stock it took, its cutting list) and the
+// HTML of its door data and pictures. The order entry module installs one at start-up.
+class OrderItemService {
+public:
+    virtual ~OrderItemService() = default;
+    // Removes the line and what hangs on it; joins the caller's transaction.
+    virtual bool removeWithChildren(int lineId) = 0;
+    // Each line's door data cells (glass, louvre, lock side, drop, package) for the door rows, and the
+    // HTML of each line's pictures, by line id: the lines of a form are read together, not one by one.
+    virtual QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) = 0;
+    virtual QHash<int, QString> picHtml(const QList<int>& lineIds) = 0;
+
+    // The installed service (not owned), null until one is installed.
+    static OrderItemService* instance();
+    static void install(OrderItemService* service);
+};
