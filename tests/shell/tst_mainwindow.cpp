@@ -711,7 +711,9 @@ private slots:
             if (!dialog || dialog->objectName() != "progressJob")
                 return;
             QPushButton* cancel = dialog->findChild<QPushButton*>();
-            if (!pressed && cancel && cancel->text() == "取消" && dialog->value() >= 10) {
+            // Pressed as soon as the dialog shows: a race against the load's speed would make the test
+            // depend on the machine. The stop at every point of the load is the connection's own test.
+            if (!pressed && cancel && cancel->text() == "取消") {
                 pressed = true;
                 QTest::mouseClick(cancel, Qt::LeftButton);
                 // The dialog stays, its 取消 spent, until the load has ended.
