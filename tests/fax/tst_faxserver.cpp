@@ -403,7 +403,8 @@ private slots:
         for (const QString& b : before)
             jobs.removeAll(b);
         QCOMPARE(jobs.size(), 1);
-        QVERIFY(readText(spool + "/sendq/" + jobs.first()).contains("\nnumber:0571-8888\n"));
+        // The server creates the queue file before it has written it out.
+        QTRY_VERIFY_WITH_TIMEOUT(readText(spool + "/sendq/" + jobs.first()).contains("\nnumber:0571-8888\n"), 30000);
         // The server's operator removes it.
         FaxServerClient admin;
         QVERIFY(login(admin));
