@@ -118,5 +118,13 @@ double StockInModel::stockInSum(int inventoryId, const QDate& from, const QDate&
 
 bool StockInModel::select()
 {
-    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
+    if (!inPages)
+        return QSqlTableModel::select();
+    // A period's documents by day, as entered within a day: the order of the date key, which holds the
+    // ids, so a page's ids are found on that key alone and only the rows shown are read. In the order of
+    // the ids the server walked every document before the period to find the first page.
+    QString statement = selectStatement();
+    if (orderByClause().isEmpty())
+        statement += QStringLiteral(" ORDER BY `stock_in`.`in_date`, `stock_in`.`id`");
+    return XSqlTabelModel::selectInPages(this, statement, false, true);
 }

@@ -209,5 +209,13 @@ int StockOutModel::addSaleItem(int inventoryId, double quantity, int lineId)
 
 bool StockOutModel::select()
 {
-    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
+    if (!inPages)
+        return QSqlTableModel::select();
+    // A period's documents by day, as entered within a day: the order of the date key, which holds the
+    // ids, so a page's ids are found on that key alone and only the rows shown are read. In the order of
+    // the ids the server walked every document before the period to find the first page.
+    QString statement = selectStatement();
+    if (orderByClause().isEmpty())
+        statement += QStringLiteral(" ORDER BY `stock_out`.`out_date`, `stock_out`.`id`");
+    return XSqlTabelModel::selectInPages(this, statement, false, true);
 }

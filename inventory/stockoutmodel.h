@@ -39,7 +39,7 @@ public:
     bool takeNewCode(const QDate& date);
     void search(const QString& keyword, const QDate& first, const QDate& last);
     // A list only looked at reads its rows a page at a time as it is scrolled: years of documents are
-    // hundreds of thousands of rows.
+    // hundreds of thousands of rows. Such a list is in the order of the date, then of entry.
     void setReadInPages(bool on) { inPages = on; }
     bool select() override;
     // Quantity of the item taken out on item lines (not leftover lines), in the item's unit, on

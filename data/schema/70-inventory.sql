@@ -82,8 +82,9 @@ CREATE TABLE IF NOT EXISTS `stock_out` (
     `order_id` int(11) DEFAULT NULL,
     `order_item_id` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
-    -- a period's documents, and their total read from the index alone
-    KEY `idx_stock_out_date` (`out_date`, `money`),
+    -- a period's documents in the order of date and entry, a page of them, and their total, read from
+    -- the index alone
+    KEY `idx_stock_out_date` (`out_date`, `id`, `money`),
     KEY `idx_stock_out_order` (`order_id`),
     KEY `idx_stock_out_order_item` (`order_item_id`),
     -- a code names one document: taken inside the save's transaction, never twice
@@ -116,7 +117,8 @@ CREATE TABLE IF NOT EXISTS `stock_in` (
     `in_date` date DEFAULT NULL,
     `note` text,
     PRIMARY KEY (`id`),
-    KEY `idx_stock_in_date` (`in_date`, `money`),
+    -- as the stock-out documents' date key
+    KEY `idx_stock_in_date` (`in_date`, `id`, `money`),
     UNIQUE KEY `idx_stock_in_code` (`code`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

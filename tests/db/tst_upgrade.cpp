@@ -238,6 +238,35 @@ private slots:
         QCOMPARE(LocalSetting::getUpgradeDatabaseVersion(), CurrentSchemaVersion);
     }
 
+    // A database of the version before, whose stock documents' date keys did not hold the ids, gets the keys
+    // that read a period's page of documents in date order through them at its next start.
+    void documentDateKeysGetTheIds()
+    {
+        QVERIFY(exec("ALTER TABLE `stock_out` DROP KEY `idx_stock_out_date`, ADD KEY `idx_stock_out_date` "
+                     "(`out_date`, `money`)"));
+        QVERIFY(exec("ALTER TABLE `stock_in` DROP KEY `idx_stock_in_date`, ADD KEY `idx_stock_in_date` "
+                     "(`in_date`, `money`)"));
+        QVERIFY(
+            exec("INSERT INTO `stock_out` (`code`, `out_date`, `money`) VALUES ('CK-upgrade', '2026-01-05', 12.5)"));
+        QVERIFY(exec("UPDATE `parameter` SET `pvalue` = '16' WHERE `pname` = 'upgrade_database_v'"));
+        QCOMPARE(databaseSchemaVersion(), 16);
+
+        upgradeDatabaseIfOld();
+
+        const auto keyColumns = [](const char* table, const char* key) {
+            return scalar(QString("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                                  "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+                                  "'%1' AND INDEX_NAME = '%2'")
+                              .arg(table, key))
+                .toString();
+        };
+        QCOMPARE(keyColumns("stock_out", "idx_stock_out_date"), QString("out_date,id,money"));
+        QCOMPARE(keyColumns("stock_in", "idx_stock_in_date"), QString("in_date,id,money"));
+        QCOMPARE(scalar("SELECT `money` FROM `stock_out` WHERE `code` = 'CK-upgrade'").toDouble(), 12.5);
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+        QVERIFY(exec("DELETE FROM `stock_out` WHERE `code` = 'CK-upgrade'"));
+    }
+
     void olderSchemaIsBroughtToCurrent()
     {
         oldDatabase = makeOldDatabase("old");

@@ -17,6 +17,8 @@
 #include <QSqlTableModel>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace InventoryTest;
 
 namespace {
@@ -49,6 +51,18 @@ QStringList column(QTableView* view, const QString& name)
     for (int row = 0; row < model->rowCount(); ++row)
         out << model->index(row, model->fieldIndex(name)).data().toString();
     out.sort();
+    return out;
+}
+
+// The column as listed, every page of it.
+QStringList listed(QTableView* view, const QString& name)
+{
+    auto* model = qobject_cast<QSqlTableModel*>(view->model());
+    while (model->canFetchMore())
+        model->fetchMore();
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, model->fieldIndex(name)).data().toString();
     return out;
 }
 }
@@ -192,6 +206,54 @@ private slots:
         QCOMPARE(column(dock.view, "code"), QStringList { in ? "RK3" : "CK2" });
         dock.leKeywords->setText("%");
         QCOMPARE(dock.lMoney->text(), QString("0.00元"));
+    }
+
+    // A period of more documents than a list's page, entered out of date order (one back-dated after later
+    // ones), with documents before and after it: each of the period's documents listed once, by day and as
+    // entered within a day, and the total of them all.
+    void periodOfManyDocuments_data()
+    {
+        QTest::addColumn<bool>("in");
+        QTest::newRow("stock-in") << true;
+        QTest::newRow("stock-out") << false;
+    }
+    void periodOfManyDocuments()
+    {
+        QFETCH(bool, in);
+        const char* table = in ? "stock_in" : "stock_out";
+        const char* dateColumn = in ? "in_date" : "out_date";
+        clearStock();
+        struct Entered {
+            QDate day;
+            int order;
+            QString code;
+        };
+        QList<Entered> period;
+        double total = 0;
+        for (int i = 0; i < 300; ++i) {
+            // Days of the last four weeks in a scattered order, two documents a day on most of them.
+            const QDate day = kToday.addDays(-((i * 7) % 29));
+            const QString code = QStringLiteral("D%1").arg(i);
+            const double money = 1.25 * (i + 1);
+            document(table, dateColumn, code, day, money);
+            period << Entered { day, i, code };
+            total += money;
+        }
+        document(table, dateColumn, "before", kToday.addMonths(-1).addDays(-1), 1000);
+        document(table, dateColumn, "after", kToday.addDays(1), 2000);
+        document(table, dateColumn, "late", kToday.addDays(-20), 0.5);
+        period << Entered { kToday.addDays(-20), 300, QStringLiteral("late") };
+        total += 0.5;
+        std::sort(period.begin(), period.end(),
+            [](const Entered& a, const Entered& b) { return a.day != b.day ? a.day < b.day : a.order < b.order; });
+        QStringList expected;
+        for (const Entered& e : period)
+            expected << e.code;
+
+        StaInventory dock;
+        (in ? dock.rbStockIn : dock.rbStockOut)->click();
+        QCOMPARE(listed(dock.view, "code"), expected);
+        QCOMPARE(dock.lMoney->text(), QString::number(total, 'f', 2) + QStringLiteral("元"));
     }
 
     // Switching between stock-in and stock-out statistics: the detail totals follow the lines shown.
