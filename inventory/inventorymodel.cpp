@@ -10,6 +10,7 @@
 #include "stockunits.h"
 #include "transactionguard.h"
 #include "warehousemodel.h"
+#include "xsqltabelmodel.h"
 
 #include <QColor>
 #include <QDate>
@@ -172,8 +173,7 @@ void InventoryModel::search(const QString& keyword)
 {
     static const QStringList columns { "name", "spec", "color", "note", "manufacturer", "code", "position_code",
         "warehouse", "category", "barcode" };
-    setFilter(keyword.isEmpty() ? QString() : SqlFilter::contains(columns, keyword));
-    select();
+    XSqlTabelModel::refilter(this, keyword.isEmpty() ? QString() : SqlFilter::contains(columns, keyword));
 }
 
 void InventoryModel::search(const QString& warehouse, const QString& keyword)
@@ -187,8 +187,7 @@ void InventoryModel::search(const QString& warehouse, const QString& keyword)
         const QString words = SqlFilter::contains(columns, keyword);
         filter = filter.isEmpty() ? words : filter + QStringLiteral(" AND (") + words + QLatin1Char(')');
     }
-    setFilter(filter);
-    select();
+    XSqlTabelModel::refilter(this, filter);
 }
 
 QList<int> InventoryModel::allIds()

@@ -103,8 +103,7 @@ void StockInModel::search(const QString& keyword, const QDate& first, const QDat
     if (!keyword.isEmpty())
         filter = QLatin1Char('(') + SqlFilter::contains({ "code", "handler", "note" }, keyword)
             + QStringLiteral(") AND (") + filter + QLatin1Char(')');
-    setFilter(filter);
-    select();
+    XSqlTabelModel::refilter(this, filter);
 }
 
 double StockInModel::stockInSum(int inventoryId, const QDate& from, const QDate& until)

@@ -4,6 +4,7 @@
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QSqlDatabase>
 
@@ -123,8 +124,7 @@ QList<int> StockLineModel::idsByDocument(const Tables& tables, int documentId)
 
 void StockLineModel::filterByDocument(int documentId)
 {
-    setFilter(QStringLiteral("`%1` = %2").arg(m_tables.documentColumn).arg(documentId));
-    select();
+    XSqlTabelModel::refilter(this, QStringLiteral("`%1` = %2").arg(m_tables.documentColumn).arg(documentId));
 }
 
 void StockLineModel::search(const QString& keyword, const QDate& first, const QDate& last)
@@ -137,6 +137,5 @@ void StockLineModel::search(const QString& keyword, const QDate& first, const QD
     if (!keyword.isEmpty())
         filter = QLatin1Char('(') + SqlFilter::contains({ "name", "spec", "color" }, keyword) + QStringLiteral(") AND ")
             + filter;
-    setFilter(filter);
-    select();
+    XSqlTabelModel::refilter(this, filter);
 }

@@ -132,8 +132,7 @@ void StockOutModel::search(const QString& keyword, const QDate& first, const QDa
         filter = QLatin1Char('(')
             + SqlFilter::contains({ "code", "handler", "note", "out_type", "order_code", "product" }, keyword)
             + QStringLiteral(") AND (") + filter + QLatin1Char(')');
-    setFilter(filter);
-    select();
+    XSqlTabelModel::refilter(this, filter);
 }
 
 double StockOutModel::stockOutSum(int inventoryId, const QDate& from, const QDate& until)

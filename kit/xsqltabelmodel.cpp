@@ -321,6 +321,13 @@ bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& stateme
     return ok;
 }
 
+bool XSqlTabelModel::refilter(QSqlTableModel* model, const QString& filter)
+{
+    const bool holdsRows = model->query().isActive();
+    model->setFilter(filter);
+    return holdsRows ? model->query().isActive() : model->select();
+}
+
 qint64 XSqlTabelModel::matchingRows(const QSqlTableModel* model)
 {
     QSqlQuery q(model->database());

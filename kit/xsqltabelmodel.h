@@ -58,6 +58,9 @@ public:
     // server would otherwise gather and sort every whole row kept before the first page.
     static bool selectInPages(
         QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
+    // Makes the text the model's filter and reads its rows under it once: a model that holds rows reads
+    // them again by itself when its filter changes, so a select after that would read them twice.
+    static bool refilter(QSqlTableModel* model, const QString& filter);
     // The number of rows the model's table holds under its filter.
     static qint64 matchingRows(const QSqlTableModel* model);
     // The sum of a column (a name from code) over the rows under the model's filter.

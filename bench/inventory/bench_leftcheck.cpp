@@ -3,7 +3,8 @@
 // scrap clean-up over the whole table (in a transaction rolled back after each run), a new check's
 // form opened on a busy item, and the statistics dock's current stock and 36 months of stock-in and
 // stock-out with their totals. Beside each, the floor measured in the same run: the same statements
-// read by a bare client. Median of several runs.
+// read by a bare client (for the 36 months, the dock's own statements as the server's general log wrote
+// them, sent bare). Median of several runs.
 // Usage: bench_leftcheck DATASET_COPY_DIR   (its scrap runs write: never the shared data set itself)
 
 #include "benchsupport.h"
@@ -152,9 +153,6 @@ int main(int argc, char** argv)
     }
     report("new check form opened on the busiest item", check, checkFloor);
 
-    const QDate today = QDate::currentDate();
-    const QString from = today.addMonths(-36).toString(Qt::ISODate);
-    const QString to = today.toString(Qt::ISODate);
     // The dock lists every column of the items but their pictures, which no list shows.
     QStringList listed;
     QSqlQuery columns = exec(QStringLiteral("SELECT `COLUMN_NAME` FROM information_schema.COLUMNS WHERE `TABLE_SCHEMA` "
@@ -163,7 +161,23 @@ int main(int argc, char** argv)
     while (columns.next())
         listed << QStringLiteral("`%1`").arg(columns.value(0).toString());
     const QString items = QStringLiteral("SELECT %1 FROM `inventory`").arg(listed.join(QStringLiteral(", ")));
-    QList<double> stock, stockFloor, months, monthsFloor;
+    // 36 months of stock-in and then of stock-out documents: the first page of each list and its total.
+    const auto months = [](StaInventory* dock) {
+        dock->rbStockIn->click();
+        dock->cbMonth->setCurrentText(QStringLiteral("36"));
+        dock->grab();
+        dock->rbStockOut->click();
+        dock->grab();
+    };
+    QStringList monthsSent;
+    {
+        StaInventory dock;
+        dock.resize(1112, 472);
+        dock.show();
+        dock.grab();
+        monthsSent = captured([&] { months(&dock); });
+    }
+    QList<double> stock, stockFloor, monthsMs, monthsFloor;
     for (int i = 0; i < kRuns; ++i) {
         stockFloor << firstRowsMs({ items, QStringLiteral("SELECT SUM(`money`) FROM `inventory`") });
         StaInventory* dock = nullptr;
@@ -173,26 +187,14 @@ int main(int argc, char** argv)
             dock->show();
             dock->grab();
         });
-        // The dock reads each list a page at a time: its first page and the total are what it waits for.
-        monthsFloor << firstRowsMs({ QStringLiteral("SELECT * FROM `stock_in` WHERE `in_date` >= '%1' AND `in_date` <= "
-                                                    "'%2' LIMIT 256")
-                                         .arg(from, to),
-            QStringLiteral("SELECT SUM(`money`) FROM `stock_in` WHERE `in_date` >= '%1' AND `in_date` <= '%2'")
-                .arg(from, to),
-            QStringLiteral("SELECT * FROM `stock_out` WHERE `out_date` >= '%1' AND `out_date` <= '%2' LIMIT 256")
-                .arg(from, to),
-            QStringLiteral("SELECT SUM(`money`) FROM `stock_out` WHERE `out_date` >= '%1' AND `out_date` <= '%2'")
-                .arg(from, to) });
-        months << timeMs([&] {
-            dock->rbStockIn->click();
-            dock->cbMonth->setCurrentText(QStringLiteral("36"));
-            dock->grab();
-            dock->rbStockOut->click();
-            dock->grab();
-        });
+        // The floor: the dock's own statements for the change, sent bare.
+        monthsFloor << timeMs([&] { sendBare(monthsSent); });
+        monthsMs << timeMs([&] { months(dock); });
         delete dock;
     }
     report("statistics dock: current stock with its total", stock, stockFloor);
-    report("statistics dock: 36 months of stock-in and stock-out", months, monthsFloor);
+    report("statistics dock: 36 months of stock-in and stock-out", monthsMs, monthsFloor);
+    for (const QString& sql : monthsSent)
+        std::printf("    sent: %s\n", qPrintable(sql.left(200)));
     return 0;
 }

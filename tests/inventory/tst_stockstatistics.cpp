@@ -254,6 +254,12 @@ private slots:
         (in ? dock.rbStockIn : dock.rbStockOut)->click();
         QCOMPARE(listed(dock.view, "code"), expected);
         QCOMPARE(dock.lMoney->text(), QString::number(total, 'f', 2) + QStringLiteral("元"));
+
+        // A wider period reads its first page once, its ids and then their rows, and its total once.
+        const qlonglong before = TestSupport::statementsSent();
+        dock.cbMonth->setCurrentText("3");
+        QCOMPARE(TestSupport::statementsSent() - before, 3);
+        QCOMPARE(dock.lMoney->text(), QString::number(total + 1000, 'f', 2) + QStringLiteral("元"));
     }
 
     // Switching between stock-in and stock-out statistics: the detail totals follow the lines shown.
