@@ -49,7 +49,6 @@ InventoryView::InventoryView(QWidget* parent)
     listModel = new InventoryListModel(this);
     setModel(listModel);
     MoneyDelegate::install(this);
-    listModel->select();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnHidden(IdColumn, true);
     // The picture bytes mean nothing as a cell (and are not read).
@@ -72,6 +71,8 @@ InventoryView::InventoryView(QWidget* parent)
     connect(toExcelAct, &QAction::triggered, this, &InventoryView::toExcel);
     connect(fromExcelAct, &QAction::triggered, this, &InventoryView::fromExcel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Turning sorting on sorts the list by the header's sort column, which reads the rows: the list's one
+    // read as it is built.
     setSortingEnabled(true);
 }
 
@@ -304,11 +305,13 @@ QString InventoryView::listFilter() const
 
 bool InventoryView::hasDuplicates() const
 {
+    // Any two of the listed items may be alike, so every one is read; counting the distinct keys keeps them in
+    // memory as they come, where grouping them wrote every row to a temporary table and sorted it.
     QSqlQuery q;
     q.setForwardOnly(true);
-    return q.exec(QStringLiteral("SELECT 1 FROM `inventory` WHERE %1 GROUP BY %2 HAVING COUNT(*) > 1 LIMIT 1")
+    return q.exec(QStringLiteral("SELECT COUNT(*) > COUNT(DISTINCT %2) FROM `inventory` WHERE %1")
                       .arg(listFilter(), kDuplicateKey))
-        && q.next();
+        && q.next() && q.value(0).toBool();
 }
 
 void InventoryView::duplicates(QList<QStringList>& keys, QList<int>& rows)

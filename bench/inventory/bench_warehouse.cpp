@@ -2,7 +2,8 @@
 // of its items a 200 KB picture: opening the window until its list, duplicate hint and quick
 // information are shown; refreshing it after a stock-in document was saved; and the order material
 // dialog filtering 30 materials. Beside each, the floor measured in the same run: the same first rows
-// fetched by a bare client. Median of several runs.
+// fetched by a bare client (for the opening, the window's own statements as the server's general log
+// wrote them, sent bare). Median of several runs.
 // Usage: bench_warehouse DATASET_COPY_DIR   (it writes: never the shared data set itself)
 
 #include "benchsupport.h"
@@ -89,20 +90,27 @@ int main(int argc, char** argv)
     firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
     firstRowsMs(listSql);
 
-    QList<double> open, openFloor, withPictures;
+    const auto opening = [] {
+        InventoryWindow window;
+        window.resize(1200, 700);
+        window.show();
+        window.itemView()->selectRow(0);
+        window.grab();
+    };
+    const QStringList openSent = captured(opening);
+    QList<double> open, openFloor, listFloor, withPictures;
     for (int i = 0; i < kRuns; ++i) {
-        openFloor << firstRowsMs(listSql);
+        // The floor: the window's own statements for its opening, sent bare.
+        openFloor << timeMs([&] { sendBare(openSent); });
+        listFloor << firstRowsMs(listSql);
         withPictures << firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
-        open << timeMs([] {
-            InventoryWindow window;
-            window.resize(1200, 700);
-            window.show();
-            window.itemView()->selectRow(0);
-            window.grab();
-        });
+        open << timeMs(opening);
     }
-    std::printf("%-58s median %7.1f ms   floor %6.1f ms   (first rows with pictures %6.1f ms)\n",
-        "open window: list, duplicate hint, quick info", median(open), median(openFloor), median(withPictures));
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms   (list's first rows %6.1f ms, with pictures %6.1f ms)\n",
+        "open window: list, duplicate hint, quick info", median(open), median(openFloor), median(listFloor),
+        median(withPictures));
+    for (const QString& sql : openSent)
+        std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
     QSqlQuery first = exec(QStringLiteral("SELECT MIN(`id`) FROM `inventory`"));
     const int itemId = first.next() ? first.value(0).toInt() : 0;

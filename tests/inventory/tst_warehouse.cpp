@@ -499,6 +499,68 @@ private slots:
         QCOMPARE(view->currentIndex().row(), row);
     }
 
+    // The hint shows when two listed items are one item (texts alike once trimmed, case counted, and the
+    // same bar length), and only then; the items found twice agree with it.
+    void duplicateHint_data()
+    {
+        QTest::addColumn<QList<QStringList>>("items");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<bool>("hint");
+        const auto rows = [](std::initializer_list<QStringList> list) { return QList<QStringList>(list); };
+        QTest::newRow("all different") << rows({ { "框", "60", "白", "6" }, { "扇", "60", "白", "6" },
+            { "框", "70", "白", "6" }, { "框", "60", "黑", "6" } })
+                                       << QString() << false;
+        QTest::newRow("spaces around") << rows({ { "框", "60", "白", "6" }, { " 框 ", "60 ", " 白", "6" } })
+                                       << QString() << true;
+        QTest::newRow("case counted") << rows({ { "ab", "60", "白", "6" }, { "AB", "60", "白", "6" } }) << QString()
+                                      << false;
+        QTest::newRow("another bar length")
+            << rows({ { "框", "60", "白", "6" }, { "框", "60", "白", "6.5" } }) << QString() << false;
+        QTest::newRow("no texts, no length, twice")
+            << rows({ { "", "", "", "" }, { "", "", "", "" }, { "框", "60", "白", "6" } }) << QString() << true;
+        QTest::newRow("twice in other warehouses only")
+            << rows({ { "框", "60", "白", "6", "五金" }, { "框", "60", "白", "6", "五金" }, { "框", "60", "白", "6" } })
+            << "型材" << false;
+        QTest::newRow("twice across warehouses, all listed")
+            << rows({ { "框", "60", "白", "6", "五金" }, { "框", "60", "白", "6" } }) << QString() << true;
+    }
+    void duplicateHint()
+    {
+        QFETCH(QList<QStringList>, items);
+        QFETCH(QString, warehouse);
+        QFETCH(bool, hint);
+        for (const QStringList& i : items) {
+            const auto text = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+            run("INSERT INTO `inventory` (`name`, `spec`, `color`, `length`, `warehouse`, `unit`, `quantity`) VALUES "
+                "(?, ?, ?, ?, ?, '支', 10)",
+                { text(i.at(0)), text(i.at(1)), text(i.at(2)),
+                    i.at(3).isEmpty() ? QVariant() : QVariant(i.at(3).toDouble()),
+                    i.size() > 4 ? i.at(4) : QStringLiteral("型材") });
+        }
+        InventoryWindow window;
+        window.show();
+        InventoryView* view = window.itemView();
+        if (!warehouse.isEmpty())
+            view->filterByWarehouse(warehouse);
+        QCOMPARE(view->hasDuplicates(), hint);
+        QList<QStringList> keys;
+        QList<int> rows;
+        view->duplicates(keys, rows);
+        QCOMPARE(!keys.isEmpty(), hint);
+    }
+
+    // The item list reads its rows once as it is built.
+    void listReadOnceWhenBuilt()
+    {
+        item("框", "60", "白", 6);
+        item("扇", "60", "白", 6);
+        const qlonglong before = TestSupport::statementsSent();
+        InventoryView view;
+        // The table's columns (asked twice by the toolkit) and its key, then the rows.
+        QCOMPARE(TestSupport::statementsSent() - before, 4);
+        QCOMPARE(names(view.model()), (QStringList { "扇", "框" }));
+    }
+
     // The stock-out button opens one document, also once the stock-out records exist.
     void oneEditorPerStockOutClick()
     {
