@@ -78,7 +78,8 @@ bool VelReportView::showPage(const QString& html, const QString& baseDir)
     // A page too long for the engine's data URL is loaded from a file of its own.
     const QString shown = PrintPictures::fitted(html, baseDir);
     const QByteArray bytes = shown.toUtf8();
-    if (bytes.toPercentEncoding().size() + 64 < maxDataUrl) {
+    // Encoding never shortens a page: one too long as it is goes to a file without being encoded to tell.
+    if (bytes.size() + 64 < maxDataUrl && bytes.toPercentEncoding().size() + 64 < maxDataUrl) {
         m_largePage.reset();
         setHtml(shown, base);
     } else {
