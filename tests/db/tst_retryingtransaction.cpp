@@ -1,8 +1,12 @@
+#include "lockholder.h"
 #include "record.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "sessionsettings.h"
 #include "testsupport.h"
 #include "transactionguard.h"
+
+#include <QElapsedTimer>
 
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -211,6 +215,46 @@ private slots:
         QCOMPARE(note.saveErrorText(), QString("其他用户正在修改同一内容，请稍后再试"));
         QCOMPARE(notes(), 0);
         QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 0);
+    }
+
+    // Work that meets a lock held too long at statement after statement (it carries on after a statement
+    // that failed, or each of its statements is one more wait) is refused near the road's patience, not
+    // after a full lock wait for each statement; the session's own lock wait is back after the run.
+    void patienceBoundsEveryTry_data()
+    {
+        QTest::addColumn<bool>("stopsAtFailure");
+        QTest::newRow("work carrying on after a failed statement") << false;
+        QTest::newRow("work stopping at a failed statement") << true;
+    }
+
+    void patienceBoundsEveryTry()
+    {
+        QFETCH(bool, stopsAtFailure);
+        QVERIFY(SessionSettings::apply());
+        const int held = 10;
+        LockHolder other;
+        QVERIFY(other.hold(QString("SELECT `n` FROM `road_weight` WHERE `id` <= %1 FOR UPDATE").arg(held), -1, false));
+        const QString sum = QString("SELECT SUM(`n`) FROM `road_weight` WHERE `id` <= %1").arg(held);
+        const int before = RecordSql::value(sum).toInt();
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = RetryingTransaction::run([&] {
+            bool ok = true;
+            for (int id = 1; id <= held && (ok || !stopsAtFailure); ++id)
+                ok = RecordSql::exec("UPDATE `road_weight` SET `n` = `n` + 1 WHERE `id` = ?", { id }) && ok;
+            return ok;
+        });
+        const qint64 waited = clock.elapsed();
+        other.finish();
+
+        QVERIFY(!done);
+        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        // Generous for a busy machine; a full wait for each held row would take three times the patience.
+        QVERIFY2(waited < 2 * RetryingTransaction::kPatienceMs, qPrintable(QString("%1 ms").arg(waited)));
+        QCOMPARE(RecordSql::value(sum).toInt(), before);
+        QCOMPARE(
+            RecordSql::value("SELECT @@SESSION.innodb_lock_wait_timeout").toInt(), SessionSettings::kLockWaitSeconds);
     }
 
     // A failure that is not about locks ends the run at once, rolled back, with the records put back.
