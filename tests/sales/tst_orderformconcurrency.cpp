@@ -455,14 +455,16 @@ private slots:
             return TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this).constFirst();
         };
         QProcess* waiter = start(waiting, orderA, "A", true);
-        // The server refreshes that table only when it was not read for 0.1 s: read it no oftener.
-        const QDeadlineTimer deadline(120000);
+        // Seen in the process list rather than the server's transaction table, whose copy is refreshed only
+        // when nobody read it for a moment: polling it would keep other tests' lock holders from seeing waits.
         QVERIFY(waiter->waitForStarted(120000));
-        while (value("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE `trx_state` = 'LOCK WAIT'").toInt() != 1
-            && !deadline.hasExpired() && waiter->state() == QProcess::Running)
-            QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() "
+                                       "AND `COMMAND` = 'Query' AND `TIME` >= 1")
+                                     .toInt()
+                    == 1
+                || waiter->state() != QProcess::Running,
+            120000);
         QVERIFY2(waiter->state() == QProcess::Running, "the save over A did not wait");
-        QVERIFY2(!deadline.hasExpired(), "the save over A never waited");
         QProcess* saver = start(free, orderB, "B", false);
         QVERIFY(saver->waitForFinished(120000));
         QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
