@@ -173,7 +173,7 @@ public:
             else if (after.refused > before.refused)
                 ++t.refusedBusy;
             else
-                ++t.refused[why.isEmpty() ? QStringLiteral("?") : why.left(40)];
+                ++t.refused[why.isEmpty() ? QStringLiteral("?") : why.simplified().left(40)];
         }
         for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
             const Tally& t = it.value();
