@@ -59,6 +59,21 @@ bool isLockTimeout(const QString& code)
     return code == QLatin1String("1205");
 }
 
+// 1467: an insert that gave up waiting for the table's auto-increment lock (held by another
+// workstation's insert of many rows) or lost it to a deadlock; the server words both so.
+bool isAutoIncrementLock(const QString& code)
+{
+    return code == QLatin1String("1467");
+}
+
+// Whether the connection's transaction is still open after a failed statement: false when the server
+// rolled it back (a deadlock victim).
+bool stillInTransaction(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return !q.exec(QStringLiteral("SELECT @@in_transaction")) || !q.next() || q.value(0).toInt() != 0;
+}
+
 qint64 lockFailures()
 {
     return t_counts.deadlocks + t_counts.lockTimeouts;
@@ -68,7 +83,7 @@ qint64 lockFailures()
 bool RetryingTransaction::isLockFailure(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
-    return isDeadlock(code) || isLockTimeout(code);
+    return isDeadlock(code) || isLockTimeout(code) || isAutoIncrementLock(code);
 }
 
 void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase& db)
@@ -80,6 +95,10 @@ void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase
     } else if (isLockTimeout(code)) {
         ++t_counts.lockTimeouts;
         TransactionGuard::lockLost(false, db);
+    } else if (isAutoIncrementLock(code)) {
+        const bool rolledBack = TransactionGuard::inTransaction(db) && !stillInTransaction(db);
+        ++(rolledBack ? t_counts.deadlocks : t_counts.lockTimeouts);
+        TransactionGuard::lockLost(rolledBack, db);
     }
 }
 

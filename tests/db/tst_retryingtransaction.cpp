@@ -88,6 +88,8 @@ private slots:
                                 "`text` varchar(8) UNIQUE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
         QVERIFY(RecordSql::exec("INSERT INTO `road_sample` VALUES (1, 0), (2, 0)"));
         QVERIFY(RecordSql::exec("INSERT INTO `road_weight` SELECT `seq`, 0 FROM `seq_1_to_200`"));
+        QVERIFY(RecordSql::exec(
+            "CREATE TABLE `road_counted` (`id` int NOT NULL AUTO_INCREMENT PRIMARY KEY, `n` int) ENGINE=InnoDB"));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init()
@@ -255,6 +257,45 @@ private slots:
         QCOMPARE(RecordSql::value(sum).toInt(), before);
         QCOMPARE(
             RecordSql::value("SELECT @@SESSION.innodb_lock_wait_timeout").toInt(), SessionSettings::kLockWaitSeconds);
+    }
+
+    // Another workstation's insert of many rows holds the table's auto-increment lock while it waits for a
+    // row; an insert here that gives up waiting for that lock is a lock failure like any other: tried
+    // again, and refused in the road's words, not as a database error.
+    void autoIncrementLockIsALock()
+    {
+        LockHolder rowHolder;
+        QVERIFY(rowHolder.hold("SELECT `n` FROM `road_weight` WHERE `id` = 2 FOR UPDATE", -1, false));
+        Other bulk;
+        bulk.steps = [&](QSqlDatabase& db) {
+            db.transaction();
+            run(db, "SET SESSION innodb_lock_wait_timeout = 120", &bulk.failure);
+            // Its first row goes in (taking the auto-increment lock); the second waits for the row holder.
+            run(db, "INSERT INTO `road_counted` (`n`) SELECT `n` FROM `road_weight` WHERE `id` <= 2 ORDER BY `id`",
+                &bulk.failure);
+            db.rollback();
+        };
+        bulk.start();
+        QTRY_VERIFY_WITH_TIMEOUT(RecordSql::value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` "
+                                                  "LIKE 'INSERT INTO `road_counted`%' AND `TIME` >= 1")
+                                     .toInt()
+                == 1,
+            60000);
+        QVERIFY(SessionSettings::apply());
+
+        int tries = 0;
+        const bool done = RetryingTransaction::run([&] {
+            ++tries;
+            return RecordSql::exec("INSERT INTO `road_counted` (`n`) VALUES (7)");
+        });
+        rowHolder.finish();
+        QVERIFY(bulk.wait(60000));
+        QVERIFY2(bulk.failure.isEmpty(), qPrintable(bulk.failure));
+
+        QVERIFY(!done);
+        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        QVERIFY2(tries >= 2, qPrintable(QString::number(tries)));
+        QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `road_counted`").toInt(), 0);
     }
 
     // A failure that is not about locks ends the run at once, rolled back, with the records put back.
