@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -45,6 +46,13 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QSq
     return true;
 }
 
+// A whole number's digits, written by the standard library: a save writes thousands of ids.
+template <typename Integer> QString decimal(Integer n)
+{
+    char digits[24];
+    return QString::fromLatin1(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+}
+
 // The value as an SQL literal: texts in the driver's own quoting (quotes doubled, backslashes escaped, so a
 // text can never end its literal), bytes as hexadecimal; empty for a value that goes only as a bound value.
 QString literal(const QSqlDriver* driver, const QVariant& value)
@@ -55,19 +63,26 @@ QString literal(const QSqlDriver* driver, const QVariant& value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Int:
-    case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
+        return decimal(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
     case QMetaType::UShort:
-        return value.toString();
+        return decimal(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        // In exponent form the server reads a double, as a bound double is, to the last bit.
-        return std::isfinite(d) ? QString::number(d, 'e', 16) : QString();
+        if (!std::isfinite(d))
+            return QString();
+        // In exponent form the server reads a double, as a bound double is: the shortest such form that
+        // reads back to the same double, to its last bit. Written by the standard library: the toolkit's
+        // number formatting costs ten times as much, and saving a line writes hundreds.
+        char text[32];
+        const auto [end, error] = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific);
+        return error == std::errc() ? QString::fromLatin1(text, end - text) : QString();
     }
     // A null text, bytes, date or time is NULL, as the driver binds it.
     case QMetaType::QDate:
@@ -109,21 +124,24 @@ QString withLiterals(const QSqlDriver* driver, const QString& sql, const QVarian
     int next = 0;
     SqlTokenizer tokenizer;
     SqlToken token;
+    // The text between placeholders is copied a run at a time.
+    qsizetype copied = 0;
     for (qsizetype at = 0; at < sql.size(); at += token.length) {
         tokenizer.next(sql, at, &token);
         if (token.kind == SqlToken::Unterminated)
             return QString();
-        if (!token.isSymbol('?', sql)) {
-            out += QStringView(sql).mid(token.position, token.length);
+        if (!token.isSymbol('?', sql))
             continue;
-        }
         if (next >= values.size())
             return QString();
         const QString value = literal(driver, values.at(next++));
         if (value.isEmpty())
             return QString();
+        out += QStringView(sql).mid(copied, token.position - copied);
         out += value;
+        copied = token.position + token.length;
     }
+    out += QStringView(sql).mid(copied);
     return next == values.size() ? out : QString();
 }
 }
@@ -337,6 +355,28 @@ QString RecordSql::tooLongColumn(const QSqlError& error)
 QVariant RecordSql::dateTime(const QDateTime& value)
 {
     return value.isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDateTime>());
+}
+
+double RecordSql::number(const QVariant& text)
+{
+    if (text.isNull())
+        return 0;
+    const QString s = text.toString();
+    // The server writes a double in at most 24 characters ("-1.2345678901234567e-300").
+    char ascii[32];
+    if (s.size() >= qsizetype(sizeof ascii))
+        return s.toDouble();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c > 127)
+            return s.toDouble();
+        ascii[i] = char(c);
+    }
+    double d = 0;
+    const auto [end, error] = std::from_chars(ascii, ascii + s.size(), d);
+    if (error != std::errc() || end != ascii + s.size())
+        return s.toDouble();
+    return d;
 }
 
 QVariant RecordSql::value(const QString& sql, const QVariantList& values)

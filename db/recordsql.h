@@ -58,6 +58,11 @@ public:
     static QVariantList values(const QString& sql, const QVariantList& values = QVariantList());
     // A date-time bound as NULL when it is unset.
     static QVariant dateTime(const QDateTime& value);
+    // A floating-point column a statement reads as text ("CAST(`length` AS CHAR)"), read to its last bit.
+    // For reads of thousands of numbers: the toolkit's driver reads a number column through its
+    // locale-aware text reading, which costs ten times as much. NULL, or a text that is no number, reads
+    // 0 as the toolkit's reading does.
+    static double number(const QVariant& text);
     // Runs the statement on q's connection with the values in place of its ? placeholders, in order: as
     // text with each value formatted as a literal by the toolkit's driver (one round trip), or, for a value
     // with no literal form, prepared and bound. Every statement of this class runs so.

@@ -260,7 +260,8 @@ QString DoorModel::getOpenWayPicPath()
         return QString();
     const QString path = folder + QStringLiteral("/%1.png").arg(extId);
     // The folder is made when a picture is first written into it, not looked for at every line of a form.
-    if (!QFile::exists(path)) {
+    // Empty bytes decode to no picture: a form printing hundreds of lines without one looks for no file.
+    if (!doorExt()->pic_data.isEmpty() && !QFile::exists(path)) {
         QImage image;
         if (image.loadFromData(doorExt()->pic_data) && QDir().mkpath(folder))
             image.save(path, "PNG");

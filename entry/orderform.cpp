@@ -331,7 +331,10 @@ void OrderForm::refreshOutItems(bool fitColumns)
         outModel->select();
     if (!fitColumns)
         return;
-    ui->outItemView->resizeColumnsToContents();
+    // The note column is set 100 wide whatever it holds: measuring its long plan texts first would be lost.
+    for (int column = 0; column < outModel->columnCount(); ++column)
+        if (column != 7 && !ui->outItemView->isColumnHidden(column))
+            ui->outItemView->resizeColumnToContents(column);
     ui->outItemView->setColumnWidth(7, 100);
 }
 

@@ -293,13 +293,15 @@ QHash<int, QList<OutItemText>> OutItemModel::readTexts(const QList<int>& orderIt
     const QVariantList ids = RecordSql::distinctIds(orderItemIds);
     if (ids.isEmpty())
         return out;
+    // Thousands of rows: their numbers come as text, read by RecordSql::number.
     const bool read = RecordSql::forEachRow(
-        QStringLiteral("SELECT `order_item_id`, `name`, `size`, `area`, `count`, `total`, `note`, `color`, `spec`, "
-                       "`item_name` FROM `out_item` WHERE `order_item_id` IN (%1) ORDER BY `id`")
+        QStringLiteral("SELECT `order_item_id`, `name`, `size`, CAST(`area` AS CHAR), `count`, CAST(`total` AS CHAR), "
+                       "`note`, `color`, `spec`, `item_name` FROM `out_item` WHERE `order_item_id` IN (%1) ORDER BY "
+                       "`id`")
             .arg(RecordSql::marks(int(ids.size()))),
         ids, [&](const QSqlQuery& q) {
             out[q.value(0).toInt()] << OutItemText { q.value(1).toString(), q.value(2).toString(),
-                q.value(3).toDouble(), q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toString(),
+                RecordSql::number(q.value(3)), q.value(4).toInt(), RecordSql::number(q.value(5)), q.value(6).toString(),
                 q.value(7).toString(), q.value(8).toString(), q.value(9).toString() };
         });
     if (!read)

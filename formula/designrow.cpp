@@ -1,5 +1,6 @@
 #include "designrow.h"
 #include "programdir.h"
+#include "recordsql.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -35,19 +36,19 @@ bool DesignRow::load(int designId)
     id = designId;
     if (designId < 0)
         return false;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT `name`, `script`, `script_ext`, `picture`, `tag`, `priority`, `group` "
-                             "FROM `design` WHERE `id` = ?"));
-    q.addBindValue(designId);
-    if (!q.exec() || !q.next())
+    // Read on every formula run of a tile: one text statement, not a prepared one's three round trips.
+    QVariantList v;
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `name`, `script`, `script_ext`, `picture`, `tag`, `priority`, "
+                                           "`group` FROM `design` WHERE `id` = ?"),
+            { designId }, &v))
         return false;
-    name = q.value(0).toString();
-    script = q.value(1).toString();
-    scriptExt = q.value(2).toString();
-    picture = q.value(3).toByteArray();
-    tag = q.value(4).toString();
-    priority = q.value(5).toDouble();
-    group = q.value(6).toString();
+    name = v.at(0).toString();
+    script = v.at(1).toString();
+    scriptExt = v.at(2).toString();
+    picture = v.at(3).toByteArray();
+    tag = v.at(4).toString();
+    priority = v.at(5).toDouble();
+    group = v.at(6).toString();
     return true;
 }
 

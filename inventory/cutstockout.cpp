@@ -19,6 +19,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -55,6 +56,21 @@ QString marks(int n, const QString& one)
     for (int i = 0; i < n; ++i)
         out << one;
     return out.join(QLatin1String(", "));
+}
+
+// Ids read from the database, as the text of an IN list: integers need no placeholder, and a line
+// locks thousands of them.
+QString idList(const QList<int>& ids)
+{
+    QByteArray text;
+    text.reserve(ids.size() * 13);
+    char digits[12];
+    for (int id : ids) {
+        if (!text.isEmpty())
+            text += ", ";
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr - digits);
+    }
+    return QString::fromLatin1(text);
 }
 
 // "CASE `id` WHEN ? THEN ? ... END" over the map, its values appended.
@@ -114,8 +130,8 @@ bool CutStockOut::lock(const QStringList& keys)
     // What was read is locked by id until the transaction ends, and read again as it stands now: a
     // second workstation that took a piece meanwhile has committed, and one still at work waits here
     // for this one. Locking by id takes no gaps, so neither blocks the other's new leftovers.
-    QVariantList itemIds;
-    QVariantList pieceIds;
+    QList<int> itemIds;
+    QList<int> pieceIds;
     for (const QString& k : keys) {
         for (const Item& item : std::as_const(m_materials[k].items))
             itemIds << item.id;
@@ -130,8 +146,7 @@ bool CutStockOut::lock(const QStringList& keys)
         // In id order, as every stock road locks items.
         if (!RecordSql::run(q,
                 QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
-                    .arg(marks(int(itemIds.size()), QStringLiteral("?"))),
-                itemIds))
+                    .arg(idList(itemIds))))
             return false;
         while (q.next())
             items.insert(q.value(0).toInt());
@@ -139,14 +154,16 @@ bool CutStockOut::lock(const QStringList& keys)
     if (!pieceIds.isEmpty()) {
         QSqlQuery q;
         q.setForwardOnly(true);
+        // A line's materials have thousands of pieces: their lengths come as text, read by RecordSql::number.
         if (!RecordSql::run(q,
-                QStringLiteral("SELECT `id`, `length`, `length_left`, `trash` FROM `inventory_left` WHERE `id` IN "
-                               "(%1) ORDER BY `id` FOR UPDATE")
-                    .arg(marks(int(pieceIds.size()), QStringLiteral("?"))),
-                pieceIds))
+                QStringLiteral("SELECT `id`, CAST(`length` AS CHAR), CAST(`length_left` AS CHAR), CAST(`trash` AS "
+                               "CHAR) FROM `inventory_left` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+                    .arg(idList(pieceIds))))
             return false;
+        pieces.reserve(pieceIds.size());
         while (q.next()) {
-            const Piece p { q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble() };
+            const Piece p { q.value(0).toInt(), RecordSql::number(q.value(1)), RecordSql::number(q.value(2)),
+                RecordSql::number(q.value(3)) };
             if (p.left >= p.trash)
                 pieces.insert(p.id, p);
         }

@@ -78,9 +78,9 @@ bool MaterialStock::load(bool pieces)
             }))
         return false;
     if (pieces
-        && !readEach(m_materials, QStringLiteral("`length_left`"), QStringLiteral("inventory_left"),
+        && !readEach(m_materials, QStringLiteral("CAST(`length_left` AS CHAR)"), QStringLiteral("inventory_left"),
             QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"),
-            [this](int at, const QSqlQuery& q) { m_entries[at].pieces << q.value(1).toDouble(); }))
+            [this](int at, const QSqlQuery& q) { m_entries[at].pieces << RecordSql::number(q.value(1)); }))
         return false;
     for (Entry& e : m_entries) {
         std::sort(e.items.begin(), e.items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });

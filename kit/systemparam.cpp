@@ -482,18 +482,17 @@ int SystemParam::nextTempId()
     // the rows of the first ids are long saved or cleaned up.
     const QString stepped = QStringLiteral(
         "GREATEST(IF(pvalue REGEXP '^-?[0-9]+$', CAST(pvalue AS SIGNED), 0) + 1, @quarn_temp_id + 1, 2)");
-    const QString name = QStringLiteral("last_temp_id");
     QSqlQuery q;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!q.exec(QStringLiteral("SET @quarn_temp_id = 0")))
             break;
         // The statement hands the last row's value back as LAST_INSERT_ID: no read of the variable after it.
-        q.prepare(
-            QStringLiteral("UPDATE parameter SET pvalue = LAST_INSERT_ID(@quarn_temp_id := IF(%1 > 2147483647, 2, %1)) "
-                           "WHERE pname = ? ORDER BY id")
-                .arg(stepped));
-        q.addBindValue(name);
-        if (!q.exec())
+        // Every new line asks: a text statement (its one value a name from code) is one round trip where a
+        // prepared one costs three.
+        if (!q.exec(QStringLiteral(
+                "UPDATE parameter SET pvalue = LAST_INSERT_ID(@quarn_temp_id := IF(%1 > 2147483647, 2, %1)) "
+                "WHERE pname = 'last_temp_id' ORDER BY id")
+                        .arg(stepped)))
             break;
         if (q.numRowsAffected() > 0) {
             const QVariant id = q.lastInsertId();
@@ -502,10 +501,7 @@ int SystemParam::nextTempId()
             break;
         }
         // No row yet: make one and step it like any other.
-        q.prepare(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES(? ,?) "));
-        q.addBindValue(QStringLiteral("1"));
-        q.addBindValue(name);
-        if (!q.exec())
+        if (!q.exec(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES('1', 'last_temp_id') ")))
             break;
     }
     qWarning("temporary id not reserved: %s", qPrintable(q.lastError().text()));

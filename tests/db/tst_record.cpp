@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 // A record over a scratch table with a column of each kind the records use.
 class Sample : public Record {
@@ -304,7 +306,13 @@ private slots:
         }());
         QTest::newRow("a double to its last bit") << "double" << QVariant(0.1 + 0.2);
         QTest::newRow("a tiny double") << "double" << QVariant(-1.2345678901234567e-300);
+        QTest::newRow("the smallest double") << "double" << QVariant(5e-324);
+        QTest::newRow("a large double") << "double" << QVariant(1.7976931348623157e308);
+        QTest::newRow("a whole double") << "double" << QVariant(6.0);
         QTest::newRow("a large whole number") << "bigint" << QVariant(qlonglong(-9007199254740993LL));
+        QTest::newRow("the smallest whole number") << "bigint" << QVariant(std::numeric_limits<qlonglong>::min());
+        QTest::newRow("the largest unsigned") << "bigint unsigned" << QVariant(std::numeric_limits<qulonglong>::max());
+        QTest::newRow("an unsigned int") << "int unsigned" << QVariant(4294967295U);
         QTest::newRow("null") << "varchar(64)" << QVariant(QMetaType(QMetaType::QString));
         QTest::newRow("a null text") << "varchar(64)" << QVariant(QString());
         QTest::newRow("an empty text") << "varchar(64)" << QVariant(QString(""));
@@ -333,12 +341,41 @@ private slots:
         else if (value.metaType().id() == QMetaType::Bool)
             QCOMPARE(back.toBool(), value.toBool());
         else if (value.metaType().id() == QMetaType::Double)
-            QCOMPARE(back.toDouble(), value.toDouble());
+            QVERIFY2(back.toDouble() == value.toDouble(), qPrintable(QString::number(back.toDouble(), 'g', 17)));
         else if (value.metaType().id() == QMetaType::QByteArray)
             QCOMPARE(back.toByteArray(), value.toByteArray());
         else
             QCOMPARE(back.toString(), value.toString());
         QVERIFY(RecordSql::exec("DROP TABLE `v`"));
+    }
+    // A double column read as text comes back as the very double the driver reads from the column.
+    void numbersReadAsText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("a sum off by its last bit") << QVariant(0.1 + 0.2);
+        QTest::newRow("a length") << QVariant(1.57);
+        QTest::newRow("a length taken") << QVariant(6.0 - 1.57 * 3);
+        QTest::newRow("negative") << QVariant(-0.3);
+        QTest::newRow("tiny") << QVariant(-1.2345678901234567e-300);
+        QTest::newRow("the smallest") << QVariant(5e-324);
+        QTest::newRow("huge") << QVariant(1.7976931348623157e308);
+        QTest::newRow("whole") << QVariant(6.0);
+        QTest::newRow("zero") << QVariant(0.0);
+        QTest::newRow("null") << QVariant(QMetaType(QMetaType::Double));
+    }
+    void numbersReadAsText()
+    {
+        QFETCH(QVariant, value);
+        QVERIFY(RecordSql::exec("DROP TABLE IF EXISTS `n`"));
+        QVERIFY(RecordSql::exec("CREATE TABLE `n` (`x` double)"));
+        QVERIFY(RecordSql::exec("INSERT INTO `n` (`x`) VALUES (?)", { value }));
+        QVariantList row;
+        QVERIFY(RecordSql::loadRow("SELECT `x`, CAST(`x` AS CHAR) FROM `n`", {}, &row));
+        const double asText = RecordSql::number(row.at(1));
+        QVERIFY2(asText == row.at(0).toDouble(),
+            qPrintable(row.at(1).toString() + " read as " + QString::number(asText, 'g', 17)));
+        QVERIFY(value.isNull() || asText == value.toDouble());
+        QVERIFY(RecordSql::exec("DROP TABLE `n`"));
     }
     void valuesThatDoNotMatchThePlaceholders()
     {
