@@ -3,6 +3,7 @@
 #include "record.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "sqltransaction.h"
 
 #include <QCoreApplication>
 #include <QSqlTableModel>
@@ -64,6 +65,12 @@ bool writeFields(const QSqlTableModel* grid, const GridEdits::Row& row, QString*
     return RecordSql::exec(
         QStringLiteral("UPDATE `%1` SET %2 WHERE `id` = ?").arg(table, sets.join(QLatin1String(", "))), values);
 }
+
+// The kit's grids (an import into a list with typed cells) store them this way too.
+[[maybe_unused]] const bool kitGridSave = [] {
+    SqlTransaction::installGridSave(&GridEdits::saveFields);
+    return true;
+}();
 }
 
 QSqlRecord GridEdits::readRow(const QSqlTableModel* grid, int row)

@@ -148,6 +148,7 @@ QString withLiterals(const QSqlDriver* driver, const QString& sql, const QVarian
 
 bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
+    RetryingTransaction::beforeStatement(q.driver());
     if (values.isEmpty())
         return q.exec(sql);
     // Sent as one text statement with its values formatted by the driver: one round trip, where a

@@ -9,12 +9,44 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 // Per thread, since each thread speaks through its own connection.
 thread_local RetryingTransaction::Counts t_counts;
 thread_local bool t_lastBusy = false;
+// The clock of the run under way on this thread's connection (invalid when none), and the lock wait its
+// session has now.
+thread_local QElapsedTimer t_runClock;
+thread_local int t_lockWait = SessionSettings::kLockWaitSeconds;
+
+void setLockWait(const QSqlDatabase& db, int seconds)
+{
+    QSqlQuery q(db);
+    // A number from code, never from input.
+    if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(seconds)))
+        t_lockWait = seconds;
+    else
+        qWarning("lock wait not set: %s", qPrintable(q.lastError().text()));
+}
+
+// Marks the run under way for beforeStatement() and gives the session its own lock wait back after it.
+class RunClock {
+public:
+    explicit RunClock(const QElapsedTimer& clock) { t_runClock = clock; }
+    ~RunClock()
+    {
+        t_runClock.invalidate();
+        if (t_lockWait != SessionSettings::kLockWaitSeconds)
+            setLockWait(QSqlDatabase::database(), SessionSettings::kLockWaitSeconds);
+    }
+    RunClock(const RunClock&) = delete;
+    RunClock& operator=(const RunClock&) = delete;
+};
 
 bool isDeadlock(const QString& code)
 {
@@ -27,6 +59,21 @@ bool isLockTimeout(const QString& code)
     return code == QLatin1String("1205");
 }
 
+// 1467: an insert that gave up waiting for the table's auto-increment lock (held by another
+// workstation's insert of many rows) or lost it to a deadlock; the server words both so.
+bool isAutoIncrementLock(const QString& code)
+{
+    return code == QLatin1String("1467");
+}
+
+// Whether the connection's transaction is still open after a failed statement: false when the server
+// rolled it back (a deadlock victim).
+bool stillInTransaction(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return !q.exec(QStringLiteral("SELECT @@in_transaction")) || !q.next() || q.value(0).toInt() != 0;
+}
+
 qint64 lockFailures()
 {
     return t_counts.deadlocks + t_counts.lockTimeouts;
@@ -36,7 +83,7 @@ qint64 lockFailures()
 bool RetryingTransaction::isLockFailure(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
-    return isDeadlock(code) || isLockTimeout(code);
+    return isDeadlock(code) || isLockTimeout(code) || isAutoIncrementLock(code);
 }
 
 void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase& db)
@@ -48,6 +95,10 @@ void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase
     } else if (isLockTimeout(code)) {
         ++t_counts.lockTimeouts;
         TransactionGuard::lockLost(false, db);
+    } else if (isAutoIncrementLock(code)) {
+        const bool rolledBack = TransactionGuard::inTransaction(db) && !stillInTransaction(db);
+        ++(rolledBack ? t_counts.deadlocks : t_counts.lockTimeouts);
+        TransactionGuard::lockLost(rolledBack, db);
     }
 }
 
@@ -66,6 +117,20 @@ QString RetryingTransaction::busyText()
     return QCoreApplication::translate("RetryingTransaction", "其他用户正在修改同一内容，请稍后再试");
 }
 
+void RetryingTransaction::beforeStatement(const QSqlDriver* driver)
+{
+    if (!t_runClock.isValid())
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (!db.isValid() || db.driver() != driver)
+        return;
+    // Whole seconds left, rounded down: a statement never waits past the patience.
+    const qint64 left = (kPatienceMs - t_runClock.elapsed()) / 1000;
+    const int wait = int(std::clamp<qint64>(left, 0, SessionSettings::kLockWaitSeconds));
+    if (wait != t_lockWait)
+        setLockWait(db, wait);
+}
+
 bool RetryingTransaction::run(const std::function<bool()>& work, const std::function<void()>& restore)
 {
     ++t_counts.runs;
@@ -73,6 +138,9 @@ bool RetryingTransaction::run(const std::function<bool()>& work, const std::func
     const int attempts = nested ? 1 : kAttempts;
     QElapsedTimer clock;
     clock.start();
+    std::unique_ptr<RunClock> patience;
+    if (!nested)
+        patience = std::make_unique<RunClock>(clock);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
             const quint32 pause = quint32(attempt * (5 + QRandomGenerator::global()->bounded(20)));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QSqlDriver;
 class QSqlError;
 class Record;
 
@@ -16,7 +17,8 @@ class Record;
 // after a short wait (varied, so that two workstations that collided do not meet again) the work runs
 // anew. After the last try the run fails and tells the user another user is changing the same thing.
 // A statement waits a few seconds for a lock (the session setting every connection gets), and no try
-// begins that could end past kPatienceMs after the first began: a window is never held much longer.
+// begins that could end past kPatienceMs after the first began; within a try, no statement waits for a
+// lock past that time either, however many statements meet locks: a window is never held much longer.
 class RetryingTransaction {
 public:
     static constexpr int kAttempts = 8;
@@ -41,6 +43,10 @@ public:
     // Every statement that fails is told here (the statement helpers do it), so that a try knows it lost
     // a lock even when the statement's caller only saw "failed"; db: the connection it ran on.
     static void noteFailure(const QSqlError& error, const QSqlDatabase& db = QSqlDatabase::database());
+    // Told by the statement helpers before each statement, with the driver of the connection it goes to:
+    // while a run is under way on that connection, the session's lock wait is shortened to what is left
+    // of the run's patience (none once it is spent, so a statement meeting a lock gives up at once).
+    static void beforeStatement(const QSqlDriver* driver);
 
     // What this thread's runs met since it started: for benchmarks and the log.
     struct Counts {

@@ -73,29 +73,19 @@ const QString kLinesOfOrderItem = QStringLiteral(
 const QString kDocumentsOfOrder = QStringLiteral("(`order_id` = ? OR `order_item_id` IN (SELECT `id` FROM "
                                                  "`order_item` WHERE `order_id` = ?)) AND `out_type` = ?");
 
-// The stock-out code a line's document gets, taken before the road moves any stock: documents and
-// sales take theirs first too, so no stock road holds stock while it waits for the day's counter.
-QString takeCode()
+// Takes the day's stock-out code and gives it to the document with today's date, and sums its money; the
+// order line's data fill the rest. The code comes last, once the road holds every item it moves, as on
+// every stock road: a save waiting for another workstation's item holds no code meanwhile.
+bool finishDocument(int documentId, int orderItemId, const QVariantList& line, const QString& handler)
 {
-    return StockCode::take(StockCode::StockOut, QDate::currentDate());
-}
-
-// A give-back moves stock without coding a document: it holds the day's counter first all the same.
-bool holdCodes()
-{
-    return StockCode::hold(StockCode::StockOut, QDate::currentDate());
-}
-
-// Gives the document its code and today's date and sums its money; the order line's data fill the rest.
-bool finishDocument(
-    int documentId, int orderItemId, const QVariantList& line, const QString& handler, const QString& code)
-{
-    return StockMove::exec(QStringLiteral("UPDATE `stock_out` SET `code` = ?, `out_date` = ?, `handler` = ?, "
+    const QString code = StockCode::take(StockCode::StockOut, QDate::currentDate());
+    return !code.isEmpty()
+        && StockMove::exec(QStringLiteral("UPDATE `stock_out` SET `code` = ?, `out_date` = ?, `handler` = ?, "
                                           "`out_type` = ?, `order_id` = ?, `product` = ?, `order_code` = ?, "
                                           "`order_item_id` = ?, `money` = (SELECT COALESCE(SUM(`money`), 0) FROM "
                                           "`stock_out_item` WHERE `stock_out_id` = ?) WHERE `id` = ?"),
-        { code, QDate::currentDate(), handler, AutoStockOut::processingType(), line.at(0), line.at(1), line.at(2),
-            orderItemId, documentId, documentId });
+            { code, QDate::currentDate(), handler, AutoStockOut::processingType(), line.at(0), line.at(1), line.at(2),
+                orderItemId, documentId, documentId });
 }
 }
 
@@ -128,9 +118,7 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
             return fail(error, databaseFailure());
         return true;
     }
-    const QString code = takeCode();
-    if (code.isEmpty()
-        || (!newLine && !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })))
+    if (!newLine && !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
         return fail(error, databaseFailure());
     CutStockOut writer(documentId);
     if (!writer.load(cuts))
@@ -143,7 +131,7 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
             return fail(error, databaseFailure());
         return true;
     }
-    if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler, code) || !guard.commit())
+    if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
         return fail(error, databaseFailure());
     return true;
 }
@@ -151,7 +139,7 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
 bool releaseOrderItem(int orderItemId, QString* error)
 {
     TransactionGuard guard;
-    if (!holdCodes() || !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
+    if (!StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
         || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ?"),
             { orderItemId, processingType() })
         || !RecordSql::exec(
@@ -169,14 +157,20 @@ bool stockOutOrder(int orderId, const QString& handler, QString* error)
     const QList<int> lines = RecordSql::ids(
         QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? AND COALESCE(`back`, 0) = 0 ORDER BY `id`"),
         { orderId });
+    // Each line's document is coded once every line's stock has moved: no code is held while a later
+    // line waits for an item.
+    struct Finish {
+        int documentId;
+        int orderItemId;
+        QVariantList line;
+    };
+    QList<Finish> finishes;
     for (int orderItemId : lines) {
         QVariantList line;
         const int documentId = documentOf(orderItemId, &line);
         if (documentId < 0)
             return fail(error, databaseFailure());
-        const QString code = takeCode();
-        if (code.isEmpty())
-            return fail(error, databaseFailure());
+        finishes.append({ documentId, orderItemId, line });
         StockOutModel document(documentId);
         for (const CutItem& cut : CutItem::ofOrderItem(orderItemId)) {
             const StockOutMaterial material { cut.itemName, cut.spec, cut.color, cut.total, cut.stockFlag };
@@ -191,9 +185,10 @@ bool stockOutOrder(int orderId, const QString& handler, QString* error)
                     QStringLiteral("UPDATE `out_item` SET `stock_flag` = ? WHERE `id` = ?"), { stockLine, cut.id }))
                 return fail(error, databaseFailure());
         }
-        if (!finishDocument(documentId, orderItemId, line, handler, code))
-            return fail(error, databaseFailure());
     }
+    for (const Finish& f : std::as_const(finishes))
+        if (!finishDocument(f.documentId, f.orderItemId, f.line, handler))
+            return fail(error, databaseFailure());
     if (!guard.commit())
         return fail(error, databaseFailure());
     return true;
@@ -211,8 +206,7 @@ bool releaseOrder(int orderId, QString* error)
         "JOIN `stock_out_item` s ON s.`stock_out_id` = d.`id` WHERE i.`order_id` = ? AND d.`out_type` = ? UNION "
         "SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `order_item` i JOIN `out_item` o ON "
         "o.`order_item_id` = i.`id` JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` WHERE i.`order_id` = ?");
-    if (!holdCodes()
-        || !StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId })
+    if (!StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId })
         || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE %1").arg(kDocumentsOfOrder),
             { orderId, orderId, processingType() })
         || !RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `order_item_id` IN (SELECT "

@@ -90,11 +90,4 @@ QString take(Kind kind, const QDate& date)
         return QString();
     return prefix(date) + QString::number(number.toInt());
 }
-
-bool hold(Kind kind, const QDate& date)
-{
-    RecordSql::value(QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ? FOR UPDATE"),
-        { kindKey(kind), date });
-    return !RecordSql::lastStatementFailed();
-}
 }

@@ -10,11 +10,9 @@ enum Kind { StockIn, StockOut };
 // The code a new document of that day would get; nothing is reserved.
 QString propose(Kind kind, const QDate& date);
 // Reserves the next code of the day and returns it: two workstations taking codes at once get
-// different ones (the second waits for the first one's transaction). Empty when it fails.
+// different ones (the second waits for the first one's transaction). Empty when it fails. The day's
+// counter stays locked to the end of the transaction, so every stock road takes its code last, once it
+// holds all the stock it moves: a road never waits for stock while it holds the counter, and a road
+// waiting for another workstation's stock keeps no other road from coding its document.
 QString take(Kind kind, const QDate& date);
-// Locks the day's counter of that kind to the end of the open transaction without taking a number.
-// A stock road that moves stock without coding a document (a give-back) holds it first, as the roads
-// that code one take their code first: every stock road locks the counter before any stock, so none
-// of them holds stock while it waits for the counter. False when the statement fails.
-bool hold(Kind kind, const QDate& date);
 }

@@ -141,12 +141,14 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
     const QString refused = refusal(document);
     if (!refused.isEmpty())
         return refused;
+    if (!lockItems(items, removed))
+        return tr("无法锁定库存: %1").arg(RecordSql::lastError());
     // A document never goes in without a code: an empty code field (after 重置) takes one of the day.
+    // The code comes after the items, as on every stock road: a save that waits for another
+    // workstation's item holds no code meanwhile, so documents over other items are not held up.
     const bool needsCode = (takeCode && document.id < 0) || document.code.trimmed().isEmpty();
     if (needsCode && !document.takeNewCode(dateOf(document)))
         return tr("无法取得单号");
-    if (!lockItems(items, removed))
-        return tr("无法锁定库存: %1").arg(RecordSql::lastError());
     if (!document.save())
         return tr("保存单据出错: %1").arg(document.saveErrorText());
     for (Line* line : std::as_const(items)) {

@@ -370,9 +370,11 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
             *message = text;
         return false;
     };
-    // Edits the user has pending go first, as the model's own submission would take them.
-    if (table->isDirty() && !table->submitAll())
-        return fail(tr("表格中未保存的修改不能保存(%1)，没有导入任何数据").arg(table->lastError().text()));
+    // Edits the user has pending go first, on the road of every grid's edits: a field another user
+    // changed since the grid read it is refused, not overwritten, and then nothing is imported.
+    QString unsaved;
+    if (table->isDirty() && !SqlTransaction::saveGrid(table, &unsaved))
+        return fail(tr("表格中未保存的修改不能保存(%1)，没有导入任何数据").arg(unsaved));
 
     QSqlDatabase db = table->database();
     QSqlDriver* driver = db.driver();

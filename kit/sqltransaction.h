@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
 
 #include <functional>
+
+class QSqlTableModel;
 
 // How kit code that writes several rows as one runs them: on the transaction road of the db layer,
 // which installs it here when the layer is loaded (the kit lies below it). The road joins a transaction
@@ -14,4 +17,13 @@ void install(const Road& road);
 // Runs work as one transaction on db: true when the work and the commit succeeded, else nothing of it is
 // stored. Without a road installed (a program without the db layer) the work runs as it is.
 bool run(const QSqlDatabase& db, const std::function<bool()>& work);
+
+// How kit code stores the cells typed into a grid over a table (its pending edits): as the db layer
+// stores every grid's edits, on its road, each row writing the fields typed and refusing a field another
+// user stored since the grid read it. The layer installs it when it is loaded. False, why set, when the
+// edits were not stored (none of them then is); without it installed, typed cells are never stored.
+using GridSave = std::function<bool(QSqlTableModel* grid, QString* why)>;
+
+void installGridSave(const GridSave& save);
+bool saveGrid(QSqlTableModel* grid, QString* why);
 }

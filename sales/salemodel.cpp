@@ -6,6 +6,7 @@
 #include "retryingtransaction.h"
 #include "saleitemmodel.h"
 #include "salestockout.h"
+#include "stockmove.h"
 #include "transactionguard.h"
 
 #include <QSqlDatabase>
@@ -32,6 +33,21 @@ int serialAfterNewest(const QDate& date)
     return serialAfter(RecordSql::value(
         QStringLiteral("SELECT `code` FROM `sale` WHERE `order_date` = ? ORDER BY `id` DESC LIMIT 1"), { date })
                            .toString());
+}
+
+// The sale's row, then the items its lines (stored under the sale or its temporary id) book and the lines
+// of its document give back, by id: before the sale takes either code, so that a sale waiting for
+// another workstation's item holds no code meanwhile and sales over other items are not held up.
+bool lockStock(int saleId, int tempId, int documentId)
+{
+    if (saleId >= 0
+        && !RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId }).isValid()
+        && RecordSql::lastStatementFailed())
+        return false;
+    return StockMove::lockItemsOf(QStringLiteral("SELECT `inventory_id` FROM `sale_item` WHERE `sale_id` IN (?, ?) "
+                                                 "UNION SELECT `inventory_id` FROM `stock_out_item` WHERE "
+                                                 "`stock_out_id` = ? AND `inventory_type` = 0"),
+        { saleId, tempId, documentId });
 }
 
 bool codeStored(const QString& code)
@@ -130,7 +146,7 @@ bool SaleModel::saveWithItems(int tempId)
     const bool done = RetryingTransaction::run(
         [&] {
             headingStored = false;
-            if (!save())
+            if (!lockStock(id, tempId, id >= 0 ? stockOutId() : -1) || !save())
                 return false;
             if (tempId < 0 && tempId != id
                 && !RecordSql::exec(

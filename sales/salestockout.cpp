@@ -30,10 +30,7 @@ bool book(const SaleModel& sale)
             return false;
         document.load(documentId);
     } else {
-        const QDate today = QDate::currentDate();
-        if (!document.takeNewCode(today))
-            return false;
-        document.out_date = today;
+        document.out_date = QDate::currentDate();
         document.handler = UserModel::currentUser()->username;
         document.out_type = QString::fromUtf8(OutType);
     }
@@ -43,6 +40,9 @@ bool book(const SaleModel& sale)
                                                "SELECT `inventory_id` FROM `stock_out_item` WHERE `stock_out_id` = ? "
                                                "AND `inventory_type` = 0"),
             { sale.id, documentId }))
+        return false;
+    // The code last, once every item is held, as on every stock road.
+    if (documentId <= 0 && !document.takeNewCode(document.out_date))
         return false;
     document.order_code = sale.code;
     if (!document.save())

@@ -151,12 +151,11 @@ public:
                 pick -= k.weight;
             }
             Tally& t = tallies[QString::fromUtf8(kind->name)];
-            const RetryingTransaction::Counts before = RetryingTransaction::counts();
-            QElapsedTimer clock;
-            clock.start();
+            beginSave();
             QString why;
             const bool stored = kind->save(&why);
-            const double ms = clock.nsecsElapsed() / 1e6;
+            const double ms = saveClock.nsecsElapsed() / 1e6;
+            const RetryingTransaction::Counts& before = saveBefore;
             const RetryingTransaction::Counts after = RetryingTransaction::counts();
             ++t.ran;
             t.ms += ms;
@@ -174,7 +173,7 @@ public:
             else if (after.refused > before.refused)
                 ++t.refusedBusy;
             else
-                ++t.refused[why.isEmpty() ? QStringLiteral("?") : why.left(40)];
+                ++t.refused[why.isEmpty() ? QStringLiteral("?") : why.simplified().left(40)];
         }
         for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
             const Tally& t = it.value();
@@ -190,6 +189,14 @@ public:
     }
 
 private:
+    // Where the save being measured begins: a kind that first does what the user did before saving (typed
+    // a cutting list, changed a row) marks it again right before the save, so that only the save counts.
+    void beginSave()
+    {
+        saveBefore = RetryingTransaction::counts();
+        saveClock.start();
+    }
+
     int any(const QList<int>& ids) { return ids.at(int(random.bounded(int(ids.size())))); }
     QList<int> some(const QList<int>& ids, int count)
     {
@@ -275,6 +282,7 @@ private:
         save.rowsId = OrderEntrySave::newTempId();
         save.handler = QStringLiteral("浸泡");
         addRows(save.rowsId, some(profiles, 1 + int(random.bounded(2))), true);
+        beginSave();
         return OrderEntrySave::saveLine(save, why);
     }
 
@@ -289,6 +297,7 @@ private:
         save.rowsId = OrderEntrySave::newTempId();
         save.handler = QStringLiteral("浸泡");
         addRows(save.rowsId, some(profiles, 1 + int(random.bounded(2))), false);
+        beginSave();
         return OrderEntrySave::saveLine(save, why);
     }
 
@@ -298,11 +307,14 @@ private:
     {
         g_auto_stock_by_meter = true;
         const int orderId = any(metreOrders);
-        RecordSql::exec(
-            QStringLiteral("UPDATE `out_item` SET `total` = ? WHERE `id` = (SELECT `id` FROM (SELECT o.`id` "
-                           "FROM `out_item` o JOIN `order_item` i ON i.`id` = o.`order_item_id` WHERE "
-                           "i.`order_id` = ? ORDER BY RAND() LIMIT 1) t)"),
-            { 1000 + 10 * int(random.bounded(300)), orderId });
+        // The row as the list shows it, then its new length written by id, as the cutting-list window does.
+        const QVariant row = RecordSql::value(
+            QStringLiteral("SELECT o.`id` FROM `out_item` o JOIN `order_item` i ON i.`id` = o.`order_item_id` WHERE "
+                           "i.`order_id` = ? ORDER BY RAND() LIMIT 1"),
+            { orderId });
+        RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `total` = ? WHERE `id` = ?"),
+            { 1000 + 10 * int(random.bounded(300)), row });
+        beginSave();
         OrderModel order(orderId);
         OrderEntrySave::Order save;
         save.order = &order;
@@ -470,6 +482,8 @@ private:
     // This run's mark in codes, so that a data set soaked before takes another run.
     QString runMark;
     int made = 0;
+    QElapsedTimer saveClock;
+    RetryingTransaction::Counts saveBefore;
 };
 
 int runWorkstation()

@@ -1,8 +1,12 @@
+#include "lockholder.h"
 #include "record.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "sessionsettings.h"
 #include "testsupport.h"
 #include "transactionguard.h"
+
+#include <QElapsedTimer>
 
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -84,6 +88,8 @@ private slots:
                                 "`text` varchar(8) UNIQUE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
         QVERIFY(RecordSql::exec("INSERT INTO `road_sample` VALUES (1, 0), (2, 0)"));
         QVERIFY(RecordSql::exec("INSERT INTO `road_weight` SELECT `seq`, 0 FROM `seq_1_to_200`"));
+        QVERIFY(RecordSql::exec(
+            "CREATE TABLE `road_counted` (`id` int NOT NULL AUTO_INCREMENT PRIMARY KEY, `n` int) ENGINE=InnoDB"));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init()
@@ -211,6 +217,85 @@ private slots:
         QCOMPARE(note.saveErrorText(), QString("其他用户正在修改同一内容，请稍后再试"));
         QCOMPARE(notes(), 0);
         QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 0);
+    }
+
+    // Work that meets a lock held too long at statement after statement (it carries on after a statement
+    // that failed, or each of its statements is one more wait) is refused near the road's patience, not
+    // after a full lock wait for each statement; the session's own lock wait is back after the run.
+    void patienceBoundsEveryTry_data()
+    {
+        QTest::addColumn<bool>("stopsAtFailure");
+        QTest::newRow("work carrying on after a failed statement") << false;
+        QTest::newRow("work stopping at a failed statement") << true;
+    }
+
+    void patienceBoundsEveryTry()
+    {
+        QFETCH(bool, stopsAtFailure);
+        QVERIFY(SessionSettings::apply());
+        const int held = 10;
+        LockHolder other;
+        QVERIFY(other.hold(QString("SELECT `n` FROM `road_weight` WHERE `id` <= %1 FOR UPDATE").arg(held), -1, false));
+        const QString sum = QString("SELECT SUM(`n`) FROM `road_weight` WHERE `id` <= %1").arg(held);
+        const int before = RecordSql::value(sum).toInt();
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = RetryingTransaction::run([&] {
+            bool ok = true;
+            for (int id = 1; id <= held && (ok || !stopsAtFailure); ++id)
+                ok = RecordSql::exec("UPDATE `road_weight` SET `n` = `n` + 1 WHERE `id` = ?", { id }) && ok;
+            return ok;
+        });
+        const qint64 waited = clock.elapsed();
+        other.finish();
+
+        QVERIFY(!done);
+        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        // Generous for a busy machine; a full wait for each held row would take three times the patience.
+        QVERIFY2(waited < 2 * RetryingTransaction::kPatienceMs, qPrintable(QString("%1 ms").arg(waited)));
+        QCOMPARE(RecordSql::value(sum).toInt(), before);
+        QCOMPARE(
+            RecordSql::value("SELECT @@SESSION.innodb_lock_wait_timeout").toInt(), SessionSettings::kLockWaitSeconds);
+    }
+
+    // Another workstation's insert of many rows holds the table's auto-increment lock while it waits for a
+    // row; an insert here that gives up waiting for that lock is a lock failure like any other: tried
+    // again, and refused in the road's words, not as a database error.
+    void autoIncrementLockIsALock()
+    {
+        LockHolder rowHolder;
+        QVERIFY(rowHolder.hold("SELECT `n` FROM `road_weight` WHERE `id` = 2 FOR UPDATE", -1, false));
+        Other bulk;
+        bulk.steps = [&](QSqlDatabase& db) {
+            db.transaction();
+            run(db, "SET SESSION innodb_lock_wait_timeout = 120", &bulk.failure);
+            // Its first row goes in (taking the auto-increment lock); the second waits for the row holder.
+            run(db, "INSERT INTO `road_counted` (`n`) SELECT `n` FROM `road_weight` WHERE `id` <= 2 ORDER BY `id`",
+                &bulk.failure);
+            db.rollback();
+        };
+        bulk.start();
+        QTRY_VERIFY_WITH_TIMEOUT(RecordSql::value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` "
+                                                  "LIKE 'INSERT INTO `road_counted`%' AND `TIME` >= 1")
+                                     .toInt()
+                == 1,
+            60000);
+        QVERIFY(SessionSettings::apply());
+
+        int tries = 0;
+        const bool done = RetryingTransaction::run([&] {
+            ++tries;
+            return RecordSql::exec("INSERT INTO `road_counted` (`n`) VALUES (7)");
+        });
+        rowHolder.finish();
+        QVERIFY(bulk.wait(60000));
+        QVERIFY2(bulk.failure.isEmpty(), qPrintable(bulk.failure));
+
+        QVERIFY(!done);
+        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        QVERIFY2(tries >= 2, qPrintable(QString::number(tries)));
+        QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `road_counted`").toInt(), 0);
     }
 
     // A failure that is not about locks ends the run at once, rolled back, with the records put back.

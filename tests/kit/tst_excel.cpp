@@ -483,24 +483,51 @@ private slots:
                 QStringLiteral("门|1|~|~|K1"), QStringLiteral("窗|2|~|~|K2"), QStringLiteral("门|3|~|~|K3") }));
     }
 
-    void pendingEditsAreKept()
+    // Cells typed into the list before an import are stored first, as every grid's edits are: a row
+    // another user changed since the list read it is refused with what that user stored, not
+    // overwritten, and then nothing of the file is imported.
+    void pendingEditsGoFirst_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("otherChanged");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("a new row") << "new" << false
+                                   << QStringList { QStringLiteral("门|~|~|~|~"), QStringLiteral("窗|5|~|~|~") };
+        QTest::newRow("a stored row") << "changed" << false
+                                      << QStringList { QStringLiteral("门|2|~|~|~"), QStringLiteral("窗|5|~|~|~") };
+        QTest::newRow("a stored row another user changed")
+            << "changed" << true << QStringList { QStringLiteral("纱窗|2|~|~|~") };
+    }
+
+    void pendingEditsGoFirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, otherChanged);
+        QFETCH(QStringList, stored);
         const QString path = dir.filePath(QStringLiteral("one.xls"));
         writeFile(path, workbook("<Row><Cell><Data>窗</Data></Cell><Cell><Data>5</Data></Cell></Row>\n"));
+        if (typed == "changed")
+            QVERIFY(exec(QStringLiteral("INSERT INTO copy (name, qty) VALUES ('推拉门', 2)")));
         XSqlTabelModel model;
         model.setTable(QStringLiteral("copy"));
         model.setEditStrategy(QSqlTableModel::OnManualSubmit);
         model.select();
-        QVERIFY(model.insertRows(0, 1));
-        model.setData(model.index(0, 1), QStringLiteral("门"));
+        if (typed == "new")
+            QVERIFY(model.insertRows(0, 1));
+        QVERIFY(model.setData(model.index(0, 1), QStringLiteral("门")));
+        if (otherChanged)
+            QVERIFY(exec(QStringLiteral("UPDATE copy SET name = '纱窗'")));
         QTableView view;
         view.setModel(&model);
         view.setColumnHidden(0, true);
         QString message;
-        QVERIFY2(ExcelHelper::importView(&view, path, true, &message), qPrintable(message));
-        QCOMPARE(dump(QStringLiteral("copy"), false),
-            (QStringList { QStringLiteral("门|~|~|~|~"), QStringLiteral("窗|5|~|~|~") }));
-        QCOMPARE(model.rowCount(), 2);
+        const bool imported = ExcelHelper::importView(&view, path, true, &message);
+        QCOMPARE(imported, !otherChanged);
+        QCOMPARE(dump(QStringLiteral("copy"), false), stored);
+        if (otherChanged)
+            QVERIFY2(message.contains(QStringLiteral("纱窗")), qPrintable(message));
+        else
+            QCOMPARE(model.rowCount(), 2);
     }
 
     void twoTablesEachFromTheStart()

@@ -1,5 +1,6 @@
 #include "autostockutil.h"
 #include "globalparam.h"
+#include "lockholder.h"
 #include "materialstock.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
@@ -10,6 +11,8 @@
 #include "salestest.h"
 #include "sessionsettings.h"
 #include "stockdocuments.h"
+#include "stockinitemmodel.h"
+#include "stockinmodel.h"
 #include "stockoutitemmodel.h"
 #include "stockoutmodel.h"
 #include "usermodel.h"
@@ -37,24 +40,34 @@ Work workOf(const QString& text)
     return { parts.value(0), parts.value(1).toInt(), parts.value(2).toInt() };
 }
 
-int profileId()
+// What a workstation's saves take: the profile ("A", the default) or the other item ("B").
+Item workItem()
 {
-    return value("SELECT `id` FROM `inventory` WHERE `name` = ? AND `spec` = ?", { kProfile.name, kProfile.spec })
-        .toInt();
+    return qEnvironmentVariable("ENTRY_ITEM") == QLatin1String("B") ? kOther : kProfile;
 }
 
-// A cutting-list row of the profile under an id, through the statement helper (its lock failures reach the road).
-bool addProfileRow(int underId, int size, int pieces, const QString& note)
+int itemId(const Item& item)
+{
+    return value("SELECT `id` FROM `inventory` WHERE `name` = ? AND `spec` = ?", { item.name, item.spec }).toInt();
+}
+
+int profileId()
+{
+    return itemId(kProfile);
+}
+
+// A cutting-list row of the item under an id, through the statement helper (its lock failures reach the road).
+bool addProfileRow(int underId, int size, int pieces, const QString& note, const Item& item = kProfile)
 {
     return RecordSql::exec(
         "INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, "
         "`spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, ?, ?, ?, -1)",
-        { underId, QString::number(size), pieces, size * pieces, note, kProfile.color, kProfile.spec, kProfile.name });
+        { underId, QString::number(size), pieces, size * pieces, note, item.color, item.spec, item.name });
 }
 
-// A new line of the order with one profile row of 1.2 m, planned over the stock as it stands now, as the
-// order form plans a formula's rows before the line is saved.
-bool saveNewLine(int orderId, int number, QString* error)
+// A new line of the order with one row of 1.2 m of the item, planned over the stock as it stands now, as
+// the order form plans a formula's rows before the line is saved.
+bool saveNewLine(int orderId, int number, QString* error, const Item& item = kProfile)
 {
     OrderItemModel line(-1);
     line.order_id = orderId;
@@ -65,7 +78,7 @@ bool saveNewLine(int orderId, int number, QString* error)
     line.money = 100;
     line.door()->count = 1;
     MaterialStock stock;
-    const int handle = stock.add(kProfile.name, kProfile.spec, kProfile.color);
+    const int handle = stock.add(item.name, item.spec, item.color);
     if (!stock.load(true))
         return false;
     OrderEntrySave::LineSave save;
@@ -75,7 +88,7 @@ bool saveNewLine(int orderId, int number, QString* error)
     // The rows go in as the formula run writes them, before the save; an insert that met another
     // workstation's locks is made again.
     const QString plan = AutoStockUtil::withPlan(QString(), stock.plan(handle, 1.2, 1));
-    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1200, 1, plan); }))
+    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1200, 1, plan, item); }))
         return false;
     return OrderEntrySave::saveLine(save, error);
 }
@@ -103,15 +116,15 @@ bool resaveOrder(int orderId, QString* error)
     return OrderEntrySave::saveOrder(save, error);
 }
 
-bool stockOutDocument(QString* error)
+bool stockOutDocument(QString* error, const Item& item = kProfile)
 {
     StockOutModel document(-1);
     document.out_date = QDate::currentDate();
     auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_id = profileId();
-    line->name = kProfile.name;
-    line->spec = kProfile.spec;
-    line->color = kProfile.color;
+    line->inventory_id = itemId(item);
+    line->name = item.name;
+    line->spec = item.spec;
+    line->color = item.color;
     line->quantity = 1;
     line->price = 12;
     line->money = 12;
@@ -123,10 +136,29 @@ bool stockOutDocument(QString* error)
     return saved;
 }
 
-bool sell(QString* error)
+bool stockInDocument(QString* error, const Item& item)
+{
+    StockInModel document(-1);
+    document.in_date = QDate::currentDate();
+    auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = itemId(item);
+    line->name = item.name;
+    line->spec = item.spec;
+    line->color = item.color;
+    line->quantity = 1;
+    line->price = 10;
+    line->money = 10;
+    QList<StockInItemModel*> lines { line };
+    QList<StockInItemModel*> removed;
+    const bool saved = StockDocuments::saveStockIn(document, lines, removed, true, error);
+    qDeleteAll(lines);
+    return saved;
+}
+
+bool sell(QString* error, const Item& item = kProfile)
 {
     const int temp = OrderEntrySave::newTempId();
-    addLine(temp, profileId(), 1);
+    addLine(temp, itemId(item), 1);
     SaleModel sale(-1);
     sale.customer = QStringLiteral("客户");
     sale.order_date = QDate::currentDate();
@@ -150,21 +182,27 @@ int runWorkstation()
     UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
     if (!value("SELECT GET_LOCK('entry_start', 600)").toBool() || !value("SELECT RELEASE_LOCK('entry_start')").toBool())
         return 101;
+    // A workstation that is to wait out another's lock for as long as the test holds it.
+    if (qEnvironmentVariableIsSet("LONG_LOCK_WAIT") && !RecordSql::exec("SET SESSION innodb_lock_wait_timeout = 300"))
+        return 102;
     const Work work = workOf(qEnvironmentVariable("ENTRY_WORK"));
+    const Item item = workItem();
     int refused = 0;
     for (int n = 0; n < work.count; ++n) {
         QString error;
         bool saved = false;
         if (work.kind == QLatin1String("lines"))
-            saved = saveNewLine(work.target, n, &error);
+            saved = saveNewLine(work.target, n, &error, item);
         else if (work.kind == QLatin1String("resave"))
             saved = resaveLine(work.target, &error);
         else if (work.kind == QLatin1String("order"))
             saved = resaveOrder(work.target, &error);
         else if (work.kind == QLatin1String("document"))
-            saved = stockOutDocument(&error);
+            saved = stockOutDocument(&error, item);
+        else if (work.kind == QLatin1String("stockin"))
+            saved = stockInDocument(&error, item);
         else if (work.kind == QLatin1String("sale"))
-            saved = sell(&error);
+            saved = sell(&error, item);
         if (!saved) {
             ++refused;
             qWarning("%s refused: %s", qPrintable(work.kind), qPrintable(error));
@@ -173,6 +211,9 @@ int runWorkstation()
     const RetryingTransaction::Counts c = RetryingTransaction::counts();
     qInfo("%s: %lld runs, %lld retried, %lld deadlocks, %lld lock waits given up, %d refused", qPrintable(work.kind),
         c.runs, c.retries, c.deadlocks, c.lockTimeouts, refused);
+    // One that was to store without meeting a lock tells a lock it gave up on, stored or not.
+    if (qEnvironmentVariableIsSet("NO_LOCK_FAILURES") && c.deadlocks + c.lockTimeouts > 0)
+        refused += 50;
     return qMin(refused, 99);
 }
 
@@ -354,6 +395,115 @@ private slots:
                            "WHERE s.`id` = o.`stock_flag` AND ROUND(s.`quantity`, 3) = 0.5)")
                          .toInt(),
                 0);
+        }
+    }
+
+    // One workstation's save waits for another's lock on item A. Saves over item B alone, on the same
+    // day's code counters, store at once meanwhile: the waiting save holds no code while it waits.
+    void codesNotHeldAcrossWaits_data()
+    {
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("free");
+        QTest::newRow("stock-out document waits, stock-out document") << "document"
+                                                                      << "document";
+        QTest::newRow("stock-out document waits, sale") << "document"
+                                                        << "sale";
+        QTest::newRow("stock-out document waits, line stock-out") << "document"
+                                                                  << "lines";
+        QTest::newRow("sale waits, sale") << "sale"
+                                          << "sale";
+        QTest::newRow("sale waits, stock-out document") << "sale"
+                                                        << "document";
+        QTest::newRow("line stock-out waits, stock-out document") << "lines"
+                                                                  << "document";
+        QTest::newRow("line stock-out waits, sale") << "lines"
+                                                    << "sale";
+        QTest::newRow("stock-in document waits, stock-in document") << "stockin"
+                                                                    << "stockin";
+    }
+
+    void codesNotHeldAcrossWaits()
+    {
+        QFETCH(QString, waiting);
+        QFETCH(QString, free);
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_stock_by_meter = false;
+        QHash<int, double> items;
+        Item a = kProfile;
+        a.quantity = 1000;
+        const int itemA = addItem(a);
+        items.insert(itemA, a.quantity);
+        Item b = kOther;
+        b.quantity = 1000;
+        const int itemB = addItem(b);
+        items.insert(itemB, b.quantity);
+        // Each line save works on an order of its own, and the order of B holds a line already.
+        const int orderA = addOrder("A-1");
+        const int orderB = addOrder("B-1");
+        addLineOf(orderB, {});
+        const int stockInsBefore = count("stock_in");
+
+        LockHolder other;
+        QVERIFY(other.hold(QString("SELECT `id` FROM `inventory` WHERE `id` = %1 FOR UPDATE").arg(itemA), -1, false));
+        const auto start = [&](const QString& kind, int order, const char* item, bool waits) {
+            QList<std::pair<QString, QString>> env { { "ENTRY_WORK", QString("%1:%2:1").arg(kind).arg(order) },
+                { "ENTRY_ITEM", item } };
+            env.append(waits ? std::pair<QString, QString>("LONG_LOCK_WAIT", "1")
+                             : std::pair<QString, QString>("NO_LOCK_FAILURES", "1"));
+            return TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this).constFirst();
+        };
+        QProcess* waiter = start(waiting, orderA, "A", true);
+        // Seen in the process list rather than the server's transaction table, whose copy is refreshed only
+        // when nobody read it for a moment: polling it would keep other tests' lock holders from seeing waits.
+        QVERIFY(waiter->waitForStarted(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() "
+                                       "AND `COMMAND` = 'Query' AND `TIME` >= 1")
+                                     .toInt()
+                    == 1
+                || waiter->state() != QProcess::Running,
+            120000);
+        QVERIFY2(waiter->state() == QProcess::Running, "the save over A did not wait");
+        QProcess* saver = start(free, orderB, "B", false);
+        QVERIFY(saver->waitForFinished(120000));
+        QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
+        const int saverExit = saver->exitCode();
+        // The save over A was still waiting when the one over B was stored.
+        const bool waiterStillWaiting = !waiter->waitForFinished(0);
+        other.finish();
+        QVERIFY(waiter->waitForFinished(120000));
+        QVERIFY2(saverExit == 0,
+            qPrintable(QString("the save over B was %1").arg(saverExit >= 50 ? "kept waiting" : "refused")));
+        QVERIFY(waiterStillWaiting);
+        QCOMPARE(waiter->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(waiter->exitCode(), 0);
+
+        if (waiting == "stockin") {
+            QCOMPARE(count("stock_in") - stockInsBefore, 2);
+            QCOMPARE(quantity(itemA), 1001.0);
+            QCOMPARE(quantity(itemB), 1001.0);
+        } else {
+            const QString wrong = stockWrong(items, {});
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `stock_out`").toInt(), count("stock_out"));
+        QCOMPARE(count("stock_out", "`code` IS NULL OR `code` = ''"), 0);
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `stock_in`").toInt(), count("stock_in"));
+        QCOMPARE(value("SELECT COUNT(DISTINCT `code`) FROM `sale`").toInt(), count("sale"));
+        // Codes of a day follow on without a gap: the two documents of a kind took two numbers in a row.
+        for (const char* table : { "stock_out", "stock_in", "sale" }) {
+            const QStringList codes = value(QString("SELECT GROUP_CONCAT(`code` ORDER BY `code`) FROM `%1` WHERE "
+                                                    "`code` <> ''")
+                                                .arg(table))
+                                          .toString()
+                                          .split(',', Qt::SkipEmptyParts);
+            QList<int> numbers;
+            for (const QString& c : codes)
+                numbers << c.section('-', -1).toInt();
+            std::sort(numbers.begin(), numbers.end());
+            for (int i = 1; i < numbers.size(); ++i)
+                QVERIFY2(numbers.at(i) == numbers.at(i - 1) + 1, qPrintable(codes.join(' ')));
         }
     }
 };
