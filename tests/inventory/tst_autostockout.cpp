@@ -216,8 +216,7 @@ private slots:
                                 << "" << 0.0 << 4 << 4.0 << 10.0 << 4.0 << 40.0;
         QTest::newRow("whole bars of an item in metres") << "米"
                                                          << "型材"
-                                                         << "整6*2" << 1000.0 << 10 << 10000.0 << 10.0 << 12.0
-                                                         << 120.0;
+                                                         << "整6*2" << 1000.0 << 10 << 10000.0 << 10.0 << 12.0 << 120.0;
     }
     void takenInTheItemsUnit()
     {
@@ -389,6 +388,34 @@ private slots:
         QCOMPARE(quantity(item), 100.0);
         QCOMPARE(count("stock_out"), 0);
         QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), -1);
+    }
+
+    // A material line the server refuses to write is a failure of the whole save, not a material missing
+    // from stock: the save says so and moves nothing; once the server takes it, the stock moves.
+    void byMetresLineRefusedIsAFailure()
+    {
+        g_auto_stock_by_meter = true;
+        Item i;
+        i.unit = "米";
+        i.warehouse = "五金";
+        const int item = addItem(i);
+        const int line = addOrderItem(5);
+        const int row = addCutRow(line, i, 1200, 2, "");
+        run("CREATE TRIGGER `refuse_material_line` BEFORE INSERT ON `stock_out_item` FOR EACH ROW "
+            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+        QString error;
+        const bool taken = AutoStockOut::stockOutOrder(5, "王", &error);
+        run("DROP TRIGGER `refuse_material_line`");
+        QVERIFY(!taken);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt(), -1);
+        QCOMPARE(count("stock_out_item"), 0);
+        QCOMPARE(count("stock_out"), 0);
+
+        QVERIFY(AutoStockOut::stockOutOrder(5, "王"));
+        QCOMPARE(quantity(item), 97.6);
+        QVERIFY(value("SELECT `stock_flag` FROM `out_item` WHERE `id` = ?", { row }).toInt() > 0);
     }
 
     // A profile counted in bars: a metre of a 6 m bar is a sixth of a bar. The line says what the stock
