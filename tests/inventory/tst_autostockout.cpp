@@ -30,6 +30,16 @@ QList<Line> lines()
             q.value(4).toDouble(), q.value(5).toString() };
     return out;
 }
+
+// Hardware counted in metres, taken by the order's save by metres (switched on here).
+Item takenByMetres()
+{
+    g_auto_stock_by_meter = true;
+    Item i;
+    i.unit = "米";
+    i.warehouse = "五金";
+    return i;
+}
 }
 
 // The automatic stock-out of order lines, checked against ledgers computed by hand: stock item 框料 60
@@ -356,10 +366,7 @@ private slots:
     // By metres: each row's material once per order save, the row keeping its line.
     void byMetres()
     {
-        g_auto_stock_by_meter = true;
-        Item i;
-        i.unit = "米";
-        i.warehouse = "五金";
+        const Item i = takenByMetres();
         const int item = addItem(i);
         const int line = addOrderItem(5);
         const int row = addCutRow(line, i, 1200, 2, "");
@@ -394,10 +401,7 @@ private slots:
     // from stock: the save says so and moves nothing; once the server takes it, the stock moves.
     void byMetresLineRefusedIsAFailure()
     {
-        g_auto_stock_by_meter = true;
-        Item i;
-        i.unit = "米";
-        i.warehouse = "五金";
+        const Item i = takenByMetres();
         const int item = addItem(i);
         const int line = addOrderItem(5);
         const int row = addCutRow(line, i, 1200, 2, "");
