@@ -418,7 +418,7 @@ void OrderForm::reject()
         }
     }
     // The rows of a line never saved, or the copies of a stored line being changed, go with the form.
-    if (rowsId < 0 && !OutItemModel::removeByOrderItem(rowsId))
+    if (rowsId < 0 && !OutItemModel::removeRowsBeingMade(rowsId))
         qWarning("cutting-list rows of unsaved line %d not removed", rowsId);
     QDialog::reject();
 }

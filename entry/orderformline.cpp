@@ -134,8 +134,12 @@ void OrderForm::runScript()
     }
     rememberNotes();
     if (!ui->designBox->isGridBarDesign()) {
-        // Rows being made belong to no line yet and took no stock.
-        OutItemModel::removeByOrderItem(rowsId);
+        // Rows being made belong to no line yet and took no stock. Rows left in place would stay beside
+        // the ones the run makes.
+        if (!OutItemModel::removeRowsBeingMade(rowsId)) {
+            XInfoDlg::information(this, tr("提示"), tr("原有的材料没有删除,公式没有运行。"));
+            return;
+        }
         shortages.clear();
         // A money fixed by an earlier run belonged to the rows it made.
         item->moneyFixed = false;

@@ -361,6 +361,12 @@ bool OutItemModel::removeByOrderItem(int orderItemId)
     });
 }
 
+bool OutItemModel::removeRowsBeingMade(int tempId)
+{
+    return tempId < 0
+        && RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { tempId });
+}
+
 bool OutItemModel::deleteTemporary()
 {
     return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` < 0"));

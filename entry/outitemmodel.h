@@ -85,6 +85,9 @@ public:
     static bool setNotes(const QHash<int, QString>& notes);
     // Removes every row of the line through the record's remove; stops at the first failure.
     static bool removeByOrderItem(int orderItemId);
+    // Removes the rows of a line being made (a temporary owner id, below 0) with one statement: they took
+    // no stock. False when it fails or the id is no temporary one.
+    static bool removeRowsBeingMade(int tempId);
     static bool deleteTemporary();
     static bool deleteOrphans();
     static double sumTotal(const QStringList& orderItemIds);

@@ -42,7 +42,8 @@ namespace {
 constexpr int kRows = 30;
 constexpr int kPieces = 50;
 constexpr int kLines = 50;
-constexpr int kRuns = 9;
+// The floor of a line swings by a third from run to run on a shared machine: enough runs for a steady median.
+constexpr int kRuns = 21;
 
 struct Measure {
     QList<double> ms;
@@ -272,6 +273,12 @@ int main(int argc, char** argv)
     report("one line from formula run to stock taken", line);
     report("floor: the line's statements sent bare, as text", lineFloor);
     std::printf("%-58s %8.2f x floor\n", "one line", median(line.ms) / median(lineFloor.ms));
+    // Each run's line beside the floor sent right after it: the same moment's load on both.
+    QList<double> ratios;
+    for (int i = 0; i < line.ms.size() && i < lineFloor.ms.size(); ++i)
+        ratios << line.ms.at(i) / lineFloor.ms.at(i);
+    std::printf("%-58s %8.2f x floor (from %.2f to %.2f)\n", "one line, median of each run's ratio", median(ratios),
+        *std::min_element(ratios.cbegin(), ratios.cend()), *std::max_element(ratios.cbegin(), ratios.cend()));
     report("open a stored order of 50 lines in the form, painted", open);
 
     removeFixture(designId, orderId);

@@ -571,6 +571,38 @@ private slots:
         QCOMPARE(form->outItemModel()->rowCount(), 0);
         QCOMPARE(reads.count(), 2);
     }
+
+    // Running the formula again first removes the rows the last run made. Should the server refuse
+    // that, the user is told and the run waits: the list does not get the new rows beside the old.
+    void formulaRunAgainWhenTheOldRowsStay()
+    {
+        query(QStringLiteral("DELETE FROM `design`"));
+        typeLine("2000", "1400", "2", "190");
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"));
+        q.addBindValue(QStringLiteral(
+            "输出配件('合页', 门扇数 * 2, '黑', 'A', '合页'); 输出型材('边框', 1200, 2, '黑', 'A', '合页');"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const int design = q.lastInsertId().toInt();
+        form->selectDesign();
+        emit form->findChild<DesignDlg*>()->designSelected(design);
+        QCOMPARE(form->outItemModel()->rowCount(), 2);
+
+        query(QStringLiteral("CREATE TRIGGER `refuse_row_delete` BEFORE DELETE ON `out_item` FOR EACH ROW SIGNAL "
+                             "SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+        DialogAnswer::press("确定");
+        form->selectDesign();
+        emit form->findChild<DesignDlg*>()->designSelected(design);
+        const QString message = DialogAnswer::lastText();
+        query(QStringLiteral("DROP TRIGGER `refuse_row_delete`"));
+        QCOMPARE(message, QStringLiteral("原有的材料没有删除,公式没有运行。"));
+        QCOMPARE(form->outItemModel()->rowCount(), 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item`")).toInt(), 2);
+
+        emit form->findChild<DesignDlg*>()->designSelected(design);
+        QCOMPARE(form->outItemModel()->rowCount(), 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item`")).toInt(), 2);
+    }
 };
 
 QTEST_MAIN(TestOrderEntry)
