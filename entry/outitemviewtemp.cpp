@@ -1,5 +1,6 @@
 #include "outitemviewtemp.h"
 #include "autostockutil.h"
+#include "fitdelegate.h"
 #include "gridedits.h"
 
 #include "inventoryleftdlg.h"
@@ -24,6 +25,8 @@ enum Column { ColNote = 7, ColColor = 8, ColSpec = 9, ColItemName = 10 };
 OutItemViewTemp::OutItemViewTemp(QWidget* parent)
     : QTableView(parent)
 {
+    // Every formula run fits the columns to the new rows, mostly the same texts again.
+    FitDelegate::install(this);
     createActions();
 }
 
