@@ -1,4 +1,5 @@
 #include "fitdelegate.h"
+#include "fitheaderview.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
 #include "testsupport.h"
@@ -17,8 +18,8 @@ namespace {
 const QString kLongWords = QStringLiteral("the frame of the sliding door takes four bars and two corner pieces "
                                           "cut at forty-five degrees on both ends");
 
-// Two lists over one model, fitted the same way: one with the plain delegate, one with the delegate under
-// test. Whatever a test changes it changes on both.
+// Two lists over one model, fitted the same way: one with the plain delegate and header, one with the
+// fitting ones. Whatever a test changes it changes on both.
 struct Pair {
     QStandardItemModel model;
     QTableView plain;
@@ -31,6 +32,7 @@ struct Pair {
             view->resize(600, 400);
         }
         FitDelegate::install(&fitted);
+        fitted.setHorizontalHeader(new FitHeaderView(Qt::Horizontal, &fitted));
     }
     QList<QTableView*> views() { return { &plain, &fitted }; }
     // Fits both lists; each column's width and each row's height in the fitted list equals the plain list's.
@@ -71,9 +73,9 @@ void setStyleSheet(Pair& pair, const QString& sheet)
 
 } // namespace
 
-// Lists fitted to their contents: the fitting delegate remembers the style's measure, and gives exactly
-// the plain delegate's sizes, also after the texts, fonts or style of the list change.
-class TestFitDelegate : public QObject {
+// Lists fitted to their contents: the fitting delegate and header remember the style's measure, and give
+// exactly the plain delegate's and header's sizes, also after the texts, captions, fonts or style change.
+class TestColumnFit : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -216,6 +218,52 @@ private slots:
         QVERIFY2(pair.extent() > before, "the change makes the cells larger");
     }
 
+    // Columns of empty lists are as wide as their captions, also after a caption, the header's font, its
+    // sort indicator or its style sheet changes.
+    void captions_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("caption") << "caption";
+        QTest::newRow("caption font") << "caption font";
+        QTest::newRow("header font") << "header font";
+        QTest::newRow("sort indicator") << "sort indicator";
+        QTest::newRow("style sheet") << "style sheet";
+    }
+    void captions()
+    {
+        QFETCH(QString, change);
+        Pair pair;
+        pair.model.setHorizontalHeaderLabels(
+            { QStringLiteral("名称"), QStringLiteral("规格/编号"), QStringLiteral("物料名称"), QString() });
+        setStyleSheet(pair, QStringLiteral("QHeaderView::section { padding: 0px 2px; }"));
+        for (QTableView* view : pair.views())
+            view->show();
+        pair.compare("before");
+        pair.compare("again");
+        const int before = pair.extent();
+        if (change == "caption") {
+            pair.model.setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("名称 (长的型材名称)")));
+        } else if (change == "caption font") {
+            QFont font;
+            font.setPointSize(24);
+            pair.model.setHeaderData(0, Qt::Horizontal, font, Qt::FontRole);
+            pair.model.setHeaderData(1, Qt::Horizontal, font, Qt::FontRole);
+        } else if (change == "header font") {
+            for (QTableView* view : pair.views()) {
+                QFont font = view->horizontalHeader()->font();
+                font.setPointSize(font.pointSize() * 2);
+                view->horizontalHeader()->setFont(font);
+            }
+        } else if (change == "sort indicator") {
+            for (QTableView* view : pair.views())
+                view->horizontalHeader()->setSortIndicatorShown(true);
+        } else {
+            setStyleSheet(pair, QStringLiteral("QHeaderView::section { padding: 0px 40px; }"));
+        }
+        pair.compare("after");
+        QVERIFY2(pair.extent() > before, "the change makes the captions wider");
+    }
+
     // Money columns show money and are fitted to the money text, the other columns as plain texts.
     void moneyColumns()
     {
@@ -242,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFitDelegate)
-#include "tst_fitdelegate.moc"
+QTEST_MAIN(TestColumnFit)
+#include "tst_columnfit.moc"
