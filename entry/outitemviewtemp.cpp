@@ -28,11 +28,8 @@ OutItemViewTemp::OutItemViewTemp(QWidget* parent)
 {
     // Every formula run fits the columns to the new rows, mostly the same texts again.
     FitDelegate::install(this);
-    // The captions are measured on every fit as well. The new header keeps what the table set on its own.
-    auto* header = new FitHeaderView(Qt::Horizontal, this);
-    header->setSectionsClickable(horizontalHeader()->sectionsClickable());
-    header->setHighlightSections(horizontalHeader()->highlightSections());
-    setHorizontalHeader(header);
+    // The captions are measured on every fit as well.
+    FitHeaderView::install(this);
     createActions();
 }
 

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStyle>
+#include <QTableView>
 
 namespace {
 // Far more than the captions of any list; beyond it the memory starts again.
@@ -13,6 +14,20 @@ constexpr int kMaxSizes = 1024;
 FitHeaderView::FitHeaderView(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent)
 {
+}
+
+void FitHeaderView::install(QTableView* view)
+{
+    // The section sizes are left to follow the font and style, as a new header's do.
+    const QHeaderView* old = view->horizontalHeader();
+    auto* header = new FitHeaderView(Qt::Horizontal, view);
+    header->setSectionsClickable(old->sectionsClickable());
+    header->setHighlightSections(old->highlightSections());
+    header->setStretchLastSection(old->stretchLastSection());
+    header->setSortIndicatorShown(old->isSortIndicatorShown());
+    header->setDefaultAlignment(old->defaultAlignment());
+    header->setHidden(old->isHidden());
+    view->setHorizontalHeader(header);
 }
 
 bool FitHeaderView::Key::operator==(const Key& other) const

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QSize>
 
+class QTableView;
+
 // A header whose sections' sizes from their captions are remembered. Fitting a list's columns measures
 // every caption again although captions seldom change; the answer is the header's own, remembered under
 // everything that measure reads, so a fitted width is the plain header's.
@@ -15,6 +17,9 @@ public:
 
     // Forgets every remembered size; the next measures ask the style again.
     void forgetSizes() const;
+
+    // Makes a fitting header the table's horizontal header, keeping the settings of the one it replaces.
+    static void install(QTableView* view);
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;

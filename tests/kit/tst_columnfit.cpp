@@ -32,7 +32,7 @@ struct Pair {
             view->resize(600, 400);
         }
         FitDelegate::install(&fitted);
-        fitted.setHorizontalHeader(new FitHeaderView(Qt::Horizontal, &fitted));
+        FitHeaderView::install(&fitted);
     }
     QList<QTableView*> views() { return { &plain, &fitted }; }
     // Fits both lists; each column's width and each row's height in the fitted list equals the plain list's.
@@ -238,6 +238,10 @@ private slots:
         setStyleSheet(pair, QStringLiteral("QHeaderView::section { padding: 0px 2px; }"));
         for (QTableView* view : pair.views())
             view->show();
+        // The fitting header keeps the table's own header settings: sections click and highlight.
+        QVERIFY(qobject_cast<FitHeaderView*>(pair.fitted.horizontalHeader()));
+        QVERIFY(pair.fitted.horizontalHeader()->sectionsClickable());
+        QVERIFY(pair.fitted.horizontalHeader()->highlightSections());
         pair.compare("before");
         pair.compare("again");
         const int before = pair.extent();
