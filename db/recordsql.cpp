@@ -357,11 +357,11 @@ QVariant RecordSql::dateTime(const QDateTime& value)
     return value.isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDateTime>());
 }
 
-double RecordSql::number(const QVariant& text)
+namespace {
+
+// One number as the server writes it; the toolkit's reading where it is no plain ASCII number.
+double numberText(QStringView s)
 {
-    if (text.isNull())
-        return 0;
-    const QString s = text.toString();
     // The server writes a double in at most 24 characters ("-1.2345678901234567e-300").
     char ascii[32];
     if (s.size() >= qsizetype(sizeof ascii))
@@ -377,6 +377,36 @@ double RecordSql::number(const QVariant& text)
     if (error != std::errc() || end != ascii + s.size())
         return s.toDouble();
     return d;
+}
+
+} // namespace
+
+double RecordSql::number(const QVariant& text)
+{
+    if (text.isNull())
+        return 0;
+    return numberText(text.toString());
+}
+
+bool RecordSql::numbers(const QVariant& list, qlonglong count, QList<double>* out)
+{
+    out->clear();
+    const QString text = list.toString();
+    if (count <= 0)
+        return count == 0 && text.isEmpty();
+    out->reserve(count);
+    qsizetype from = 0;
+    while (out->size() < count) {
+        const qsizetype comma = text.indexOf(QLatin1Char(','), from);
+        if (comma < 0)
+            break;
+        *out << numberText(QStringView(text).mid(from, comma - from));
+        from = comma + 1;
+    }
+    if (out->size() == count && from == text.size())
+        return true;
+    out->clear();
+    return false;
 }
 
 QVariant RecordSql::value(const QString& sql, const QVariantList& values)

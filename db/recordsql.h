@@ -63,6 +63,13 @@ public:
     // locale-aware text reading, which costs ten times as much. NULL, or a text that is no number, reads
     // 0 as the toolkit's reading does.
     static double number(const QVariant& text);
+    // A list of numbers a statement reads as one text, each number followed by a comma
+    // ("GROUP_CONCAT(CAST(`length` AS CHAR), ',' SEPARATOR '')", NULL when empty), each read as number()
+    // reads one: thousands of pieces come as one value per material instead of a row each, which the
+    // driver would turn into strings one at a time. False, out left empty, unless it holds exactly count
+    // numbers, each with its comma: a list the server cut at its length limit must not pass for a
+    // shorter one, nor its last number cut short for a smaller one.
+    static bool numbers(const QVariant& list, qlonglong count, QList<double>* out);
     // Runs the statement on q's connection with the values in place of its ? placeholders, in order: as
     // text with each value formatted as a literal by the toolkit's driver (one round trip), or, for a value
     // with no literal form, prepared and bound. Every statement of this class runs so.

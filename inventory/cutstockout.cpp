@@ -114,12 +114,20 @@ bool CutStockOut::load(const QList<CutItem>& cuts)
             QStringLiteral("inventory"), QString(), [&](int at, const QSqlQuery& q) {
                 m_materials[keys.at(at)].items << Item { q.value(1).toInt(), q.value(2).toDouble(),
                     q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
+                return true;
             }))
         return false;
-    // The pieces' ids only, from the material's index alone: their lengths are read when they are locked.
-    if (!MaterialStock::readEach(materials, QStringLiteral("`id`"), QStringLiteral("inventory_left"), QString(),
-            [&](int at, const QSqlQuery& q) {
-                m_materials[keys.at(at)].pieces << Piece { q.value(1).toInt(), 0, 0, 0 };
+    // The pieces' ids only, from the material's index alone, as one list per material: their lengths are
+    // read when they are locked.
+    if (!MaterialStock::readEach(materials, QStringLiteral("COUNT(*), GROUP_CONCAT(`id`, ',' SEPARATOR '')"),
+            QStringLiteral("inventory_left"), QString(), [&](int at, const QSqlQuery& q) {
+                QList<double> ids;
+                if (!RecordSql::numbers(q.value(2), q.value(1).toLongLong(), &ids))
+                    return false;
+                QList<Piece>& pieces = m_materials[keys.at(at)].pieces;
+                for (double id : std::as_const(ids))
+                    pieces << Piece { int(id), 0, 0, 0 };
+                return true;
             }))
         return false;
     return lock(keys);
@@ -154,16 +162,22 @@ bool CutStockOut::lock(const QStringList& keys)
     if (!pieceIds.isEmpty()) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        // A line's materials have thousands of pieces: their lengths come as text, read by RecordSql::number.
+        // A line's materials have thousands of pieces: they come as one list of id, length, remaining
+        // length and scrap length each (NULL read as 0), locked as the range of ids is read, in id order.
         if (!RecordSql::run(q,
-                QStringLiteral("SELECT `id`, CAST(`length` AS CHAR), CAST(`length_left` AS CHAR), CAST(`trash` AS "
-                               "CHAR) FROM `inventory_left` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
+                QStringLiteral("SELECT COUNT(*), GROUP_CONCAT(`id`, ',', COALESCE(CAST(`length` AS CHAR), '0'), ',', "
+                               "COALESCE(CAST(`length_left` AS CHAR), '0'), ',', COALESCE(CAST(`trash` AS CHAR), "
+                               "'0'), ',' SEPARATOR '') FROM `inventory_left` WHERE `id` IN (%1) FOR UPDATE")
                     .arg(idList(pieceIds))))
             return false;
-        pieces.reserve(pieceIds.size());
-        while (q.next()) {
-            const Piece p { q.value(0).toInt(), RecordSql::number(q.value(1)), RecordSql::number(q.value(2)),
-                RecordSql::number(q.value(3)) };
+        QList<double> values;
+        if (!q.next() || !RecordSql::numbers(q.value(1), 4 * q.value(0).toLongLong(), &values)) {
+            qWarning("leftover pieces not read whole");
+            return false;
+        }
+        pieces.reserve(values.size() / 4);
+        for (qsizetype at = 0; at + 3 < values.size(); at += 4) {
+            const Piece p { int(values.at(at)), values.at(at + 1), values.at(at + 2), values.at(at + 3) };
             if (p.left >= p.trash)
                 pieces.insert(p.id, p);
         }

@@ -39,7 +39,7 @@ int MaterialStock::add(const QString& name, const QString& spec, const QString& 
 }
 
 bool MaterialStock::readEach(const QList<Material>& materials, const QString& columns, const QString& table,
-    const QString& condition, const std::function<void(int, const QSqlQuery&)>& take)
+    const QString& condition, const std::function<bool(int, const QSqlQuery&)>& take)
 {
     for (int from = 0; from < materials.size(); from += kChunk) {
         const int to = std::min(int(materials.size()), from + kChunk);
@@ -59,8 +59,12 @@ bool MaterialStock::readEach(const QList<Material>& materials, const QString& co
             qWarning("stock of materials not read: %s", qPrintable(q.lastError().text()));
             return false;
         }
-        while (q.next())
-            take(q.value(0).toInt(), q);
+        while (q.next()) {
+            if (!take(q.value(0).toInt(), q)) {
+                qWarning("stock of materials not read: a row of %s did not read whole", qPrintable(table));
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -75,12 +79,21 @@ bool MaterialStock::load(bool pieces)
             QStringLiteral("inventory"), QString(), [this](int at, const QSqlQuery& q) {
                 m_entries[at].items << Item { q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toDouble(),
                     q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
+                return true;
             }))
         return false;
+    // A material's usable pieces as one list: a line's materials have thousands.
     if (pieces
-        && !readEach(m_materials, QStringLiteral("CAST(`length_left` AS CHAR)"), QStringLiteral("inventory_left"),
-            QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"),
-            [this](int at, const QSqlQuery& q) { m_entries[at].pieces << RecordSql::number(q.value(1)); }))
+        && !readEach(m_materials,
+            QStringLiteral("COUNT(*), GROUP_CONCAT(CAST(`length_left` AS CHAR), ',' SEPARATOR '')"),
+            QStringLiteral("inventory_left"), QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"),
+            [this](int at, const QSqlQuery& q) {
+                QList<double> lengths;
+                if (!RecordSql::numbers(q.value(2), q.value(1).toLongLong(), &lengths))
+                    return false;
+                m_entries[at].pieces << lengths;
+                return true;
+            }))
         return false;
     for (Entry& e : m_entries) {
         std::sort(e.items.begin(), e.items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });

@@ -39,9 +39,9 @@ public:
     // the texts as a lookup of that material alone would. Each row comes to take with the material's
     // position in the list and the query on the row (its columns from 1 on). condition is added to each
     // part's own ("AND ..."). A plain read: who changes what it read locks it by id. False when a
-    // statement fails.
+    // statement fails or take refuses a row.
     static bool readEach(const QList<Material>& materials, const QString& columns, const QString& table,
-        const QString& condition, const std::function<void(int, const QSqlQuery&)>& take);
+        const QString& condition, const std::function<bool(int, const QSqlQuery&)>& take);
 
 private:
     struct Item {

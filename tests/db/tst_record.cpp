@@ -377,6 +377,63 @@ private slots:
         QVERIFY(value.isNull() || asText == value.toDouble());
         QVERIFY(RecordSql::exec("DROP TABLE `n`"));
     }
+    // Numbers gathered by the server into one text read as each read alone; a list the server cut at its
+    // length limit ("1.5,2.25,3.125," is 15 characters) never passes, neither short of a number nor with
+    // its last number cut to a smaller one.
+    void numberListsReadAsText_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole list") << 1024 << true;
+        QTest::newRow("exactly long enough") << 15 << true;
+        QTest::newRow("last comma cut") << 14 << false;
+        QTest::newRow("last number cut short") << 12 << false;
+        QTest::newRow("a number missing") << 9 << false;
+        QTest::newRow("cut in the first") << 4 << false;
+    }
+    void numberListsReadAsText()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, whole);
+        QVERIFY(RecordSql::exec("DROP TABLE IF EXISTS `n`"));
+        QVERIFY(RecordSql::exec("CREATE TABLE `n` (`id` int PRIMARY KEY, `x` double)"));
+        QVERIFY(RecordSql::exec("INSERT INTO `n` VALUES (1, 1.5), (2, 2.25), (3, 3.125)"));
+        const QVariant before = RecordSql::value("SELECT @@SESSION.group_concat_max_len");
+        QVERIFY(RecordSql::exec(QString("SET SESSION group_concat_max_len = %1").arg(limit)));
+        QVariantList row;
+        const bool read = RecordSql::loadRow(
+            "SELECT COUNT(*), GROUP_CONCAT(CAST(`x` AS CHAR), ',' SEPARATOR '') FROM `n` ORDER BY NULL", {}, &row);
+        QVERIFY(RecordSql::exec("SET SESSION group_concat_max_len = ?", { before }));
+        QVERIFY(read);
+        QList<double> numbers { 9.0 };
+        QCOMPARE(RecordSql::numbers(row.at(1), row.at(0).toLongLong(), &numbers), whole);
+        QCOMPARE(numbers, whole ? (QList<double> { 1.5, 2.25, 3.125 }) : QList<double>());
+        QVERIFY(RecordSql::exec("DROP TABLE `n`"));
+    }
+    void numberListEdges_data()
+    {
+        QTest::addColumn<QVariant>("list");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("none: NULL") << QVariant(QMetaType(QMetaType::QString)) << 0 << true << QList<double> {};
+        QTest::newRow("NULL where one was counted")
+            << QVariant(QMetaType(QMetaType::QString)) << 1 << false << QList<double> {};
+        QTest::newRow("one more than counted") << QVariant("1,2,") << 1 << false << QList<double> {};
+        QTest::newRow("to the last bit") << QVariant("0.30000000000000004,-1.2345678901234567e-300,") << 2 << true
+                                         << QList<double> { 0.1 + 0.2, -1.2345678901234567e-300 };
+        QTest::newRow("ids") << QVariant("2147483647,1,") << 2 << true << QList<double> { 2147483647.0, 1.0 };
+    }
+    void numberListEdges()
+    {
+        QFETCH(QVariant, list);
+        QFETCH(int, count);
+        QFETCH(bool, whole);
+        QFETCH(QList<double>, expected);
+        QList<double> numbers;
+        QCOMPARE(RecordSql::numbers(list, count, &numbers), whole);
+        QCOMPARE(numbers, expected);
+    }
     void valuesThatDoNotMatchThePlaceholders()
     {
         QVERIFY(!RecordSql::exec("SELECT ? + ?", { 1 }));

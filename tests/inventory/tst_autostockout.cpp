@@ -2,6 +2,7 @@
 #include "autostockutil.h"
 #include "cutitem.h"
 #include "inventorytest.h"
+#include "materialstock.h"
 #include "stockoutmaterial.h"
 #include "stockoutmodel.h"
 #include "transactionguard.h"
@@ -347,6 +348,47 @@ private slots:
         QCOMPARE(left(piece).toDouble(), 2.5);
         QCOMPARE(count("stock_out_item"), 0);
         QCOMPARE(count("stock_out"), 0);
+    }
+
+    // The leftover pieces of a material come from the server as one list. Should the server cut it (its
+    // list length limit set low here), the stock read of the formula's plan and the stock-out fail: no
+    // plan from part of the pieces, no piece taken by a length cut short.
+    void piecesReadWholeOrNotAtAll()
+    {
+        Item i;
+        const int item = addItem(i);
+        QList<int> ids;
+        for (double length : { 2.5, 1.75, 3.125, 0.875 })
+            ids << addPiece(item, i, length);
+        const int line = addOrderItem();
+        addCutRow(line, i, 800, 1, "余0.875*1");
+        MaterialStock stock;
+        const int material = stock.add(i.name, i.spec, i.color);
+        QVERIFY(stock.load(true));
+        QCOMPARE(stock.plan(material, 0.8, 1), QString("余0.875*1"));
+
+        QSqlQuery limit = run("SELECT @@SESSION.group_concat_max_len");
+        QVERIFY(limit.next());
+        const QVariant before = limit.value(0);
+        run("SET SESSION group_concat_max_len = 8");
+        const bool cutRead = MaterialStock().load(true) && stock.load(true);
+        QString error;
+        const bool taken = AutoStockOut::stockOutOrderItem(line, "王", &error);
+        QSqlQuery restore;
+        QVERIFY(restore.prepare("SET SESSION group_concat_max_len = ?"));
+        restore.addBindValue(before);
+        QVERIFY(restore.exec());
+
+        QVERIFY(!cutRead);
+        QVERIFY(!taken);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(left(ids.last()).toDouble(), 0.875);
+        QCOMPARE(count("stock_out_item"), 0);
+        QCOMPARE(count("stock_out"), 0);
+
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        QCOMPARE(lines().value(0).object, ids.last());
     }
 
     void switchedOff()
