@@ -118,15 +118,14 @@ bool FitDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watchedWidgets.contains(watched))
         return QStyledItemDelegate::eventFilter(watched, event);
-    // A style sheet, a font or a screen of another resolution measures the same text anew.
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-    case QEvent::ScreenChangeInternal:
+    if (remeasures(event))
         forgetSizes();
-        break;
-    default:
-        break;
-    }
     return false;
+}
+
+bool FitDelegate::remeasures(const QEvent* event)
+{
+    // A style sheet, a font or a screen of another resolution measures the same text anew.
+    const QEvent::Type type = event->type();
+    return type == QEvent::StyleChange || type == QEvent::FontChange || type == QEvent::ScreenChangeInternal;
 }

@@ -25,6 +25,8 @@ public:
 
     // Makes a fitting delegate the view's delegate.
     static void install(QAbstractItemView* view);
+    // Whether a widget's event makes remembered sizes of its texts wrong.
+    static bool remeasures(const QEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,5 @@
 #include "fitheaderview.h"
+#include "fitdelegate.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -96,15 +97,7 @@ void FitHeaderView::forgetSizes() const
 
 bool FitHeaderView::event(QEvent* event)
 {
-    // A style sheet, a font or a screen of another resolution measures the same caption anew.
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-    case QEvent::ScreenChangeInternal:
+    if (FitDelegate::remeasures(event))
         forgetSizes();
-        break;
-    default:
-        break;
-    }
     return QHeaderView::event(event);
 }
