@@ -82,6 +82,7 @@ OutItemModel::OutItemModel(QObject* parent)
     setTable(QStringLiteral("out_item"));
     for (const auto& c : kCaptions)
         setHeaderData(fieldIndex(QLatin1String(c.column)), Qt::Horizontal, trOut(c.caption));
+    watchRows();
 }
 
 OutItemModel::OutItemModel(int id)
@@ -93,28 +94,55 @@ OutItemModel::OutItemModel(int id)
 
 OutItemModel::~OutItemModel() = default;
 
+void OutItemModel::watchRows()
+{
+    // Connected before any view: a view asked to repaint already reads the new tints.
+    const auto forgetAll = [this] { tints.clear(); };
+    connect(this, &QAbstractItemModel::modelReset, this, forgetAll);
+    connect(this, &QAbstractItemModel::layoutChanged, this, forgetAll);
+    connect(this, &QAbstractItemModel::rowsInserted, this, forgetAll);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetAll);
+    connect(this, &QAbstractItemModel::rowsMoved, this, forgetAll);
+    connect(this, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            for (int row = topLeft.row(); row <= bottomRight.row() && row < tints.size(); ++row)
+                tints[row] = -1;
+        });
+}
+
 bool OutItemModel::select()
 {
     stockItemKnown = std::exchange(stockItemsAhead, {});
+    tints.clear();
     return inPages ? XSqlTabelModel::selectInPages(this, selectStatement(), keyOrder, keysFirst)
                    : QSqlTableModel::select();
 }
 
 QVariant OutItemModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::BackgroundRole)
+    if (role != Qt::BackgroundRole || !index.isValid())
         return QSqlTableModel::data(index, role);
-    const QString key = materialKey(QSqlTableModel::data(this->index(index.row(), 8)).toString(),
-        QSqlTableModel::data(this->index(index.row(), 9)).toString(),
-        QSqlTableModel::data(this->index(index.row(), 10)).toString());
+    if (rowTinted(index.row()))
+        return QColor(210, 230, 210);
+    return QSqlTableModel::data(index, role);
+}
+
+bool OutItemModel::rowTinted(int row) const
+{
+    if (tints.size() <= row)
+        tints.resize(qMax(rowCount(), row + 1), -1);
+    if (tints.at(row) >= 0)
+        return tints.at(row) == 1;
+    const QString key = materialKey(QSqlTableModel::data(index(row, 8)).toString(),
+        QSqlTableModel::data(index(row, 9)).toString(), QSqlTableModel::data(index(row, 10)).toString());
     auto known = stockItemKnown.constFind(key);
     if (known == stockItemKnown.constEnd()) {
         lookUpStockItems();
         known = stockItemKnown.constFind(key);
     }
-    if (known != stockItemKnown.constEnd() && *known)
-        return QColor(210, 230, 210);
-    return QSqlTableModel::data(index, role);
+    const bool tinted = known != stockItemKnown.constEnd() && *known;
+    tints[row] = tinted ? 1 : 0;
+    return tinted;
 }
 
 void OutItemModel::lookUpStockItems() const

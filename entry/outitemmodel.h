@@ -37,7 +37,8 @@ public:
     ~OutItemModel() override;
 
     // Background: rgb(210, 230, 210) for rows whose colour, spec and item name name a stock item. The
-    // answer per material is looked up once after every select, never per painted cell.
+    // answer per material is looked up once after every select, never per painted cell, and each row's
+    // tint is worked out once until its row changes.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString orderByClause() const override;
     bool select() override;
@@ -120,8 +121,14 @@ protected:
 private:
     // Looks up the materials of every loaded row not looked up yet, with one statement.
     void lookUpStockItems() const;
+    // Whether the row is tinted, worked out on first need.
+    bool rowTinted(int row) const;
+    void watchRows();
 
     mutable QHash<QString, bool> stockItemKnown;
+    // Per row: -1 not worked out yet, else whether it is tinted. Emptied when rows come, go or move; a
+    // changed row is worked out again.
+    mutable QList<qint8> tints;
     QHash<QString, bool> stockItemsAhead;
     bool inPages = false;
     bool keyOrder = false;

@@ -1,5 +1,6 @@
 #include "outitemview.h"
 
+#include "fitdelegate.h"
 #include "floatingdock.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
@@ -25,6 +26,8 @@ OutItemView::OutItemView(QWidget* parent)
     , m_filterAction(new QAction(tr("筛选"), this))
 {
     setModel(m_model);
+    // Every line shown fits the columns to its rows, mostly the same texts again.
+    FitDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnHidden(ColId, true);
     setColumnHidden(ColOrderItemId, true);

@@ -1,5 +1,7 @@
 #include "outitemviewtemp.h"
 #include "autostockutil.h"
+#include "fitdelegate.h"
+#include "fitheaderview.h"
 #include "gridedits.h"
 
 #include "inventoryleftdlg.h"
@@ -24,6 +26,10 @@ enum Column { ColNote = 7, ColColor = 8, ColSpec = 9, ColItemName = 10 };
 OutItemViewTemp::OutItemViewTemp(QWidget* parent)
     : QTableView(parent)
 {
+    // Every formula run fits the columns to the new rows, mostly the same texts again.
+    FitDelegate::install(this);
+    // The captions are measured on every fit as well.
+    FitHeaderView::install(this);
     createActions();
 }
 

@@ -7,7 +7,7 @@
 #include <QSqlRecord>
 
 MoneyDelegate::MoneyDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
+    : FitDelegate(parent)
 {
 }
 
@@ -38,7 +38,7 @@ QString MoneyDelegate::text(const QVariant& value)
 
 void MoneyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    FitDelegate::initStyleOption(option, index);
     if (isMoney(index))
         option->text = text(index.data(Qt::DisplayRole));
 }

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QHeaderView>
+#include "fitheaderview.h"
+
 #include <QPoint>
 
 class QAction;
 class XSqlTabelModel;
 
 // The horizontal header of XTableView: its context menu hides the column under the mouse, shows
-// every hidden column again and, where the view allows it, renames the column's caption.
-class XHeaderView : public QHeaderView {
+// every hidden column again and, where the view allows it, renames the column's caption. Its captions'
+// sizes are remembered, as a fitting header's are.
+class XHeaderView : public FitHeaderView {
     Q_OBJECT
 public:
     explicit XHeaderView(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QColor>
+#include <QSet>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -195,6 +196,83 @@ private slots:
         QVERIFY(model.select());
         QCOMPARE(model.data(model.index(2, 5), Qt::BackgroundRole).value<QColor>(), green);
         QCOMPARE(model.headerData(9, Qt::Horizontal).toString(), QString("规格/编号"));
+    }
+
+    // An edit of a row's colour, spec or item name waiting in the list retints the row at once, every
+    // cell of it, and no other row.
+    void rowTintFollowsEdits_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("tinted");
+        QTest::newRow("colour leaves the stock item") << 0 << 8 << "黑" << false;
+        QTest::newRow("spec leaves the stock item") << 0 << 9 << "70" << false;
+        QTest::newRow("item name leaves the stock item") << 0 << 10 << "玻璃" << false;
+        QTest::newRow("colour comes to the stock item") << 1 << 8 << "白" << true;
+        QTest::newRow("spec comes to the stock item") << 2 << 9 << "60" << true;
+        QTest::newRow("item name comes to the stock item") << 3 << 10 << "型材" << true;
+    }
+    void rowTintFollowsEdits()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(bool, tinted);
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `color`, `spec`, `item_name`) VALUES "
+                     "(1, '白', '60', '型材'), (1, '黑', '60', '型材'), (1, '白', '70', '型材'), "
+                     "(1, '白', '60', '玻璃')"));
+        QVERIFY(exec("INSERT INTO `inventory` (`name`, `spec`, `color`) VALUES ('型材', '60', '白')"));
+        OutItemModel model(this);
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        QVERIFY(model.select());
+        const QString before = QStringLiteral("+---");
+        QCOMPARE(tints(model), before);
+        QVERIFY(model.setData(model.index(row, column), value));
+        QString after = before;
+        after[row] = tinted ? QLatin1Char('+') : QLatin1Char('-');
+        QCOMPARE(tints(model), after);
+        // Back as stored.
+        model.revertAll();
+        QCOMPARE(tints(model), before);
+    }
+
+    // Rows put in or taken out of the list move the tints with their rows.
+    void rowTintFollowsInsertsAndRemovals()
+    {
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `color`, `spec`, `item_name`) VALUES "
+                     "(1, '黑', '60', '型材'), (1, '白', '60', '型材')"));
+        QVERIFY(exec("INSERT INTO `inventory` (`name`, `spec`, `color`) VALUES ('型材', '60', '白')"));
+        OutItemModel model(this);
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        QVERIFY(model.select());
+        QCOMPARE(tints(model), QString("-+"));
+        QVERIFY(model.insertRows(0, 1));
+        QCOMPARE(tints(model), QString("--+"));
+        const QVariantList values { 1, QString(), QString(), 0, 0, 0, QString(), "白", "60", "型材" };
+        for (int column = 1; column <= 10; ++column)
+            QVERIFY(model.setData(model.index(0, column), values.at(column - 1)));
+        QCOMPARE(tints(model), QString("+-+"));
+        QVERIFY(model.submitAll());
+        QCOMPARE(tints(model), QString("-++"));
+        QVERIFY(model.removeRows(0, 1));
+        QVERIFY(model.submitAll());
+        QCOMPARE(tints(model), QString("++"));
+    }
+
+private:
+    // Per row "+" tinted, "-" not, "?" when its cells disagree.
+    static QString tints(const OutItemModel& model)
+    {
+        const QColor green(210, 230, 210);
+        QString out;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QSet<bool> seen;
+            for (int column = 0; column < model.columnCount(); ++column)
+                seen << (model.data(model.index(row, column), Qt::BackgroundRole).value<QColor>() == green);
+            out += seen.size() > 1 ? QLatin1Char('?') : seen.contains(true) ? QLatin1Char('+') : QLatin1Char('-');
+        }
+        return out;
     }
 };
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSize>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+class QWidget;
+
+// A plain item delegate whose size hints are remembered. Fitting a list's columns to their contents asks
+// every cell its size, and the style lays each text out again although the same few names, colours and
+// sizes come back on every refresh. The answer is the style's own, remembered under everything the
+// style's measure reads, so a fitted width is the width the plain delegate gives.
+class FitDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit FitDelegate(QObject* parent);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Forgets every remembered size; the next hints ask the style again.
+    void forgetSizes() const;
+
+    // Makes a fitting delegate the view's delegate.
+    static void install(QAbstractItemView* view);
+    // Whether a widget's event makes remembered sizes of its texts wrong.
+    static bool remeasures(const QEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Key {
+        QString text;
+        const QStyle* style = nullptr;
+        const QWidget* widget = nullptr;
+        int font = -1;
+        qint64 icon = 0;
+        QSize decorationSize;
+        QSize wrapSize;
+        int features = 0;
+        int state = 0;
+        int checkState = 0;
+        int decorationPosition = 0;
+        int displayAlignment = 0;
+        int decorationAlignment = 0;
+        int elideMode = 0;
+        int direction = 0;
+        int position = 0;
+
+        bool operator==(const Key& other) const;
+    };
+    friend size_t qHash(const Key& key, size_t seed);
+
+    int fontNumber(const QFont& font) const;
+    void watch(const QWidget* widget) const;
+
+    mutable QHash<Key, QSize> sizes;
+    // The fonts met so far, numbered by their place: most lists show one or two.
+    mutable QList<QFont> fonts;
+    mutable QSet<const QObject*> watchedWidgets;
+};

@@ -1,0 +1,103 @@
+#include "fitheaderview.h"
+#include "fitdelegate.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+// Far more than the captions of any list; beyond it the memory starts again.
+constexpr int kMaxSizes = 1024;
+}
+
+FitHeaderView::FitHeaderView(Qt::Orientation orientation, QWidget* parent)
+    : QHeaderView(orientation, parent)
+{
+}
+
+void FitHeaderView::install(QTableView* view)
+{
+    // The section sizes are left to follow the font and style, as a new header's do.
+    const QHeaderView* old = view->horizontalHeader();
+    auto* header = new FitHeaderView(Qt::Horizontal, view);
+    header->setSectionsClickable(old->sectionsClickable());
+    header->setHighlightSections(old->highlightSections());
+    header->setStretchLastSection(old->stretchLastSection());
+    header->setSortIndicatorShown(old->isSortIndicatorShown());
+    header->setDefaultAlignment(old->defaultAlignment());
+    header->setHidden(old->isHidden());
+    view->setHorizontalHeader(header);
+}
+
+bool FitHeaderView::Key::operator==(const Key& other) const
+{
+    return text == other.text && hasFont == other.hasFont && (!hasFont || font == other.font)
+        && headerFont == other.headerFont && icon == other.icon && alignment == other.alignment && style == other.style
+        && rect == other.rect && sortIndicator == other.sortIndicator && enabled == other.enabled
+        && direction == other.direction && elideMode == other.elideMode && defaultAlignment == other.defaultAlignment;
+}
+
+// The fonts are compared, not hashed: hashing a font spells it out as text.
+size_t qHash(const FitHeaderView::Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.hasFont, key.icon, key.alignment, key.style, key.rect.width(),
+        key.rect.height(), key.sortIndicator, key.enabled, key.direction, key.elideMode, key.defaultAlignment);
+}
+
+QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
+{
+    QAbstractItemModel* source = model();
+    if (!source)
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    const QVariant given = source->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
+    if (given.isValid())
+        return qvariant_cast<QSize>(given);
+    // The header's measure reads the section's caption, font, picture and alignment, and the header's own
+    // style, font, size, state and settings.
+    ensurePolished();
+    Key key;
+    key.text = source->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    const QVariant font = source->headerData(logicalIndex, orientation(), Qt::FontRole);
+    key.hasFont = font.isValid() && font.canConvert<QFont>();
+    if (key.hasFont)
+        key.font = qvariant_cast<QFont>(font);
+    key.headerFont = this->font();
+    const QVariant decoration = source->headerData(logicalIndex, orientation(), Qt::DecorationRole);
+    if (decoration.isValid()) {
+        QIcon icon = qvariant_cast<QIcon>(decoration);
+        if (icon.isNull())
+            icon = qvariant_cast<QPixmap>(decoration);
+        key.icon = icon.isNull() ? 0 : icon.cacheKey();
+    }
+    key.alignment = source->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt();
+    key.style = style();
+    key.rect = size();
+    key.sortIndicator = isSortIndicatorShown();
+    key.enabled = isEnabled();
+    key.direction = int(layoutDirection());
+    key.elideMode = int(textElideMode());
+    key.defaultAlignment = int(defaultAlignment());
+
+    const auto known = sizes.constFind(key);
+    if (known != sizes.constEnd())
+        return *known;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (sizes.size() >= kMaxSizes)
+        sizes.clear();
+    sizes.insert(key, size);
+    return size;
+}
+
+void FitHeaderView::forgetSizes() const
+{
+    sizes.clear();
+}
+
+bool FitHeaderView::event(QEvent* event)
+{
+    if (FitDelegate::remeasures(event))
+        forgetSizes();
+    return QHeaderView::event(event);
+}

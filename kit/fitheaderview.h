@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QHeaderView>
+#include <QSize>
+
+class QTableView;
+
+// A header whose sections' sizes from their captions are remembered. Fitting a list's columns measures
+// every caption again although captions seldom change; the answer is the header's own, remembered under
+// everything that measure reads, so a fitted width is the plain header's.
+class FitHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit FitHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // Forgets every remembered size; the next measures ask the style again.
+    void forgetSizes() const;
+
+    // Makes a fitting header the table's horizontal header, keeping the settings of the one it replaces.
+    static void install(QTableView* view);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Key {
+        QString text;
+        QFont font;
+        bool hasFont = false;
+        QFont headerFont;
+        qint64 icon = 0;
+        int alignment = 0;
+        const QStyle* style = nullptr;
+        QSize rect;
+        bool sortIndicator = false;
+        bool enabled = false;
+        int direction = 0;
+        int elideMode = 0;
+        int defaultAlignment = 0;
+
+        bool operator==(const Key& other) const;
+    };
+    friend size_t qHash(const Key& key, size_t seed);
+
+    mutable QHash<Key, QSize> sizes;
+};

@@ -1,0 +1,298 @@
+#include "fitdelegate.h"
+#include "fitheaderview.h"
+#include "moneydelegate.h"
+#include "numberfield.h"
+#include "testsupport.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// Long enough to wrap in a narrow list.
+const QString kLongWords = QStringLiteral("the frame of the sliding door takes four bars and two corner pieces "
+                                          "cut at forty-five degrees on both ends");
+
+// Two lists over one model, fitted the same way: one with the plain delegate and header, one with the
+// fitting ones. Whatever a test changes it changes on both.
+struct Pair {
+    QStandardItemModel model;
+    QTableView plain;
+    QTableView fitted;
+
+    Pair()
+    {
+        for (QTableView* view : views()) {
+            view->setModel(&model);
+            view->resize(600, 400);
+        }
+        FitDelegate::install(&fitted);
+        FitHeaderView::install(&fitted);
+    }
+    QList<QTableView*> views() { return { &plain, &fitted }; }
+    // Fits both lists; each column's width and each row's height in the fitted list equals the plain list's.
+    void compare(const char* when)
+    {
+        for (QTableView* view : views()) {
+            view->resizeColumnsToContents();
+            view->resizeRowsToContents();
+        }
+        for (int column = 0; column < model.columnCount(); ++column)
+            QVERIFY2(fitted.columnWidth(column) == plain.columnWidth(column),
+                qPrintable(QStringLiteral("%1: column %2 is %3 wide, plainly %4")
+                               .arg(QLatin1String(when))
+                               .arg(column)
+                               .arg(fitted.columnWidth(column))
+                               .arg(plain.columnWidth(column))));
+        for (int row = 0; row < model.rowCount(); ++row)
+            QVERIFY2(fitted.rowHeight(row) == plain.rowHeight(row),
+                qPrintable(QStringLiteral("%1: row %2 is %3 high, plainly %4")
+                               .arg(QLatin1String(when))
+                               .arg(row)
+                               .arg(fitted.rowHeight(row))
+                               .arg(plain.rowHeight(row))));
+    }
+    int extent() { return fitted.columnWidth(0) + fitted.columnWidth(1) + fitted.rowHeight(0); }
+};
+
+QStandardItem* cell(const QString& text)
+{
+    return new QStandardItem(text);
+}
+
+void setStyleSheet(Pair& pair, const QString& sheet)
+{
+    for (QTableView* view : pair.views())
+        view->setStyleSheet(sheet);
+}
+
+} // namespace
+
+// Lists fitted to their contents: the fitting delegate and header remember the style's measure, and give
+// exactly the plain delegate's and header's sizes, also after the texts, captions, fonts or style change.
+class TestColumnFit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void sameSizes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("material name") << "料0" << true << false << false << false << 0;
+        QTest::newRow("colour") << "白" << true << false << false << false << 0;
+        QTest::newRow("empty") << "" << true << false << false << false << 0;
+        QTest::newRow("number") << "1234567.891" << true << false << false << false << int(Qt::AlignRight);
+        QTest::newRow("size") << "600 * 800" << true << false << false << false << 0;
+        QTest::newRow("long Chinese") << QString(80, QChar(u'余')) << true << false << false << false << 0;
+        QTest::newRow("long words, wrapped") << kLongWords << true << false << false << false << 0;
+        QTest::newRow("long words, one line") << kLongWords << false << false << false << false << 0;
+        QTest::newRow("two lines") << "规格/编号\n60系列" << true << false << false << false << 0;
+        QTest::newRow("bold") << "物料名称" << true << true << false << false << 0;
+        QTest::newRow("check box") << "已分配" << true << false << true << false << 0;
+        QTest::newRow("icon") << "型材" << true << false << false << true << 0;
+        QTest::newRow("everything") << kLongWords << true << true << true << true << int(Qt::AlignCenter);
+    }
+    // A column of the same text over many rows, beside columns of other texts: the first fit measures,
+    // the second answers from memory, and both equal the plain delegate's.
+    void sameSizes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        QFETCH(bool, bold);
+        QFETCH(bool, checkable);
+        QFETCH(bool, icon);
+        QFETCH(int, alignment);
+        Pair pair;
+        QPixmap picture(12, 20);
+        picture.fill(Qt::darkGreen);
+        for (int row = 0; row < 30; ++row) {
+            QStandardItem* item = cell(text);
+            if (bold) {
+                QFont font;
+                font.setBold(true);
+                font.setPointSize(14);
+                item->setFont(font);
+            }
+            if (checkable) {
+                item->setCheckable(true);
+                item->setCheckState(row % 2 ? Qt::Checked : Qt::Unchecked);
+            }
+            if (icon)
+                item->setIcon(QIcon(picture));
+            if (alignment)
+                item->setTextAlignment(Qt::Alignment(alignment));
+            pair.model.appendRow({ item, cell(QStringLiteral("料%1").arg(row % 3)), cell(QStringLiteral("白")) });
+        }
+        for (QTableView* view : pair.views())
+            view->setWordWrap(wrap);
+        pair.compare("first fit");
+        pair.compare("second fit");
+    }
+
+    // A size the model gives for a cell is the cell's size, as with the plain delegate.
+    void givenSize()
+    {
+        Pair pair;
+        QStandardItem* item = cell(QStringLiteral("料0"));
+        item->setSizeHint(QSize(333, 44));
+        pair.model.appendRow({ item, cell(QStringLiteral("白")) });
+        pair.compare("given");
+        QVERIFY(pair.fitted.columnWidth(0) >= 333);
+        QVERIFY(pair.fitted.rowHeight(0) >= 44);
+    }
+
+    // After a change the fitted sizes are measured anew, never remembered from before the change.
+    void followsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text") << "text";
+        QTest::newRow("cell font") << "cell font";
+        QTest::newRow("list font") << "list font";
+        QTest::newRow("column narrower, text wraps") << "column narrower";
+        QTest::newRow("style sheet") << "style sheet";
+        QTest::newRow("style sheet changed twice") << "style sheet twice";
+    }
+    void followsChanges()
+    {
+        QFETCH(QString, change);
+        Pair pair;
+        for (int row = 0; row < 10; ++row)
+            pair.model.appendRow({ cell(QStringLiteral("规格")), cell(kLongWords), cell(QStringLiteral("白")) });
+        setStyleSheet(pair, QStringLiteral("QTableView::item { padding: 0px 2px; }"));
+        for (QTableView* view : pair.views()) {
+            view->resize(300, 400);
+            view->show();
+        }
+        pair.compare("before");
+        const int before = pair.extent();
+
+        if (change == "text") {
+            for (int row = 0; row < 10; ++row)
+                pair.model.item(row, 0)->setText(QStringLiteral("规格/编号 60系列"));
+        } else if (change == "cell font") {
+            QFont font;
+            font.setPointSize(20);
+            for (int row = 0; row < 10; ++row)
+                for (int column : { 0, 1 })
+                    pair.model.item(row, column)->setFont(font);
+        } else if (change == "list font") {
+            for (QTableView* view : pair.views()) {
+                QFont font = view->font();
+                font.setPointSize(font.pointSize() * 2);
+                view->setFont(font);
+            }
+        } else if (change == "column narrower") {
+            // The rows' heights are measured in the columns as they are.
+            const int height = pair.fitted.rowHeight(0);
+            for (QTableView* view : pair.views()) {
+                view->setColumnWidth(1, 200);
+                view->resizeRowsToContents();
+            }
+            for (int row = 0; row < pair.model.rowCount(); ++row)
+                QCOMPARE(pair.fitted.rowHeight(row), pair.plain.rowHeight(row));
+            QVERIFY(pair.fitted.rowHeight(0) > height);
+            return;
+        } else {
+            setStyleSheet(pair, QStringLiteral("QTableView::item { padding: 8px 30px; }"));
+            if (change == "style sheet twice") {
+                pair.compare("between");
+                setStyleSheet(pair, QStringLiteral("QTableView::item { padding: 12px 50px; }"));
+            }
+        }
+        pair.compare("after");
+        QVERIFY2(pair.extent() > before, "the change makes the cells larger");
+    }
+
+    // Columns of empty lists are as wide as their captions, also after a caption, the header's font, its
+    // sort indicator or its style sheet changes.
+    void captions_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("caption") << "caption";
+        QTest::newRow("caption font") << "caption font";
+        QTest::newRow("header font") << "header font";
+        QTest::newRow("sort indicator") << "sort indicator";
+        QTest::newRow("style sheet") << "style sheet";
+    }
+    void captions()
+    {
+        QFETCH(QString, change);
+        Pair pair;
+        pair.model.setHorizontalHeaderLabels(
+            { QStringLiteral("名称"), QStringLiteral("规格/编号"), QStringLiteral("物料名称"), QString() });
+        setStyleSheet(pair, QStringLiteral("QHeaderView::section { padding: 0px 2px; }"));
+        for (QTableView* view : pair.views())
+            view->show();
+        // The fitting header keeps the table's own header settings: sections click and highlight.
+        QVERIFY(qobject_cast<FitHeaderView*>(pair.fitted.horizontalHeader()));
+        QVERIFY(pair.fitted.horizontalHeader()->sectionsClickable());
+        QVERIFY(pair.fitted.horizontalHeader()->highlightSections());
+        pair.compare("before");
+        pair.compare("again");
+        const int before = pair.extent();
+        if (change == "caption") {
+            pair.model.setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("名称 (长的型材名称)")));
+        } else if (change == "caption font") {
+            QFont font;
+            font.setPointSize(24);
+            pair.model.setHeaderData(0, Qt::Horizontal, font, Qt::FontRole);
+            pair.model.setHeaderData(1, Qt::Horizontal, font, Qt::FontRole);
+        } else if (change == "header font") {
+            for (QTableView* view : pair.views()) {
+                QFont font = view->horizontalHeader()->font();
+                font.setPointSize(font.pointSize() * 2);
+                view->horizontalHeader()->setFont(font);
+            }
+        } else if (change == "sort indicator") {
+            for (QTableView* view : pair.views())
+                view->horizontalHeader()->setSortIndicatorShown(true);
+        } else {
+            setStyleSheet(pair, QStringLiteral("QHeaderView::section { padding: 0px 40px; }"));
+        }
+        pair.compare("after");
+        QVERIFY2(pair.extent() > before, "the change makes the captions wider");
+    }
+
+    // Money columns show money and are fitted to the money text, the other columns as plain texts.
+    void moneyColumns()
+    {
+        QSqlQueryModel query;
+        query.setQuery(QStringLiteral("SELECT 1234567.891 AS `price`, '白' AS `color`, 1234567.891 AS `count`"));
+        QCOMPARE(query.rowCount(), 1);
+        QTableView money;
+        money.setModel(&query);
+        MoneyDelegate::install(&money);
+        QTableView plain;
+        plain.setModel(&query);
+        QStandardItemModel texts;
+        texts.appendRow(cell(NumberField::money(1234567.891)));
+        QTableView moneyText;
+        moneyText.setModel(&texts);
+        for (QTableView* view : { &money, &plain, &moneyText }) {
+            view->resize(600, 400);
+            view->resizeColumnsToContents();
+        }
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 0)), NumberField::money(1234567.891));
+        QCOMPARE(money.columnWidth(0), moneyText.columnWidth(0));
+        for (int column : { 1, 2 })
+            QCOMPARE(money.columnWidth(column), plain.columnWidth(column));
+    }
+};
+
+QTEST_MAIN(TestColumnFit)
+#include "tst_columnfit.moc"
