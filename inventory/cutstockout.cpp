@@ -146,6 +146,10 @@ bool CutStockOut::lock(const QStringList& keys)
         for (const Piece& piece : std::as_const(m_materials[k].pieces))
             pieceIds << piece.id;
     }
+    // A list of a thousand ids or more the server reads in the order given, not by its key: sorted, both
+    // are locked in id order, as every stock road locks them.
+    std::sort(itemIds.begin(), itemIds.end());
+    std::sort(pieceIds.begin(), pieceIds.end());
     QSet<int> items;
     QHash<int, Piece> pieces;
     if (!itemIds.isEmpty()) {
@@ -163,7 +167,7 @@ bool CutStockOut::lock(const QStringList& keys)
         QSqlQuery q;
         q.setForwardOnly(true);
         // A line's materials have thousands of pieces: they come as one list of id, length, remaining
-        // length and scrap length each (NULL read as 0), locked as the range of ids is read, in id order.
+        // length and scrap length each (NULL read as 0), locked as they are read.
         if (!RecordSql::run(q,
                 QStringLiteral("SELECT COUNT(*), GROUP_CONCAT(`id`, ',', COALESCE(CAST(`length` AS CHAR), '0'), ',', "
                                "COALESCE(CAST(`length_left` AS CHAR), '0'), ',', COALESCE(CAST(`trash` AS CHAR), "
