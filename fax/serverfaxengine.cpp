@@ -246,11 +246,19 @@ void ServerFaxEngine::followJobs()
             setError(m_client->error());
             return;
         }
+        // A job is told removed when two looks in a row do not find it; one that has just ended is found
+        // again, with the server's reason.
+        if (!job.found && !it->missing) {
+            it->missing = true;
+            ++it;
+            continue;
+        }
         if (!job.found) {
             postJob(id, -1, it->percent < 0 ? 0 : it->percent, tr("传真服务器上的任务 %1 已被删除").arg(id));
             it = m_jobs.erase(it);
             continue;
         }
+        it->missing = false;
         const int percent = job.state == QLatin1String("DONE") ? 100
             : job.pagesTotal > 0                               ? qMin(100, job.pagesSent * 100 / job.pagesTotal)
                                                                : 0;

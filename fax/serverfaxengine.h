@@ -72,6 +72,9 @@ private:
         QString state;
         QString status;
         int percent = -1;
+        // Not found at the last look: the server moves a job it ends from one queue to the other, and a look
+        // in between finds it in neither.
+        bool missing = false;
     };
 
     Settings m_settings;
