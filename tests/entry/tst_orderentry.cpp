@@ -554,16 +554,11 @@ private slots:
     // when the line is saved (the next line's empty list), not on the way as well.
     void newLineListReadOncePerStep()
     {
-        query(QStringLiteral("DELETE FROM `design`"));
-        typeLine("2000", "1400", "2", "190");
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"));
-        q.addBindValue(QStringLiteral(
-            "输出配件('合页', 门扇数 * 2, '黑', 'A', '合页'); 输出型材('边框', 1200, 2, '黑', 'A', '合页');"));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const int design = sizesAndTwoRowDesign();
+        QVERIFY(design > 0);
         QSignalSpy reads(form->outItemModel(), &QAbstractItemModel::modelReset);
         form->selectDesign();
-        emit form->findChild<DesignDlg*>()->designSelected(q.lastInsertId().toInt());
+        emit form->findChild<DesignDlg*>()->designSelected(design);
         QCOMPARE(form->outItemModel()->rowCount(), 2);
         QCOMPARE(reads.count(), 1);
         click("pbSaveOrderItem");
@@ -576,14 +571,8 @@ private slots:
     // that, the user is told and the run waits: the list does not get the new rows beside the old.
     void formulaRunAgainWhenTheOldRowsStay()
     {
-        query(QStringLiteral("DELETE FROM `design`"));
-        typeLine("2000", "1400", "2", "190");
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"));
-        q.addBindValue(QStringLiteral(
-            "输出配件('合页', 门扇数 * 2, '黑', 'A', '合页'); 输出型材('边框', 1200, 2, '黑', 'A', '合页');"));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        const int design = q.lastInsertId().toInt();
+        const int design = sizesAndTwoRowDesign();
+        QVERIFY(design > 0);
         form->selectDesign();
         emit form->findChild<DesignDlg*>()->designSelected(design);
         QCOMPARE(form->outItemModel()->rowCount(), 2);
@@ -602,6 +591,24 @@ private slots:
         emit form->findChild<DesignDlg*>()->designSelected(design);
         QCOMPARE(form->outItemModel()->rowCount(), 2);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item`")).toInt(), 2);
+    }
+
+private:
+    // Sizes typed for a new line, and the only design one whose formula makes two rows; its id, -1 when it
+    // could not be stored.
+    int sizesAndTwoRowDesign()
+    {
+        query(QStringLiteral("DELETE FROM `design`"));
+        typeLine("2000", "1400", "2", "190");
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES ('平开门', ?, '门')"));
+        q.addBindValue(QStringLiteral(
+            "输出配件('合页', 门扇数 * 2, '黑', 'A', '合页'); 输出型材('边框', 1200, 2, '黑', 'A', '合页');"));
+        if (!q.exec()) {
+            qWarning("design not stored: %s", qPrintable(q.lastError().text()));
+            return -1;
+        }
+        return q.lastInsertId().toInt();
     }
 };
 
