@@ -48,10 +48,17 @@ public:
     RunClock& operator=(const RunClock&) = delete;
 };
 
+// 1213: chosen as deadlock victim.
 bool isDeadlock(const QString& code)
 {
-    // 1213: chosen as deadlock victim; 1020: the row changed since this transaction's snapshot.
-    return code == QLatin1String("1213") || code == QLatin1String("1020");
+    return code == QLatin1String("1213");
+}
+
+// 1020: a row this transaction wants to lock changed since its snapshot was taken (with snapshot
+// isolation on); the server rolls the transaction back, as it does a deadlock victim.
+bool isChangedSinceSnapshot(const QString& code)
+{
+    return code == QLatin1String("1020");
 }
 
 bool isLockTimeout(const QString& code)
@@ -83,7 +90,7 @@ qint64 lockFailures()
 bool RetryingTransaction::isLockFailure(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
-    return isDeadlock(code) || isLockTimeout(code) || isAutoIncrementLock(code);
+    return isDeadlock(code) || isChangedSinceSnapshot(code) || isLockTimeout(code) || isAutoIncrementLock(code);
 }
 
 void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase& db)
@@ -95,7 +102,9 @@ void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase
     } else if (isLockTimeout(code)) {
         ++t_counts.lockTimeouts;
         TransactionGuard::lockLost(false, db);
-    } else if (isAutoIncrementLock(code)) {
+    } else if (isAutoIncrementLock(code) || isChangedSinceSnapshot(code)) {
+        // Whether the server took the transaction back is asked, not assumed: a new transaction begun over
+        // one still open would commit its half-done work.
         const bool rolledBack = TransactionGuard::inTransaction(db) && !stillInTransaction(db);
         ++(rolledBack ? t_counts.deadlocks : t_counts.lockTimeouts);
         TransactionGuard::lockLost(rolledBack, db);
@@ -135,21 +144,25 @@ bool RetryingTransaction::run(const std::function<bool()>& work, const std::func
 {
     ++t_counts.runs;
     const bool nested = TransactionGuard::inTransaction();
-    const int attempts = nested ? 1 : kAttempts;
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<RunClock> patience;
     if (!nested)
         patience = std::make_unique<RunClock>(clock);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         if (attempt > 0) {
-            const quint32 pause = quint32(attempt * (5 + QRandomGenerator::global()->bounded(20)));
-            // A try that waits out a lock takes the session's lock wait: one that could not end in time is
-            // not begun, and the user hears at once that another user is changing it.
-            if (clock.elapsed() + pause + SessionSettings::kLockWaitSeconds * 1000 > kPatienceMs)
+            if (nested)
+                break;
+            // A deadlock victim fails within milliseconds, so tries go on until the patience is spent, each
+            // after a longer pause than the last (varied, so that two workstations that collided do not
+            // meet again). A try begun late waits for a lock only as long as patience is left
+            // (beforeStatement), so the run ends within the patience and one statement.
+            const int base = std::min(kFirstPauseMs << std::min(attempt - 1, 16), kLongestPauseMs);
+            const qint64 pause = base + QRandomGenerator::global()->bounded(base);
+            if (clock.elapsed() + pause >= kPatienceMs)
                 break;
             ++t_counts.retries;
-            QThread::msleep(pause);
+            QThread::msleep(quint32(pause));
         }
         const qint64 failuresBefore = lockFailures();
         {

@@ -14,15 +14,17 @@ class Record;
 // The one road every changing command takes: a unit of work run in one transaction on the default
 // connection. When the server chose the transaction as a deadlock victim or one of its statements gave
 // up waiting for a lock, the try is rolled back, what the records believed before it is put back, and
-// after a short wait (varied, so that two workstations that collided do not meet again) the work runs
-// anew. After the last try the run fails and tells the user another user is changing the same thing.
-// A statement waits a few seconds for a lock (the session setting every connection gets), and no try
-// begins that could end past kPatienceMs after the first began; within a try, no statement waits for a
-// lock past that time either, however many statements meet locks: a window is never held much longer.
+// after a pause that grows with each try (varied, so that two workstations that collided do not meet
+// again) the work runs anew, as long as the user's patience (kPatienceMs from the first try) lasts; then
+// the run fails and tells the user another user is changing the same thing. A statement waits a few
+// seconds for a lock (the session setting every connection gets), and never past the patience, however
+// many statements meet locks: a window is never held much longer than kPatienceMs.
 class RetryingTransaction {
 public:
-    static constexpr int kAttempts = 8;
     static constexpr int kPatienceMs = 10000;
+    // The pause before the second try, doubled before each try after it up to the longest.
+    static constexpr int kFirstPauseMs = 10;
+    static constexpr int kLongestPauseMs = 500;
 
     // Runs work inside a transaction and commits when it returns true. restore, when given, runs after
     // every failed try, so the next try (or the caller, after the last) starts from what the records

@@ -1,5 +1,7 @@
 #include "sessionsettings.h"
 
+#include "progressjob.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -20,4 +22,9 @@ bool SessionSettings::apply(const QSqlDatabase& db)
         return true;
     qWarning("session settings not applied: %s", qPrintable(q.lastError().text()));
     return false;
+}
+
+namespace {
+// Worker connections of long jobs (opened below this layer) get the same settings as every other.
+const bool g_jobsSet = (setJobSessionSetup([](const QSqlDatabase& db) { return SessionSettings::apply(db); }), true);
 }

@@ -5,6 +5,7 @@
 #include "globalparam.h"
 #include "recordsql.h"
 #include "stockcode.h"
+#include "stockidentity.h"
 #include "stockmove.h"
 #include "stockoutmaterial.h"
 #include "stockoutmodel.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QSet>
 
 namespace {
 QString tr(const char* text)
@@ -72,6 +74,43 @@ const QString kLinesOfOrderItem = QStringLiteral(
 // The processing documents of an order's lines, also those made while the order had no id yet.
 const QString kDocumentsOfOrder = QStringLiteral("(`order_id` = ? OR `order_item_id` IN (SELECT `id` FROM "
                                                  "`order_item` WHERE `order_id` = ?)) AND `out_type` = ?");
+
+// Locks, in id order, the stock items the rows take by metres (the first item of each material, the one a
+// stock-out line takes) and those their earlier stock-out lines took.
+bool lockItemsOf(const QList<QList<CutItem>>& cutsOfLines)
+{
+    QList<int> ids;
+    QVariantList earlier;
+    QSet<QString> materials;
+    for (const QList<CutItem>& cuts : cutsOfLines)
+        for (const CutItem& cut : cuts) {
+            if (cut.stockFlag > 0)
+                earlier << cut.stockFlag;
+            const QString material = cut.itemName + QChar(0) + cut.spec + QChar(0) + cut.color;
+            if (!materials.contains(material)) {
+                materials.insert(material);
+                const QVariant item = RecordSql::value(
+                    QStringLiteral("SELECT `id` FROM `inventory` WHERE %1 ORDER BY `id` LIMIT 1")
+                        .arg(StockIdentity::condition()),
+                    StockIdentity::values(cut.itemName, cut.spec, cut.color));
+                if (!item.isValid() && RecordSql::lastStatementFailed())
+                    return false;
+                if (item.isValid())
+                    ids << item.toInt();
+            }
+        }
+    if (!earlier.isEmpty()) {
+        const QList<int> taken = RecordSql::ids(
+            QStringLiteral("SELECT `inventory_id` FROM `stock_out_item` WHERE `id` IN (%1) AND "
+                           "COALESCE(`inventory_type`, 0) = 0")
+                .arg(RecordSql::marks(int(earlier.size()))),
+            earlier);
+        if (taken.isEmpty() && RecordSql::lastStatementFailed())
+            return false;
+        ids << taken;
+    }
+    return StockMove::lockItems(ids);
+}
 
 // Takes the day's stock-out code and gives it to the document with today's date, and sums its money; the
 // order line's data fill the rest. The code comes last, once the road holds every item it moves, as on
@@ -165,14 +204,24 @@ bool stockOutOrder(int orderId, const QString& handler, QString* error)
         QVariantList line;
     };
     QList<Finish> finishes;
+    QList<QList<CutItem>> cutsOfLines;
     for (int orderItemId : lines) {
         QVariantList line;
         const int documentId = documentOf(orderItemId, &line);
         if (documentId < 0)
             return fail(error, databaseFailure());
         finishes.append({ documentId, orderItemId, line });
-        StockOutModel document(documentId);
-        for (const CutItem& cut : CutItem::ofOrderItem(orderItemId)) {
+        cutsOfLines << CutItem::ofOrderItem(orderItemId);
+        if (cutsOfLines.last().isEmpty() && RecordSql::lastStatementFailed())
+            return fail(error, databaseFailure());
+    }
+    // Every item the lines' rows move is locked first, in id order, as every stock road locks items: taken
+    // row by row, two orders whose rows name the same items in another order deadlock.
+    if (!lockItemsOf(cutsOfLines))
+        return fail(error, databaseFailure());
+    for (int at = 0; at < finishes.size(); ++at) {
+        StockOutModel document(finishes.at(at).documentId);
+        for (const CutItem& cut : std::as_const(cutsOfLines.at(at))) {
             const StockOutMaterial material { cut.itemName, cut.spec, cut.color, cut.total, cut.stockFlag };
             const int stockLine = document.addMaterial(material);
             if (stockLine < 0 && cut.stockFlag >= 0) {

@@ -73,6 +73,10 @@ QString idList(const QList<int>& ids)
     return QString::fromLatin1(text);
 }
 
+// Ids locked by one statement: well below the thousand at which the server turns an IN list into a table
+// of its own to join.
+constexpr qsizetype kLockBatch = 500;
+
 // "CASE `id` WHEN ? THEN ? ... END" over the map, its values appended.
 QString caseOf(const QHash<int, double>& amounts, QVariantList* values, QVariantList* ids)
 {
@@ -146,40 +150,42 @@ bool CutStockOut::lock(const QStringList& keys)
         for (const Piece& piece : std::as_const(m_materials[k].pieces))
             pieceIds << piece.id;
     }
-    // A list of a thousand ids or more the server reads in the order given, not by its key: sorted, both
-    // are locked in id order, as every stock road locks them.
+    // In id order, as every stock road locks them, and through the key in bounded batches: when the ids
+    // are a large share of a table (a few materials hold most pieces of a small firm), or a thousand or
+    // more, the server would rather scan it, and a locking scan locks the pieces of every material.
     std::sort(itemIds.begin(), itemIds.end());
     std::sort(pieceIds.begin(), pieceIds.end());
     QSet<int> items;
     QHash<int, Piece> pieces;
-    if (!itemIds.isEmpty()) {
+    for (qsizetype from = 0; from < itemIds.size(); from += kLockBatch) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        // In id order, as every stock road locks items.
         if (!RecordSql::run(q,
-                QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
-                    .arg(idList(itemIds))))
+                QStringLiteral("SELECT `id` FROM `inventory` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` "
+                               "FOR UPDATE")
+                    .arg(idList(itemIds.mid(from, kLockBatch)))))
             return false;
         while (q.next())
             items.insert(q.value(0).toInt());
     }
-    if (!pieceIds.isEmpty()) {
+    for (qsizetype from = 0; from < pieceIds.size(); from += kLockBatch) {
         QSqlQuery q;
         q.setForwardOnly(true);
         // A line's materials have thousands of pieces: they come as one list of id, length, remaining
         // length and scrap length each (NULL read as 0), locked as they are read.
         if (!RecordSql::run(q,
                 QStringLiteral("SELECT COUNT(*), GROUP_CONCAT(`id`, ',', COALESCE(CAST(`length` AS CHAR), '0'), ',', "
-                               "COALESCE(CAST(`length_left` AS CHAR), '0'), ',', COALESCE(CAST(`trash` AS CHAR), "
-                               "'0'), ',' SEPARATOR '') FROM `inventory_left` WHERE `id` IN (%1) FOR UPDATE")
-                    .arg(idList(pieceIds))))
+                               "COALESCE(CAST(%1 AS CHAR), '0'), ',', COALESCE(CAST(`trash` AS CHAR), '0'), ',' "
+                               "SEPARATOR '') FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE `id` IN (%2) FOR "
+                               "UPDATE")
+                    .arg(StockUnits::pieceLength(), idList(pieceIds.mid(from, kLockBatch)))))
             return false;
         QList<double> values;
         if (!q.next() || !RecordSql::numbers(q.value(1), 4 * q.value(0).toLongLong(), &values)) {
             qWarning("leftover pieces not read whole");
-            return false;
+            return MaterialStock::notReadWhole();
         }
-        pieces.reserve(values.size() / 4);
+        pieces.reserve(pieces.size() + values.size() / 4);
         for (qsizetype at = 0; at + 3 < values.size(); at += 4) {
             const Piece p { int(values.at(at)), values.at(at + 1), values.at(at + 2), values.at(at + 3) };
             if (p.left >= p.trash)

@@ -125,8 +125,8 @@ bool InventoryLeftModel::exists(const QString& color, const QString& spec, const
 QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString& spec, const QString& color)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT `length_left` FROM `inventory_left` WHERE ") + kIdentity
-        + QStringLiteral(" AND `length_left` >= COALESCE(`trash`, 0)"));
+    q.prepare(QStringLiteral("SELECT %1 FROM `inventory_left` WHERE %2 AND %1 >= COALESCE(`trash`, 0)")
+                  .arg(StockUnits::pieceLength(), kIdentity));
     for (const QVariant& v : StockIdentity::values(name, spec, color))
         q.addBindValue(v);
     QList<double> out;

@@ -8,6 +8,7 @@
 #include "stockunits.h"
 #include "warehousemodel.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -55,18 +56,25 @@ bool MaterialStock::readEach(const QList<Material>& materials, const QString& co
         }
         QSqlQuery q;
         q.setForwardOnly(true);
-        if (!RecordSql::execBound(q, parts.join(QLatin1String(" UNION ALL ")), values)) {
-            qWarning("stock of materials not read: %s", qPrintable(q.lastError().text()));
+        // Run as every statement, so that a failure (the server lost) is what the save tells.
+        if (!RecordSql::run(q, parts.join(QLatin1String(" UNION ALL ")), values))
             return false;
-        }
         while (q.next()) {
             if (!take(q.value(0).toInt(), q)) {
                 qWarning("stock of materials not read: a row of %s did not read whole", qPrintable(table));
-                return false;
+                return notReadWhole();
             }
         }
     }
     return true;
+}
+
+bool MaterialStock::notReadWhole()
+{
+    RecordSql::noteFailed(QSqlError(QString(),
+        QCoreApplication::translate("MaterialStock", "材料的库存清单没有完整读出，请稍后再试。"),
+        QSqlError::StatementError));
+    return false;
 }
 
 bool MaterialStock::load(bool pieces)
@@ -85,8 +93,9 @@ bool MaterialStock::load(bool pieces)
     // A material's usable pieces as one list: a line's materials have thousands.
     if (pieces
         && !readEach(m_materials,
-            QStringLiteral("COUNT(*), GROUP_CONCAT(CAST(`length_left` AS CHAR), ',' SEPARATOR '')"),
-            QStringLiteral("inventory_left"), QStringLiteral("AND `length_left` >= COALESCE(`trash`, 0)"),
+            QStringLiteral("COUNT(*), GROUP_CONCAT(CAST(%1 AS CHAR), ',' SEPARATOR '')").arg(StockUnits::pieceLength()),
+            QStringLiteral("inventory_left"),
+            QStringLiteral("AND %1 >= COALESCE(`trash`, 0)").arg(StockUnits::pieceLength()),
             [this](int at, const QSqlQuery& q) {
                 QList<double> lengths;
                 if (!RecordSql::numbers(q.value(2), q.value(1).toLongLong(), &lengths))

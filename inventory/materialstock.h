@@ -42,6 +42,9 @@ public:
     // statement fails or take refuses a row.
     static bool readEach(const QList<Material>& materials, const QString& columns, const QString& table,
         const QString& condition, const std::function<bool(int, const QSqlQuery&)>& take);
+    // Tells a list of the stock (one material's pieces, locked or not) that did not read whole as the
+    // failure of the last statement, so that the save that needed it says why; false.
+    static bool notReadWhole();
 
 private:
     struct Item {

@@ -52,6 +52,11 @@ int sumDecimals()
     return 6;
 }
 
+QString pieceLength()
+{
+    return QStringLiteral("ROUND(`length_left`, %1)").arg(sumDecimals());
+}
+
 double metres(double length)
 {
     return std::round(length * 1000.0) / 1000.0;

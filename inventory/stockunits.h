@@ -25,6 +25,10 @@ int lengthDecimals();
 // before lengths were kept to the millimetre) keeps its digits, so a take and its release give back
 // the stored length.
 int sumDecimals();
+// A piece's remaining length as every road reads it, an SQL expression: at the decimals its sums are
+// written with, so that the planner, the stock-out and the give-back see the same number, also of a piece
+// stored finer than that.
+QString pieceLength();
 // A length in metres as it is stored: rounded to the millimetre.
 double metres(double length);
 // Lengths this close are the same stored length: half a millimetre.

@@ -8,7 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QVariantList>
 
 namespace {
 // Keeps the dialog shown while its job runs: a close asks the job to stop, as the 取消 button does.
@@ -73,35 +72,36 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
     return result;
 }
 
+namespace {
+std::function<bool(const QSqlDatabase&)>& jobSessionSetup()
+{
+    static std::function<bool(const QSqlDatabase&)> setup;
+    return setup;
+}
+}
+
+void setJobSessionSetup(const std::function<bool(const QSqlDatabase&)>& setup)
+{
+    jobSessionSetup() = setup;
+}
+
 bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work)
 {
     const QString program = QSqlDatabase::database().connectionName();
-    // The job's connection works under the session settings the program pinned on its own.
-    QVariantList settings;
-    {
-        QSqlQuery q(QSqlDatabase::database());
-        if (q.exec(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.innodb_lock_wait_timeout")) && q.next())
-            settings << q.value(0) << q.value(1);
-    }
+    const std::function<bool(const QSqlDatabase&)> setup = jobSessionSetup();
     return runWithProgress(parent, label, [&](const ProgressReport& report) {
         const QString name
             = QStringLiteral("job-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
         bool result = false;
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(program, name);
-            if (db.open()) {
-                if (!settings.isEmpty()) {
-                    QSqlQuery q(db);
-                    q.prepare(QStringLiteral("SET SESSION sql_mode = ?, SESSION innodb_lock_wait_timeout = ?"));
-                    q.addBindValue(settings.at(0));
-                    q.addBindValue(settings.at(1));
-                    if (!q.exec())
-                        qWarning("session settings not copied to the job: %s", qPrintable(q.lastError().text()));
-                }
-                result = work(db, report);
-            } else
+            if (!db.open())
                 qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
+            else if (setup && !setup(db))
+                qWarning("no session settings for the job's connection");
+            else
+                result = work(db, report);
         }
         QSqlDatabase::removeDatabase(name);
         return result;

@@ -21,7 +21,11 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
     Qt::WindowModality modality = Qt::WindowModal, const std::function<void()>& cancel = {});
 
 // The same, handing work a connection of the job's own thread, opened like the program's default
-// connection and closed when work is done. False, without running work, when that connection
-// cannot be opened.
+// connection, with the session settings every connection of the program gets, and closed when work is
+// done. False, without running work, when that connection cannot be opened or set.
 bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work);
+
+// How a job's connection gets the session settings of every connection of the program: set once by the
+// layer that owns them (the database layer, when it is loaded).
+void setJobSessionSetup(const std::function<bool(const QSqlDatabase&)>& setup);

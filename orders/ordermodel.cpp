@@ -373,15 +373,17 @@ double OrderModel::payProgress(double moneyGet, double moneySum, double moneyCut
 bool OrderModel::reCalculateMoney(int orderId)
 {
     // One statement: the sums are read and written together, and no other column is touched. The totals
-    // are rounded half up at the money precision, as every amount is, so 0.1 + 0.2 stores 0.3. The payments
-    // are read through their order's index even where the table is small enough to scan: a scan locks every
-    // payment, and two workstations paying different orders then deadlock on each other's rows.
+    // are rounded half up at the money precision, as every amount is, so 0.1 + 0.2 stores 0.3. The lines,
+    // extra costs and payments are read through their order's index even where the table is small enough
+    // to scan: the sums are read under a share lock, a scan locks the rows of every order, and two
+    // workstations saving different orders then wait for and deadlock on each other's rows.
     const double scale = precisionScale(MoneyPrecision);
     const bool stored = RecordSql::exec(
         QStringLiteral(
             "UPDATE `order` o JOIN (SELECT FLOOR(("
-            "(SELECT COALESCE(SUM(`money`), 0) FROM `order_item` WHERE `order_id` = ?) "
-            "+ (SELECT COALESCE(SUM(`money`), 0) FROM `ext_cost` WHERE `order_id` = ?)) * ? + 0.5) / ? AS s, "
+            "(SELECT COALESCE(SUM(`money`), 0) FROM `order_item` FORCE INDEX (`order_id`) WHERE `order_id` = ?) "
+            "+ (SELECT COALESCE(SUM(`money`), 0) FROM `ext_cost` FORCE INDEX (`idx_ext_cost_order_id`) "
+            "WHERE `order_id` = ?)) * ? + 0.5) / ? AS s, "
             "FLOOR((SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` FORCE INDEX (`idx_pay_order`) "
             "WHERE `order_id` = ?) * ? + 0.5) / ? "
             "AS g) n "

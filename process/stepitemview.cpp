@@ -4,6 +4,7 @@
 #include "localsetting.h"
 #include "privilegecheck.h"
 #include "processprivileges.h"
+#include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stepitemdelegate.h"
 #include "stepitemform.h"
@@ -36,7 +37,9 @@ enum Column {
 // What a failed change tells: a lock given up is not a deleted step.
 QString failureText(const QString& gone)
 {
-    return RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : gone;
+    if (RetryingTransaction::lastRefusedBusy())
+        return RetryingTransaction::busyText();
+    return RecordSql::lastServerUnreachable() ? RecordSql::unreachableText() : gone;
 }
 
 // An unset time: NULL, or the zero date an empty text once became.

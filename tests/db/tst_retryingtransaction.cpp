@@ -98,30 +98,54 @@ private slots:
         QVERIFY(RecordSql::exec("UPDATE `road_sample` SET `n` = 0"));
     }
 
-    // This connection locks row 1 and then wants row 2; the other, heavier with changed rows, holds row 2
-    // and wants row 1. The server breaks the deadlock by rolling this lighter one back.
+    // The other connection makes this one's try fail, as many times as the row says, then lets it be:
+    // either a deadlock (this connection locks row 1 and then wants row 2; the other, heavier with changed
+    // rows, holds row 2 and wants row 1, and the server rolls this lighter one back), or, with snapshot
+    // isolation on, a change to row 1 committed after this try's snapshot and before it locks the row.
+    // Deadlocks fail within milliseconds: the victim is tried again for as long as the patience lasts,
+    // not a fixed number of times.
     void deadlockVictimRunsAgain_data()
     {
         QTest::addColumn<bool>("insideCallersRun");
-        QTest::newRow("alone") << false;
-        QTest::newRow("inside a caller's run") << true;
+        QTest::addColumn<bool>("snapshot");
+        QTest::addColumn<int>("failures");
+        QTest::newRow("alone") << false << false << 1;
+        QTest::newRow("inside a caller's run") << true << false << 1;
+        QTest::newRow("victim twelve times") << false << false << 12;
+        QTest::newRow("victim twelve times, inside a caller's run") << true << false << 12;
+        QTest::newRow("row changed since the snapshot") << false << true << 1;
+        QTest::newRow("row changed since the snapshot, inside a caller's run") << true << true << 1;
     }
     void deadlockVictimRunsAgain()
     {
         QFETCH(bool, insideCallersRun);
+        QFETCH(bool, snapshot);
+        QFETCH(int, failures);
+        QVERIFY(RecordSql::exec(
+            QStringLiteral("SET SESSION innodb_snapshot_isolation = %1").arg(snapshot ? "ON" : "OFF")));
         QSemaphore thisHolds;
         QSemaphore otherHolds;
         Other other;
         other.steps = [&](QSqlDatabase& db) {
-            db.transaction();
-            const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", &other.failure)
-                && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", &other.failure);
-            otherHolds.release();
-            thisHolds.acquire();
-            if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", &other.failure))
-                db.commit();
-            else
-                db.rollback();
+            for (int n = 0; n < failures && other.failure.isEmpty(); ++n) {
+                if (snapshot) {
+                    // Row 1 changes once this try has its snapshot.
+                    thisHolds.acquire();
+                    if (!run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", &other.failure))
+                        break;
+                    otherHolds.release();
+                    continue;
+                }
+                db.transaction();
+                const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", &other.failure)
+                    && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", &other.failure);
+                otherHolds.release();
+                thisHolds.acquire();
+                if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", &other.failure))
+                    db.commit();
+                else
+                    db.rollback();
+            }
         };
         other.start();
 
@@ -131,15 +155,22 @@ private slots:
         int restores = 0;
         const auto work = [&] {
             ++tries;
-            if (!RecordSql::exec("SELECT `n` FROM `road_sample` WHERE `id` = 1 FOR UPDATE") || !note.save())
+            // The snapshot of this try, read before the other connection changes row 1.
+            if (snapshot && !RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 2").isValid())
                 return false;
-            if (tries == 1) {
+            if (!snapshot && !RecordSql::exec("SELECT `n` FROM `road_sample` WHERE `id` = 1 FOR UPDATE"))
+                return false;
+            if (!note.save())
+                return false;
+            if (tries <= failures) {
                 thisHolds.release();
                 otherHolds.acquire();
             }
+            if (snapshot)
+                RecordSql::exec("SELECT `n` FROM `road_sample` WHERE `id` = 1 FOR UPDATE");
             RecordSql::exec("UPDATE `road_sample` SET `n` = `n` + 1 WHERE `id` = 2");
             // A careless unit of work that goes on after its statement failed and says it is done: what it
-            // writes after the deadlock must not be stored on its own, nor the try count as done.
+            // writes after the failure must not be stored on its own, nor the try count as done.
             return RecordSql::exec(
                 "INSERT INTO `road_note` (`text`) VALUES (?)", { QStringLiteral("后%1").arg(tries) });
         };
@@ -156,25 +187,28 @@ private slots:
                     note.restoreRecordState(state);
                 });
             });
-            QCOMPARE(outerTries, 2);
+            QCOMPARE(outerTries, failures + 1);
         } else {
             done = RetryingTransaction::run({ &note }, work);
             restores = RetryingTransaction::counts().retries - before.retries;
         }
+        // Tries cut short by a refusal leave the other connection waiting for this one: let it end.
+        thisHolds.release(failures);
         QVERIFY(other.wait(60000));
+        QVERIFY(RecordSql::exec("SET SESSION innodb_snapshot_isolation = OFF"));
         QVERIFY2(other.failure.isEmpty(), qPrintable(other.failure));
         QVERIFY(done);
         QVERIFY(!RetryingTransaction::lastRefusedBusy());
-        QCOMPARE(tries, 2);
-        QCOMPARE(restores, 1);
+        QCOMPARE(tries, failures + 1);
+        QCOMPARE(restores, failures);
         const RetryingTransaction::Counts after = RetryingTransaction::counts();
-        QCOMPARE(after.deadlocks - before.deadlocks, 1);
+        QCOMPARE(after.deadlocks - before.deadlocks, failures);
         QCOMPARE(after.refused, before.refused);
-        // The first try's rows went with its rollback; the record inserted again instead of updating it.
+        // The failed tries' rows went with their rollbacks; the record inserted again instead of updating it.
         QCOMPARE(RecordSql::value("SELECT GROUP_CONCAT(`text` ORDER BY `id`) FROM `road_note`").toString(),
-            QStringLiteral("甲,后2"));
+            QStringLiteral("甲,后%1").arg(failures + 1));
         QCOMPARE(RecordSql::value("SELECT MIN(`id`) FROM `road_note`").toInt(), note.id);
-        QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 10);
+        QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 10 * failures);
         QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 2").toInt(), 1);
     }
 
@@ -210,8 +244,8 @@ private slots:
 
         QVERIFY(!done);
         QVERIFY(RetryingTransaction::lastRefusedBusy());
-        // As many tries as fit the time a user is kept waiting, never more than the road's attempts.
-        QVERIFY2(tries >= 2 && tries <= RetryingTransaction::kAttempts, qPrintable(QString::number(tries)));
+        // Tries for as long as the user is kept waiting.
+        QVERIFY2(tries >= 2, qPrintable(QString::number(tries)));
         QCOMPARE(note.id, -1);
         QCOMPARE(note.saveError(), Record::Busy);
         QCOMPARE(note.saveErrorText(), QString("其他用户正在修改同一内容，请稍后再试"));

@@ -3,6 +3,7 @@
 #include "cutitem.h"
 #include "inventorytest.h"
 #include "materialstock.h"
+#include "recordsql.h"
 #include "stockoutmaterial.h"
 #include "stockoutmodel.h"
 #include "transactionguard.h"
@@ -381,7 +382,8 @@ private slots:
 
         QVERIFY(!cutRead);
         QVERIFY(!taken);
-        QVERIFY(!error.isEmpty());
+        // The user hears why.
+        QVERIFY2(error.contains("出库失败") && error.contains("库存清单没有完整读出"), qPrintable(error));
         QCOMPARE(quantity(item), 100.0);
         QCOMPARE(left(ids.last()).toDouble(), 0.875);
         QCOMPARE(count("stock_out_item"), 0);
@@ -389,6 +391,31 @@ private slots:
 
         QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
         QCOMPARE(lines().value(0).object, ids.last());
+    }
+
+    // The server lost while a line's stock is read: the read fails as a statement does, so that the save
+    // says the server cannot be reached instead of a bare database failure.
+    void stockReadMeetingALostServer()
+    {
+        Item i;
+        addPiece(addItem(i), i, 2.5);
+        const qlonglong self = value("SELECT CONNECTION_ID()").toLongLong();
+        {
+            QSqlDatabase killer = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), QStringLiteral("killer"));
+            QVERIFY(killer.open());
+            QVERIFY(QSqlQuery(killer).exec(QStringLiteral("KILL CONNECTION %1").arg(self)));
+            killer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        MaterialStock stock;
+        stock.add(i.name, i.spec, i.color);
+        const bool read = stock.load(true);
+        const bool unreachable = RecordSql::lastServerUnreachable();
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        QVERIFY(db.open());
+        QVERIFY(!read);
+        QVERIFY(unreachable);
     }
 
     void switchedOff()

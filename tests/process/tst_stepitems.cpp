@@ -2,6 +2,8 @@
 #include "makelogmodel.h"
 #include "makelogview.h"
 #include "processtest.h"
+#include "recordsql.h"
+#include "sessionsettings.h"
 #include "stepitemform.h"
 #include "stepitemmodel.h"
 #include "stepitempanel.h"
@@ -183,6 +185,33 @@ private slots:
         list.setFinished();
         QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("覆盖以前数据")));
         QCOMPARE(listFinished.count(), 3);
+    }
+
+    // A finish that meets a server gone away says so, not that the step may have been deleted.
+    void finishMeetingALostServer()
+    {
+        const int order = addOrder("DD-2", "张三");
+        Step s;
+        s.line = addLine(order, "门");
+        const int step = addStep(s);
+        StepItemView list;
+        list.showStepItems(s.line);
+        selectCell(&list, 0, 5);
+        const qlonglong self = scalar("SELECT CONNECTION_ID()").toLongLong();
+        {
+            QSqlDatabase killer = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), QStringLiteral("killer"));
+            QVERIFY(killer.open());
+            QVERIFY(QSqlQuery(killer).exec(QStringLiteral("KILL CONNECTION %1").arg(self)));
+            killer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        DialogAnswer::press(QStringLiteral("确定"));
+        list.setFinished();
+        QCOMPARE(DialogAnswer::lastText(), RecordSql::unreachableText());
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        QVERIFY(db.open() && SessionSettings::apply());
+        QCOMPARE(scalar("SELECT `finish_flag` FROM `step_item` WHERE `id` = ?", { step }).toInt(), -1);
     }
 
     void blankLogRowOnlyTakesItsDate()
