@@ -89,10 +89,10 @@ bool lockItemsOf(const QList<QList<CutItem>>& cutsOfLines)
             const QString material = cut.itemName + QChar(0) + cut.spec + QChar(0) + cut.color;
             if (!materials.contains(material)) {
                 materials.insert(material);
-                const QVariant item = RecordSql::value(
-                    QStringLiteral("SELECT `id` FROM `inventory` WHERE %1 ORDER BY `id` LIMIT 1")
-                        .arg(StockIdentity::condition()),
-                    StockIdentity::values(cut.itemName, cut.spec, cut.color));
+                const QVariant item
+                    = RecordSql::value(QStringLiteral("SELECT `id` FROM `inventory` WHERE %1 ORDER BY `id` LIMIT 1")
+                                           .arg(StockIdentity::condition()),
+                        StockIdentity::values(cut.itemName, cut.spec, cut.color));
                 if (!item.isValid() && RecordSql::lastStatementFailed())
                     return false;
                 if (item.isValid())
@@ -100,11 +100,11 @@ bool lockItemsOf(const QList<QList<CutItem>>& cutsOfLines)
             }
         }
     if (!earlier.isEmpty()) {
-        const QList<int> taken = RecordSql::ids(
-            QStringLiteral("SELECT `inventory_id` FROM `stock_out_item` WHERE `id` IN (%1) AND "
-                           "COALESCE(`inventory_type`, 0) = 0")
-                .arg(RecordSql::marks(int(earlier.size()))),
-            earlier);
+        const QList<int> taken
+            = RecordSql::ids(QStringLiteral("SELECT `inventory_id` FROM `stock_out_item` WHERE `id` IN (%1) AND "
+                                            "COALESCE(`inventory_type`, 0) = 0")
+                                 .arg(RecordSql::marks(int(earlier.size()))),
+                earlier);
         if (taken.isEmpty() && RecordSql::lastStatementFailed())
             return false;
         ids << taken;

@@ -137,4 +137,3 @@ QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString
     std::sort(out.begin(), out.end());
     return out;
 }
-

@@ -71,9 +71,9 @@ bool MaterialStock::readEach(const QList<Material>& materials, const QString& co
 
 bool MaterialStock::notReadWhole()
 {
-    RecordSql::noteFailed(QSqlError(QString(),
-        QCoreApplication::translate("MaterialStock", "材料的库存清单没有完整读出，请稍后再试。"),
-        QSqlError::StatementError));
+    RecordSql::noteFailed(
+        QSqlError(QString(), QCoreApplication::translate("MaterialStock", "材料的库存清单没有完整读出，请稍后再试。"),
+            QSqlError::StatementError));
     return false;
 }
 

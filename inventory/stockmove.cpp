@@ -171,12 +171,19 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     // What the lines took of each item (type 0, or none), summed in the order the lines come.
     QList<int> itemIds;
     QHash<int, double> itemTakes;
-    bool pieceTakes = false;
+    // The same of each piece (type 1).
+    QList<int> pieceIds;
+    QHash<int, double> pieceTakes;
     while (found.next()) {
         ids << found.value(0);
         const bool piece = found.value(1).toInt() == 1;
         const bool stored = !found.value(2).isNull() && found.value(2).toInt() > 0;
-        pieceTakes = pieceTakes || (piece && stored);
+        if (piece && stored) {
+            const int id = found.value(2).toInt();
+            if (!pieceTakes.contains(id))
+                pieceIds << id;
+            pieceTakes[id] += found.value(3).toDouble();
+        }
         if (found.value(1).toInt() == 0 && stored) {
             const int item = found.value(2).toInt();
             if (!itemTakes.contains(item))
@@ -196,44 +203,53 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     // stay as they are: a piece another line took below its scrap length gets its length back where it
     // is kept aside (and returns to stock once long enough again), and a piece these lines' bars left
     // that another line cut from stays in stock for that line.
-    if (pieceTakes) {
+    if (!pieceIds.isEmpty()) {
         int restored = 0;
         if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
-                                 "WHERE `removed_by` IN (%3)")
+                                 "FORCE INDEX (`idx_inventory_left_removed_by`) WHERE `removed_by` IN (%3)")
                       .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), lines),
                 ids, &restored))
             return false;
         if (restored > 0
             && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `removed_by` IN (%1)").arg(lines), ids))
             return false;
-        const QString takes = QStringLiteral("SELECT `inventory_id`, SUM(`quantity`) AS q FROM `stock_out_item` WHERE "
-                                             "`id` IN (%1) AND `inventory_type` = 1 GROUP BY `inventory_id`")
-                                  .arg(lines);
-        if (!exec(QStringLiteral("UPDATE `inventory_left` p JOIN (%1) s ON p.`id` = s.`inventory_id` SET "
-                                 "p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
-                      .arg(takes)
-                      .arg(d),
-                ids))
-            return false;
+        // Every piece by its key, whatever share of the pieces these are: the pieces in stock, then those
+        // kept aside for other lines.
+        const QString pieceMarks = RecordSql::marks(int(pieceIds.size()));
+        const auto addBack = [&](const char* table, const char* key, const char* index, int* changed) {
+            QString amounts = QStringLiteral("CASE `%1`").arg(QLatin1String(key));
+            QVariantList values;
+            for (int piece : std::as_const(pieceIds)) {
+                amounts += QStringLiteral(" WHEN ? THEN ?");
+                values << piece << pieceTakes.value(piece);
+            }
+            for (int piece : std::as_const(pieceIds))
+                values << piece;
+            return exec(QStringLiteral("UPDATE `%1` FORCE INDEX (%2) SET `length_left` = ROUND(COALESCE(`length_left`, "
+                                       "0) + %3 END, %4) WHERE `%5` IN (%6)")
+                            .arg(QLatin1String(table), QLatin1String(index), amounts)
+                            .arg(d)
+                            .arg(QLatin1String(key), pieceMarks),
+                values, changed);
+        };
         int keptByOthers = 0;
-        if (!exec(QStringLiteral("UPDATE `inventory_left_removed` p JOIN (%1) s ON p.`piece_id` = s.`inventory_id` "
-                                 "SET p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
-                      .arg(takes)
-                      .arg(d),
-                ids, &keptByOthers))
+        if (!addBack("inventory_left", "id", "PRIMARY", nullptr)
+            || !addBack("inventory_left_removed", "piece_id", "`idx_inventory_left_removed_piece`", &keptByOthers))
             return false;
         if (keptByOthers > 0) {
-            const QString usable = QStringLiteral("`piece_id` IN (SELECT `inventory_id` FROM `stock_out_item` WHERE "
-                                                  "`id` IN (%1) AND `inventory_type` = 1) AND `length_left` >= "
-                                                  "COALESCE(`trash`, 0)")
-                                       .arg(lines);
+            const QString usable
+                = QStringLiteral("`piece_id` IN (%1) AND `length_left` >= COALESCE(`trash`, 0)").arg(pieceMarks);
+            QVariantList values;
+            for (int piece : std::as_const(pieceIds))
+                values << piece;
             int back = 0;
-            if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM "
-                                     "`inventory_left_removed` WHERE %3")
-                          .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
-                    ids, &back))
+            if (!exec(
+                    QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM "
+                                   "`inventory_left_removed` FORCE INDEX (`idx_inventory_left_removed_piece`) WHERE %3")
+                        .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
+                    values, &back))
                 return false;
-            if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE %1").arg(usable), ids))
+            if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE %1").arg(usable), values))
                 return false;
         }
     }

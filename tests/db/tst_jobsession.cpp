@@ -34,10 +34,11 @@ private slots:
     void jobConnectionHasTheSessionSettings()
     {
         QVariantList job;
-        const bool ran = runWithConnection(nullptr, QStringLiteral("正在导出"), [&](QSqlDatabase& db, const ProgressReport&) {
-            job = settingsOf(db);
-            return !job.isEmpty();
-        });
+        const bool ran
+            = runWithConnection(nullptr, QStringLiteral("正在导出"), [&](QSqlDatabase& db, const ProgressReport&) {
+                  job = settingsOf(db);
+                  return !job.isEmpty();
+              });
         QVERIFY(ran);
         const QVariantList program = settingsOf(QSqlDatabase::database());
         QCOMPARE(job, program);

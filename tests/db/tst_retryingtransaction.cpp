@@ -121,8 +121,8 @@ private slots:
         QFETCH(bool, insideCallersRun);
         QFETCH(bool, snapshot);
         QFETCH(int, failures);
-        QVERIFY(RecordSql::exec(
-            QStringLiteral("SET SESSION innodb_snapshot_isolation = %1").arg(snapshot ? "ON" : "OFF")));
+        QVERIFY(
+            RecordSql::exec(QStringLiteral("SET SESSION innodb_snapshot_isolation = %1").arg(snapshot ? "ON" : "OFF")));
         QSemaphore thisHolds;
         QSemaphore otherHolds;
         Other other;

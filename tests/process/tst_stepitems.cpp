@@ -216,7 +216,8 @@ private slots:
 
     void blankLogRowOnlyTakesItsDate()
     {
-        QVERIFY(exec("INSERT INTO `make_log` (`assign_date`, `priority`, `step_item_id`) VALUES ('2024-03-05', 1, NULL)"));
+        QVERIFY(
+            exec("INSERT INTO `make_log` (`assign_date`, `priority`, `step_item_id`) VALUES ('2024-03-05', 1, NULL)"));
         MakeLogView log;
         QSignalSpy finished(&log, &MakeLogView::needRefreshStepItemFinishedState);
         log.filterByDate(QDate(2024, 3, 5));

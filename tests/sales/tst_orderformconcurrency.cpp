@@ -12,12 +12,12 @@
 #include "salemodel.h"
 #include "salestest.h"
 #include "sessionsettings.h"
+#include "stepitemmodel.h"
 #include "stockdocuments.h"
 #include "stockinitemmodel.h"
 #include "stockinmodel.h"
 #include "stockoutitemmodel.h"
 #include "stockoutmodel.h"
-#include "stepitemmodel.h"
 #include "usermodel.h"
 
 #include <QCoreApplication>
@@ -209,12 +209,12 @@ private:
 // Whether the statement locks what it reads: a change, an insert or replace that reads rows, a locking read.
 bool locks(const QString& sql)
 {
-    static const QRegularExpression change(QStringLiteral(R"(^\s*(UPDATE|DELETE)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression change(
+        QStringLiteral(R"(^\s*(UPDATE|DELETE)\b)"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insertSelect(QStringLiteral(R"(^\s*(INSERT|REPLACE)\b.*\bSELECT\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression lockingRead(QStringLiteral(R"(\bFOR\s+UPDATE\b|\bLOCK\s+IN\s+SHARE\s+MODE\b)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lockingRead(
+        QStringLiteral(R"(\bFOR\s+UPDATE\b|\bLOCK\s+IN\s+SHARE\s+MODE\b)"), QRegularExpression::CaseInsensitiveOption);
     if (sql.contains(QLatin1String("mysql.")) || sql.contains(QLatin1String("information_schema"), Qt::CaseInsensitive))
         return false;
     return change.match(sql).hasMatch() || insertSelect.match(sql).hasMatch() || lockingRead.match(sql).hasMatch();
@@ -240,7 +240,6 @@ QStringList scans(const QString& sql)
     }
     return out;
 }
-
 
 // One workstation: opened as the program opens its connections, it waits for the others, then does its
 // work; the exit code is the number of saves refused.
@@ -485,8 +484,8 @@ private slots:
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("byMetres");
-        for (const char* road : { "new line", "line saved again", "order saved again", "line copied", "line removed",
-                 "order removed" }) {
+        for (const char* road :
+            { "new line", "line saved again", "order saved again", "line copied", "line removed", "order removed" }) {
             QTest::newRow(qPrintable(QString("%1 by pieces").arg(road))) << QString(road) << false;
             QTest::newRow(qPrintable(QString("%1 by metres").arg(road))) << QString(road) << true;
         }
@@ -631,7 +630,8 @@ private slots:
         const int stored = value("SELECT MAX(`id`) FROM `order_item`").toInt();
 
         LockHolder other;
-        QVERIFY(other.hold(QString("SELECT `id` FROM `inventory_left` WHERE `id` = %1 FOR UPDATE").arg(held), -1, false));
+        QVERIFY(
+            other.hold(QString("SELECT `id` FROM `inventory_left` WHERE `id` = %1 FOR UPDATE").arg(held), -1, false));
         const QList<std::pair<QString, QString>> env {
             { "ENTRY_WORK", QString("%1:%2:2").arg(kind).arg(kind == "resave" ? stored : order) },
             { "ENTRY_ITEM", "A" }, { "NO_LOCK_FAILURES", "1" }
