@@ -122,7 +122,8 @@ bool finishDocument(int documentId, int orderItemId, const QVariantList& line, c
         && StockMove::exec(QStringLiteral("UPDATE `stock_out` SET `code` = ?, `out_date` = ?, `handler` = ?, "
                                           "`out_type` = ?, `order_id` = ?, `product` = ?, `order_code` = ?, "
                                           "`order_item_id` = ?, `money` = (SELECT COALESCE(SUM(`money`), 0) FROM "
-                                          "`stock_out_item` WHERE `stock_out_id` = ?) WHERE `id` = ?"),
+                                          "`stock_out_item` FORCE INDEX (`idx_stock_out_item_doc`) WHERE "
+                                          "`stock_out_id` = ?) WHERE `id` = ?"),
             { code, QDate::currentDate(), handler, AutoStockOut::processingType(), line.at(0), line.at(1), line.at(2),
                 orderItemId, documentId, documentId });
 }
@@ -255,13 +256,33 @@ bool releaseOrder(int orderId, QString* error)
         "JOIN `stock_out_item` s ON s.`stock_out_id` = d.`id` WHERE i.`order_id` = ? AND d.`out_type` = ? UNION "
         "SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `order_item` i JOIN `out_item` o ON "
         "o.`order_item_id` = i.`id` JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` WHERE i.`order_id` = ?");
-    if (!StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId })
-        || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE %1").arg(kDocumentsOfOrder),
-            { orderId, orderId, processingType() })
-        || !RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `order_item_id` IN (SELECT "
-                                           "`id` FROM `order_item` WHERE `order_id` = ?)"),
-            { orderId })
-        || !guard.commit())
+    if (!StockMove::releaseSelected(lines, { orderId, processingType(), orderId, processingType(), orderId }))
+        return fail(error, databaseFailure());
+    // The documents and rows by their keys, found first (the order is held): a change through a subquery
+    // or an OR scans the table and locks every order's documents and rows.
+    const QVariantList documents
+        = RecordSql::values(QStringLiteral("SELECT `id` FROM `stock_out` WHERE %1").arg(kDocumentsOfOrder),
+            { orderId, orderId, processingType() });
+    if (RecordSql::lastStatementFailed())
+        return fail(error, databaseFailure());
+    const QVariantList orderLines
+        = RecordSql::values(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ?"), { orderId });
+    if (RecordSql::lastStatementFailed())
+        return fail(error, databaseFailure());
+    if (!documents.isEmpty()
+        && !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` IN (%1) ORDER BY `id` LIMIT %2")
+                                .arg(RecordSql::marks(int(documents.size())))
+                                .arg(documents.size()),
+            documents))
+        return fail(error, databaseFailure());
+    if (!orderLines.isEmpty()
+        && !RecordSql::exec(
+            QStringLiteral("UPDATE `out_item` FORCE INDEX (`order_item_id`) SET `stock_flag` = -1 WHERE "
+                           "`order_item_id` IN (%1)")
+                .arg(RecordSql::marks(int(orderLines.size()))),
+            orderLines))
+        return fail(error, databaseFailure());
+    if (!guard.commit())
         return fail(error, databaseFailure());
     return true;
 }

@@ -273,8 +273,10 @@ bool releaseSelected(const QString& select, const QVariantList& values)
     // line, passed on to it as if its cut had left it, so that it goes when the last line holding a cut
     // of it gives its stock back (a leftover line may hold such a piece too).
     {
-        const QString otherTakers = QStringLiteral("FROM `stock_out_item` o WHERE o.`inventory_type` = 1 AND "
-                                                   "o.`inventory_id` = %1 AND o.`id` NOT IN (%2)");
+        const QString otherTakers
+            = QStringLiteral("FROM `stock_out_item` o FORCE INDEX (`idx_stock_out_item_inventory`) "
+                             "WHERE o.`inventory_type` = 1 AND o.`inventory_id` = %1 AND o.`id` "
+                             "NOT IN (%2)");
         if (!exec(QStringLiteral(
                       "DELETE FROM `inventory_left` WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
                       .arg(lines, otherTakers.arg(QStringLiteral("`inventory_left`.`id`"), lines)),

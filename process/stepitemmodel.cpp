@@ -635,14 +635,18 @@ bool StepItemModel::updateOrderInfo(int orderId)
 
 bool StepItemModel::updateOrderProcessStatus(int orderItemId)
 {
-    // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it.
-    return RecordSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT i.`order_id`, COUNT(*) AS steps, "
-                                          "SUM(s.`finish_flag` > 0) AS finished FROM `step_item` s "
-                                          "JOIN `order_item` i ON s.`order_item_id` = i.`id` "
-                                          "WHERE i.`order_id` = (SELECT `order_id` FROM `order_item` WHERE `id` = ?) "
-                                          "GROUP BY i.`order_id`) t ON o.`id` = t.`order_id` "
-                                          "SET o.`process_status` = (t.finished * 100 DIV t.steps) / 100"),
-        { orderItemId });
+    const QVariant order
+        = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { orderItemId });
+    if (!order.isValid())
+        return !RecordSql::lastStatementFailed();
+    // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it. The steps are
+    // read through the order's lines by their keys: a scan would lock the steps of every order.
+    return RecordSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT COUNT(*) AS steps, SUM(s.`finish_flag` > 0) "
+                                          "AS finished FROM `order_item` i FORCE INDEX (`order_id`) JOIN `step_item` s "
+                                          "FORCE INDEX (`order_item_name`) ON s.`order_item_id` = i.`id` WHERE "
+                                          "i.`order_id` = ?) t SET o.`process_status` = (t.finished * 100 DIV t.steps) "
+                                          "/ 100 WHERE o.`id` = ? AND t.steps > 0"),
+        { order, order });
 }
 
 bool StepItemModel::saveFromForm(bool finishing)

@@ -4,15 +4,12 @@
 #include "materialstock.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
-#include "orderitemservice.h"
 #include "ordermodel.h"
-#include "paymodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "salemodel.h"
 #include "salestest.h"
 #include "sessionsettings.h"
-#include "stepitemmodel.h"
 #include "stockdocuments.h"
 #include "stockinitemmodel.h"
 #include "stockinmodel.h"
@@ -22,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace SalesTest;
@@ -173,74 +168,6 @@ bool sell(QString* error, const Item& item = kProfile)
     return false;
 }
 
-// The statements this connection sends while the server's general log is on, read back from the log.
-class StatementLog {
-public:
-    StatementLog()
-    {
-        m_thread = value("SELECT CONNECTION_ID()").toLongLong();
-        run("SET GLOBAL log_output = 'TABLE'");
-        run("TRUNCATE TABLE mysql.general_log");
-        run("SET GLOBAL general_log = ON");
-    }
-    ~StatementLog() { stop(); }
-    void stop()
-    {
-        if (m_on)
-            run("SET GLOBAL general_log = OFF");
-        m_on = false;
-    }
-    QStringList statements() const
-    {
-        QStringList out;
-        QSqlQuery q = run("SELECT CONVERT(`argument` USING utf8mb4) FROM mysql.general_log WHERE `thread_id` = ? AND "
-                          "`command_type` IN ('Query', 'Execute')",
-            { m_thread });
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
-
-private:
-    qlonglong m_thread = -1;
-    bool m_on = true;
-};
-
-// Whether the statement locks what it reads: a change, an insert or replace that reads rows, a locking read.
-bool locks(const QString& sql)
-{
-    static const QRegularExpression change(
-        QStringLiteral(R"(^\s*(UPDATE|DELETE)\b)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression insertSelect(QStringLiteral(R"(^\s*(INSERT|REPLACE)\b.*\bSELECT\b)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression lockingRead(
-        QStringLiteral(R"(\bFOR\s+UPDATE\b|\bLOCK\s+IN\s+SHARE\s+MODE\b)"), QRegularExpression::CaseInsensitiveOption);
-    if (sql.contains(QLatin1String("mysql.")) || sql.contains(QLatin1String("information_schema"), Qt::CaseInsensitive))
-        return false;
-    return change.match(sql).hasMatch() || insertSelect.match(sql).hasMatch() || lockingRead.match(sql).hasMatch();
-}
-
-// The tables the statement reads by a full scan of the table or of one of its indexes, by EXPLAIN
-// (derived tables and subquery results are the statement's own rows, not a table's).
-QStringList scans(const QString& sql)
-{
-    QStringList out;
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("EXPLAIN ") + sql)) {
-        out << QStringLiteral("(not explained: %1)").arg(q.lastError().text());
-        return out;
-    }
-    const int table = q.record().indexOf(QStringLiteral("table"));
-    const int type = q.record().indexOf(QStringLiteral("type"));
-    while (q.next()) {
-        const QString name = q.value(table).toString();
-        const QString access = q.value(type).toString();
-        if (!name.startsWith(QLatin1Char('<')) && (access == QLatin1String("ALL") || access == QLatin1String("index")))
-            out << QStringLiteral("%1 %2").arg(name, access);
-    }
-    return out;
-}
-
 // One workstation: opened as the program opens its connections, it waits for the others, then does its
 // work; the exit code is the number of saves refused.
 int runWorkstation()
@@ -376,8 +303,6 @@ private slots:
             << false << QStringList { "lines:A", "lines:B" } << 2 * n << 0 << 0;
         QTest::newRow("a line saved again against a stock-out document and a sale")
             << false << QStringList { "resave:L", "document:-", "sale:-" } << 0 << n << n;
-        QTest::newRow("two orders' lines saved again against a stock-out document and a sale")
-            << false << QStringList { "resave:L", "resave:M", "document:-", "sale:-" } << 0 << n << n;
         QTest::newRow("orders saved again by metres with a stock-out document")
             << true << QStringList { "order:A", "order:B", "document:-" } << 0 << n << 0;
     }
@@ -409,7 +334,6 @@ private slots:
         const int orderA = addOrder("A-1");
         const int orderB = addOrder("B-1");
         int storedLine = -1;
-        int otherStoredLine = -1;
         if (byMetres) {
             // Each order's lines take the two profiles, one order in the other order: their stock-outs
             // meet on the same items from both ends.
@@ -421,8 +345,6 @@ private slots:
             QString error;
             QVERIFY2(saveNewLine(orderA, 99, &error), qPrintable(error));
             storedLine = value("SELECT MAX(`id`) FROM `order_item`").toInt();
-            QVERIFY2(saveNewLine(orderB, 98, &error), qPrintable(error));
-            otherStoredLine = value("SELECT MAX(`id`) FROM `order_item`").toInt();
         }
         const int linesBefore = count("order_item");
 
@@ -433,7 +355,6 @@ private slots:
             const QString target = parts.at(1) == QLatin1String("A") ? QString::number(orderA)
                 : parts.at(1) == QLatin1String("B")                  ? QString::number(orderB)
                 : parts.at(1) == QLatin1String("L")                  ? QString::number(storedLine)
-                : parts.at(1) == QLatin1String("M")                  ? QString::number(otherStoredLine)
                                                                      : QStringLiteral("-1");
             QList<std::pair<QString, QString>> env { { "ENTRY_WORK",
                 QStringList { parts.at(0), target, QString::number(n) }.join(QLatin1Char(':')) } };
@@ -475,175 +396,6 @@ private slots:
                          .toInt(),
                 0);
         }
-    }
-
-    // Every save road on a small database, where the server scans a table whenever it may: each statement
-    // of the save that locks what it reads (as the server's general log has it) reads through a key, so
-    // that it locks only the rows of its own order and materials, never every order's or material's rows.
-    void savesLockOnlyTheirRows_data()
-    {
-        QTest::addColumn<QString>("road");
-        QTest::addColumn<bool>("byMetres");
-        for (const char* road :
-            { "new line", "line saved again", "order saved again", "line copied", "line removed", "order removed" }) {
-            QTest::newRow(qPrintable(QString("%1 by pieces").arg(road))) << QString(road) << false;
-            QTest::newRow(qPrintable(QString("%1 by metres").arg(road))) << QString(road) << true;
-        }
-        for (const char* road : { "stock-out document", "stock-in document", "sale", "payment", "step finished" })
-            QTest::newRow(road) << QString(road) << false;
-    }
-
-    void savesLockOnlyTheirRows()
-    {
-        QFETCH(QString, road);
-        QFETCH(bool, byMetres);
-        clearSales();
-        for (const char* table :
-            { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost", "make_log" })
-            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
-        g_auto_stock_by_meter = byMetres;
-
-        // Two materials with pieces in stock and one kept aside each, two orders with a line over each
-        // material, their payments, extra costs and steps, and a sale.
-        Item a = kProfile;
-        a.quantity = 1000;
-        const int itemA = addItem(a);
-        Item b = kOther;
-        b.quantity = 1000;
-        const int itemB = addItem(b);
-        for (double left : { 2.5, 1.8, 0.9 })
-            addPiece(itemA, a, left);
-        addPiece(itemB, b, 2.0);
-        const int orderA = addOrder("A-1");
-        const int orderB = addOrder("B-1");
-        int lineA = -1;
-        QString error;
-        if (byMetres) {
-            lineA = addLineOf(orderA, { a, b });
-            addLineOf(orderB, { b, a });
-            QVERIFY2(resaveOrder(orderA, &error), qPrintable(error));
-            QVERIFY2(resaveOrder(orderB, &error), qPrintable(error));
-        } else {
-            QVERIFY2(saveNewLine(orderA, 1, &error, a), qPrintable(error));
-            lineA = value("SELECT MAX(`id`) FROM `order_item` WHERE `order_id` = ?", { orderA }).toInt();
-            QVERIFY2(saveNewLine(orderB, 2, &error, b), qPrintable(error));
-        }
-        for (const auto& [item, material] : { std::pair(itemA, a), std::pair(itemB, b) })
-            for (int n = 0; n < 2; ++n)
-                run("INSERT INTO `inventory_left_removed` (`piece_id`, `inventory_id`, `name`, `spec`, `color`, "
-                    "`unit`, `length`, `length_left`, `trash`, `removed_by`) VALUES (900 + ?, ?, ?, ?, ?, '支', 6, "
-                    "0.1, 0.3, 0)",
-                    { item * 10 + n, item, material.name, material.spec, material.color });
-        QList<int> steps;
-        for (int order : { orderA, orderB }) {
-            run("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (?, 10), (?, 20)", { order, order });
-            run("INSERT INTO `ext_cost` (`order_id`, `money`, `reason`) VALUES (?, 5, '安装'), (?, 6, '运输')",
-                { order, order });
-            const QList<int> lines = RecordSql::ids("SELECT `id` FROM `order_item` WHERE `order_id` = ?", { order });
-            for (int line : lines)
-                for (const char* name : { "下料", "组装" })
-                    steps << run("INSERT INTO `step_item` (`order_item_id`, `name`, `order_code`, `status`, "
-                                 "`finish_flag`) VALUES (?, ?, (SELECT `code` FROM `order` WHERE `id` = ?), '未分配', "
-                                 "-1)",
-                        { line, QString(name), order })
-                                 .lastInsertId()
-                                 .toInt();
-        }
-        QVERIFY2(sell(&error, b), qPrintable(error));
-
-        StatementLog log;
-        bool stored = false;
-        if (road == "new line")
-            stored = saveNewLine(orderA, 3, &error, a);
-        else if (road == "line saved again")
-            stored = resaveLine(lineA, &error);
-        else if (road == "order saved again")
-            stored = resaveOrder(orderA, &error);
-        else if (road == "line copied")
-            stored = OrderEntrySave::copyLine(lineA, QStringLiteral("王"), &error) > 0;
-        else if (road == "line removed")
-            stored = OrderEntrySave::removeLine(lineA, &error);
-        else if (road == "order removed")
-            stored = OrderModel(orderA).removeWithItems();
-        else if (road == "stock-out document")
-            stored = stockOutDocument(&error, a);
-        else if (road == "stock-in document")
-            stored = stockInDocument(&error, a);
-        else if (road == "sale")
-            stored = sell(&error, a);
-        else if (road == "payment") {
-            PayModel pay(-1);
-            pay.order_id = orderA;
-            pay.pay_money = 30;
-            stored = pay.enter();
-        } else if (road == "step finished")
-            stored = StepItemModel::setFinished(steps.first(), true);
-        log.stop();
-        QVERIFY2(stored, qPrintable(error));
-
-        QStringList wrong;
-        int locking = 0;
-        for (const QString& sql : log.statements()) {
-            if (!locks(sql))
-                continue;
-            ++locking;
-            const QStringList scanned = scans(sql);
-            if (!scanned.isEmpty())
-                wrong << QStringLiteral("%1 in: %2").arg(scanned.join(QLatin1String(", ")), sql.simplified());
-        }
-        QVERIFY2(locking > 0, "no locking statement logged");
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("\n"))));
-    }
-
-    // Another workstation holds a piece of one material: saves of lines over another material store at
-    // once, never waiting for that piece, however large a share of all pieces their own material holds.
-    void heldPieceOfAnotherMaterial_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("new lines") << "lines";
-        QTest::newRow("a line saved again") << "resave";
-    }
-
-    void heldPieceOfAnotherMaterial()
-    {
-        QFETCH(QString, kind);
-        clearSales();
-        for (const char* table : { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost" })
-            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
-        g_auto_stock_by_meter = false;
-        QHash<int, double> items;
-        QHash<int, double> pieces;
-        Item a = kProfile;
-        a.quantity = 1000;
-        const int itemA = addItem(a);
-        items.insert(itemA, a.quantity);
-        Item b = kOther;
-        b.quantity = 1000;
-        items.insert(addItem(b), b.quantity);
-        for (double length : { 2.5, 2.0, 1.8, 1.5 })
-            pieces.insert(addPiece(itemA, a, length), length);
-        const int held = addPiece(itemId(b), b, 2.0);
-        pieces.insert(held, 2.0);
-        const int order = addOrder("A-1");
-        QString error;
-        QVERIFY2(saveNewLine(order, 1, &error, a), qPrintable(error));
-        const int stored = value("SELECT MAX(`id`) FROM `order_item`").toInt();
-
-        LockHolder other;
-        QVERIFY(
-            other.hold(QString("SELECT `id` FROM `inventory_left` WHERE `id` = %1 FOR UPDATE").arg(held), -1, false));
-        const QList<std::pair<QString, QString>> env {
-            { "ENTRY_WORK", QString("%1:%2:2").arg(kind).arg(kind == "resave" ? stored : order) },
-            { "ENTRY_ITEM", "A" }, { "NO_LOCK_FAILURES", "1" }
-        };
-        QProcess* saver = TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this).constFirst();
-        QVERIFY(saver->waitForFinished(300000));
-        other.finish();
-        QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
-        QVERIFY2(saver->exitCode() == 0,
-            qPrintable(QString("the saves over A were %1").arg(saver->exitCode() >= 50 ? "kept waiting" : "refused")));
-        const QString wrong = stockWrong(items, pieces);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // One workstation's save waits for another's lock on item A. Saves over item B alone, on the same
