@@ -176,8 +176,8 @@ private slots:
         };
         const RetryingTransaction::Counts before = RetryingTransaction::counts();
         bool done = false;
+        int outerTries = 0;
         if (insideCallersRun) {
-            int outerTries = 0;
             done = RetryingTransaction::run([&] {
                 ++outerTries;
                 const Record::State state = note.recordState();
@@ -187,7 +187,6 @@ private slots:
                     note.restoreRecordState(state);
                 });
             });
-            QCOMPARE(outerTries, failures + 1);
         } else {
             done = RetryingTransaction::run({ &note }, work);
             restores = RetryingTransaction::counts().retries - before.retries;
@@ -199,6 +198,8 @@ private slots:
         QVERIFY2(other.failure.isEmpty(), qPrintable(other.failure));
         QVERIFY(done);
         QVERIFY(!RetryingTransaction::lastRefusedBusy());
+        if (insideCallersRun)
+            QCOMPARE(outerTries, failures + 1);
         QCOMPARE(tries, failures + 1);
         QCOMPARE(restores, failures);
         const RetryingTransaction::Counts after = RetryingTransaction::counts();
