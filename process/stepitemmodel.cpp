@@ -617,9 +617,11 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         }
     }
     if (!newRows.isEmpty()
-        && !RecordSql::exec(
-            QStringLiteral("INSERT INTO `step_item` (%1) VALUES %2").arg(Columns, newRows.join(QStringLiteral(", "))),
-            newValues))
+        && (!RecordSql::exec(QStringLiteral("INSERT INTO `step_item` (%1) VALUES %2")
+                                 .arg(Columns, newRows.join(QStringLiteral(", "))),
+                newValues)
+            // New unfinished steps lower the share of finished ones.
+            || !updateOrderProcessStatus(item.orderItemId)))
         return false;
     return guard.commit();
 }
@@ -633,21 +635,38 @@ bool StepItemModel::updateOrderInfo(int orderId)
         { orderId });
 }
 
-bool StepItemModel::updateOrderProcessStatus(int orderItemId)
+namespace {
+// The progress of the order the condition names (a bound value or a subquery with one).
+bool setOrderProgress(const QString& order, const QVariant& key)
 {
     // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it.
     return RecordSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT i.`order_id`, COUNT(*) AS steps, "
                                           "SUM(s.`finish_flag` > 0) AS finished FROM `step_item` s "
                                           "JOIN `order_item` i ON s.`order_item_id` = i.`id` "
-                                          "WHERE i.`order_id` = (SELECT `order_id` FROM `order_item` WHERE `id` = ?) "
+                                          "WHERE i.`order_id` = %1 "
                                           "GROUP BY i.`order_id`) t ON o.`id` = t.`order_id` "
-                                          "SET o.`process_status` = (t.finished * 100 DIV t.steps) / 100"),
-        { orderItemId });
+                                          "SET o.`process_status` = (t.finished * 100 DIV t.steps) / 100")
+                               .arg(order),
+        { key });
+}
+}
+
+bool StepItemModel::updateOrderProcessStatus(int orderItemId)
+{
+    return setOrderProgress(QStringLiteral("(SELECT `order_id` FROM `order_item` WHERE `id` = ?)"), orderItemId);
+}
+
+bool StepItemModel::updateProgressOfOrder(int orderId)
+{
+    return setOrderProgress(QStringLiteral("?"), orderId);
 }
 
 bool StepItemModel::saveFromForm(bool finishing)
 {
-    return RetryingTransaction::run({ this }, [this, finishing] {
-        return lockItsOrder() && save() && (!finishing || applyFinish(id, end_time.isValid(), end_time));
+    const bool adding = id < 0;
+    return RetryingTransaction::run({ this }, [this, finishing, adding] {
+        // A new step is one more the order has to finish: its share of finished steps changes.
+        return lockItsOrder() && save() && (!finishing || applyFinish(id, end_time.isValid(), end_time))
+            && (!adding || finishing || updateOrderProcessStatus(order_item_id));
     });
 }

@@ -157,6 +157,34 @@ private slots:
         taken.sort();
         QCOMPARE(moved.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")));
     }
+
+    // A careless minus in the leaf count makes cutting-list rows of negative count: the line is refused
+    // naming the row, and nothing of it is stored, no stock moves.
+    void negativeLeafCountIsRefused()
+    {
+        const QHash<QString, double> before = stock();
+        const QString stored = QStringLiteral("SELECT (SELECT COUNT(*) FROM `order_item`), (SELECT COUNT(*) FROM "
+                                              "`step_item`), (SELECT COUNT(*) FROM `stock_out_item`)");
+        const QStringList storedBefore = rows(stored);
+        OrderForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QStringList size { "1500", "1200", "-2" };
+        const char* fields[] = { "leHeight", "leWidth", "leCount" };
+        for (int i = 0; i < 3; ++i)
+            form.findChild<QLineEdit*>(QLatin1String(fields[i]))->setText(size.at(i));
+        form.findChild<QRadioButton*>(QStringLiteral("rbDoorHole"))->setChecked(true);
+        form.selectDesign();
+        emit form.findChild<DesignDlg*>()->designSelected(
+            scalar("SELECT `id` FROM `design` WHERE `name` = '平开窗'").toInt());
+        DialogAnswer::press(QStringLiteral("确定"));
+        form.findChild<QPushButton*>(QStringLiteral("pbSaveOrderItem"))->click();
+        const QString message = DialogAnswer::lastText();
+        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("下料单第\\d+行“[^”]+”的数量是负数:-\\d+"))),
+            qPrintable(message));
+        QCOMPARE(rows(stored), storedBefore);
+        QCOMPARE(stock(), before);
+    }
 };
 
 QTEST_MAIN(TestSampleCatalogue)
