@@ -105,6 +105,12 @@ bool StepItemForm::eventFilter(QObject* watched, QEvent* event)
                 edit->setDateTime(QDateTime::currentDateTime());
                 return true;
             }
+            // A time typed into a blank field replaces the blank, which would otherwise stay in front of
+            // what is typed and make it unreadable.
+            if (key && !key->text().isEmpty() && key->text().at(0).isDigit()) {
+                edit->setDateTime(QDateTime::currentDateTime());
+                edit->selectAll();
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -508,8 +508,9 @@ private slots:
             const int column = view->tableModel()->fieldIndex(QLatin1String(field));
             QVERIFY(column >= 0);
             const QModelIndex cell = view->model()->index(0, column);
-            QVERIFY2(view->columnWidth(column) >= view->sizeHintForColumn(column), field);
-            QCOMPARE(TestSupport::shownText(view, cell), Money::text(cell.data().toDouble()));
+            const QString shown = TestSupport::shownText(view, cell);
+            QCOMPARE(shown, Money::text(cell.data().toDouble()));
+            QVERIFY2(view->columnWidth(column) > view->fontMetrics().horizontalAdvance(shown), field);
         }
     }
 

@@ -138,31 +138,52 @@ private slots:
         QCOMPARE(processStatus(order), progress);
     }
 
-    // A time typed into 完成时间 that the field cannot read is refused naming the field, also after
-    // the field has put its last time back on being left; nothing of the step is stored.
-    void unreadableEndTimeIsRefused()
+    // A time typed into the blank 完成时间 as the field shows times is read and finishes the step; one
+    // the field cannot read is refused naming the field, also after the field has put its last time back
+    // on being left, and nothing of the step is stored.
+    void typedEndTime_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // end time; empty: refused
+        QTest::newRow("as the field shows times") << "2026/12/16 03:50"
+                                                  << "2026-12-16 03:50";
+        QTest::newRow("another form") << "2026-12-16 03:50"
+                                      << "";
+    }
+    void typedEndTime()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
         const int order = addOrder(QStringLiteral("DD-6"), QStringLiteral("张三"));
         Step open;
         open.line = addLine(order, QStringLiteral("平开窗"));
         open.worker = QStringLiteral("老王");
         const int id = addStep(open);
         StepItemForm form;
+        form.dteEnd->setDisplayFormat(QStringLiteral("yyyy/M/d HH:mm"));
         form.load(id);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QApplication::setActiveWindow(&form);
         form.dteEnd->setFocus();
         QTRY_VERIFY(form.dteEnd->hasFocus());
-        QTest::keyClick(form.dteEnd, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form.dteEnd, QStringLiteral("2026/12/16 03:50"));
-        QVERIFY(!form.dteEnd->hasAcceptableInput());
+        QTest::keyClicks(form.dteEnd, typed);
+        QCOMPARE(form.dteEnd->hasAcceptableInput(), !stored.isEmpty());
         // Leaving the field for the button, as a click on 保存 does.
         form.pbSave->setFocus();
         QTRY_VERIFY(form.pbSave->hasFocus());
         form.leWorker->setText(QStringLiteral("老李"));
-        DialogAnswer::press(QStringLiteral("确定"));
+        if (stored.isEmpty())
+            DialogAnswer::press(QStringLiteral("确定"));
         form.pbSave->click();
+        if (!stored.isEmpty()) {
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(scalar("SELECT DATE_FORMAT(`end_time`, '%Y-%m-%d %H:%i') FROM `step_item` WHERE `id` = ?", { id })
+                         .toString(),
+                stored);
+            QCOMPARE(finishState(id), QStringLiteral("ended/1"));
+            return;
+        }
         QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“完成时间”无法识别")),
             qPrintable(DialogAnswer::lastText()));
         QVERIFY(form.isVisible());
