@@ -229,8 +229,9 @@ private slots:
         i.priceOut = 12;
         const int id = addItem(i);
         for (int n = 0; n < 3; ++n) {
+            // Booked before the first check's day: outside its period, as a stock taken over.
             StockInModel doc(-1);
-            doc.in_date = kToday;
+            doc.in_date = kToday.addDays(-1);
             auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
             line->inventory_id = id;
             line->name = i.name;

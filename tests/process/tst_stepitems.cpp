@@ -147,8 +147,8 @@ private slots:
         QTest::addColumn<QString>("stored"); // end time; empty: refused
         QTest::newRow("as the field shows times") << "2026/12/16 03:50"
                                                   << "2026-12-16 03:50";
-        QTest::newRow("another form") << "2026-12-16 03:50"
-                                      << "";
+        QTest::newRow("unreadable") << " 20261216 03:50"
+                                    << "";
     }
     void typedEndTime()
     {
@@ -167,7 +167,15 @@ private slots:
         QApplication::setActiveWindow(&form);
         form.dteEnd->setFocus();
         QTRY_VERIFY(form.dteEnd->hasFocus());
-        QTest::keyClicks(form.dteEnd, typed);
+        if (stored.isEmpty()) {
+            // What typing behind a blank used to leave in the field (" 20261216 03:50"): a text
+            // the field cannot read.
+            auto* line = form.dteEnd->findChild<QLineEdit*>();
+            QVERIFY(line);
+            line->setText(typed);
+        } else {
+            QTest::keyClicks(form.dteEnd, typed);
+        }
         QCOMPARE(form.dteEnd->hasAcceptableInput(), !stored.isEmpty());
         // Leaving the field for the button, as a click on 保存 does.
         form.pbSave->setFocus();
