@@ -130,6 +130,8 @@ void CustomerForm::save()
         XInfoDlg::information(this, tr("提示"), tr("保存失败!该客户已被删除"));
         break;
     case Record::Conflict:
+    case Record::TooLong:
+    case Record::Busy:
         XInfoDlg::information(this, tr("提示"), c.saveErrorText());
         break;
     default:

@@ -56,6 +56,8 @@ QString Record::saveErrorText() const
     case Busy:
         return RetryingTransaction::busyText();
     case TooLong:
+        if (m_tooLongLimit > 0)
+            return tr("保存失败:“%1”太长，最多%2个字，请缩短后再保存。").arg(m_tooLongField).arg(m_tooLongLimit);
         return tr("保存失败:“%1”太长，请缩短后再保存。").arg(m_tooLongField);
     case DatabaseError:
         if (m_unreachable)
@@ -119,6 +121,7 @@ void Record::takeStatementError(const QSqlError& error, const char* what)
     else if (const QString column = RecordSql::tooLongColumn(error); !column.isEmpty()) {
         m_saveError = TooLong;
         m_tooLongField = columnCaption(column);
+        m_tooLongLimit = RecordSql::columnLength(recordTable(), column);
     } else
         m_saveError = DatabaseError;
     m_errorText = error.text();
@@ -133,6 +136,7 @@ void Record::takeSaveError(const Record& part)
     m_unreachable = part.m_unreachable;
     m_conflictColumns = part.m_conflictColumns;
     m_tooLongField = part.m_tooLongField;
+    m_tooLongLimit = part.m_tooLongLimit;
     m_conflictCaptions = part.m_conflictCaptions;
     m_conflictValues = part.m_conflictValues;
 }

@@ -88,7 +88,7 @@ public:
         DatabaseError,
         // the server gave up a lock (deadlock victim, lock wait too long): another user is changing it
         Busy,
-        // a value is longer than its column takes (tooLongField() names it)
+        // a value is longer than its column takes (tooLongField() names it, the message its limit)
         TooLong,
     };
 
@@ -177,6 +177,8 @@ private:
     QStringList m_conflictColumns;
     QStringList m_conflictCaptions;
     QString m_tooLongField;
+    // ... and how many characters its column takes (0: not known).
+    int m_tooLongLimit = 0;
     QVariantList m_conflictValues;
     // The fields as loaded or last saved, and what the database held for them then.
     QVariantList m_fieldSnapshot;

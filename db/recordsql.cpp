@@ -352,6 +352,17 @@ QString RecordSql::tooLongColumn(const QSqlError& error)
     return column.match(error.databaseText()).captured(1);
 }
 
+int RecordSql::columnLength(const QString& table, const QString& column)
+{
+    // Asked after a failed statement: a query of its own, so the failure stays the last one recorded.
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT `CHARACTER_MAXIMUM_LENGTH` FROM `information_schema`.`COLUMNS` WHERE "
+                             "`TABLE_SCHEMA` = DATABASE() AND `TABLE_NAME` = ? AND `COLUMN_NAME` = ?"));
+    q.addBindValue(table);
+    q.addBindValue(column);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
 QVariant RecordSql::dateTime(const QDateTime& value)
 {
     return value.isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDateTime>());

@@ -99,6 +99,8 @@ public:
     static bool lastLockFailure();
     // The column a value was too long for, when that is why the statement failed; else empty.
     static QString tooLongColumn(const QSqlError& error);
+    // How many characters a text column of the current database takes; 0 when it is not known.
+    static int columnLength(const QString& table, const QString& column);
     // Whether the error means the server could not be reached (not running, network down, connection lost).
     static bool isUnreachable(const QSqlError& error);
     // What a save that failed for that tells the user: what happened and what to do.

@@ -21,6 +21,10 @@ RecordListView::RecordListView(
     setModel(m_model);
     connect(hideAction, &QAction::triggered, this, &RecordListView::hideCol);
     connect(showAction, &QAction::triggered, this, &RecordListView::showCol);
+    // Every list read, and every page fetched as the user scrolls, fits the columns to what they show
+    // (money as money), so that a long amount is never cut.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &QTableView::resizeColumnsToContents);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QTableView::resizeColumnsToContents);
 }
 
 void RecordListView::hideKeyColumns()

@@ -119,6 +119,7 @@ void StatisticWindow::showMakePanel()
     if (!staMake) {
         staMake = new StaMake(this);
         new VisibilityMark(staMake, aMake);
+        connect(staMake, &StaMake::stepsChanged, this, &StatisticWindow::stepsChanged);
     }
     staMake->show();
     // Refused to a user who may not assign work: the mark stays as the window is.

@@ -22,6 +22,10 @@ public:
     explicit StatisticWindow(QWidget* parent = nullptr);
     ~StatisticWindow() override;
 
+signals:
+    // Steps were finished, assigned or otherwise changed in this window's batch work assignment.
+    void stepsChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

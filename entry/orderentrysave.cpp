@@ -20,6 +20,7 @@
 #include "workstationsession.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -109,6 +110,30 @@ bool writeRowEdits(const QHash<int, QVariantMap>& edits, const QHash<int, QVaria
         if (!RecordSql::exec(
                 QStringLiteral("UPDATE `out_item` SET %1 WHERE `id` = ?").arg(sets.join(QStringLiteral(", "))), values))
             return fail(error, databaseFailure());
+    }
+    return true;
+}
+
+// A cutting-list row with a count or a size below nothing would move stock the wrong way: the first such
+// row of the line's rows (under rowsId, edits written), named by its place in the list, is refused.
+bool refuseNegativeRows(int rowsId, QString* error)
+{
+    QSqlQuery q;
+    if (!RecordSql::execBound(q,
+            QStringLiteral("SELECT `name`, `size`, `count` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
+            { rowsId }))
+        return fail(error, databaseFailure());
+    // A minus that is a sign (not a dash between two numbers) before a number other than zero.
+    static const QRegularExpression negative(QStringLiteral("(?:^|[^0-9.])-\\s*[0-9]*\\.?[0-9]*[1-9]"));
+    for (int place = 1; q.next(); ++place) {
+        const QString size = q.value(1).toString();
+        const bool badCount = q.value(2).toInt() < 0;
+        if (!badCount && !negative.match(size).hasMatch())
+            continue;
+        return fail(error,
+            tr("下料单第%1行“%2”的%3是负数:%4。请改正后再保存。")
+                .arg(QString::number(place), q.value(0).toString(), badCount ? tr("数量") : tr("尺寸"),
+                    badCount ? q.value(2).toString() : size));
     }
     return true;
 }
@@ -258,7 +283,7 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
         : QVariant();
     const bool stockChanged
         = oldId < 0 || line.rowsId != oldId || !line.rowEdits.isEmpty() || (storedBack.toInt() > 0) != (item->back > 0);
-    if (!writeRowEdits(line.rowEdits, line.rowSeen, error))
+    if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, error))
         return false;
     if (!item->save())
         return fail(error, lineSaveFailure(*item));

@@ -295,7 +295,8 @@ bool OrderItemModel::removeWithChildren()
                                           "WHERE d.`order_item_id` = ?"),
                key)
         && RecordSql::exec(QStringLiteral("DELETE FROM `door` WHERE `order_item_id` = ?"), key)
-        && deleteOutItemLabels(id) && remove(id) && OrderSummary::refresh(order_id) && guard.commit();
+        && deleteOutItemLabels(id) && remove(id) && StepItemModel::updateProgressOfOrder(order_id)
+        && OrderSummary::refresh(order_id) && guard.commit();
 }
 
 int OrderItemModel::getDoorCount()

@@ -96,7 +96,7 @@ void InventoryCheckForm::calculate()
     }
     rate = StockCheck::useRate(lastQuantity, stockIn, bookQuantity, actual);
     leUseRate->setText(StockCheck::rateText(rate));
-    leDifference->setText(StockText::number(StockCheck::difference(bookQuantity, actual)));
+    leDifference->setText(StockCheck::differenceText(StockCheck::difference(bookQuantity, actual)));
     showUseRatePercent();
     const QString warning = StockCheck::abnormalReason();
     if (StockCheck::abnormal(rate, bookQuantity, actual))

@@ -9,8 +9,9 @@
 
 // Table `inventory_check`: the count of one item on one day with what the books said then, the
 // movements since the item's previous check, the difference and the use rate. A check covers the
-// days from its last_date up to, not including, its this_date: a booking on a check day belongs to
-// the period that begins that day, so it is counted once. Both list model and record.
+// days after its last_date up to and including its this_date (a first check, whose last_date is its
+// this_date, that day): a booking on a check day belongs to that check's period, so it is counted once
+// and the period ends where the book quantity does. Both list model and record.
 class InventoryCheckModel : public QSqlTableModel, public Record {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "inventorysetting.h"
 #include "inventoryview.h"
 #include "notejumppanel.h"
+#include "numberfield.h"
 #include "stainventory.h"
 #include "stockinpanel.h"
 #include "stockoutpanel.h"
@@ -359,7 +360,7 @@ void InventoryWindow::showInfoOfRow(int row)
         teNote->setPlainText(tr("未设置型材长度"));
     }
     leCount->setText(QString::number(bars));
-    leWeight->setText(StockText::number(tonnes));
+    leWeight->setText(NumberField::significant(tonnes));
     leMeter->setText(StockText::number(metres));
     leUnit->setText(unit);
     tbViewLeftItem->setEnabled(InventoryLeftModel::exists(color, spec, name));

@@ -2,6 +2,7 @@
 
 #include "globalparam.h"
 #include "inventorymodel.h"
+#include "numberfield.h"
 #include "stocktext.h"
 
 ItemSelectForm::ItemSelectForm(QWidget* parent)
@@ -73,7 +74,7 @@ void ItemSelectForm::unitConvert()
         result = x * length;
     else if (from == Bars && to == Kilograms)
         result = x * weight;
-    leQuantity->setText(StockText::number(result));
+    leQuantity->setText(NumberField::significant(result));
     if (from == to)
         showTip(tr("不转换"));
 }

@@ -33,17 +33,23 @@ Start start(int inventoryId, const QDate& today)
     s.unit = item.at(3).toString();
     // Figures as people count them: a sum of stored quantities carries the binary noise of its terms.
     s.bookQuantity = StockUnits::quantity(item.at(4).toDouble());
+    // Without an earlier check the period is the check's own day; after one it begins the day after it,
+    // so that a booking is counted in one period only. Either way it takes today's bookings, as the book
+    // quantity does.
+    QDate from = today;
     QVariantList last;
     if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity`, `id` FROM `inventory_check` WHERE "
                                           "`inventory_id` = ? ORDER BY `id` DESC LIMIT 1"),
             { inventoryId }, &last)) {
-        if (last.at(0).toDate().isValid())
+        if (last.at(0).toDate().isValid()) {
             s.lastDate = last.at(0).toDate();
+            from = s.lastDate.addDays(1);
+        }
         s.lastQuantity = StockUnits::quantity(last.at(1).toDouble());
         s.lastCheckId = last.at(2).toInt();
     }
-    s.stockIn = StockUnits::quantity(StockInModel::stockInSum(inventoryId, s.lastDate, today));
-    s.stockOut = StockUnits::quantity(StockOutModel::stockOutSum(inventoryId, s.lastDate, today));
+    s.stockIn = StockUnits::quantity(StockInModel::stockInSum(inventoryId, from, today.addDays(1)));
+    s.stockOut = StockUnits::quantity(StockOutModel::stockOutSum(inventoryId, from, today.addDays(1)));
     return s;
 }
 
@@ -61,6 +67,13 @@ double difference(double book, double actual)
 {
     // Quantities are typed with a few decimals; the subtraction's binary noise is not part of them.
     return std::round((book - actual) * 1e9) / 1e9;
+}
+
+QString differenceText(double difference)
+{
+    // Short on the shelf or over it: the sign says which.
+    const QString text = StockText::number(difference);
+    return difference > 0 ? QLatin1Char('+') + text : text;
 }
 
 bool abnormal(const QVariant& rate, double book, double actual)

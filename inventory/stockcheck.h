@@ -17,8 +17,8 @@ struct Start {
     QString spec;
     QString color;
     QString unit;
-    // The previous check's day, or today when there was none; the period runs from it up to, not
-    // including, today (the check period of InventoryCheckModel).
+    // The previous check's day, or today when there was none; the period runs from the day after it, or
+    // from today without one, up to and including today (the check period of InventoryCheckModel).
     QDate lastDate;
     QDate thisDate;
     // Counted at the previous check (0 without one).
@@ -37,6 +37,8 @@ Start start(int inventoryId, const QDate& today);
 QVariant useRate(double last, double stockIn, double book, double actual);
 // Book quantity minus count, to a billionth.
 double difference(double book, double actual);
+// The difference as the form shows it, with its sign: "+1" for one less on the shelf than in the books.
+QString differenceText(double difference);
 // A rate outside 0..1 (within a rounding), or none, for a count that differs from the book quantity:
 // the books and the count do not agree. A count equal to the books never is.
 bool abnormal(const QVariant& rate, double book, double actual);

@@ -180,6 +180,7 @@ void fetchAll(QAbstractItemModel* model)
 
 struct ParsedTable {
     QList<QStringList> rows; // one text per cell, an empty text for a cell left empty
+    QList<int> sheetRows; // the row of the sheet each came from, counted from 1
 };
 
 // The writer puts a blank into every empty cell; it stands for no value.
@@ -211,9 +212,10 @@ QString indexText(const QXmlStreamReader& xml)
 // texts; a row left out is a blank row and is not handed on. A data row is refused, with refusal
 // naming its row and column, when a cell's position goes back or lies beyond what a sheet can
 // hold, when a cell spans several columns (ss:MergeAcross), or when columns is not negative and a cell
-// beyond that many columns holds a value. Stops early when row returns false or on a refusal.
+// beyond that many columns holds a value. Stops early when row returns false or on a refusal. Before
+// each row is handed on, sheetRow (when given) holds its row number in the sheet.
 bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
-    const std::function<bool(const QStringList&)>& row, QString& refusal)
+    const std::function<bool(const QStringList&)>& row, QString& refusal, int* sheetRow = nullptr)
 {
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Worksheet")) {
@@ -293,6 +295,8 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                     if (across > 0)
                         column += across;
                 }
+                if (sheetRow)
+                    *sheetRow = rowNumber;
                 if (!header && !row(cells))
                     return false;
             }
@@ -305,7 +309,7 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
 // its cells cannot be placed in columns columns (see readWorkbook).
 bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
     const std::function<bool(const QStringList&)>& row, bool* stopped, QString* message,
-    const std::function<void(qint64, qint64)>& progress = {})
+    const std::function<void(qint64, qint64)>& progress = {}, int* sheetRow = nullptr)
 {
     auto fail = [&](const QString& text) {
         if (message)
@@ -333,7 +337,7 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const
     QString refusal;
     if (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Workbook"))
-            *stopped = !readWorkbook(xml, firstRowIsHeader, columns, tableStart, rowRead, refusal);
+            *stopped = !readWorkbook(xml, firstRowIsHeader, columns, tableStart, rowRead, refusal, sheetRow);
         else
             xml.raiseError(tr("Not a Workbook file"));
     }
@@ -357,6 +361,42 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const
         return fail(tr("无法读取文件 %1").arg(fileName));
     }
     return true;
+}
+
+// What the user is told of a row the database refused: the sheet (when the file has several), its row
+// and column with the column's caption, and the value as typed, never the server's text, which cites
+// the statement's row and shows Chinese garbled. The column comes from the server's error; empty when
+// it names none of the row's columns.
+QString refusedCellText(const QSqlTableModel* table, const QSqlRecord& fields, const QList<int>& columns,
+    const QStringList& cells, const QList<int>& cellOf, const QSqlError& error, int sheet, int sheetRow)
+{
+    // "Incorrect double value: '…' for column `db`.`table`.`quantity` at row 1", "Data too long for column
+    // 'name' at row 1", "Out of range value for column 'count' at row 1"
+    static const QRegularExpression named(QStringLiteral("column (?:`[^`]*`\\.`[^`]*`\\.`([^`]+)`|'([^']+)')"));
+    const QRegularExpressionMatch m = named.match(error.databaseText());
+    const QString column = m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
+    for (const int k : cellOf) {
+        if (fields.fieldName(columns.at(k)).compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString caption = table->headerData(columns.at(k), Qt::Horizontal).toString();
+        const QString row = QString::number(sheetRow);
+        const QString at = QString::number(k + 1);
+        const QString where = sheet > 0
+            ? tr("第%1个工作表第%2行第%3列(%4)").arg(QString::number(sheet), row, at, caption)
+            : tr("第%1行第%2列(%3)").arg(row, at, caption);
+        QString why = tr("不是这一列能存的值");
+        if (error.nativeErrorCode() == QLatin1String("1406")) {
+            QSqlQuery length(table->database());
+            length.prepare(
+                QStringLiteral("SELECT `CHARACTER_MAXIMUM_LENGTH` FROM `information_schema`.`COLUMNS` "
+                               "WHERE `TABLE_SCHEMA` = DATABASE() AND `TABLE_NAME` = ? AND `COLUMN_NAME` = ?"));
+            length.addBindValue(table->tableName());
+            length.addBindValue(column);
+            why = length.exec() && length.next() ? tr("太长，最多%1个字").arg(length.value(0).toInt()) : tr("太长");
+        }
+        return tr("%1的“%2”不能存入数据库:%3，没有导入任何数据").arg(where, cells.at(k), why);
+    }
+    return QString();
 }
 
 // Stores the rows straight into the model's table, all or none: the model's own row cache counts
@@ -388,16 +428,22 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     // A refusal whose driver gives no text is still a refusal.
     bool failed = false;
     QString error;
+    // The cell the refused value came from, as the user finds it in the file.
+    QString refusedCell;
     const bool asOne = SqlTransaction::run(db, [&] {
-        for (const ParsedTable& parsed : tables) {
-            for (const QStringList& cells : parsed.rows) {
+        for (int t = 0; t < tables.size(); ++t) {
+            const ParsedTable& parsed = tables.at(t);
+            for (int r = 0; r < parsed.rows.size(); ++r) {
+                const QStringList& cells = parsed.rows.at(r);
                 QStringList names;
                 QVariantList values;
+                QList<int> cellOf;
                 for (int k = 0; k < cells.size(); ++k) {
                     if (isBlank(cells.at(k)) || columns.at(k) >= fields.count())
                         continue;
                     names << driver->escapeIdentifier(fields.fieldName(columns.at(k)), QSqlDriver::FieldName);
                     values << cells.at(k);
+                    cellOf << k;
                 }
                 const QString key = names.join(QLatin1Char(','));
                 auto it = statements.find(key);
@@ -420,6 +466,8 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
                 if (!it->exec()) {
                     failed = true;
                     error = it->lastError().text();
+                    refusedCell = refusedCellText(table, fields, columns, cells, cellOf, it->lastError(),
+                        tables.size() > 1 ? t + 1 : 0, parsed.sheetRows.value(r));
                     return false;
                 }
                 ++stored;
@@ -439,6 +487,8 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     table->select();
     if (imported)
         *imported = stored;
+    if (failed && !refusedCell.isEmpty())
+        return fail(refusedCell);
     if (failed)
         return fail(tr("数据库拒绝了导入的数据(%1)，导入了%2行，共%3行")
                         .arg(error, QString::number(stored), QString::number(total)));
@@ -642,13 +692,15 @@ bool ExcelHelper::importView(
     const QList<int> columns = visibleColumns(view, model);
     QList<ParsedTable> tables;
     bool stopped = false;
+    int sheetRow = 0;
     if (!readFile(
             fileName, firstRowIsHeader, int(columns.size()), [&] { tables << ParsedTable(); },
             [&](const QStringList& cells) {
                 tables.last().rows << cells;
+                tables.last().sheetRows << sheetRow;
                 return true;
             },
-            &stopped, message))
+            &stopped, message, {}, &sheetRow))
         return false;
 
     int total = 0;

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QValidator>
 
+#include <cmath>
+
 namespace {
 QLocale localeOf(const QLineEdit* edit)
 {
@@ -76,6 +78,22 @@ bool acceptable(const QLineEdit* edit, bool emptyAllowed)
 QString text(double value)
 {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString significant(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return text(value == 0 ? 0.0 : value);
+    constexpr int Digits = 6;
+    const int leading = int(std::floor(std::log10(std::abs(value))));
+    QString shown = QString::number(value, 'f', qMax(0, Digits - 1 - leading));
+    if (shown.contains(QLatin1Char('.'))) {
+        while (shown.endsWith(QLatin1Char('0')))
+            shown.chop(1);
+        if (shown.endsWith(QLatin1Char('.')))
+            shown.chop(1);
+    }
+    return shown == QLatin1String("-0") ? QStringLiteral("0") : shown;
 }
 
 QString money(double value)

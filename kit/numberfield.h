@@ -18,6 +18,10 @@ int toInt(const QLineEdit* edit, bool* ok = nullptr);
 double readDouble(const QString& text, bool* ok = nullptr);
 // The text a field shows for a number: every digit it has, without exponent or group separators.
 QString text(double value);
+// A computed number (a quotient, a conversion) as shown: six significant digits, as people read such a
+// figure, without the binary noise of the division; never in exponent form, and never fewer digits
+// than its whole part has.
+QString significant(double value);
 // A money amount as shown and stored: rounded at the money precision, with its fixed decimals.
 QString money(double value);
 // Widens the field, beyond its usual maximum where need be, so that it shows its whole text: a total

@@ -48,10 +48,16 @@ bool StaMake::mayAssign()
 void StaMake::setVisible(bool visible)
 {
     // Every window that opens this one is gated here, whoever made it.
-    if (visible && !isVisible() && !mayAssign()) {
+    const bool opening = visible && !isVisible();
+    if (opening && !mayAssign()) {
         XInfoDlg::information(parentWidget(), tr("提示"), tr("您没有工作分配的权限"));
         return;
     }
+    // Opened again later, the window shows today's steps as they are now, not the list it had; the
+    // first time it has just listed them.
+    if (opening && shownBefore)
+        today();
+    shownBefore = shownBefore || opening;
     QDialog::setVisible(visible);
 }
 
@@ -98,7 +104,10 @@ void StaMake::connectSignals()
     connect(view, &StepItemView::needShowAssignedLog, this, &StaMake::viewAssociateLog);
     connect(tbDel, &QToolButton::clicked, view, &StepItemView::del);
     connect(tbEdit, &QToolButton::clicked, view, &StepItemView::edit);
-    // A step finished or otherwise changed in the list changes the totals too.
+    // A step finished or otherwise changed in the list changes the totals too, and the lists of the same
+    // steps elsewhere.
+    connect(view, &StepItemView::stepsEdited, this, &StaMake::showStatistic);
+    connect(view, &StepItemView::stepsEdited, this, &StaMake::stepsChanged);
     connect(view, &StepItemView::finished, this, &StaMake::showStatistic);
     connect(view, &StepItemView::finished, this, &StaMake::stepsChanged);
 }

@@ -58,4 +58,5 @@ private:
     void applyPrivileges();
     QString timeCondition() const;
     QString currentFilter;
+    bool shownBefore = false;
 };

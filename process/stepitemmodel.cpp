@@ -617,9 +617,11 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         }
     }
     if (!newRows.isEmpty()
-        && !RecordSql::exec(
-            QStringLiteral("INSERT INTO `step_item` (%1) VALUES %2").arg(Columns, newRows.join(QStringLiteral(", "))),
-            newValues))
+        && (!RecordSql::exec(QStringLiteral("INSERT INTO `step_item` (%1) VALUES %2")
+                                 .arg(Columns, newRows.join(QStringLiteral(", "))),
+                newValues)
+            // New unfinished steps lower the share of finished ones.
+            || !updateOrderProcessStatus(item.orderItemId)))
         return false;
     return guard.commit();
 }
@@ -633,14 +635,11 @@ bool StepItemModel::updateOrderInfo(int orderId)
         { orderId });
 }
 
-bool StepItemModel::updateOrderProcessStatus(int orderItemId)
+namespace {
+// Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it. The steps are read
+// through the order's lines by their keys: a scan would lock the steps of every order.
+bool setOrderProgress(const QVariant& order)
 {
-    const QVariant order
-        = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { orderItemId });
-    if (!order.isValid())
-        return !RecordSql::lastStatementFailed();
-    // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it. The steps are
-    // read through the order's lines by their keys: a scan would lock the steps of every order.
     return RecordSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT COUNT(*) AS steps, SUM(s.`finish_flag` > 0) "
                                           "AS finished FROM `order_item` i FORCE INDEX (`order_id`) JOIN `step_item` s "
                                           "FORCE INDEX (`order_item_name`) ON s.`order_item_id` = i.`id` WHERE "
@@ -648,10 +647,28 @@ bool StepItemModel::updateOrderProcessStatus(int orderItemId)
                                           "/ 100 WHERE o.`id` = ? AND t.steps > 0"),
         { order, order });
 }
+}
+
+bool StepItemModel::updateOrderProcessStatus(int orderItemId)
+{
+    const QVariant order
+        = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { orderItemId });
+    if (!order.isValid())
+        return !RecordSql::lastStatementFailed();
+    return setOrderProgress(order);
+}
+
+bool StepItemModel::updateProgressOfOrder(int orderId)
+{
+    return setOrderProgress(orderId);
+}
 
 bool StepItemModel::saveFromForm(bool finishing)
 {
-    return RetryingTransaction::run({ this }, [this, finishing] {
-        return lockItsOrder() && save() && (!finishing || applyFinish(id, end_time.isValid(), end_time));
+    const bool adding = id < 0;
+    return RetryingTransaction::run({ this }, [this, finishing, adding] {
+        // A new step is one more the order has to finish: its share of finished steps changes.
+        return lockItsOrder() && save() && (!finishing || applyFinish(id, end_time.isValid(), end_time))
+            && (!adding || finishing || updateOrderProcessStatus(order_item_id));
     });
 }

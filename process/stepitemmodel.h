@@ -41,7 +41,7 @@ public:
     // (with the save error set) when the step is gone or the lock was given up.
     bool lockItsOrder();
     // The step form's save: the step, with its order held first, and when the form finished it, the
-    // finish with its order's progress, in one transaction.
+    // finish with its order's progress, in one transaction. A new step brings the progress up to date too.
     bool saveFromForm(bool finishing);
     bool remove();
     void setAssigned(bool assigned);
@@ -83,13 +83,15 @@ public:
     // Creates or updates one step of the line per name (every defined step when names is empty), with
     // quantity, price and money by the definition's measure. A new step gets the definition's worker and
     // the current time; an existing one keeps its worker, times, status and finish flag, and its work
-    // log row follows it.
+    // log row follows it. New steps bring the order's progress up to date.
     static bool createSteps(const StepSource& item, QStringList names);
     // Copies the order's code and customer into every step of its lines.
     static bool updateOrderInfo(int orderId);
     // The progress of the line's order: the truncated percentage of its finished steps times 0.01. An
     // order without steps keeps its value.
     static bool updateOrderProcessStatus(int orderItemId);
+    // The same for the order itself, after one of its lines went with its steps.
+    static bool updateProgressOfOrder(int orderId);
 
     int order_item_id = -1;
     QString name;

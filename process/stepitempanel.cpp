@@ -20,6 +20,8 @@ StepItemPanel::StepItemPanel(QWidget* parent)
     connect(tbDel, &QToolButton::clicked, this, &StepItemPanel::del);
     connect(tbEdit, &QToolButton::clicked, view, &StepItemView::edit);
     connect(view, &StepItemView::finished, this, &StepItemPanel::stepFinished);
+    // A step added or removed changes its order's progress as a finished one does.
+    connect(view, &StepItemView::stepsEdited, this, &StepItemPanel::stepsChanged);
     connect(tbJobAssign, &QToolButton::clicked, this, &StepItemPanel::showMakeLogDlg);
     view->showGiveActions = false;
     applyPrivileges();
@@ -71,11 +73,14 @@ void StepItemPanel::showMakeLogDlg()
     if (!staMake) {
         staMake = new StaMake(this);
         // What the batch window changes shows in the dock, and in the order list's progress, at once.
-        connect(staMake, &StaMake::stepsChanged, this, [this]() {
-            view->refresh();
-            emit stepsChanged();
-        });
+        connect(staMake, &StaMake::stepsChanged, this, &StepItemPanel::stepsChangedElsewhere);
     }
     QApplication::restoreOverrideCursor();
     staMake->showMaximized();
+}
+
+void StepItemPanel::stepsChangedElsewhere()
+{
+    view->refresh();
+    emit stepsChanged();
 }

@@ -22,10 +22,12 @@ public slots:
     void del();
     void stepDefine();
     void showMakeLogDlg();
+    // Steps were changed in a batch window or another list: the dock reads its steps again and says so.
+    void stepsChangedElsewhere();
 
 signals:
     void stepFinished(bool finished);
-    // Steps were changed in the batch window.
+    // Steps were added, edited or deleted here, or changed in a batch window.
     void stepsChanged();
 
 private:

@@ -146,9 +146,12 @@ void StepItemView::addQuickly(int orderItemId)
     step.takeOrderItemTexts(orderItemId);
     step.order_item_id = orderItemId;
     step.start_time = QDateTime::currentDateTime();
-    if (!step.save())
+    const bool added = step.saveFromForm(false);
+    if (!added)
         XInfoDlg::information(this, tr("提示"), tr("添加加工环节失败"));
     refresh();
+    if (added)
+        emit stepsEdited();
 }
 
 void StepItemView::addSlowly(int orderItemId)
@@ -157,8 +160,10 @@ void StepItemView::addSlowly(int orderItemId)
         return;
     StepItemForm form(this);
     form.setOrderItem(orderItemId);
-    if (form.exec() == QDialog::Accepted)
+    if (form.exec() == QDialog::Accepted) {
         refresh();
+        emit stepsEdited();
+    }
 }
 
 void StepItemView::edit()
@@ -168,8 +173,10 @@ void StepItemView::edit()
         return;
     StepItemForm form(this);
     form.load(id);
-    if (form.exec() == QDialog::Accepted)
+    if (form.exec() == QDialog::Accepted) {
         refresh();
+        emit stepsEdited();
+    }
 }
 
 void StepItemView::del()
@@ -193,6 +200,8 @@ void StepItemView::del()
     if (!removed)
         XInfoDlg::information(this, tr("提示"), failureText(tr("删除失败，加工环节可能已被其他用户删除")));
     refresh();
+    if (removed)
+        emit stepsEdited();
 }
 
 void StepItemView::setStarted()

@@ -39,6 +39,8 @@ public slots:
 
 signals:
     void finished(bool finished);
+    // A step was added, edited or deleted here (finishing and starting say finished()).
+    void stepsEdited();
     void give();
     void needShowAssignedLog(int stepItemId);
 

@@ -527,8 +527,11 @@ void MainWindow::upgrade() { }
 void MainWindow::showStatisticWindow()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!statisticWindow)
+    if (!statisticWindow) {
         statisticWindow = new StatisticWindow(this);
+        // Steps changed in its batch work assignment show in the step dock and the orders' progress.
+        connect(statisticWindow, &StatisticWindow::stepsChanged, stepItemPanel, &StepItemPanel::stepsChangedElsewhere);
+    }
     statisticWindow->showMaximized();
     statisticWindow->activateWindow();
     QApplication::restoreOverrideCursor();

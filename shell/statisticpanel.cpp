@@ -1,5 +1,6 @@
 #include "statisticpanel.h"
 
+#include "numberfield.h"
 #include "orderstatistics.h"
 
 #include <QStringList>
@@ -21,10 +22,12 @@ QString StatisticPanel::joinIds(const QList<int>& ids)
 void StatisticPanel::showStatistic(const QList<int>& orderIds)
 {
     const OrderTotals totals = OrderStatistics::compute(orderIds);
-    leMoneySum->setText(QString::number(totals.moneySum, 'g', 6));
-    leMoneyGet->setText(QString::number(totals.moneyGet, 'g', 6));
-    leMoneyLeft->setText(QString::number(totals.moneySum - totals.moneyGet, 'g', 6));
-    leArea->setText(QString::number(totals.quantity, 'g', 6));
+    // Money at the money precision with its decimals; the quantity as a figure people read, never in
+    // exponent form.
+    leMoneySum->setText(NumberField::money(totals.moneySum));
+    leMoneyGet->setText(NumberField::money(totals.moneyGet));
+    leMoneyLeft->setText(NumberField::money(totals.moneySum - totals.moneyGet));
+    leArea->setText(NumberField::significant(totals.quantity));
     leDoorCount->setText(QString::number(totals.doorCount));
     leDoorSuit->setText(QString::number(totals.doorSuit));
 }

@@ -216,7 +216,7 @@ private slots:
         a.phone = QString(40, QLatin1Char('1'));
         QVERIFY(!a.save());
         QCOMPARE(a.saveError(), Record::TooLong);
-        QCOMPARE(a.saveErrorText(), QStringLiteral("保存失败:“电话”太长，请缩短后再保存。"));
+        QCOMPARE(a.saveErrorText(), QStringLiteral("保存失败:“电话”太长，最多32个字，请缩短后再保存。"));
         if (!stored)
             return;
         QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));

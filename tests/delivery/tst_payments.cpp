@@ -491,6 +491,29 @@ private slots:
         QCOMPARE(DialogAnswer::lastText(), QString("您没有登记客户付款的权限"));
     }
 
+    // The payment list fits its money columns to their text: a large debt is shown whole, not cut.
+    void moneyColumnsShowWhole()
+    {
+        const int order = addOrder("A", 1234567.49);
+        exec("INSERT INTO `pay` (`order_id`, `order_code`, `money_sum`, `money_get`, `pay_money`, `money_left`) "
+             "VALUES (?, 'A', 1234567.49, 1426.59, 1426.59, -1233140.9)",
+            { order });
+        PayDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.populate(order);
+        PayView* view = dialog.view;
+        QCOMPARE(view->model()->rowCount(), 1);
+        for (const char* field : { "money_sum", "money_get", "pay_money", "money_left" }) {
+            const int column = view->tableModel()->fieldIndex(QLatin1String(field));
+            QVERIFY(column >= 0);
+            const QModelIndex cell = view->model()->index(0, column);
+            const QString shown = TestSupport::shownText(view, cell);
+            QCOMPARE(shown, Money::text(cell.data().toDouble()));
+            QVERIFY2(view->columnWidth(column) > view->fontMetrics().horizontalAdvance(shown), field);
+        }
+    }
+
     void moneyTexts_data()
     {
         QTest::addColumn<double>("amount");
@@ -499,6 +522,9 @@ private slots:
         QTest::newRow("whole") << 30.0 << "30.00";
         QTest::newRow("negative") << -3.5 << "-3.50";
         QTest::newRow("almost nothing") << -0.001 << "0.00";
+        // Ties go up: 2.675 is stored a hair below its tie and is still the 2.68 the books hold.
+        QTest::newRow("tie stored below") << 2.675 << "2.68";
+        QTest::newRow("tie") << 0.125 << "0.13";
     }
     void moneyTexts()
     {

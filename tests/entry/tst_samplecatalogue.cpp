@@ -69,6 +69,18 @@ class TestSampleCatalogue : public QObject {
         return out;
     }
 
+    // A line of the design typed in as the help page says: height, width and leaf count of the opening.
+    static void enterLine(OrderForm& form, const QString& design, const QStringList& size)
+    {
+        const char* fields[] = { "leHeight", "leWidth", "leCount" };
+        for (int i = 0; i < 3; ++i)
+            form.findChild<QLineEdit*>(QLatin1String(fields[i]))->setText(size.at(i));
+        form.findChild<QRadioButton*>(QStringLiteral("rbDoorHole"))->setChecked(true);
+        form.selectDesign();
+        emit form.findChild<DesignDlg*>()->designSelected(
+            scalar("SELECT `id` FROM `design` WHERE `name` = ?", { design }).toInt());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -134,13 +146,7 @@ private slots:
         OrderForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const char* fields[] = { "leHeight", "leWidth", "leCount" };
-        for (int i = 0; i < 3; ++i)
-            form.findChild<QLineEdit*>(QLatin1String(fields[i]))->setText(size.at(i));
-        form.findChild<QRadioButton*>(QStringLiteral("rbDoorHole"))->setChecked(true);
-        form.selectDesign();
-        emit form.findChild<DesignDlg*>()->designSelected(
-            scalar("SELECT `id` FROM `design` WHERE `name` = ?", { design }).toInt());
+        enterLine(form, design, size);
         // Every material of the formula is found in the stock.
         QCOMPARE(form.shortageMessages(), QStringList());
         QVERIFY(form.findChild<QPushButton*>(QStringLiteral("pbWarning"))->isHidden());
@@ -156,6 +162,27 @@ private slots:
         moved.sort();
         taken.sort();
         QCOMPARE(moved.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")));
+    }
+
+    // A careless minus in the leaf count makes cutting-list rows of negative count: the line is refused
+    // naming the row, and nothing of it is stored, no stock moves.
+    void negativeLeafCountIsRefused()
+    {
+        const QHash<QString, double> before = stock();
+        const QString stored = QStringLiteral("SELECT (SELECT COUNT(*) FROM `order_item`), (SELECT COUNT(*) FROM "
+                                              "`step_item`), (SELECT COUNT(*) FROM `stock_out_item`)");
+        const QStringList storedBefore = rows(stored);
+        OrderForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        enterLine(form, QStringLiteral("平开窗"), { "1500", "1200", "-2" });
+        DialogAnswer::press(QStringLiteral("确定"));
+        form.findChild<QPushButton*>(QStringLiteral("pbSaveOrderItem"))->click();
+        const QString message = DialogAnswer::lastText();
+        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("下料单第\\d+行“[^”]+”的数量是负数:-\\d+"))),
+            qPrintable(message));
+        QCOMPARE(rows(stored), storedBefore);
+        QCOMPARE(stock(), before);
     }
 };
 

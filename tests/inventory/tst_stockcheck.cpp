@@ -229,8 +229,9 @@ private slots:
         i.priceOut = 12;
         const int id = addItem(i);
         for (int n = 0; n < 3; ++n) {
+            // Booked before the first check's day: outside its period, as a stock taken over.
             StockInModel doc(-1);
-            doc.in_date = kToday;
+            doc.in_date = kToday.addDays(-1);
             auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
             line->inventory_id = id;
             line->name = i.name;
@@ -277,8 +278,8 @@ private slots:
         }
     }
 
-    // A new check shows the period since the previous check; a booking on the previous check's day
-    // counts in this period, one of today in the next.
+    // A new check shows the period since the previous check: a booking on the previous check's day was
+    // that check's, one of today is this one's, as the book quantity has it.
     void newCheckFigures()
     {
         stockIn(itemId, kToday.addDays(-10), 2);
@@ -294,8 +295,8 @@ private slots:
         QCOMPARE(form.deLastDate->date(), kToday.addDays(-10));
         QCOMPARE(form.leCycle->text(), QString("10"));
         QCOMPARE(form.leLastQuantity->text(), QString("10"));
-        QCOMPARE(form.leStockIn->text(), QString("7"));
-        QCOMPARE(form.leStockOut->text(), QString("3"));
+        QCOMPARE(form.leStockIn->text(), QString("12"));
+        QCOMPARE(form.leStockOut->text(), QString("4"));
         QCOMPARE(form.leVirtualQuantity->text(), QString("12"));
         QCOMPARE(form.leCheckCode->text(), kToday.toString("yyyyMMdd"));
         QCOMPARE(form.leHandler->text(), UserModel::superUserName());
@@ -307,19 +308,29 @@ private slots:
         QVERIFY(form.tbStockHistory->isHidden());
     }
 
-    // An item never counted: the period is today's and empty, nothing was counted before.
+    // An item never counted: the period is the check's day, with what came in and went out that day
+    // (not before it), nothing was counted before, and the difference shows its sign.
     void firstCheck()
     {
-        Item other;
-        other.spec = "70";
-        const int fresh = addItem(other);
-        stockIn(fresh, kToday, 4);
+        Item lock;
+        lock.name = "门锁";
+        lock.quantity = 19;
+        const int fresh = addItem(lock);
+        stockIn(fresh, kToday.addDays(-1), 6);
+        stockIn(fresh, kToday, 20);
+        stockOut(fresh, kToday, 1);
         InventoryCheckForm form;
         form.newCheck(fresh);
         QCOMPARE(form.deLastDate->date(), kToday);
         QCOMPARE(form.leCycle->text(), QString("0"));
         QCOMPARE(form.leLastQuantity->text(), QString("0"));
-        QCOMPARE(form.leStockIn->text(), QString("0"));
+        QCOMPARE(form.leStockIn->text(), QString("20"));
+        QCOMPARE(form.leStockOut->text(), QString("1"));
+        QCOMPARE(form.leVirtualQuantity->text(), QString("19"));
+        form.leActualQuantity->setText("18");
+        QCOMPARE(form.leDifference->text(), QString("+1"));
+        form.leActualQuantity->setText("19.5");
+        QCOMPARE(form.leDifference->text(), QString("-0.5"));
     }
 
     // What the form shows as the count is typed: difference, rate, percentage and the proposed reason.
@@ -344,13 +355,13 @@ private slots:
                                                << "150" << warning;
         QTest::newRow("0.75") << ""
                               << "11"
-                              << "1"
+                              << "+1"
                               << "0.75"
                               << "75"
                               << "";
         QTest::newRow("0.75 keeps a reason") << "正常库存损耗"
                                              << "11"
-                                             << "1"
+                                             << "+1"
                                              << "0.75"
                                              << "75"
                                              << "正常库存损耗";

@@ -145,7 +145,8 @@ private slots:
     }
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
-    // The conversion between metres, kilograms and bars keeps every digit it computes.
+    // The conversion between metres, kilograms and bars shows six significant digits, without the noise
+    // of its division and never in exponent form; the quantity is what the field shows.
     void conversionTable_data()
     {
         QTest::addColumn<double>("length");
@@ -165,7 +166,7 @@ private slots:
         QTest::newRow("kilograms to bars") << 6.0 << 4.5 << 1 << 2 << "9"
                                            << "2" << 2.0 << "提示";
         QTest::newRow("two thirds") << 6.0 << 4.5 << 0 << 2 << "4"
-                                    << "0.6666666666666666" << 4.0 / 6.0 << "提示";
+                                    << "0.666667" << 0.666667 << "提示";
         QTest::newRow("a million") << 1.0 << 1.0 << 2 << 0 << "1000000"
                                    << "1000000" << 1e6 << "提示";
         QTest::newRow("same measure") << 6.0 << 4.5 << 0 << 0 << "5"

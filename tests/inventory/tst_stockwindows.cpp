@@ -273,8 +273,12 @@ private slots:
         QTest::newRow("米") << "型材"
                             << "米" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "2", "0.005", "12" } << "";
         QTest::newRow("M") << "型材"
-                           << "M" << 12.5 << 6.0 << 0.0 << enough
-                           << QStringList { frame, "2", "0.005208333333333334", "12.5" } << "";
+                           << "M" << 12.5 << 6.0 << 0.0 << enough << QStringList { frame, "2", "0.00520833", "12.5" }
+                           << "";
+        // A weight far below a tonne keeps six significant digits, without an exponent.
+        QTest::newRow("one millimetre") << "型材"
+                                        << "mm" << 1.0 << 6.0 << 0.0 << enough
+                                        << QStringList { frame, "0", "0.000000416667", "0.001" } << "";
         QTest::newRow("bars") << "型材"
                               << "支" << 12.0 << 6.0 << 0.0 << enough << QStringList { frame, "12", "0.03", "72" }
                               << "";
@@ -288,7 +292,7 @@ private slots:
                                << "m" << 0.0 << 6.0 << 0.0 << empty << QStringList { frame, "0", "0", "0" } << "";
         QTest::newRow("at the warning level")
             << "型材"
-            << "m" << 5.0 << 6.0 << 5.0 << low << QStringList { frame, "0", "0.0020833333333333333", "5" } << "";
+            << "m" << 5.0 << 6.0 << 5.0 << low << QStringList { frame, "0", "0.00208333", "5" } << "";
         QTest::newRow("above the warning level")
             << "型材"
             << "m" << 6.0 << 6.0 << 5.0 << enough << QStringList { frame, "1", "0.0025", "6" } << "";

@@ -483,6 +483,41 @@ private slots:
                 QStringLiteral("门|1|~|~|K1"), QStringLiteral("窗|2|~|~|K2"), QStringLiteral("门|3|~|~|K3") }));
     }
 
+    // A value the database refuses is named by its place in the sheet (a row left out moves the rows
+    // after it down), its column's caption and the value as typed, not by the server's English.
+    void refusedValueNamesItsCell_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no number") << QByteArray("<Cell ss:Index=\"2\"><Data>十二米</Data></Cell>")
+                                   << "第5行第2列(qty)的“十二米”不能存入数据库:不是这一列能存的值，没有导入任何数据";
+        QTest::newRow("too long") << QByteArray("<Cell ss:Index=\"5\"><Data>K-1234567890123456</Data></Cell>")
+                                  << "第5行第5列(code)的“K-1234567890123456”不能存入数据库:太长，最多16个字，没有导入"
+                                     "任何数据";
+        QTest::newRow("out of range") << QByteArray("<Cell ss:Index=\"3\"><Data>123456789012</Data></Cell>")
+                                      << "第5行第3列(price)的“123456789012”不能存入数据库:不是这一列能存的值，没有导入"
+                                         "任何数据";
+    }
+    void refusedValueNamesItsCell()
+    {
+        QFETCH(QByteArray, row);
+        const QString path = dir.filePath(QStringLiteral("refused.xls"));
+        writeFile(path,
+            workbook("<Row><Cell><Data>门</Data></Cell><Cell><Data>1</Data></Cell></Row>\n"
+                     "<Row ss:Index=\"5\"><Cell><Data>窗</Data></Cell>"
+                + row + "</Row>\n"));
+        XSqlTabelModel model;
+        model.setTable(QStringLiteral("copy"));
+        model.select();
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnHidden(0, true);
+        QString message;
+        QVERIFY(!ExcelHelper::importView(&view, path, true, &message));
+        QTEST(message, "message");
+        QCOMPARE(count(QStringLiteral("copy")), 0);
+    }
+
     // Cells typed into the list before an import are stored first, as every grid's edits are: a row
     // another user changed since the list read it is refused with what that user stored, not
     // overwritten, and then nothing of the file is imported.

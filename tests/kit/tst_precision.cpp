@@ -1,5 +1,6 @@
 #include "globalparam.h"
 #include "localsetting.h"
+#include "numberfield.h"
 #include "systemparam.h"
 #include "testsupport.h"
 
@@ -76,6 +77,27 @@ private slots:
         else
             setPrecisions(precision, precision, precision);
         QCOMPARE(roundByPrecision(value, kind), expected);
+    }
+
+    // A computed figure: six significant digits, no noise, no exponent, every digit of its whole part.
+    void significantDigits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two thirds") << 4.0 / 6.0 << "0.666667";
+        QTest::newRow("sum noise") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("small") << 12.5 / 6 * 2.5 / 1000 / 1000 << "0.00000520833";
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("large") << 1234567.891 << "1234568";
+        QTest::newRow("negative") << -1.0 / 3 << "-0.333333";
+        QTest::newRow("rounds to a power of ten") << 0.99999999 << "1";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("zero") << 0.0 << "0";
+    }
+    void significantDigits()
+    {
+        QFETCH(double, value);
+        QTEST(NumberField::significant(value), "shown");
     }
 
     void roundsDown_data()

@@ -82,6 +82,125 @@ private slots:
         QCOMPARE(q.value(11).toString(), QStringLiteral("下料"));
     }
 
+    // The order's progress follows the steps it has, not only the ones finished: a step added to a line
+    // whose steps were all done brings it down, one removed brings it back.
+    void progressFollowsAddedAndRemovedSteps_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("the step form adds one") << "form"
+                                                << "0.66";
+        QTest::newRow("the list adds one at once") << "quick"
+                                                   << "0.66";
+        QTest::newRow("the line's steps are made again") << "create"
+                                                         << "0.66";
+        QTest::newRow("an unfinished step is deleted") << "delete"
+                                                       << "1";
+    }
+    void progressFollowsAddedAndRemovedSteps()
+    {
+        QFETCH(QString, road);
+        const int order = addOrder(QStringLiteral("DD-5"), QStringLiteral("张三"));
+        const int line = addLine(order, QStringLiteral("平开窗"));
+        Step done;
+        done.line = line;
+        done.end = done.start.addDays(1);
+        done.flag = 1;
+        addStep(done);
+        done.name = QStringLiteral("组装");
+        addStep(done);
+        QVERIFY(exec("INSERT INTO `step_define` (`step_name`, `measure`) VALUES ('打胶', '按门扇数')"));
+        QVERIFY(StepItemModel::updateOrderProcessStatus(line));
+        QCOMPARE(processStatus(order), QStringLiteral("1"));
+        if (road == "form") {
+            StepItemForm form;
+            form.setOrderItem(line);
+            form.cbStepName->setEditText(QStringLiteral("打胶"));
+            form.pbSave->click();
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        } else if (road == "quick") {
+            StepItemView view;
+            view.addQuickly(line);
+        } else if (road == "create") {
+            StepSource source;
+            source.orderItemId = line;
+            QVERIFY(StepItemModel::createSteps(source, { QStringLiteral("打胶") }));
+        } else {
+            Step open;
+            open.line = line;
+            open.name = QStringLiteral("打胶");
+            const int id = addStep(open);
+            QVERIFY(StepItemModel::updateOrderProcessStatus(line));
+            QCOMPARE(processStatus(order), QStringLiteral("0.66"));
+            QVERIFY(StepItemModel::remove(id));
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `step_item` WHERE `order_item_id` = ?", { line }).toInt(),
+            road == "delete" ? 2 : 3);
+        QFETCH(QString, progress);
+        QCOMPARE(processStatus(order), progress);
+    }
+
+    // A time typed into the blank 完成时间 as the field shows times is read and finishes the step; one
+    // the field cannot read is refused naming the field, also after the field has put its last time back
+    // on being left, and nothing of the step is stored.
+    void typedEndTime_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // end time; empty: refused
+        QTest::newRow("as the field shows times") << "2026/12/16 03:50"
+                                                  << "2026-12-16 03:50";
+        QTest::newRow("unreadable") << " 20261216 03:50"
+                                    << "";
+    }
+    void typedEndTime()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const int order = addOrder(QStringLiteral("DD-6"), QStringLiteral("张三"));
+        Step open;
+        open.line = addLine(order, QStringLiteral("平开窗"));
+        open.worker = QStringLiteral("老王");
+        const int id = addStep(open);
+        StepItemForm form;
+        form.dteEnd->setDisplayFormat(QStringLiteral("yyyy/M/d HH:mm"));
+        form.load(id);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        form.dteEnd->setFocus();
+        QTRY_VERIFY(form.dteEnd->hasFocus());
+        if (stored.isEmpty()) {
+            // What typing behind a blank used to leave in the field (" 20261216 03:50"): a text
+            // the field cannot read.
+            auto* line = form.dteEnd->findChild<QLineEdit*>();
+            QVERIFY(line);
+            line->setText(typed);
+        } else {
+            QTest::keyClicks(form.dteEnd, typed);
+        }
+        QCOMPARE(form.dteEnd->hasAcceptableInput(), !stored.isEmpty());
+        // Leaving the field for the button, as a click on 保存 does.
+        form.pbSave->setFocus();
+        QTRY_VERIFY(form.pbSave->hasFocus());
+        form.leWorker->setText(QStringLiteral("老李"));
+        if (stored.isEmpty())
+            DialogAnswer::press(QStringLiteral("确定"));
+        form.pbSave->click();
+        if (!stored.isEmpty()) {
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(scalar("SELECT DATE_FORMAT(`end_time`, '%Y-%m-%d %H:%i') FROM `step_item` WHERE `id` = ?", { id })
+                         .toString(),
+                stored);
+            QCOMPARE(finishState(id), QStringLiteral("ended/1"));
+            return;
+        }
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“完成时间”无法识别")),
+            qPrintable(DialogAnswer::lastText()));
+        QVERIFY(form.isVisible());
+        QCOMPARE(finishState(id), QStringLiteral("open/-1"));
+        QCOMPARE(scalar("SELECT `worker` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("老王"));
+    }
+
     void moneyByPrecision_data()
     {
         QTest::addColumn<int>("precision");

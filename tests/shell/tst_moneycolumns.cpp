@@ -112,7 +112,9 @@ private slots:
             double amount;
             const char* shown;
         } amounts[] = { { 1234567.49, "1234567.49" }, { 148148146.8, "148148146.80" }, { 0.1, "0.10" },
-            { -1234567.49, "-1234567.49" } };
+            { -1234567.49, "-1234567.49" },
+            // Ties go up: 2.675 is stored a hair below its tie and shows as the money it is.
+            { 2.675, "2.68" }, { 0.125, "0.13" } };
         const QList<MoneyList> lists = moneyLists();
         for (int l = 0; l < lists.size(); ++l)
             for (const auto& a : amounts)

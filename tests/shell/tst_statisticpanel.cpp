@@ -1,6 +1,6 @@
+#include "globalparam.h"
 #include "statisticpanel.h"
 #include "testsupport.h"
-
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -24,8 +24,11 @@ private slots:
     {
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
-        QVERIFY(exec("INSERT INTO `order` (`id`, `money_sum`, `money_get`) VALUES (1, 1000, 250), (2, 1234567, 0), "
-                     "(3, 100, 300), (4, 10, 0)"));
+        g_money_precision = 2;
+        QVERIFY(exec("INSERT INTO `order` (`id`, `money_sum`, `money_get`) VALUES (1, 1000, 250), "
+                     "(2, 149391725.3, 1234567.49), (3, 100, 300), (4, 10, 0), (5, 0, 0)"));
+        QVERIFY(exec("INSERT INTO `order_item` (`id`, `order_id`, `quantity`) VALUES (51, 5, 0.1), (52, 5, 0.2), "
+                     "(53, 5, 1234567)"));
         // Order 4: one line with two doors, each with extra data; one line without extra data.
         QVERIFY(exec("INSERT INTO `order_item` (`id`, `order_id`, `quantity`) VALUES (41, 4, 2.5), (42, 4, 7)"));
         QVERIFY(exec("INSERT INTO `door` (`id`, `order_item_id`, `count`) VALUES (401, 41, 2), (402, 41, 3), "
@@ -44,13 +47,18 @@ private slots:
     {
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("no orders") << QList<int>() << QStringList { "0", "0", "0", "0", "0", "0" };
-        QTest::newRow("paid in part") << QList<int> { 1 } << QStringList { "1000", "250", "750", "0", "0", "0" };
+        QTest::newRow("no orders") << QList<int>() << QStringList { "0.00", "0.00", "0.00", "0", "0", "0" };
+        QTest::newRow("paid in part") << QList<int> { 1 }
+                                      << QStringList { "1000.00", "250.00", "750.00", "0", "0", "0" };
+        // Every digit of a large sum, never "1.49392e+08".
         QTest::newRow("large total") << QList<int> { 2 }
-                                     << QStringList { "1.23457e+06", "0", "1.23457e+06", "0", "0", "0" };
-        QTest::newRow("overpaid") << QList<int> { 3 } << QStringList { "100", "300", "-200", "0", "0", "0" };
-        QTest::newRow("doors") << QList<int> { 4 } << QStringList { "10", "0", "10", "2", "5", "5" };
-        QTest::newRow("together") << QList<int> { 1, 4 } << QStringList { "1010", "250", "760", "2", "5", "5" };
+                                     << QStringList { "149391725.30", "1234567.49", "148157157.81", "0", "0", "0" };
+        QTest::newRow("overpaid") << QList<int> { 3 } << QStringList { "100.00", "300.00", "-200.00", "0", "0", "0" };
+        QTest::newRow("doors") << QList<int> { 4 } << QStringList { "10.00", "0.00", "10.00", "2", "5", "5" };
+        QTest::newRow("together") << QList<int> { 1, 4 }
+                                  << QStringList { "1010.00", "250.00", "760.00", "2", "5", "5" };
+        // The quantity without the noise of its sum, and without an exponent.
+        QTest::newRow("quantities") << QList<int> { 5 } << QStringList { "0.00", "0.00", "0.00", "0", "0", "1234567" };
     }
     void sums()
     {
