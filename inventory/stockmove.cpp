@@ -39,9 +39,7 @@ QString itemChange(const QString& amount)
 {
     return QStringLiteral("`quantity` = ROUND(COALESCE(`quantity`, 0) + (%1), %2), `money` = ROUND(`quantity` * "
                           "COALESCE(`price_out`, 0), %3)")
-        .arg(amount)
-        .arg(StockUnits::quantityDecimals())
-        .arg(qMax(0, g_money_precision));
+        .arg(amount, QString::number(StockUnits::quantityDecimals()), QString::number(qMax(0, g_money_precision)));
 }
 
 bool lockItems(const QList<int>& ids)
@@ -211,15 +209,13 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                                   .arg(lines);
         if (!exec(QStringLiteral("UPDATE `inventory_left` p JOIN (%1) s ON p.`id` = s.`inventory_id` SET "
                                  "p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
-                      .arg(takes)
-                      .arg(d),
+                      .arg(takes, QString::number(d)),
                 ids))
             return false;
         int keptByOthers = 0;
         if (!exec(QStringLiteral("UPDATE `inventory_left_removed` p JOIN (%1) s ON p.`piece_id` = s.`inventory_id` "
                                  "SET p.`length_left` = ROUND(COALESCE(p.`length_left`, 0) + s.q, %2)")
-                      .arg(takes)
-                      .arg(d),
+                      .arg(takes, QString::number(d)),
                 ids, &keptByOthers))
             return false;
         if (keptByOthers > 0) {

@@ -50,7 +50,35 @@ matcher='match cxxMemberCallExpr(
     on(ignoringImplicit(cxxMemberCallExpr(
         callee(cxxMethodDecl(hasName("arg"), ofClass(hasName("QString")))),
         hasArgument(0, expr(unless(hasType(isInteger())), unless(hasType(realFloatingPointType()))))))))'
-out=$(printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 "$query" -p "$build" -c "set output diag" \
+# The compiler's precompiled headers are not clang's: their headers are read as text instead.
+db=$(mktemp -d)
+trap 'rm -rf "$db"' EXIT
+python3 - "$build/compile_commands.json" "$db/compile_commands.json" <<'PY'
+import json, os, shlex, shutil, sys
+entries = json.load(open(sys.argv[1]))
+folder = os.path.dirname(sys.argv[2])
+copies = {}
+for e in entries:
+    out = shlex.split(e["command"])
+    kept = []
+    i = 0
+    while i < len(out):
+        if out[i] == "-include" and i + 1 < len(out) and out[i + 1].endswith("cmake_pch.hxx"):
+            # The same headers, read as text from a copy that has no compiled header beside it.
+            copy = copies.setdefault(out[i + 1], os.path.join(folder, "pch%d.hxx" % len(copies)))
+            shutil.copyfile(os.path.join(e["directory"], out[i + 1]), copy)
+            kept += ["-include", copy]
+            i += 2
+            continue
+        if out[i] in ("-Winvalid-pch", "-fpch-preprocess") or out[i] == "/usr/bin/ccache":
+            i += 1
+            continue
+        kept.append(out[i])
+        i += 1
+    e["command"] = shlex.join(kept)
+json.dump(entries, open(sys.argv[2], "w"))
+PY
+out=$(printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 "$query" -p "$db" -c "set output diag" \
     -c "$(echo "$matcher" | tr '\n' ' ')" 2>&1 || true)
 if grep -q ': note: "root" binds here' <<<"$out"; then
     grep -A1 ': note: "root" binds here' <<<"$out" >&2
