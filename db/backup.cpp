@@ -85,7 +85,8 @@ Account administratorAccount()
 class ClientOptions {
 public:
     explicit ClientOptions(const Account& account)
-        : m_dir(QDir::tempPath() + QStringLiteral("/%1%2-XXXXXX").arg(QLatin1String(kOptionsPrefix)).arg(getpid()))
+        : m_dir(QDir::tempPath()
+            + QStringLiteral("/%1%2-XXXXXX").arg(QLatin1String(kOptionsPrefix), QString::number(getpid())))
     {
         if (!m_dir.isValid())
             return;

@@ -52,7 +52,7 @@ DumpLoader::~DumpLoader()
 
 bool DumpLoader::fail(st_mysql* mysql)
 {
-    m_error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(mysql_error(mysql))).arg(mysql_errno(mysql));
+    m_error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(mysql_error(mysql)), QString::number(mysql_errno(mysql)));
     return false;
 }
 

@@ -16,9 +16,7 @@ bool SessionSettings::apply(const QSqlDatabase& db)
     // All from code, never from input: one round trip.
     if (q.exec(QStringLiteral("SET SESSION sql_mode = '%1', SESSION innodb_lock_wait_timeout = %2, SESSION "
                               "group_concat_max_len = %3")
-                   .arg(sqlMode())
-                   .arg(kLockWaitSeconds)
-                   .arg(kListBytes)))
+                   .arg(sqlMode(), QString::number(kLockWaitSeconds), QString::number(kListBytes))))
         return true;
     qWarning("session settings not applied: %s", qPrintable(q.lastError().text()));
     return false;

@@ -3,6 +3,9 @@
 #include "autostockout.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
+#include "globalparam.h"
+#include "numberfield.h"
+#include "ordermodel.h"
 #include "ordersummary.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
@@ -319,6 +322,11 @@ QByteArray OrderItemModel::getDesignPicture()
     return readDoor([](DoorModel& d) { return d.getDesignPicture(); });
 }
 
+QString OrderItemModel::getDesignPicPath()
+{
+    return readDoor([](DoorModel& d) { return d.getDesignPicPath(); });
+}
+
 QString OrderItemModel::openWayPicPath()
 {
     return readDoor([](DoorModel& d) { return d.getOpenWayPicPath(); });
@@ -365,6 +373,24 @@ StepSource OrderItemModel::storedStepSource()
 bool OrderItemModel::remove(int id)
 {
     return RecordSql::exec(QStringLiteral("DELETE FROM `order_item` WHERE `id` = ?"), { id });
+}
+
+bool OrderItemModel::removeByOrderId(int orderId)
+{
+    // The order row first, so that no line joins the order while its lines go; then each line leaves
+    // with its stock, steps, rows and door as the order form removes one.
+    return RetryingTransaction::run([orderId] {
+        if (!OrderModel::lock(orderId))
+            return false;
+        const QList<int> lineIds = RecordSql::ids(
+            QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { orderId });
+        if (RecordSql::lastStatementFailed())
+            return false;
+        for (int lineId : lineIds)
+            if (!OrderItemModel(lineId).removeWithChildren())
+                return false;
+        return true;
+    });
 }
 
 bool OrderItemModel::deleteTemporary()
@@ -415,6 +441,19 @@ double OrderItemModel::getMoneySum(int orderId)
     return sumOf(QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` = ?"), { orderId });
 }
 
+double OrderItemModel::getMoneySumByOrders(const QStringList& orderIds)
+{
+    if (orderIds.isEmpty())
+        return 0;
+    QVariantList values;
+    for (const QString& o : orderIds)
+        values << o;
+    return roundByPrecision(sumOf(QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` IN (%1)")
+                                      .arg(marks(int(values.size()))),
+                                values),
+        MoneyPrecision);
+}
+
 int OrderItemModel::getDoorCountSum(int orderId)
 {
     // The first door row of each line counts, as the line's own door does.
@@ -451,4 +490,14 @@ QString OrderItemModel::getOrderCodeByItemId(int itemId)
             { itemId }, &row))
         return QString();
     return row.at(0).toString();
+}
+
+QStringList OrderItemModel::getPriceList()
+{
+    QStringList out;
+    for (const QVariant& v :
+        RecordSql::values(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
+        out << NumberField::money(v.toDouble());
+    out.removeDuplicates();
+    return out;
 }

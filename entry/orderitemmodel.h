@@ -69,6 +69,7 @@ public:
     QString getProductSize();
     QByteArray getPicData();
     QByteArray getDesignPicture();
+    QString getDesignPicPath();
     QString openWayPicPath();
     QString getPicHtml();
 
@@ -79,6 +80,8 @@ public:
     StepSource storedStepSource();
 
     static bool remove(int id);
+    // Deletes every line of the order as removeWithChildren does, all or nothing; the order row stays.
+    static bool removeByOrderId(int orderId);
     static bool deleteTemporary();
     static bool deleteOrphans();
     static QList<int> getIdsByOrderId(int orderId);
@@ -86,10 +89,14 @@ public:
     static QList<int> getIdsByOrders(const QList<int>& orderIds, bool byColor);
     static double getQuantitySum(int orderId);
     static double getMoneySum(int orderId);
+    // The money of the lines of several orders, rounded at the money precision; 0 for no orders.
+    static double getMoneySumByOrders(const QStringList& orderIds);
     static int getDoorCountSum(int orderId);
     static int getOrderIdByItemId(int itemId);
     static QString getCustomerByItemId(int itemId);
     static QString getOrderCodeByItemId(int itemId);
+    // Every price the lines carry, lowest first, as money text; prices that show alike are listed once.
+    static QStringList getPriceList();
 
     // HTML for print templates.
     QString getOutItemTableHtml();

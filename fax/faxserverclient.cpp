@@ -456,7 +456,8 @@ bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
         return fail(tr("无法写入传真文件: %1").arg(localPath));
     const QDeadlineTimer deadline(m_timeout);
     const bool read = readData(
-        data.get(), kMaxFileBytes, tr("传真服务器上的 %1 超过 %2 MB,不取").arg(file).arg(kMaxFileBytes / (1024 * 1024)),
+        data.get(), kMaxFileBytes,
+        tr("传真服务器上的 %1 超过 %2 MB,不取").arg(file, QString::number(kMaxFileBytes / (1024 * 1024))),
         [&](const QByteArray& chunk) {
             if (target.write(chunk) == chunk.size())
                 return true;

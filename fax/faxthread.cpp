@@ -770,6 +770,6 @@ QString FaxThread::paramLine(const FaxEngineEvent& e, bool listForm)
     static const int normalScan[] = { 0, 5, 10, 10, 20, 20, 40, 40 };
     static const int fineScan[] = { 0, 5, 5, 10, 10, 20, 20, 40 };
     const int scan = e.st >= 0 && e.st <= 7 ? (e.vr == 0 ? normalScan[e.st] : fineScan[e.st]) : 0;
-    s += QStringLiteral(", ECM=%1, scan=%2ms)\n").arg(ecm).arg(scan);
+    s += QStringLiteral(", ECM=%1, scan=%2ms)\n").arg(ecm, QString::number(scan));
     return s;
 }

@@ -72,7 +72,7 @@ QString planText(const QString& marker, QList<double> chosen)
         int j = i;
         while (j < chosen.size() && chosen.at(j) == chosen.at(i))
             ++j;
-        items << QStringLiteral("%1*%2").arg(AutoStockUtil::formatLength(chosen.at(i))).arg(j - i);
+        items << QStringLiteral("%1*%2").arg(AutoStockUtil::formatLength(chosen.at(i)), QString::number(j - i));
         i = j;
     }
     return marker + items.join(QLatin1Char('+'));

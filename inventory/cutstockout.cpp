@@ -440,9 +440,7 @@ bool CutStockOut::flush()
         int changed = 0;
         if (!StockMove::exec(QStringLiteral("UPDATE `inventory_left` SET `length_left` = ROUND(COALESCE(`length_left`, "
                                             "0) - %1, %2) WHERE `id` IN (%3)")
-                                 .arg(amounts)
-                                 .arg(d)
-                                 .arg(marks(int(pieceIds.size()), QStringLiteral("?"))),
+                                 .arg(amounts, QString::number(d), marks(int(pieceIds.size()), QStringLiteral("?"))),
                 caseValues + pieceIds, &changed))
             return false;
         if (changed != pieceIds.size()) {

@@ -124,7 +124,8 @@ QList<int> StockLineModel::idsByDocument(const Tables& tables, int documentId)
 
 void StockLineModel::filterByDocument(int documentId)
 {
-    XSqlTabelModel::refilter(this, QStringLiteral("`%1` = %2").arg(m_tables.documentColumn).arg(documentId));
+    XSqlTabelModel::refilter(
+        this, QStringLiteral("`%1` = %2").arg(m_tables.documentColumn, QString::number(documentId)));
 }
 
 void StockLineModel::search(const QString& keyword, const QDate& first, const QDate& last)

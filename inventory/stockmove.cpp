@@ -39,9 +39,7 @@ QString itemChange(const QString& amount)
 {
     return QStringLiteral("`quantity` = ROUND(COALESCE(`quantity`, 0) + (%1), %2), `money` = ROUND(`quantity` * "
                           "COALESCE(`price_out`, 0), %3)")
-        .arg(amount)
-        .arg(StockUnits::quantityDecimals())
-        .arg(qMax(0, g_money_precision));
+        .arg(amount, QString::number(StockUnits::quantityDecimals()), QString::number(qMax(0, g_money_precision)));
 }
 
 bool lockItems(const QList<int>& ids)
@@ -227,9 +225,8 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                 values << piece;
             return exec(QStringLiteral("UPDATE `%1` FORCE INDEX (%2) SET `length_left` = ROUND(COALESCE(`length_left`, "
                                        "0) + %3 END, %4) WHERE `%5` IN (%6)")
-                            .arg(QLatin1String(table), QLatin1String(index), amounts)
-                            .arg(d)
-                            .arg(QLatin1String(key), pieceMarks),
+                            .arg(QLatin1String(table), QLatin1String(index), amounts, QString::number(d),
+                                QLatin1String(key), pieceMarks),
                 values, changed);
         };
         int keptByOthers = 0;

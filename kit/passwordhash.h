@@ -10,4 +10,10 @@ QString hash(const QString& password);
 bool verify(const QString& stored, const QString& typed);
 // Whether the stored value is a hash of ours rather than an older clear-text password.
 bool isHash(const QString& stored);
+
+// The work each new hash costs; a stored hash carries its own, so verifying is never affected. The program
+// always hashes at Interactive. Least is for test runs that make accounts by the hundred on a busy
+// machine, where what is tested is not the hash.
+enum class Cost { Interactive, Least };
+void setCost(Cost cost);
 }

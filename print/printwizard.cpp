@@ -323,7 +323,7 @@ QString PrintWizard::jobTitle() const
         return name;
     if (codes.size() == 1)
         return name + QLatin1Char(' ') + first;
-    return name + QLatin1Char(' ') + tr("%1 等%2个订单").arg(first).arg(codes.size());
+    return name + QLatin1Char(' ') + tr("%1 等%2个订单").arg(first, QString::number(codes.size()));
 }
 
 void PrintWizard::recordPrinted(const QList<int>& orderIds)

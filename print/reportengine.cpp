@@ -474,8 +474,7 @@ struct ReportEngine::Run {
             for (const char* size : { "width", "height" })
                 if (e.attribute(QLatin1String(size)).toInt() > 0)
                     tag += QStringLiteral(" %1=\"%2\"")
-                               .arg(QLatin1String(size))
-                               .arg(e.attribute(QLatin1String(size)).toInt());
+                               .arg(QLatin1String(size), QString::number(e.attribute(QLatin1String(size)).toInt()));
             return tag + QStringLiteral(" />");
         }
         // Bytes are kept whole for pictures; shown as text they are cut as a query's texts are.

@@ -50,9 +50,22 @@ int DataWatcher::currentPage() const
     return first / size + 1;
 }
 
-QStringList DataWatcher::watchStepList() const
+void DataWatcher::setWatchStepList(const QStringList& names)
 {
-    return captionRow.mid(ScreenModel::ColExt1, 9);
+    stepList = names;
+}
+
+int DataWatcher::countUnfinishedItems() const
+{
+    QSqlQuery q(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    return q.exec(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kInProduction)) && q.next() ? q.value(0).toInt()
+                                                                                                 : 0;
+}
+
+bool DataWatcher::clearOldData()
+{
+    QSqlQuery q(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    return q.exec(QStringLiteral("DELETE FROM `screen`"));
 }
 
 bool DataWatcher::scanData()
@@ -211,6 +224,7 @@ bool DataWatcher::build(Move move)
     }
 
     captionRow = captions;
+    setWatchStepList(steps);
     pageRows = rows;
     items = count;
     first = offset;

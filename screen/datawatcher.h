@@ -26,6 +26,11 @@ public:
     void setPageSize(int size);
     int pageSize() const { return size; }
 
+    // The number of items in production now; 0 when it cannot be counted.
+    int countUnfinishedItems() const;
+    // Empties the scratch table `screen`, which older screens filled with their page.
+    bool clearOldData();
+
     // Builds the page at the current position: the first page until a turn moved on.
     bool scanData();
     // The next page; from the last page back to the first.
@@ -45,8 +50,10 @@ public:
     // The page built last, with the caption row read with it.
     const QVector<ScreenRow>& rows() const { return pageRows; }
     QStringList captions() const { return captionRow; }
-    // The names of the nine watched steps, in column order.
-    QStringList watchStepList() const;
+    // The names of the nine watched steps, in column order: those the view gave, until a turn reads
+    // them anew from the caption row.
+    QStringList watchStepList() const { return stepList; }
+    void setWatchStepList(const QStringList& names);
     // Why the last turn failed; empty after a turn that built its page.
     QString errorText() const { return error; }
 
@@ -64,6 +71,7 @@ private:
     bool built = false;
     bool failed = false;
     QStringList captionRow;
+    QStringList stepList;
     QVector<ScreenRow> pageRows;
     QString error;
 };

@@ -24,7 +24,17 @@ ScreenView::ScreenView(QWidget* parent)
         setColumnWidth(column, 50);
     watcher = new DataWatcher(this);
     flash = new MySplashScreen(this);
+    initWatchStepList();
     connect(timer, &QTimer::timeout, this, &ScreenView::renderScreen);
+    connect(this, &XTableView::renamed, this, &ScreenView::initWatchStepList);
+}
+
+void ScreenView::initWatchStepList()
+{
+    QStringList names;
+    for (int column = ScreenModel::ColExt1; column <= ScreenModel::ColExt9; ++column)
+        names << pageModel->headerData(column, Qt::Horizontal).toString();
+    watcher->setWatchStepList(names);
 }
 
 ScreenView::~ScreenView()

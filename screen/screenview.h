@@ -45,6 +45,10 @@ public slots:
     void stopPlay(bool);
     void startPlay(bool);
 
+private slots:
+    // Gives the captions of the nine step columns to the watcher as the steps it watches.
+    void initWatchStepList();
+
 private:
     void updatePageInfo(bool built);
 

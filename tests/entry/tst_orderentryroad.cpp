@@ -381,6 +381,19 @@ private slots:
             QCOMPARE(TestSupport::rowCount(QString::fromLatin1(table)), 0);
     }
 
+    // Removing the lines of an order gives back every piece and item they took; the order row stays.
+    void removingTheLinesOfAnOrderGivesTheirStockBack()
+    {
+        const QString untouched = stock();
+        const int orderId = savedOrder();
+        QVERIFY(stock() != untouched);
+        QVERIFY(OrderItemModel::removeByOrderId(orderId));
+        QCOMPARE(stock(), untouched);
+        for (const char* table : { "order_item", "out_item", "step_item", "stock_out", "stock_out_item", "door" })
+            QCOMPARE(TestSupport::rowCount(QString::fromLatin1(table)), 0);
+        QCOMPARE(TestSupport::rowCount(QStringLiteral("order")), 1);
+    }
+
     // A line save refused half-way (its steps) stores nothing and the form keeps all that was typed, so
     // that saving again once the server accepts stores the line.
     void refusedLineSaveStoresNothing_data()

@@ -362,6 +362,8 @@ private slots:
         QCOMPARE(OrderItemModel::getDoorCountSum(order), 6);
         QCOMPARE(OrderItemModel::getQuantitySum(order), 5.0);
         QCOMPARE(OrderItemModel::getMoneySum(order), 210.0);
+        QCOMPARE(OrderItemModel::getMoneySumByOrders({ QString::number(order), "999" }), 210.0);
+        QCOMPARE(OrderItemModel::getMoneySumByOrders({}), 0.0);
         QCOMPARE(OrderItemModel::getIdsByOrderId(order), QList<int>({ a, b, bare }));
         QCOMPARE(OrderItemModel::getIdsByOrders({ order }, false), QList<int>({ a, b }));
         QCOMPARE(OrderItemModel::getIdsByOrders({ order }, true), QList<int>({ b, a })); // 白 sorts before 黑
@@ -369,6 +371,56 @@ private slots:
         QCOMPARE(OrderItemModel::getCustomerByItemId(a), QString("李四"));
         QCOMPARE(OrderItemModel::getOrderCodeByItemId(a), QString("DD-7"));
         QCOMPARE(OrderItemModel::getOrderIdByItemId(bare), order);
+        QCOMPARE(OrderItemModel::getPriceList(), QStringList({ "5.00", "12.50" }));
+    }
+
+    // Sums and prices are money: at the money precision with fixed decimals, never float noise or six digits.
+    void moneyOverOrdersAndPrices_data()
+    {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<QStringList>("prices");
+        QTest::newRow("float noise") << QList<double> { 0.1, 0.2 } << 0.3 << QStringList { "0.10", "0.20" };
+        QTest::newRow("rounded at the money precision")
+            << QList<double> { 1.004, 1.003 } << 2.01 << QStringList { "1.00" };
+        QTest::newRow("seven digits") << QList<double> { 1234567.5, 0.25 } << 1234567.75
+                                      << QStringList { "0.25", "1234567.50" };
+    }
+    void moneyOverOrdersAndPrices()
+    {
+        QFETCH(QList<double>, amounts);
+        QFETCH(double, sum);
+        QFETCH(QStringList, prices);
+        const int first = insert("INSERT INTO `order` (`code`) VALUES ('DD-1')");
+        const int second = insert("INSERT INTO `order` (`code`) VALUES ('DD-2')");
+        for (int i = 0; i < amounts.size(); ++i)
+            QVERIFY(exec("INSERT INTO `order_item` (`order_id`, `money`, `price`) VALUES (?, ?, ?)",
+                { i % 2 ? second : first, amounts.at(i), amounts.at(i) }));
+        QCOMPARE(OrderItemModel::getMoneySumByOrders({ QString::number(first), QString::number(second) }), sum);
+        QCOMPARE(OrderItemModel::getPriceList(), prices);
+    }
+
+    // An order's lines leave with everything they own; the order row and other orders' lines stay.
+    void removeByOrderIdTakesEachLineWithItsChildren()
+    {
+        const int order = insert("INSERT INTO `order` (`code`) VALUES ('DD-9')");
+        const int a = storedLine(order);
+        const int b = storedLine(order);
+        const int other = storedLine(order + 1);
+        QVERIFY(exec("INSERT INTO `step_item` (`order_item_id`, `name`) VALUES (?, '下料'), (?, '下料'), (?, '下料')",
+            { a, b, other }));
+        QVERIFY(OrderItemModel::createOutItemLabels(a));
+        QVERIFY(OrderItemModel::removeByOrderId(order));
+        QCOMPARE(OrderItemModel::getIdsByOrderId(order), QList<int>());
+        const QString gone = QString("`order_item_id` IN (%1, %2)").arg(QString::number(a), QString::number(b));
+        for (const char* table : { "step_item", "out_item", "door", "out_item_label" })
+            QCOMPARE(count(table, gone), 0);
+        QCOMPARE(count("door_ext", "`door_id` NOT IN (SELECT `id` FROM `door`)"), 0);
+        QCOMPARE(OrderItemModel::getIdsByOrderId(order + 1), QList<int>({ other }));
+        QCOMPARE(count("out_item"), 2);
+        QCOMPARE(count("step_item"), 1);
+        QCOMPARE(count("order", QString("`id` = %1").arg(order)), 1);
+        QVERIFY(OrderItemModel::removeByOrderId(order));
     }
 
     void cleanUps()

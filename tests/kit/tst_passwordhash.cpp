@@ -23,6 +23,21 @@ private slots:
         QVERIFY(!PasswordHash::verify(stored, password + QLatin1Char('x')));
     }
     void saltsEachHash() { QVERIFY(PasswordHash::hash("a") != PasswordHash::hash("a")); }
+    // The program hashes at the interactive cost; the least cost, for test runs, still makes a salted argon2id
+    // hash that verifies, and hashes made at either cost verify whatever the cost set now.
+    void costOfNewHashes()
+    {
+        const QString interactive = PasswordHash::hash("门窗");
+        QVERIFY2(interactive.startsWith("$argon2id$v=19$m=65536,t=2,"), qPrintable(interactive));
+        PasswordHash::setCost(PasswordHash::Cost::Least);
+        const QString least = PasswordHash::hash("门窗");
+        PasswordHash::setCost(PasswordHash::Cost::Interactive);
+        QVERIFY2(least.startsWith("$argon2id$v=19$m=8,t=1,"), qPrintable(least));
+        QVERIFY(PasswordHash::verify(least, "门窗"));
+        QVERIFY(!PasswordHash::verify(least, "门"));
+        QVERIFY(PasswordHash::verify(interactive, "门窗"));
+        QVERIFY(PasswordHash::hash("门窗").startsWith("$argon2id$v=19$m=65536,t=2,"));
+    }
     void clearTextNeverMatchesAsHash()
     {
         QVERIFY(!PasswordHash::isHash(QStringLiteral("tramb")));

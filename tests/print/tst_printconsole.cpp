@@ -494,6 +494,8 @@ private slots:
             << "客户确认单 20261215-9 等3个订单"
             << QStringList { "job-billing=A12", "job-priority=80", "job-sheets=standard,none", "number-up=2",
                    "job-hold-until=night" };
+        QTest::newRow("order code with a place marker")
+            << QStringList { "D%2", "D2" } << QStringList {} << "客户确认单 D%2 等2个订单" << QStringList {};
         QTest::newRow("billing left empty")
             << QStringList { "D1" } << QStringList { "job-billing", "", "job-priority", "50" } << "客户确认单 D1"
             << QStringList { "job-priority=50" };

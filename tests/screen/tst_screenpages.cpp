@@ -117,6 +117,7 @@ private slots:
         QCOMPARE(seenPages.join(' '), pages);
         QCOMPARE(seenRows.join(' '), rows);
         QCOMPARE(w.itemCount(), items);
+        QCOMPARE(w.countUnfinishedItems(), items);
     }
 
     void firstTurnBuildsTheFirstPage()
@@ -224,6 +225,33 @@ private slots:
         // The other columns keep their own steps.
         QCOMPARE(stateOf(w, item, 0), ScreenModel::noStepMarker());
         QCOMPARE(w.captions().at(ScreenModel::ColExt1 + 6), name);
+    }
+
+    // The scratch table that older screens filled is emptied on request; the page is built without it.
+    void oldDataCleared()
+    {
+        ScreenModel row(-1);
+        row.order_item_id = 1;
+        row.ext9 = "2011-05-03 14:20";
+        QVERIFY(row.save());
+        QVERIFY(TestSupport::rowCount("screen") > 0);
+        DataWatcher w;
+        QVERIFY(w.clearOldData());
+        QCOMPARE(TestSupport::rowCount("screen"), 0);
+    }
+
+    // A new view watches the steps its column captions name before its first turn.
+    void newViewWatchesItsCaptions()
+    {
+        QVERIFY(setCaption("ext9", "验收"));
+        workshop::ScreenView view;
+        QStringList captions;
+        for (int column = ScreenModel::ColExt1; column <= ScreenModel::ColExt9; ++column)
+            captions << view.model()->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(captions.size(), 9);
+        QCOMPARE(captions.last(), QString("验收"));
+        QCOMPARE(view.dataWatcher()->watchStepList(), captions);
+        QVERIFY(!view.dataWatcher()->hasPage());
     }
 
     void twoScreensTurnTheirOwnPages()

@@ -140,6 +140,45 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM `screen`").toInt(), 0);
     }
 
+    // Each text field reaches its own column when a row is stored, is read back by a load, and is changed
+    // there by a later save; the other columns stay NULL.
+    void everyTextFieldStored_data()
+    {
+        QTest::addColumn<QString>("column");
+        for (const char* column : { "order_code", "customer", "product", "style", "size", "ext1", "ext2", "ext3",
+                 "ext4", "ext5", "ext6", "ext7", "ext8", "ext9", "current_step", "note" })
+            QTest::newRow(column) << QString(column);
+    }
+    void everyTextFieldStored()
+    {
+        QFETCH(QString, column);
+        auto field = [&column](ScreenModel& r) {
+            const QHash<QString, QString*> fields { { "order_code", &r.order_code }, { "customer", &r.customer },
+                { "product", &r.product }, { "style", &r.style }, { "size", &r.size }, { "ext1", &r.ext1 },
+                { "ext2", &r.ext2 }, { "ext3", &r.ext3 }, { "ext4", &r.ext4 }, { "ext5", &r.ext5 }, { "ext6", &r.ext6 },
+                { "ext7", &r.ext7 }, { "ext8", &r.ext8 }, { "ext9", &r.ext9 }, { "current_step", &r.current_step },
+                { "note", &r.note } };
+            return fields.value(column);
+        };
+        const QString stored = QString("SELECT COALESCE(`%1`, 'NULL'), CONCAT_WS('|', `order_code`, `customer`, "
+                                       "`product`, `style`, `size`, `ext1`, `ext2`, `ext3`, `ext4`, `ext5`, `ext6`, "
+                                       "`ext7`, `ext8`, `ext9`, `current_step`, `note`) FROM `screen`")
+                                   .arg(column);
+        ScreenModel row(-1);
+        row.order_item_id = 7;
+        QVERIFY(field(row));
+        *field(row) = "2011-05-03 14:20";
+        QVERIFY(row.save());
+        QCOMPARE(rows(stored), QStringList { "2011-05-03 14:20|2011-05-03 14:20" });
+
+        ScreenModel loaded(row.id);
+        QCOMPARE(*field(loaded), QString("2011-05-03 14:20"));
+        *field(loaded) = "组装'2";
+        QVERIFY(loaded.save());
+        QCOMPARE(rows(stored), QStringList { "组装'2|组装'2" });
+        QVERIFY(loaded.remove());
+    }
+
     // What one step column of a screen row holds for the steps of its name; the other columns keep
     // their own steps, whatever the name looks like.
     void stepTimes_data()

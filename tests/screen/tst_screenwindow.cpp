@@ -351,7 +351,8 @@ private slots:
         QCOMPARE(renamed.count(), 1);
         QCOMPARE(scalar("SELECT `ext5` FROM `screen_label` WHERE `id` = 1").toString(), QString("质检"));
         QCOMPARE(window.view()->model()->headerData(column, Qt::Horizontal).toString(), QString("质检"));
-        // The column keeps the old step until the next turn.
+        // The watcher is told the new name at once; the column keeps the old step until the next turn.
+        QCOMPARE(window.view()->dataWatcher()->watchStepList().at(4), QString("质检"));
         QVERIFY(window.view()->model()->index(0, column).data().isNull());
         action(window, "aNext")->trigger();
         QCOMPARE(window.view()->model()->index(0, column).data().toString(), QString("2012-01-02 03:04"));

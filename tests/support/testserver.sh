@@ -13,6 +13,16 @@ find_tool() {
     command -v "$1"
 }
 
+# The data folder lives on the memory file system where there is one (a link to it in DIR): every test
+# program makes its database from the schema, and on a busy disk each table's creation waits for the disk.
+remove_data() {
+    if [ -L "$dir/data" ]; then
+        rm -rf "$(readlink -f "$dir/data")"
+        rm -f "$dir/data"
+    fi
+    rm -rf "$dir/data"
+}
+
 stop_server() {
     [ -f "$dir/mariadbd.pid" ] || return 0
     local pid
@@ -31,16 +41,26 @@ stop_server() {
 case "$cmd" in
 start)
     stop_server
+    remove_data
     rm -rf "$dir"
-    mkdir -p "$dir/tmp"
+    mkdir -p "$dir"
+    if [ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/quarn-testserver.XXXXXX 2>/dev/null); then
+        ln -s "$shm" "$dir/data"
+        datadir=$shm/data
+        tmpdir=$shm/tmp
+    else
+        datadir=$dir/data/data
+        tmpdir=$dir/data/tmp
+    fi
+    mkdir -p "$datadir" "$tmpdir"
     userarg=()
     [ "$(id -u)" -eq 0 ] && userarg=(--user=root)
-    "$(find_tool mariadb-install-db)" --no-defaults --datadir="$dir/data" "${userarg[@]}" \
+    "$(find_tool mariadb-install-db)" --no-defaults --datadir="$datadir" "${userarg[@]}" \
         --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force >"$dir/install.log" 2>&1
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null \
         || shuf -i 20000-60000 -n 1)
-    "$(find_tool mariadbd)" --no-defaults "${userarg[@]}" --datadir="$dir/data" --port="$port" \
-        --bind-address=127.0.0.1 --socket="$dir/mysqld.sock" --pid-file="$dir/mariadbd.pid" --tmpdir="$dir/tmp" \
+    "$(find_tool mariadbd)" --no-defaults "${userarg[@]}" --datadir="$datadir" --port="$port" \
+        --bind-address=127.0.0.1 --socket="$dir/mysqld.sock" --pid-file="$dir/mariadbd.pid" --tmpdir="$tmpdir" \
         --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
         --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
         --log-error="$dir/error.log" >/dev/null 2>&1 &
@@ -59,7 +79,7 @@ start)
     ;;
 stop)
     stop_server
-    rm -rf "$dir/data"
+    remove_data
     ;;
 *)
     echo "usage: $0 start|stop DIR" >&2

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "passwordhash.h"
+
 #include "programdir.h"
 #include "shippedschema.h"
 
@@ -128,6 +130,7 @@ bool TestDb::setUp(QString* error)
         qWarning("%s", qPrintable(text));
         return false;
     };
+    PasswordHash::setCost(PasswordHash::Cost::Least);
     if (port() == 0)
         return fail(QStringLiteral("no test server (QUARN_TESTSERVER=%1)").arg(serverDir()));
     if (!QSqlDatabase::database(adminConnection()).isOpen())
@@ -174,6 +177,8 @@ namespace {
 // programs are copied when asked for (a test starting one), linked otherwise.
 QString copyStage(bool programs)
 {
+    // Accounts made by tests are hashed at the least cost: the hash is not what they test.
+    PasswordHash::setCost(PasswordHash::Cost::Least);
     const QString stage = qEnvironmentVariable("QUARN_STAGE");
     g_programDir = std::make_unique<QTemporaryDir>();
     if (!g_programDir->isValid())
