@@ -1,6 +1,7 @@
 #include "columnfitter.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -19,9 +20,14 @@ ColumnFitter* ColumnFitter::of(QTableView* view)
 
 int ColumnFitter::rowsOnScreen(const QTableView* view)
 {
-    // Counted at the least height a row can have, so that no row on screen is left out.
+    // Counted at the least height a row can have, so that no row on screen is left out. A list not shown
+    // yet may still grow: as many rows as its screen can hold.
     const int rowHeight = qMax(1, view->verticalHeader()->minimumSectionSize());
-    return view->viewport()->height() / rowHeight + 1;
+    int height = view->viewport()->height();
+    if (!view->isVisible())
+        if (const QScreen* screen = view->screen())
+            height = qMax(height, screen->availableGeometry().height());
+    return height / rowHeight + 1;
 }
 
 void ColumnFitter::fit(QTableView* view)

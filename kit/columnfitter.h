@@ -17,7 +17,8 @@ public:
     static void fit(QTableView* view);
     // Fits those columns of the view.
     static void fit(QTableView* view, const QList<int>& columns);
-    // The number of rows the view can show at once, at least one.
+    // The number of rows the view can show at once, at least one; before it is shown, the rows its screen
+    // can hold.
     static int rowsOnScreen(const QTableView* view);
 
 private:

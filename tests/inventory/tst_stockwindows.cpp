@@ -558,10 +558,11 @@ private slots:
     // does not widen a column before it is scrolled to.
     void columnsFitWhatIsOnScreen()
     {
-        for (int i = 0; i < 300; ++i)
+        // All in the list's first page; the wide one in the middle, whether the list is in id or name order.
+        for (int i = 0; i < 200; ++i)
             item(QStringLiteral("料%1").arg(i), "60", "白", 6);
-        const QString wideName = QStringLiteral("推拉门的外框料，加长加宽的一种少见的型材名称");
-        QVERIFY(exec("UPDATE `inventory` SET `name` = ? WHERE `name` = '料280'", { wideName }));
+        const QString wideName = QStringLiteral("门框料，加长加宽的一种少见的型材名称");
+        QVERIFY(exec("UPDATE `inventory` SET `name` = ? WHERE `name` = '料100'", { wideName }));
         InventoryWindow window;
         window.resize(900, 600);
         window.show();
