@@ -699,6 +699,22 @@ bool convertToInnoDb(const QSqlDatabase& db, const QHash<QString, ShippedTable>&
 
 // The first schema version that keeps the per-order summary.
 constexpr int SummaryVersion = 14;
+// The first schema version that stores a blank spec or colour of stock as an empty text, never NULL.
+constexpr int BlankStockTextVersion = 18;
+
+// Stock is looked up by plain equalities on (name, spec, colour): a blank spec or colour an older version
+// stored as NULL becomes the empty text every road writes now.
+bool storeBlankStockAsText(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    for (const char* table : { "inventory", "inventory_left", "inventory_left_removed" })
+        for (const char* column : { "spec", "color" })
+            if (!run(query,
+                    QStringLiteral("UPDATE `%1` SET `%2` = '' WHERE `%2` IS NULL")
+                        .arg(QLatin1String(table), QLatin1String(column))))
+                return false;
+    return true;
+}
 
 int recordedSchemaVersion(const QSqlDatabase& db)
 {
@@ -846,6 +862,8 @@ bool upgradeDatabaseSchema(const QSqlDatabase& db)
     // order's summary from its rows.
     if (allSucceeded && fromVersion < SummaryVersion)
         allSucceeded = OrderSummary::refreshAll(db);
+    if (allSucceeded && fromVersion < BlankStockTextVersion)
+        allSucceeded = storeBlankStockAsText(db);
     if (allSucceeded && recordSchemaVersion(db, CurrentSchemaVersion)) {
         LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
         return true;

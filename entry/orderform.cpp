@@ -1,6 +1,7 @@
 #include "orderform.h"
 
 #include "colormodel.h"
+#include "columnfitter.h"
 #include "connectionwatch.h"
 #include "customerdlg.h"
 #include "doorextmodel.h"
@@ -319,7 +320,7 @@ void OrderForm::refreshOrderItems()
     itemModel->setFilter(QStringLiteral("`order_id` = %1").arg(order->id));
     if (!itemModel->query().isActive())
         itemModel->select();
-    ui->orderItemView->resizeColumnsToContents();
+    ColumnFitter::fit(ui->orderItemView);
 }
 
 void OrderForm::refreshOutItems(bool fitColumns)
@@ -335,9 +336,11 @@ void OrderForm::refreshOutItems(bool fitColumns)
     if (!fitColumns)
         return;
     // The note column is set 100 wide whatever it holds: measuring its long plan texts first would be lost.
+    QList<int> columns;
     for (int column = 0; column < outModel->columnCount(); ++column)
-        if (column != 7 && !ui->outItemView->isColumnHidden(column))
-            ui->outItemView->resizeColumnToContents(column);
+        if (column != 7)
+            columns << column;
+    ColumnFitter::fit(ui->outItemView, columns);
     ui->outItemView->setColumnWidth(7, 100);
 }
 

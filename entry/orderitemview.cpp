@@ -1,6 +1,7 @@
 #include "orderitemview.h"
 
 #include "backreasondlg.h"
+#include "columnfitter.h"
 #include "costdetaildlg.h"
 #include "extcostdlg.h"
 #include "floatingdock.h"
@@ -320,8 +321,7 @@ void OrderItemView::applyFilter(const QString& filter, bool keepsNearlyAll)
 void OrderItemView::fitNumberColumns()
 {
     // Fitted to the rows shown, not only to the captions: "7234.50" must not read "7…".
-    for (int column = 6; column <= 11; ++column)
-        resizeColumnToContents(column);
+    ColumnFitter::fit(this, { 6, 7, 8, 9, 10, 11 });
     setColumnWidth(ColCost, 50);
 }
 

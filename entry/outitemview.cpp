@@ -1,5 +1,6 @@
 #include "outitemview.h"
 
+#include "columnfitter.h"
 #include "fitdelegate.h"
 #include "floatingdock.h"
 #include "orderentrysave.h"
@@ -41,8 +42,7 @@ void OutItemView::showByOrderItem(int orderItemId)
 {
     m_orderItemId = orderItemId;
     applyFilter(QStringLiteral("order_item_id = %1").arg(orderItemId));
-    for (int column : { 4, 5, 6, 8, 9, 10 })
-        resizeColumnToContents(column);
+    ColumnFitter::fit(this, { 4, 5, 6, 8, 9, 10 });
 }
 
 void OutItemView::showByOrderItem(OrderItemModel* item)

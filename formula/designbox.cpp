@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QJSEngine>
+#include <QJSManagedValue>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
@@ -293,12 +294,6 @@ void DesignBox::exportDeclaredFunctions(QString& script)
         script.insert(end, exports + QLatin1Char('\n'));
 }
 
-const QString& DesignBox::runnerName()
-{
-    static const QString name = QStringLiteral("__formulaRun");
-    return name;
-}
-
 QJSValue DesignBox::makeObject(QObject* script)
 {
     if (makeSource == script && !makeValue.isUndefined())
@@ -357,10 +352,13 @@ void DesignBox::runScript(QObject* script)
     if (global) {
         result = engine->evaluate(c->script, QString(), 1, &stack);
     } else {
-        // Called through a short script: only an evaluation tells where a thrown value came from,
-        // and a formula may throw a plain text that carries no line of its own.
-        engine->globalObject().setProperty(runnerName(), c->function);
-        result = engine->evaluate(runnerName() + QStringLiteral("()"), QString(), 1, &stack);
+        // The compiled function runs again as it is: evaluating even a short call reads and compiles
+        // its text anew, some milliseconds a line. A managed call leaves what the formula threw pending
+        // in the engine, and an evaluation (of nothing, which then reads nothing) takes it with the trace
+        // of the throw: a formula may throw a plain text that carries no line of its own.
+        result = QJSManagedValue(c->function, engine.get()).call();
+        if (engine->hasError())
+            result = engine->evaluate(QString(), QString(), 1, &stack);
     }
     watchdog->finish();
     const bool thrown = !stack.isEmpty();

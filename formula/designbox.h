@@ -91,8 +91,6 @@ private:
     void reportError(const QJSValue& error, const QStringList& stack, bool timedOut, const QString& script);
     QJSValue makeObject(QObject* script);
     static void exportDeclaredFunctions(QString& script);
-    // The global through which a compiled formula is called.
-    static const QString& runnerName();
 
     int id = -1;
     QString name;

@@ -5,6 +5,7 @@
 #include "globalparam.h"
 #include "materialstock.h"
 #include "recordsql.h"
+#include "stockidentity.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "stockunits.h"
@@ -497,8 +498,8 @@ bool CutStockOut::flush()
             if (left < trash)
                 continue;
             rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            pieceValues << l.item.id << l.name << l.spec << l.color << l.item.unit << StockUnits::metres(l.item.length)
-                        << left << today << trash << m_ids.at(i);
+            pieceValues << l.item.id << l.name << StockIdentity::text(l.spec) << StockIdentity::text(l.color)
+                        << l.item.unit << StockUnits::metres(l.item.length) << left << today << trash << m_ids.at(i);
         }
     }
     if (!rows.isEmpty()

@@ -1,5 +1,7 @@
 #include "inventorycheckview.h"
 
+#include "columnfitter.h"
+#include "fitdelegate.h"
 #include "inventorycheckform.h"
 #include "inventorycheckmodel.h"
 #include "sqlfilter.h"
@@ -28,6 +30,7 @@ InventoryCheckView::InventoryCheckView(QWidget* parent)
 {
     listModel = new InventoryCheckModel(static_cast<QObject*>(this));
     setModel(listModel);
+    FitDelegate::install(this);
     listModel->select();
     setColumnHidden(IdColumn, true);
     setColumnHidden(InventoryIdColumn, true);
@@ -117,6 +120,6 @@ void InventoryCheckView::showUseRateColumns()
     for (int column : { ItemNameColumn, ItemSpecColumn, ItemColorColumn, UseRateColumn, DifferenceColumn, ReasonColumn,
              HandlerColumn, LastDateColumn })
         setColumnHidden(column, false);
-    resizeColumnsToContents();
+    ColumnFitter::fit(this);
     setColumnWidth(UseRateColumn, 100);
 }

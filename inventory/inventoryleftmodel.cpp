@@ -82,6 +82,8 @@ bool InventoryLeftModel::save()
     length = StockUnits::metres(length);
     length_left = StockUnits::metres(length_left);
     trash = StockUnits::metres(trash);
+    spec = StockIdentity::text(spec);
+    color = StockIdentity::text(color);
     if (!saveRecord())
         return false;
     removeIfTrash();

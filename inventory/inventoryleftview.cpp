@@ -1,5 +1,7 @@
 #include "inventoryleftview.h"
 
+#include "columnfitter.h"
+#include "fitdelegate.h"
 #include "inventoryleftform.h"
 #include "inventoryleftmodel.h"
 #include "inventoryprivilege.h"
@@ -23,6 +25,7 @@ InventoryLeftView::InventoryLeftView(QWidget* parent)
 {
     listModel = new InventoryLeftModel(static_cast<QObject*>(this));
     setModel(listModel);
+    FitDelegate::install(this);
     delAct = new QAction(tr("删除(&D)"), this);
     connect(delAct, &QAction::triggered, this, &InventoryLeftView::del);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -46,8 +49,10 @@ void InventoryLeftView::search(const QDate& from, const QDate& to, const QString
     listModel->select();
     setColumnHidden(IdColumn, true);
     setColumnHidden(InventoryIdColumn, true);
+    QList<int> columns;
     for (const char* column : { "unit", "length", "length_left" })
-        resizeColumnToContents(listModel->fieldIndex(QLatin1String(column)));
+        columns << listModel->fieldIndex(QLatin1String(column));
+    ColumnFitter::fit(this, columns);
 }
 
 void InventoryLeftView::selectProfile(const QString& name, const QString& spec, const QString& color)

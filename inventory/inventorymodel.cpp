@@ -114,6 +114,8 @@ void InventoryModel::load(int id)
 
 bool InventoryModel::save()
 {
+    spec = StockIdentity::text(spec);
+    color = StockIdentity::text(color);
     TransactionGuard guard;
     if (!saveRecord())
         return false;

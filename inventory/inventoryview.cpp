@@ -1,5 +1,6 @@
 #include "inventoryview.h"
 
+#include "columnfitter.h"
 #include "excelhelper.h"
 #include "inventorycheckform.h"
 #include "inventoryform.h"
@@ -79,7 +80,7 @@ InventoryView::InventoryView(QWidget* parent)
 void InventoryView::refresh()
 {
     XTableView::refresh();
-    resizeColumnsToContents();
+    ColumnFitter::fit(this);
 }
 
 void InventoryView::doFilter(const QString& filter)

@@ -1,5 +1,6 @@
 #include "inventorywindow.h"
 
+#include "columnfitter.h"
 #include "inventorycheckpanel.h"
 #include "inventoryleftdlg.h"
 #include "inventoryleftmodel.h"
@@ -271,7 +272,7 @@ void InventoryWindow::showEvent(QShowEvent* event)
     // list are as fresh as the window.
     if (listedWhenBuilt) {
         listedWhenBuilt = false;
-        view->resizeColumnsToContents();
+        ColumnFitter::fit(view);
     } else
         refreshWarehouses();
     applyPrivileges();

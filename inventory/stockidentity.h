@@ -4,10 +4,13 @@
 #include <QVariantList>
 
 // How stock (items and leftover pieces) is found by name, spec and colour. A blank spec or colour is
-// blank whether it was stored as NULL (a formula's '' reaches the cutting list as a null text) or as an
-// empty text (a typed form): the two must find each other.
+// stored as an empty text, never NULL (a formula's '' reaches the cutting list as a null text): every
+// road that writes an item or a piece stores text(), and the look-up is a plain equality on each part
+// of the (name, spec, colour) key.
 namespace StockIdentity {
 // The condition on `name`, `spec` and `color`, for the values below.
 QString condition();
 QVariantList values(const QString& name, const QString& spec, const QString& color);
+// A name, spec or colour as it is stored: a null text is an empty one.
+QString text(const QString& value);
 }

@@ -7,9 +7,44 @@
 #include <QWidget>
 
 namespace {
-// Enough for the distinct cells of a few screens of a wide list; beyond it the memory starts again.
-constexpr int kMaxSizes = 4096;
-constexpr int kMaxFonts = 16;
+// Enough for the distinct cells of the lists of a working day; beyond it the memory starts again.
+constexpr int kMaxSizes = 32768;
+constexpr int kMaxFonts = 64;
+constexpr int kMaxLooks = 1024;
+
+// The fonts met so far, numbered by their place: most lists show one or two.
+QList<QFont>& fonts()
+{
+    static QList<QFont> known;
+    return known;
+}
+
+// The looks met so far, numbered by their description, and the look of each widget measured for.
+QHash<QString, int>& looks()
+{
+    static QHash<QString, int> known;
+    return known;
+}
+
+QHash<const QObject*, int>& widgetLooks()
+{
+    static QHash<const QObject*, int> known;
+    return known;
+}
+
+// What decides how the style measures a widget's cells besides the cell itself: the style, and the style
+// sheets of the program, of the widget and of the windows around it, whose rules pick widgets by class and
+// name. Two lists of one class and name, in windows of one class under the same sheets and style, are
+// measured alike: a window opened again finds its sizes.
+QString describeLook(const QWidget* widget, const QStyle* style)
+{
+    QString look = QString::fromLatin1(style->metaObject()->className()) + QLatin1Char('|') + style->name()
+        + QLatin1Char('|') + qApp->styleSheet();
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        look += QLatin1Char('|') + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#')
+            + w->objectName() + QLatin1Char('{') + w->styleSheet() + QLatin1Char('}');
+    return look;
+}
 }
 
 FitDelegate::FitDelegate(QObject* parent)
@@ -24,20 +59,25 @@ void FitDelegate::install(QAbstractItemView* view)
 
 bool FitDelegate::Key::operator==(const Key& other) const
 {
-    return text == other.text && style == other.style && widget == other.widget && font == other.font
-        && icon == other.icon && decorationSize == other.decorationSize && wrapSize == other.wrapSize
-        && features == other.features && state == other.state && checkState == other.checkState
-        && decorationPosition == other.decorationPosition && displayAlignment == other.displayAlignment
-        && decorationAlignment == other.decorationAlignment && elideMode == other.elideMode
-        && direction == other.direction && position == other.position;
+    return text == other.text && look == other.look && font == other.font && icon == other.icon
+        && decorationSize == other.decorationSize && wrapSize == other.wrapSize && features == other.features
+        && state == other.state && checkState == other.checkState && decorationPosition == other.decorationPosition
+        && displayAlignment == other.displayAlignment && decorationAlignment == other.decorationAlignment
+        && elideMode == other.elideMode && direction == other.direction && position == other.position;
 }
 
 size_t qHash(const FitDelegate::Key& key, size_t seed)
 {
-    return qHashMulti(seed, key.text, key.style, key.widget, key.font, key.icon, key.decorationSize.width(),
+    return qHashMulti(seed, key.text, key.look, key.font, key.icon, key.decorationSize.width(),
         key.decorationSize.height(), key.wrapSize.width(), key.wrapSize.height(), key.features, key.state,
         key.checkState, key.displayAlignment, key.decorationPosition + 8 * key.elideMode + 64 * key.direction,
         key.position);
+}
+
+QHash<FitDelegate::Key, QSize>& FitDelegate::sizes()
+{
+    static QHash<Key, QSize> known;
+    return known;
 }
 
 QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -54,8 +94,7 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
 
     Key key;
     key.text = opt.text;
-    key.style = style;
-    key.widget = widget;
+    key.look = lookOf(widget, style);
     key.font = fontNumber(opt.font);
     key.icon = opt.icon.isNull() ? 0 : opt.icon.cacheKey();
     key.decorationSize = opt.decorationSize;
@@ -72,53 +111,77 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     key.direction = int(opt.direction);
     key.position = int(opt.viewItemPosition);
 
-    const auto known = sizes.constFind(key);
-    if (known != sizes.constEnd())
-        return *known;
+    QHash<Key, QSize>& known = sizes();
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
     const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
-    if (sizes.size() >= kMaxSizes)
-        sizes.clear();
-    watch(widget);
-    sizes.insert(key, size);
+    if (known.size() >= kMaxSizes)
+        known.clear();
+    known.insert(key, size);
     return size;
 }
 
 void FitDelegate::forgetSizes() const
 {
-    sizes.clear();
-    fonts.clear();
+    sizes().clear();
+    fonts().clear();
+    looks().clear();
+    widgetLooks().clear();
 }
 
-int FitDelegate::fontNumber(const QFont& font) const
+int FitDelegate::fontNumber(const QFont& font)
 {
-    const int known = int(fonts.indexOf(font));
-    if (known >= 0)
-        return known;
-    if (fonts.size() >= kMaxFonts)
+    QList<QFont>& known = fonts();
+    const int number = int(known.indexOf(font));
+    if (number >= 0)
+        return number;
+    if (known.size() >= kMaxFonts) {
+        // A number may not come to mean another font while sizes remembered under it remain.
+        sizes().clear();
+        known.clear();
+    }
+    known.append(font);
+    return int(known.size()) - 1;
+}
+
+int FitDelegate::lookOf(const QWidget* widget, const QStyle* style) const
+{
+    QHash<const QObject*, int>& ofWidgets = widgetLooks();
+    const auto found = ofWidgets.constFind(widget);
+    if (found != ofWidgets.constEnd())
+        return *found;
+    QHash<QString, int>& known = looks();
+    if (known.size() >= kMaxLooks)
         forgetSizes();
-    fonts.append(font);
-    return int(fonts.size()) - 1;
-}
-
-void FitDelegate::watch(const QWidget* widget) const
-{
-    if (!widget || watchedWidgets.contains(widget))
-        return;
-    watchedWidgets.insert(widget);
-    auto* self = const_cast<FitDelegate*>(this);
-    const_cast<QWidget*>(widget)->installEventFilter(self);
-    // Another widget may come to live at the same address.
-    connect(widget, &QObject::destroyed, self, [self](QObject* gone) {
-        self->watchedWidgets.remove(gone);
-        self->forgetSizes();
-    });
+    const QString description = describeLook(widget, style);
+    int look = known.value(description, -1);
+    if (look < 0) {
+        look = int(known.size());
+        known.insert(description, look);
+    }
+    ofWidgets.insert(widget, look);
+    if (widget && !watchedWidgets.contains(widget)) {
+        // The widget's look is told again when it moves to another window, or for another widget that
+        // comes to live at its address; the sizes measured under the look stay.
+        watchedWidgets.insert(widget);
+        auto* self = const_cast<FitDelegate*>(this);
+        const_cast<QWidget*>(widget)->installEventFilter(self);
+        connect(widget, &QObject::destroyed, self, [self](QObject* gone) {
+            self->watchedWidgets.remove(gone);
+            widgetLooks().remove(gone);
+        });
+    }
+    return look;
 }
 
 bool FitDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watchedWidgets.contains(watched))
         return QStyledItemDelegate::eventFilter(watched, event);
-    if (remeasures(event))
+    if (event->type() == QEvent::ParentChange)
+        widgetLooks().remove(watched);
+    else if (remeasures(event))
         forgetSizes();
     return false;
 }

@@ -12,8 +12,10 @@ class QWidget;
 
 // A plain item delegate whose size hints are remembered. Fitting a list's columns to their contents asks
 // every cell its size, and the style lays each text out again although the same few names, colours and
-// sizes come back on every refresh. The answer is the style's own, remembered under everything the
-// style's measure reads, so a fitted width is the width the plain delegate gives.
+// sizes come back on every refresh and in every window. The answer is the style's own, remembered under
+// everything the style's measure reads, so a fitted width is the width the plain delegate gives. The
+// memory is the program's: a window opened again, or another list of the same look, measures only what
+// it has not shown before.
 class FitDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -34,8 +36,8 @@ protected:
 private:
     struct Key {
         QString text;
-        const QStyle* style = nullptr;
-        const QWidget* widget = nullptr;
+        // What the widget's style makes of its cells, told by lookOf().
+        int look = -1;
         int font = -1;
         qint64 icon = 0;
         QSize decorationSize;
@@ -54,11 +56,11 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed);
 
-    int fontNumber(const QFont& font) const;
-    void watch(const QWidget* widget) const;
+    // The program's remembered sizes.
+    static QHash<Key, QSize>& sizes();
+    static int fontNumber(const QFont& font);
+    int lookOf(const QWidget* widget, const QStyle* style) const;
 
-    mutable QHash<Key, QSize> sizes;
-    // The fonts met so far, numbered by their place: most lists show one or two.
-    mutable QList<QFont> fonts;
+    // The widgets this delegate measured for, whose changes it follows.
     mutable QSet<const QObject*> watchedWidgets;
 };

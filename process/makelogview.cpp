@@ -1,5 +1,6 @@
 #include "makelogview.h"
 
+#include "columnfitter.h"
 #include "makelogmodel.h"
 #include "moneydelegate.h"
 #include "privilegecheck.h"
@@ -141,7 +142,7 @@ void MakeLogView::applyFilter(const QString& filter)
 {
     logs->setFilter(filter);
     logs->select();
-    resizeColumnsToContents();
+    ColumnFitter::fit(this);
 }
 
 void MakeLogView::filterByDate(const QDate& day)

@@ -161,6 +161,10 @@ void StaMake::setRangeFromData()
     else
         StepItemModel::getEndTimeRange(first, last);
     if (first.isValid() && last.isValid()) {
+        // Show all lists the range itself, in id order through the primary key: the edits listing the
+        // range on their own would sort every step of it by the day index first.
+        const QSignalBlocker blockFrom(searchPanel->dteFrom);
+        const QSignalBlocker blockTo(searchPanel->dteTo);
         searchPanel->dteFrom->setDateTime(first);
         searchPanel->dteTo->setDateTime(last);
     }

@@ -1,26 +1,12 @@
 #include "stepitemdelegate.h"
 
-#include "moneydelegate.h"
-
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
 StepItemDelegate::StepItemDelegate(QObject* parent)
-    : QItemDelegate(parent)
+    : MoneyDelegate(parent)
 {
-}
-
-void StepItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    if (!MoneyDelegate::isMoney(index)) {
-        QItemDelegate::paint(painter, option, index);
-        return;
-    }
-    const QStyleOptionViewItem cell = setOptions(index, option);
-    drawBackground(painter, cell, index);
-    drawDisplay(painter, cell, cell.rect, MoneyDelegate::text(index.data(Qt::DisplayRole)));
-    drawFocus(painter, cell, cell.rect);
 }
 
 QWidget* StepItemDelegate::createEditor(

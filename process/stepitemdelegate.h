@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QItemDelegate>
+#include "moneydelegate.h"
 
 // The editors of a step table edited in place: a date editor for the two time columns, a line edit
-// offering the column's other texts for every other column.
-class StepItemDelegate : public QItemDelegate {
+// offering the column's other texts for every other column. Money shows as money, and the cells' sizes
+// are remembered for fitting the columns.
+class StepItemDelegate : public MoneyDelegate {
     Q_OBJECT
 public:
     explicit StepItemDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;

@@ -1,5 +1,6 @@
 #include "stepitemview.h"
 
+#include "columnfitter.h"
 #include "excelhelper.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
@@ -58,7 +59,7 @@ StepItemView::StepItemView(QWidget* parent)
     setColumnHidden(IdColumn, true);
     setColumnHidden(OrderItemColumn, true);
     setColumnHidden(FlagColumn, true);
-    resizeColumnsToContents();
+    ColumnFitter::fit(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     createActions();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -104,7 +105,7 @@ void StepItemView::showStepItems(int orderItemId)
 {
     steps->setFilter(QStringLiteral("`order_item_id` = %1").arg(orderItemId));
     steps->select();
-    resizeColumnsToContents();
+    ColumnFitter::fit(this);
 }
 
 void StepItemView::doFilter(const QString& filter)
@@ -119,7 +120,7 @@ void StepItemView::doFilter(const QString& filter)
     if (!reads)
         steps->select();
     QApplication::restoreOverrideCursor();
-    resizeColumnsToContents();
+    ColumnFitter::fit(this);
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
 }

@@ -1,5 +1,6 @@
 #include "saleform.h"
 
+#include "columnfitter.h"
 #include "customerdlg.h"
 #include "globalparam.h"
 #include "moneydelegate.h"
@@ -86,7 +87,7 @@ void SaleForm::refreshItems()
         QStringLiteral("SELECT COALESCE(SUM(`money`), 0) FROM `sale_item` WHERE `sale_id` = ?"), { saleId })
                            .toDouble();
     leMoneySum->setText(StockText::money(sum));
-    view->resizeColumnsToContents();
+    ColumnFitter::fit(view);
 }
 
 void SaleForm::browseCustomer()

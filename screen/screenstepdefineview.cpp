@@ -1,5 +1,7 @@
 #include "screenstepdefineview.h"
 
+#include "columnfitter.h"
+#include "fitdelegate.h"
 #include "screenstepdefinemodel.h"
 
 #include <QScrollBar>
@@ -11,10 +13,11 @@ StepDefineView::StepDefineView(QWidget* parent)
     , steps(new StepDefineModel(this))
 {
     setModel(steps);
+    FitDelegate::install(this);
     steps->select();
     for (const char* column : { "id", "measure", "default_worker", "price", "unit" })
         hideColumn(steps->fieldIndex(QLatin1String(column)));
-    resizeColumnsToContents();
+    ColumnFitter::fit(this);
 }
 
 void StepDefineView::refresh()

@@ -1,9 +1,9 @@
 // Times the warehouse window on a copy of the realistic data set (bench/dataset), after giving a fifth
 // of its items a 200 KB picture: opening the window until its list, duplicate hint and quick
 // information are shown; refreshing it after a stock-in document was saved; and the order material
-// dialog filtering 30 materials. Beside each, the floor measured in the same run: the same first rows
-// fetched by a bare client (for the opening, the window's own statements as the server's general log
-// wrote them, sent bare). Median of several runs.
+// dialog filtering 30 materials. Beside each, the floor measured in the same run: for the opening and the
+// stock-in, the window's own statements as the server's general log wrote them, sent bare; for the dialog,
+// the same first rows fetched by a bare client. Median of several runs, with their range.
 // Usage: bench_warehouse DATASET_COPY_DIR   (it writes: never the shared data set itself)
 
 #include "benchsupport.h"
@@ -106,40 +106,47 @@ int main(int argc, char** argv)
         withPictures << firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
         open << timeMs(opening);
     }
-    std::printf("%-58s median %7.1f ms   floor %6.1f ms   (list's first rows %6.1f ms, with pictures %6.1f ms)\n",
-        "open window: list, duplicate hint, quick info", median(open), median(openFloor), median(listFloor),
-        median(withPictures));
+    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   (list's first rows %6.1f ms, with pictures "
+                "%6.1f ms)\n",
+        "open window: list, duplicate hint, quick info", median(open), qPrintable(spread(open)), median(openFloor),
+        qPrintable(spread(openFloor)), median(listFloor), median(withPictures));
     for (const QString& sql : openSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
     QSqlQuery first = exec(QStringLiteral("SELECT MIN(`id`) FROM `inventory`"));
     const int itemId = first.next() ? first.value(0).toInt() : 0;
     QList<double> refresh, refreshFloor;
+    QStringList refreshSent;
     {
         InventoryWindow window;
         window.resize(1200, 700);
         window.show();
         window.grab();
-        StockInForm* editor = nullptr;
-        for (int i = 0; i < kRuns; ++i) {
-            refreshFloor << firstRowsMs(listSql);
-            if (!editor) {
-                editor = new StockInForm(window.itemView());
-                QObject::connect(editor, &StockInForm::saved, window.itemView(), &InventoryView::refresh);
-            }
+        auto* editor = new StockInForm(window.itemView());
+        QObject::connect(editor, &StockInForm::saved, window.itemView(), &InventoryView::refresh);
+        const auto saveAndRefresh = [&] {
+            editor->save();
+            window.grab();
+        };
+        // One untimed document whose statements are the floor: the same statements sent bare.
+        for (int i = -1; i < kRuns; ++i) {
             editor->newStockIn();
             auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
             line->inventory_id = itemId;
             line->quantity = 1;
             editor->addStockInItem(line);
-            refresh << timeMs([&] {
-                editor->save();
-                window.grab();
-            });
+            if (i < 0) {
+                refreshSent = captured(saveAndRefresh);
+                continue;
+            }
+            refresh << timeMs(saveAndRefresh);
+            refreshFloor << timeMs([&] { sendBare(refreshSent); });
         }
     }
-    std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", "save a stock-in document, window refreshed",
-        median(refresh), median(refreshFloor));
+    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s\n", "save a stock-in document, window refreshed",
+        median(refresh), qPrintable(spread(refresh)), median(refreshFloor), qPrintable(spread(refreshFloor)));
+    for (const QString& sql : refreshSent)
+        std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
     // Thirty materials of the stock, as a cutting list names them.
     QList<QStringList> materials;

@@ -1,9 +1,11 @@
 // Times the order list on the realistic data set (bench/dataset): opening the list on one date
 // until its first rows are painted, and changes of date window, customer selection and keyword
-// until the new rows are painted. Beside each, the floor: the list's first page run bare and read
-// to its end. Median of several runs.
+// until the new rows are painted, with the sums the list shows. Beside each, the floor: the list's own
+// statements for the same change (its first page and its sums), as the server's general log wrote them,
+// sent bare. Median of several runs, with their range.
 // Usage: bench_orders DATASET_DIR   (the data set's server is started and stopped here)
 
+#include "benchsupport.h"
 #include "orderfilter.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -25,12 +27,6 @@ namespace {
 
 constexpr int runs = 7;
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 double timeMs(const std::function<void()>& fn)
 {
     QElapsedTimer t;
@@ -45,8 +41,8 @@ void paint(OrderView& view)
     view.viewport()->grab();
 }
 
-// The floor: the list's first page for that filter (the list reads its rows a page at a time as the
-// user scrolls), run bare and read to its end.
+// The list's first page for that filter (the list reads its rows a page at a time as the user scrolls),
+// run bare and read to its end: a first pass that reads the server's pages from disk.
 void bare(const QString& filter)
 {
     QSqlQuery q;
@@ -111,16 +107,19 @@ int main(int argc, char** argv)
             QList<double> open, openFloor;
             for (int i = 0; i < runs; ++i) {
                 const QDate day = last.addDays(-i * 3);
-                openFloor << timeMs([&] { bare(QStringLiteral("order_date = '%1'").arg(day.toString(Qt::ISODate))); });
-                open << timeMs([&] {
+                const auto opening = [&] {
                     OrderView view;
                     view.resize(1200, 700);
                     view.filterByDate(day);
                     paint(view);
-                });
+                };
+                const QStringList sent = Bench::captured(opening);
+                open << timeMs(opening);
+                openFloor << timeMs([&] { Bench::sendBare(sent); });
             }
-            std::printf("%-44s median %7.1f ms   floor (bare query) %6.1f ms\n",
-                "open list on one date, first rows painted", median(open), median(openFloor));
+            std::printf("%-44s median %7.1f ms %s   floor (its statements bare) %6.1f ms %s\n",
+                "open list on one date, first rows painted", Bench::median(open), qPrintable(Bench::spread(open)),
+                Bench::median(openFloor), qPrintable(Bench::spread(openFloor)));
 
             OrderView view;
             view.resize(1200, 700);
@@ -153,35 +152,38 @@ int main(int argc, char** argv)
                 { "all orders (blank search)", none, [&](OrderView& v) { v.doFilter(QStringLiteral(" ")); } },
             };
             for (const Case& k : cases) {
-                QList<double> change, floor, sums;
-                QString filter;
-                for (int i = -1; i < runs; ++i) {
-                    // Back to one date first, so that every run is a change.
+                QList<double> change, floor;
+                // Back to one date first, so that every run is a change.
+                const auto backToOneDate = [&] {
                     dock.cbByCustomerInfo->setChecked(false);
                     dock.leKeywords->clear();
                     dock.cbMouthCount->setEditText(QStringLiteral("0"));
                     view.filterByDate(last);
                     k.prepare();
                     paint(view);
-                    change << timeMs([&] {
-                        k.change(view);
-                        paint(view);
-                    });
-                    filter = view.orderModel()->filter();
-                    floor << timeMs([&] { bare(filter); });
-                    sums << timeMs([&] {
-                        double total = 0, received = 0, outstanding = 0, discount = 0;
-                        view.getSums(total, received, outstanding, discount);
-                    });
-                    if (i < 0) {
-                        // the untimed pass
-                        change.clear();
-                        floor.clear();
-                        sums.clear();
+                };
+                // What the user waits for: the new rows painted and the sums the list shows beside them.
+                const auto changed = [&] {
+                    k.change(view);
+                    paint(view);
+                    double total = 0, received = 0, outstanding = 0, discount = 0;
+                    view.getSums(total, received, outstanding, discount);
+                };
+                for (int i = -1; i < runs; ++i) {
+                    backToOneDate();
+                    const QStringList sent = Bench::captured(changed);
+                    backToOneDate();
+                    const double ms = timeMs(changed);
+                    const double f = timeMs([&] { Bench::sendBare(sent); });
+                    // the first pass is untimed
+                    if (i >= 0) {
+                        change << ms;
+                        floor << f;
                     }
                 }
-                std::printf("%-44s median %7.1f ms   floor (bare query) %6.1f ms   sums %6.1f ms   rows %d\n", k.name,
-                    median(change), median(floor), median(sums), view.model()->rowCount());
+                std::printf("%-44s median %7.1f ms %s   floor (its statements bare) %6.1f ms %s   rows %d\n", k.name,
+                    Bench::median(change), qPrintable(Bench::spread(change)), Bench::median(floor),
+                    qPrintable(Bench::spread(floor)), view.model()->rowCount());
             }
         }
     }

@@ -1,8 +1,8 @@
 // Times the production windows. On the realistic data set (bench/dataset): the batch work assignment
 // window listing one day, 90 days and every step with its totals, and the work log window's first
-// show of every row, each until its first rows are painted; beside each, the floor: a bare client
-// fetching the same first rows. On a fresh database: batches of steps handed to the assignment dialog,
-// a worker picked, and the batch saved, with the statements each part sends.
+// show of every row, each until its first rows are painted; beside each, the floor: the window's own
+// statements for the same change, as the server's general log wrote them, sent bare. On a fresh database: batches of
+// steps handed to the assignment dialog, a worker picked, and the batch saved, with the statements each part sends.
 // Usage: bench_process DATASET_DIR   (the data set's server is started and stopped here)
 
 #include "benchsupport.h"
@@ -39,25 +39,11 @@ double timeMs(const std::function<void()>& fn)
     return t.nsecsElapsed() / 1e6;
 }
 
-// The floor: the same first rows fetched by a bare client and read to their end, by the quicker of the
-// server's two ways to them (walking the key in order, or the filter's index and a sort); for the batch
-// window, with the totals of quantity and money it shows beside them.
-double floorMs(const QString& table, const QString& filter, const QString& order, int rows, bool totals = false)
+// The floor of a change of the window: its own statements, as the server's general log wrote them while
+// the same change ran untimed, sent bare by a plain client.
+double floorMs(const QStringList& sent)
 {
-    const QString where = filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
-    const double summed = totals ? Bench::queryMs(QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0), "
-                                                                 "COALESCE(SUM(`money`), 0) FROM `%1`%2")
-                                                      .arg(table, where))
-                                 : 0;
-    const auto fetch = [&](const QString& hint) {
-        return Bench::queryMs(
-            QStringLiteral("SELECT * FROM `%1`%2%3 %4 LIMIT %5")
-                .arg(table, hint, filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, order)
-                .arg(qMax(rows, 1)));
-    };
-    const double walked = fetch(QString());
-    return summed
-        + (filter.isEmpty() ? walked : qMin(walked, fetch(QStringLiteral(" IGNORE INDEX FOR ORDER BY (PRIMARY)"))));
+    return timeMs([&] { Bench::sendBare(sent); });
 }
 
 QVariant scalar(const QString& sql)
@@ -68,8 +54,9 @@ QVariant scalar(const QString& sql)
 
 void report(const char* what, const QList<double>& shown, const QList<double>& floor, int rows)
 {
-    std::printf("%-52s median %7.1f ms   floor (bare first rows, totals) %6.1f ms   first rows %d\n", what,
-        Bench::median(shown), Bench::median(floor), rows);
+    std::printf("%-52s median %7.1f ms %s   floor (its statements bare) %6.1f ms %s   first rows %d\n", what,
+        Bench::median(shown), qPrintable(Bench::spread(shown)), Bench::median(floor), qPrintable(Bench::spread(floor)),
+        rows);
 }
 
 void onDataset(const QString& dir)
@@ -92,47 +79,39 @@ void onDataset(const QString& dir)
     StaMake window;
     window.resize(1200, 700);
     window.view->resize(1150, 600);
-    const QString order = QStringLiteral("ORDER BY `id` ASC");
-    {
-        QList<double> shown, floor;
-        int rows = 0;
-        for (int i = 0; i <= runs; ++i) {
-            const QDate day = last.addDays(-3 - i * 2);
-            const double ms = timeMs([&] {
-                window.deNav->setDate(day);
-                window.view->viewport()->grab();
-            });
-            rows = window.view->model()->rowCount();
-            const double f
-                = floorMs(QStringLiteral("step_item"), StepItemModel::startDayFilter(day), order, rows, true);
-            if (i > 0) {
-                shown << ms;
-                floor << f;
-            }
-        }
-        report("batch window: one day, with totals", shown, floor, rows);
-    }
-    auto rangeCase = [&](const char* name, const std::function<void()>& change) {
-        QList<double> shown, floor;
-        int rows = 0;
-        for (int i = 0; i <= runs; ++i) {
-            window.deNav->setDate(last.addDays(-1));
-            const double ms = timeMs([&] {
-                change();
-                window.view->viewport()->grab();
-            });
-            rows = window.view->model()->rowCount();
-            const double f
-                = floorMs(QStringLiteral("step_item"), window.view->stepModel()->filter(), order, rows, true);
-            if (i > 0) {
-                shown << ms;
-                floor << f;
-            }
-        }
-        report(name, shown, floor, rows);
-    };
+    // Each run: the change once untimed with its statements captured, the window put back, the change
+    // timed, and its statements sent bare.
+    auto measure
+        = [&](const char* name, const std::function<void(int)>& putBack, const std::function<void(int)>& change) {
+              QList<double> shown, floor;
+              int rows = 0;
+              for (int i = 0; i <= runs; ++i) {
+                  putBack(i);
+                  const QStringList sent = Bench::captured([&] { change(i); });
+                  putBack(i);
+                  const double ms = timeMs([&] {
+                      change(i);
+                      window.view->viewport()->grab();
+                  });
+                  rows = window.view->model()->rowCount();
+                  const double f = floorMs(sent);
+                  if (i > 0) {
+                      shown << ms;
+                      floor << f;
+                  }
+                  if (i == runs)
+                      for (const QString& sql : sent)
+                          std::printf("    sent: %s\n", qPrintable(sql.left(240)));
+              }
+              report(name, shown, floor, rows);
+          };
+    const auto day = [&](int i) { return last.addDays(-3 - i * 2); };
+    measure(
+        "batch window: one day, with totals", [&](int i) { window.deNav->setDate(day(i).addDays(-1)); },
+        [&](int i) { window.deNav->setDate(day(i)); });
+    const auto dayBefore = [&](int) { window.deNav->setDate(last.addDays(-1)); };
     StaMakeSearchPanel* panel = window.searchPanel;
-    rangeCase("batch window: 90 days, with totals", [&] {
+    measure("batch window: 90 days, with totals", dayBefore, [&](int) {
         {
             const QSignalBlocker b(panel->dteTo);
             panel->dteTo->setDateTime(QDateTime(last, QTime(23, 59, 59)));
@@ -140,24 +119,25 @@ void onDataset(const QString& dir)
         panel->cbDayCount->setEditText(QStringLiteral("1"));
         panel->cbDayCount->setEditText(QStringLiteral("90"));
     });
-    rangeCase("batch window: all steps (show all), with totals", [&] { panel->tbShowAll->click(); });
+    measure("batch window: all steps (show all), with totals", dayBefore, [&](int) { panel->tbShowAll->click(); });
 
     QList<double> shown, floor;
+    QStringList sent;
     int rows = 0;
     for (int i = 0; i <= runs; ++i) {
         MakeLogDlg log;
         log.resize(1200, 700);
-        const double ms = timeMs([&] {
+        const auto showLog = [&] {
             log.show();
             log.view->viewport()->grab();
-        });
-        rows = log.view->model()->rowCount();
-        const double f = floorMs(
-            QStringLiteral("make_log"), QString(), QStringLiteral("ORDER BY `assign_date`, `priority`, `id`"), rows);
-        if (i > 0) {
-            shown << ms;
-            floor << f;
+        };
+        if (i == 0) {
+            sent = Bench::captured(showLog);
+            continue;
         }
+        shown << timeMs(showLog);
+        rows = log.view->model()->rowCount();
+        floor << floorMs(sent);
     }
     report("work log window: first show of every row", shown, floor, rows);
 }

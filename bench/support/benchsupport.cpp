@@ -180,6 +180,14 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
+QString spread(const QList<double>& values)
+{
+    if (values.isEmpty())
+        return QString();
+    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
+    return QStringLiteral("(%1-%2)").arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1);
+}
+
 // The statements this connection sends while work runs, as the server's general log writes them (a
 // bound statement with its values in place); the log is on only meanwhile.
 QStringList captured(const std::function<void()>& work)

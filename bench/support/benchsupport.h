@@ -58,6 +58,8 @@ double queryMs(const QString& sql);
 qlonglong questions();
 
 double median(QList<double> values);
+// The range of the runs beside a median, as "(min-max)".
+QString spread(const QList<double>& values);
 
 // The statements this connection sends while work runs, as the server's general log writes them; the
 // log is on only meanwhile.

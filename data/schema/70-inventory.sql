@@ -1,13 +1,14 @@
 -- Warehouse: stock items, warehouses, stock documents, colours, leftover pieces and stock checks.
 -- Item identity (name, spec, colour) is 64 characters wide in every table that copies it,
 -- so that a copy never cuts what the item master holds. Handlers hold a login name, as wide
--- as `user`.`username`.
+-- as `user`.`username`. A blank spec or colour of an item or a piece is an empty text, never NULL,
+-- so that stock is found by plain equalities on its (name, spec, colour) key.
 
 CREATE TABLE IF NOT EXISTS `inventory` (
     `id` int(11) NOT NULL AUTO_INCREMENT,
     `name` varchar(64) DEFAULT NULL,
-    `spec` varchar(64) DEFAULT NULL,
-    `color` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT '',
+    `color` varchar(64) DEFAULT '',
     `length` double DEFAULT NULL,
     `trash` double DEFAULT NULL,
     `weight_rate` double DEFAULT NULL,
@@ -133,8 +134,8 @@ CREATE TABLE IF NOT EXISTS `inventory_left` (
     `inventory_id` int(11) DEFAULT NULL,
     -- name, spec, colour and unit are copied from the stock item: as wide as there, not varchar(20)
     `name` varchar(64) DEFAULT NULL,
-    `spec` varchar(64) DEFAULT NULL,
-    `color` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT '',
+    `color` varchar(64) DEFAULT '',
     `unit` varchar(32) DEFAULT NULL,
     `length` double DEFAULT NULL,
     `length_left` double DEFAULT NULL,
@@ -157,8 +158,8 @@ CREATE TABLE IF NOT EXISTS `inventory_left_removed` (
     `piece_id` int(11) NOT NULL,
     `inventory_id` int(11) DEFAULT NULL,
     `name` varchar(64) DEFAULT NULL,
-    `spec` varchar(64) DEFAULT NULL,
-    `color` varchar(64) DEFAULT NULL,
+    `spec` varchar(64) DEFAULT '',
+    `color` varchar(64) DEFAULT '',
     `unit` varchar(32) DEFAULT NULL,
     `length` double DEFAULT NULL,
     `length_left` double DEFAULT NULL,

@@ -198,6 +198,27 @@ private slots:
         QCOMPARE(pieces(i), (QList<double> { 1.5, 4.5 }));
     }
 
+    // A material without spec or colour: the cutting list holds them as null texts (as a formula's ''
+    // reaches it), the item as empty texts. The bar is found, and its leftover piece is stored with the
+    // empty texts, found again by the same material.
+    void blankSpecAndColourLeftover()
+    {
+        Item stored;
+        stored.spec = QStringLiteral("");
+        stored.color = QStringLiteral("");
+        const int item = addItem(stored);
+        Item cut = stored;
+        cut.spec = QString();
+        cut.color = QString();
+        const int line = addOrderItem();
+        addCutRow(line, cut, 1200, 4, AutoStockUtil::materialPlan(cut.name, cut.spec, cut.color, 1.2, 4));
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        QCOMPARE(quantity(item), 99.0);
+        QCOMPARE(count("inventory_left", "`spec` = '' AND `color` = '' AND ABS(`length_left` - 1.2) < 0.0005"), 1);
+        QCOMPARE(AutoStockUtil::materialPlan(cut.name, cut.spec, cut.color, 1.0, 1), QString("余1.2*1"));
+    }
+
     // Each row is taken in its item's own unit, as the stock test counts it.
     void takenInTheItemsUnit_data()
     {

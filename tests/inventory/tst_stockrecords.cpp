@@ -45,6 +45,24 @@ private slots:
         QCOMPARE(none.length, 0.0);
     }
 
+    // An item and a piece saved without spec or colour (null texts) store empty texts, and are found by
+    // their blank spec and colour.
+    void blankSpecAndColourSavedAsEmptyTexts()
+    {
+        InventoryModel item(-1);
+        item.name = QStringLiteral("玻璃");
+        item.length = 0;
+        QVERIFY(item.save());
+        InventoryLeftModel piece;
+        piece.name = QStringLiteral("玻璃");
+        piece.length_left = 1.5;
+        QVERIFY(piece.save());
+        for (const char* table : { "inventory", "inventory_left" })
+            QCOMPARE(count(table, "`spec` = '' AND `color` = ''"), 1);
+        QCOMPARE(InventoryModel(QStringLiteral("玻璃"), QString(), QString(), 0).id, item.id);
+        QVERIFY(InventoryLeftModel::exists(QString(), QString(), QStringLiteral("玻璃")));
+    }
+
     void lengthsOfAndExists()
     {
         Item a;

@@ -1,4 +1,6 @@
 #include "dbupgrade.h"
+#include "inventoryleftmodel.h"
+#include "inventorymodel.h"
 #include "inventorytest.h"
 
 #include <QtTest>
@@ -6,7 +8,8 @@
 using namespace InventoryTest;
 
 // An older database gets what the stock rules need: the link from a leftover to the line that made
-// it, the pieces kept aside for the lines that used them up, and the document code counters.
+// it, the pieces kept aside for the lines that used them up, the document code counters, and a blank
+// spec or colour stored as the empty text the look-ups compare with.
 class TestStockUpgrade : public QObject {
     Q_OBJECT
 
@@ -51,6 +54,27 @@ private slots:
             QString("20261214-2,20261214-4,20261214-3,20261214-5,-,-,A,a-2"));
         QCOMPARE(value("SELECT GROUP_CONCAT(`code` ORDER BY `id`) FROM `stock_in`").toString(),
             QString("20261214-1,20261214-2"));
+    }
+
+    // Items, pieces and pieces kept aside an older version stored with a NULL spec or colour are found by
+    // their blank spec and colour once the database is upgraded.
+    void blankSpecAndColourBecomeEmptyTexts()
+    {
+        clearStock();
+        run("INSERT INTO `inventory` (`name`, `spec`, `color`, `quantity`) VALUES ('玻璃', NULL, NULL, 4), "
+            "('压线', '60', NULL, 2), ('拉手', NULL, '黑', 1)");
+        run("INSERT INTO `inventory_left` (`name`, `spec`, `color`, `length_left`) VALUES ('压线', '60', NULL, 1.5)");
+        run("INSERT INTO `inventory_left_removed` (`piece_id`, `name`, `spec`, `color`, `length_left`) VALUES "
+            "(900, '压线', NULL, NULL, 0.1)");
+        run("UPDATE `parameter` SET `pvalue` = '17' WHERE `pname` = 'upgrade_database_v'");
+        QVERIFY(upgradeDatabaseIfOld());
+        for (const char* table : { "inventory", "inventory_left", "inventory_left_removed" })
+            QCOMPARE(count(table, "`spec` IS NULL OR `color` IS NULL"), 0);
+        QVERIFY(InventoryModel::exists(QString(), QString(), QStringLiteral("玻璃")));
+        QVERIFY(InventoryModel::exists(QString(), QStringLiteral("60"), QStringLiteral("压线")));
+        QVERIFY(InventoryModel::exists(QStringLiteral("黑"), QString(), QStringLiteral("拉手")));
+        QVERIFY(InventoryLeftModel::exists(QString(), QStringLiteral("60"), QStringLiteral("压线")));
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
     }
 };
 

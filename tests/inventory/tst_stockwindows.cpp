@@ -556,6 +556,40 @@ private slots:
         QCOMPARE(TestSupport::rowCount("inventory_left"), 1);
         QCOMPARE(dlg.view->model()->rowCount(), 1);
     }
+
+    // The warehouse window fits its columns to the rows on screen: every cell there whole when it opens
+    // and after the list is read again with wider texts (as after a stock-in); an item far down the list
+    // does not widen a column before it is scrolled to.
+    void columnsFitWhatIsOnScreen()
+    {
+        // All in the list's first page; the wide one in the middle, whether the list is in id or name order.
+        for (int i = 0; i < 200; ++i)
+            item(QStringLiteral("料%1").arg(i), "60", "白", 6);
+        const QString wideName = QStringLiteral("门框料，加长加宽的一种少见的型材名称");
+        QVERIFY(exec("UPDATE `inventory` SET `name` = ? WHERE `name` = '料100'", { wideName }));
+        InventoryWindow window;
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        InventoryView* view = window.itemView();
+        QString why;
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+        QAbstractItemModel* model = view->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        QModelIndex wide;
+        for (int row = 0; row < model->rowCount() && !wide.isValid(); ++row)
+            if (model->index(row, 1).data().toString() == wideName)
+                wide = model->index(row, 1);
+        QVERIFY(wide.isValid());
+        QVERIFY(view->rowViewportPosition(wide.row()) > view->viewport()->height());
+        QVERIFY(view->columnWidth(1) < view->sizeHintForIndex(wide).width());
+
+        QVERIFY(exec("UPDATE `inventory` SET `name` = CONCAT(`name`, '（加长的名称）'), `color` = '象牙白色' "
+                     "WHERE `name` LIKE '料%'"));
+        view->refresh();
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+    }
 };
 
 QTEST_MAIN(TestStockWindows)

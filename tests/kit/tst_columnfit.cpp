@@ -1,3 +1,4 @@
+#include "columnfitter.h"
 #include "fitdelegate.h"
 #include "fitheaderview.h"
 #include "moneydelegate.h"
@@ -5,7 +6,9 @@
 #include "testsupport.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -65,6 +68,38 @@ QStandardItem* cell(const QString& text)
     return new QStandardItem(text);
 }
 
+// A style that leaves a cell room for its picture's largest size, as a style showing the picture whole
+// on hovering would.
+class PictureStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+    {
+        QSize measured = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            type == CT_ItemViewItem && cell) {
+            int widest = 0;
+            for (const QSize& available : cell->icon.availableSizes())
+                widest = qMax(widest, available.width());
+            measured.rwidth() += widest;
+        }
+        return measured;
+    }
+};
+
+// A style that counts the cells it measures.
+class CountingStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+    {
+        if (type == CT_ItemViewItem)
+            ++measured;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int measured = 0;
+};
+
 void setStyleSheet(Pair& pair, const QString& sheet)
 {
     for (QTableView* view : pair.views())
@@ -93,19 +128,22 @@ private slots:
         QTest::addColumn<bool>("checkable");
         QTest::addColumn<bool>("icon");
         QTest::addColumn<int>("alignment");
-        QTest::newRow("material name") << "料0" << true << false << false << false << 0;
-        QTest::newRow("colour") << "白" << true << false << false << false << 0;
-        QTest::newRow("empty") << "" << true << false << false << false << 0;
-        QTest::newRow("number") << "1234567.891" << true << false << false << false << int(Qt::AlignRight);
-        QTest::newRow("size") << "600 * 800" << true << false << false << false << 0;
-        QTest::newRow("long Chinese") << QString(80, QChar(u'余')) << true << false << false << false << 0;
-        QTest::newRow("long words, wrapped") << kLongWords << true << false << false << false << 0;
-        QTest::newRow("long words, one line") << kLongWords << false << false << false << false << 0;
-        QTest::newRow("two lines") << "规格/编号\n60系列" << true << false << false << false << 0;
-        QTest::newRow("bold") << "物料名称" << true << true << false << false << 0;
-        QTest::newRow("check box") << "已分配" << true << false << true << false << 0;
-        QTest::newRow("icon") << "型材" << true << false << false << true << 0;
-        QTest::newRow("everything") << kLongWords << true << true << true << true << int(Qt::AlignCenter);
+        QTest::addColumn<bool>("pictureStyle");
+        QTest::newRow("material name") << "料0" << true << false << false << false << 0 << false;
+        QTest::newRow("colour") << "白" << true << false << false << false << 0 << false;
+        QTest::newRow("empty") << "" << true << false << false << false << 0 << false;
+        QTest::newRow("number") << "1234567.891" << true << false << false << false << int(Qt::AlignRight) << false;
+        QTest::newRow("size") << "600 * 800" << true << false << false << false << 0 << false;
+        QTest::newRow("long Chinese") << QString(80, QChar(u'余')) << true << false << false << false << 0 << false;
+        QTest::newRow("long words, wrapped") << kLongWords << true << false << false << false << 0 << false;
+        QTest::newRow("long words, one line") << kLongWords << false << false << false << false << 0 << false;
+        QTest::newRow("two lines") << "规格/编号\n60系列" << true << false << false << false << 0 << false;
+        QTest::newRow("bold") << "物料名称" << true << true << false << false << 0 << false;
+        QTest::newRow("check box") << "已分配" << true << false << true << false << 0 << false;
+        QTest::newRow("icon") << "型材" << true << false << false << true << 0 << false;
+        QTest::newRow("everything") << kLongWords << true << true << true << true << int(Qt::AlignCenter) << false;
+        // A style may measure the picture itself: two pictures shown at one size are two cells.
+        QTest::newRow("two icons of one shown size") << "型材" << true << false << false << true << 0 << true;
     }
     // A column of the same text over many rows, beside columns of other texts: the first fit measures,
     // the second answers from memory, and both equal the plain delegate's.
@@ -117,9 +155,25 @@ private slots:
         QFETCH(bool, checkable);
         QFETCH(bool, icon);
         QFETCH(int, alignment);
+        QFETCH(bool, pictureStyle);
+        // Outlives the lists it measures for.
+        PictureStyle style;
         Pair pair;
         QPixmap picture(12, 20);
         picture.fill(Qt::darkGreen);
+        // Both shown at the list's 16 by 16; the second also holds a large picture.
+        QPixmap small(16, 16);
+        small.fill(Qt::darkGreen);
+        QPixmap large(64, 64);
+        large.fill(Qt::darkRed);
+        QIcon oneSize(small);
+        QIcon twoSizes(small);
+        twoSizes.addPixmap(large);
+        if (pictureStyle)
+            for (QTableView* view : pair.views()) {
+                view->setIconSize(QSize(16, 16));
+                view->setStyle(&style);
+            }
         for (int row = 0; row < 30; ++row) {
             QStandardItem* item = cell(text);
             if (bold) {
@@ -133,7 +187,7 @@ private slots:
                 item->setCheckState(row % 2 ? Qt::Checked : Qt::Unchecked);
             }
             if (icon)
-                item->setIcon(QIcon(picture));
+                item->setIcon(pictureStyle ? (row % 2 ? twoSizes : oneSize) : QIcon(picture));
             if (alignment)
                 item->setTextAlignment(Qt::Alignment(alignment));
             pair.model.appendRow({ item, cell(QStringLiteral("料%1").arg(row % 3)), cell(QStringLiteral("白")) });
@@ -266,6 +320,69 @@ private slots:
         }
         pair.compare("after");
         QVERIFY2(pair.extent() > before, "the change makes the captions wider");
+    }
+
+    // A long list is fitted to the rows on screen: each of them whole, after the first fit, after a refresh
+    // with wider texts, and after scrolling to wider rows; a wide row far below does not widen the column
+    // before it is scrolled to, and a column its user has set keeps its width.
+    void fitsWhatIsOnScreen()
+    {
+        QStandardItemModel model;
+        for (int row = 0; row < 2000; ++row)
+            model.appendRow({ cell(QStringLiteral("料%1").arg(row % 7)), cell(QStringLiteral("白")) });
+        model.item(600, 0)->setText(kLongWords);
+        QTableView view;
+        view.setModel(&model);
+        view.setWordWrap(false);
+        FitDelegate::install(&view);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ColumnFitter::fit(&view);
+        QString why;
+        QVERIFY2(TestSupport::wholeOnScreen(view, &why), qPrintable(why));
+        QVERIFY(view.rowAt(view.viewport()->height() - 1) < 600);
+        const QModelIndex wide = model.index(600, 0);
+        QVERIFY(view.columnWidth(0) < view.sizeHintForIndex(wide).width());
+
+        for (int row = 0; row < 40; ++row)
+            model.item(row, 0)->setText(QStringLiteral("料%1 推拉门的外框料加长").arg(row));
+        ColumnFitter::fit(&view);
+        QVERIFY2(TestSupport::wholeOnScreen(view, &why), qPrintable(why));
+
+        const int userWidth = view.horizontalHeader()->minimumSectionSize() + 1;
+        QVERIFY(userWidth != view.columnWidth(1));
+        view.setColumnWidth(1, userWidth);
+        model.item(590, 1)->setText(QStringLiteral("象牙白色的型材"));
+        view.scrollTo(wide, QAbstractItemView::PositionAtCenter);
+        QVERIFY(view.rowAt(view.viewport()->height() / 2) > 560);
+        QVERIFY(view.columnWidth(0) >= view.sizeHintForIndex(wide).width());
+        QCOMPARE(view.columnWidth(1), userWidth);
+    }
+
+    // The sizes are the program's: a list built again with the same look measures no cell it has shown.
+    void listBuiltAgainMeasuresNothing()
+    {
+        CountingStyle style;
+        QStandardItemModel model;
+        for (int row = 0; row < 50; ++row)
+            model.appendRow({ cell(QStringLiteral("料%1").arg(row)), cell(QStringLiteral("白")) });
+        int measured[2] = { 0, 0 };
+        for (int& count : measured) {
+            QTableView view;
+            view.setObjectName(QStringLiteral("items"));
+            view.setStyle(&style);
+            view.setModel(&model);
+            FitDelegate::install(&view);
+            view.resize(400, 300);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            style.measured = 0;
+            ColumnFitter::fit(&view);
+            count = style.measured;
+        }
+        QVERIFY(measured[0] > 0);
+        QCOMPARE(measured[1], 0);
     }
 
     // Money columns show money and are fitted to the money text, the other columns as plain texts.

@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
     }
 
-    // Each reading of the list sends its first page and its totals once, whatever moved it.
+    // Each reading of the list sends its first page and its totals once, whatever moved it; show all
+    // reads the range of the stored steps first, and lists every step in id order.
     void eachReadingSendsItsStatementsOnce()
     {
         addSteps();
@@ -156,6 +157,7 @@ private slots:
             std::function<void()> before;
             std::function<void()> act;
             QStringList listed;
+            int statements = 2;
         } cases[] = {
             { "a day back", [] {}, [&] { w.tbPrev->click(); }, {} },
             { "a day on", [] {}, [&] { w.tbNext->click(); }, { "A-1", "A-2", "A-3", "A-4" } },
@@ -163,6 +165,7 @@ private slots:
                 { "A-1", "A-2", "A-3", "A-4" } },
             { "search", [&] { w.searchPanel->leSearch->setText(QStringLiteral("O'Neil")); },
                 [&] { w.searchPanel->tbSearch->click(); }, { "A-1" } },
+            { "show all", [] {}, [&] { w.searchPanel->tbShowAll->click(); }, { "A-1", "A-2", "A-3", "A-4", "A-5" }, 3 },
         };
         for (const Case& c : cases) {
             c.before();
@@ -170,8 +173,8 @@ private slots:
             c.act();
             const qlonglong sent = TestSupport::statementsSent() - before;
             // the first page of the list and the totals
-            QVERIFY2(
-                sent == 2, qPrintable(QStringLiteral("%1: %2 statements").arg(QString::fromUtf8(c.what)).arg(sent)));
+            QVERIFY2(sent == c.statements,
+                qPrintable(QStringLiteral("%1: %2 statements").arg(QString::fromUtf8(c.what)).arg(sent)));
             QCOMPARE(listed(w), c.listed);
         }
     }

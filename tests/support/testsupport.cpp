@@ -26,6 +26,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -625,6 +626,29 @@ protected:
         }
     }
 };
+}
+
+bool TestSupport::wholeOnScreen(const QTableView& view, QString* why)
+{
+    const QAbstractItemModel* model = view.model();
+    const int top = view.rowAt(0);
+    int bottom = view.rowAt(view.viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = model->rowCount() - 1;
+    for (int row = qMax(top, 0); row <= bottom; ++row)
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (view.isColumnHidden(column))
+                continue;
+            const QModelIndex index = model->index(row, column);
+            const int needed = view.sizeHintForIndex(index).width();
+            if (view.columnWidth(column) < needed) {
+                *why = QStringLiteral("row %1, column %2 (%3) needs %4, is %5 wide")
+                           .arg(QString::number(row), QString::number(column), index.data().toString(),
+                               QString::number(needed), QString::number(view.columnWidth(column)));
+                return false;
+            }
+        }
+    return true;
 }
 
 QString TestSupport::shownText(const QAbstractItemView* view, const QModelIndex& index)

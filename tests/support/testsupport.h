@@ -16,6 +16,7 @@
 #include <utility>
 
 class QAbstractItemView;
+class QTableView;
 class QModelIndex;
 
 // The private database of one test program on the test server started by the ctest fixture.
@@ -64,6 +65,9 @@ bool alive(qint64 pid);
 // The text a list shows in a cell, as the view's delegate for it paints it (a cell wide enough for
 // all of it): what a user reads, whatever delegate the list has.
 QString shownText(const QAbstractItemView* view, const QModelIndex& index);
+// Whether every cell of the shown columns on the list's screen is shown whole: its column at least as
+// wide as its delegate measures it. When not, why names the first cell cut.
+bool wholeOnScreen(const QTableView& view, QString* why);
 
 // The other workstations of a test with several connections at once: copies of this test program,
 // started at once with `role` set in their environment (their main() runs the workstation instead of
