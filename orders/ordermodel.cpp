@@ -3,6 +3,7 @@
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "manufacturermodel.h"
+#include "numberfield.h"
 #include "orderitemservice.h"
 #include "ordersummary.h"
 #include "recordsql.h"
@@ -27,11 +28,6 @@ QString num(double v)
     return QString::number(v, 'f', QLocale::FloatingPointShortest);
 }
 
-// An amount of a print fragment: two decimals, never in exponent form.
-QString amount(double v)
-{
-    return QString::number(v, 'f', 2);
-}
 
 QString esc(const QString& text)
 {
@@ -633,7 +629,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
             continue;
         html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
             + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(QString::number(line.doorCount))
-            + td(num(line.quantity)) + td(amount(line.price)) + td(amount(line.money)) + td(esc(line.productSize))
+            + td(num(line.quantity)) + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + td(esc(line.productSize))
             + QStringLiteral("</tr>");
         doors += line.doorCount;
         quantity += line.quantity;
@@ -642,7 +638,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
     const QString blank = QStringLiteral("<td>&nbsp;</td>");
     // Each sum under its own column: the door count under the doors, beside the quantity.
     html += QStringLiteral("<tr>") + td(tr("小计")) + blank + blank + blank + blank + td(QString::number(doors))
-        + td(num(quantity)) + blank + td(amount(money)) + blank + QStringLiteral("</tr>");
+        + td(num(quantity)) + blank + td(NumberField::amount(money)) + blank + QStringLiteral("</tr>");
     return html;
 }
 
@@ -655,7 +651,7 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
             continue;
         html += QStringLiteral("<tr>") + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))
             + td(esc(line.doorColor)) + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
-            + td(amount(line.price)) + td(amount(line.money)) + QStringLiteral("</tr>");
+            + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + QStringLiteral("</tr>");
     }
     return html;
 }
@@ -670,12 +666,12 @@ QString OrderModel::getExtCostTableHtml() const
     double total = 0;
     for (int costId : ids) {
         const ExtCostModel cost(costId);
-        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(amount(cost.price)) + cell(num(cost.quantity))
-            + cell(esc(cost.unit)) + cell(amount(cost.money)) + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
+        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(NumberField::amount(cost.price)) + cell(num(cost.quantity))
+            + cell(esc(cost.unit)) + cell(NumberField::amount(cost.money)) + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
         total += cost.money;
     }
     const QString blank = QStringLiteral("<td>&nbsp;</td>\n");
-    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(amount(total)) + blank
+    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(NumberField::amount(total)) + blank
         + QStringLiteral("</tr>");
     return QStringLiteral("<table id=\"extcost\" border=\"1\" >\n") + rows + QStringLiteral("</table>\n");
 }

@@ -421,6 +421,34 @@ private slots:
                 QCOMPARE(sums.at(i), QString("&nbsp;"));
     }
 
+    // A line or a cost of less than half a cent below nothing prints 0.00 in every money field of every
+    // form, as the lists show it, never "-0.00".
+    void noNegativeZeroAmounts_data()
+    {
+        QTest::addColumn<int>("type");
+        for (const auto& [name, type] : QList<std::pair<const char*, PrintForms::Type>> {
+                 { "planner form", PrintForms::PlannerForm }, { "delivery form", PrintForms::DeliveryForm },
+                 { "work form", PrintForms::WorkForm }, { "confirmation", PrintForms::OrderConfirmForm },
+                 { "money check", PrintForms::MoneyCheckForm }, { "delivery note", PrintForms::DeliverGoods } })
+            QTest::newRow(name) << int(type);
+    }
+    void noNegativeZeroAmounts()
+    {
+        QFETCH(int, type);
+        addCustomer("甲", "1");
+        const int order = addOrder("N1", "甲", -0.004, 0.001, 0.002);
+        addDoor(addLine(order, "窗a", "C1", -0.004, 1));
+        insert("INSERT INTO `ext_cost` (`order_id`, `name`, `price`, `quantity`, `money`) VALUES (?, '运费', -0.004, 1, "
+               "-0.004)",
+            { order });
+        PrintForms forms;
+        forms.orderIds = { order };
+        QString html;
+        QVERIFY(PrintForms::readDesign(PrintForms::templateFileName(type), html));
+        forms.fillTemplate(type, html);
+        QVERIFY2(!html.contains("-0.00"), qPrintable(html.mid(qMax(0, int(html.indexOf("-0.00")) - 300), 400)));
+    }
+
     void deliveryNoteAddup()
     {
         TestSupport::storeParameter("work_form_addup", "true");
