@@ -69,6 +69,12 @@ bool selected(const QList<int>& lineIds, int id)
     return lineIds.isEmpty() || lineIds.contains(id);
 }
 
+// The start of a line's row on a form, naming the line.
+QString lineRow(int lineId)
+{
+    return QStringLiteral("<tr %1=\"%2\">").arg(QLatin1String(OrderModel::lineAttribute), QString::number(lineId));
+}
+
 }
 
 OrderModel::OrderModel(QObject* parent)
@@ -627,7 +633,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
     for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
-        html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
+        html += lineRow(line.id) + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
             + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(QString::number(line.doorCount))
             + td(num(line.quantity)) + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + td(esc(line.productSize))
             + QStringLiteral("</tr>");
@@ -649,7 +655,7 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
     for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
-        html += QStringLiteral("<tr>") + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))
+        html += lineRow(line.id) + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))
             + td(esc(line.doorColor)) + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
             + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + QStringLiteral("</tr>");
     }
