@@ -48,8 +48,8 @@ void OrderItemPanel::showOrders(int orderId, const QList<int>& orderIds)
     if (!view->currentIndex().isValid() && model->rowCount() > 0)
         view->setCurrentIndex(model->index(0, 2));
     else
-        emit itemSelected(view->currentIndex().isValid() ? model->index(view->currentIndex().row(), 0).data().toInt()
-                                                         : 0);
+        emit itemSelected(
+            view->currentIndex().isValid() ? model->index(view->currentIndex().row(), 0).data().toInt() : 0);
 }
 
 void OrderItemPanel::setSortEnable(bool on)

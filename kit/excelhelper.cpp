@@ -258,7 +258,8 @@ QString dataText(QXmlStreamReader& xml)
     const QDateTime at = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
     if (!at.isValid())
         return text;
-    return at.time() == QTime(0, 0) ? at.date().toString(Qt::ISODate) : at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return at.time() == QTime(0, 0) ? at.date().toString(Qt::ISODate)
+                                    : at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 QString indexText(const QXmlStreamReader& xml)

@@ -28,7 +28,6 @@ QString num(double v)
     return QString::number(v, 'f', QLocale::FloatingPointShortest);
 }
 
-
 QString esc(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -635,8 +634,8 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
             continue;
         html += lineRow(line.id) + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
             + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(QString::number(line.doorCount))
-            + td(num(line.quantity)) + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + td(esc(line.productSize))
-            + QStringLiteral("</tr>");
+            + td(num(line.quantity)) + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money))
+            + td(esc(line.productSize)) + QStringLiteral("</tr>");
         doors += line.doorCount;
         quantity += line.quantity;
         money += line.money;
@@ -655,8 +654,8 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
     for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
-        html += lineRow(line.id) + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))
-            + td(esc(line.doorColor)) + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
+        html += lineRow(line.id) + td(esc(code)) + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
+            + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
             + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + QStringLiteral("</tr>");
     }
     return html;
@@ -672,8 +671,9 @@ QString OrderModel::getExtCostTableHtml() const
     double total = 0;
     for (int costId : ids) {
         const ExtCostModel cost(costId);
-        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(NumberField::amount(cost.price)) + cell(num(cost.quantity))
-            + cell(esc(cost.unit)) + cell(NumberField::amount(cost.money)) + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
+        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(NumberField::amount(cost.price))
+            + cell(num(cost.quantity)) + cell(esc(cost.unit)) + cell(NumberField::amount(cost.money))
+            + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
         total += cost.money;
     }
     const QString blank = QStringLiteral("<td>&nbsp;</td>\n");

@@ -78,8 +78,8 @@ bool OrderPrintLog::increase(const char* column, int n)
         { n, id });
 }
 
-bool OrderPrintLog::recordPrints(const QList<int>& orderIds, const QList<int>& lineIds, int formType,
-    const QString& printName, bool onlyTheseLines)
+bool OrderPrintLog::recordPrints(
+    const QList<int>& orderIds, const QList<int>& lineIds, int formType, const QString& printName, bool onlyTheseLines)
 {
     const QVariantList orders = RecordSql::distinctIds(orderIds);
     if (orders.isEmpty())

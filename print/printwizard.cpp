@@ -288,7 +288,8 @@ bool PrintWizard::print(QPrinter* printer)
 
 bool PrintWizard::linesOnPages(const QPageLayout& layout, const QPageRanges& ranges, QList<int>* lines)
 {
-    const QStringList texts = PrintedPages::pageTexts(view->markedPdf(layout, QLatin1String(OrderModel::lineAttribute)));
+    const QStringList texts
+        = PrintedPages::pageTexts(view->markedPdf(layout, QLatin1String(OrderModel::lineAttribute)));
     bool marked = false;
     *lines = PrintedPages::markedIds(texts, PrintedPages::pagesOf(ranges, int(texts.size())), &marked);
     return marked;

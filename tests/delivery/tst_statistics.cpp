@@ -218,11 +218,16 @@ private slots:
         QTest::addColumn<bool>("after"); // the label follows its field
         const QList<QString> panels { "付款明细", "货运记录" };
         for (const QString& panel : panels) {
-            QTest::addRow("%s 搜索期间", qPrintable(panel)) << panel << "搜索期间" << "cbMouthCount" << false;
-            QTest::addRow("%s 个月", qPrintable(panel)) << panel << "个月" << "cbMouthCount" << true;
-            QTest::addRow("%s 从", qPrintable(panel)) << panel << "从" << "deFrom" << false;
-            QTest::addRow("%s 至", qPrintable(panel)) << panel << "至" << "deTo" << false;
-            QTest::addRow("%s 关键字", qPrintable(panel)) << panel << "关键字" << "leKeywords" << false;
+            QTest::addRow("%s 搜索期间", qPrintable(panel)) << panel << "搜索期间"
+                                                            << "cbMouthCount" << false;
+            QTest::addRow("%s 个月", qPrintable(panel)) << panel << "个月"
+                                                        << "cbMouthCount" << true;
+            QTest::addRow("%s 从", qPrintable(panel)) << panel << "从"
+                                                      << "deFrom" << false;
+            QTest::addRow("%s 至", qPrintable(panel)) << panel << "至"
+                                                      << "deTo" << false;
+            QTest::addRow("%s 关键字", qPrintable(panel)) << panel << "关键字"
+                                                          << "leKeywords" << false;
         }
     }
     void searchLabelsBesideTheirFields()

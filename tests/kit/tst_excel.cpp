@@ -314,16 +314,15 @@ private slots:
                 cellStyles << formats.value(xml.attributes().value(QStringLiteral("ss:StyleID")).toString());
         }
         QVERIFY(!xml.hasError());
-        QCOMPARE(cellStyles,
-            (QStringList { "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd hh:mm:ss" }));
+        QCOMPARE(cellStyles, (QStringList { "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd hh:mm:ss" }));
 
         QList<QStringList> rows;
         QVERIFY(ExcelHelper::readRows(path, false, [&](const QStringList& row) {
             rows << row;
             return true;
         }));
-        QCOMPARE(rows,
-            (QList<QStringList> { { "门", "2026-12-16", "2026-12-16 03:50:00" }, { "窗", "", "2026-01-02" } }));
+        QCOMPARE(
+            rows, (QList<QStringList> { { "门", "2026-12-16", "2026-12-16 03:50:00" }, { "窗", "", "2026-01-02" } }));
     }
 
     void pagedListExportedWhole()
@@ -415,11 +414,10 @@ private slots:
                           "<B><Font html:Color=\"#FF0000\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">红"
                           "</Font></B>字</Data></Cell></Row>\n")
             << QStringList { "普通加粗地址|~|~|红字|~" };
-        QTest::newRow("cell formatted with the html prefix")
-            << QByteArray("<Row><Cell><Data ss:Type=\"String\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">"
-                          "<html:Font html:Color=\"#000000\">普通</html:Font><html:B><html:U>加粗</html:U></html:B>"
-                          "</Data></Cell></Row>\n")
-            << QStringList { "普通加粗|~|~|~|~" };
+        QTest::newRow("cell formatted with the html prefix") << QByteArray(
+            "<Row><Cell><Data ss:Type=\"String\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">"
+            "<html:Font html:Color=\"#000000\">普通</html:Font><html:B><html:U>加粗</html:U></html:B>"
+            "</Data></Cell></Row>\n") << QStringList { "普通加粗|~|~|~|~" };
         QTest::newRow("value beyond the columns left blank")
             << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"9\">"
                           "<Data ss:Type=\"String\"> </Data></Cell></Row>\n")

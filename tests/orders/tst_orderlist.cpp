@@ -102,8 +102,8 @@ private slots:
             else if (xml.isStartElement() && xml.name() == QLatin1String("Cell"))
                 rows.last().append(QString());
             else if (xml.isStartElement() && xml.name() == QLatin1String("Data"))
-                rows.last().last() = xml.attributes().value(QStringLiteral("ss:Type")).toString()
-                    + QLatin1Char(' ') + xml.readElementText();
+                rows.last().last() = xml.attributes().value(QStringLiteral("ss:Type")).toString() + QLatin1Char(' ')
+                    + xml.readElementText();
         }
         QVERIFY(!xml.hasError());
         QCOMPARE(rows.size(), 2);

@@ -22,8 +22,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSet>
-#include <QSqlQuery>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -743,7 +743,9 @@ private slots:
         QSet<int> onPagesTwoAndThree;
         for (int page = 1; page <= 2; ++page)
             for (auto it = lineOfCode.cbegin(); it != lineOfCode.cend(); ++it)
-                if (QRegularExpression("(?<![0-9A-Za-z])" + it.key() + "(?![0-9A-Za-z])").match(pages.at(page)).hasMatch())
+                if (QRegularExpression("(?<![0-9A-Za-z])" + it.key() + "(?![0-9A-Za-z])")
+                        .match(pages.at(page))
+                        .hasMatch())
                     onPagesTwoAndThree.insert(it.value());
         QVERIFY(!onPagesTwoAndThree.isEmpty());
         QVERIFY(!onPagesTwoAndThree.contains(lineOfCode.value("L01")));
@@ -759,7 +761,8 @@ private slots:
             QCOMPARE(q.value(1).toInt(), 1);
         }
         QCOMPARE(marked, onPagesTwoAndThree);
-        QCOMPARE(scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(), 1);
+        QCOMPARE(
+            scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(), 1);
     }
 
     // The sides, colour and collation of the dialog as the spooler's options (a PDF printer keeps no duplex, so

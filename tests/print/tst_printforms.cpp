@@ -438,8 +438,9 @@ private slots:
         addCustomer("甲", "1");
         const int order = addOrder("N1", "甲", -0.004, 0.001, 0.002);
         addDoor(addLine(order, "窗a", "C1", -0.004, 1));
-        insert("INSERT INTO `ext_cost` (`order_id`, `name`, `price`, `quantity`, `money`) VALUES (?, '运费', -0.004, 1, "
-               "-0.004)",
+        insert(
+            "INSERT INTO `ext_cost` (`order_id`, `name`, `price`, `quantity`, `money`) VALUES (?, '运费', -0.004, 1, "
+            "-0.004)",
             { order });
         PrintForms forms;
         forms.orderIds = { order };
@@ -455,15 +456,17 @@ private slots:
         addCustomer("甲", "1");
         const int a = addOrder("A1", "甲", 100, 30, 10);
         const int b = addOrder("B1", "乙", 50, 50, 0);
-        addLine(a, "门a");
+        const int lineA = addLine(a, "门a");
         addLine(b, "门b");
         PrintForms forms;
         forms.orderIds = { a, b };
         QString html = "$customer-name|$total-money-sum|$total-money-cut|$total-money-get|$total-money-want|$order-code"
                        "$products";
         forms.fillTemplate(PrintForms::DeliverGoods, html);
-        QVERIFY2(
-            html.startsWith("甲|150.00|10.00|80.00|60.00|$order-code<tr><td>A1</td><td>门a</td>"), qPrintable(html));
+        QVERIFY2(html.startsWith(
+                     QString("甲|150.00|10.00|80.00|60.00|$order-code<tr data-line=\"%1\"><td>A1</td><td>门a</td>")
+                         .arg(lineA)),
+            qPrintable(html));
         QVERIFY(html.indexOf("<td>A1</td>") < html.indexOf("<td>B1</td>"));
 
         forms.orderIds.clear();

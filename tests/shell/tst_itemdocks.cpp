@@ -125,8 +125,8 @@ private slots:
             window.outItemPanel->show();
             window.outItemPanel->raise();
             QTRY_VERIFY(!window.stepItemPanel->isVisible());
-            QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
-                lines->visualRect(lines->model()->index(rowOfDoor, 2)).center());
+            QTest::mouseClick(
+                lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(rowOfDoor, 2)).center());
             window.stepItemPanel->raise();
             QTRY_VERIFY(window.stepItemPanel->isVisible());
         }
