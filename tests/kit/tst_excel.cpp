@@ -418,6 +418,9 @@ private slots:
             "<Row><Cell><Data ss:Type=\"String\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">"
             "<html:Font html:Color=\"#000000\">普通</html:Font><html:B><html:U>加粗</html:U></html:B>"
             "</Data></Cell></Row>\n") << QStringList { "普通加粗|~|~|~|~" };
+        QTest::newRow("blank cell at the last column a sheet holds")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"16384\"/></Row>\n")
+            << QStringList { "门|~|~|~|~" };
         QTest::newRow("value beyond the columns left blank")
             << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"9\">"
                           "<Data ss:Type=\"String\"> </Data></Cell></Row>\n")
@@ -496,6 +499,14 @@ private slots:
         QTest::newRow("row number repeated") << workbook("<Row ss:Index=\"4\"><Cell><Data>1</Data></Cell></Row>\n"
                                                          "<Row ss:Index=\"4\"><Cell><Data>2</Data></Cell></Row>\n")
                                              << QStringLiteral("文件第5行标明的行号(ss:Index=4)无效");
+        QTest::newRow("position beyond what a sheet holds")
+            << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"16385\"/></Row>\n")
+            << QStringLiteral("文件第2行第2列标明的列号(ss:Index=16385)无效");
+        QTest::newRow("position not a number")
+            << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"二\"><Data>门</Data></Cell></Row>\n")
+            << QStringLiteral("文件第2行第2列标明的列号(ss:Index=二)无效");
+        QTest::newRow("row number not a number") << workbook("<Row ss:Index=\"x\"><Cell><Data>1</Data></Cell></Row>\n")
+                                                 << QStringLiteral("文件第2行标明的行号(ss:Index=x)无效");
     }
     void badFilesWriteNothing()
     {
