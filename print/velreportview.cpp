@@ -164,7 +164,7 @@ QByteArray VelReportView::markedPdf(const QPageLayout& layout, const QString& at
     // An absolutely placed mark without offsets stands where it would begin and moves nothing else; in a table
     // row it goes into the first cell.
     const QString attributeLiteral
-        = QString::fromLatin1(QJsonDocument(QJsonArray { attribute }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        = QString::fromUtf8(QJsonDocument(QJsonArray { attribute }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     runScript(
         QStringLiteral("document.querySelectorAll('[' + %1 + ']').forEach(function (e) {"
                        "  var at = e.cells && e.cells.length ? e.cells[0] : e;"
