@@ -110,7 +110,9 @@ private slots:
         QCOMPARE(rows.at(0).size(), rows.at(1).size());
         for (int c = 0; c < rows.at(0).size(); ++c)
             QVERIFY2(rows.at(0).at(c).startsWith("String ") && rows.at(0).at(c).size() > 7,
-                qPrintable(QString("column %1 has no caption").arg(c + 1)));
+                qPrintable(QString("column %1 has no caption: %2 | %3")
+                               .arg(c + 1)
+                               .arg(rows.at(0).join('|'), rows.at(1).join('|'))));
         QVERIFY2(rows.at(1).contains("DateTime 2024-03-05T00:00:00.000"), qPrintable(rows.at(1).join('|')));
         for (const QString& cell : rows.at(1))
             QVERIFY2(!cell.contains("2024-03-05") || cell.startsWith("DateTime "), qPrintable(cell));
