@@ -101,9 +101,10 @@ private slots:
                 rows.append(QStringList());
             else if (xml.isStartElement() && xml.name() == QLatin1String("Cell"))
                 rows.last().append(QString());
-            else if (xml.isStartElement() && xml.name() == QLatin1String("Data"))
-                rows.last().last() = xml.attributes().value(QStringLiteral("ss:Type")).toString() + QLatin1Char(' ')
-                    + xml.readElementText();
+            else if (xml.isStartElement() && xml.name() == QLatin1String("Data")) {
+                const QString type = xml.attributes().value(QStringLiteral("ss:Type")).toString();
+                rows.last().last() = type + QLatin1Char(' ') + xml.readElementText();
+            }
         }
         QVERIFY(!xml.hasError());
         QCOMPARE(rows.size(), 2);
