@@ -85,13 +85,13 @@ private slots:
     }
 
     // The step dock's + opens the step form for the line the line list marks current, however it became
-    // current: a picture tile, the arrow keys, or a click while the step dock was behind its tab.
+    // current: a picture tile, the arrow keys, or a click while the step dock was closed.
     void stepDockAddsToTheCurrentLine_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("picture tile") << "tile";
         QTest::newRow("arrow key") << "key";
-        QTest::newRow("clicked while the dock was hidden") << "hidden";
+        QTest::newRow("clicked while the dock was closed") << "hidden";
     }
     void stepDockAddsToTheCurrentLine()
     {
@@ -122,11 +122,11 @@ private slots:
             lines->setFocus();
             QTest::keyClick(lines, other == 0 ? Qt::Key_Down : Qt::Key_Up);
         } else {
-            window.outItemPanel->show();
-            window.outItemPanel->raise();
+            window.stepItemPanel->toggleViewAction()->trigger();
             QTRY_VERIFY(!window.stepItemPanel->isVisible());
             QTest::mouseClick(
                 lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(rowOfDoor, 2)).center());
+            window.stepItemPanel->toggleViewAction()->trigger();
             window.stepItemPanel->raise();
             QTRY_VERIFY(window.stepItemPanel->isVisible());
         }
