@@ -246,6 +246,7 @@ CustomerImporter::Result CustomerImporter::importFile(
     BatchQueue queue;
     std::atomic<int> percentRead { 0 };
     int emptyNames = 0;
+    int emptyRows = 0;
     // Written by the reading thread, read after it was joined.
     QString readError;
     std::thread reader([&] {
@@ -269,7 +270,7 @@ CustomerImporter::Result CustomerImporter::importFile(
                 if (size > 0)
                     percentRead = int(read * 100 / size);
             },
-            int(importedColumns.size()));
+            int(importedColumns.size()), &emptyRows);
         if (ok && !rows.empty())
             ok = queue.put(std::move(rows));
         queue.close(ok);
@@ -288,6 +289,7 @@ CustomerImporter::Result CustomerImporter::importFile(
     reader.join();
     ok = ok && queue.readCompletely();
     result.emptyNames = emptyNames;
+    result.emptyRows = emptyRows;
     if (ok && !guard.commit())
         result.error = tr("数据库没有保存这些客户：%1").arg(db.lastError().text());
     else if (!ok && result.error.isEmpty())
@@ -313,5 +315,7 @@ QString CustomerImporter::report(const Result& result)
         text += QLatin1Char('\n') + tr("以下名称已经存在,未导入:%1").arg(result.duplicates.join(QStringLiteral("、")));
     if (result.emptyNames > 0)
         text += QLatin1Char('\n') + tr("%1行没有名称,未导入").arg(result.emptyNames);
+    if (result.emptyRows > 0)
+        text += QLatin1Char('\n') + tr("%1行是空行,未导入").arg(result.emptyRows);
     return text;
 }

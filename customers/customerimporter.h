@@ -16,7 +16,10 @@ public:
         int stored = 0;
         // names already taken (also earlier in the same file)
         QStringList duplicates;
+        // rows with cells but no name
         int emptyNames = 0;
+        // rows without any value
+        int emptyRows = 0;
         // Why nothing was stored, for the user; empty when it worked.
         QString error;
     };

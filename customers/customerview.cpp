@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -274,8 +273,7 @@ void CustomerView::exportData()
 
 void CustomerView::importData()
 {
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("导入客户数据"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString fileName = ExcelHelper::askImportFile(this, tr("导入客户数据"), LocalSetting::getLastLocation());
     if (fileName.isEmpty())
         return;
     CustomerImporter::Result result;

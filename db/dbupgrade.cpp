@@ -124,6 +124,7 @@ const QList<Step>& steps()
         index("report", "uq_report_name"),
         table("sale_code"),
         index("sale", "uq_sale_code"),
+        column("order_item_label", "print_count"),
     };
     return list;
 }

@@ -46,7 +46,8 @@ OrderItemModel::OrderItemModel(QObject* parent)
         const char* caption;
     } captions[] = { { "spec", "规格尺寸" }, { "description", "加工描述" }, { "unit", "单位" }, { "price", "单价" },
         { "money", "金额" }, { "cost", "成本" }, { "back", "返工" }, { "back_reason", "返工原因" },
-        { "order_code", "订单号" }, { "customer", "客户" }, { "color", "颜色" }, { "last_print_type", "最近打印" } };
+        { "order_code", "订单号" }, { "customer", "客户" }, { "color", "颜色" }, { "last_print_type", "最近打印" },
+        { "print_count", "打印次数" } };
     // A caption a user renamed stays: only empty caption cells get the built-in caption.
     const QString labelTable = labelTableName();
     QSqlQuery q;
@@ -111,7 +112,8 @@ QString OrderItemModel::columnCaption(const QString& column) const
     static const QHash<QString, const char*> captions { { "name", "产品名称" }, { "code", "产品编号" },
         { "spec", "规格尺寸" }, { "description", "加工描述" }, { "quantity", "数量" }, { "unit", "单位" },
         { "price", "单价" }, { "money", "金额" }, { "cost", "成本" }, { "back", "返工" }, { "back_reason", "返工原因" },
-        { "order_code", "订单号" }, { "customer", "客户" }, { "color", "颜色" }, { "last_print_type", "最近打印" } };
+        { "order_code", "订单号" }, { "customer", "客户" }, { "color", "颜色" }, { "last_print_type", "最近打印" },
+        { "print_count", "打印次数" } };
     const char* caption = captions.value(column);
     return caption ? QCoreApplication::translate("OrderItemModel", caption) : column;
 }

@@ -42,8 +42,14 @@ void OrderItemPanel::applyPrivileges()
 void OrderItemPanel::showOrders(int orderId, const QList<int>& orderIds)
 {
     view->showOrders(orderId, orderIds);
+    // The line announced is the one the list marks current, so what the docks show and add to is the
+    // line the user sees selected.
     QAbstractItemModel* model = view->model();
-    emit itemSelected(model->rowCount() > 0 ? model->index(0, 0).data().toInt() : 0);
+    if (!view->currentIndex().isValid() && model->rowCount() > 0)
+        view->setCurrentIndex(model->index(0, 2));
+    else
+        emit itemSelected(
+            view->currentIndex().isValid() ? model->index(view->currentIndex().row(), 0).data().toInt() : 0);
 }
 
 void OrderItemPanel::setSortEnable(bool on)

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSqlQuery>
@@ -83,6 +84,9 @@ OrderItemView::OrderItemView(QWidget* parent)
     setWindowTitle(tr("产品列表"));
 
     connect(this, &QAbstractItemView::clicked, this, &OrderItemView::sendItemSelected);
+    // The arrow keys and the picture dock move the current line without a click: the docks that follow
+    // the line follow it all the same.
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &OrderItemView::sendItemSelected);
     connect(this, &QAbstractItemView::doubleClicked, this, &OrderItemView::edit);
 }
 

@@ -13,8 +13,20 @@ OutItemPanel::OutItemPanel(QWidget* parent)
 
 void OutItemPanel::populate(int orderItemId)
 {
-    if (isVisible())
+    selectedItemId = orderItemId;
+    if (isVisible()) {
         view->showOrderItem(orderItemId);
+        shownItemId = orderItemId;
+    }
+}
+
+void OutItemPanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    if (shownItemId != selectedItemId) {
+        view->showOrderItem(selectedItemId);
+        shownItemId = selectedItemId;
+    }
 }
 
 void OutItemPanel::popup()

@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QHash>
 #include <QMenu>
 #include <QMessageBox>
@@ -250,8 +249,7 @@ void InventoryView::fromExcel()
 {
     if (!InventoryPrivilege::check(this, InventoryPrivilege::Import))
         return;
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("从Excel导入物品"), LocalSetting::getLastLocation(), tr("Excel文件(*.xls)"));
+    const QString fileName = ExcelHelper::askImportFile(this, tr("从Excel导入物品"), LocalSetting::getLastLocation());
     if (fileName.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

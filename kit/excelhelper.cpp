@@ -3,6 +3,7 @@
 #include "sqltransaction.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,15 +91,55 @@ void appendUtf8(QByteArray& out, const QString& text)
     out.resize(end - out.constData());
 }
 
+// What a column holds, from its database type or its values' type.
+enum class CellKind { Text, Number, Date, DateTime };
+
+// The moment a date cell holds, as the file writes it; empty when the value is no date. A model that
+// shows its dates as text gives them in one of the program's forms.
+QByteArray sheetDate(const QVariant& value)
+{
+    QDateTime at;
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        at = value.toDate().startOfDay();
+        break;
+    case QMetaType::QDateTime:
+        at = value.toDateTime();
+        break;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!at.isValid())
+            at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!at.isValid())
+            at = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).startOfDay();
+        break;
+    }
+    default:
+        break;
+    }
+    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")).toLatin1() : QByteArray();
+}
+
 // The cell's type follows its column: text stays text however much it looks like a number (phone
-// numbers, ID numbers, "1e5"), and a number column writes numbers. An empty cell has no value.
-void writeCell(QByteArray& out, const QString& text, bool numeric, int& dropped)
+// numbers, ID numbers, "1e5"), a number column writes numbers, and a date column dates, shown by
+// the spreadsheet program in the program's form. An empty cell has no value.
+void writeCell(QByteArray& out, const QString& text, CellKind kind, int& dropped, const QVariant& value = {})
 {
     if (text.isEmpty()) {
         out += "<Cell/>";
         return;
     }
-    out += numeric && isNumber(text) ? "<Cell><Data ss:Type=\"Number\">" : "<Cell><Data ss:Type=\"String\">";
+    if (kind == CellKind::Date || kind == CellKind::DateTime) {
+        const QByteArray at = sheetDate(value);
+        if (!at.isEmpty()) {
+            out += kind == CellKind::Date ? "<Cell ss:StyleID=\"date\">" : "<Cell ss:StyleID=\"datetime\">";
+            out += "<Data ss:Type=\"DateTime\">" + at + "</Data></Cell>";
+            return;
+        }
+    }
+    out += kind == CellKind::Number && isNumber(text) ? "<Cell><Data ss:Type=\"Number\">"
+                                                      : "<Cell><Data ss:Type=\"String\">";
     if (!needsEscape(text)) {
         appendUtf8(out, text);
     } else {
@@ -146,20 +188,24 @@ bool isNumericType(const QMetaType& type)
     }
 }
 
-// Which exported columns hold numbers: for a database model the column's type in the database,
-// for another model the type of the values it holds.
-QList<bool> numericColumns(const QAbstractItemModel* model, const QList<int>& columns)
+CellKind kindOf(const QMetaType& type)
 {
-    QList<bool> numeric;
-    const auto* sql = qobject_cast<const QSqlQueryModel*>(model);
-    const QSqlRecord record = sql ? sql->record() : QSqlRecord();
-    for (int c : columns) {
-        if (sql && c < record.count())
-            numeric << isNumericType(record.field(c).metaType());
-        else
-            numeric << false;
-    }
-    return numeric;
+    if (isNumericType(type))
+        return CellKind::Number;
+    if (type.id() == QMetaType::QDate)
+        return CellKind::Date;
+    if (type.id() == QMetaType::QDateTime)
+        return CellKind::DateTime;
+    return CellKind::Text;
+}
+
+// What the columns of a record hold, by their type in the database.
+QList<CellKind> columnKinds(const QSqlRecord& record, const QList<int>& columns)
+{
+    QList<CellKind> kinds;
+    for (int c : columns)
+        kinds << (c < record.count() ? kindOf(record.field(c).metaType()) : CellKind::Text);
+    return kinds;
 }
 
 QList<int> visibleColumns(QTableView* view, const QAbstractItemModel* model)
@@ -201,6 +247,22 @@ int countOf(const QXmlStreamReader& xml, QLatin1String name, int absent)
     return ok && value >= 0 ? value : -1;
 }
 
+// The text of a Data element. A cell formatted in parts holds its text in HTML elements (<B>, <Font>,
+// also namespaced html:B) inside Data; the parts read together are the cell's text. A date comes back
+// as the program writes dates, without the time when it is midnight.
+QString dataText(QXmlStreamReader& xml)
+{
+    const bool dateTime = xml.attributes().value(spreadsheetNs, QLatin1String("Type")) == QLatin1String("DateTime");
+    const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    if (!dateTime)
+        return text;
+    const QDateTime at = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!at.isValid())
+        return text;
+    return at.time() == QTime(0, 0) ? at.date().toString(Qt::ISODate)
+                                    : at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 QString indexText(const QXmlStreamReader& xml)
 {
     return xml.attributes().value(spreadsheetNs, QLatin1String("Index")).toString();
@@ -215,7 +277,7 @@ QString indexText(const QXmlStreamReader& xml)
 // beyond that many columns holds a value. Stops early when row returns false or on a refusal. Before
 // each row is handed on, sheetRow (when given) holds its row number in the sheet.
 bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
-    const std::function<bool(const QStringList&)>& row, QString& refusal, int* sheetRow = nullptr)
+    const std::function<bool(const QStringList&)>& row, QString& refusal, int& emptyRows, int* sheetRow = nullptr)
 {
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Worksheet")) {
@@ -275,7 +337,7 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                     QString text;
                     while (xml.readNextStartElement()) {
                         if (xml.name() == QLatin1String("Data"))
-                            text = xml.readElementText();
+                            text = dataText(xml);
                         else
                             xml.skipCurrentElement();
                     }
@@ -295,9 +357,17 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                     if (across > 0)
                         column += across;
                 }
+                if (header)
+                    continue;
+                // A row of empty cells (a spreadsheet program keeps one it once formatted) holds nothing
+                // to import.
+                if (std::all_of(cells.cbegin(), cells.cend(), isBlank)) {
+                    ++emptyRows;
+                    continue;
+                }
                 if (sheetRow)
                     *sheetRow = rowNumber;
-                if (!header && !row(cells))
+                if (!row(cells))
                     return false;
             }
         }
@@ -309,7 +379,7 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
 // its cells cannot be placed in columns columns (see readWorkbook).
 bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
     const std::function<bool(const QStringList&)>& row, bool* stopped, QString* message,
-    const std::function<void(qint64, qint64)>& progress = {}, int* sheetRow = nullptr)
+    const std::function<void(qint64, qint64)>& progress = {}, int* emptyRows = nullptr, int* sheetRow = nullptr)
 {
     auto fail = [&](const QString& text) {
         if (message)
@@ -335,13 +405,16 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const
         return row(cells);
     };
     QString refusal;
+    int empty = 0;
     if (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Workbook"))
-            *stopped = !readWorkbook(xml, firstRowIsHeader, columns, tableStart, rowRead, refusal, sheetRow);
+            *stopped = !readWorkbook(xml, firstRowIsHeader, columns, tableStart, rowRead, refusal, empty, sheetRow);
         else
             xml.raiseError(tr("Not a Workbook file"));
     }
     file.close();
+    if (emptyRows)
+        *emptyRows = empty;
     if (!refusal.isEmpty()) {
         *stopped = false;
         qWarning("Error: cells of %s not placed: %s", qPrintable(fileName), qPrintable(refusal));
@@ -507,6 +580,16 @@ QString ExcelHelper::askExportFile(QWidget* parent, const QString& caption, cons
     return dialog.selectedFiles().value(0);
 }
 
+QString ExcelHelper::askImportFile(QWidget* parent, const QString& caption, const QString& folder)
+{
+    QFileDialog dialog(parent, caption, folder, tr("Excel文件(*.xls *.xml)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 bool ExcelHelper::exportView(QTableView* view, const QString& fileName, bool withHeader, int* dropped)
 {
     QAbstractItemModel* model = view->model();
@@ -552,18 +635,21 @@ public:
         }
         out.reserve(1 << 20);
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workbook xmlns=\"" + spreadsheetNs.toUtf8()
-            + "\" xmlns:ss=\"" + spreadsheetNs.toUtf8() + "\">\n<Worksheet ss:Name=\"Sheet1\">\n<Table>\n";
+            + "\" xmlns:ss=\"" + spreadsheetNs.toUtf8()
+            + "\">\n<Styles>\n<Style ss:ID=\"date\"><NumberFormat ss:Format=\"yyyy-mm-dd\"/></Style>\n"
+              "<Style ss:ID=\"datetime\"><NumberFormat ss:Format=\"yyyy-mm-dd hh:mm:ss\"/></Style>\n</Styles>\n"
+              "<Worksheet ss:Name=\"Sheet1\">\n<Table>\n";
         if (!headers.isEmpty()) {
             out += "<Row>";
             for (const QString& caption : headers)
-                writeCell(out, caption, false, dropped);
+                writeCell(out, caption, CellKind::Text, dropped);
             out += "</Row>\n";
         }
         return true;
     }
 
     void beginRow() { out += "<Row>"; }
-    void cell(const QString& text, bool numeric) { writeCell(out, text, numeric, dropped); }
+    void cell(const QVariant& value, CellKind kind) { writeCell(out, displayText(value), kind, dropped, value); }
     void endRow()
     {
         out += "</Row>\n";
@@ -612,15 +698,14 @@ bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& colum
     SheetWriter sheet(fileName, progress, dropped);
     if (!sheet.open(headers))
         return false;
-    const QList<bool> numeric = numericColumns(model, columns);
-    const bool sqlModel = qobject_cast<QSqlQueryModel*>(model) != nullptr;
+    const auto* sql = qobject_cast<const QSqlQueryModel*>(model);
+    const QList<CellKind> kinds = columnKinds(sql ? sql->record() : QSqlRecord(), columns);
     auto writeRow = [&](int row) {
         sheet.beginRow();
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant value = model->data(model->index(row, columns.at(i)), Qt::DisplayRole);
-            // Without a database type, the value's own type tells a number from a text.
-            const bool number = sqlModel ? numeric.at(i) : isNumericType(value.metaType());
-            sheet.cell(displayText(value), number);
+            // Without a database type, the value's own type tells what it is.
+            sheet.cell(value, sql ? kinds.at(i) : kindOf(value.metaType()));
         }
         sheet.endRow();
     };
@@ -650,14 +735,11 @@ bool ExcelHelper::exportQuery(QSqlQuery& query, const QList<int>& columns, const
     SheetWriter sheet(fileName, progress, dropped);
     if (!sheet.open(headers))
         return false;
-    const QSqlRecord record = query.record();
-    QList<bool> numeric;
-    for (int c : columns)
-        numeric << (c < record.count() && isNumericType(record.field(c).metaType()));
+    const QList<CellKind> kinds = columnKinds(query.record(), columns);
     while (query.next()) {
         sheet.beginRow();
         for (int i = 0; i < columns.size(); ++i)
-            sheet.cell(displayText(query.value(columns.at(i))), numeric.at(i));
+            sheet.cell(query.value(columns.at(i)), kinds.at(i));
         sheet.endRow();
     }
     if (query.lastError().isValid()) {
@@ -700,7 +782,7 @@ bool ExcelHelper::importView(
                 tables.last().sheetRows << sheetRow;
                 return true;
             },
-            &stopped, message, {}, &sheetRow))
+            &stopped, message, {}, nullptr, &sheetRow))
         return false;
 
     int total = 0;
@@ -733,9 +815,9 @@ bool ExcelHelper::importView(
 
 bool ExcelHelper::readRows(const QString& fileName, bool firstRowIsHeader,
     const std::function<bool(const QStringList& cells)>& row, QString* message,
-    const std::function<void(qint64 read, qint64 size)>& progress, int columns)
+    const std::function<void(qint64 read, qint64 size)>& progress, int columns, int* emptyRows)
 {
     bool stopped = false;
     return readFile(
-        fileName, firstRowIsHeader, columns, [] {}, row, &stopped, message, progress);
+        fileName, firstRowIsHeader, columns, [] {}, row, &stopped, message, progress, emptyRows);
 }

@@ -11,8 +11,8 @@ class QSqlQuery;
 class QTableView;
 class QWidget;
 
-// Writes a table view to an XML Spreadsheet 2003 file (".xls") and reads such a file back into a
-// view's model.
+// Writes a table view to an XML Spreadsheet 2003 file (".xls"; numbers and dates typed as such) and
+// reads such a file back into a view's model.
 class ExcelHelper {
 public:
     ExcelHelper() = default;
@@ -24,6 +24,9 @@ public:
     // Asks for the file to export to (filter "Excel文件(*.xls)", starting in folder); a name typed
     // without an extension gets ".xls", as the platform's own save dialog gives it. Empty when cancelled.
     static QString askExportFile(QWidget* parent, const QString& caption, const QString& folder);
+    // Asks for a spreadsheet file to import, starting in folder. The filter offers ".xls" and ".xml":
+    // spreadsheet programs save this format under either. Empty when cancelled.
+    static QString askImportFile(QWidget* parent, const QString& caption, const QString& folder);
     // Writes the columns of the model: the given rows, or every row (fetched as they are written)
     // when rows is empty; headers, when not empty, as the first row. Needs no view, so it can run
     // on a thread of its own with a model of that thread. progress is told the rows written so far
@@ -51,7 +54,9 @@ public:
     // Reads the file's rows one by one, handing each to row (the first row of each table left out
     // when firstRowIsHeader), without keeping them. Each cell stands at the column the file places
     // it in: spreadsheet programs leave empty cells out and give the next cell its column
-    // (ss:Index), and the cells left out are empty texts; rows they leave out are not handed on.
+    // (ss:Index), and the cells left out are empty texts; rows they leave out are not handed on,
+    // nor are rows whose cells are all empty (counted in emptyRows when given). A cell formatted in
+    // parts gives its whole text; a date cell its date as "yyyy-MM-dd" (with " hh:mm:ss" unless midnight).
     // Stops when row returns false. False with a message for the user when the file cannot be read
     // completely or a data row's cells cannot be placed: a cell spanning several columns, a position
     // that goes back, or (unless columns is negative) a value beyond that many columns; the message
@@ -59,5 +64,5 @@ public:
     // caller. progress is told how far into the file the reading is, every few hundred kilobytes.
     static bool readRows(const QString& fileName, bool firstRowIsHeader,
         const std::function<bool(const QStringList& cells)>& row, QString* message = nullptr,
-        const std::function<void(qint64 read, qint64 size)>& progress = {}, int columns = -1);
+        const std::function<void(qint64 read, qint64 size)>& progress = {}, int columns = -1, int* emptyRows = nullptr);
 };

@@ -137,4 +137,10 @@ QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits)
     return first;
 }
 
+QString amount(double value)
+{
+    const QString text = QString::number(value, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+}
+
 }

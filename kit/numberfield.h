@@ -32,4 +32,7 @@ void fitText(QLineEdit* field);
 QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits);
 // The colour of a field whose input stops a save.
 QString markStyle();
+// An amount on a printed form or report: two decimals, never in exponent form, and an amount that rounds
+// to nothing is "0.00", never the "-0.00" of a debt.
+QString amount(double value);
 }

@@ -3,6 +3,7 @@
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "manufacturermodel.h"
+#include "numberfield.h"
 #include "orderitemservice.h"
 #include "ordersummary.h"
 #include "recordsql.h"
@@ -25,12 +26,6 @@ namespace {
 QString num(double v)
 {
     return QString::number(v, 'f', QLocale::FloatingPointShortest);
-}
-
-// An amount of a print fragment: two decimals, never in exponent form.
-QString amount(double v)
-{
-    return QString::number(v, 'f', 2);
 }
 
 QString esc(const QString& text)
@@ -71,6 +66,12 @@ QString idList(const QList<int>& ids)
 bool selected(const QList<int>& lineIds, int id)
 {
     return lineIds.isEmpty() || lineIds.contains(id);
+}
+
+// The start of a line's row on a form, naming the line.
+QString lineRow(int lineId)
+{
+    return QStringLiteral("<tr %1=\"%2\">").arg(QLatin1String(OrderModel::lineAttribute), QString::number(lineId));
 }
 
 }
@@ -633,10 +634,10 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
     for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
-        html += QStringLiteral("<tr>") + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
+        html += lineRow(line.id) + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
             + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(QString::number(line.doorCount))
-            + td(num(line.quantity)) + td(amount(line.price)) + td(amount(line.money)) + td(esc(line.productSize))
-            + QStringLiteral("</tr>");
+            + td(num(line.quantity)) + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money))
+            + td(esc(line.productSize)) + QStringLiteral("</tr>");
         doors += line.doorCount;
         quantity += line.quantity;
         money += line.money;
@@ -644,7 +645,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
     const QString blank = QStringLiteral("<td>&nbsp;</td>");
     // Each sum under its own column: the door count under the doors, beside the quantity.
     html += QStringLiteral("<tr>") + td(tr("小计")) + blank + blank + blank + blank + td(QString::number(doors))
-        + td(num(quantity)) + blank + td(amount(money)) + blank + QStringLiteral("</tr>");
+        + td(num(quantity)) + blank + td(NumberField::amount(money)) + blank + QStringLiteral("</tr>");
     return html;
 }
 
@@ -655,9 +656,9 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
     for (const OrderItemRow& line : items) {
         if (!selected(lineIds, line.id))
             continue;
-        html += QStringLiteral("<tr>") + td(esc(code)) + td(esc(line.name)) + td(esc(line.code))
-            + td(esc(line.doorColor)) + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
-            + td(amount(line.price)) + td(amount(line.money)) + QStringLiteral("</tr>");
+        html += lineRow(line.id) + td(esc(code)) + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
+            + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
+            + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + QStringLiteral("</tr>");
     }
     return html;
 }
@@ -672,12 +673,13 @@ QString OrderModel::getExtCostTableHtml() const
     double total = 0;
     for (int costId : ids) {
         const ExtCostModel cost(costId);
-        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(amount(cost.price)) + cell(num(cost.quantity))
-            + cell(esc(cost.unit)) + cell(amount(cost.money)) + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
+        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(NumberField::amount(cost.price))
+            + cell(num(cost.quantity)) + cell(esc(cost.unit)) + cell(NumberField::amount(cost.money))
+            + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
         total += cost.money;
     }
     const QString blank = QStringLiteral("<td>&nbsp;</td>\n");
-    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(amount(total)) + blank
+    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(NumberField::amount(total)) + blank
         + QStringLiteral("</tr>");
     return QStringLiteral("<table id=\"extcost\" border=\"1\" >\n") + rows + QStringLiteral("</table>\n");
 }

@@ -122,8 +122,12 @@ public:
     // The picture table of the lines, g_order_confirm_pic_column pictures a row, from each line's
     // picture HTML.
     static QString picTableHtml(const QList<int>& lineIds, const QHash<int, QString>& pictures);
+    // The rows of the lines (of lineIds; all when empty) on the confirmation form and the delivery note. Each
+    // row carries its line's id in the attribute lineAttribute, so that a print of some pages can tell the
+    // lines it carried.
     QString getItemRowsHtml(const QList<int>& lineIds) const;
     QString getItemTableHtml(const QList<int>& lineIds) const;
+    static constexpr const char* lineAttribute = "data-line";
     QString getExtCostTableHtml() const;
 
     QString code;

@@ -1,5 +1,7 @@
 #include "htmlfill.h"
 
+#include "numberfield.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -82,8 +84,7 @@ QString esc(const QString& text)
 QString money(double value)
 {
     // A balance that comes to nothing but binary noise (1000.3 - 1000.1 - 0.2) is no debt.
-    const QString text = QString::number(value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+    return NumberField::amount(value);
 }
 
 QString plain(double value)

@@ -79,7 +79,7 @@ bool OrderPrintLog::increase(const char* column, int n)
 }
 
 bool OrderPrintLog::recordPrints(
-    const QList<int>& orderIds, const QList<int>& lineIds, int formType, const QString& printName)
+    const QList<int>& orderIds, const QList<int>& lineIds, int formType, const QString& printName, bool onlyTheseLines)
 {
     const QVariantList orders = RecordSql::distinctIds(orderIds);
     if (orders.isEmpty())
@@ -105,6 +105,8 @@ bool OrderPrintLog::recordPrints(
     bool ok = RecordSql::exec(insert, values);
 
     // The printed lines take the print name and count the prints in a row under it.
+    if (onlyTheseLines && lineIds.isEmpty())
+        return ok && guard.commit();
     QString condition = QStringLiteral("`order_id` IN (%1)").arg(RecordSql::marks(int(orders.size())));
     QVariantList lineValues = orders;
     if (!lineIds.isEmpty()) {

@@ -79,6 +79,23 @@ QList<int> PrintedPages::orders(
     return result;
 }
 
+QList<int> PrintedPages::markedIds(const QStringList& pageTexts, const QList<int>& printedPages, bool* anyMarked)
+{
+    static const QRegularExpression mark(QStringLiteral("\\[\\[(\\d+)\\]\\]"));
+    QList<int> ids;
+    *anyMarked = false;
+    for (int page = 0; page < pageTexts.size(); ++page) {
+        QRegularExpressionMatchIterator it = mark.globalMatch(pageTexts.at(page));
+        while (it.hasNext()) {
+            const int id = it.next().captured(1).toInt();
+            *anyMarked = true;
+            if (printedPages.contains(page + 1) && !ids.contains(id))
+                ids << id;
+        }
+    }
+    return ids;
+}
+
 QList<int> PrintedPages::pagesOf(const QPageRanges& ranges, int pageCount)
 {
     QList<int> pages;

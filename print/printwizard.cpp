@@ -274,11 +274,25 @@ bool PrintWizard::print(QPrinter* printer)
     }
     // A PDF file holds every page; the spooler prints only the pages the dialog chose.
     if (!PrintSpool::printsToFile(*printer) && printer->printRange() == QPrinter::PageRange
-        && !printer->pageRanges().isEmpty())
-        recordPrinted(ordersOnPages(pdf, printer->pageRanges()));
-    else
+        && !printer->pageRanges().isEmpty()) {
+        const QPageRanges ranges = printer->pageRanges();
+        QList<int> lines;
+        const bool byPage = linesOnPages(printer->pageLayout(), ranges, &lines);
+        recordPrints(ordersOnPages(pdf, ranges), byPage ? lines : forms.orderItemIds, reportType, printName(), byPage);
+        showPrintCounts();
+    } else {
         recordPrinted(forms.orderIds);
+    }
     return true;
+}
+
+bool PrintWizard::linesOnPages(const QPageLayout& layout, const QPageRanges& ranges, QList<int>* lines)
+{
+    const QStringList texts
+        = PrintedPages::pageTexts(view->markedPdf(layout, QLatin1String(OrderModel::lineAttribute)));
+    bool marked = false;
+    *lines = PrintedPages::markedIds(texts, PrintedPages::pagesOf(ranges, int(texts.size())), &marked);
+    return marked;
 }
 
 QList<int> PrintWizard::ordersOnPages(const QByteArray& pdf, const QPageRanges& ranges) const
@@ -333,12 +347,12 @@ void PrintWizard::recordPrinted(const QList<int>& orderIds)
 }
 
 bool PrintWizard::recordPrints(
-    const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name)
+    const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name, bool onlyTheseLines)
 {
     // The sale form has no print counter.
     if (type == PrintForms::Sale)
         return true;
-    if (OrderPrintLog::recordPrints(orderIds, orderItemIds, type, name))
+    if (OrderPrintLog::recordPrints(orderIds, orderItemIds, type, name, onlyTheseLines))
         return true;
     XInfoDlg::information(nullptr, tr("打印"), tr("已打印，但未能记录打印次数"));
     return false;

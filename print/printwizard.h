@@ -82,9 +82,14 @@ private:
     void applyZoom(double factor, bool store);
     // Counts one print of the current form for those orders and marks their printed lines.
     void recordPrinted(const QList<int>& orderIds);
-    static bool recordPrints(const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name);
+    // orderItemIds: the printed lines, all lines of the orders when empty unless onlyTheseLines.
+    static bool recordPrints(const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name,
+        bool onlyTheseLines = false);
     // The queued orders shown on the chosen pages of the printout.
     QList<int> ordersOnPages(const QByteArray& pdf, const QPageRanges& ranges) const;
+    // The order lines whose rows stand on the chosen pages of the page printed with that layout; false when
+    // the page has no rows of lines to tell them by.
+    bool linesOnPages(const QPageLayout& layout, const QPageRanges& ranges, QList<int>* lines);
     QPageLayout printerLayout() const;
     // The job's name in the print queue: the form, and the order it prints ("客户确认单 20261215-9") or the
     // first of several with their number.

@@ -13,6 +13,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPointer>
 #include <QSharedPointer>
@@ -148,6 +150,35 @@ QByteArray VelReportView::pdf(const QPageLayout& layout)
     QTimer::singleShot(pdfTimeoutMs, &answer->loop, &QEventLoop::quit);
     answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
     return answer->data;
+}
+
+void VelReportView::runScript(const QString& script)
+{
+    QEventLoop done;
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant&) { done.quit(); });
+    done.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+QByteArray VelReportView::markedPdf(const QPageLayout& layout, const QString& attribute)
+{
+    // An absolutely placed mark without offsets stands where it would begin and moves nothing else; in a table
+    // row it goes into the first cell.
+    const QString attributeLiteral
+        = QString::fromUtf8(QJsonDocument(QJsonArray { attribute }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    runScript(
+        QStringLiteral("document.querySelectorAll('[' + %1 + ']').forEach(function (e) {"
+                       "  var at = e.cells && e.cells.length ? e.cells[0] : e;"
+                       "  var mark = document.createElement('span');"
+                       "  mark.className = 'quarn-page-mark';"
+                       "  mark.style.cssText = 'position:absolute;font-size:4px;line-height:1;white-space:nowrap';"
+                       "  mark.textContent = '[[' + e.getAttribute(%1) + ']]';"
+                       "  at.insertBefore(mark, at.firstChild);"
+                       "});")
+            .arg(attributeLiteral));
+    const QByteArray bytes = pdf(layout);
+    runScript(QStringLiteral(
+        "document.querySelectorAll('span.quarn-page-mark').forEach(function (e) { e.parentNode.removeChild(e); });"));
+    return bytes;
 }
 
 bool VelReportView::exportHtml(const QString& fileName)

@@ -26,6 +26,10 @@ public:
     // or the page engine did not answer within pdfTimeoutMs.
     QByteArray pdf(const QPageLayout& layout);
     static constexpr int pdfTimeoutMs = 180000;
+    // The page as PDF like pdf(), with every element that carries the attribute starting with its value as a
+    // small mark ("[[value]]", see PrintedPages::markedIds) that takes no room, so the pages break where they
+    // break in print; for telling what a page carries, never for printing. The page is left as it was.
+    QByteArray markedPdf(const QPageLayout& layout, const QString& attribute);
     // Writes the page's current HTML into a file, replacing it (UTF-8); false when it cannot be written.
     bool exportHtml(const QString& fileName);
 
@@ -39,6 +43,8 @@ protected:
 
 private:
     void applyPageState();
+    // Runs a script of ours on the page and returns when it has run.
+    void runScript(const QString& script);
 
     QAction* actionSource;
     QAction* actionExcel;

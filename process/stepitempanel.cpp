@@ -41,15 +41,26 @@ void StepItemPanel::applyPrivileges()
 
 void StepItemPanel::populate(int id)
 {
-    if (!isVisible())
-        return;
-    view->showStepItems(id);
     orderItemId = id;
+    if (isVisible()) {
+        view->showStepItems(id);
+        shownItemId = id;
+    }
+}
+
+void StepItemPanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    if (shownItemId != orderItemId) {
+        view->showStepItems(orderItemId);
+        shownItemId = orderItemId;
+    }
 }
 
 void StepItemPanel::add()
 {
-    if (orderItemId < 0) {
+    // 0: the line list has no current line.
+    if (orderItemId <= 0) {
         XInfoDlg::information(this, tr("Note"), tr("orderItemId is invalid"));
         return;
     }

@@ -4,10 +4,12 @@
 
 #include <QDockWidget>
 
+class QShowEvent;
 class StaMake;
 
 // The dock of the production steps of the order line selected in the line dock, with the buttons to
-// add, edit and delete steps, to define steps and to open the batch work assignment window.
+// add, edit and delete steps, to define steps and to open the batch work assignment window. It keeps
+// the selected line while it is hidden behind another dock, and shows its steps when it comes forward.
 class StepItemPanel : public QDockWidget, public Ui::StepItemPanel {
     Q_OBJECT
 public:
@@ -30,6 +32,12 @@ signals:
     // Steps were added, edited or deleted here, or changed in a batch window.
     void stepsChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyPrivileges();
+
+    // The line whose steps the list holds.
+    int shownItemId = -1;
 };

@@ -1,6 +1,8 @@
 #include "screentables.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +34,26 @@ namespace {
         return statements;
     }
 
+    // The tables of the database that a CREATE TABLE of the schema would make: the workstation's account
+    // may not create tables (the statement is refused even when the table exists), so only a missing
+    // one is asked for.
+    QSet<QString> existingTables(QSqlQuery& q)
+    {
+        QSet<QString> tables;
+        if (q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
+            while (q.next())
+                tables.insert(q.value(0).toString().toLower());
+        return tables;
+    }
+
+    // The table a CREATE TABLE statement makes; empty for another statement.
+    QString createdTable(const QString& sql)
+    {
+        static const QRegularExpression create(
+            QStringLiteral("^CREATE TABLE (?:IF NOT EXISTS )?`([^`]+)`"), QRegularExpression::CaseInsensitiveOption);
+        return create.match(sql).captured(1).toLower();
+    }
+
     bool dueDayExists(QSqlQuery& q)
     {
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
@@ -55,8 +77,11 @@ bool createScreenTables(QString* error)
     const QStringList statements = shippedStatements();
     if (statements.isEmpty())
         first = QStringLiteral("screen schema missing");
-    // CREATE TABLE IF NOT EXISTS and INSERT IGNORE of caption row 1: each harmless where it exists.
+    // CREATE TABLE of the tables missing, and INSERT IGNORE of caption row 1, harmless where it exists.
+    const QSet<QString> tables = existingTables(q);
     for (const QString& sql : statements) {
+        if (tables.contains(createdTable(sql)))
+            continue;
         if (!q.exec(sql))
             failed(sql, q.lastError());
     }

@@ -147,12 +147,13 @@ CREATE TABLE IF NOT EXISTS `order_item_label` (
     `order_code` varchar(20) DEFAULT NULL,
     `customer` varchar(20) DEFAULT NULL,
     `color` varchar(20) DEFAULT NULL,
-    -- The order item list captions its last column too; without this column that caption is lost.
+    -- The order item list captions its last columns too; without these columns those captions are lost.
     `last_print_type` varchar(64) DEFAULT NULL,
+    `print_count` varchar(64) DEFAULT NULL,
     PRIMARY KEY (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
-INSERT IGNORE INTO `order_item_label` (`id`, `order_id`, `name`, `code`, `spec`, `description`, `quantity`, `unit`, `price`, `money`, `cost`, `back`, `back_reason`, `order_code`, `customer`, `color`, `last_print_type`) VALUES (1, 'OrderId', '产品名称', '产品编号', '规格尺寸', '加工描述', '数量', '单位', '单价', '金额', '成本', '返工', '返工原因', '订单号', '客户', '颜色', '最近打印');
+INSERT IGNORE INTO `order_item_label` (`id`, `order_id`, `name`, `code`, `spec`, `description`, `quantity`, `unit`, `price`, `money`, `cost`, `back`, `back_reason`, `order_code`, `customer`, `color`, `last_print_type`, `print_count`) VALUES (1, 'OrderId', '产品名称', '产品编号', '规格尺寸', '加工描述', '数量', '单位', '单价', '金额', '成本', '返工', '返工原因', '订单号', '客户', '颜色', '最近打印', '打印次数');
 
 -- One row per cut piece, copied from the cutting list before a label report runs: scratch data, shipped empty.
 CREATE TABLE IF NOT EXISTS `out_item_label` (

@@ -520,6 +520,8 @@ private slots:
         {
             DialogScript dialogs;
             dialogs.then<QFileDialog>([&](QFileDialog* d) {
+                // spreadsheet programs save this format as ".xml" as well
+                QVERIFY2(d->nameFilters().join(';').contains("*.xml"), qPrintable(d->nameFilters().join(';')));
                 d->selectFile(file);
                 static_cast<QDialog*>(d)->accept();
             });
@@ -650,8 +652,41 @@ private slots:
                 qPrintable(QString("%1: %2 instead of %3").arg(captions.at(c), stored, fields.at(c))));
         }
         QCOMPARE(result.stored, 3);
-        // the blank row, and the row with a note but no name
-        QCOMPARE(result.emptyNames, 2);
+        // the row with a note but no name; the blank row is no customer at all
+        QCOMPARE(result.emptyNames, 1);
+        QCOMPARE(result.emptyRows, 1);
+    }
+
+    // Rows without any value (a spreadsheet program writes one for a row it once formatted) are
+    // skipped and said to be empty, not counted as rows without a name; a cell formatted in parts
+    // is read as its text.
+    void importSkipsEmptyRowsAndReadsFormattedCells()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("客户.xml");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                "xmlns:html=\"http://www.w3.org/TR/REC-html40\"><ss:Worksheet ss:Name=\"客户\"><Table>"
+                "<Row><Cell><Data ss:Type=\"String\">名称</Data></Cell></Row>"
+                "<Row><Cell><Data ss:Type=\"String\">甲</Data></Cell></Row>"
+                "<Row><Cell><Data ss:Type=\"String\">乙</Data></Cell><Cell ss:Index=\"5\"><ss:Data "
+                "ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">普通<B>加粗</B>地址</ss:Data></Cell>"
+                "</Row><Row><Cell ss:Index=\"22\"/></Row><Row><Cell ss:Index=\"3\"/><Cell/></Row>"
+                "<Row><Cell><Data ss:Type=\"String\">丙</Data></Cell><Cell ss:Index=\"5\"><Data "
+                "ss:Type=\"String\"><html:Font html:Color=\"#000000\">丙</html:Font><html:B>地址</html:B>"
+                "</Data></Cell></Row></Table></ss:Worksheet></Workbook>");
+        f.close();
+        const CustomerImporter::Result result = CustomerImporter::importFile(file);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.stored, 3);
+        QCOMPARE(result.emptyNames, 0);
+        QCOMPARE(result.emptyRows, 2);
+        QCOMPARE(CustomerModel(QString("乙")).address, QString("普通加粗地址"));
+        QCOMPARE(CustomerModel(QString("丙")).address, QString("丙地址"));
+        const QString report = CustomerImporter::report(result);
+        QVERIFY2(report.contains("2行是空行,未导入") && !report.contains("没有名称"), qPrintable(report));
     }
 
     // Cells that can't be placed in the list's columns: the file is refused, naming the row and

@@ -190,6 +190,7 @@ private slots:
         QTest::newRow("item order_code") << item << "order_code" << QString("订单号");
         QTest::newRow("item customer") << item << "customer" << QString("客户");
         QTest::newRow("item color") << item << "color" << QString("颜色");
+        QTest::newRow("item print count") << item << "print_count" << QString("打印次数");
         QTest::newRow("step name") << "step_item_label"
                                    << "name" << QString();
         QTest::newRow("step customer") << "step_item_label"

@@ -14,6 +14,9 @@
 #include "statisticwindow.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
 #include <QSplitter>
 #include <QtTest>
 
@@ -203,6 +206,59 @@ private slots:
         QVERIFY(!window.isVisible());
         window.aClose->trigger();
         QVERIFY(!window.isVisible());
+    }
+
+    // The search panels of the statistics: each label stands on its field's line, right beside it (the
+    // month count's unit after it).
+    void searchLabelsBesideTheirFields_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("after"); // the label follows its field
+        const QList<QString> panels { "付款明细", "货运记录" };
+        for (const QString& panel : panels) {
+            QTest::addRow("%s 搜索期间", qPrintable(panel)) << panel << "搜索期间"
+                                                            << "cbMouthCount" << false;
+            QTest::addRow("%s 个月", qPrintable(panel)) << panel << "个月"
+                                                        << "cbMouthCount" << true;
+            QTest::addRow("%s 从", qPrintable(panel)) << panel << "从"
+                                                      << "deFrom" << false;
+            QTest::addRow("%s 至", qPrintable(panel)) << panel << "至"
+                                                      << "deTo" << false;
+            QTest::addRow("%s 关键字", qPrintable(panel)) << panel << "关键字"
+                                                          << "leKeywords" << false;
+        }
+    }
+    void searchLabelsBesideTheirFields()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, label);
+        QFETCH(QString, field);
+        QFETCH(bool, after);
+        QMainWindow window;
+        window.resize(1200, 700);
+        QDockWidget* dock = panel == "付款明细" ? static_cast<QDockWidget*>(new StaPay(&window))
+                                                : static_cast<QDockWidget*>(new StaDelivery(&window));
+        dock->setFloating(true);
+        dock->resize(1100, 520);
+        dock->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        QLabel* caption = nullptr;
+        for (QLabel* l : dock->findChildren<QLabel*>())
+            if (l->text().trimmed() == label)
+                caption = l;
+        QVERIFY(caption);
+        auto* input = dock->findChild<QWidget*>(field);
+        QVERIFY(input);
+        const QRect l(caption->mapTo(dock, QPoint(0, 0)), caption->size());
+        const QRect f(input->mapTo(dock, QPoint(0, 0)), input->size());
+        // on the field's line
+        QVERIFY2(l.center().y() >= f.top() && l.center().y() <= f.bottom(),
+            qPrintable(QString("label at y %1, field from %2 to %3").arg(l.center().y()).arg(f.top()).arg(f.bottom())));
+        // beside it, nothing wider than a spacing between them
+        const int gap = after ? l.left() - f.right() : f.left() - l.right();
+        QVERIFY2(gap > 0 && gap <= 24, qPrintable(QString("gap %1").arg(gap)));
     }
 
     // The batch work assignment window is made once and shown without blocking; its action's mark

@@ -1,6 +1,7 @@
 #include "autostockout.h"
 #include "autostockutil.h"
 #include "designbox.h"
+#include "excelhelper.h"
 #include "extcostdlg.h"
 #include "extcostmodel.h"
 #include "globalparam.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace RowTest;
@@ -143,6 +145,32 @@ private slots:
             QVERIFY2(text.startsWith("7234567") || text.startsWith("1234567"), qPrintable(text));
             QVERIFY2(view.columnWidth(column) >= view.fontMetrics().horizontalAdvance(text), qPrintable(text));
         }
+    }
+
+    // Every column the list exports has its caption, so the file says what each column holds.
+    void exportedColumnsHaveCaptions()
+    {
+        const int id = order("E");
+        line(id, "大门", 12.5, 0, 25);
+        OrderItemView view;
+        view.filterByOrders({ id });
+        QCOMPARE(view.model()->rowCount(), 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.xls");
+        QVERIFY(ExcelHelper::exportView(&view, path, true));
+        QList<QStringList> rows;
+        QVERIFY(ExcelHelper::readRows(path, false, [&](const QStringList& cells) {
+            rows << cells;
+            return true;
+        }));
+        QCOMPARE(rows.size(), 2);
+        int shown = 0;
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            shown += view.isColumnHidden(c) ? 0 : 1;
+        QCOMPARE(rows.at(0).size(), shown);
+        for (int c = 0; c < rows.at(0).size(); ++c)
+            QVERIFY2(!rows.at(0).at(c).trimmed().isEmpty(), qPrintable(QString("column %1 has no caption").arg(c + 1)));
+        QCOMPARE(rows.at(0).last(), QString("打印次数"));
     }
 
     void filtersByOrders()

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -402,6 +403,35 @@ private slots:
         QVERIFY(!QImage::fromData(form.item()->picture).isNull());
         QVERIFY(!form.takePicture(notImage));
         QVERIFY(!form.item()->picture.isEmpty());
+    }
+
+    // The import offers the ".xml" a spreadsheet program saves this format as, and a blank row of the
+    // sheet becomes no item.
+    void importOffersXmlAndSkipsBlankRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("物品.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                   "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table>"
+                   "<Row><Cell><Data ss:Type=\"String\">名称</Data></Cell></Row>"
+                   "<Row><Cell><Data ss:Type=\"String\">铝材</Data></Cell></Row>"
+                   "<Row><Cell ss:Index=\"22\"/></Row></Table></Worksheet></Workbook>");
+        file.close();
+        InventoryWindow window;
+        DialogScript dialogs;
+        dialogs.then<QFileDialog>([&](QFileDialog* d) {
+            QVERIFY2(d->nameFilters().join(';').contains("*.xml"), qPrintable(d->nameFilters().join(';')));
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept();
+        });
+        dialogs.press("确定");
+        QVERIFY(QMetaObject::invokeMethod(window.itemView(), "fromExcel"));
+        QVERIFY(dialogs.finish());
+        QCOMPARE(dialogs.lastText(), QString("导入数据成功"));
+        QCOMPARE(count("inventory"), 1);
+        QCOMPARE(value("SELECT `name` FROM `inventory`").toString(), QString("铝材"));
     }
 
     // Typed filter texts are literals: quotes, backslashes, wildcards and Chinese match themselves.

@@ -247,6 +247,84 @@ private slots:
     }
 
     // A list that reads its rows in pages is exported whole: each row once, in the list's order.
+    // Dates go out as dates, shown in the program's form, from a database list, a query and a model of
+    // its own alike, and come back into the list as they went out.
+    void datesTypedAsDates_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("list") << "list";
+        QTest::newRow("query") << "query";
+        QTest::newRow("own model") << "own model";
+    }
+    void datesTypedAsDates()
+    {
+        QFETCH(QString, road);
+        QVERIFY(exec(QStringLiteral("CREATE TABLE IF NOT EXISTS dated (id INT AUTO_INCREMENT PRIMARY KEY, "
+                                    "name VARCHAR(16), day DATE, at DATETIME)")));
+        QVERIFY(exec(QStringLiteral("DELETE FROM dated")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO dated (name, day, at) VALUES ('门', '2026-12-16', "
+                                    "'2026-12-16 03:50:00'), ('窗', NULL, '2026-01-02 00:00:00')")));
+        const QString path = dir.filePath(QStringLiteral("dates.xls"));
+        const QList<int> columns { 1, 2, 3 };
+        if (road == "list") {
+            XSqlTabelModel model;
+            model.setTable(QStringLiteral("dated"));
+            model.setSort(0, Qt::AscendingOrder);
+            model.select();
+            QVERIFY(ExcelHelper::exportModel(&model, columns, {}, {}, path));
+        } else if (road == "query") {
+            QSqlQuery query;
+            QVERIFY(query.exec(QStringLiteral("SELECT * FROM dated ORDER BY id")));
+            QVERIFY(ExcelHelper::exportQuery(query, columns, {}, path));
+        } else {
+            QStandardItemModel model(2, 4);
+            model.setData(model.index(0, 1), QStringLiteral("门"));
+            model.setData(model.index(0, 2), QDate(2026, 12, 16));
+            model.setData(model.index(0, 3), QDateTime(QDate(2026, 12, 16), QTime(3, 50)));
+            model.setData(model.index(1, 1), QStringLiteral("窗"));
+            model.setData(model.index(1, 3), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+            QVERIFY(ExcelHelper::exportModel(&model, columns, {}, {}, path));
+        }
+        const QList<QList<Cell>> cells = readCells(path);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.at(0).at(1).type, QStringLiteral("DateTime"));
+        QCOMPARE(cells.at(0).at(1).text, QStringLiteral("2026-12-16T00:00:00.000"));
+        QCOMPARE(cells.at(0).at(2).type, QStringLiteral("DateTime"));
+        QCOMPARE(cells.at(0).at(2).text, QStringLiteral("2026-12-16T03:50:00.000"));
+        QCOMPARE(cells.at(1).at(1).type, QString());
+        QCOMPARE(cells.at(1).at(2).text, QStringLiteral("2026-01-02T00:00:00.000"));
+
+        // Each date cell names a style that shows it as a date; without one a spreadsheet program
+        // shows the day's serial number.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QHash<QString, QString> formats;
+        QStringList cellStyles;
+        QString style;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("Style"))
+                style = xml.attributes().value(QStringLiteral("ss:ID")).toString();
+            if (xml.name() == QLatin1String("NumberFormat"))
+                formats.insert(style, xml.attributes().value(QStringLiteral("ss:Format")).toString());
+            if (xml.name() == QLatin1String("Cell") && xml.attributes().hasAttribute(QStringLiteral("ss:StyleID")))
+                cellStyles << formats.value(xml.attributes().value(QStringLiteral("ss:StyleID")).toString());
+        }
+        QVERIFY(!xml.hasError());
+        QCOMPARE(cellStyles, (QStringList { "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd hh:mm:ss" }));
+
+        QList<QStringList> rows;
+        QVERIFY(ExcelHelper::readRows(path, false, [&](const QStringList& row) {
+            rows << row;
+            return true;
+        }));
+        QCOMPARE(
+            rows, (QList<QStringList> { { "门", "2026-12-16", "2026-12-16 03:50:00" }, { "窗", "", "2026-01-02" } }));
+    }
+
     void pagedListExportedWhole()
     {
         QVERIFY(exec(QStringLiteral("CREATE TABLE many (id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(16))")));
@@ -319,6 +397,30 @@ private slots:
                           "<Row ss:Index=\"5\"><Cell><Data ss:Type=\"String\">窗</Data></Cell>"
                           "<Cell ss:Index=\"4\"><Data ss:Type=\"String\">备注</Data></Cell></Row>\n")
             << QStringList { "门|~|~|~|~", "窗|~|~|备注|~" };
+        QTest::newRow("blank row of one numbered cell")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell></Row>\n"
+                          "<Row><Cell ss:Index=\"22\"/></Row>\n<Row><Cell ss:Index=\"3\"/></Row>\n")
+            << QStringList { "门|~|~|~|~" };
+        QTest::newRow("row of blank texts")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\"> </Data></Cell><Cell ss:Index=\"4\">"
+                          "<Data ss:Type=\"String\"></Data></Cell></Row>\n"
+                          "<Row><Cell><Data ss:Type=\"String\">窗</Data></Cell></Row>\n")
+            << QStringList { "窗|~|~|~|~" };
+        // Mixed formatting in one cell, as the spreadsheet programs write it: HTML inside Data, in the
+        // HTML namespace by default or through a prefix.
+        QTest::newRow("cell formatted in parts")
+            << QByteArray("<Row><Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">"
+                          "普通<B>加粗</B>地址</ss:Data></Cell><Cell ss:Index=\"4\"><Data ss:Type=\"String\">"
+                          "<B><Font html:Color=\"#FF0000\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">红"
+                          "</Font></B>字</Data></Cell></Row>\n")
+            << QStringList { "普通加粗地址|~|~|红字|~" };
+        QTest::newRow("cell formatted with the html prefix") << QByteArray(
+            "<Row><Cell><Data ss:Type=\"String\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">"
+            "<html:Font html:Color=\"#000000\">普通</html:Font><html:B><html:U>加粗</html:U></html:B>"
+            "</Data></Cell></Row>\n") << QStringList { "普通加粗|~|~|~|~" };
+        QTest::newRow("blank cell at the last column a sheet holds")
+            << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"16384\"/></Row>\n")
+            << QStringList { "门|~|~|~|~" };
         QTest::newRow("value beyond the columns left blank")
             << QByteArray("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell><Cell ss:Index=\"9\">"
                           "<Data ss:Type=\"String\"> </Data></Cell></Row>\n")
@@ -373,9 +475,6 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("不是Excel XML表格");
         QTest::newRow("truncated") << workbook("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell></Row>\n").left(300)
                                    << QStringLiteral("不完整");
-        QTest::newRow("rich text data") << workbook(
-            "<Row><Cell><Data ss:Type=\"String\"><B>门</B></Data></Cell></Row>\n")
-                                        << QStringLiteral("不完整");
         QTest::newRow("too many columns")
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell><Data>门</Data></Cell><Cell><Data>2</Data></Cell>"
                         "<Cell><Data>3</Data></Cell><Cell><Data>x</Data></Cell><Cell><Data>B1</Data></Cell>"
@@ -393,6 +492,21 @@ private slots:
         QTest::newRow("row number going back") << workbook("<Row ss:Index=\"4\"><Cell><Data>1</Data></Cell></Row>\n"
                                                            "<Row ss:Index=\"3\"><Cell><Data>2</Data></Cell></Row>\n")
                                                << QStringLiteral("文件第5行标明的行号(ss:Index=3)无效");
+        // The same position twice would put the second one a column or a row further on.
+        QTest::newRow("position repeated") << workbook(
+            "<Row><Cell ss:Index=\"3\"><Data>1</Data></Cell><Cell ss:Index=\"3\"><Data>门</Data></Cell>"
+            "</Row>\n") << QStringLiteral("文件第2行第4列标明的列号(ss:Index=3)无效");
+        QTest::newRow("row number repeated") << workbook("<Row ss:Index=\"4\"><Cell><Data>1</Data></Cell></Row>\n"
+                                                         "<Row ss:Index=\"4\"><Cell><Data>2</Data></Cell></Row>\n")
+                                             << QStringLiteral("文件第5行标明的行号(ss:Index=4)无效");
+        QTest::newRow("position beyond what a sheet holds")
+            << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"16385\"/></Row>\n")
+            << QStringLiteral("文件第2行第2列标明的列号(ss:Index=16385)无效");
+        QTest::newRow("position not a number")
+            << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"二\"><Data>门</Data></Cell></Row>\n")
+            << QStringLiteral("文件第2行第2列标明的列号(ss:Index=二)无效");
+        QTest::newRow("row number not a number") << workbook("<Row ss:Index=\"x\"><Cell><Data>1</Data></Cell></Row>\n")
+                                                 << QStringLiteral("文件第2行标明的行号(ss:Index=x)无效");
     }
     void badFilesWriteNothing()
     {

@@ -1,4 +1,5 @@
 #include "customerpanel.h"
+#include "excelhelper.h"
 #include "localsetting.h"
 #include "orderdelegate.h"
 #include "orderdescriptiondlg.h"
@@ -17,7 +18,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <QXmlStreamReader>
 
 using namespace OrdersTest;
 
@@ -76,6 +79,44 @@ private slots:
         double sum = -1;
         QCOMPARE(view.getMoneySumByCustomers({ "张三" }, &sum).size(), 1);
         QCOMPARE(sum, 0.0);
+    }
+
+    // The list's export: a caption over every column, and the dates typed as dates.
+    void exportCaptionsAndDates()
+    {
+        insertOrder("A", "张三", "2024-03-05");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        QCOMPARE(view.model()->rowCount(), 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("orders.xls");
+        QVERIFY(ExcelHelper::exportView(&view, path, true));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QList<QStringList> rows; // per cell: the type, a blank, the text
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
+                rows.append(QStringList());
+            else if (xml.isStartElement() && xml.name() == QLatin1String("Cell"))
+                rows.last().append(QString());
+            else if (xml.isStartElement() && xml.name() == QLatin1String("Data")) {
+                const QString type = xml.attributes().value(QStringLiteral("ss:Type")).toString();
+                rows.last().last() = type + QLatin1Char(' ') + xml.readElementText();
+            }
+        }
+        QVERIFY(!xml.hasError());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).size(), rows.at(1).size());
+        for (int c = 0; c < rows.at(0).size(); ++c)
+            QVERIFY2(rows.at(0).at(c).startsWith("String ") && rows.at(0).at(c).size() > 7,
+                qPrintable(QString("column %1 has no caption: %2 | %3")
+                               .arg(c + 1)
+                               .arg(rows.at(0).join('|'), rows.at(1).join('|'))));
+        QVERIFY2(rows.at(1).contains("DateTime 2024-03-05T00:00:00.000"), qPrintable(rows.at(1).join('|')));
+        for (const QString& cell : rows.at(1))
+            QVERIFY2(!cell.contains("2024-03-05") || cell.startsWith("DateTime "), qPrintable(cell));
     }
 
     void sumsAndIdsCoverRowsNotFetched()

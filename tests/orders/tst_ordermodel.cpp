@@ -495,7 +495,8 @@ private slots:
         QVERIFY(rows.endsWith("<tr><td>小计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>2</td>"
                               "<td>12.5</td>"
                               "<td>&nbsp;</td><td>1234567.50</td><td>&nbsp;</td></tr>"));
-        QVERIFY(order.getItemTableHtml({}).startsWith("<tr><td>H-1</td><td>" + escaped + "</td>"));
+        QVERIFY(order.getItemTableHtml({}).startsWith(
+            QString("<tr data-line=\"%1\"><td>H-1</td><td>").arg(line) + escaped + "</td>"));
         QCOMPARE(order.getItemRowsHtml({ line + 1 }),
             QString("<tr><td>小计</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>0</td><td>0</td>"
                     "<td>&nbsp;</td><td>0.00</td><td>&nbsp;</td></tr>"));

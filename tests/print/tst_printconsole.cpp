@@ -21,7 +21,9 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -190,6 +192,29 @@ void restoreShippedDesign(const QString& name)
     writeDesign(name, QString::fromUtf8(shipped.readAll()));
 }
 }
+
+// A stand-in for the spooler `lp` first on the PATH for as long as it lives: it writes its arguments, one a
+// line, into the file `record` names.
+class LpStandIn {
+public:
+    LpStandIn()
+        : path(qgetenv("PATH"))
+    {
+        QFile lp(bin.filePath("lp"));
+        if (!lp.open(QIODevice::WriteOnly))
+            return;
+        lp.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record()).toUtf8());
+        lp.close();
+        lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    }
+    ~LpStandIn() { qputenv("PATH", path); }
+    QString record() const { return bin.filePath("args"); }
+
+private:
+    QTemporaryDir bin;
+    QByteArray path;
+};
 
 class TestPrintConsole : public QObject {
     Q_OBJECT
@@ -636,16 +661,8 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(QStringList, counted);
-        QTemporaryDir bin;
-        const QString record = bin.filePath("args");
-        QFile lp(bin.filePath("lp"));
-        QVERIFY(lp.open(QIODevice::WriteOnly));
-        lp.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record).toUtf8());
-        lp.close();
-        QVERIFY(lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
-        auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        LpStandIn lp;
+        const QString record = lp.record();
 
         addCustomer("甲", "1");
         QList<int> orders;
@@ -701,6 +718,53 @@ private slots:
             QCOMPARE(marked, got.contains(QString("D%1").arg(i + 1)));
         }
         QCOMPARE(got, counted);
+    }
+
+    // A print of some pages of a long confirmation marks the lines whose rows stand on those pages, and
+    // only those: the lines only on the first page keep their marks.
+    void partialPrintMarksOnlyItsLines()
+    {
+        LpStandIn lp;
+        addCustomer("甲", "1");
+        const int order = addOrder("P1", "甲");
+        QHash<QString, int> lineOfCode;
+        for (int i = 1; i <= 70; ++i) {
+            const QString code = QString("L%1").arg(i, 2, 10, QLatin1Char('0'));
+            lineOfCode.insert(code, addLine(order, "平开窗", code));
+        }
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport(PrintForms::OrderConfirmForm);
+        // Which line stands on which page, read off the printed pages by the lines' codes.
+        const QString whole = out.filePath("whole.pdf");
+        QVERIFY(printToFile(console, whole));
+        QVERIFY(TestSupport::exec("UPDATE `order_item` SET `last_print_type` = NULL, `print_count` = 0"));
+        QVERIFY(TestSupport::exec("DELETE FROM `print`"));
+        const QStringList pages = pdfText(whole).split('\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        QSet<int> onPagesTwoAndThree;
+        for (int page = 1; page <= 2; ++page)
+            for (auto it = lineOfCode.cbegin(); it != lineOfCode.cend(); ++it)
+                if (QRegularExpression("(?<![0-9A-Za-z])" + it.key() + "(?![0-9A-Za-z])")
+                        .match(pages.at(page))
+                        .hasMatch())
+                    onPagesTwoAndThree.insert(it.value());
+        QVERIFY(!onPagesTwoAndThree.isEmpty());
+        QVERIFY(!onPagesTwoAndThree.contains(lineOfCode.value("L01")));
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        QVERIFY(console.print(&printer));
+        QSet<int> marked;
+        QSqlQuery q("SELECT `id`, `print_count` FROM `order_item` WHERE `last_print_type` IS NOT NULL");
+        while (q.next()) {
+            marked.insert(q.value(0).toInt());
+            QCOMPARE(q.value(1).toInt(), 1);
+        }
+        QCOMPARE(marked, onPagesTwoAndThree);
+        QCOMPARE(
+            scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(), 1);
     }
 
     // The sides, colour and collation of the dialog as the spooler's options (a PDF printer keeps no duplex, so

@@ -421,21 +421,52 @@ private slots:
                 QCOMPARE(sums.at(i), QString("&nbsp;"));
     }
 
+    // A line or a cost of less than half a cent below nothing prints 0.00 in every money field of every
+    // form, as the lists show it, never "-0.00".
+    void noNegativeZeroAmounts_data()
+    {
+        QTest::addColumn<int>("type");
+        for (const auto& [name, type] : QList<std::pair<const char*, PrintForms::Type>> {
+                 { "planner form", PrintForms::PlannerForm }, { "delivery form", PrintForms::DeliveryForm },
+                 { "work form", PrintForms::WorkForm }, { "confirmation", PrintForms::OrderConfirmForm },
+                 { "money check", PrintForms::MoneyCheckForm }, { "delivery note", PrintForms::DeliverGoods } })
+            QTest::newRow(name) << int(type);
+    }
+    void noNegativeZeroAmounts()
+    {
+        QFETCH(int, type);
+        addCustomer("甲", "1");
+        const int order = addOrder("N1", "甲", -0.004, 0.001, 0.002);
+        addDoor(addLine(order, "窗a", "C1", -0.004, 1));
+        insert(
+            "INSERT INTO `ext_cost` (`order_id`, `name`, `price`, `quantity`, `money`) VALUES (?, '运费', -0.004, 1, "
+            "-0.004)",
+            { order });
+        PrintForms forms;
+        forms.orderIds = { order };
+        QString html;
+        QVERIFY(PrintForms::readDesign(PrintForms::templateFileName(type), html));
+        forms.fillTemplate(type, html);
+        QVERIFY2(!html.contains("-0.00"), qPrintable(html.mid(qMax(0, int(html.indexOf("-0.00")) - 300), 400)));
+    }
+
     void deliveryNoteAddup()
     {
         TestSupport::storeParameter("work_form_addup", "true");
         addCustomer("甲", "1");
         const int a = addOrder("A1", "甲", 100, 30, 10);
         const int b = addOrder("B1", "乙", 50, 50, 0);
-        addLine(a, "门a");
+        const int lineA = addLine(a, "门a");
         addLine(b, "门b");
         PrintForms forms;
         forms.orderIds = { a, b };
         QString html = "$customer-name|$total-money-sum|$total-money-cut|$total-money-get|$total-money-want|$order-code"
                        "$products";
         forms.fillTemplate(PrintForms::DeliverGoods, html);
-        QVERIFY2(
-            html.startsWith("甲|150.00|10.00|80.00|60.00|$order-code<tr><td>A1</td><td>门a</td>"), qPrintable(html));
+        QVERIFY2(html.startsWith(
+                     QString("甲|150.00|10.00|80.00|60.00|$order-code<tr data-line=\"%1\"><td>A1</td><td>门a</td>")
+                         .arg(lineA)),
+            qPrintable(html));
         QVERIFY(html.indexOf("<td>A1</td>") < html.indexOf("<td>B1</td>"));
 
         forms.orderIds.clear();

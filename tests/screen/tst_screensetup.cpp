@@ -1,4 +1,5 @@
 #include "abstractparammodel.h"
+#include "dbtools.h"
 #include "mysetting.h"
 #include "rowtest.h"
 #include "screentables.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,7 +78,13 @@ private slots:
         shipped = TestDb::database();
     }
     void cleanupTestCase() { TestDb::tearDown(); }
-    void init() { QVERIFY(useShippedDatabase()); }
+    void init()
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.setUserName(TestDb::user());
+        db.setPassword(TestDb::password());
+        QVERIFY(useShippedDatabase());
+    }
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
     void setUpOnAFreshDatabase()
@@ -98,6 +106,29 @@ private slots:
         QVERIFY2(workshop::createScreenTables(&error), qPrintable(error));
         QCOMPARE(definitions(), asShipped);
         QCOMPARE(captionRows(), captions);
+    }
+
+    // A workstation's screen connects under the program's network account, which may not change the schema:
+    // on a database that has everything, its start asks for nothing the account is refused.
+    void networkAccountStartsWithoutRefusals()
+    {
+        const QString account = QStringLiteral("'screen_net'@'%'");
+        QVERIFY(exec("DROP USER IF EXISTS " + account));
+        QVERIFY(exec("CREATE USER " + account + " IDENTIFIED BY 'net-pass'"));
+        for (const QString& grant : accountGrants(shipped, account))
+            QVERIFY(exec(grant));
+        const QStringList asShipped = definitions();
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        db.setUserName(QStringLiteral("screen_net"));
+        db.setPassword(QStringLiteral("net-pass"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QString error;
+        QVERIFY2(workshop::createScreenTables(&error), qPrintable(error));
+        QVERIFY2(workshop::createScreenTables(&error), qPrintable(error));
+        QCOMPARE(definitions(), asShipped);
+        QCOMPARE(captionRows().size(), 1);
     }
 
     void secondStartKeepsWhatIsThere()

@@ -5,6 +5,9 @@
 #include "orderitempicpanel.h"
 #include "outitempanel.h"
 #include "rowtest.h"
+#include "stepitemform.h"
+#include "stepitempanel.h"
+#include "stepitemview.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
@@ -79,6 +82,66 @@ private slots:
         window.orderItemPanel->hide();
         clickOrder(window, rowOfA);
         QCOMPARE(lines->model()->index(0, 0).data().toInt(), b1);
+    }
+
+    // The step dock's + opens the step form for the line the line list marks current, however it became
+    // current: a picture tile, the arrow keys, or a click while the step dock was closed.
+    void stepDockAddsToTheCurrentLine_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("picture tile") << "tile";
+        QTest::newRow("arrow key") << "key";
+        QTest::newRow("clicked while the dock was closed") << "hidden";
+    }
+    void stepDockAddsToTheCurrentLine()
+    {
+        QFETCH(QString, how);
+        exec("DELETE FROM `order`");
+        const int order
+            = insert("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('S-1', '张三', CURDATE())");
+        insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (?, '平开窗')", { order });
+        const int door = insert("INSERT INTO `order_item` (`order_id`, `name`) VALUES (?, '平开门')", { order });
+        insert("INSERT INTO `step_item` (`order_item_id`, `name`) VALUES (?, '打胶')", { door });
+
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.orderItemPicPanel->raise();
+        window.stepItemPanel->raise();
+        QTRY_VERIFY(window.orderItemPicPanel->isVisible() && window.stepItemPanel->isVisible());
+        clickOrder(window, 0);
+        OrderItemView* lines = window.orderItemPanel->view;
+        QCOMPARE(lines->model()->rowCount(), 2);
+        const int rowOfDoor = lines->model()->index(0, 0).data().toInt() == door ? 0 : 1;
+        if (how == "tile") {
+            QTest::mouseClick(window.orderItemPicPanel->tiles().at(rowOfDoor), Qt::LeftButton);
+        } else if (how == "key") {
+            const int other = 1 - rowOfDoor;
+            QTest::mouseClick(
+                lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(other, 2)).center());
+            lines->setFocus();
+            QTest::keyClick(lines, other == 0 ? Qt::Key_Down : Qt::Key_Up);
+        } else {
+            window.stepItemPanel->toggleViewAction()->trigger();
+            QTRY_VERIFY(!window.stepItemPanel->isVisible());
+            QTest::mouseClick(
+                lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(rowOfDoor, 2)).center());
+            window.stepItemPanel->toggleViewAction()->trigger();
+            window.stepItemPanel->raise();
+            QTRY_VERIFY(window.stepItemPanel->isVisible());
+        }
+        QCOMPARE(lines->model()->index(lines->currentIndex().row(), 0).data().toInt(), door);
+        // The dock lists that line's steps, and its + opens the form for that line.
+        QTRY_COMPARE(window.stepItemPanel->view->model()->rowCount(), 1);
+        QString formLine;
+        DialogScript dialogs;
+        dialogs.then<StepItemForm>([&](StepItemForm* form) {
+            formLine = form->leItemName->text();
+            form->reject();
+        });
+        QTest::mouseClick(window.stepItemPanel->tbAdd, Qt::LeftButton);
+        QVERIFY(dialogs.finish());
+        QCOMPARE(formLine, QString("平开门"));
     }
 
     // The delivery dock closed and opened again from the view menu takes the order selected meanwhile,
