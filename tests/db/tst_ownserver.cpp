@@ -362,6 +362,8 @@ void TstOwnServer::schemaWorkRunsAsTheAdministrator()
     QVERIFY(packet.exec("SELECT @@global.max_allowed_packet") && packet.next());
     QCOMPARE(packet.value(0).toLongLong(), FileLimit::PacketBytes);
 
+    // A restore takes only the program's own tables: what other cases here made for themselves goes first.
+    QVERIFY(adminExec("DROP TABLE IF EXISTS `kill_test`, `shared_test`"));
     QVERIFY(exec("DELETE FROM `customer` WHERE `name` = '还原前'"));
     QVERIFY(exec("INSERT INTO `customer` (`name`) VALUES ('还原前')"));
     QTemporaryDir dir;
