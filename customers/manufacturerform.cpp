@@ -1,6 +1,7 @@
 #include "manufacturerform.h"
 
 #include "bankcardmodel.h"
+#include "filelimit.h"
 #include "gridedits.h"
 #include "manufacturermodel.h"
 #include "xinfodlg.h"
@@ -80,6 +81,11 @@ void ManufacturerForm::browseLogo()
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    QString why;
+    if (!FileLimit::fits(file.size(), &why)) {
+        XInfoDlg::information(this, tr("提示"), why);
+        return;
+    }
     m_logo = file.readAll();
     showLogo();
 }

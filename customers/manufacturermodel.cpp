@@ -1,5 +1,6 @@
 #include "manufacturermodel.h"
 
+#include "filelimit.h"
 #include "recordsql.h"
 
 #include <QSqlDatabase>
@@ -84,6 +85,9 @@ void ManufacturerModel::takeDetails(const QVariantList& row)
 
 bool ManufacturerModel::save()
 {
+    // A logo a backup could not bring back is not stored.
+    if (!FileLimit::fits(logo_data.size(), nullptr))
+        return false;
     const QVariantList values { name, tel, fax, address, website, logo, logo_data, email, code };
     return RecordSql::write(QStringLiteral("manufacturer"), insertSql, updateSql, &id, values) == RecordSql::Done;
 }

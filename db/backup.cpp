@@ -8,6 +8,7 @@
 #include "dbupgrade.h"
 #include "dumploader.h"
 #include "dumpscript.h"
+#include "filelimit.h"
 #include "ordersummary.h"
 #include "programdir.h"
 #include "recordsql.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -208,6 +210,16 @@ bool isDumpHeader(const QByteArray& line)
     return line.startsWith("-- MariaDB dump") || line.startsWith("-- MySQL dump");
 }
 
+// Whether a line is one the dump tool writes at the start of a dump without its comments.
+bool isDumpStatement(const QByteArray& line)
+{
+    for (const char* start : { "/*!", "/*M!", "SET ", "DROP TABLE", "CREATE TABLE", "CREATE DATABASE", "USE `",
+             "LOCK TABLES", "INSERT INTO" })
+        if (line.startsWith(start))
+            return true;
+    return false;
+}
+
 // A text between single quotes for a statement that takes no bound values (account names).
 QString quotedText(QString text)
 {
@@ -307,9 +319,13 @@ bool DbConnection::backup(const QString& file, const ProgressReport& progress)
     const QString partial = file + QStringLiteral(".part");
     QProcess process;
     process.setProgram(tool);
-    process.setArguments(QStringList { options.argument() } + serverArguments(account)
-        + QStringList { QStringLiteral("--single-transaction"), QStringLiteral("--verbose"),
-            QStringLiteral("--databases"), m_config->database, QStringLiteral("--result-file=") + partial });
+    process.setArguments(QStringList { options.argument() }
+        + serverArguments(account)
+        // The tool reads the largest row the program stores, and writes every row as a statement of its own
+        // once it no longer fits the statement before it.
+        + QStringList { QStringLiteral("--max-allowed-packet=%1").arg(FileLimit::PacketBytes),
+            QStringLiteral("--single-transaction"), QStringLiteral("--verbose"), QStringLiteral("--databases"),
+            m_config->database, QStringLiteral("--result-file=") + partial });
     process.setStandardInputFile(QProcess::nullDevice());
     process.setReadChannel(QProcess::StandardError);
     process.start();
@@ -366,29 +382,64 @@ bool DbConnection::checkBackupFile(const QString& file, QString* error)
         return refuse(tr("无法读取文件“%1”。").arg(file));
     bool header = false;
     QSet<QByteArray> databases;
+    QByteArray first;
     QByteArray last;
     int lineNo = 0;
+    // Why a file without the dump's header is refused: a dump made without its comments, an export in XML,
+    // or something else.
+    const auto headless = [&]() {
+        if (first.startsWith("<?xml") || first.startsWith("<mysqldump"))
+            return refuse(
+                tr("文件“%1”是 XML 格式的导出，不是 SQL 语句的备份，不能用来还原：请用不带 --xml 选项的备份。")
+                    .arg(file));
+        if (isDumpStatement(first))
+            return refuse(tr("文件“%1”没有数据库备份开头的说明行和结尾的完成行（用 --compact 或 --skip-comments "
+                             "选项做的备份没有这两行），无法确认它是完整的备份。不带这两个选项做的备份可以还原。")
+                              .arg(file));
+        return refuse(tr("文件“%1”不是数据库备份文件。").arg(file));
+    };
     while (!in.atEnd()) {
         const QByteArray line = in.readLine();
         ++lineNo;
         // The header is among the first lines; a newer dump tool writes one line before it.
         if (lineNo <= 3 && isDumpHeader(line))
             header = true;
+        if (first.isEmpty() && !line.trimmed().isEmpty() && !line.startsWith("/*M!999999\\- "))
+            first = line.left(64).trimmed();
         if (!header && lineNo > 3)
-            return refuse(tr("文件“%1”不是数据库备份文件。").arg(file));
+            return headless();
         if (line.startsWith("USE `"))
             databases.insert(line.trimmed());
         if (!line.trimmed().isEmpty())
-            last = line;
+            last = line.left(64);
     }
     if (!header)
-        return refuse(tr("文件“%1”不是数据库备份文件。").arg(file));
+        return headless();
     if (databases.size() > 1)
         return refuse(tr("备份文件中有不止一个数据库，不能还原到一个数据库里。"));
     // The dump tool writes this line last, after everything else: a file cut short lacks it.
     if (!last.startsWith("-- Dump completed"))
         return refuse(tr("备份文件不完整（可能在备份或复制时中断了）。"));
     return true;
+}
+
+// The largest statement the server takes from a session that logs in now.
+static qint64 packetLimit(PrivateConnection& admin)
+{
+    return admin.strings(QStringLiteral("SELECT @@global.max_allowed_packet"), {}).value(0).toLongLong();
+}
+
+// Whether a statement of length bytes reaches the server whole; the limit is raised to the program's own
+// when the account may.
+static bool fitsPacket(PrivateConnection& admin, qint64 length)
+{
+    // The packet holds the command byte as well.
+    const qint64 needed = length + 1024;
+    if (packetLimit(admin) >= needed)
+        return true;
+    return needed <= FileLimit::PacketBytes
+        && admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(FileLimit::PacketBytes))
+        && packetLimit(admin) >= needed;
 }
 
 // Who a restore logs in as.
@@ -405,34 +456,121 @@ static Account restoreAccount(const DbConfig& config)
     return settingsAccount(config);
 }
 
-// The tables of the schema this program ships, from its CREATE TABLE statements.
-static QStringList shippedTables()
+// The tables of the schema this program ships, in its order, each with its columns in their order, from its
+// CREATE TABLE statements.
+struct ShippedTable {
+    QString name;
+    QStringList columns;
+};
+
+static QList<ShippedTable> shippedTables()
 {
     QFile file(programDir() + QStringLiteral("/schema.sql"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString script = QString::fromUtf8(file.readAll());
-    QStringList tables;
+    // What starts an entry of the column list that is no column.
+    static const QStringList notColumns { QStringLiteral("PRIMARY"), QStringLiteral("KEY"), QStringLiteral("UNIQUE"),
+        QStringLiteral("INDEX"), QStringLiteral("CONSTRAINT"), QStringLiteral("FOREIGN"), QStringLiteral("FULLTEXT"),
+        QStringLiteral("SPATIAL"), QStringLiteral("CHECK"), QStringLiteral("PERIOD") };
+    QList<ShippedTable> tables;
     // The first words of each statement, names without their quotes.
     QStringList words;
+    int depth = 0;
+    bool entryStart = false;
     SqlTokenizer tokenizer;
     SqlToken token;
     for (qsizetype at = 0; at < script.size(); at += token.length) {
         tokenizer.next(script, at, &token);
         const QStringView piece = QStringView(script).mid(token.position, token.length);
-        if (token.isSymbol(';', script) || token.isSymbol('(', script)) {
-            if (words.value(0) == QLatin1String("CREATE") && words.value(1) == QLatin1String("TABLE"))
-                tables << words.last();
+        const bool inTable = words.value(0) == QLatin1String("CREATE") && words.value(1) == QLatin1String("TABLE");
+        if (token.kind == SqlToken::Space || token.kind == SqlToken::Comment)
+            continue;
+        if (token.isSymbol(';', script)) {
             words.clear();
-            if (token.isSymbol('(', script))
-                words << QStringLiteral("(");
-        } else if (token.kind == SqlToken::Word) {
-            words << piece.toString().toUpper();
-        } else if (token.kind == SqlToken::QuotedName) {
-            words << piece.mid(1, piece.size() - 2).toString();
+            depth = 0;
+            continue;
         }
+        if (inTable && token.isSymbol('(', script)) {
+            if (depth++ == 0) {
+                tables.append({ words.last(), {} });
+                entryStart = true;
+            }
+            continue;
+        }
+        if (inTable && token.isSymbol(')', script)) {
+            --depth;
+            continue;
+        }
+        if (inTable && depth == 1 && token.isSymbol(',', script)) {
+            entryStart = true;
+            continue;
+        }
+        QString word;
+        if (token.kind == SqlToken::Word)
+            word = piece.toString().toUpper();
+        else if (token.kind == SqlToken::QuotedName)
+            word = piece.mid(1, piece.size() - 2).toString();
+        if (inTable && depth == 1 && entryStart && !word.isEmpty() && !notColumns.contains(word))
+            tables.last().columns << piece.toString().remove(QLatin1Char('`'));
+        entryStart = false;
+        if (depth == 0 && !word.isEmpty())
+            words << word;
     }
     return tables;
+}
+
+// The columns of each base table of database, in their order.
+static QHash<QString, QStringList> columnsOf(PrivateConnection& admin, const QString& database)
+{
+    QHash<QString, QStringList> out;
+    const QStringList rows = admin.strings(
+        QStringLiteral("SELECT CONCAT(c.`TABLE_NAME`, '/', c.`COLUMN_NAME`) FROM information_schema.`COLUMNS` c "
+                       "JOIN information_schema.`TABLES` t ON t.`TABLE_SCHEMA` = c.`TABLE_SCHEMA` "
+                       "AND t.`TABLE_NAME` = c.`TABLE_NAME` AND t.`TABLE_TYPE` = 'BASE TABLE' "
+                       "WHERE c.`TABLE_SCHEMA` = ? ORDER BY c.`TABLE_NAME`, c.`ORDINAL_POSITION`"),
+        { database });
+    for (const QString& row : rows)
+        out[row.section(QLatin1Char('/'), 0, 0)] << row.section(QLatin1Char('/'), 1);
+    return out;
+}
+
+// Whether every table of database is one of the shipped schema with its columns: at this program's schema
+// version exactly those, in their order; in an older one some of them (the upgrade adds the rest). A table of
+// another kind would take its place among the live ones.
+static bool shippedShape(PrivateConnection& admin, const QString& database, bool current, QString* why)
+{
+    QHash<QString, QStringList> shipped;
+    for (const ShippedTable& table : shippedTables())
+        shipped.insert(table.name, table.columns);
+    const QHash<QString, QStringList> loaded = columnsOf(admin, database);
+    QStringList foreign;
+    QStringList changed;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+        if (!shipped.contains(it.key())) {
+            foreign << it.key();
+            continue;
+        }
+        const QStringList& columns = shipped.value(it.key());
+        bool same = current ? it.value() == columns : true;
+        for (const QString& column : it.value())
+            same = same && columns.contains(column);
+        if (!same)
+            changed << it.key();
+    }
+    foreign.sort();
+    changed.sort();
+    if (!foreign.isEmpty()) {
+        *why
+            = DbConnection::tr("备份文件中有本系统没有的数据表 %1，不能还原。").arg(foreign.join(QStringLiteral("、")));
+        return false;
+    }
+    if (!changed.isEmpty()) {
+        *why = DbConnection::tr("备份文件中数据表 %1 的列和本系统的不同，不能还原。")
+                   .arg(changed.join(QStringLiteral("、")));
+        return false;
+    }
+    return true;
 }
 
 // Whether database holds the data of this system with an account to log in with; otherwise why not.
@@ -461,10 +599,13 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
     }
     // A backup of this program's own schema version holds every table of it: one left out of the dump
     // would be gone after the restore. An older one gets the tables it lacks from the upgrade.
-    if (!version.isEmpty() && version.first().toInt() == CurrentSchemaVersion) {
-        for (const QString& table : shippedTables())
-            if (!tables.contains(table, Qt::CaseInsensitive))
-                missing << table;
+    const bool current = !version.isEmpty() && version.first().toInt() == CurrentSchemaVersion;
+    if (!shippedShape(admin, database, current, why))
+        return false;
+    if (current) {
+        for (const ShippedTable& table : shippedTables())
+            if (!tables.contains(table.name, Qt::CaseInsensitive))
+                missing << table.name;
         if (!missing.isEmpty()) {
             *why = DbConnection::tr("备份文件缺少数据表 %1（备份时可能跳过了这些表），还原后这些数据会丢失。")
                        .arg(missing.join(QStringLiteral("、")));
@@ -546,6 +687,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     // hold statements.
     const int version = SqlTokenizer::versionNumber(admin.strings(QStringLiteral("SELECT VERSION()"), {}).value(0));
     // The whole file is judged before any of it reaches the server.
+    qint64 longest = 0;
     {
         DumpScript script(&in, version);
         QByteArray statement;
@@ -553,6 +695,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         while ((step = script.next(&statement)) == DumpScript::Statement) {
             if (m_cancelled)
                 return failCancelled();
+            longest = qMax<qint64>(longest, statement.size());
             report(int(script.position() * 10 / size));
         }
         if (step == DumpScript::Refused)
@@ -577,6 +720,17 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
     }
     auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))); };
+    // The server takes each statement in one packet: a server started with a smaller limit than the program's
+    // own configuration gets it for the loader's session, which takes the server's value when it logs in.
+    if (!fitsPacket(admin, longest)) {
+        dropStaging();
+        return fail(unchanged
+                + tr("备份文件中最长的一条语句有 %1 MB，数据库服务器只接受 %2 MB 以内的语句（max_allowed_packet），"
+                     "请在数据库服务器的设置里调大这个值后再还原。")
+                      .arg(QString::number(double(longest) / (1024 * 1024), 'f', 1),
+                          QString::number(packetLimit(admin) / (1024 * 1024))),
+            admin.error().text());
+    }
 
     {
         LoadingAccount loader(admin, account, target, staging);

@@ -1,5 +1,7 @@
 #include "dumploader.h"
 
+#include "filelimit.h"
+
 #include <QCoreApplication>
 
 #include <mysql.h>
@@ -22,6 +24,9 @@ MYSQL* connectAs(const DumpLoader::Login& login, int readSeconds, QString* error
         mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Each statement goes in one packet: the client's side of the limit holds the largest row the program stores.
+    const unsigned long packet = static_cast<unsigned long>(FileLimit::PacketBytes);
+    mysql_options(mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &packet);
     // No option files: what the loader may do is what this code says.
     const QByteArray host = login.host.toUtf8();
     const QByteArray user = login.user.toUtf8();

@@ -60,11 +60,13 @@ QByteArray settingKey(QByteArray name)
     return name;
 }
 
-// Character sets in which a backslash or a quote is never part of another character: a statement
-// then reads the same to this reader, to the client and to the server.
+// The character sets the dump tool writes for this program's data. In them a backslash or a quote is never
+// part of another character and the only blanks are the ASCII ones, as this reader takes them; in another
+// (latin1 reads 0xA0 as a blank, gbk hides backslashes) a statement could mean one thing here and another on
+// the server.
 bool plainCharset(const QByteArray& value)
 {
-    static const QSet<QByteArray> sets { "UTF8MB4", "UTF8MB3", "UTF8", "LATIN1", "ASCII", "BINARY" };
+    static const QSet<QByteArray> sets { "UTF8MB4", "UTF8MB3", "UTF8" };
     return sets.contains(value.toUpper());
 }
 
@@ -72,7 +74,17 @@ bool plainCollation(const QByteArray& value)
 {
     const QByteArray upper = value.toUpper();
     const int cut = int(upper.indexOf('_'));
-    return upper == "BINARY" || (cut > 0 && plainCharset(upper.left(cut)));
+    return cut > 0 && plainCharset(upper.left(cut));
+}
+
+// The table options the dump tool writes after a table's column list, each with one value.
+const QSet<QByteArray>& tableOptions()
+{
+    static const QSet<QByteArray> options { "ENGINE", "AUTO_INCREMENT", "CHARSET", "COLLATE", "COMMENT", "ROW_FORMAT",
+        "PAGE_CHECKSUM", "TRANSACTIONAL", "STATS_PERSISTENT", "STATS_AUTO_RECALC", "STATS_SAMPLE_PAGES", "PACK_KEYS",
+        "CHECKSUM", "TABLE_CHECKSUM", "DELAY_KEY_WRITE", "KEY_BLOCK_SIZE", "MAX_ROWS", "MIN_ROWS", "AVG_ROW_LENGTH",
+        "PAGE_COMPRESSED", "PAGE_COMPRESSION_LEVEL", "ENCRYPTED", "ENCRYPTION_KEY_ID" };
+    return options;
 }
 
 // Modes that change how text is read (backslashes, double quotes) would let a statement mean one
@@ -194,6 +206,12 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
     const QString cutShort = tr("备份文件在第 %1 行的一条语句中间结束了。");
     const QString strange = tr("备份文件第 %1 行有无法识别的控制字符。");
     const QString hidden = tr("备份文件第 %1 行的注释里藏着本系统的备份里不会有的语句。");
+    const QString delimiter
+        = tr("备份文件第 %1 行有 DELIMITER 行（存储过程、函数或触发器的定义），本系统的备份里不会有："
+             "还原只重建数据表和数据。");
+    const QString nullMark = tr("备份文件第 %1 行有 \\N（文本格式导出里表示空值的写法）：本系统的备份是 SQL 语句，"
+                                "空值写作 NULL，这样的文件不能用来还原。");
+    const QString xml = tr("文件是 XML 格式的导出，不是 SQL 语句的备份，不能用来还原：请用不带 --xml 选项的备份。");
     SqlToken token;
     for (;;) {
         if (!nextToken(&token)) {
@@ -212,8 +230,15 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
         }
         if (token.kind == SqlToken::Unterminated)
             return refuse(cutShort.arg(started ? m_statementLine : m_line));
-        if (token.kind == SqlToken::ClientCommand)
+        if (token.kind == SqlToken::ClientCommand) {
+            if (bytes.size() > 1 && bytes.at(1) == 'N')
+                return refuse(nullMark.arg(m_line));
+            if (first != '\\')
+                return refuse(delimiter.arg(m_line));
             return refuse(clientCommand.arg(m_line));
+        }
+        if (!started && token.kind == SqlToken::Symbol && first == '<')
+            return refuse(xml);
         if (token.kind == SqlToken::Comment) {
             if (bytes.contains('\\'))
                 return refuse(clientCommand.arg(m_line));
@@ -276,7 +301,8 @@ DumpScript::Token DumpScript::judged(const SqlToken& token, QByteArrayView bytes
     case SqlToken::SystemVariable:
         return Token { Token::SystemVar, bytes.toByteArray().toUpper() };
     case SqlToken::Number:
-        return Token { Token::Number, bytes.toByteArray() };
+        // A long number is a value (a picture in hex), never a setting's: not copied.
+        return Token { Token::Number, bytes.size() > 256 ? QByteArrayLiteral("0") : bytes.toByteArray() };
     case SqlToken::Word:
         return Token { Token::Word, bytes.toByteArray().toUpper() };
     default:
@@ -337,18 +363,42 @@ DumpScript::Verdict DumpScript::judge(const QList<Token>& t, QString* why)
         const int at = word(2, "IF") && word(3, "NOT") && word(4, "EXISTS") ? 5 : 2;
         if (!name(at) || !punct(at + 1, '('))
             return Refuse;
-        static const QSet<QByteArray> engines { "INNODB", "ARIA", "MYISAM", "MEMORY" };
-        for (int i = at + 1; i < n; ++i) {
+        // The column list, to its closing parenthesis: no rows read from anywhere, no variables.
+        int depth = 0;
+        int i = at + 1;
+        for (; i < n; ++i) {
             const Token& token = t.at(i);
             if (token.type == Token::UserVar || token.type == Token::SystemVar || word(i, "SELECT"))
                 return Refuse;
-            if (word(i, "ENGINE")) {
-                const int value = punct(i + 1, '=') ? i + 2 : i + 1;
-                if (!name(value) || !engines.contains(t.at(value).text.toUpper()))
-                    return Refuse;
-            }
+            if (punct(i, '('))
+                ++depth;
+            else if (punct(i, ')') && --depth == 0)
+                break;
         }
-        return Run;
+        // After it table options only, each with one value: nothing that fills the table or runs anything.
+        static const QSet<QByteArray> engines { "INNODB", "ARIA", "MYISAM", "MEMORY" };
+        for (++i; i < n;) {
+            if (punct(i, ',')) {
+                ++i;
+                continue;
+            }
+            if (word(i, "DEFAULT"))
+                ++i;
+            const bool charset = word(i, "CHARACTER") && word(i + 1, "SET");
+            if (!charset && !(i < n && t.at(i).type == Token::Word && tableOptions().contains(t.at(i).text)))
+                return Refuse;
+            const bool engine = word(i, "ENGINE");
+            i += charset ? 2 : 1;
+            if (punct(i, '='))
+                ++i;
+            if (i >= n || t.at(i).type == Token::Punct || t.at(i).type == Token::UserVar
+                || t.at(i).type == Token::SystemVar)
+                return Refuse;
+            if (engine && !engines.contains(t.at(i).text.toUpper()))
+                return Refuse;
+            ++i;
+        }
+        return depth == 0 ? Run : Refuse;
     }
     if (word(0, "LOCK") && word(1, "TABLES")) {
         int i = 2;

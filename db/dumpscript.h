@@ -9,7 +9,8 @@
 class QIODevice;
 
 // Reads a backup file of the dump tool one statement at a time and lets through only what rebuilds
-// the tables and rows of one database: the session settings the dump tool writes, DROP/CREATE TABLE,
+// the tables and rows of one database: the session settings the dump tool writes (in the character sets it
+// writes for this program), DROP TABLE, CREATE TABLE of a column list and table options,
 // LOCK/UNLOCK TABLES, ALTER TABLE … DISABLE/ENABLE KEYS, INSERT/REPLACE of plain values and COMMIT,
 // each on tables named without a database. The statements that create, drop or choose the dump's
 // own database are passed over: where the tables go is the caller's choice. Anything else (accounts,

@@ -38,6 +38,85 @@ bool isWordChar(int c)
     return isWordStart(c) || isDigit(c);
 }
 
+bool isHexDigit(int c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isBinaryDigit(int c)
+{
+    return c == '0' || c == '1';
+}
+
+// What starts with a digit, or a dot and a digit, as the server reads it: a number ends after its digits, one
+// dot with its decimals, and an exponent only with digits after it (1.5SELECT is 1.5 and SELECT); 0x and 0b
+// take their digits only when no letter follows; digits that run on into letters make a name (123abc, 0x1G,
+// 1e). ranOut: the reading looked past the end of the text.
+struct NumberRead {
+    bool name = false;
+    qsizetype end = 0;
+    bool ranOut = false;
+};
+
+template <typename View> NumberRead readNumber(View text, qsizetype at)
+{
+    NumberRead out;
+    const auto ch = [&](qsizetype i) {
+        if (i >= text.size())
+            out.ranOut = true;
+        return codeAt(text, i);
+    };
+    const auto skip = [&](qsizetype i, bool (*test)(int)) {
+        while (test(ch(i)))
+            ++i;
+        return i;
+    };
+    // Digits with a sign after an e; -1 when no digit follows.
+    const auto exponent = [&](qsizetype i) -> qsizetype {
+        if (ch(i) == '+' || ch(i) == '-')
+            ++i;
+        return isDigit(ch(i)) ? skip(i, isDigit) : -1;
+    };
+    // The decimals after a dot and their exponent; a dangling exponent is the server's syntax error.
+    const auto decimals = [&](qsizetype i) {
+        i = skip(i, isDigit);
+        if (ch(i) == 'e' || ch(i) == 'E') {
+            const qsizetype end = exponent(i + 1);
+            if (end >= 0)
+                return end;
+        }
+        return i;
+    };
+    const auto name = [&] {
+        out.name = true;
+        out.end = skip(at, isWordChar);
+        return out;
+    };
+    if (ch(at) == '.') {
+        out.end = decimals(at + 1);
+        return out;
+    }
+    if (ch(at) == '0' && (ch(at + 1) == 'x' || ch(at + 1) == 'b')) {
+        const qsizetype end = skip(at + 2, ch(at + 1) == 'x' ? isHexDigit : isBinaryDigit);
+        if (end - at < 3 || isWordChar(ch(end)))
+            return name();
+        out.end = end;
+        return out;
+    }
+    const qsizetype end = skip(at, isDigit);
+    const int after = ch(end);
+    if (!isWordChar(after)) {
+        out.end = after == '.' && ch(end + 1) != '.' ? decimals(end + 1) : end;
+        return out;
+    }
+    if (after == 'e' || after == 'E') {
+        out.end = exponent(end + 1);
+        if (out.end >= 0)
+            return out;
+    }
+    return name();
+}
+
 template <typename View> bool isWord(View text, qsizetype at, qsizetype length, const char* word)
 {
     if (length != qsizetype(qstrlen(word)))
@@ -115,6 +194,9 @@ template <typename View> bool SqlTokenizer::read(View text, qsizetype at, SqlTok
     const auto done = [&](SqlToken::Kind kind, qsizetype end) {
         *token = SqlToken { kind, at, end - at };
         m_inExecutable = executable;
+        m_nameAfterDot
+            = kind == SqlToken::Symbol && codeAt(text, at) == '.' && m_lastWasWord && isWordChar(codeAt(text, at + 1));
+        m_lastWasWord = kind == SqlToken::Word;
         if (kind == SqlToken::Symbol && codeAt(text, at) == ';')
             m_statementStart = true;
         else if (kind != SqlToken::Space && kind != SqlToken::Comment)
@@ -131,7 +213,7 @@ template <typename View> bool SqlTokenizer::read(View text, qsizetype at, SqlTok
 
     const int c = peek(0);
     if (c < 0)
-        return done(SqlToken::Space, at) && !more;
+        return !more && done(SqlToken::Space, at);
     if (isSpace(c)) {
         const qsizetype end = run(1, isSpace);
         return done(SqlToken::Space, end < 0 ? n : end);
@@ -212,25 +294,19 @@ template <typename View> bool SqlTokenizer::read(View text, qsizetype at, SqlTok
         const qsizetype end = run(system ? 2 : 1, [](int x) { return isWordChar(x) || x == '.'; });
         return end >= 0 && done(system ? SqlToken::SystemVariable : SqlToken::UserVariable, end);
     }
-    if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
-        qsizetype i = at;
-        const bool hex = c == '0' && (peek(1) == 'x' || peek(1) == 'X');
-        for (;;) {
-            const int d = codeAt(text, i);
-            if (isWordChar(d) || d == '.') {
-                ++i;
-                continue;
-            }
-            const int before = codeAt(text, i - 1);
-            if ((d == '+' || d == '-') && !hex && (before == 'e' || before == 'E')) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (i >= n && more)
+    if (m_nameAfterDot && isWordChar(c)) {
+        // After a name and a dot the server reads a name, even one that starts with digits (t.1e5).
+        const qsizetype end = run(1, isWordChar);
+        return end >= 0 && done(SqlToken::Word, end);
+    }
+    if (c == '.' && short_(1))
+        return false;
+    // A dot right after a name joins it to the next one (t.5 is a column of t, not t and .5).
+    if (isDigit(c) || (c == '.' && isDigit(peek(1)) && !m_lastWasWord)) {
+        const NumberRead number = readNumber(text, at);
+        if (number.ranOut && more)
             return false;
-        return done(SqlToken::Number, i);
+        return done(number.name ? SqlToken::Word : SqlToken::Number, number.end);
     }
     if (isWordStart(c)) {
         const qsizetype end = run(1, isWordChar);

@@ -14,7 +14,8 @@ struct SqlToken {
         QuotedName,
         // A text in single or double quotes, with backslash escapes and doubled quotes.
         String,
-        // Digits, a decimal, an exponent, 0x… or 0b….
+        // Digits, a decimal, an exponent, 0x… or 0b…, ending where the server ends it; digits that run on into
+        // letters are a Word.
         Number,
         // @name and @@name (the marks included).
         UserVariable,
@@ -70,4 +71,8 @@ private:
     bool m_inExecutable = false;
     // Whether no token but blanks and comments came since the last ; (where a client command may stand).
     bool m_statementStart = true;
+    // Whether the last token was a name without quotes, and whether a dot right after one came last: the
+    // server then reads the next token as a name, digits and all.
+    bool m_lastWasWord = false;
+    bool m_nameAfterDot = false;
 };

@@ -1,5 +1,6 @@
 #include "faxserverrecords.h"
 
+#include "filelimit.h"
 #include "programdir.h"
 #include "recordsql.h"
 #include "transactionguard.h"
@@ -32,6 +33,8 @@ bool FaxServerRecords::addJob(const Job& job, const QString& file, QString* erro
         *error = QCoreApplication::translate("FaxServerRecords", "无法读取传真文件 %1").arg(file);
         return false;
     }
+    if (!FileLimit::fits(f.size(), error))
+        return false;
     const QByteArray bytes = f.readAll();
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.prepare(QStringLiteral("INSERT INTO `fax_server_job` (`server`, `job_id`, `fax_num`, `message_id`, "

@@ -1,6 +1,7 @@
 #include "faxsharemodel.h"
 
 #include "faxfile.h"
+#include "filelimit.h"
 #include "recordsql.h"
 
 #include <QFile>
@@ -52,6 +53,9 @@ bool FaxShareModel::load(int rowId)
 
 bool FaxShareModel::save()
 {
+    // A file a backup could not bring back is not stored.
+    if (!FileLimit::fits(file_data.size(), nullptr))
+        return false;
     int rowId = id;
     const RecordSql::Result result = RecordSql::write(QStringLiteral("fax_share"),
         QStringLiteral("INSERT INTO `fax_share` (`file_name`, `file_data`) VALUES (?, ?)"),

@@ -1,6 +1,7 @@
 #include "sendfaxform.h"
 
 #include "faxfile.h"
+#include "filelimit.h"
 #include "messagemodel.h"
 #include "phonebookdlg.h"
 #include "programdir.h"
@@ -136,6 +137,11 @@ void SendFaxForm::save()
             if (!name.isEmpty())
                 QFile::remove(faxFilePath(name));
             QMessageBox::information(this, tr("提示"), tr("保存出错!") + QLatin1Char('\n') + error);
+            return;
+        }
+        if (!FileLimit::fits(bytes.size(), &error)) {
+            QFile::remove(faxFilePath(name));
+            QMessageBox::information(this, tr("提示"), error);
             return;
         }
         message.fax_file = name;

@@ -3,6 +3,7 @@
 #include "htmlfill.h"
 #include "pdftextlayer.h"
 #include "reportfetch.h"
+#include "reportstyle.h"
 #include "sqltokenizer.h"
 
 #include <QAbstractItemModel>
@@ -44,57 +45,6 @@ const QSet<QString>& htmlAttributes()
 bool isVoid(const QString& tag)
 {
     return tag == QLatin1String("br") || tag == QLatin1String("hr");
-}
-
-// The style as a browser reads it: escapes (\75 for u) decoded, comments gone.
-QString cssDecoded(const QString& style)
-{
-    QString out;
-    const qsizetype n = style.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = style.at(i);
-        if (c == QLatin1Char('/') && i + 1 < n && style.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = style.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
-        char32_t code = 0;
-        qsizetype j = i + 1;
-        while (j < n && j < i + 7) {
-            const char16_t h = style.at(j).unicode();
-            const int digit = h >= '0' && h <= '9' ? h - '0'
-                : h >= 'a' && h <= 'f'             ? h - 'a' + 10
-                : h >= 'A' && h <= 'F'             ? h - 'A' + 10
-                                                   : -1;
-            if (digit < 0)
-                break;
-            code = code * 16 + char32_t(digit);
-            ++j;
-        }
-        if (j > i + 1) {
-            // One blank after the digits belongs to the escape.
-            if (j < n && style.at(j).isSpace())
-                ++j;
-            out += code == 0 || code > 0x10FFFF ? QString(QChar(0xFFFD)) : QString::fromUcs4(&code, 1);
-            i = j - 1;
-        } else if (j < n) {
-            out += style.at(j);
-            i = j;
-        }
-    }
-    return out;
-}
-
-// A style may not reach outside the page: no pictures or sheets by address.
-bool safeStyle(const QString& style)
-{
-    const QString folded = cssDecoded(style).toLower().remove(QRegularExpression(QStringLiteral("\\s")));
-    return !folded.contains(QLatin1String("url(")) && !folded.contains(QLatin1String("@import"))
-        && !folded.contains(QLatin1String("expression("));
 }
 
 // A fragment of markup in a value (html="true") with only the tags and attributes a template may use:
@@ -153,7 +103,7 @@ QString cleanMarkup(const QString& html)
             j += int(a.capturedLength(0));
             const QString name = a.captured(1).toLower();
             const QString value = a.hasCaptured(2) ? a.captured(2) : a.hasCaptured(3) ? a.captured(3) : a.captured(4);
-            if (htmlAttributes().contains(name) && (name != QLatin1String("style") || safeStyle(value)))
+            if (htmlAttributes().contains(name) && (name != QLatin1String("style") || ReportStyle::allowed(value)))
                 kept += QStringLiteral(" %1=\"%2\"").arg(name, HtmlFill::esc(value));
         }
         // The rest of the tag up to its end, whatever it holds.
@@ -587,8 +537,8 @@ struct ReportEngine::Run {
                 error(e, ReportEngine::tr("标记 <%1> 不能有属性 %2").arg(tag, a.name()));
                 continue;
             }
-            if (a.name() == QLatin1String("style") && !safeStyle(a.value())) {
-                error(e, ReportEngine::tr("标记 <%1> 的样式不能引用文件或网址").arg(tag));
+            if (a.name() == QLatin1String("style") && !ReportStyle::allowed(a.value())) {
+                error(e, ReportEngine::tr("标记 <%1> 的样式只能设置排版和颜色，不能引用文件或网址").arg(tag));
                 continue;
             }
             out += QStringLiteral(" %1=\"%2\"").arg(a.name(), HtmlFill::esc(a.value()));

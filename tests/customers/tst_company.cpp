@@ -1,6 +1,8 @@
 #include "bankcardmodel.h"
+#include "filelimit.h"
 #include "manufacturerform.h"
 #include "manufacturermodel.h"
+#include "recordsql.h"
 #include "testsupport.h"
 
 #include <QRandomGenerator>
@@ -87,6 +89,22 @@ private slots:
         QVERIFY(ManufacturerModel::remove(company.id));
         stale.tel = "x";
         QVERIFY(!stale.save());
+    }
+
+    // A logo larger than a backup could bring back is refused when it is added, and nothing is stored.
+    void logoTooLargeForABackupIsRefused()
+    {
+        ManufacturerModel company(-1);
+        company.name = "大厂";
+        company.logo_data = QByteArray(int(FileLimit::MaxBytes) + 1, 'x');
+        QVERIFY(!company.save());
+        QCOMPARE(company.id, -1);
+        QCOMPARE(RecordSql::value("SELECT COUNT(*) FROM `manufacturer`").toInt(), 0);
+        QString why;
+        QVERIFY(!FileLimit::fits(FileLimit::MaxBytes + 1, &why));
+        QVERIFY2(why.contains("备份") && why.contains("没有保存"), qPrintable(why));
+        company.logo_data.truncate(int(FileLimit::MaxBytes));
+        QVERIFY(FileLimit::fits(company.logo_data.size(), nullptr));
     }
 
     void firstRowIsCurrent()

@@ -2,16 +2,19 @@
 #include "dbconnection.h"
 #include "dbtools.h"
 #include "dbupgrade.h"
+#include "filelimit.h"
 #include "programdir.h"
 #include "progressjob.h"
 #include "shippedschema.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,16 +106,11 @@ QString businessDatabase(const QString& suffix)
     return name;
 }
 
+// Rows of awkward texts in tables of this system (a restore takes no table the program does not have).
 void fillChineseTables(QSqlDatabase db)
 {
-    QVERIFY(run(db,
-        QStringLiteral("CREATE TABLE probe_customer (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), "
-                       "note TEXT, money DECIMAL(12,2)) DEFAULT CHARSET=utf8mb4")));
-    QVERIFY(run(db,
-        QStringLiteral("CREATE TABLE `probe_order` (id INT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(32), "
-                       "customer_id INT, made DATETIME) DEFAULT CHARSET=utf8mb4")));
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO probe_customer (name, note, money) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO `customer` (`name`, `note`, `discount`) VALUES (?, ?, ?)"));
     const QStringList names { "北京门窗厂", "上海铝合金'有限公司", "𠀀生僻字", "tab\there", "王二" };
     const QStringList notes { "塑钢窗，推拉门\n第二行", "引号 \" 和 \\ 反斜杠", QString(), "😀 emoji", "" };
     for (int i = 0; i < names.size(); ++i) {
@@ -122,8 +120,8 @@ void fillChineseTables(QSqlDatabase db)
         QVERIFY(q.exec());
     }
     QVERIFY(run(db,
-        QStringLiteral("INSERT INTO `probe_order` (code, customer_id, made) VALUES "
-                       "('DD-2026-001', 1, '2026-12-14 08:30:00'), ('订单二', 2, NULL)")));
+        QStringLiteral("INSERT INTO `order_delete` (`code`, `customer`, `order_date`) VALUES "
+                       "('DD-2026-001', '北京门窗厂', '2026-12-14'), ('订单二', '王二', NULL)")));
 }
 
 // Each base table of the database with its checksum; empty when the database is gone.
@@ -185,6 +183,13 @@ bool dumpWith(const QString& database, const QStringList& options, const QString
         return false;
     }
     return true;
+}
+
+// The first value of a statement's first row, as text.
+QString valueOf(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toString() : q.lastError().text();
 }
 
 QByteArray readAll(const QString& file)
@@ -381,8 +386,8 @@ private slots:
         QSqlDatabase db = adminOn(name);
         QVERIFY(db.isOpen());
         fillChineseTables(db);
-        const QStringList customers = rowsOf(db, QStringLiteral("probe_customer"));
-        const QStringList orders = rowsOf(db, QStringLiteral("probe_order"));
+        const QStringList customers = rowsOf(db, QStringLiteral("customer"));
+        const QStringList orders = rowsOf(db, QStringLiteral("order_delete"));
         QCOMPARE(customers.size(), 5);
 
         QTemporaryDir dir;
@@ -398,14 +403,14 @@ private slots:
         QCOMPARE(reports.value(reports.size() - 1), 100);
         QVERIFY(std::is_sorted(reports.begin(), reports.end()));
 
-        QVERIFY(run(db, QStringLiteral("DELETE FROM probe_customer WHERE id > 2")));
-        QVERIFY(run(db, QStringLiteral("UPDATE probe_customer SET name = 'changed'")));
-        QVERIFY(run(db, QStringLiteral("DROP TABLE `probe_order`")));
+        QVERIFY(run(db, QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
+        QVERIFY(run(db, QStringLiteral("UPDATE `customer` SET name = CONCAT('changed', id)")));
+        QVERIFY(run(db, QStringLiteral("DROP TABLE `order_delete`")));
         QVERIFY(run(db, QStringLiteral("CREATE TABLE added_since (id INT)")));
         reports.clear();
         QVERIFY2(connection.recover(file, report), qPrintable(connection.errorText()));
-        QCOMPARE(rowsOf(db, QStringLiteral("probe_customer")), customers);
-        QCOMPARE(rowsOf(db, QStringLiteral("probe_order")), orders);
+        QCOMPARE(rowsOf(db, QStringLiteral("customer")), customers);
+        QCOMPARE(rowsOf(db, QStringLiteral("order_delete")), orders);
         // The database is the backup's, not a mixture: a table made since the backup is gone.
         QVERIFY(!db.tables().contains(QStringLiteral("added_since")));
         QCOMPARE(reports.value(reports.size() - 1), 100);
@@ -416,7 +421,7 @@ private slots:
         const QString other = TestDb::createEmptyDatabase(QStringLiteral("other"));
         DbConfig otherConfig = testConfig(other);
         QVERIFY2(DbConnection(&otherConfig).recover(file), qPrintable(connection.errorText()));
-        QCOMPARE(rowsOf(adminOn(other), QStringLiteral("probe_customer")), customers);
+        QCOMPARE(rowsOf(adminOn(other), QStringLiteral("customer")), customers);
     }
 
     // A restore that can not finish leaves the database exactly as it was before.
@@ -432,6 +437,13 @@ private slots:
                                           << "不是数据库备份文件";
         QTest::newRow("two databases") << "two"
                                        << "不止一个数据库";
+        // Genuine dumps of the tool that lack what tells a whole backup, each with its own reason.
+        QTest::newRow("dump without comments") << "--compact"
+                                               << "用 --compact 或 --skip-comments";
+        QTest::newRow("dump without its header and completion line") << "--skip-comments"
+                                                                     << "用 --compact 或 --skip-comments";
+        QTest::newRow("dump in XML") << "--xml"
+                                     << "XML 格式";
     }
     void failedRestoreLeavesTheOldData()
     {
@@ -446,10 +458,10 @@ private slots:
         DbConnection connection(&c);
         QVERIFY(connection.backup(good));
         // What was entered since the backup must survive a restore that fails.
-        QVERIFY(run(db, QStringLiteral("INSERT INTO probe_customer (name) VALUES ('备份之后')")));
-        QVERIFY(run(db, QStringLiteral("DELETE FROM `probe_order` WHERE id = 1")));
-        const QStringList customers = rowsOf(db, QStringLiteral("probe_customer"));
-        const QStringList orders = rowsOf(db, QStringLiteral("probe_order"));
+        QVERIFY(run(db, QStringLiteral("INSERT INTO `customer` (name) VALUES ('备份之后')")));
+        QVERIFY(run(db, QStringLiteral("DELETE FROM `order_delete` WHERE id = 1")));
+        const QStringList customers = rowsOf(db, QStringLiteral("customer"));
+        const QStringList orders = rowsOf(db, QStringLiteral("order_delete"));
 
         QFile in(good);
         QVERIFY(in.open(QIODevice::ReadOnly));
@@ -457,7 +469,7 @@ private slots:
         const int end = int(text.indexOf("-- Dump completed"));
         QVERIFY(end > 0);
         if (damage == "truncate")
-            text = text.left(int(text.indexOf("INSERT INTO `probe_order`")) + 30);
+            text = text.left(int(text.indexOf("INSERT INTO `order_delete`")) + 30);
         else if (damage == "broken")
             text.insert(end, "INSERT INTO `no_such_table` VALUES (1);\n");
         else if (damage == "junk")
@@ -465,16 +477,20 @@ private slots:
         else
             text.insert(end, "USE `mysql`;\n");
         const QString file = dir.filePath(damage + QStringLiteral(".sql"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(text);
-        out.close();
+        if (damage.startsWith(QLatin1String("--"))) {
+            QVERIFY(dumpWith(name, { damage }, file));
+        } else {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(text);
+            out.close();
+        }
 
         QVERIFY(!connection.recover(file));
         QVERIFY2(connection.errorText().contains(why), qPrintable(connection.errorText()));
         QVERIFY2(connection.errorText().contains("数据库保持原样"), qPrintable(connection.errorText()));
-        QCOMPARE(rowsOf(db, QStringLiteral("probe_customer")), customers);
-        QCOMPARE(rowsOf(db, QStringLiteral("probe_order")), orders);
+        QCOMPARE(rowsOf(db, QStringLiteral("customer")), customers);
+        QCOMPARE(rowsOf(db, QStringLiteral("order_delete")), orders);
         QVERIFY(leftoverDatabases(name).isEmpty());
     }
 
@@ -584,6 +600,21 @@ private slots:
         QTest::newRow("text read another way") << ""
                                                << "SET SQL_MODE='NO_BACKSLASH_ESCAPES';\n"
                                                << "不是本系统的备份里会有的";
+        QTest::newRow("table filled by a query after a number")
+            << ""
+            << "CREATE TABLE `hid_num` (`a` int) MAX_ROWS=1.5SELECT CURRENT_USER() AS u, VERSION() AS v;\n"
+            << "不是本系统的备份里会有的";
+        QTest::newRow("table filled by a query after an exponent") << ""
+                                                                   << "CREATE TABLE `hid_exp` (`a` int) "
+                                                                      "MAX_ROWS=1e1SELECT 42 AS u;\n"
+                                                                   << "不是本系统的备份里会有的";
+        QTest::newRow("blank of latin1 opening a comment")
+            << ""
+            << "SET NAMES latin1;\n--%A0% '\nCREATE TABLE `hid_l1` AS SELECT GET_LOCK('quarn_hid', 0) AS u; -- '\n"
+            << "不是本系统的备份里会有的";
+        QTest::newRow("live table changed") << ""
+                                            << "ALTER TABLE `customer` ADD COLUMN `hid` INT;\n"
+                                            << "不是本系统的备份里会有的";
     }
     void hostileBackupChangesNothing()
     {
@@ -621,12 +652,14 @@ private slots:
         QVERIFY(text.contains("-- Dump completed"));
         added.replace(QStringLiteral("%WS%"), network).replace(QStringLiteral("%DB%"), live);
         added.replace(QStringLiteral("%FILE%"), touched);
+        // A byte that is no character of its own in UTF-8.
+        const QByteArray addedBytes = added.toUtf8().replace("%A0%", "\xA0");
         if (kind == "own drop") {
-            text.insert(int(text.indexOf("-- Dump completed")), added.toUtf8());
+            text.insert(int(text.indexOf("-- Dump completed")), addedBytes);
         } else if (!added.isEmpty()) {
             const QByteArray header = "SQL_NOTES=0 */;\n";
             QVERIFY(text.contains(header));
-            text.insert(int(text.indexOf(header) + header.size()), added.toUtf8());
+            text.insert(int(text.indexOf(header) + header.size()), addedBytes);
         }
         if (kind == "no sandbox") {
             QVERIFY(text.startsWith("/*M!999999"));
@@ -689,9 +722,21 @@ private slots:
         QTest::newRow("rows without tables") << "no create"
                                              << ""
                                              << "没有数据表";
+        QTest::newRow("table the program does not have")
+            << ""
+            << "CREATE TABLE `hid_extra` (`a` INT) ENGINE=InnoDB;\nINSERT INTO `hid_extra` VALUES (1);\n"
+            << "本系统没有的数据表 hid_extra";
+        QTest::newRow("table with other columns")
+            << ""
+            << "DROP TABLE IF EXISTS `region`;\nCREATE TABLE `region` (`id` int(11) NOT NULL AUTO_INCREMENT, `name` "
+               "varchar(64), `salesman` varchar(64), `note` text, `hid` int, PRIMARY KEY (`id`)) ENGINE=InnoDB;\n"
+            << "数据表 region 的列和本系统的不同";
         QTest::newRow("cut short while it is sent") << "cut"
                                                     << ""
                                                     << "不完整";
+        QTest::newRow("completion line before its end while it is sent") << "false end"
+                                                                         << ""
+                                                                         << "不完整";
         QTest::newRow("cancelled") << "cancel"
                                    << ""
                                    << "还原已取消";
@@ -732,6 +777,9 @@ private slots:
             // The file was judged whole by now; what is sent is read again.
             if (kind == "cut")
                 QVERIFY(writeAll(file, text.left(text.indexOf("UNLOCK TABLES;\n") + 15)));
+            else if (kind == "false end")
+                QVERIFY(writeAll(file,
+                    text.left(text.indexOf("UNLOCK TABLES;\n") + 15) + "-- Dump completed on 2026-12-16\nCOMMIT;\n"));
             else if (kind == "cancel")
                 connection.cancelRecover();
         };
@@ -768,9 +816,8 @@ private slots:
         QSqlDatabase db = adminOn(live);
         fillChineseTables(db);
         // Bytes a reader of the file could take for the end of a text or a statement.
-        QVERIFY(run(db, QStringLiteral("CREATE TABLE probe_blob (id INT PRIMARY KEY, b BLOB, t TEXT)")));
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO probe_blob VALUES (1, ?, ?)"));
+        q.prepare(QStringLiteral("INSERT INTO `pic_list` (`id`, `pic_data`, `note`) VALUES (1, ?, ?)"));
         static const char awkward[] = "\x00\x5c';\"`\n\r\x1a\xff*/ /*!";
         q.addBindValue(QByteArray(awkward, sizeof awkward - 1));
         q.addBindValue(QStringLiteral("a;b -- c /* d */ # e \\! touch x\n'"));
@@ -790,14 +837,66 @@ private slots:
             QVERIFY(text.startsWith("/*M!999999"));
             QVERIFY(writeAll(file, text.mid(text.indexOf('\n') + 1)));
         }
-        QVERIFY(run(db, QStringLiteral("DELETE FROM probe_customer WHERE id > 2")));
-        QVERIFY(run(db, QStringLiteral("UPDATE probe_blob SET b = NULL")));
+        QVERIFY(run(db, QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
+        QVERIFY(run(db, QStringLiteral("UPDATE `pic_list` SET `pic_data` = NULL")));
         QVERIFY(run(db, QStringLiteral("CREATE TABLE added_since (id INT)")));
 
         QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
         QCOMPARE(checksums(live), tables);
         QVERIFY(leftoverDatabases(live).isEmpty());
         QVERIFY(!loaderLeft(live));
+    }
+
+    // The largest pictures the program stores come back whole, on a server whose packet limit is smaller than
+    // the statement of their row: the restore gives the server the program's own limit.
+    void largePicturesRestoreByteForByte()
+    {
+        const QString live = businessDatabase(QStringLiteral("large"));
+        QVERIFY(!live.isEmpty());
+        const QString packet = globalSetting(QStringLiteral("max_allowed_packet"));
+        const auto restorePacket = qScopeGuard(
+            [&] { run(QSqlDatabase::database(), QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(packet)); });
+        QVERIFY(run(QSqlDatabase::database(),
+            QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(FileLimit::PacketBytes)));
+        // A session takes the server's limit when it logs in.
+        const QString name = QStringLiteral("tst_large_pictures");
+        const auto closeConnection = qScopeGuard([&] { QSqlDatabase::removeDatabase(name); });
+        QByteArray sums[2];
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(adminOn(live), name);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            const int sizes[] = { 16499200, 60 * 1000 * 1000 };
+            for (int i = 0; i < 2; ++i) {
+                QByteArray picture(sizes[i], Qt::Uninitialized);
+                // Every byte value, the ones a dump escapes among them.
+                for (int j = 0; j < picture.size(); ++j)
+                    picture[j] = char((j * 131 + j / 251) & 0xff);
+                sums[i] = QCryptographicHash::hash(picture, QCryptographicHash::Md5).toHex();
+                q.prepare(i == 0
+                        ? QStringLiteral("INSERT INTO `pic_list` (`id`, `name`, `pic_data`) VALUES (1, '大图', ?)")
+                        : QStringLiteral(
+                            "INSERT INTO `manufacturer` (`id`, `name`, `logo_data`) VALUES (1, '本厂', ?)"));
+                q.addBindValue(picture);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("large.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY2(connection.backup(file), qPrintable(connection.errorText()));
+        QVERIFY(run(adminOn(live), QStringLiteral("UPDATE `pic_list` SET `pic_data` = NULL")));
+        QVERIFY(run(adminOn(live), QStringLiteral("UPDATE `manufacturer` SET `logo_data` = NULL")));
+        // The server as a workstation's own one was configured before the program had a limit of its own.
+        QVERIFY(run(QSqlDatabase::database(), QStringLiteral("SET GLOBAL max_allowed_packet = 16777216")));
+
+        QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+        const QString check = QStringLiteral("SELECT CONCAT(LENGTH(`%1`), ' ', MD5(`%1`)) FROM `%2` WHERE `id` = 1");
+        QCOMPARE(valueOf(adminOn(live), check.arg("pic_data", "pic_list")),
+            QStringLiteral("16499200 ") + QString::fromLatin1(sums[0]));
+        QCOMPARE(valueOf(adminOn(live), check.arg("logo_data", "manufacturer")),
+            QStringLiteral("60000000 ") + QString::fromLatin1(sums[1]));
     }
 
     // The password travels in an option file, so any character in it must come through.

@@ -35,6 +35,17 @@ private slots:
             << QStringList { "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */",
                    "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */", "SET NAMES utf8mb4" }
             << "";
+        QTest::newRow("table options after the column list")
+            << QByteArray("CREATE TABLE `t` (`a` INT(11) NOT NULL DEFAULT (1), PRIMARY KEY (`a`)) ENGINE=InnoDB "
+                          "AUTO_INCREMENT=5 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci PAGE_CHECKSUM=1 "
+                          "COMMENT='x';\n")
+            << QStringList { "CREATE TABLE `t` (`a` INT(11) NOT NULL DEFAULT (1), PRIMARY KEY (`a`)) ENGINE=InnoDB "
+                             "AUTO_INCREMENT=5 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci PAGE_CHECKSUM=1 "
+                             "COMMENT='x'" }
+            << "";
+        QTest::newRow("keys switched off and on")
+            << QByteArray("ALTER TABLE `t` DISABLE KEYS;\nALTER TABLE `t` ENABLE KEYS;\n")
+            << QStringList { "ALTER TABLE `t` DISABLE KEYS", "ALTER TABLE `t` ENABLE KEYS" } << "";
         QTest::newRow("sandbox line first") << QByteArray("/*M!999999\\- enable the sandbox mode */ \nUNLOCK TABLES;\n")
                                             << QStringList { "UNLOCK TABLES" } << "";
 
@@ -51,6 +62,39 @@ private slots:
         QTest::newRow("global setting") << QByteArray("SET @@global.sql_mode='';\n") << QStringList {} << foreign;
         QTest::newRow("character set that hides backslashes")
             << QByteArray("SET NAMES gbk;\n") << QStringList {} << foreign;
+        QTest::newRow("character set with a blank of its own")
+            << QByteArray("SET NAMES latin1;\n--\xA0 '\nCREATE TABLE `t` (`a` INT) SELECT 1 AS `a`; -- '\n")
+            << QStringList {} << foreign;
+        QTest::newRow("client character set with a blank of its own")
+            << QByteArray("SET character_set_client = latin1;\n") << QStringList {} << foreign;
+        QTest::newRow("collation of such a character set")
+            << QByteArray("SET collation_connection = latin1_swedish_ci;\n") << QStringList {} << foreign;
+        QTest::newRow("character set of bytes") << QByteArray("SET NAMES binary;\n") << QStringList {} << foreign;
+        QTest::newRow("table filled by a query")
+            << QByteArray("CREATE TABLE `t` (`a` INT) SELECT CURRENT_USER() AS `a`;\n") << QStringList {} << foreign;
+        QTest::newRow("query in the column list")
+            << QByteArray("CREATE TABLE `t` (`a` INT DEFAULT (SELECT 1));\n") << QStringList {} << foreign;
+        QTest::newRow("query after a number option")
+            << QByteArray("CREATE TABLE `t` (`a` INT) MAX_ROWS=1.5SELECT CURRENT_USER() AS u;\n") << QStringList {}
+            << foreign;
+        QTest::newRow("query after an exponent option")
+            << QByteArray("CREATE TABLE `t` (`a` INT) MAX_ROWS=1e1SELECT 42 AS u;\n") << QStringList {} << foreign;
+        QTest::newRow("query after a decimal option")
+            << QByteArray("CREATE TABLE `t` (`a` INT) MAX_ROWS=.5SELECT 42 AS u;\n") << QStringList {} << foreign;
+        QTest::newRow("rows after the options")
+            << QByteArray("CREATE TABLE `t` (`a` INT) ENGINE=InnoDB VALUES (1);\n") << QStringList {} << foreign;
+        QTest::newRow("word that is no table option")
+            << QByteArray("CREATE TABLE `t` (`a` INT) ENGINE=InnoDB IGNORE;\n") << QStringList {} << foreign;
+        QTest::newRow("column added to a table")
+            << QByteArray("ALTER TABLE `t` ADD COLUMN `b` INT;\n") << QStringList {} << foreign;
+        QTest::newRow("table renamed") << QByteArray("ALTER TABLE `t` RENAME TO `u`;\n") << QStringList {} << foreign;
+        QTest::newRow("keys switched off with more")
+            << QByteArray("ALTER TABLE `t` DISABLE KEYS, ENGINE=MEMORY;\n") << QStringList {} << foreign;
+        QTest::newRow("delimiter line") << QByteArray("DELIMITER ;;\nUNLOCK TABLES;;\n") << QStringList {}
+                                        << "DELIMITER 行";
+        QTest::newRow("null written as in a text export")
+            << QByteArray("INSERT INTO `t` VALUES (1,\\N);\n") << QStringList {} << "表示空值";
+        QTest::newRow("XML export") << QByteArray("<?xml version=\"1.0\"?>\n<mysqldump>\n") << QStringList {} << "XML";
         QTest::newRow("function among the values")
             << QByteArray("INSERT INTO `t` VALUES (SLEEP(5));\n") << QStringList {} << foreign;
         QTest::newRow("rows read from elsewhere")

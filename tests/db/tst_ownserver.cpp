@@ -5,6 +5,7 @@
 #include "dbconnection.h"
 #include "dbserverprocess.h"
 #include "dbupgrade.h"
+#include "filelimit.h"
 #include "localsetting.h"
 #include "logindlg.h"
 #include "programdir.h"
@@ -356,6 +357,13 @@ void TstOwnServer::schemaWorkRunsAsTheAdministrator()
     QVERIFY(!exec("ALTER TABLE `customer` ADD `x` INT"));
     QVERIFY(!exec("DROP TABLE `door_ext`"));
 
+    // The server takes a backup's statement of the largest row the program stores in one packet.
+    QSqlQuery packet;
+    QVERIFY(packet.exec("SELECT @@global.max_allowed_packet") && packet.next());
+    QCOMPARE(packet.value(0).toLongLong(), FileLimit::PacketBytes);
+
+    // A restore takes only the program's own tables: what other cases here made for themselves goes first.
+    QVERIFY(adminExec("DROP TABLE IF EXISTS `kill_test`, `shared_test`"));
     QVERIFY(exec("DELETE FROM `customer` WHERE `name` = '还原前'"));
     QVERIFY(exec("INSERT INTO `customer` (`name`) VALUES ('还原前')"));
     QTemporaryDir dir;

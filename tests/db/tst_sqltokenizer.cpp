@@ -92,6 +92,12 @@ private slots:
                                         << QStringList { "4", "4" };
         QTest::newRow("quoted name with ; and backquotes")
             << "SELECT 3 AS `a;``b`; SELECT 4" << QStringList { "3", "4" };
+        QTest::newRow("backslash at the end of a quoted name")
+            << "SELECT 3 AS `a\\`; SELECT 4" << QStringList { "3", "4" };
+        QTest::newRow("digits and an e before a comment")
+            << "SELECT 1e-- ; SELECT 9\nFROM (SELECT 5 AS `1e`) AS t" << QStringList { "5" };
+        QTest::newRow("number glued to a word") << "SELECT 1.5FROM dual; SELECT 2" << QStringList { "1.5", "2" };
+        QTest::newRow("exponent glued to a word") << "SELECT 1e1FROM dual; SELECT 2" << QStringList { "10", "2" };
         QTest::newRow("block comment holding ;") << "SELECT 1 /* ; SELECT 9 */; SELECT 2" << QStringList { "1", "2" };
         QTest::newRow("comment end inside a text") << "SELECT LENGTH('*/;'); SELECT 2" << QStringList { "3", "2" };
         QTest::newRow("question mark and ; in a text") << "SELECT LENGTH('?;?')" << QStringList { "3" };
@@ -120,6 +126,72 @@ private slots:
             alone << resultsOf(one, one.exec(statement));
         }
         QCOMPARE(alone, results);
+    }
+
+    // Numbers end where the server ends them, and digits that run on into letters are a name: the tokens of
+    // each text, checked against what the server makes of it.
+    void readsNumbersAsTheServer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("decimal before a word")
+            << "SELECT 1.5FROM dual" << QStringList { "w:SELECT", "n:1.5", "w:FROM", "w:dual" } << "1.5";
+        QTest::newRow("exponent before a word")
+            << "SELECT 1e1FROM dual" << QStringList { "w:SELECT", "n:1e1", "w:FROM", "w:dual" } << "10";
+        QTest::newRow("decimals only before a word")
+            << "SELECT .5FROM dual" << QStringList { "w:SELECT", "n:.5", "w:FROM", "w:dual" } << "0.5";
+        QTest::newRow("signed exponent") << "SELECT 1e+1" << QStringList { "w:SELECT", "n:1e+1" } << "10";
+        QTest::newRow("hex digits running into a word")
+            << "SELECT 0x1GSELECT FROM (SELECT 7 AS `0x1GSELECT`) AS t"
+            << QStringList { "w:SELECT", "w:0x1GSELECT", "w:FROM", "(", "w:SELECT", "n:7", "w:AS", "`0x1GSELECT`", ")",
+                   "w:AS", "w:t" }
+            << "7";
+        QTest::newRow("hex number") << "SELECT 0x41" << QStringList { "w:SELECT", "n:0x41" } << "A";
+        QTest::newRow("e without digits ends a name")
+            << "SELECT 1e-SLEEP(0) FROM (SELECT 3 AS `1e`) AS t"
+            << QStringList { "w:SELECT", "w:1e", "-", "w:SLEEP", "(", "n:0", ")", "w:FROM", "(", "w:SELECT", "n:3",
+                   "w:AS", "`1e`", ")", "w:AS", "w:t" }
+            << "3";
+        QTest::newRow("name led by digits") << "SELECT 123abc FROM (SELECT 4 AS `123abc`) AS t"
+                                            << QStringList { "w:SELECT", "w:123abc", "w:FROM", "(", "w:SELECT", "n:4",
+                                                   "w:AS", "`123abc`", ")", "w:AS", "w:t" }
+                                            << "4";
+        QTest::newRow("name after a dot") << "SELECT t.1e5 FROM (SELECT 6 AS `1e5`) AS t"
+                                          << QStringList { "w:SELECT", "w:t", ".", "w:1e5", "w:FROM", "(", "w:SELECT",
+                                                 "n:6", "w:AS", "`1e5`", ")", "w:AS", "w:t" }
+                                          << "6";
+    }
+    void readsNumbersAsTheServer()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, tokens);
+        QFETCH(QString, result);
+        QSqlQuery q;
+        QVERIFY2(q.exec(text) && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toString(), result);
+
+        const QByteArray bytes = text.toUtf8();
+        for (const bool parts : { false, true }) {
+            QStringList read;
+            SqlTokenizer tokenizer;
+            SqlToken token;
+            // Read in parts as a file is: a token at the end of a part is read again with more.
+            for (qsizetype at = 0, given = 1; at < bytes.size(); at += token.length) {
+                while (parts && !tokenizer.next(QByteArrayView(bytes).first(given), at, &token, given < bytes.size()))
+                    ++given;
+                if (!parts)
+                    tokenizer.next(QByteArrayView(bytes), at, &token);
+                const QString piece = QString::fromUtf8(bytes.mid(token.position, token.length));
+                if (token.kind == SqlToken::Number)
+                    read << QStringLiteral("n:") + piece;
+                else if (token.kind == SqlToken::Word)
+                    read << QStringLiteral("w:") + piece;
+                else if (token.kind != SqlToken::Space)
+                    read << piece;
+            }
+            QCOMPARE(read, tokens);
+        }
     }
 
     // The statement helper puts its values only where the server reads a placeholder.

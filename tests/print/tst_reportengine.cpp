@@ -422,6 +422,9 @@ private slots:
         QTest::newRow("event attribute") << tpl("<p onclick=\"x\">a</p>") << "onclick";
         QTest::newRow("style picture") << tpl("<p style=\"background-image:url(file:///etc/hostname)\">a</p>")
                                        << "样式";
+        QTest::newRow("style picture set")
+            << tpl("<p style=\"cursor:image-set('http://x.example/i.png' 1x)\">a</p>") << "样式";
+        QTest::newRow("style property outside the list") << tpl("<p style=\"position:fixed\">a</p>") << "样式";
         QTest::newRow("nested band") << tpl("<band model=\"m\"><band model=\"m\"/></band>") << "嵌套";
         QTest::newRow("unknown query") << tpl("<band query=\"nope\"/>") << "nope";
         QTest::newRow("column outside") << tpl("<field column=\"a\"/>") << "数据带";
@@ -493,6 +496,22 @@ private slots:
             << "<td>1</td>" << QStringList { "file:", "RL(" };
         QTest::newRow("plain style") << "<td style=\"color:red\">1</td>"
                                      << "<td style=\"color:red\">1</td>" << QStringList();
+        QTest::newRow("layout and colours")
+            << "<td style=\"font-family:'宋体';font-size:9pt;border:1px solid rgb(0, 0, 255);text-align:right\">1</td>"
+            << "<td style=\"font-family:'宋体';font-size:9pt;border:1px solid rgb(0, 0, 255);text-align:right\">1</td>"
+            << QStringList();
+        QTest::newRow("picture set")
+            << "<span style='background-image:image-set(\"http://x.example/i.png\" 1x)'>a</span>"
+            << "<span>a</span>" << QStringList { "image-set", "x.example" };
+        QTest::newRow("picture set, engine prefix")
+            << "<span style='background:-webkit-image-set(\"http://x.example/i.png\" 1x)'>a</span>"
+            << "<span>a</span>" << QStringList { "image-set", "x.example" };
+        QTest::newRow("pointer picture set") << "<span style='cursor:image-set(\"http://x.example/i.png\" 1x)'>a</span>"
+                                             << "<span>a</span>" << QStringList { "image-set", "x.example" };
+        QTest::newRow("property outside the list") << "<td style=\"color:red;position:fixed\">1</td>"
+                                                   << "<td>1</td>" << QStringList { "position" };
+        QTest::newRow("function outside the list") << "<td style=\"width:calc(100% - attr(x))\">1</td>"
+                                                   << "<td>1</td>" << QStringList { "attr(" };
         QTest::newRow("stray brackets") << "1 < 2 & 3 > 2 <!-- <img src=x> -->"
                                         << "1 &lt; 2 &amp; 3 &gt; 2 " << QStringList { "<img" };
         QTest::newRow("quoted bracket") << "<td title=\"a>b\"><img src=x>c</td>"
