@@ -1202,7 +1202,7 @@ void ReportEngine::waitForRun()
         take(m_job);
 }
 
-void ReportEngine::take(const std::shared_ptr<Job>& job)
+void ReportEngine::take(std::shared_ptr<Job> job)
 {
     if (job != m_job)
         return;

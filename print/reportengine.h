@@ -151,7 +151,7 @@ private:
     // Starts a run of the file, or when it is null of the text.
     void start(const QString& file, const QString& text);
     // Takes what the job's thread left, when the job is still the engine's run.
-    void take(const std::shared_ptr<Job>& job);
+    void take(std::shared_ptr<Job> job);
     void waitForRun();
 
     QString m_file;

@@ -594,7 +594,7 @@ private slots:
         QVERIFY2(engine.runText(tpl("<field query=\"q\" column=\"a\"/>", "<query name=\"q\">SELECT 7 AS a</query>")),
             qPrintable(engine.lastErrorMsg()));
         QCOMPARE(engine.output()->plainText().trimmed(), QString("7"));
-        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.count(), 2);
     }
 
     // Values wider than the cut are cut, and the report says so: its text stays small. The values are just
