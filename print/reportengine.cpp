@@ -12,8 +12,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,8 +21,10 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 const char* const pageMark = "<!--page-->";
@@ -134,6 +136,47 @@ const QSet<QString>& forbiddenWords()
 
 using Rows = ReportFetch::Result;
 
+// An item model as the run's thread reads it: copied on the model's thread before the run starts.
+struct ModelCopy {
+    QStringList headers;
+    QList<QVariantList> rows;
+
+    explicit ModelCopy(const QAbstractItemModel* model = nullptr)
+    {
+        if (!model)
+            return;
+        for (int c = 0; c < model->columnCount(); ++c)
+            headers << model->headerData(c, Qt::Horizontal).toString();
+        rows.reserve(model->rowCount());
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QVariantList row;
+            row.reserve(headers.size());
+            for (int c = 0; c < headers.size(); ++c)
+                row << model->index(r, c).data(Qt::DisplayRole);
+            rows << row;
+        }
+    }
+};
+using Models = QMap<QString, ModelCopy>;
+
+// A paint device of 96 dots per inch, for the metrics of the text laid out.
+QImage metricsDevice()
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(ReportOutput::Dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(ReportOutput::Dpi / 0.0254));
+    return image;
+}
+
+// The processor time this thread has had, in milliseconds: a stretch of work measured so does not grow
+// when a busy machine gives the thread less of its time.
+double threadMilliseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
 bool isNumber(const QString& word)
 {
     return !word.isEmpty() && std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
@@ -163,16 +206,20 @@ QString textOf(const QVariant& v, const QString& format)
 // ---- One run -------------------------------------------------------------------------------------------
 
 struct ReportEngine::Run {
-    Run(const QMap<QString, QString>& parameters, const QMap<QString, QPointer<QAbstractItemModel>>& models, bool dry)
+    Run(const QMap<QString, QString>& parameters, const Models& models, bool dry,
+        const std::atomic<bool>* stop = nullptr)
         : parameters(parameters)
         , models(models)
         , dry(dry)
+        , stop(stop)
     {
     }
     const QMap<QString, QString>& parameters;
-    const QMap<QString, QPointer<QAbstractItemModel>>& models;
+    const Models& models;
     // Checking only: no statement runs, every band's content is walked once without a row.
     bool dry = false;
+    // Set when the run is stopped: a band ends its rows then.
+    const std::atomic<bool>* stop = nullptr;
     // When given, a dry walk lists here the statements the template runs, with their values.
     QList<ReportFetch::Statement>* collect = nullptr;
     int rowLimit = ReportEngine::DefaultRowLimit;
@@ -186,7 +233,7 @@ struct ReportEngine::Run {
 
     // The band being repeated: its rows and the current one.
     const Rows* bandRows = nullptr;
-    QAbstractItemModel* bandModel = nullptr;
+    const ModelCopy* bandModel = nullptr;
     int row = -1;
     bool inBand = false;
     bool inPageFrame = false;
@@ -337,7 +384,7 @@ struct ReportEngine::Run {
     }
 
     // A column of a row: by name or by number (from 0) for a query, by number or header text for a model.
-    bool cell(const QDomElement& e, const Rows* rows, QAbstractItemModel* model, int r, QVariant* value)
+    bool cell(const QDomElement& e, const Rows* rows, const ModelCopy* model, int r, QVariant* value)
     {
         const QString column = e.attribute(QStringLiteral("column"));
         bool isNumber = false;
@@ -360,17 +407,14 @@ struct ReportEngine::Run {
         }
         if (!model)
             return true;
-        int c = isNumber ? number : -1;
-        for (int i = 0; !isNumber && i < model->columnCount() && c < 0; ++i)
-            if (model->headerData(i, Qt::Horizontal).toString() == column)
-                c = i;
+        const int c = isNumber ? number : int(model->headers.indexOf(column));
         if (c < 0) {
             error(e, ReportEngine::tr("数据模型没有列 %1").arg(column));
             return false;
         }
         // A model may have fewer columns on some runs (an order line with fewer cutting rows): empty then.
-        if (c < model->columnCount() && r >= 0 && r < model->rowCount())
-            *value = model->index(r, c).data(Qt::DisplayRole);
+        if (c < model->headers.size() && r >= 0 && r < model->rows.size())
+            *value = model->rows.at(r).at(c);
         return true;
     }
 
@@ -446,7 +490,7 @@ struct ReportEngine::Run {
             return;
         }
         const Rows* rows = nullptr;
-        QAbstractItemModel* model = nullptr;
+        const ModelCopy* model = nullptr;
         int count = 0;
         if (e.hasAttribute(QStringLiteral("query"))) {
             rows = query(e, e.attribute(QStringLiteral("query")));
@@ -455,12 +499,13 @@ struct ReportEngine::Run {
             count = int(rows->rows.size());
         } else if (e.hasAttribute(QStringLiteral("model"))) {
             const QString name = e.attribute(QStringLiteral("model"));
-            model = models.value(name).data();
+            const auto found = models.find(name);
+            model = found == models.end() ? nullptr : &found.value();
             if (!model && !dry) {
                 error(e, ReportEngine::tr("没有名为 %1 的数据模型").arg(name));
                 return;
             }
-            count = model ? model->rowCount() : 0;
+            count = model ? int(model->rows.size()) : 0;
         } else {
             error(e, ReportEngine::tr("数据带需要 query 或 model 属性"));
             return;
@@ -488,7 +533,7 @@ struct ReportEngine::Run {
                 }
                 node(n, out);
             }
-            if (!errors.isEmpty())
+            if (!errors.isEmpty() || (stop && *stop))
                 break;
         }
         inBand = false;
@@ -555,12 +600,10 @@ struct ReportEngine::Run {
 
 // ---- The output -----------------------------------------------------------------------------------------
 
+// Text is laid out for a device of 96 dots per inch, whatever screen or printer shows it later.
 ReportOutput::ReportOutput()
-    : m_metrics(1, 1, QImage::Format_RGB32)
+    : m_metrics(metricsDevice())
 {
-    // Text is laid out for a device of 96 dots per inch, whatever screen or printer shows it later.
-    m_metrics.setDotsPerMeterX(qRound(Dpi / 0.0254));
-    m_metrics.setDotsPerMeterY(qRound(Dpi / 0.0254));
 }
 
 ReportOutput::~ReportOutput() = default;
@@ -592,8 +635,9 @@ std::unique_ptr<QTextDocument> makeDocument(
 }
 }
 
-bool ReportOutput::layOut(const bool& stop)
+bool ReportOutput::layOut(const std::atomic<bool>& stop)
 {
+    QImage metrics = metricsDevice();
     const QRectF content = m_layout.paintRect(QPageLayout::Inch);
     const qreal width = content.width() * Dpi;
     const qreal height = content.height() * Dpi;
@@ -604,38 +648,40 @@ bool ReportOutput::layOut(const bool& stop)
         QString wide = html;
         wide.replace(QLatin1String(pageMark), QStringLiteral("9999"));
         wide.replace(QLatin1String(pagesMark), QStringLiteral("9999"));
-        return makeDocument(wide, m_font, &m_metrics, m_images, QSizeF(width, -1))->size().height();
+        return makeDocument(wide, m_font, &metrics, m_images, QSizeF(width, -1))->size().height();
     };
     m_headerHeight = measure(m_headerHtml);
     m_footerHeight = measure(m_footerHtml);
-    const qreal bodyHeight = qMax(height - m_headerHeight - m_footerHeight, Dpi / 2);
-    std::unique_ptr<QTextDocument> body
-        = makeDocument(m_bodyHtml, m_font, &m_metrics, m_images, QSizeF(width, bodyHeight));
-    // A long text is laid out only in part when it is set; the rest now, so that the pages are known here
-    // and not first when the preview or the printer asks for them. It goes a few blocks at a time with the
-    // calling thread's events handled between them: the window answers and a stop is heard. The text must
-    // stay on the thread that paints it: its lines keep the fonts of the thread that laid them out.
+    m_bodyHeight = qMax(height - m_headerHeight - m_footerHeight, Dpi / 2);
+    const std::unique_ptr<QTextDocument> body
+        = makeDocument(m_bodyHtml, m_font, &metrics, m_images, QSizeF(width, m_bodyHeight));
+    if (stop)
+        return false;
+    // A long text is laid out only in part when it is set; the rest now, block by block so that a stop is
+    // heard between them.
     QAbstractTextDocumentLayout* layout = body->documentLayout();
-    QElapsedTimer slice;
-    slice.start();
-    QCoreApplication::processEvents();
-    for (QTextBlock block = body->begin(); block.isValid() && !stop; block = block.next()) {
+    for (QTextBlock block = body->begin(); block.isValid() && !stop; block = block.next())
         layout->blockBoundingRect(block);
-        if (slice.elapsed() >= 50) {
-            QCoreApplication::processEvents();
-            slice.restart();
-        }
+    QList<QPicture> pages;
+    const int count = body->pageCount();
+    for (int page = 0; page < count && !stop; ++page) {
+        QPicture picture;
+        QPainter painter(&picture);
+        painter.translate(0, -page * m_bodyHeight);
+        body->drawContents(&painter, QRectF(0, page * m_bodyHeight, width, m_bodyHeight));
+        painter.end();
+        pages << picture;
     }
     if (stop)
         return false;
-    body->pageCount();
-    m_body = std::move(body);
+    m_pages = pages;
+    m_plainText = body->toPlainText();
     return true;
 }
 
 int ReportOutput::pageCount() const
 {
-    return m_body ? m_body->pageCount() : 0;
+    return int(m_pages.size());
 }
 
 QSizeF ReportOutput::pageSize() const
@@ -650,11 +696,10 @@ QPageLayout ReportOutput::pageLayout() const
 
 void ReportOutput::paintPage(QPainter* painter, int page) const
 {
-    if (!m_body || page < 0 || page >= pageCount())
+    if (page < 0 || page >= pageCount())
         return;
     const QRectF content = m_layout.paintRect(QPageLayout::Inch);
     const qreal width = content.width() * Dpi;
-    const qreal bodyHeight = m_body->pageSize().height();
     painter->save();
     painter->translate(content.topLeft() * Dpi);
     if (!m_headerHtml.isEmpty())
@@ -662,10 +707,14 @@ void ReportOutput::paintPage(QPainter* painter, int page) const
             ->drawContents(painter);
     painter->translate(0, m_headerHeight);
     painter->save();
-    painter->translate(0, -page * bodyHeight);
-    m_body->drawContents(painter, QRectF(0, page * bodyHeight, width, bodyHeight));
+    painter->setClipRect(QRectF(0, 0, width, m_bodyHeight), Qt::IntersectClip);
+    // A picture is drawn scaled from its own resolution to the device's; the painter already is.
+    const QPicture& body = m_pages.at(page);
+    painter->scale(qreal(body.logicalDpiX()) / painter->device()->logicalDpiX(),
+        qreal(body.logicalDpiY()) / painter->device()->logicalDpiY());
+    painter->drawPicture(0, 0, body);
     painter->restore();
-    painter->translate(0, bodyHeight);
+    painter->translate(0, m_bodyHeight);
     if (!m_footerHtml.isEmpty())
         makeDocument(pageHtml(m_footerHtml, page), m_font, &m_metrics, m_images, QSizeF(width, -1))
             ->drawContents(painter);
@@ -728,13 +777,12 @@ QString ReportOutput::toHtml() const
 
 QString ReportOutput::plainText() const
 {
-    return m_body ? m_body->toPlainText() : QString();
+    return m_plainText;
 }
 
 // ---- The engine -----------------------------------------------------------------------------------------
 
 ReportEngine::ReportEngine() = default;
-ReportEngine::~ReportEngine() = default;
 
 void ReportEngine::reset()
 {
@@ -768,10 +816,26 @@ bool ReportEngine::fail(const QString& message)
 
 bool ReportEngine::runReport()
 {
-    QFile file(m_file);
-    if (m_file.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return fail(tr("无法打开报表模板 %1").arg(m_file));
-    return runText(QString::fromUtf8(file.readAll()));
+    startReport();
+    waitForRun();
+    return !hasError();
+}
+
+bool ReportEngine::runText(const QString& text)
+{
+    startText(text);
+    waitForRun();
+    return !hasError();
+}
+
+void ReportEngine::startReport()
+{
+    start(m_file, QString());
+}
+
+void ReportEngine::startText(const QString& text)
+{
+    start(QString(), text);
 }
 
 namespace {
@@ -882,7 +946,7 @@ QStringList ReportEngine::checkTemplate(const QString& text)
     if (!p.errors.isEmpty())
         return p.errors;
     const QMap<QString, QString> noParameters;
-    const QMap<QString, QPointer<QAbstractItemModel>> noModels;
+    const Models noModels;
     Run run(noParameters, noModels, true);
     for (auto it = p.queries.cbegin(); it != p.queries.cend(); ++it)
         run.querySql.insert(it.key(), it.value());
@@ -901,13 +965,52 @@ QStringList ReportEngine::checkTemplate(const QString& text)
     return run.errors;
 }
 
-bool ReportEngine::runText(const QString& text)
+// What one run reads and what its thread leaves: shared by the engine and the thread, so that a run the
+// engine drops ends on its own.
+struct ReportEngine::Job {
+    // The template's file, read on the run's thread, or else its text.
+    QString file;
+    QString text;
+    QString connection;
+    int rowLimit = DefaultRowLimit;
+    double timeLimit = DefaultTimeLimit;
+    QMap<QString, QString> parameters;
+    Models models;
+    std::function<void(Phase)> hook;
+
+    std::atomic<bool> cancelled { false };
+    QMutex mutex;
+    // The fetch running now, stopped by cancel().
+    ReportFetch* fetch = nullptr;
+
+    QString error;
+    int queryCount = 0;
+    std::shared_ptr<ReportOutput> output;
+
+    void cancel()
+    {
+        cancelled = true;
+        const QMutexLocker lock(&mutex);
+        if (fetch)
+            fetch->cancel();
+    }
+    void enter(Phase phase)
+    {
+        if (hook && !cancelled)
+            hook(phase);
+    }
+    void fail(const QString& message) { error = cancelled ? ReportEngine::tr("报表已停止") : message; }
+    void run();
+};
+
+void ReportEngine::Job::run()
 {
-    m_error.clear();
-    m_output.reset();
-    m_queryCount = 0;
-    m_cancelled = false;
-    m_stopped = false;
+    if (!file.isNull()) {
+        QFile f(file);
+        if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+            return fail(tr("无法打开报表模板 %1").arg(file));
+        text = QString::fromUtf8(f.readAll());
+    }
     Parsed p = parse(text);
     if (!p.errors.isEmpty())
         return fail(p.errors.join(QLatin1Char('\n')));
@@ -925,9 +1028,9 @@ bool ReportEngine::runText(const QString& text)
     // The statements the template runs, with their values, before any of them runs.
     QList<ReportFetch::Statement> statements;
     {
-        Run collect(m_parameters, m_models, true);
+        Run collect(parameters, models, true);
         collect.collect = &statements;
-        collect.rowLimit = m_rowLimit;
+        collect.rowLimit = rowLimit;
         walk(collect, nullptr);
         if (!collect.errors.isEmpty()) {
             collect.errors.removeDuplicates();
@@ -935,27 +1038,32 @@ bool ReportEngine::runText(const QString& text)
         }
     }
 
-    // Their rows, fetched off this thread; this thread's events go on meanwhile (a stop among them).
+    enter(Phase::Fetching);
     QHash<QString, Rows> fetched;
     if (!statements.isEmpty()) {
-        ReportFetch fetch(m_connection, m_rowLimit, m_timeLimit);
-        m_fetch = &fetch;
-        if (m_cancelled)
-            fetch.cancel();
-        const bool ok = fetch.run(statements);
-        m_fetch = nullptr;
-        m_queryCount = int(statements.size());
-        if (!ok) {
-            m_stopped = m_cancelled;
-            return fail(fetch.error());
+        ReportFetch fetch(connection, rowLimit, timeLimit);
+        {
+            const QMutexLocker lock(&mutex);
+            this->fetch = &fetch;
         }
+        const bool ok = !cancelled && fetch.run(statements);
+        {
+            const QMutexLocker lock(&mutex);
+            this->fetch = nullptr;
+        }
+        queryCount = int(statements.size());
+        if (!ok)
+            return fail(fetch.error());
         fetched = fetch.results();
     }
 
-    Run run(m_parameters, m_models, false);
+    enter(Phase::Building);
+    Run run(parameters, models, false, &cancelled);
     run.results = fetched;
-    auto output = std::make_shared<ReportOutput>();
-    walk(run, output.get());
+    auto made = std::make_shared<ReportOutput>();
+    walk(run, made.get());
+    if (cancelled)
+        return fail(QString());
     if (!run.errors.isEmpty())
         return fail(run.errors.join(QLatin1Char('\n')));
     // A result cut at the cap is said at the top of the report, so that nobody takes it for the whole.
@@ -964,7 +1072,7 @@ bool ReportEngine::runText(const QString& text)
         if (fetched.value(statement.name).truncated)
             notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
                          .arg(HtmlFill::esc(tr("查询 %1 的结果超过%2行，报表只含前%2行。")
-                                                .arg(statement.name, QString::number(m_rowLimit))));
+                                                .arg(statement.name, QString::number(rowLimit))));
         if (fetched.value(statement.name).cut)
             notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
                          .arg(HtmlFill::esc(tr("查询 %1 的结果太大，已被截断：超过%2个字的值只含前%2个字，"
@@ -976,29 +1084,104 @@ bool ReportEngine::runText(const QString& text)
         notes += QStringLiteral("<p style=\"color:#c00000\">%1</p>")
                      .arg(HtmlFill::esc(tr("报表中超过%1字节的数据只列出了前%1字节。")
                                             .arg(QString::number(ReportFetch::MaxValueChars))));
-    output->m_bodyHtml.prepend(notes);
-    output->m_layout = p.layout;
-    output->m_title = p.title;
-    output->m_images = run.images;
-    output->m_font = QFont(p.fontFamily);
-    output->m_font.setPointSizeF(p.fontSize);
+    made->m_bodyHtml.prepend(notes);
+    made->m_layout = p.layout;
+    made->m_title = p.title;
+    made->m_images = run.images;
+    made->m_font = QFont(p.fontFamily);
+    made->m_font.setPointSizeF(p.fontSize);
     // Shaping takes the Chinese fonts' own digit glyphs, which no character maps to: a PDF's text layer then
     // loses every digit. Latin and Chinese text need no shaping.
-    output->m_font.setStyleStrategy(QFont::PreferNoShaping);
-    m_layingOut = true;
-    const bool laidOut = output->layOut(m_cancelled);
-    m_layingOut = false;
-    if (!laidOut) {
-        m_stopped = true;
-        return fail(tr("报表已停止"));
+    made->m_font.setStyleStrategy(QFont::PreferNoShaping);
+    enter(Phase::LayingOut);
+    if (cancelled || !made->layOut(cancelled))
+        return fail(QString());
+    output = std::move(made);
+}
+
+ReportEngine::~ReportEngine()
+{
+    m_threads << m_thread;
+    if (m_job)
+        m_job->cancel();
+    for (const QPointer<QThread>& thread : std::as_const(m_threads))
+        if (thread)
+            thread->wait();
+}
+
+void ReportEngine::start(const QString& file, const QString& text)
+{
+    const double begun = threadMilliseconds();
+    if (m_job) {
+        // Dropped without a word: whoever starts anew wants only the new run's end.
+        m_job->cancel();
+        m_threads << m_thread;
     }
-    m_output = std::move(output);
-    return true;
+    m_threads.removeIf([](const QPointer<QThread>& t) { return t.isNull(); });
+    m_error.clear();
+    m_output.reset();
+    m_queryCount = 0;
+    m_stopped = false;
+    auto job = std::make_shared<Job>();
+    job->file = file;
+    job->text = text;
+    job->connection = m_connection;
+    job->rowLimit = m_rowLimit;
+    job->timeLimit = m_timeLimit;
+    job->parameters = m_parameters;
+    job->hook = m_hook;
+    // A model deleted meanwhile is simply gone.
+    for (auto it = m_models.cbegin(); it != m_models.cend(); ++it)
+        if (it.value())
+            job->models.insert(it.key(), ModelCopy(it.value()));
+    m_job = job;
+    QThread* thread = QThread::create([job] { job->run(); });
+    m_thread = thread;
+    connect(thread, &QThread::finished, this, [this, job] { take(job); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    m_longestSlice = threadMilliseconds() - begun;
+}
+
+void ReportEngine::waitForRun()
+{
+    if (m_thread)
+        m_thread->wait();
+    if (m_job)
+        take(m_job);
+}
+
+void ReportEngine::take(std::shared_ptr<Job> job)
+{
+    if (job != m_job)
+        return;
+    const double begun = threadMilliseconds();
+    m_job.reset();
+    m_thread = nullptr;
+    m_queryCount = job->queryCount;
+    m_stopped = job->cancelled;
+    if (m_stopped)
+        fail(tr("报表已停止"));
+    else if (!job->error.isEmpty())
+        fail(job->error);
+    else
+        m_output = job->output;
+    m_longestSlice = qMax(m_longestSlice, threadMilliseconds() - begun);
+    emit finished();
 }
 
 void ReportEngine::cancel()
 {
-    m_cancelled = true;
-    if (m_fetch)
-        m_fetch->cancel();
+    if (!m_job)
+        return;
+    m_job->cancel();
+    if (QThread::currentThread() != thread())
+        return;
+    // The thread goes on to its next check and ends unseen; the run ends here.
+    m_threads << m_thread;
+    m_thread = nullptr;
+    m_job.reset();
+    m_stopped = true;
+    fail(tr("报表已停止"));
+    emit finished();
 }

@@ -2,15 +2,11 @@
 
 #include "sessionsettings.h"
 
-#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <QUuid>
-
-#include <memory>
 
 namespace {
 // The server's code for a statement stopped by max_statement_time.
@@ -39,13 +35,9 @@ bool ReportFetch::run(const QList<Statement>& statements)
         m_error = tr("数据库连接 %1 没有打开").arg(m_connection);
         return false;
     }
-    std::unique_ptr<QThread> thread(QThread::create([this, statements] { work(statements); }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    // The quit is queued to this thread, so a thread that ends before the loop starts still ends it.
-    loop.exec();
-    thread->wait();
+    const QString name = uniqueName("quarn_report_fetch_");
+    fetch(name, statements);
+    QSqlDatabase::removeDatabase(name);
     return m_error.isEmpty();
 }
 
@@ -66,9 +58,8 @@ void ReportFetch::cancel()
     QSqlDatabase::removeDatabase(name);
 }
 
-void ReportFetch::work(const QList<Statement>& statements)
+void ReportFetch::fetch(const QString& name, const QList<Statement>& statements)
 {
-    const QString name = uniqueName("quarn_report_fetch_");
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(m_connection, name);
         QSqlQuery q(db);
@@ -161,5 +152,4 @@ void ReportFetch::work(const QList<Statement>& statements)
         m_serverThread = 0;
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
 }

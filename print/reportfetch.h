@@ -9,10 +9,11 @@
 
 #include <atomic>
 
-// The statements of one report run, fetched on a thread of their own so that the window that waits keeps
-// answering: a connection cloned from the report connection, one read-only transaction, a time limit the
-// server enforces on every statement and a cap on the rows each may return (the server stops sending at
-// the cap, so memory stays bounded). cancel() stops the statement running and those after it.
+// The statements of one report run, fetched on the thread that calls run() (a report's own worker thread,
+// never the window's): a connection cloned from the report connection, one read-only transaction, a time
+// limit the server enforces on every statement and a cap on the rows each may return (the server stops
+// sending at the cap, so memory stays bounded). cancel(), from any thread, stops the statement running and
+// those after it.
 class ReportFetch {
     Q_DECLARE_TR_FUNCTIONS(ReportFetch)
 public:
@@ -41,17 +42,18 @@ public:
     ReportFetch(const ReportFetch&) = delete;
     ReportFetch& operator=(const ReportFetch&) = delete;
 
-    // Runs the statements and waits for them, handling the calling thread's events meanwhile. False
-    // (error() says why) when a statement failed, passed the time limit or was stopped.
+    // Runs the statements on the calling thread. False (error() says why) when a statement failed, passed
+    // the time limit or was stopped.
     bool run(const QList<Statement>& statements);
-    // From the calling thread, while run() waits (from an event it handles) or before: stops the run.
+    // From any thread, while run() runs or before: stops the run.
     void cancel();
 
     const QHash<QString, Result>& results() const { return m_results; }
     QString error() const { return m_error; }
 
 private:
-    void work(const QList<Statement>& statements);
+    // The run on a connection of that name, which the caller removes once the connection's handles are gone.
+    void fetch(const QString& name, const QList<Statement>& statements);
 
     QString m_connection;
     int m_rowLimit;

@@ -57,6 +57,7 @@ ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
     connect(actionClose, &QAction::triggered, this, &QWidget::close);
     connect(actionContinuous, &QAction::toggled, preview, &ReportPreview::setContinuous);
     connect(faxMessageBox, &QPushButton::clicked, this, &ReportWizard::sShowFaxWindow);
+    connect(&report, &ReportEngine::finished, this, &ReportWindow::reportFinished);
 
     // The templates' queries run on a connection of their own, logged in with the account that reads the
     // business tables only; a render without it says the connection is not open.
@@ -70,7 +71,11 @@ ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
     preview->setContinuous(true);
 }
 
-ReportWindow::~ReportWindow() = default;
+ReportWindow::~ReportWindow()
+{
+    if (report.isRunning())
+        QApplication::restoreOverrideCursor();
+}
 
 void ReportWindow::setFaxHandOver(FaxHandOver* handOver)
 {
@@ -85,43 +90,37 @@ void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
 
 void ReportWindow::renderReport()
 {
-    if (rendering) {
-        renderAgain = true;
-        report.cancel();
-        return;
-    }
-    rendering = true;
-    do {
-        renderAgain = false;
-        renderOnce();
-    } while (renderAgain);
-    rendering = false;
-}
-
-void ReportWindow::renderOnce()
-{
     reportFile = panel->currentReportFile();
     if (reportFile.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!report.isRunning())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     report.reset();
     report.setReportFile(reportFile);
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         report.addParameter(it.key(), it.value());
-    // The queries run off this thread; a run that takes a while shows this, with a way to stop it.
-    QProgressDialog progress(tr("正在查询报表数据 ..."), tr("停止"), 0, 0, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumDuration(500);
-    connect(&progress, &QProgressDialog::canceled, this, [this] { report.cancel(); });
-    progress.setValue(0);
-    report.runReport();
-    progress.close();
+    // The run goes off this thread; one that takes a while shows this, with a way to stop it.
+    if (!progress) {
+        progress = new QProgressDialog(tr("正在查询报表数据 ..."), tr("停止"), 0, 0, this);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setMinimumDuration(500);
+        connect(progress, &QProgressDialog::canceled, &report, &ReportEngine::cancel);
+        progress->setValue(0);
+    }
+    report.startReport();
+}
+
+void ReportWindow::reportFinished()
+{
+    if (progress) {
+        // The stop button's own signal may be what ended the run.
+        progress->hide();
+        progress->deleteLater();
+        progress = nullptr;
+    }
     QApplication::restoreOverrideCursor();
-    // Stopped for a newer render: that one shows what it makes.
-    if (renderAgain)
-        return;
     if (report.stopped()) {
         preview->setOutput(nullptr);
         XInfoDlg::information(this, tr("提示"), tr("报表已停止"));

@@ -4,8 +4,11 @@
 #include "reportwizard.h"
 #include "ui_reportwindow.h"
 
+#include <QPointer>
+
 class FaxHandOver;
 class QPrinter;
+class QProgressDialog;
 class QPushButton;
 class ReportSelectPanel;
 
@@ -33,6 +36,7 @@ public:
 
     ReportSelectPanel* selectPanel() const { return panel; }
     const ReportEngine& engine() const { return report; }
+    ReportEngine& engine() { return report; }
     QString currentReportFile() const { return reportFile; }
     const QMap<QString, QString>& currentParameters() const { return parameters; }
     QString currentFaxNumber() const { return faxNumber; }
@@ -52,8 +56,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // One run of the picked template with the parameters as they are now.
-    void renderOnce();
+    // Shows what the run made, or why it made nothing.
+    void reportFinished();
 
     ReportSelectPanel* panel;
     ReportEngine report;
@@ -62,8 +66,7 @@ private:
     // Ordered by name: the engine gets them in name order, a later value of a name replacing the earlier.
     QMap<QString, QString> parameters;
     FaxHandOver* fax;
-    // A run waits for its queries with this window's events going on; a render asked for meanwhile stops it
-    // and runs after it, so that what shows is always the last one asked for.
-    bool rendering = false;
-    bool renderAgain = false;
+    // Shown while a run goes on, with a way to stop it. A render asked for meanwhile drops the run and starts
+    // anew, so that what shows is always the last one asked for.
+    QPointer<QProgressDialog> progress;
 };

@@ -13,10 +13,44 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 #include <QtTest>
 
+#include <ctime>
+
 namespace PrintTest {
+
+// How long this thread went without handling its events: the longest stretch between two ticks of a timer
+// on it, in the thread's own processor time, so that a busy machine (which gives the thread less time, not
+// more work) lengthens nothing.
+class BusyMeter : public QObject {
+public:
+    BusyMeter()
+    {
+        last = now();
+        connect(&timer, &QTimer::timeout, this, [this] {
+            const double t = now();
+            longest = qMax(longest, t - last);
+            last = t;
+            ++ticks;
+        });
+        timer.start(10);
+    }
+    // Milliseconds.
+    double longest = 0;
+    int ticks = 0;
+
+private:
+    static double now()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    }
+    QTimer timer;
+    double last = 0;
+};
 
 // Stands in for the fax module: keeps what a window handed over.
 class RecordingFax : public FaxHandOver {

@@ -244,6 +244,7 @@ private slots:
         QCOMPARE(window->currentFaxNumber(), QString("0571-1"));
         QVERIFY(window->selectPanel()->list->selectReport("std"));
         window->selectPanel()->list->doSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->engine().isRunning(), 120000);
         QVERIFY(window->engine().output());
         QVERIFY(window->engine().output()->plainText().contains("木门"));
         QVERIFY(window->engine().output()->plainText().contains("客户: 甲"));
@@ -268,8 +269,8 @@ private slots:
             QString("std:1"));
     }
 
-    // A report run again keeps the pages on screen readable while its queries run: the window is shown
-    // and painted inside the wait, and the engine has already dropped the pages the preview shows.
+    // A report run again keeps the pages on screen readable while it runs: the window is shown and painted
+    // as soon as the run has started, and the engine has already dropped the pages the preview shows.
     void previewPaintedWhileTheReportRunsAgain_data()
     {
         QTest::addColumn<QString>("road");
@@ -295,39 +296,34 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->selectPanel()->list->selectReport("std"));
         window->selectPanel()->list->doSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->engine().isRunning(), 120000);
         QVERIFY(window->preview->output());
         if (road == "print")
             window->close();
         else if (road == "switch")
             emit window->sSwitch();
 
-        // Runs at the first event the program handles: inside the wait for the queries.
-        bool probed = false, runningThen = false;
-        QString shownThen;
-        QTimer::singleShot(0, window, [&] {
-            probed = true;
-            runningThen = !window->engine().output();
-            window->preview->grab();
-            if (window->preview->output())
-                shownThen = window->preview->output()->plainText();
-        });
         if (road == "print")
             view.report();
         else if (road == "switch")
             emit printRoad->printWizard()->sSwitch();
         else
             window->selectPanel()->list->doSelected();
-        QVERIFY(probed);
-        QVERIFY(runningThen);
-        QVERIFY2(shownThen.contains("木门"), qPrintable(shownThen));
+        // The run goes on off the window's thread: the window is back and paints the last pages meanwhile.
+        QVERIFY(window->engine().isRunning());
+        QVERIFY(!window->engine().output());
         QVERIFY(window->isVisible());
+        window->preview->grab();
+        QVERIFY(window->preview->output());
+        QVERIFY(window->preview->output()->plainText().contains("木门"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->engine().isRunning(), 120000);
         QVERIFY(window->engine().output());
         QCOMPARE(window->preview->output(), window->engine().output());
         QVERIFY(window->preview->output()->plainText().contains("木门"));
     }
 
-    // Another template picked while the first one's queries run: the last one picked is what shows, and
-    // the run it stopped says nothing.
+    // Another template picked while the first one runs: the last one picked is what shows, and the run it
+    // dropped says nothing.
     void templatePickedWhileAReportRuns()
     {
         LocalSetting::setValue("report_system", QString("true"));
@@ -342,15 +338,12 @@ private slots:
         view.report();
         auto* window = qobject_cast<ReportWindow*>(static_cast<OrderPrintRoad*>(view.printing())->reportWizard());
         QVERIFY(window);
-        bool probed = false;
-        QTimer::singleShot(0, window, [&] {
-            probed = !window->engine().output();
-            QVERIFY(window->selectPanel()->list->selectReport("label"));
-            window->selectPanel()->list->doSelected();
-        });
         QVERIFY(window->selectPanel()->list->selectReport("std"));
         window->selectPanel()->list->doSelected();
-        QVERIFY(probed);
+        QVERIFY(window->engine().isRunning());
+        QVERIFY(window->selectPanel()->list->selectReport("label"));
+        window->selectPanel()->list->doSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->engine().isRunning(), 120000);
         QVERIFY(DialogAnswer::settled());
         QVERIFY(window->currentReportFile().endsWith("/label.xml"));
         QVERIFY2(window->engine().output(), qPrintable(window->engine().lastErrorMsg()));

@@ -13,6 +13,7 @@
 #include <QPdfSelection>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -586,47 +587,47 @@ private slots:
         QCOMPARE(text.contains("查询 q 的结果超过10行，报表只含前10行。"), cut);
     }
 
-    // A run is stopped while its query runs; the window's thread handles its events meanwhile.
+    // A run is stopped while its query runs: the stop ends it at once, and the statement on the server too.
     void stop()
     {
         ReportEngine engine;
+        QSignalSpy finished(&engine, &ReportEngine::finished);
         const auto running = [] {
             QSqlQuery q(QSqlDatabase::database());
             return q.exec("SELECT COUNT(*) FROM information_schema.processlist WHERE `info` LIKE "
                           "'%MASTER_GTID_WAIT(''0-2-%'")
                 && q.next() && q.value(0).toInt() > 0;
         };
-        bool handled = false;
-        QTimer::singleShot(0, [&] {
-            handled = true;
-            QVERIFY(QTest::qWaitFor(running, 60000));
-            engine.cancel();
-        });
-        QVERIFY(!engine.runText(tpl("<field query=\"q\" column=\"a\"/>",
-            "<query name=\"q\">SELECT MASTER_GTID_WAIT('0-2-999999', 25) AS a</query>")));
-        QVERIFY(handled);
+        engine.startText(tpl("<field query=\"q\" column=\"a\"/>",
+            "<query name=\"q\">SELECT MASTER_GTID_WAIT('0-2-999999', 25) AS a</query>"));
+        QVERIFY(engine.isRunning());
+        QVERIFY(QTest::qWaitFor(running, 60000));
+        engine.cancel();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!engine.isRunning());
         QCOMPARE(engine.lastErrorMsg(), QString("报表已停止"));
         QVERIFY(engine.stopped());
+        QVERIFY(!engine.output());
         QTRY_VERIFY_WITH_TIMEOUT(!running(), 60000);
-        // The next run works as before.
+        // The dropped run's end says nothing more, and the next run works as before.
         QVERIFY2(engine.runText(tpl("<field query=\"q\" column=\"a\"/>", "<query name=\"q\">SELECT 7 AS a</query>")),
             qPrintable(engine.lastErrorMsg()));
         QCOMPARE(engine.output()->plainText().trimmed(), QString("7"));
+        QCOMPARE(finished.count(), 2);
     }
 
-    // Values as wide as the server sends are cut, and the report says so: its text stays small, and its pages
-    // are laid out while the calling thread (the window's) goes on handling its events.
+    // Values wider than the cut are cut, and the report says so: its text stays small. The values are just
+    // over the cut, so that the cut and not the server's time limit is what the test meets.
     void wideValue_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("note");
-        const QString text = "REPEAT('x', 16000000)";
         const QString cut = "查询 q 的结果太大，已被截断";
-        QTest::newRow("one value") << text << 1 << cut;
-        QTest::newRow("forty rows") << text << 40 << cut;
+        QTest::newRow("one value") << "REPEAT('x', 16000000)" << 1 << cut;
+        QTest::newRow("forty rows") << "REPEAT('x', 30000)" << 40 << cut;
         QTest::newRow("bytes shown as text")
-            << "CAST(" + text + " AS BINARY)" << 1 << "报表中超过20000字节的数据只列出了前20000字节。";
+            << "CAST(REPEAT('x', 30000) AS BINARY)" << 1 << "报表中超过20000字节的数据只列出了前20000字节。";
     }
     void wideValue()
     {
@@ -634,47 +635,70 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, note);
         ReportEngine engine;
-        bool answered = false;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] { answered = answered || engine.layingOut(); });
-        probe.start(0);
         QVERIFY2(engine.runText(tpl("<band query=\"q\"><p><field column=\"a\"/></p></band>",
                      QString("<query name=\"q\">SELECT %1 AS a FROM seq_1_to_%2 UNION ALL SELECT 'short'</query>")
                          .arg(value)
                          .arg(rows))),
             qPrintable(engine.lastErrorMsg()));
-        QVERIFY(answered);
         const QString shown = engine.output()->plainText();
         QVERIFY2(shown.size() < rows * ReportFetch::MaxValueChars + 1000, qPrintable(QString::number(shown.size())));
         QCOMPARE(shown.count(QString(ReportFetch::MaxValueChars, 'x')), rows);
+        QCOMPARE(shown.count(QString(ReportFetch::MaxValueChars + 1, 'x')), 0);
         QVERIFY(shown.contains("short"));
         QVERIFY2(shown.contains(note), qPrintable(shown.left(300)));
         QVERIFY(engine.output()->pageCount() > 0);
     }
 
-    // A stop while the pages are laid out ends the run as stopped; the next run works.
-    void stopWhileLayingOut()
+    // A stop asked at the start of a phase ends the run as stopped there, with nothing made; the next run
+    // works. The stop comes from the run's own thread, as it begins the phase.
+    void stopInPhase_data()
     {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("fetching") << int(ReportEngine::Phase::Fetching);
+        QTest::newRow("building") << int(ReportEngine::Phase::Building);
+        QTest::newRow("laying out") << int(ReportEngine::Phase::LayingOut);
+    }
+    void stopInPhase()
+    {
+        QFETCH(int, phase);
         ReportEngine engine;
-        bool stopped = false;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (!stopped && engine.layingOut()) {
-                stopped = true;
+        QList<int> seen;
+        engine.setPhaseHook([&](ReportEngine::Phase at) {
+            seen << int(at);
+            if (int(at) == phase)
                 engine.cancel();
-            }
         });
-        probe.start(0);
         QVERIFY(!engine.runText(tpl("<band query=\"q\"><p><field column=\"a\"/></p></band>",
-            "<query name=\"q\">SELECT REPEAT('x', 16000000) AS a FROM seq_1_to_40</query>")));
-        QVERIFY(stopped);
+            "<query name=\"q\">SELECT 'x' AS a FROM seq_1_to_3</query>")));
+        QCOMPARE(seen.last(), phase);
         QVERIFY(engine.stopped());
         QCOMPARE(engine.lastErrorMsg(), QString("报表已停止"));
         QVERIFY(!engine.output());
-        probe.stop();
+        engine.setPhaseHook({});
         QVERIFY2(engine.runText(tpl("<field query=\"q\" column=\"a\"/>", "<query name=\"q\">SELECT 7 AS a</query>")),
             qPrintable(engine.lastErrorMsg()));
+        QVERIFY(!engine.stopped());
         QCOMPARE(engine.output()->plainText().trimmed(), QString("7"));
+    }
+
+    // A long report (the row cap's 20,000 rows in a table) goes by without holding the calling thread: its
+    // queries, document and pages are made elsewhere, and what the thread does for it comes in short
+    // stretches. Measured in the thread's processor time, which a busy machine does not lengthen.
+    void longReportLeavesTheCallerFree()
+    {
+        ReportEngine engine;
+        QSignalSpy finished(&engine, &ReportEngine::finished);
+        BusyMeter meter;
+        engine.startText(tpl("<table border=\"1\"><band query=\"q\"><tr><td><field column=\"a\"/></td>"
+                             "<td><field column=\"b\"/></td></tr></band></table>",
+            "<query name=\"q\">SELECT seq AS a, CONCAT('第', seq, '行') AS b FROM seq_1_to_20000</query>"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 240000);
+        QVERIFY2(engine.output(), qPrintable(engine.lastErrorMsg()));
+        QVERIFY(engine.output()->plainText().contains("第20000行"));
+        QVERIFY(engine.output()->pageCount() > 100);
+        QVERIFY(meter.ticks > 0);
+        QVERIFY2(meter.longest < 200, qPrintable(QString::number(meter.longest)));
+        QVERIFY2(engine.longestSlice() < 50, qPrintable(QString::number(engine.longestSlice())));
     }
 
     // Through the templates' account a query reads the business tables, and nothing else.

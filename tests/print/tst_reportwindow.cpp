@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
@@ -63,12 +64,28 @@ void makeAccount(const QString& name, const QStringList& privileges)
     insert("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, '', 0, ?)", { name, name });
 }
 
-// Clicks a template row as the user does: the render follows the pick.
+// Waits until the window's run has ended (it goes on off the window's thread).
+void waitForRun(ReportWindow& window)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!window.engine().isRunning(), 240000);
+}
+
+// Clicks a template row as the user does: the render follows the pick, and is waited for.
 void pick(ReportWindow& window, const QString& name)
 {
     ReportView* list = window.selectPanel()->list;
     QVERIFY(list->selectReport(name));
     list->doSelected();
+    waitForRun(window);
+}
+
+// A template kept in the table for one test.
+int addTemplate(const QString& name, const QString& content)
+{
+    ReportModel report;
+    report.report_name = name;
+    report.tpl_content = content;
+    return report.save() ? report.id : -1;
 }
 }
 
@@ -131,6 +148,7 @@ private slots:
         // A later render from the caller runs the same template with the new parameters.
         window.clearParameters();
         window.renderReport();
+        waitForRun(window);
         QVERIFY(window.engine().parameters().isEmpty());
         QVERIFY(!window.engine().output()->plainText().contains("门<b>"));
 
@@ -202,6 +220,7 @@ private slots:
         // Declining the editor changes nothing more.
         DialogAnswer::press("否");
         window.renderReport();
+        waitForRun(window);
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(window.selectPanel()->list->designers().size(), 1);
         QCOMPARE(ReportStore::remove(broken.id), ReportStore::Ok);
@@ -226,49 +245,107 @@ private slots:
         QCOMPARE(ReportStore::download("label", true), ReportStore::Ok);
     }
 
-    // A report of wide values: the window answers while its pages are laid out, and its 停止 ends the layout.
+    // 停止 pressed while the pages are laid out (the run's thread waits at the start of that phase until the
+    // click is made) ends the run at once; left to run, a report of wide values shows them cut and says so.
     void wideValuesLeaveTheWindowAnswering()
     {
-        ReportModel wide;
-        wide.report_name = "宽";
-        wide.tpl_content = "<report><query name=\"q\">SELECT REPEAT('x', 16000000) AS a FROM seq_1_to_40</query>"
-                           "<body><band query=\"q\"><p><field column=\"a\"/></p></band></body></report>";
-        QVERIFY(wide.save());
+        const int id = addTemplate("宽",
+            "<report><query name=\"q\">SELECT REPEAT('x', 30000) AS a FROM seq_1_to_40</query>"
+            "<body><band query=\"q\"><p><field column=\"a\"/></p></band></body></report>");
+        QVERIFY(id > 0);
         ReportWindow window("quarn");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        bool answered = false;
-        bool stopped = false;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] {
-            if (!window.engine().layingOut())
+        bool clicked = false;
+        bool endedAtOnce = false;
+        window.engine().setPhaseHook([&](ReportEngine::Phase phase) {
+            if (phase != ReportEngine::Phase::LayingOut)
                 return;
-            answered = true;
-            auto* progress = window.findChild<QProgressDialog*>();
-            QPushButton* stop = progress ? progress->findChild<QPushButton*>() : nullptr;
-            if (!stopped && stop && stop->isVisible()) {
-                stopped = true;
-                QTest::mouseClick(stop, Qt::LeftButton);
-            }
+            QMetaObject::invokeMethod(
+                &window,
+                [&] {
+                    auto* progress = window.findChild<QProgressDialog*>();
+                    QPushButton* stop = progress ? progress->findChild<QPushButton*>() : nullptr;
+                    // The progress dialog comes up after its own delay: wait for it, then click as the user.
+                    if (!stop || !QTest::qWaitFor([&] { return stop->isVisible(); }, 60000))
+                        return;
+                    DialogAnswer::pressDefault();
+                    QTest::mouseClick(stop, Qt::LeftButton);
+                    clicked = true;
+                    endedAtOnce = !window.engine().isRunning();
+                },
+                Qt::BlockingQueuedConnection);
         });
-        probe.start(0);
-        DialogAnswer::pressDefault();
         pick(window, "宽");
+        QVERIFY(clicked);
+        QVERIFY(endedAtOnce);
         QCOMPARE(DialogAnswer::lastText(), QString("报表已停止"));
-        QVERIFY(answered);
-        QVERIFY(stopped);
         QVERIFY(!window.engine().output());
         QVERIFY(!window.preview->output());
 
-        // Left to run, the report shows the values cut, and says so.
-        probe.stop();
+        window.engine().setPhaseHook({});
         pick(window, "宽");
         QVERIFY2(window.engine().output(), qPrintable(window.engine().lastErrorMsg()));
         QVERIFY(window.preview->output());
         const QString text = window.engine().output()->plainText();
         QVERIFY(text.contains("查询 q 的结果太大，已被截断"));
+        QCOMPARE(text.count(QString(20000, 'x')), 40);
         QVERIFY2(text.size() < 40 * 20000 + 1000, qPrintable(QString::number(text.size())));
-        QCOMPARE(ReportStore::remove(wide.id), ReportStore::Ok);
+        QCOMPARE(ReportStore::remove(id), ReportStore::Ok);
+    }
+
+    // A report of 20,000 rows in a table: the window's thread never goes 0.2 s without handling its events
+    // (in its own processor time, which a busy machine does not lengthen), and the pages come.
+    void longReportLeavesTheWindowAnswering()
+    {
+        const int id = addTemplate("长",
+            "<report><query name=\"q\">SELECT seq AS a, CONCAT('第', seq, '行') AS b FROM seq_1_to_20000</query>"
+            "<body><table border=\"1\"><band query=\"q\"><tr><td><field column=\"a\"/></td>"
+            "<td><field column=\"b\"/></td></tr></band></table></body></report>");
+        QVERIFY(id > 0);
+        ReportWindow window("quarn");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        BusyMeter meter;
+        pick(window, "长");
+        QVERIFY2(window.preview->output(), qPrintable(window.engine().lastErrorMsg()));
+        QVERIFY(window.engine().output()->plainText().contains("第20000行"));
+        // The first page painted, as the window shows it.
+        window.preview->grab();
+        QVERIFY(meter.ticks > 0);
+        QVERIFY2(meter.longest < 200, qPrintable(QString::number(meter.longest)));
+        QCOMPARE(ReportStore::remove(id), ReportStore::Ok);
+    }
+
+    // A modal dialog opened while the queries run (the run's thread waits at the start of the fetch until it
+    // is open) does not hold the report: the pages come while the dialog is still open.
+    void dialogOpenedDuringTheFetchDoesNotHoldIt()
+    {
+        ReportWindow window("quarn");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSemaphore opened;
+        bool endedWhileOpen = false;
+        window.engine().setPhaseHook([&](ReportEngine::Phase phase) {
+            if (phase != ReportEngine::Phase::Fetching)
+                return;
+            QMetaObject::invokeMethod(&window, [&] {
+                QDialog other(&window);
+                other.setWindowTitle("设置");
+                other.exec();
+            });
+            opened.tryAcquire(1, 120000);
+        });
+        DialogAnswer::handleNext<QDialog>([&](QDialog* other) {
+            opened.release();
+            endedWhileOpen = QTest::qWaitFor([&] { return !window.engine().isRunning(); }, 240000);
+            endedWhileOpen = endedWhileOpen && other->isVisible() && window.preview->output();
+            other->accept();
+        });
+        pick(window, "label");
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(endedWhileOpen);
+        QVERIFY2(window.engine().output(), qPrintable(window.engine().lastErrorMsg()));
     }
 
     void htmlExportAndFax()

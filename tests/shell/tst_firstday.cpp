@@ -597,6 +597,7 @@ private slots:
         QVERIFY(window && window->isVisible());
         QVERIFY(window->selectPanel()->list->selectReport(QStringLiteral("std")));
         window->selectPanel()->list->doSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->engine().isRunning(), 120000);
         QVERIFY(window->engine().output());
         const QString text = window->engine().output()->plainText();
         for (const char* shown : { "客户: 张三", "平开窗", "平开门", "576.00", "850.50", "1426.50" })
@@ -770,34 +771,34 @@ private slots:
         QVERIFY(report && report->isVisible());
         QVERIFY(report->selectPanel()->list->selectReport(QStringLiteral("std")));
         report->selectPanel()->list->doSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!report->engine().isRunning(), 120000);
         QVERIFY(report->preview->output());
 
-        // Runs at the first event handled after it is set: inside the wait for the queries.
-        QString shownWhileRunning;
-        const auto paintWhileRunning = [&] {
-            shownWhileRunning.clear();
-            QTimer::singleShot(0, report, [&] {
-                if (!report->engine().output() && report->preview->output()) {
-                    report->preview->grab();
-                    shownWhileRunning = report->preview->output()->plainText();
-                }
-            });
+        // Right after the new run starts (it goes on off the window's thread), the preview paints the last
+        // pages, which the engine has already dropped.
+        const auto shownWhileRunning = [&] {
+            if (!report->engine().isRunning() || report->engine().output() || !report->preview->output())
+                return QString();
+            report->preview->grab();
+            return report->preview->output()->plainText();
         };
         report->actionClose->trigger();
         QVERIFY(!report->isVisible());
-        paintWhileRunning();
         window.actionPrint->trigger();
-        QVERIFY2(shownWhileRunning.contains(QStringLiteral("平开窗")), qPrintable(shownWhileRunning));
+        const QString afterPrint = shownWhileRunning();
+        QVERIFY2(afterPrint.contains(QStringLiteral("平开窗")), qPrintable(afterPrint));
         QVERIFY(report->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!report->engine().isRunning(), 120000);
         QVERIFY(report->engine().output());
         QCOMPARE(report->preview->output(), report->engine().output());
 
         report->actionSwitch->trigger();
         QVERIFY(road->printWizard() && road->printWizard()->isVisible());
-        paintWhileRunning();
         road->printWizard()->pbSwitch->click();
-        QVERIFY2(shownWhileRunning.contains(QStringLiteral("平开门")), qPrintable(shownWhileRunning));
+        const QString afterSwitch = shownWhileRunning();
+        QVERIFY2(afterSwitch.contains(QStringLiteral("平开门")), qPrintable(afterSwitch));
         QVERIFY(report->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!report->engine().isRunning(), 120000);
         QCOMPARE(report->preview->output(), report->engine().output());
         QVERIFY(report->engine().output()->plainText().contains(QStringLiteral("1426.50")));
     }
