@@ -32,8 +32,8 @@ void tell(bool done, const QString& text)
     if (box) {
         box->setText(box->text() + QLatin1Char('\n') + text);
     } else {
-        box = new QMessageBox(QMessageBox::Information, QApplication::translate("FaxEndNotice", "传真发送结果"), text,
-            QMessageBox::Ok);
+        box = new QMessageBox(
+            QMessageBox::Information, QApplication::translate("FaxEndNotice", "传真发送结果"), text, QMessageBox::Ok);
         box->setObjectName(QStringLiteral("faxEndNotice"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);

@@ -366,8 +366,8 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
         return;
     // The message shows a send's progress before anyone is told of it.
     if ((e.code == FaxEngineEvent::SendStart || e.code == FaxEngineEvent::Progress) && m_sending)
-        noteProgress(m_sending->messageId,
-            progressState(tr("已发送 "), e.code == FaxEngineEvent::Progress ? e.percent : 0));
+        noteProgress(
+            m_sending->messageId, progressState(tr("已发送 "), e.code == FaxEngineEvent::Progress ? e.percent : 0));
     const int code = dispatchEngineEvent(e);
     if (code == FaxEngineEvent::JobQueued) {
         jobQueued(e);
@@ -480,8 +480,7 @@ QString FaxThread::progressState(const QString& caption, int percent)
 void FaxThread::noteProgress(int messageId, const QString& state)
 {
     QString error;
-    if (messageId >= 0
-        && !(openConnection() && MessageModel::setState(messageId, state, &error, connectionName())))
+    if (messageId >= 0 && !(openConnection() && MessageModel::setState(messageId, state, &error, connectionName())))
         qWarning("fax: cannot note the progress of message %d: %s", messageId, qPrintable(error));
 }
 

@@ -45,8 +45,7 @@ public:
         QString* error = nullptr, const QString& connection = QString(), const QString& state = QString());
     // Writes the state of one message alone (the progress or the end of its send) on the given connection
     // (empty: the default one); false with the reason when the statement failed.
-    static bool setState(
-        int id, const QString& state, QString* error = nullptr, const QString& connection = QString());
+    static bool setState(int id, const QString& state, QString* error = nullptr, const QString& connection = QString());
     // Files the fax sent from message id once: the message itself becomes the outbox's sent fax with the state
     // "发送成功!", keeping its customer (the phone book's for its number when it has none). A received fax stays in
     // the inbox with that state and, like a message gone meanwhile, leaves the sent fax a new outbox row.

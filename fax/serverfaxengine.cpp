@@ -59,9 +59,9 @@ QString ServerFaxEngine::jobText(const FaxServerClient::Job& job)
     QStringList parts;
     parts << (job.status.isEmpty() ? job.state : job.state + QLatin1Char(' ') + job.status);
     if (job.dials > 0)
-        parts << tr("已拨号 %1/%2 次").arg(job.dials).arg(job.maxDials);
+        parts << tr("已拨号 %1/%2 次").arg(QString::number(job.dials), QString::number(job.maxDials));
     if (job.tries > 0)
-        parts << tr("已发送 %1/%2 次").arg(job.tries).arg(job.maxTries);
+        parts << tr("已尝试 %1/%2 次").arg(QString::number(job.tries), QString::number(job.maxTries));
     if (job.nextTry.isValid() && job.nextTry > QDateTime::currentDateTime())
         parts << tr("下次 %1").arg(job.nextTry.toString(QStringLiteral("MM-dd HH:mm")));
     return parts.join(QStringLiteral(", "));
@@ -219,8 +219,7 @@ void ServerFaxEngine::run()
 
 std::chrono::steady_clock::time_point ServerFaxEngine::lookDue()
 {
-    return m_lastPoll
-        + std::chrono::milliseconds(pollDelayMs(m_settings.pollMs, m_settings.maxPollMs, m_failures));
+    return m_lastPoll + std::chrono::milliseconds(pollDelayMs(m_settings.pollMs, m_settings.maxPollMs, m_failures));
 }
 
 void ServerFaxEngine::lookAtLine()

@@ -144,15 +144,15 @@ private slots:
         QVERIFY(MessageModel::addMessage("0571-1111", fax, MessageModel::draftType()));
         const int id = lastMessage();
         QString error;
-        QVERIFY2(FaxServerRecords(QSqlDatabase::defaultConnection,
-                     ServerFaxEngine::serverKey("127.0.0.1", server.port()))
-                     .addJob({ "7", "0571-1111", id, false }, fax, &error),
+        QVERIFY2(
+            FaxServerRecords(QSqlDatabase::defaultConnection, ServerFaxEngine::serverKey("127.0.0.1", server.port()))
+                .addJob({ "7", "0571-1111", id, false }, fax, &error),
             qPrintable(error));
         useServer(server.port());
         startDevice(thread, rec, true);
         const QString at = next.toLocalTime().toString("MM-dd HH:mm");
-        QTRY_COMPARE_WITH_TIMEOUT(MessageModel(id).state,
-            QString("SLEEPING Busy signal detected, 已拨号 2/12 次, 下次 %1~0").arg(at), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            MessageModel(id).state, QString("SLEEPING Busy signal detected, 已拨号 2/12 次, 下次 %1~0").arg(at), 30000);
         QString caption;
         int value = -1;
         QVERIFY(MessageDelegate::progressOf(MessageModel(id).state, &caption, &value));
