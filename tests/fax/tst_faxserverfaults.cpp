@@ -222,7 +222,7 @@ private slots:
         ServerFaxEngine engine(settings);
         TimedEvents events;
         QVERIFY(engine.open([&](const FaxEngineEvent& e) { events.add(e); }, false));
-        QTRY_VERIFY_WITH_TIMEOUT(events.of(FaxEngineEvent::Fault).size() >= 7, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(events.of(FaxEngineEvent::Fault).size() >= 8, 30000);
         const auto faults = events.of(FaxEngineEvent::Fault);
         const auto looks = events.of(FaxEngineEvent::Polling);
         const QList<int> schedule { 40, 80, 160, 160, 160, 160, 160 };
