@@ -31,11 +31,15 @@ struct FaxEngineEvent {
         ModemFound = 17,
         // Of an engine whose faxes wait in a server's queue: a send was queued there as job (the instance then
         // hangs up, the line is free); a queued job moved on (percent; result 1 done, -1 failed or removed, 0
-        // still on its way, with the server's reason in text); a received fax that can never be fetched (file,
-        // with the reason in text).
+        // still on its way, with the server's state and reason in text); a received fax that can never be
+        // fetched (file, with the reason in text); the engine is about to look at the office's jobs (the
+        // device thread hands it those queued meanwhile); the server failed (text, retryMs till the next
+        // look) or answers again (empty text).
         JobQueued = 20,
         JobState = 21,
         Unfetchable = 22,
+        Polling = 23,
+        Fault = 24,
     };
     int code = Log;
     QString text;
@@ -43,6 +47,7 @@ struct FaxEngineEvent {
     int percent = 0; // Progress, JobState
     QString job; // JobQueued, JobState: the server's job id
     QString file; // Ring, Unfetchable: the received fax's name on the server (empty for a modem's own call)
+    int retryMs = 0; // Fault: when the server is looked at again
     // Transmission parameters (ITU-T T.32 codes).
     int vr = 0, br = 0, wd = 0, ln = 0, df = 0, ec = 0, st = 0;
     // Capabilities of a found modem.

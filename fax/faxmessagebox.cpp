@@ -1,6 +1,7 @@
 #include "faxmessagebox.h"
 
 #include "faxconfirmdlg.h"
+#include "faxendnotice.h"
 #include "faxfile.h"
 #include "faxthread.h"
 #include "messagemodel.h"
@@ -28,6 +29,7 @@ FaxMessageBox::FaxMessageBox(QWidget* parent)
     connect(m_thread, &FaxThread::faxSendDone, this, &FaxMessageBox::refreshFaxMessageInfo);
     connect(m_thread, &FaxThread::sFaxMessageChanged, this, &FaxMessageBox::refreshFaxMessageInfo);
     m_thread->ensureStarted();
+    FaxEndNotice::install();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 0);

@@ -216,10 +216,12 @@ bool FaxServerClient::readData(QTcpSocket* data, qint64 limit, const QString& to
     const std::function<bool(const QByteArray&)>& sink, const QDeadlineTimer& deadline)
 {
     qint64 total = 0;
+    m_exceeded = false;
     for (;;) {
         const QByteArray chunk = data->read(64 * 1024);
         total += chunk.size();
         if (total > limit) {
+            m_exceeded = true;
             // The rest of the transfer is not wanted; the control connection is in an unknown state too.
             data->abort();
             disconnect();
@@ -397,13 +399,27 @@ bool FaxServerClient::job(const QString& id, Job* out)
             *value = reply.text.trimmed();
         return true;
     };
-    QString sent, total;
+    QString sent, total, dials, maxDials, tries, maxTries, sendTime;
     if (!parameter("STATE", &out->state) || !parameter("STATUS", &out->status) || !parameter("NPAGES", &sent)
-        || !parameter("TOTPAGES", &total))
+        || !parameter("TOTPAGES", &total) || !parameter("TOTDIALS", &dials) || !parameter("MAXDIALS", &maxDials)
+        || !parameter("TOTTRIES", &tries) || !parameter("MAXTRIES", &maxTries) || !parameter("SENDTIME", &sendTime))
         return false;
     out->found = !out->state.isEmpty() && out->state != QLatin1String("UNDEFINED");
     out->pagesSent = sent.toInt();
     out->pagesTotal = total.toInt();
+    out->dials = dials.toInt();
+    out->maxDials = maxDials.toInt();
+    out->tries = tries.toInt();
+    out->maxTries = maxTries.toInt();
+    // The server tells its times in UTC, to the minute or the second; "NOW" for a job not held back.
+    for (const char* format : { "yyyyMMddHHmmss", "yyyyMMddHHmm" }) {
+        QDateTime due = QDateTime::fromString(sendTime, QLatin1String(format));
+        if (due.isValid()) {
+            due.setTimeSpec(Qt::UTC);
+            out->nextTry = due.toLocalTime();
+            break;
+        }
+    }
     return true;
 }
 
@@ -441,6 +457,7 @@ bool FaxServerClient::received(QList<Received>* out)
 
 bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
 {
+    m_exceeded = false;
     if (!fetchableName(file))
         return fail(tr("无效的传真文件名: %1").arg(file));
     auto data = openData();

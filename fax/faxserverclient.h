@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
@@ -23,6 +24,12 @@ public:
         QString status; // the server's reason of the last failure, empty while nothing failed
         int pagesSent = 0;
         int pagesTotal = 0;
+        // The calls placed and the tries made with a carrier, each beside the server's limit for the job.
+        int dials = 0;
+        int maxDials = 0;
+        int tries = 0;
+        int maxTries = 0;
+        QDateTime nextTry; // when a job waiting to try again is due; invalid when the server gives none
         bool found = false; // false when the server knows no such job
     };
     struct Received {
@@ -68,6 +75,8 @@ public:
     bool removeJob(const QString& id);
     bool received(QList<Received>* out);
     bool retrieve(const QString& file, const QString& localPath);
+    // The last transfer was cut at its size bound: fetching that file again would fail the same way.
+    bool exceededSize() const { return m_exceeded; }
     // Whether the server's file name is one retrieve() may fetch.
     static bool fetchableName(const QString& file);
 
@@ -100,5 +109,6 @@ private:
     QString m_host;
     QString m_error;
     int m_timeout = 20000;
+    bool m_exceeded = false;
     std::function<bool()> m_cancelled;
 };

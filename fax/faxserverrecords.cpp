@@ -81,6 +81,28 @@ bool FaxServerRecords::job(const QString& id, Job* out) const
     return true;
 }
 
+FaxServerRecords::Outcome FaxServerRecords::lockJob(
+    const QString& id, Job* job, int* row, QByteArray* data, QString* error) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    // Through the unique key: the one row of this job, whatever else the office queued.
+    const QString sql = data ? QStringLiteral("SELECT `id`, `fax_num`, `message_id`, `draft_on_failure`, `fax_data` "
+                                              "FROM `fax_server_job` WHERE `server` = ? AND `job_id` = ? FOR UPDATE")
+                             : QStringLiteral("SELECT `id`, `fax_num`, `message_id`, `draft_on_failure` "
+                                              "FROM `fax_server_job` WHERE `server` = ? AND `job_id` = ? FOR UPDATE");
+    if (!RecordSql::execBound(q, sql, { m_server, id })) {
+        *error = q.lastError().text();
+        return Outcome::Failed;
+    }
+    if (!q.next())
+        return Outcome::Gone;
+    *row = q.value(0).toInt();
+    *job = Job { id, q.value(1).toString(), q.value(2).isNull() ? -1 : q.value(2).toInt(), q.value(3).toInt() != 0 };
+    if (data)
+        *data = q.value(4).toByteArray();
+    return Outcome::Done;
+}
+
 FaxServerRecords::Outcome FaxServerRecords::finishJob(
     const QString& id, const std::function<bool(const Job&, const QString& file, QString* error)>& file, QString* error)
 {
@@ -90,22 +112,14 @@ FaxServerRecords::Outcome FaxServerRecords::finishJob(
         *error = db.lastError().text();
         return Outcome::Failed;
     }
-    QSqlQuery q(db);
-    if (!RecordSql::execBound(q,
-            QStringLiteral("SELECT `id`, `fax_num`, `message_id`, `draft_on_failure`, `fax_data` FROM `fax_server_job` "
-                           "WHERE `server` = ? AND `job_id` = ? FOR UPDATE"),
-            { m_server, id })) {
-        *error = q.lastError().text();
+    Job job;
+    int row = -1;
+    QByteArray bytes;
+    const Outcome locked = lockJob(id, &job, &row, &bytes, error);
+    if (locked != Outcome::Done) {
         guard.rollback();
-        return Outcome::Failed;
+        return locked;
     }
-    if (!q.next()) {
-        guard.rollback();
-        return Outcome::Gone;
-    }
-    const int row = q.value(0).toInt();
-    const Job job { id, q.value(1).toString(), q.value(2).isNull() ? -1 : q.value(2).toInt(), q.value(3).toInt() != 0 };
-    const QByteArray bytes = q.value(4).toByteArray();
     QTemporaryFile scratch(scratchDir() + QStringLiteral("/faxjob-XXXXXX.tif"));
     if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush()) {
         *error = QCoreApplication::translate("FaxServerRecords", "无法写入传真文件 %1").arg(scratch.fileName());
@@ -122,6 +136,33 @@ FaxServerRecords::Outcome FaxServerRecords::finishJob(
         || !guard.commit()) {
         *error = remove.lastError().isValid() ? remove.lastError().text() : db.lastError().text();
         guard.rollback();
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+FaxServerRecords::Outcome FaxServerRecords::updateJob(
+    const QString& id, const std::function<bool(const Job&, QString* error)>& work, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    TransactionGuard guard(db);
+    if (!guard.isActive()) {
+        *error = db.lastError().text();
+        return Outcome::Failed;
+    }
+    Job job;
+    int row = -1;
+    const Outcome locked = lockJob(id, &job, &row, nullptr, error);
+    if (locked != Outcome::Done) {
+        guard.rollback();
+        return locked;
+    }
+    if (!work(job, error)) {
+        guard.rollback();
+        return Outcome::Failed;
+    }
+    if (!guard.commit()) {
+        *error = db.lastError().text();
         return Outcome::Failed;
     }
     return Outcome::Done;

@@ -33,6 +33,10 @@ public:
     Outcome finishJob(const QString& id,
         const std::function<bool(const Job&, const QString& file, QString* error)>& file, QString* error);
 
+    // Runs work on a kept job in one transaction with the job's row locked, so that a job's news never lands
+    // after its end: Gone (work not run) when some workstation ended the job first.
+    Outcome updateJob(const QString& id, const std::function<bool(const Job&, QString* error)>& work, QString* error);
+
     // The received faxes taken already.
     QStringList takenFaxes() const;
     bool isTaken(const QString& file) const;
@@ -42,6 +46,9 @@ public:
         const QString& file, bool filed, const std::function<bool(QString* error)>& store, QString* error);
 
 private:
+    // Locks the job's row in the open transaction: Gone when there is none.
+    Outcome lockJob(const QString& id, Job* job, int* row, QByteArray* data, QString* error) const;
+
     QString m_connection;
     QString m_server;
 };

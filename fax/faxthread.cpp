@@ -156,6 +156,7 @@ void FaxThread::run()
     while (!m_stop) {
         m_restart = false;
         m_receivePending = m_receiving = m_ringing = false;
+        m_fault.clear();
         const FaxConfig config;
         emit notify(tr("正在搜索传真设备"), -1);
         m_scanFinished = false;
@@ -177,6 +178,9 @@ void FaxThread::run()
         emit findModem(m_modemFound);
         m_scanFinished = true;
         emit notify(tr("扫描完毕! "), -1);
+        // Why no device was found stays on screen.
+        if (!m_modemFound && !m_fault.isEmpty())
+            emit notify(m_fault, -1);
         if (m_modemFound) {
             // The jobs queued on the server before (by this start or an earlier one) are followed to their end.
             if (!m_server.isEmpty() && openConnection())
@@ -360,6 +364,10 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
     }
     if (e.code == FaxEngineEvent::CallerId && m_skipCall)
         return;
+    // The message shows a send's progress before anyone is told of it.
+    if ((e.code == FaxEngineEvent::SendStart || e.code == FaxEngineEvent::Progress) && m_sending)
+        noteProgress(
+            m_sending->messageId, progressState(tr("已发送 "), e.code == FaxEngineEvent::Progress ? e.percent : 0));
     const int code = dispatchEngineEvent(e);
     if (code == FaxEngineEvent::JobQueued) {
         jobQueued(e);
@@ -367,6 +375,8 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
         jobState(e);
     } else if (code == FaxEngineEvent::Unfetchable) {
         keepRefusal(e.file);
+    } else if (code == FaxEngineEvent::Polling) {
+        followOfficeJobs();
     } else if (code == FaxEngineEvent::Idle) {
         if (m_receivePending && m_ringing) {
             m_receivePending = false;
@@ -399,9 +409,16 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
                 storeSent(job);
             } else {
                 const QString reason = m_lastError.isEmpty() ? tr("发送失败!") : m_lastError;
+                QString error;
+                if (job.messageId >= 0
+                    && !(openConnection()
+                        && MessageModel::setState(
+                            job.messageId, MessageModel::failedState(reason), &error, connectionName())))
+                    emit notify(tr("无法记下传真的发送结果: %1").arg(error), -1);
                 if (job.removeAfter)
                     keepAsDraft(job.number, job.file, reason);
                 emit faxSendFailed(job.messageId, reason);
+                tellEnd(job, false, reason);
             }
             if (job.removeAfter)
                 QFile::remove(job.file);
@@ -430,14 +447,49 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
 void FaxThread::storeSent(const SendJob& job)
 {
     QString error;
-    if (!openConnection()
-        || !MessageModel::addMessage(job.number, job.file, MessageModel::outboxType(), &error, connectionName())) {
+    // A fax sent from a message is that message, filed once.
+    const bool stored = openConnection()
+        && (job.messageId >= 0
+                ? MessageModel::fileSent(job.messageId, job.number, job.file, &error, connectionName())
+                : MessageModel::addMessage(job.number, job.file, MessageModel::outboxType(), &error, connectionName()));
+    if (!stored) {
         emit notify(tr("存入发件箱失败: %1").arg(error), -1);
         emit sError(error);
     } else {
         emit notify(tr("存入发件箱"), -1);
     }
     emit faxSendDone();
+    tellEnd(job, true, QString());
+}
+
+void FaxThread::tellEnd(const SendJob& job, bool done, const QString& reason)
+{
+    emit faxSendEnded(job.messageId, done,
+        done ? tr("发送到 %1 的传真已发送成功").arg(job.number)
+             : tr("发送到 %1 的传真发送失败: %2").arg(job.number, MessageModel::readableError(reason)));
+}
+
+QString FaxThread::progressState(const QString& caption, int percent)
+{
+    // "~" parts the caption from the percentage in a stored state.
+    QString text = caption;
+    text.replace(QLatin1Char('~'), QLatin1Char('-'));
+    return text + QLatin1Char('~') + QString::number(percent);
+}
+
+void FaxThread::noteProgress(int messageId, const QString& state)
+{
+    QString error;
+    if (messageId >= 0 && !(openConnection() && MessageModel::setState(messageId, state, &error, connectionName())))
+        qWarning("fax: cannot note the progress of message %d: %s", messageId, qPrintable(error));
+}
+
+void FaxThread::followOfficeJobs()
+{
+    if (m_server.isEmpty() || !openConnection())
+        return;
+    for (const FaxServerRecords::Job& job : FaxServerRecords(connectionName(), m_server).jobs())
+        m_engine->followJob(job.job);
 }
 
 void FaxThread::storeReceived()
@@ -516,32 +568,62 @@ void FaxThread::jobState(const FaxEngineEvent& e)
 {
     SendJob job;
     const auto unrecorded = m_unrecorded.constFind(e.job);
-    if (unrecorded != m_unrecorded.constEnd()) {
+    const bool kept = unrecorded == m_unrecorded.constEnd();
+    if (!kept) {
         job = unrecorded.value();
     } else {
-        FaxServerRecords::Job kept;
-        // A job that is not kept here was ended by another workstation.
-        if (!openConnection() || !FaxServerRecords(connectionName(), m_server).job(e.job, &kept))
+        FaxServerRecords::Job row;
+        // A job that is not kept here was ended by another workstation: its end is in the boxes now.
+        if (!openConnection() || !FaxServerRecords(connectionName(), m_server).job(e.job, &row)) {
+            emit sFaxMessageChanged();
             return;
-        job = { kept.number, QString(), kept.draftOnFailure, kept.messageId };
+        }
+        job = { row.number, QString(), row.draftOnFailure, row.messageId };
     }
-    if (e.result == 0) {
-        emit faxSendProgress(job.messageId, e.percent);
-        if (!e.text.isEmpty())
-            emit notify(tr("传真服务器任务 %1: %2").arg(e.job, e.text), -1);
+    if (e.result != 0) {
+        endJob(job, e.job, e.result == 1, e.text);
         return;
     }
-    endJob(job, e.job, e.result == 1, e.text);
+    const QString state = progressState(e.text, e.percent);
+    if (!kept) {
+        noteProgress(job.messageId, state);
+    } else {
+        // Written under the job's lock, so that news never overwrites an end another workstation recorded.
+        QString error;
+        const auto outcome = FaxServerRecords(connectionName(), m_server)
+                                 .updateJob(
+                                     e.job,
+                                     [&](const FaxServerRecords::Job& row, QString* why) {
+                                         return row.messageId < 0
+                                             || MessageModel::setState(row.messageId, state, why, connectionName());
+                                     },
+                                     &error);
+        if (outcome == FaxServerRecords::Outcome::Gone) {
+            emit sFaxMessageChanged();
+            return;
+        }
+        if (outcome == FaxServerRecords::Outcome::Failed)
+            qWarning("fax: cannot note the state of job %s: %s", qPrintable(e.job), qPrintable(error));
+    }
+    emit faxSendProgress(job.messageId, e.percent);
+    if (!e.text.isEmpty())
+        emit notify(tr("传真服务器任务 %1: %2").arg(e.job, e.text), -1);
 }
 
 void FaxThread::endJob(const SendJob& job, const QString& id, bool done, const QString& reason)
 {
     QString error;
     bool filed = false;
-    // What the job leaves: a sent fax in the outbox, a failed printout as a draft with the reason.
-    auto file = [&](const QString& number, const QString& path, bool draftOnFailure, QString* why) {
+    // What the job leaves, in the transaction that ends it: a sent fax in the outbox (the message it was sent
+    // from, when there is one), the reason in the message it was sent from, a failed printout as a draft.
+    auto file = [&](const QString& number, const QString& path, int messageId, bool draftOnFailure, QString* why) {
         if (done)
-            return filed = MessageModel::addMessage(number, path, MessageModel::outboxType(), why, connectionName());
+            return filed = messageId >= 0
+                ? MessageModel::fileSent(messageId, number, path, why, connectionName())
+                : MessageModel::addMessage(number, path, MessageModel::outboxType(), why, connectionName());
+        if (messageId >= 0
+            && !MessageModel::setState(messageId, MessageModel::failedState(reason), why, connectionName()))
+            return false;
         if (draftOnFailure)
             return filed
                 = MessageModel::addMessage(number, path, MessageModel::draftType(), why, connectionName(), reason);
@@ -549,7 +631,7 @@ void FaxThread::endJob(const SendJob& job, const QString& id, bool done, const Q
     };
     bool stored = false;
     if (m_unrecorded.contains(id)) {
-        stored = openConnection() && file(job.number, job.file, job.removeAfter, &error);
+        stored = openConnection() && file(job.number, job.file, job.messageId, job.removeAfter, &error);
         if (job.removeAfter)
             QFile::remove(job.file);
         m_unrecorded.remove(id);
@@ -559,12 +641,15 @@ void FaxThread::endJob(const SendJob& job, const QString& id, bool done, const Q
                   .finishJob(
                       id,
                       [&](const FaxServerRecords::Job& kept, const QString& path, QString* why) {
-                          return file(kept.number, path, kept.draftOnFailure, why);
+                          return file(kept.number, path, kept.messageId, kept.draftOnFailure, why);
                       },
                       &error)
             : FaxServerRecords::Outcome::Failed;
-        if (outcome == FaxServerRecords::Outcome::Gone)
+        if (outcome == FaxServerRecords::Outcome::Gone) {
+            // Another workstation recorded it first; the boxes show what it filed.
+            emit sFaxMessageChanged();
             return;
+        }
         stored = outcome == FaxServerRecords::Outcome::Done;
     }
     if (done) {
@@ -577,17 +662,22 @@ void FaxThread::endJob(const SendJob& job, const QString& id, bool done, const Q
             emit sError(error);
         }
         emit faxSendDone();
+        if (stored)
+            tellEnd(job, true, QString());
         return;
     }
     emit notify(tr("发送失败!") + reason + QLatin1Char('\n'), -1);
     emit sError(reason);
     if (!stored) {
         emit notify(tr("%1; 存入草稿失败: %2").arg(reason, error), -1);
-    } else if (filed) {
-        emit notify(tr("%1,已存入草稿").arg(reason), -1);
+    } else {
+        if (filed)
+            emit notify(tr("%1,已存入草稿").arg(reason), -1);
         emit sFaxMessageChanged();
     }
     emit faxSendFailed(job.messageId, reason);
+    if (stored)
+        tellEnd(job, false, reason);
 }
 
 int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
@@ -684,9 +774,17 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         emit notify(e.text, -1);
         break;
     case FaxEngineEvent::JobState:
+    case FaxEngineEvent::Polling:
+        break;
+    case FaxEngineEvent::Fault:
+        // Told when it changes: a server failing at every look says so once, and says when it answers again.
+        if (e.text != m_fault) {
+            m_fault = e.text;
+            emit notify(m_fault.isEmpty() ? tr("传真服务器已恢复") : m_fault, -1);
+        }
         break;
     default:
-        if (e.code < 0 || e.code > FaxEngineEvent::Unfetchable)
+        if (e.code < 0 || e.code > FaxEngineEvent::Fault)
             qDebug("fax engine event %d", e.code);
         break;
     }

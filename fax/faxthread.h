@@ -71,6 +71,9 @@ signals:
     void faxSendProgress(int messageId, int percent);
     // The send of that message failed, with the engine's reason.
     void faxSendFailed(int messageId, const QString& reason);
+    // A send's end, recorded by this workstation in its message (and told by no other): done, or failed or
+    // removed with the reason; text says it to the user.
+    void faxSendEnded(int messageId, bool done, const QString& text);
     // The incoming call ended without being received: the caller hung up or the user refused it.
     void faxCallEnded();
     void faxRecving(int percent);
@@ -118,6 +121,14 @@ private:
     void jobQueued(const FaxEngineEvent& e);
     void jobState(const FaxEngineEvent& e);
     void endJob(const SendJob& job, const QString& id, bool done, const QString& reason);
+    // Follows the jobs the office queued on the fax server, by any workstation.
+    void followOfficeJobs();
+    // A send's progress or news written into its message.
+    void noteProgress(int messageId, const QString& state);
+    // Tells a send's end once it is recorded.
+    void tellEnd(const SendJob& job, bool done, const QString& reason);
+    // The state a message shows for a send under way: a caption and a percentage.
+    static QString progressState(const QString& caption, int percent);
     // Whether the fax of that ring was filed or refused by the office already.
     bool alreadyTaken(const QString& file);
     void keepRefusal(const QString& file);
@@ -155,6 +166,8 @@ private:
     bool m_queued = false;
     // The ringing call is one the office took already: it ends unseen.
     bool m_skipCall = false;
+    // The fax server's last fault as told (empty while it answers).
+    QString m_fault;
     // Jobs queued on the server that could not be kept in the database: followed from memory.
     QHash<QString, SendJob> m_unrecorded;
     bool m_restart = false;

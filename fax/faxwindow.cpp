@@ -1,5 +1,6 @@
 #include "faxwindow.h"
 
+#include "faxendnotice.h"
 #include "faxfile.h"
 #include "faxsharemodel.h"
 #include "faxstatuspanel.h"
@@ -69,6 +70,7 @@ FaxWindow::FaxWindow(QWidget* parent)
     connect(m_view, &MessageView::sSend, this, &FaxWindow::sendFax);
 
     showInbox();
+    FaxEndNotice::install();
     FaxThread* thread = FaxThread::instance();
     if (thread->scanFinished())
         m_navi->showDeviceState(thread->modemFound());
@@ -198,29 +200,17 @@ void FaxWindow::sendFax()
     m_thread->requestSend(number, path, model->index(current.row(), MessageModel::IdColumn).data().toInt());
 }
 
-void FaxWindow::showFaxSendingState(int messageId, int percent)
+void FaxWindow::showFaxSendingState(int messageId, int)
 {
-    // The device thread names the message each progress belongs to, so queued sends each fill their own row,
-    // and a printout (no message yet) fills none.
-    if (messageId < 0)
-        return;
-    MessageModel message(messageId);
-    if (message.id != messageId)
-        return;
-    message.state = tr("已发送 ") + QLatin1Char('~') + QString::number(percent);
-    if (message.save())
+    // The device thread writes each send's progress and end into its message, in order, whether or not a window
+    // is open; the list shows what it wrote.
+    if (messageId >= 0)
         m_view->refresh();
 }
 
-void FaxWindow::showFaxSendFailed(int messageId, const QString& reason)
+void FaxWindow::showFaxSendFailed(int messageId, const QString&)
 {
-    if (messageId < 0)
-        return;
-    MessageModel message(messageId);
-    if (message.id != messageId)
-        return;
-    message.state = tr("发送失败: %1").arg(translateError(reason));
-    if (message.save())
+    if (messageId >= 0)
         m_view->refresh();
 }
 
@@ -244,14 +234,7 @@ void FaxWindow::showFaxRecving(int)
 
 QString FaxWindow::translateError(const QString& text)
 {
-    QString s = text;
-    if (s.contains(QLatin1String("Error reading TIFF file")))
-        s = tr("读取传真文件出错!");
-    if (s.contains(QLatin1String("NO DIALTONE")))
-        s = tr("没有拨号音，可能是电话线没有插好!");
-    if (s.contains(QLatin1String("Incompatible TIFF")))
-        s = tr("传真文件格式不兼容");
-    return s;
+    return MessageModel::readableError(text);
 }
 
 void FaxWindow::showFaxError(const QString& text)

@@ -30,6 +30,8 @@ public:
     // The engine's error texts as the user reads them.
     static QString translateError(const QString& text);
     static QString productTitle();
+    // Whether the window hears the device thread (it does from setupFax() on).
+    bool followsDevice() const { return m_thread != nullptr; }
 
 public slots:
     void setupFax();

@@ -134,6 +134,65 @@ bool MessageModel::addMessage(const QString& faxNum, const QString& filePath, co
     return true;
 }
 
+bool MessageModel::setState(int id, const QString& state, QString* error, const QString& connection)
+{
+    QSqlQuery q(connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection));
+    if (RecordSql::execBound(q, QStringLiteral("UPDATE `message` SET `state` = ? WHERE `id` = ?"), { state, id }))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+bool MessageModel::fileSent(
+    int id, const QString& faxNum, const QString& filePath, QString* error, const QString& connection)
+{
+    QSqlDatabase db = connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection);
+    QSqlQuery row(db);
+    if (!RecordSql::execBound(row, QStringLiteral("SELECT `message_type` FROM `message` WHERE `id` = ?"), { id })) {
+        if (error)
+            *error = row.lastError().text();
+        return false;
+    }
+    const bool found = row.next();
+    if (!found || row.value(0).toString() == inboxType())
+        return (!found || setState(id, sentState(), error, connection))
+            && addMessage(faxNum, filePath, outboxType(), error, connection);
+    const QString customer = PhoneBookModel::nameFor(faxNum.left(kFaxNumLength), connection);
+    QSqlQuery move(db);
+    if (RecordSql::execBound(move,
+            QStringLiteral("UPDATE `message` SET `message_type` = ?, `state` = ?, `finish_time` = ?, "
+                           "`customer` = COALESCE(NULLIF(`customer`, ''), ?) WHERE `id` = ?"),
+            { outboxType(), sentState(), QDateTime::currentDateTime(),
+                customer.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(customer), id }))
+        return true;
+    if (error)
+        *error = move.lastError().text();
+    return false;
+}
+
+QString MessageModel::sentState()
+{
+    return tr("发送成功!");
+}
+
+QString MessageModel::failedState(const QString& reason)
+{
+    return tr("发送失败: %1").arg(readableError(reason));
+}
+
+QString MessageModel::readableError(const QString& text)
+{
+    QString s = text;
+    if (s.contains(QLatin1String("Error reading TIFF file")))
+        s = tr("读取传真文件出错!");
+    if (s.contains(QLatin1String("NO DIALTONE")))
+        s = tr("没有拨号音，可能是电话线没有插好!");
+    if (s.contains(QLatin1String("Incompatible TIFF")))
+        s = tr("传真文件格式不兼容");
+    return s;
+}
+
 void MessageModel::countMessages(int& received, int& sent, int& drafts, int& trash)
 {
     QList<int> counts;

@@ -43,6 +43,18 @@ public:
     // in error when anything failed.
     static bool addMessage(const QString& faxNum, const QString& filePath, const QString& messageType,
         QString* error = nullptr, const QString& connection = QString(), const QString& state = QString());
+    // Writes the state of one message alone (the progress or the end of its send) on the given connection
+    // (empty: the default one); false with the reason when the statement failed.
+    static bool setState(int id, const QString& state, QString* error = nullptr, const QString& connection = QString());
+    // Files the fax sent from message id once: the message itself becomes the outbox's sent fax with the state
+    // "发送成功!", keeping its customer (the phone book's for its number when it has none). A received fax stays in
+    // the inbox with that state and, like a message gone meanwhile, leaves the sent fax a new outbox row.
+    static bool fileSent(int id, const QString& faxNum, const QString& filePath, QString* error = nullptr,
+        const QString& connection = QString());
+    // The states a send ends with, and an engine's reason as the user reads it.
+    static QString sentState();
+    static QString failedState(const QString& reason);
+    static QString readableError(const QString& text);
     // The counts of the received, sent and draft boxes (outside the trash) and of the trash; the outputs are
     // left as they were when any count fails.
     static void countMessages(int& received, int& sent, int& drafts, int& trash);

@@ -1,9 +1,9 @@
 #include "serverfaxengine.h"
 
 #include "faxfile.h"
-#include "faxserverclient.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <chrono>
 
@@ -42,11 +42,64 @@ QString ServerFaxEngine::lastError() const
 
 void ServerFaxEngine::setError(const QString& text)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_errorMutex);
-        m_error = text;
+    std::lock_guard<std::mutex> lock(m_errorMutex);
+    m_error = text;
+}
+
+int ServerFaxEngine::pollDelayMs(int pollMs, int maxPollMs, int failures)
+{
+    qint64 delay = pollMs;
+    for (int i = 0; i < failures && delay < maxPollMs; ++i)
+        delay *= 2;
+    return int(qMin<qint64>(delay, maxPollMs));
+}
+
+QString ServerFaxEngine::jobText(const FaxServerClient::Job& job)
+{
+    QStringList parts;
+    parts << (job.status.isEmpty() ? job.state : job.state + QLatin1Char(' ') + job.status);
+    if (job.dials > 0)
+        parts << tr("已拨号 %1/%2 次").arg(QString::number(job.dials), QString::number(job.maxDials));
+    if (job.tries > 0)
+        parts << tr("已尝试 %1/%2 次").arg(QString::number(job.tries), QString::number(job.maxTries));
+    if (job.nextTry.isValid() && job.nextTry > QDateTime::currentDateTime())
+        parts << tr("下次 %1").arg(job.nextTry.toString(QStringLiteral("MM-dd HH:mm")));
+    return parts.join(QStringLiteral(", "));
+}
+
+void ServerFaxEngine::fault(const QString& text)
+{
+    setError(text);
+    ++m_failures;
+    const int delay = pollDelayMs(m_settings.pollMs, m_settings.maxPollMs, m_failures);
+    if (text != m_fault) {
+        qWarning("fax server: %s", qPrintable(text));
+        m_fault = text;
+        m_repeatLogged = false;
+    } else if (!m_repeatLogged) {
+        qWarning("fax server: %s (again; looked at every %s s at most while it lasts)", qPrintable(text),
+            qPrintable(QString::number(m_settings.maxPollMs / 1000.0)));
+        m_repeatLogged = true;
     }
-    qWarning("fax server: %s", qPrintable(text));
+    FaxEngineEvent e;
+    e.code = FaxEngineEvent::Fault;
+    e.text = text;
+    e.retryMs = delay;
+    m_sink(e);
+}
+
+void ServerFaxEngine::recovered()
+{
+    m_failures = 0;
+    if (m_fault.isEmpty())
+        return;
+    qWarning("fax server: answering again");
+    m_fault.clear();
+    m_repeatLogged = false;
+    FaxEngineEvent e;
+    e.code = FaxEngineEvent::Fault;
+    e.retryMs = m_settings.pollMs;
+    m_sink(e);
 }
 
 void ServerFaxEngine::prepare(FaxServerClient& client, bool engineThread)
@@ -98,10 +151,12 @@ void ServerFaxEngine::probe(const FaxEventSink& sink)
         found.identifier = m_settings.modem.isEmpty() ? QStringLiteral("any") : chosen;
         sink(found);
     } else {
-        FaxEngineEvent log;
-        log.code = FaxEngineEvent::Log;
-        log.text = lastError();
-        sink(log);
+        // Why nothing was found is the device's state to the user.
+        qWarning("fax server: %s", qPrintable(lastError()));
+        FaxEngineEvent why;
+        why.code = FaxEngineEvent::Fault;
+        why.text = lastError();
+        sink(why);
     }
     FaxEngineEvent end;
     end.code = FaxEngineEvent::HangUp;
@@ -115,8 +170,10 @@ bool ServerFaxEngine::open(const FaxEventSink& sink, bool)
         // A socket serves the thread that made it, so the engine thread logs in again with its own client.
         FaxServerClient client;
         prepare(client, false);
-        if (!login(client))
+        if (!login(client)) {
+            qWarning("fax server: %s", qPrintable(lastError()));
             return false;
+        }
     }
     m_callFile.clear();
     start(sink, [this] { run(); });
@@ -162,7 +219,7 @@ void ServerFaxEngine::run()
 
 std::chrono::steady_clock::time_point ServerFaxEngine::lookDue()
 {
-    return m_lastPoll + std::chrono::milliseconds(m_settings.pollMs);
+    return m_lastPoll + std::chrono::milliseconds(pollDelayMs(m_settings.pollMs, m_settings.maxPollMs, m_failures));
 }
 
 void ServerFaxEngine::lookAtLine()
@@ -175,12 +232,23 @@ void ServerFaxEngine::lookAtLine()
         hangUp();
         return;
     }
-    if (!m_client->isConnected() && !login(*m_client))
+    // The jobs other workstations queued meanwhile come with the next look.
+    post(FaxEngineEvent::Polling);
+    if (!m_client->isConnected() && !login(*m_client)) {
+        fault(lastError());
         return;
-    if (m_callFile.isEmpty() && !checkReceived())
+    }
+    if (m_callFile.isEmpty() && !checkReceived()) {
+        fault(m_client->error());
         return;
-    if (!m_stop)
-        followJobs();
+    }
+    if (m_stop)
+        return;
+    if (!followJobs()) {
+        fault(m_client->error());
+        return;
+    }
+    recovered();
 }
 
 void ServerFaxEngine::rejectCall()
@@ -214,6 +282,7 @@ void ServerFaxEngine::doSend(const QString& number, const QString& file)
         return;
     }
     if (!m_client->isConnected() && !login(*m_client)) {
+        qWarning("fax server: %s", qPrintable(lastError()));
         post(FaxEngineEvent::Result, lastError(), 0);
         hangUp();
         return;
@@ -222,6 +291,7 @@ void ServerFaxEngine::doSend(const QString& number, const QString& file)
     const QString id = m_client->submit(number, file, m_settings.modem, FaxServerClient::Page());
     if (id.isEmpty()) {
         setError(m_client->error());
+        qWarning("fax server: %s", qPrintable(m_client->error()));
         post(FaxEngineEvent::Result, m_client->error(), 0);
         hangUp();
         return;
@@ -236,16 +306,14 @@ void ServerFaxEngine::doSend(const QString& number, const QString& file)
     hangUp();
 }
 
-void ServerFaxEngine::followJobs()
+bool ServerFaxEngine::followJobs()
 {
     for (auto it = m_jobs.begin(); it != m_jobs.end() && !m_stop;) {
         const QString id = it.key();
         FaxServerClient::Job job;
-        if (!m_client->job(id, &job)) {
-            // The connection broke; the next look logs in again, the jobs live on the server meanwhile.
-            setError(m_client->error());
-            return;
-        }
+        // The connection broke; the next look logs in again, the jobs live on the server meanwhile.
+        if (!m_client->job(id, &job))
+            return false;
         // A job is told removed when two looks in a row do not find it; one that has just ended is found
         // again, with the server's reason.
         if (!job.found && !it->missing) {
@@ -271,14 +339,15 @@ void ServerFaxEngine::followJobs()
             it = m_jobs.erase(it);
             continue;
         }
-        if (percent != it->percent || job.status != it->status || job.state != it->state) {
+        const QString text = jobText(job);
+        if (percent != it->percent || text != it->text) {
             it->percent = percent;
-            it->status = job.status;
-            it->state = job.state;
-            postJob(id, 0, percent, job.status);
+            it->text = text;
+            postJob(id, 0, percent, text);
         }
         ++it;
     }
+    return true;
 }
 
 void ServerFaxEngine::doReceive(const QString& file)
@@ -292,8 +361,19 @@ void ServerFaxEngine::doReceive(const QString& file)
     const QString name = m_callFile;
     m_callFile.clear();
     if ((!m_client->isConnected() && !login(*m_client)) || !m_client->retrieve(name, file)) {
-        setError(m_client->error());
-        post(FaxEngineEvent::Result, m_client->error(), 0);
+        const QString reason = m_client->isConnected() || m_client->exceededSize() ? m_client->error() : lastError();
+        setError(reason);
+        qWarning("fax server: %s", qPrintable(reason));
+        if (m_client->exceededSize()) {
+            // Fetching it again would fail the same way: told once, and it rings no more.
+            m_seen.insert(name);
+            FaxEngineEvent refused;
+            refused.code = FaxEngineEvent::Unfetchable;
+            refused.file = name;
+            refused.text = tr("%1,这份传真须在服务器上处理").arg(reason);
+            m_sink(refused);
+        }
+        post(FaxEngineEvent::Result, reason, 0);
     } else if (!inspectFaxTiff(file).valid) {
         // It will not be any better when fetched again.
         m_seen.insert(name);
@@ -314,10 +394,8 @@ void ServerFaxEngine::doReceive(const QString& file)
 bool ServerFaxEngine::checkReceived()
 {
     QList<FaxServerClient::Received> faxes;
-    if (!m_client->received(&faxes)) {
-        setError(m_client->error());
+    if (!m_client->received(&faxes))
         return false;
-    }
     const auto now = std::chrono::steady_clock::now();
     for (const FaxServerClient::Received& fax : faxes) {
         if (fax.inProgress || m_seen.contains(fax.file))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "faxserverclient.h"
 #include "queuedfaxengine.h"
 
 #include <QHash>
@@ -11,8 +12,6 @@
 #include <chrono>
 #include <mutex>
 
-class FaxServerClient;
-
 // The fax modems of an office fax server, reached over the network through FaxServerClient. The server owns
 // the lines: it dials, retries and receives on its own. So a send is queued on the server and the instance ends
 // at once; every queued job is then followed beside the received list at each look at the line, until the
@@ -20,7 +19,9 @@ class FaxServerClient;
 // engine leaves them queued. A fax the server received shows here as a call (ringing, with its caller ID) that
 // answering fetches and rejecting leaves on the server unfiled; what the office filed or refused already is
 // told by the device thread and never rings. A fax nobody answers stops ringing after a while, so that sends
-// waiting behind it go out, and rings again later.
+// waiting behind it go out, and rings again later. A server that fails is told to the device thread and looked
+// at less and less often (up to once a minute) until it answers again; its log tells a fault and its first
+// repeat, not every look.
 class ServerFaxEngine : public QueuedFaxEngine {
 public:
     struct Settings {
@@ -30,6 +31,8 @@ public:
         QString password;
         QString modem; // empty: any modem of the server
         int pollMs = 1000;
+        // The longest wait between two looks at a server that keeps failing.
+        int maxPollMs = 60000;
         // The time one command to the server may take.
         int commandMs = 20000;
         // A fax nobody takes stops ringing after this, as a caller gives up, and is offered again later.
@@ -51,6 +54,12 @@ public:
 
     // The reason of the last failed connection, probe or open.
     QString lastError() const;
+    // The wait before the next look after that many looks in a row failed: the poll interval, doubled with
+    // each failure up to the longest wait.
+    static int pollDelayMs(int pollMs, int maxPollMs, int failures);
+    // What the row of a job on its way shows: the server's state and reason, the calls and tries made and the
+    // next try.
+    static QString jobText(const FaxServerClient::Job& job);
 
 private:
     void run();
@@ -63,14 +72,16 @@ private:
     void prepare(FaxServerClient& client, bool engineThread);
     void takeRequests();
     bool checkReceived();
-    void followJobs();
+    bool followJobs();
+    // A look at the server failed, or succeeded after failures.
+    void fault(const QString& text);
+    void recovered();
     void postJob(const QString& job, int result, int percent, const QString& text);
     void hangUp();
     void setError(const QString& text);
 
     struct Followed {
-        QString state;
-        QString status;
+        QString text;
         int percent = -1;
         // Not found at the last look: the server moves a job it ends from one queue to the other, and a look
         // in between finds it in neither.
@@ -87,6 +98,10 @@ private:
     // Engine thread only; kept while the engine lives, across opens.
     FaxServerClient* m_client = nullptr;
     std::chrono::steady_clock::time_point m_lastPoll;
+    // Looks in a row that failed, the fault last told and whether its repeat was logged.
+    int m_failures = 0;
+    QString m_fault;
+    bool m_repeatLogged = false;
     QString m_callFile;
     std::chrono::steady_clock::time_point m_callStart;
     QSet<QString> m_seen;

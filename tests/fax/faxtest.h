@@ -68,6 +68,7 @@ public:
     QStringList errors;
     QList<int> sending;
     QList<bool> found;
+    QStringList ended;
     int sendDone = 0, recvDone = 0, ready = 0, recving = 0, drafts = 0;
 
     explicit Recorder(FaxThread* t)
@@ -82,6 +83,7 @@ public:
         connect(t, &FaxThread::faxReady, this, [this] { ++ready; });
         connect(t, &FaxThread::faxRecving, this, [this] { ++recving; });
         connect(t, &FaxThread::sFaxMessageChanged, this, [this] { ++drafts; });
+        connect(t, &FaxThread::faxSendEnded, this, [this](int, bool, const QString& s) { ended << s; });
     }
 };
 

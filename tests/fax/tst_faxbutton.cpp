@@ -2,6 +2,7 @@
 #include "customermodelfax.h"
 #include "faxconfig.h"
 #include "faxconfirmdlg.h"
+#include "faxendnotice.h"
 #include "faxengine.h"
 #include "faxmessagebox.h"
 #include "faxtest.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,6 +83,8 @@ private slots:
     {
         QVERIFY(DialogAnswer::settled());
         FaxThread::shutdown();
+        if (QMessageBox* notice = FaxEndNotice::current())
+            notice->close();
     }
 
     // The print console holds the real button; a printout goes through its confirmation to the modem and is
@@ -262,6 +266,28 @@ private slots:
         QCOMPARE(q.value(0).toString(), QString("收件"));
         QCOMPARE(q.value(1).toString(), QString("0579-1"));
         QTRY_COMPARE(label(shown, "lReceived"), QString("已收(1)  "));
+    }
+
+    // How a send ended is told once in a notice that stays, whatever number of buttons show the fax state; ends
+    // told while it is open gather in it.
+    void sendEndNotice()
+    {
+        FaxMessageBox first;
+        FaxMessageBox second;
+        emit FaxThread::instance()->faxSendEnded(1, false, "发送到 0571-1 的传真发送失败: Busy signal detected");
+        emit FaxThread::instance()->faxSendEnded(2, true, "发送到 0571-2 的传真已发送成功");
+        QMessageBox* notice = FaxEndNotice::current();
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY(!notice->isModal());
+        QCOMPARE(notice->text(),
+            QString("发送到 0571-1 的传真发送失败: Busy signal detected\n发送到 0571-2 的传真已发送成功"));
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += w->objectName() == "faxEndNotice" && w->isVisible();
+        QCOMPARE(shown, 1);
+        notice->close();
+        QTRY_VERIFY(!FaxEndNotice::current());
     }
 
     // A button built after the search shows its result at once.

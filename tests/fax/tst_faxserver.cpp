@@ -1,5 +1,6 @@
 #include "customermodelfax.h"
 #include "faxconfig.h"
+#include "faxendnotice.h"
 #include "faxfile.h"
 #include "faxserverclient.h"
 #include "faxserverrecords.h"
@@ -12,6 +13,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
@@ -132,6 +134,11 @@ private slots:
         TestDb::tearDown();
     }
     QString serverKey() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    static int lastMessage()
+    {
+        QSqlQuery q("SELECT MAX(id) FROM message");
+        return q.next() ? q.value(0).toInt() : -1;
+    }
     // The server's jobs this program queued, by id.
     QStringList queuedJobs() { return column("SELECT job_id FROM fax_server_job ORDER BY id"); }
     QStringList column(const QString& sql)
@@ -469,6 +476,60 @@ private slots:
         QVERIFY(!q.next());
     }
 
+    // A job that fails while the program is closed is recorded in the message it was sent from, with the server's
+    // reason, at the next start: no window needs to be open, and the user is told once.
+    void endWhileClosedRecordedAtStart()
+    {
+        FaxEndNotice::install();
+        QVERIFY(MessageModel::addMessage("0571-4444", fax, MessageModel::draftType()));
+        const int id = lastMessage();
+        startDevice(thread, rec, true);
+        thread->requestSend("0571-4444", fax, id);
+        QTRY_COMPARE_WITH_TIMEOUT(queuedJobs().size(), 1, 30000);
+        const QString job = queuedJobs().first();
+        FaxThread::shutdown();
+        FaxServerClient admin;
+        QVERIFY(login(admin));
+        QVERIFY(admin.removeJob(job));
+        FaxServerClient::Job state;
+        QTRY_VERIFY_WITH_TIMEOUT(admin.job(job, &state) && state.state == "FAILED", 30000);
+
+        startDevice(thread, rec, true);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageModel(id).state, QString("发送失败: Job aborted by request"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(queuedJobs().isEmpty(), 30000);
+        QCOMPARE(rec->ended, QStringList { "发送到 0571-4444 的传真发送失败: Job aborted by request" });
+        QMessageBox* notice = FaxEndNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QString("发送到 0571-4444 的传真发送失败: Job aborted by request"));
+        notice->close();
+        // The fax stays the draft it was, told failed.
+        QCOMPARE(MessageModel(id).message_type, MessageModel::draftType());
+        QCOMPARE(rowCount("message"), 1);
+    }
+
+    // A job another workstation queued is followed here too: its news shows in that workstation's message, and
+    // when it is killed on the server its end is recorded here, once, and told here.
+    void otherWorkstationsJobFollowed()
+    {
+        startDevice(thread, rec, true);
+        QVERIFY(MessageModel::addMessage("0571-3333", fax, MessageModel::draftType()));
+        const int id = lastMessage();
+        FaxServerClient other;
+        QVERIFY(login(other));
+        const QString job = other.submit("0571-3333", fax, QString());
+        QVERIFY2(!job.isEmpty(), qPrintable(other.error()));
+        QString error;
+        QVERIFY2(FaxServerRecords(QSqlDatabase::defaultConnection, serverKey())
+                     .addJob({ job, "0571-3333", id, false }, fax, &error),
+            qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageModel(id).state.endsWith("~0"), 30000);
+        QVERIFY(other.removeJob(job));
+        QTRY_COMPARE_WITH_TIMEOUT(MessageModel(id).state, QString("发送失败: Job aborted by request"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(queuedJobs().isEmpty(), 30000);
+        QCOMPARE(rec->ended, QStringList { "发送到 0571-3333 的传真发送失败: Job aborted by request" });
+        QCOMPARE(rowCount("message"), 1);
+    }
+
     // Two workstations on one fax server: the one that files a received fax first takes it, the other files
     // nothing when it answers the same call, and no workstation rings for it after that.
     void twoWorkstationsFileOnce()
@@ -623,6 +684,10 @@ private slots:
         closed.close();
         useServer(down ? target : port, down ? password : QString("wrong"));
         startDevice(thread, rec, false);
+        // Why no device was found stays on screen.
+        QTRY_VERIFY_WITH_TIMEOUT(!rec->notices.isEmpty()
+                && rec->notices.last().startsWith(down ? "无法连接传真服务器" : "传真服务器拒绝登录"),
+            30000);
         thread->requestSend("1", fax);
         QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("设备无效,发送失败"), 30000);
     }

@@ -2,6 +2,7 @@
 #include "faxconfig.h"
 #include "faxconfirmdlg.h"
 #include "faxdisplaythread.h"
+#include "faxendnotice.h"
 #include "faxengine.h"
 #include "faxfile.h"
 #include "faxlabel.h"
@@ -25,6 +26,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QMessageBox>
 #include <QMovie>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -108,6 +110,8 @@ private slots:
     {
         QVERIFY(DialogAnswer::settled());
         FaxThread::shutdown();
+        if (QMessageBox* notice = FaxEndNotice::current())
+            notice->close();
     }
 
     // Boxes by day: today's inbox at the start, the other boxes, a fax without time on every day, day navigation.
@@ -299,11 +303,28 @@ private slots:
         QCOMPARE(got, numbers);
     }
 
-    // A send from the list goes to the modem; its progress lands in that row by id, and the sent fax is filed.
+    // A send from the list goes to the modem; its progress lands in that row by id, and the sent fax is that row,
+    // filed once in the outbox with its customer (the phone book's when the row has none).
+    void sendFromList_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QVariant>("customer");
+        QTest::addColumn<QString>("filed");
+        QTest::newRow("typed customer") << "0571-9999" << QVariant("东阳门窗") << "东阳门窗";
+        QTest::newRow("phone book's customer") << "0579-1234" << QVariant() << "金华门业";
+    }
     void sendFromList()
     {
+        QFETCH(QString, number);
+        QFETCH(QVariant, customer);
+        QFETCH(QString, filed);
         usePort("COM1");
-        const int draft = addFax("0579-1234", MessageModel::draftType());
+        const int draft = addFax(number, MessageModel::draftType());
+        QSqlQuery set;
+        set.prepare("UPDATE message SET customer = ? WHERE id = ?");
+        set.addBindValue(customer.isValid() ? customer : QVariant(QMetaType::fromType<QString>()));
+        set.addBindValue(draft);
+        QVERIFY(set.exec());
         FaxWindow window;
         window.show();
         window.setupFax();
@@ -311,12 +332,14 @@ private slots:
         QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
         window.messageView()->selectRow(0);
         window.aSend->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '发件'"), 1, 30000);
-        QTRY_COMPARE(MessageModel(draft).state, QString("已发送 ~100"));
-        QString caption;
-        int value = -1;
-        QVERIFY(MessageDelegate::progressOf(MessageModel(draft).state, &caption, &value));
-        QCOMPARE(value, 100);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageModel(draft).state, QString("发送成功!"), 30000);
+        QCOMPARE(rowCount("message"), 1);
+        const MessageModel sent(draft);
+        QCOMPARE(sent.message_type, MessageModel::outboxType());
+        QCOMPARE(sent.customer, filed);
+        QCOMPARE(sent.fax_num, number);
+        // The window showing the fax told its end itself.
+        QVERIFY(!FaxEndNotice::current());
     }
 
     // Sends queued behind one another each write their progress into their own row, while the first still
@@ -346,8 +369,9 @@ private slots:
         sendRow(second);
         QFile::remove(hold);
         QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) FROM message WHERE message_type = '发件'"), 2, 30000);
-        QTRY_COMPARE(MessageModel(first).state, QString("已发送 ~100"));
-        QTRY_COMPARE(MessageModel(second).state, QString("已发送 ~100"));
+        QTRY_COMPARE(MessageModel(first).state, QString("发送成功!"));
+        QTRY_COMPARE(MessageModel(second).state, QString("发送成功!"));
+        QCOMPARE(rowCount("message"), 2);
     }
 
     // On a fresh program folder, choosing a port in the modem settings makes the simulated modem of that port:
