@@ -36,6 +36,14 @@ CustomerModel::CustomerModel(QObject* parent)
     setEditStrategy(QSqlTableModel::OnManualSubmit);
 }
 
+QString CustomerModel::columnCaption(const QString& column) const
+{
+    for (const auto& c : captions)
+        if (column == QLatin1String(c[0]))
+            return tr(c[1]);
+    return column;
+}
+
 CustomerModel::CustomerModel(int id)
     : QSqlTableModel(nullptr, QSqlDatabase::database())
 {

@@ -54,6 +54,7 @@ protected:
     QString recordTable() const override;
     void describeColumns(RecordColumns& columns) override;
     int& recordId() override { return id; }
+    QString columnCaption(const QString& column) const override;
 
 private:
     bool nameTakenByOther() const;

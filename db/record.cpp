@@ -57,7 +57,7 @@ QString Record::saveErrorText() const
         return RetryingTransaction::busyText();
     case TooLong:
         if (m_tooLongLimit > 0)
-            return tr("保存失败:“%1”太长，最多%2个字，请缩短后再保存。").arg(m_tooLongField).arg(m_tooLongLimit);
+            return tr("保存失败:“%1”太长，最多%2个字，请缩短后再保存。").arg(m_tooLongField, QString::number(m_tooLongLimit));
         return tr("保存失败:“%1”太长，请缩短后再保存。").arg(m_tooLongField);
     case DatabaseError:
         if (m_unreachable)

@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("deleted elsewhere") << "deleted"
                                            << "保存失败!该客户已被删除";
         QTest::newRow("refused by the database") << "too long"
-                                                 << "保存失败!数据库出错";
+                                                 << "保存失败:“名称”太长，最多64个字，请缩短后再保存。";
     }
     void saveFailures()
     {

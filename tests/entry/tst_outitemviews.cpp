@@ -201,7 +201,8 @@ private slots:
         g_auto_stock_by_meter = false;
     }
 
-    // The dock follows the line selection only while it is visible, and never shows its buttons.
+    // The dock keeps the line selected while it was hidden and lists it once shown, follows the selection
+    // while visible, and never shows its buttons.
     void dockFollowsWhileVisible()
     {
         const int a = line();
@@ -216,8 +217,9 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         dock->populate(a);
-        dock->show();
         QCOMPARE(dock->view->model()->rowCount(), 0);
+        dock->show();
+        QCOMPARE(names(dock->view->model()), QStringList { "玻璃" });
         dock->populate(b);
         QCOMPARE(names(dock->view->model()), QStringList { "边框" });
         for (QToolButton* button : { dock->tbAdd, dock->tbEdit, dock->tbDel })

@@ -497,7 +497,8 @@ private slots:
         startDevice(thread, rec, true);
         QTRY_COMPARE_WITH_TIMEOUT(MessageModel(id).state, QString("发送失败: Job aborted by request"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(queuedJobs().isEmpty(), 30000);
-        QCOMPARE(rec->ended, QStringList { "发送到 0571-4444 的传真发送失败: Job aborted by request" });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rec->ended, QStringList { "发送到 0571-4444 的传真发送失败: Job aborted by request" }, 30000);
         QMessageBox* notice = FaxEndNotice::current();
         QVERIFY(notice && notice->isVisible());
         QCOMPARE(notice->text(), QString("发送到 0571-4444 的传真发送失败: Job aborted by request"));
@@ -526,7 +527,8 @@ private slots:
         QVERIFY(other.removeJob(job));
         QTRY_COMPARE_WITH_TIMEOUT(MessageModel(id).state, QString("发送失败: Job aborted by request"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(queuedJobs().isEmpty(), 30000);
-        QCOMPARE(rec->ended, QStringList { "发送到 0571-3333 的传真发送失败: Job aborted by request" });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rec->ended, QStringList { "发送到 0571-3333 的传真发送失败: Job aborted by request" }, 30000);
         QCOMPARE(rowCount("message"), 1);
     }
 

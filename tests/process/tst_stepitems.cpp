@@ -482,9 +482,12 @@ private slots:
         panel.tbAdd->click();
         QCOMPARE(DialogAnswer::lastText(), QStringLiteral("orderItemId is invalid"));
         QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("Note"));
+        // Hidden, the dock keeps the line it is given and lists its steps once shown.
         panel.populate(5);
-        QCOMPARE(panel.orderItemId, -1);
+        QCOMPARE(panel.orderItemId, 5);
+        QCOMPARE(panel.view->model()->rowCount(), 0);
         panel.show();
+        QCOMPARE(panel.view->model()->rowCount(), 1);
         panel.populate(6);
         QCOMPARE(panel.orderItemId, 6);
         QCOMPARE(panel.view->model()->rowCount(), 2);

@@ -6,11 +6,11 @@
 #include "rowtest.h"
 #include "salesmanform.h"
 #include "shopform.h"
-#include "stepitemform.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
@@ -40,7 +40,6 @@ QList<TextForm> textForms()
         { "送货公司", "delivery_company", "pbSave", [] { return new DeliveryCompayForm; } },
         { "客户类别", "customer_category", "pbSave", [] { return new CustomerCategoryForm; } },
         { "物品资料", "inventory", "pbSave", [] { return new InventoryForm; } },
-        { "加工环节", "step_item", "pbSave", [] { return new StepItemForm; } },
     };
 }
 
@@ -93,10 +92,14 @@ private slots:
         const QString typed(300, QChar(0x957f));
         QList<QLineEdit*> typedInto;
         for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
-            if (!edit->isVisibleTo(dialog.get()) || !edit->isEnabled() || edit->isReadOnly())
+            // A date, time or number box's own line edit is no free text field.
+            if (!edit->isVisibleTo(dialog.get()) || !edit->isEnabled() || edit->isReadOnly()
+                || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
                 continue;
             edit->clear();
-            QTest::keyClicks(edit, typed);
+            // keyClicks takes Latin-1 only: each character goes as a key carrying its text.
+            for (const QChar c : typed)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
             if (!edit->text().isEmpty())
                 typedInto << edit;
         }

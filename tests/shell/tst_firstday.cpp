@@ -545,7 +545,7 @@ private slots:
         const QString html = console.view->currentHtml();
         const auto cells = [&html](const char* firstCell, const QString& tag) {
             const int at = html.indexOf(QStringLiteral("<%1>%2</%1>").arg(tag, QString::fromUtf8(firstCell)));
-            const int start = html.lastIndexOf(QStringLiteral("<tr>"), at);
+            const int start = html.lastIndexOf(QStringLiteral("<tr"), at);
             const QString row = html.mid(start, html.indexOf(QStringLiteral("</tr>"), at) - start);
             QStringList out;
             QRegularExpressionMatchIterator it

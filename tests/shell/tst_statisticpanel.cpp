@@ -29,6 +29,9 @@ private slots:
                      "(2, 149391725.3, 1234567.49), (3, 100, 300), (4, 10, 0), (5, 0, 0)"));
         QVERIFY(exec("INSERT INTO `order_item` (`id`, `order_id`, `quantity`) VALUES (51, 5, 0.1), (52, 5, 0.2), "
                      "(53, 5, 1234567)"));
+        QVERIFY(exec("INSERT INTO `door` (`id`, `order_item_id`, `count`) VALUES (501, 51, 1), (502, 52, 1), "
+                     "(503, 53, 1)"));
+        QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `suit_count`) VALUES (501, 1), (502, 1), (503, 1)"));
         // Order 4: one line with two doors, each with extra data; one line without extra data.
         QVERIFY(exec("INSERT INTO `order_item` (`id`, `order_id`, `quantity`) VALUES (41, 4, 2.5), (42, 4, 7)"));
         QVERIFY(exec("INSERT INTO `door` (`id`, `order_item_id`, `count`) VALUES (401, 41, 2), (402, 41, 3), "
@@ -58,7 +61,7 @@ private slots:
         QTest::newRow("together") << QList<int> { 1, 4 }
                                   << QStringList { "1010.00", "250.00", "760.00", "2", "5", "5" };
         // The quantity without the noise of its sum, and without an exponent.
-        QTest::newRow("quantities") << QList<int> { 5 } << QStringList { "0.00", "0.00", "0.00", "0", "0", "1234567" };
+        QTest::newRow("quantities") << QList<int> { 5 } << QStringList { "0.00", "0.00", "0.00", "3", "3", "1234567" };
     }
     void sums()
     {
