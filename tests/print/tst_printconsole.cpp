@@ -864,10 +864,12 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("doctype");
+        // Few rows of long text: the size past what a page can be handed in one piece is what counts, and
+        // thousands of table rows would only make the layout slow on a busy machine.
         QTest::newRow("small") << 20 << true;
-        QTest::newRow("1.2 MB") << 16000 << true;
-        QTest::newRow("2.5 MB") << 33000 << true;
-        QTest::newRow("2.5 MB, no doctype") << 33000 << false;
+        QTest::newRow("1.2 MB") << 1500 << true;
+        QTest::newRow("2.5 MB") << 3000 << true;
+        QTest::newRow("2.5 MB, no doctype") << 3000 << false;
     }
     void largePages()
     {
@@ -879,9 +881,11 @@ private slots:
         QVERIFY(picture.save(PrintForms::designDir() + "/pic/largepage.png"));
         QString html = QString(doctype ? "<!DOCTYPE html>" : "")
             + "<html><head><meta charset=\"utf-8\"></head><body><img id=\"pic\" src=\"pic/largepage.png\"><table>";
+        const QString text = QString("门窗 W-1200 白色 ").repeated(40);
         for (int r = 0; r < rows; ++r)
-            html += QString("<tr><td>第%1行</td><td>门窗 W-1200 白色</td><td>900x2100</td></tr>").arg(r);
+            html += QString("<tr><td>第%1行</td><td>%2</td><td>900x2100</td></tr>").arg(QString::number(r), text);
         html += "</table><p>页尾文字</p></body></html>";
+        QVERIFY(html.toUtf8().size() > rows * 800);
 
         VelReportView view;
         QVERIFY(view.showPage(html, PrintForms::designDir()));
