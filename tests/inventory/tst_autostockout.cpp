@@ -182,6 +182,36 @@ private slots:
         QCOMPARE(quantity(item), 100.0);
     }
 
+    // A piece stored a hair longer than its cuts (2.4000001 m for two cuts of 1.2 m) is read at the
+    // stock's resolution everywhere: the plan, the take and the give-back all see 2.4 m, which is too
+    // short for two cuts, so one comes from a bar. Saving the unchanged line again takes exactly what
+    // the first save took, and the give-back leaves the piece as it was read.
+    void pieceFinerThanTheResolution()
+    {
+        Item i;
+        const int item = addItem(i);
+        addPiece(item, i, 2.4000001);
+        const QString plan = AutoStockUtil::materialPlan(i.name, i.spec, i.color, 1.2, 2);
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 2, plan);
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        const double taken = quantity(item);
+        const QList<double> kept = pieces(i);
+        for (int save = 0; save < 2; ++save) {
+            QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+            QCOMPARE(quantity(item), taken);
+            QCOMPARE(pieces(i), kept);
+        }
+        QCOMPARE(plan, QString("余2.4*1整6*1"));
+        QCOMPARE(taken, 99.0);
+        QCOMPARE(kept, (QList<double> { 1.2, 4.8 }));
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(pieces(i), (QList<double> { 2.4 }));
+        QCOMPARE(AutoStockUtil::materialPlan(i.name, i.spec, i.color, 1.2, 2), plan);
+    }
+
     // A leftover gives only the pieces the plan put on it; the bar's remainder counts the rest.
     void leftoverGivesItsPlannedPieces()
     {
