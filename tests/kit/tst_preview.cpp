@@ -3,7 +3,6 @@
 #include "testsupport.h"
 #include "xsqltabelmodel.h"
 
-
 #include <QFileDialog>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
@@ -197,6 +196,30 @@ private slots:
         QTest::newRow("grid") << int(TDPreviewDialog::NormalGrid) << 16;
         QTest::newRow("alternate colour") << int(TDPreviewDialog::AlternateColor) << 2;
         QTest::newRow("alternate with grid") << int(TDPreviewDialog::AlternateWithGrid) << 18;
+    }
+    // The same styles by number, as the work log and payment prints ask for them.
+    void gridStyles_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("plain") << 0 << 0;
+        QTest::newRow("frame round every cell") << 1 << 16;
+        QTest::newRow("shaded rows") << 2 << 2;
+        QTest::newRow("both") << 3 << 18;
+        QTest::newRow("unknown style prints plain") << 7 << 0;
+        QTest::newRow("negative style prints plain") << -1 << 0;
+    }
+    void gridStyles()
+    {
+        QFETCH(int, style);
+        QFETCH(int, boxes);
+        SheetView sheet(4);
+        QPrinter printer(QPrinter::HighResolution);
+        TDPreviewDialog preview(&sheet.view, &printer);
+        preview.setGridMode(TDPreviewDialog::AlternateWithGrid);
+        preview.setGridStyle(style);
+        preview.paintPage(1);
+        QCOMPARE(rects(preview.pageScene()).size(), boxes);
     }
     void gridModes()
     {
