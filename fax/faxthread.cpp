@@ -93,6 +93,16 @@ void FaxThread::rejectReceive()
     post({ Input::Reject, {}, {}, {}, 0 });
 }
 
+void FaxThread::clearRequests()
+{
+    post({ Input::Clear, {}, {}, {}, 0 });
+}
+
+void FaxThread::disconnectModem()
+{
+    post({ Input::Disconnect, {}, {}, {}, 0 });
+}
+
 void FaxThread::sendFaxFile(const QString& number, const QString& pdfPath, int mode)
 {
     ensureStarted();
@@ -280,6 +290,16 @@ void FaxThread::handleRequest(const Input& input)
             m_engine->abortFax();
         }
         return;
+    case Input::Clear:
+        withdrawRequests(tr("发送请求已取消"));
+        return;
+    case Input::Disconnect:
+        withdrawRequests(tr("传真设备已断开"));
+        closeModem();
+        m_modemFound = false;
+        emit findModem(false);
+        emit notify(tr("传真设备已断开"), -1);
+        return;
     case Input::Convert:
         convertAndHandOver(input);
         return;
@@ -330,6 +350,23 @@ void FaxThread::convertAndHandOver(const Input& input)
     }
     emit notify(tr("存入草稿"), -1);
     emit sFaxMessageChanged();
+}
+
+void FaxThread::withdrawRequests(const QString& reason)
+{
+    m_receivePending = false;
+    while (!m_sendQueue.empty()) {
+        const SendJob job = m_sendQueue.front();
+        m_sendQueue.pop_front();
+        // Nothing the user asked to send is lost: a printout becomes a draft, a stored message says why.
+        if (job.removeAfter) {
+            keepAsDraft(job.number, job.file, reason);
+            QFile::remove(job.file);
+            continue;
+        }
+        noteProgress(job.messageId, MessageModel::failedState(reason));
+        tellEnd(job, false, reason);
+    }
 }
 
 void FaxThread::keepAsDraft(const QString& number, const QString& file, const QString& reason)

@@ -34,6 +34,12 @@ public:
     void requestReceive();
     // Drops the ringing call.
     void rejectReceive();
+    // Withdraws the requests not yet begun: the sends waiting for the modem and an answer asked for. A send of a
+    // stored message is marked failed in it, a printout is kept as a draft; a fax in progress goes on.
+    void clearRequests();
+    // Closes the modem: a fax in progress is aborted and the waiting requests are withdrawn as above. Until the
+    // next restart the device counts as not found: sends are refused and printouts kept as drafts.
+    void disconnectModem();
     // Converts a PDF printout on the device thread, then sends it (mode 1) or files it as a draft (mode 2).
     // A failed conversion is reported and neither sent nor filed; a printout that cannot be sent (no modem, or
     // the send failed) is filed as a draft with the reason in its state.
@@ -87,7 +93,7 @@ private:
     explicit FaxThread(QObject* parent = nullptr);
 
     struct Input {
-        enum Kind { Event, Send, Receive, Reject, Convert, Restart, Stop } kind;
+        enum Kind { Event, Send, Receive, Reject, Clear, Disconnect, Convert, Restart, Stop } kind;
         FaxEngineEvent event;
         QString number;
         QString file;
@@ -112,6 +118,8 @@ private:
     void closeModem();
     void convertAndHandOver(const Input& input);
     void storeSent(const SendJob& job);
+    // Withdraws the waiting sends and a pending answer, telling each send's end with the reason.
+    void withdrawRequests(const QString& reason);
     // Files the fax of a printout that could not be sent as a draft with the reason.
     void keepAsDraft(const QString& number, const QString& file, const QString& reason);
     // Tells that queued faxes wait for the ringing call to end.
