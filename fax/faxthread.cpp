@@ -173,18 +173,7 @@ void FaxThread::run()
         m_modemFound = false;
         m_engine = FaxEngine::create(config, &m_quit);
         m_server = m_engine->serverKey();
-        m_engine->probe([this](const FaxEngineEvent& e) { post({ Input::Event, e, {}, {}, 0 }); });
-        // The probe's events first; requests that come meanwhile wait for the result.
-        std::deque<Input> waiting;
-        for (;;) {
-            Input input = take();
-            if (input.kind != Input::Event) {
-                waiting.push_back(std::move(input));
-                continue;
-            }
-            if (dispatchEngineEvent(input.event) == FaxEngineEvent::HangUp)
-                break;
-        }
+        const std::deque<Input> waiting = scanModem();
         emit findModem(m_modemFound);
         m_scanFinished = true;
         emit notify(tr("扫描完毕! "), -1);
@@ -202,13 +191,7 @@ void FaxThread::run()
         }
         for (const Input& input : waiting)
             handleRequest(input);
-        while (!m_stop && !m_restart) {
-            const Input input = take();
-            if (input.kind == Input::Event)
-                handleEvent(input.event);
-            else
-                handleRequest(input);
-        }
+        eventLoop();
         closeModem();
         m_engine.reset();
     }
@@ -224,6 +207,33 @@ void FaxThread::run()
     if (QSqlDatabase::contains(connectionName())) {
         QSqlDatabase::database(connectionName(), false).close();
         QSqlDatabase::removeDatabase(connectionName());
+    }
+}
+
+std::deque<FaxThread::Input> FaxThread::scanModem()
+{
+    m_engine->probe([this](const FaxEngineEvent& e) { post({ Input::Event, e, {}, {}, 0 }); });
+    // The probe's events first; requests that come meanwhile wait for the result.
+    std::deque<Input> waiting;
+    for (;;) {
+        Input input = take();
+        if (input.kind != Input::Event) {
+            waiting.push_back(std::move(input));
+            continue;
+        }
+        if (dispatchEngineEvent(input.event) == FaxEngineEvent::HangUp)
+            return waiting;
+    }
+}
+
+void FaxThread::eventLoop()
+{
+    while (!m_stop && !m_restart) {
+        const Input input = take();
+        if (input.kind == Input::Event)
+            handleEvent(input.event);
+        else
+            handleRequest(input);
     }
 }
 
@@ -387,6 +397,25 @@ void FaxThread::noteWaitingForCall()
     emit notify(tr("来电响铃中,%1 份传真等来电结束后发送").arg(m_sendQueue.size()), -1);
 }
 
+void FaxThread::startSend()
+{
+    m_sending = m_sendQueue.front();
+    m_sendQueue.pop_front();
+    m_lastResultOk = false;
+    m_lastError.clear();
+    emit notify(tr("开始发送到 %1 ...").arg(m_sending->number), 0);
+    m_engine->sendFax(m_sending->number, m_sending->file);
+}
+
+void FaxThread::startReceive()
+{
+    m_receivePending = false;
+    m_receiving = true;
+    m_lastResultOk = false;
+    m_receiveFile = newWorkFile();
+    m_engine->receiveFax(m_receiveFile);
+}
+
 void FaxThread::handleEvent(const FaxEngineEvent& e)
 {
     if (e.code == FaxEngineEvent::Ring && !m_ringing && !e.file.isEmpty()) {
@@ -415,20 +444,10 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
     } else if (code == FaxEngineEvent::Polling) {
         followOfficeJobs();
     } else if (code == FaxEngineEvent::Idle) {
-        if (m_receivePending && m_ringing) {
-            m_receivePending = false;
-            m_receiving = true;
-            m_lastResultOk = false;
-            m_receiveFile = newWorkFile();
-            m_engine->receiveFax(m_receiveFile);
-        } else if (!m_sending && !m_ringing && !m_sendQueue.empty()) {
-            m_sending = m_sendQueue.front();
-            m_sendQueue.pop_front();
-            m_lastResultOk = false;
-            m_lastError.clear();
-            emit notify(tr("开始发送到 %1 ...").arg(m_sending->number), 0);
-            m_engine->sendFax(m_sending->number, m_sending->file);
-        }
+        if (m_receivePending && m_ringing)
+            startReceive();
+        else if (!m_sending && !m_ringing && !m_sendQueue.empty())
+            startSend();
     } else if (code == FaxEngineEvent::HangUp) {
         m_engine->close();
         m_modemOpen = false;
@@ -717,6 +736,27 @@ void FaxThread::endJob(const SendJob& job, const QString& id, bool done, const Q
         tellEnd(job, false, reason);
 }
 
+void FaxThread::reportCapabilities(const FaxEngineEvent& e)
+{
+    m_modemFound = true;
+    QStringList notices;
+    const QString info = capabilityText(e, &notices);
+    {
+        QMutexLocker lock(&m_lock);
+        m_modemInfo = info;
+    }
+    for (const QString& text : notices)
+        emit notify(text, -1);
+    if (e.class8)
+        m_voiceAnswer = true;
+}
+
+void FaxThread::logCallParams(const FaxEngineEvent& e)
+{
+    const bool listForm = e.code == FaxEngineEvent::ParamsList || e.code == FaxEngineEvent::ParamsListRemote;
+    std::fputs(paramLine(e, listForm).toLatin1().constData(), stdout);
+}
+
 int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
 {
     switch (e.code) {
@@ -756,11 +796,9 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         break;
     case FaxEngineEvent::ParamsList:
     case FaxEngineEvent::ParamsListRemote:
-        std::fputs(paramLine(e, true).toLatin1().constData(), stdout);
-        break;
     case FaxEngineEvent::ParamsValue:
     case FaxEngineEvent::ParamsValueRemote:
-        std::fputs(paramLine(e, false).toLatin1().constData(), stdout);
+        logCallParams(e);
         break;
     case FaxEngineEvent::ConnectSpeed:
         qDebug("%d", bitRate(e.br));
@@ -792,20 +830,9 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         }
         break;
     }
-    case FaxEngineEvent::ModemFound: {
-        m_modemFound = true;
-        QStringList notices;
-        const QString info = capabilityText(e, &notices);
-        {
-            QMutexLocker lock(&m_lock);
-            m_modemInfo = info;
-        }
-        for (const QString& text : notices)
-            emit notify(text, -1);
-        if (e.class8)
-            m_voiceAnswer = true;
+    case FaxEngineEvent::ModemFound:
+        reportCapabilities(e);
         break;
-    }
     case FaxEngineEvent::JobQueued:
     case FaxEngineEvent::Unfetchable:
         emit notify(e.text, -1);

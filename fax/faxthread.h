@@ -113,6 +113,18 @@ private:
     // Returns the event code; runs on the device thread.
     int dispatchEngineEvent(const FaxEngineEvent& e);
     void handleEvent(const FaxEngineEvent& e);
+    // Probes the configured port: dispatches the probe's events until it ends; the requests that came
+    // meanwhile are handed back, to be served once the result is known.
+    std::deque<Input> scanModem();
+    // Serves the engine's events and the windows' requests until a stop or restart is asked for.
+    void eventLoop();
+    // At the modem's idle: the next queued send, or the answer of the ringing call.
+    void startSend();
+    void startReceive();
+    // A modem found: its information and what it can do.
+    void reportCapabilities(const FaxEngineEvent& e);
+    // The transmission parameters of the call, written to the standard output.
+    void logCallParams(const FaxEngineEvent& e);
     void handleRequest(const Input& input);
     void openModem();
     void closeModem();
