@@ -165,6 +165,7 @@ void FaxThread::run()
     m_unrecorded.clear();
     while (!m_stop) {
         m_restart = false;
+        m_disconnected = false;
         m_receivePending = m_receiving = m_ringing = false;
         m_fault.clear();
         const FaxConfig config;
@@ -306,6 +307,7 @@ void FaxThread::handleRequest(const Input& input)
     case Input::Disconnect:
         withdrawRequests(tr("传真设备已断开"));
         closeModem();
+        m_disconnected = true;
         m_modemFound = false;
         emit findModem(false);
         emit notify(tr("传真设备已断开"), -1);
@@ -418,6 +420,9 @@ void FaxThread::startReceive()
 
 void FaxThread::handleEvent(const FaxEngineEvent& e)
 {
+    // What the engine still tells after a disconnect would open the modem again at its hang-up.
+    if (m_disconnected)
+        return;
     if (e.code == FaxEngineEvent::Ring && !m_ringing && !e.file.isEmpty()) {
         // Another workstation took this fax since the engine last heard of it: it does not ring here.
         if (alreadyTaken(e.file)) {

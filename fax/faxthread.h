@@ -192,4 +192,6 @@ private:
     QHash<QString, SendJob> m_unrecorded;
     bool m_restart = false;
     bool m_stop = false;
+    // The modem was closed by disconnectModem(): nothing opens it again before a restart.
+    bool m_disconnected = false;
 };

@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(form->messageId(), id);
         QVERIFY(form->lPreview->hasPicture());
         form->leNote->setText("改");
-        QTest::mouseClick(form->pbSave, Qt::LeftButton);
+        form->pbSave->click();
         QCOMPARE(rowCount("message"), 1);
         QCOMPARE(count(QString("SELECT COUNT(*) FROM message WHERE id = %1 AND note = '改'").arg(id)), 1);
     }
