@@ -188,47 +188,38 @@ private slots:
         QVERIFY(findText(scene, QStringLiteral("页: 2 / 2")));
     }
 
+    // The table styles by name, and by number as the work log and payment prints ask for them; a number
+    // outside them prints plain.
     void gridModes_data()
     {
+        QTest::addColumn<bool>("byNumber");
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("boxes");
-        QTest::newRow("no grid") << int(TDPreviewDialog::NoGrid) << 0;
-        QTest::newRow("grid") << int(TDPreviewDialog::NormalGrid) << 16;
-        QTest::newRow("alternate colour") << int(TDPreviewDialog::AlternateColor) << 2;
-        QTest::newRow("alternate with grid") << int(TDPreviewDialog::AlternateWithGrid) << 18;
-    }
-    // The same styles by number, as the work log and payment prints ask for them.
-    void gridStyles_data()
-    {
-        QTest::addColumn<int>("style");
-        QTest::addColumn<int>("boxes");
-        QTest::newRow("plain") << 0 << 0;
-        QTest::newRow("frame round every cell") << 1 << 16;
-        QTest::newRow("shaded rows") << 2 << 2;
-        QTest::newRow("both") << 3 << 18;
-        QTest::newRow("unknown style prints plain") << 7 << 0;
-        QTest::newRow("negative style prints plain") << -1 << 0;
-    }
-    void gridStyles()
-    {
-        QFETCH(int, style);
-        QFETCH(int, boxes);
-        SheetView sheet(4);
-        QPrinter printer(QPrinter::HighResolution);
-        TDPreviewDialog preview(&sheet.view, &printer);
-        preview.setGridMode(TDPreviewDialog::AlternateWithGrid);
-        preview.setGridStyle(style);
-        preview.paintPage(1);
-        QCOMPARE(rects(preview.pageScene()).size(), boxes);
+        QTest::newRow("no grid") << false << int(TDPreviewDialog::NoGrid) << 0;
+        QTest::newRow("grid") << false << int(TDPreviewDialog::NormalGrid) << 16;
+        QTest::newRow("alternate colour") << false << int(TDPreviewDialog::AlternateColor) << 2;
+        QTest::newRow("alternate with grid") << false << int(TDPreviewDialog::AlternateWithGrid) << 18;
+        QTest::newRow("style 0: plain") << true << 0 << 0;
+        QTest::newRow("style 1: frame round every cell") << true << 1 << 16;
+        QTest::newRow("style 2: shaded rows") << true << 2 << 2;
+        QTest::newRow("style 3: both") << true << 3 << 18;
+        QTest::newRow("unknown style prints plain") << true << 7 << 0;
+        QTest::newRow("negative style prints plain") << true << -1 << 0;
     }
     void gridModes()
     {
+        QFETCH(bool, byNumber);
         QFETCH(int, mode);
         QFETCH(int, boxes);
         SheetView sheet(4);
         QPrinter printer(QPrinter::HighResolution);
         TDPreviewDialog preview(&sheet.view, &printer);
-        preview.setGridMode(TDPreviewDialog::Grids(mode));
+        if (byNumber) {
+            preview.setGridMode(TDPreviewDialog::AlternateWithGrid);
+            preview.setGridStyle(mode);
+        } else {
+            preview.setGridMode(TDPreviewDialog::Grids(mode));
+        }
         preview.paintPage(1);
         QCOMPARE(rects(preview.pageScene()).size(), boxes);
     }
