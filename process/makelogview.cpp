@@ -180,8 +180,9 @@ void MakeLogView::saveChanges()
     if (!logs->submitAll()) {
         qWarning("work log: changes not written: %s", qPrintable(logs->lastError().text()));
         logs->revertAll();
-        logs->select();
     }
+    // Written rows are read back (the model reloads by itself only when changes wait for a manual submit).
+    logs->select();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
 }

@@ -148,8 +148,9 @@ bool StepItemView::submitChanges()
     if (!written) {
         qWarning("step list: changes not written: %s", qPrintable(steps->lastError().text()));
         steps->revertAll();
-        steps->select();
     }
+    // Written rows are read back (the model reloads by itself only when changes wait for a manual submit).
+    steps->select();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
     ColumnFitter::fit(this);
