@@ -5,6 +5,7 @@
 #include "sqltokenizer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -43,6 +44,20 @@ QStringList ShippedSchema::splitStatements(const QString& script)
     }
     flush();
     return out;
+}
+
+QString ShippedSchema::createStatement(const QString& table)
+{
+    QFile file(scriptPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QRegularExpression create(
+        QStringLiteral("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`%1`").arg(QRegularExpression::escape(table)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : splitStatements(QString::fromUtf8(file.readAll())))
+        if (create.match(statement).hasMatch())
+            return statement;
+    return QString();
 }
 
 bool ShippedSchema::create(QSqlDatabase db, const QString& superUserPassword, QString* error)

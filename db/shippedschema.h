@@ -15,6 +15,10 @@ public:
     // comments. Plain comments go; executable ones stay, as the server runs them.
     static QStringList splitStatements(const QString& script);
 
+    // The statement of the schema script that creates that table; empty when the script has none or
+    // cannot be read.
+    static QString createStatement(const QString& table);
+
     // Runs the whole schema script on db (whose database must be selected) and adds the
     // super-user with a salted hash of the given password when it has no account yet.
     // On failure returns false and says which statement failed in error.

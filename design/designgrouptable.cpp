@@ -1,8 +1,22 @@
 #include "designgrouptable.h"
 
+#include "transactionguard.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace {
+// The transactions begun here and not yet ended, the innermost last.
+std::vector<std::unique_ptr<TransactionGuard>>& openTransactions()
+{
+    static std::vector<std::unique_ptr<TransactionGuard>> guards;
+    return guards;
+}
+}
 
 QString DesignGroupTable::toIndentedText()
 {
@@ -80,4 +94,32 @@ bool DesignGroupTable::deleteAll()
 {
     QSqlQuery q;
     return q.exec(QStringLiteral("DELETE FROM `design_group` "));
+}
+
+bool DesignGroupTable::beginTransaction()
+{
+    auto guard = std::make_unique<TransactionGuard>();
+    if (!guard->isActive())
+        return false;
+    openTransactions().push_back(std::move(guard));
+    return true;
+}
+
+bool DesignGroupTable::commit()
+{
+    if (openTransactions().empty())
+        return false;
+    const std::unique_ptr<TransactionGuard> guard = std::move(openTransactions().back());
+    openTransactions().pop_back();
+    return guard->commit();
+}
+
+bool DesignGroupTable::rollback()
+{
+    if (openTransactions().empty())
+        return false;
+    const std::unique_ptr<TransactionGuard> guard = std::move(openTransactions().back());
+    openTransactions().pop_back();
+    guard->rollback();
+    return true;
 }

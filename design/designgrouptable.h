@@ -15,4 +15,11 @@ QStringList names();
 QString firstName();
 bool insertRow(int rowNum, int columnNum, int parentRow, const QString& name, int level);
 bool deleteAll();
+// The transaction of a save, on the db layer's road: begun, or joined inside a caller's transaction, then
+// committed or rolled back; each ends the innermost one begun here. The table is InnoDB wherever the schema
+// is current (the upgrade converts it), so the begin changes no engine: that statement would commit a
+// caller's open transaction halfway.
+bool beginTransaction();
+bool commit();
+bool rollback();
 }

@@ -105,13 +105,22 @@ int GroupTreeItem::descendantCount() const
 
 bool GroupTreeItem::saveToDb(GroupTreeItem* node, int level, int parentRow, int position)
 {
-    // A failed delete must not leave the new rows beside the old ones; the tree is written anew on a retry.
-    if (!RetryingTransaction::run(
-            [&] { return DesignGroupTable::deleteAll() && insertToDb(node, level, parentRow, position); })) {
-        qWarning("design groups: save rolled back");
+    // The table's own transaction joins the retrying run, which writes the tree anew after a deadlock.
+    const bool saved = RetryingTransaction::run([&] {
+        if (!DesignGroupTable::beginTransaction()) {
+            qWarning("design groups: begineTransaction error");
+            return false;
+        }
+        // A failed delete must not leave the new rows beside the old ones.
+        if (DesignGroupTable::deleteAll() && insertToDb(node, level, parentRow, position))
+            return DesignGroupTable::commit();
+        if (!DesignGroupTable::rollback())
+            qWarning("design groups: ROLLBACK");
         return false;
-    }
-    return true;
+    });
+    if (!saved)
+        qWarning("design groups: save rolled back");
+    return saved;
 }
 
 bool GroupTreeItem::insertToDb(GroupTreeItem* node, int level, int parentRow, int position)

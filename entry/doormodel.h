@@ -68,6 +68,19 @@ public:
     // brought up to the stored bytes first; without stored extra data there is no opening-way image.
     QString getPicHtml();
 
+    // The same values under the names the pricing, the order line and the order fragments use.
+    QString color() { return getColor(); }
+    // The door's colour, which the order fragments show as the way the product is made up.
+    QString getOpenWay() { return getColor(); }
+    int suitCount() { return getSuitCount(); }
+    int dropHeight() { return getDropHeight(); }
+    QByteArray picData() { return getPicData(); }
+    double holeArea() const { return getArea(); }
+    double productArea() const { return getProductArea(); }
+    double perimeter() const { return getProductPerimeter(); }
+    QString sizeText() { return getSizeText(); }
+    QString openWayPicPath() { return getOpenWayPicPath(); }
+
     int order_item_id = -1;
     int width = -1;
     int height = -1;

@@ -29,16 +29,16 @@ namespace LinePricing {
 Result price(Rule rule, DoorModel& door, double unitPrice, double minArea, bool moneyFixed, double fixedMoney)
 {
     const int leaves = door.count;
-    const int suits = door.getSuitCount();
+    const int suits = door.suitCount();
     Result r;
     r.unit = squareMetres();
     switch (rule) {
     case ByDoorHole:
-        r.quantity = std::max(door.getArea(), minArea) * suits;
+        r.quantity = std::max(door.holeArea(), minArea) * suits;
         r.money = unitPrice * r.quantity;
         break;
     case ByProductDoor: {
-        double area = door.getProductArea();
+        double area = door.productArea();
         // No leaves: no area per leaf to raise.
         if (leaves > 0 && area / leaves < minArea)
             area = minArea * leaves;
@@ -50,7 +50,7 @@ Result price(Rule rule, DoorModel& door, double unitPrice, double minArea, bool 
         r.money = unitPrice * leaves;
         break;
     case ByPerimeter:
-        r.quantity = door.getProductPerimeter();
+        r.quantity = door.perimeter();
         r.unit = metres();
         r.money = unitPrice * r.quantity;
         break;
@@ -73,7 +73,7 @@ Rule ruleOf(DoorModel& door, double unitPrice, double quantity, const QString& u
         double min;
     };
     QList<Candidate> fits;
-    const int suits = door.getSuitCount();
+    const int suits = door.suitCount();
     const int leaves = door.count;
     if (unit == metres()) {
         if (same(price(ByPerimeter, door, unitPrice, 0).quantity, quantity))

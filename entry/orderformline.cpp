@@ -476,7 +476,7 @@ bool OrderForm::lineSaved()
     door->setColor(ui->cbColor->currentText());
 
     item->name = ui->cbPdtName->currentText();
-    item->spec = door->getSizeText();
+    item->spec = door->sizeText();
     item->code = ui->lePdtCode->text();
     item->price = NumberField::toDouble(ui->lePrice);
     item->color = ui->cbColor->currentText();

@@ -331,7 +331,7 @@ QString OrderItemModel::getDesignPicPath()
 
 QString OrderItemModel::openWayPicPath()
 {
-    return readDoor([](DoorModel& d) { return d.getOpenWayPicPath(); });
+    return readDoor([](DoorModel& d) { return d.openWayPicPath(); });
 }
 
 QString OrderItemModel::getPicHtml()

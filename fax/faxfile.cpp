@@ -300,6 +300,16 @@ QString convertToFaxTiff(const QString& source, QString* error)
     return faxBaseName(path);
 }
 
+QString FaxJob::baseName() const
+{
+    return faxBaseName(filePath);
+}
+
+QString makeFaxFile(const FaxJob& job, QString* error)
+{
+    return convertToFaxTiff(job.filePath, error);
+}
+
 QString ghostscriptProgram()
 {
     QMutexLocker lock(&settingsLock);

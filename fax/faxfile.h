@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Fax pictures live in the program folder's "fax" folder as fax-ready TIFF files (ITU-T T.4 one-dimensional
 // coding, 1728 pixels wide, 204 x 196 dpi), named by a base name plus ".tiff". The message store records the
@@ -41,6 +42,17 @@ bool makeFaxFile(const QString& source, const QString& destination, QString* err
 // Makes source fax-ready as a new file of the fax folder and returns its base name; empty (nothing left in the
 // folder) on failure.
 QString convertToFaxTiff(const QString& source, QString* error = nullptr);
+
+// A picture to fax with its texts.
+struct FaxJob {
+    QStringList texts;
+    QString text;
+    QString filePath;
+    // The file's name without folder and suffix.
+    QString baseName() const;
+};
+// The job's picture made fax-ready as a new file of the fax folder, as convertToFaxTiff does.
+QString makeFaxFile(const FaxJob& job, QString* error = nullptr);
 
 // The Ghostscript program the conversions run: "gs" from the PATH unless set (tests point it elsewhere).
 QString ghostscriptProgram();

@@ -93,6 +93,16 @@ void FaxThread::rejectReceive()
     post({ Input::Reject, {}, {}, {}, 0 });
 }
 
+void FaxThread::clearRequests()
+{
+    post({ Input::Clear, {}, {}, {}, 0 });
+}
+
+void FaxThread::disconnectModem()
+{
+    post({ Input::Disconnect, {}, {}, {}, 0 });
+}
+
 void FaxThread::sendFaxFile(const QString& number, const QString& pdfPath, int mode)
 {
     ensureStarted();
@@ -155,6 +165,7 @@ void FaxThread::run()
     m_unrecorded.clear();
     while (!m_stop) {
         m_restart = false;
+        m_disconnected = false;
         m_receivePending = m_receiving = m_ringing = false;
         m_fault.clear();
         const FaxConfig config;
@@ -163,18 +174,7 @@ void FaxThread::run()
         m_modemFound = false;
         m_engine = FaxEngine::create(config, &m_quit);
         m_server = m_engine->serverKey();
-        m_engine->probe([this](const FaxEngineEvent& e) { post({ Input::Event, e, {}, {}, 0 }); });
-        // The probe's events first; requests that come meanwhile wait for the result.
-        std::deque<Input> waiting;
-        for (;;) {
-            Input input = take();
-            if (input.kind != Input::Event) {
-                waiting.push_back(std::move(input));
-                continue;
-            }
-            if (dispatchEngineEvent(input.event) == FaxEngineEvent::HangUp)
-                break;
-        }
+        const std::deque<Input> waiting = scanModem();
         emit findModem(m_modemFound);
         m_scanFinished = true;
         emit notify(tr("扫描完毕! "), -1);
@@ -192,13 +192,7 @@ void FaxThread::run()
         }
         for (const Input& input : waiting)
             handleRequest(input);
-        while (!m_stop && !m_restart) {
-            const Input input = take();
-            if (input.kind == Input::Event)
-                handleEvent(input.event);
-            else
-                handleRequest(input);
-        }
+        eventLoop();
         closeModem();
         m_engine.reset();
     }
@@ -214,6 +208,33 @@ void FaxThread::run()
     if (QSqlDatabase::contains(connectionName())) {
         QSqlDatabase::database(connectionName(), false).close();
         QSqlDatabase::removeDatabase(connectionName());
+    }
+}
+
+std::deque<FaxThread::Input> FaxThread::scanModem()
+{
+    m_engine->probe([this](const FaxEngineEvent& e) { post({ Input::Event, e, {}, {}, 0 }); });
+    // The probe's events first; requests that come meanwhile wait for the result.
+    std::deque<Input> waiting;
+    for (;;) {
+        Input input = take();
+        if (input.kind != Input::Event) {
+            waiting.push_back(std::move(input));
+            continue;
+        }
+        if (dispatchEngineEvent(input.event) == FaxEngineEvent::HangUp)
+            return waiting;
+    }
+}
+
+void FaxThread::eventLoop()
+{
+    while (!m_stop && !m_restart) {
+        const Input input = take();
+        if (input.kind == Input::Event)
+            handleEvent(input.event);
+        else
+            handleRequest(input);
     }
 }
 
@@ -280,6 +301,17 @@ void FaxThread::handleRequest(const Input& input)
             m_engine->abortFax();
         }
         return;
+    case Input::Clear:
+        withdrawRequests(tr("发送请求已取消"));
+        return;
+    case Input::Disconnect:
+        withdrawRequests(tr("传真设备已断开"));
+        closeModem();
+        m_disconnected = true;
+        m_modemFound = false;
+        emit findModem(false);
+        emit notify(tr("传真设备已断开"), -1);
+        return;
     case Input::Convert:
         convertAndHandOver(input);
         return;
@@ -332,6 +364,23 @@ void FaxThread::convertAndHandOver(const Input& input)
     emit sFaxMessageChanged();
 }
 
+void FaxThread::withdrawRequests(const QString& reason)
+{
+    m_receivePending = false;
+    while (!m_sendQueue.empty()) {
+        const SendJob job = m_sendQueue.front();
+        m_sendQueue.pop_front();
+        // Nothing the user asked to send is lost: a printout becomes a draft, a stored message says why.
+        if (job.removeAfter) {
+            keepAsDraft(job.number, job.file, reason);
+            QFile::remove(job.file);
+            continue;
+        }
+        noteProgress(job.messageId, MessageModel::failedState(reason));
+        tellEnd(job, false, reason);
+    }
+}
+
 void FaxThread::keepAsDraft(const QString& number, const QString& file, const QString& reason)
 {
     QString error;
@@ -350,8 +399,30 @@ void FaxThread::noteWaitingForCall()
     emit notify(tr("来电响铃中,%1 份传真等来电结束后发送").arg(m_sendQueue.size()), -1);
 }
 
+void FaxThread::startSend()
+{
+    m_sending = m_sendQueue.front();
+    m_sendQueue.pop_front();
+    m_lastResultOk = false;
+    m_lastError.clear();
+    emit notify(tr("开始发送到 %1 ...").arg(m_sending->number), 0);
+    m_engine->sendFax(m_sending->number, m_sending->file);
+}
+
+void FaxThread::startReceive()
+{
+    m_receivePending = false;
+    m_receiving = true;
+    m_lastResultOk = false;
+    m_receiveFile = newWorkFile();
+    m_engine->receiveFax(m_receiveFile);
+}
+
 void FaxThread::handleEvent(const FaxEngineEvent& e)
 {
+    // What the engine still tells after a disconnect would open the modem again at its hang-up.
+    if (m_disconnected)
+        return;
     if (e.code == FaxEngineEvent::Ring && !m_ringing && !e.file.isEmpty()) {
         // Another workstation took this fax since the engine last heard of it: it does not ring here.
         if (alreadyTaken(e.file)) {
@@ -378,20 +449,10 @@ void FaxThread::handleEvent(const FaxEngineEvent& e)
     } else if (code == FaxEngineEvent::Polling) {
         followOfficeJobs();
     } else if (code == FaxEngineEvent::Idle) {
-        if (m_receivePending && m_ringing) {
-            m_receivePending = false;
-            m_receiving = true;
-            m_lastResultOk = false;
-            m_receiveFile = newWorkFile();
-            m_engine->receiveFax(m_receiveFile);
-        } else if (!m_sending && !m_ringing && !m_sendQueue.empty()) {
-            m_sending = m_sendQueue.front();
-            m_sendQueue.pop_front();
-            m_lastResultOk = false;
-            m_lastError.clear();
-            emit notify(tr("开始发送到 %1 ...").arg(m_sending->number), 0);
-            m_engine->sendFax(m_sending->number, m_sending->file);
-        }
+        if (m_receivePending && m_ringing)
+            startReceive();
+        else if (!m_sending && !m_ringing && !m_sendQueue.empty())
+            startSend();
     } else if (code == FaxEngineEvent::HangUp) {
         m_engine->close();
         m_modemOpen = false;
@@ -680,6 +741,27 @@ void FaxThread::endJob(const SendJob& job, const QString& id, bool done, const Q
         tellEnd(job, false, reason);
 }
 
+void FaxThread::reportCapabilities(const FaxEngineEvent& e)
+{
+    m_modemFound = true;
+    QStringList notices;
+    const QString info = capabilityText(e, &notices);
+    {
+        QMutexLocker lock(&m_lock);
+        m_modemInfo = info;
+    }
+    for (const QString& text : notices)
+        emit notify(text, -1);
+    if (e.class8)
+        m_voiceAnswer = true;
+}
+
+void FaxThread::logCallParams(const FaxEngineEvent& e)
+{
+    const bool listForm = e.code == FaxEngineEvent::ParamsList || e.code == FaxEngineEvent::ParamsListRemote;
+    std::fputs(paramLine(e, listForm).toLatin1().constData(), stdout);
+}
+
 int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
 {
     switch (e.code) {
@@ -719,11 +801,9 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         break;
     case FaxEngineEvent::ParamsList:
     case FaxEngineEvent::ParamsListRemote:
-        std::fputs(paramLine(e, true).toLatin1().constData(), stdout);
-        break;
     case FaxEngineEvent::ParamsValue:
     case FaxEngineEvent::ParamsValueRemote:
-        std::fputs(paramLine(e, false).toLatin1().constData(), stdout);
+        logCallParams(e);
         break;
     case FaxEngineEvent::ConnectSpeed:
         qDebug("%d", bitRate(e.br));
@@ -755,20 +835,9 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         }
         break;
     }
-    case FaxEngineEvent::ModemFound: {
-        m_modemFound = true;
-        QStringList notices;
-        const QString info = capabilityText(e, &notices);
-        {
-            QMutexLocker lock(&m_lock);
-            m_modemInfo = info;
-        }
-        for (const QString& text : notices)
-            emit notify(text, -1);
-        if (e.class8)
-            m_voiceAnswer = true;
+    case FaxEngineEvent::ModemFound:
+        reportCapabilities(e);
         break;
-    }
     case FaxEngineEvent::JobQueued:
     case FaxEngineEvent::Unfetchable:
         emit notify(e.text, -1);

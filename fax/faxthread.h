@@ -34,6 +34,12 @@ public:
     void requestReceive();
     // Drops the ringing call.
     void rejectReceive();
+    // Withdraws the requests not yet begun: the sends waiting for the modem and an answer asked for. A send of a
+    // stored message is marked failed in it, a printout is kept as a draft; a fax in progress goes on.
+    void clearRequests();
+    // Closes the modem: a fax in progress is aborted and the waiting requests are withdrawn as above. Until the
+    // next restart the device counts as not found: sends are refused and printouts kept as drafts.
+    void disconnectModem();
     // Converts a PDF printout on the device thread, then sends it (mode 1) or files it as a draft (mode 2).
     // A failed conversion is reported and neither sent nor filed; a printout that cannot be sent (no modem, or
     // the send failed) is filed as a draft with the reason in its state.
@@ -87,7 +93,7 @@ private:
     explicit FaxThread(QObject* parent = nullptr);
 
     struct Input {
-        enum Kind { Event, Send, Receive, Reject, Convert, Restart, Stop } kind;
+        enum Kind { Event, Send, Receive, Reject, Clear, Disconnect, Convert, Restart, Stop } kind;
         FaxEngineEvent event;
         QString number;
         QString file;
@@ -107,11 +113,25 @@ private:
     // Returns the event code; runs on the device thread.
     int dispatchEngineEvent(const FaxEngineEvent& e);
     void handleEvent(const FaxEngineEvent& e);
+    // Probes the configured port: dispatches the probe's events until it ends; the requests that came
+    // meanwhile are handed back, to be served once the result is known.
+    std::deque<Input> scanModem();
+    // Serves the engine's events and the windows' requests until a stop or restart is asked for.
+    void eventLoop();
+    // At the modem's idle: the next queued send, or the answer of the ringing call.
+    void startSend();
+    void startReceive();
+    // A modem found: its information and what it can do.
+    void reportCapabilities(const FaxEngineEvent& e);
+    // The transmission parameters of the call, written to the standard output.
+    void logCallParams(const FaxEngineEvent& e);
     void handleRequest(const Input& input);
     void openModem();
     void closeModem();
     void convertAndHandOver(const Input& input);
     void storeSent(const SendJob& job);
+    // Withdraws the waiting sends and a pending answer, telling each send's end with the reason.
+    void withdrawRequests(const QString& reason);
     // Files the fax of a printout that could not be sent as a draft with the reason.
     void keepAsDraft(const QString& number, const QString& file, const QString& reason);
     // Tells that queued faxes wait for the ringing call to end.
@@ -172,4 +192,6 @@ private:
     QHash<QString, SendJob> m_unrecorded;
     bool m_restart = false;
     bool m_stop = false;
+    // The modem was closed by disconnectModem(): nothing opens it again before a restart.
+    bool m_disconnected = false;
 };

@@ -23,6 +23,8 @@ FaxWindow::FaxWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    // The message table is made where it is missing; where it exists nothing is sent.
+    MessageModel::createTable();
     m_view = new MessageView(this);
     m_view->setObjectName(QStringLiteral("messageView"));
     setCentralWidget(m_view);

@@ -5,6 +5,7 @@
 #include "phonebookmodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "shippedschema.h"
 #include "transactionguard.h"
 
 #include <QColor>
@@ -54,6 +55,14 @@ QVariant MessageModel::data(const QModelIndex& index, int role) const
 bool MessageModel::remove(int rowId)
 {
     return Record::removeRow(QStringLiteral("message"), rowId);
+}
+
+bool MessageModel::createTable()
+{
+    if (QSqlDatabase::database().tables().contains(QStringLiteral("message"), Qt::CaseInsensitive))
+        return false;
+    const QString statement = ShippedSchema::createStatement(QStringLiteral("message"));
+    return !statement.isEmpty() && RecordSql::exec(statement);
 }
 
 QString MessageModel::inboxType()

@@ -31,6 +31,9 @@ public:
 
     using LookupListModel::remove;
     static bool remove(int id);
+    // Makes the table as the shipped schema defines it where it is missing; false, and nothing sent, where
+    // it exists (a workstation's account may not create tables), or when it cannot be made.
+    static bool createTable();
 
     // Stores the row and, when fileName is given, the shared copy of its fax file (bytes) in one
     // transaction: both or neither.

@@ -34,9 +34,11 @@ MessageView::MessageView(QWidget* parent)
     m_delAction = new QAction(tr("删除(&D)"), this);
     m_openAction = new QAction(tr("打开目录(&O)"), this);
     m_undoAction = new QAction(tr("恢复(&B)"), this);
+    m_forwardAction = new QAction(tr("转发(&F)"), this);
     m_sendForm = new SendFaxForm(this);
     m_sendForm->hide();
     connect(m_sendAction, &QAction::triggered, this, &MessageView::sSend);
+    connect(m_forwardAction, &QAction::triggered, this, &MessageView::sForward);
     connect(m_delAction, &QAction::triggered, this, &MessageView::delFax);
     connect(m_openAction, &QAction::triggered, this, &MessageView::browseFaxImage);
     connect(m_undoAction, &QAction::triggered, this, &MessageView::undo);
@@ -175,7 +177,7 @@ void MessageView::newFax()
 
 void MessageView::editFax()
 {
-    m_sendForm->loadMessage(qMax(0, currentId()));
+    m_sendForm->fillFromMessage(qMax(0, currentId()));
     m_sendForm->show();
 }
 

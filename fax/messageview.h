@@ -27,9 +27,12 @@ public:
     // The id of the current row; -1 without one.
     int currentId() const;
     static QString trashBox();
+    // "转发(&F)": asks for the current fax to be forwarded (sForward()); the list's menu does not offer it.
+    QAction* forwardAction() const { return m_forwardAction; }
 
 signals:
     void sSend();
+    void sForward();
     void refreshed();
     void sPreviewFaxImage(const QString& name);
     void sViewFaxImage(const QString& name);
@@ -72,6 +75,7 @@ private:
     QAction* m_delAction;
     QAction* m_openAction;
     QAction* m_undoAction;
+    QAction* m_forwardAction;
     SendFaxForm* m_sendForm;
     ForwardFaxForm* m_forwardForm = nullptr;
     MessageSearchPanel* m_searchPanel = nullptr;

@@ -18,6 +18,8 @@ public:
     void clearForm();
     // Edits the stored message of that id.
     void loadMessage(int id);
+    // The same, by the name the message list fills the form with.
+    void fillFromMessage(int id) { loadMessage(id); }
     int messageId() const { return m_messageId; }
     // Makes the chosen file fax-ready and shows it; false (the old file forgotten, an error shown) when it fails.
     bool chooseFile(const QString& path);

@@ -5,6 +5,7 @@
 #include "inventorymodel.h"
 #include "stockunits.h"
 
+#include <QDate>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
@@ -296,6 +297,42 @@ QList<double> AutoStockUtil::remainders(double total, int& count, double stockLe
         count -= k;
     }
     return out;
+}
+
+QString AutoStockUtil::leftoverReport(const QList<double>& rests)
+{
+    QString report = tr("产生余料:");
+    for (double rest : rests)
+        report += formatLength(rest) + QLatin1Char(' ');
+    return report;
+}
+
+QString AutoStockUtil::registerLeftovers(int inventoryId, double total, int& count, double stockLength, int stockCount)
+{
+    if (inventoryId < 0 || count < 1)
+        return tr("库存不存在");
+    // Pieces of an item that is not in stock would belong to nothing.
+    const InventoryModel item(inventoryId);
+    if (!item.isStored())
+        return tr("库存不存在");
+    const QList<double> rests = remainders(total, count, stockLength, stockCount);
+    const QDate today = QDate::currentDate();
+    for (double rest : rests) {
+        // The piece keeps the item's bar length, also when the pieces were cut from a leftover.
+        InventoryLeftModel piece(-1);
+        piece.inventory_id = inventoryId;
+        piece.name = item.name;
+        piece.spec = item.spec;
+        piece.color = item.color;
+        piece.unit = item.unit;
+        piece.length = item.length;
+        piece.length_left = rest;
+        piece.left_date = today;
+        piece.trash = item.trash;
+        if (!piece.save())
+            qWarning("leftover of item %d not stored", inventoryId);
+    }
+    return leftoverReport(rests);
 }
 
 QString AutoStockUtil::formatLength(double length)

@@ -67,6 +67,13 @@ public:
     // What stays of each of stockCount stock pieces when the count pieces of total length are cut from
     // them, as many as fit on each in turn; count goes down by the pieces placed.
     static QList<double> remainders(double total, int& count, double stockLength, int stockCount);
+    // "产生余料:" followed by each remainder and a blank, as the stock-out line of the bars notes it.
+    static QString leftoverReport(const QList<double>& rests);
+    // Cuts the count pieces of total length from stockCount bars of stockLength of the item (count goes
+    // down by the pieces placed) and stores what each bar leaves as a leftover piece of the item; a piece
+    // below the item's scrap length is listed but not kept. Returns leftoverReport of the remainders, or
+    // "库存不存在" with nothing stored when the item is not in stock or there is no piece to cut.
+    static QString registerLeftovers(int inventoryId, double total, int& count, double stockLength, int stockCount);
 
     // A length as plans and lookups write it: at most six significant digits, shortest form.
     static QString formatLength(double length);

@@ -318,9 +318,7 @@ int CutStockOut::stockOutBars(
             continue;
         }
         const Item& item = m.items.at(at);
-        QString report = AutoStockUtil::tr("产生余料:");
-        for (double rest : rests)
-            report += AutoStockUtil::formatLength(rest) + QLatin1Char(' ');
+        const QString report = AutoStockUtil::leftoverReport(rests);
         const double quantity = StockUnits::fromBars(bars, item.unit, item.length);
         const int line
             = plan(cut, StockOutItemModel::Item, item.id, barLength, quantity, item.unit, item.priceIn, report);

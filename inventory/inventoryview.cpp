@@ -183,7 +183,7 @@ void InventoryView::del()
 
 void InventoryView::check()
 {
-    if (pickerMode || !InventoryPrivilege::check(this, InventoryPrivilege::Check))
+    if (inPicker || !InventoryPrivilege::check(this, InventoryPrivilege::Check))
         return;
     if (!currentIndex().isValid()) {
         QMessageBox::information(this, tr("提示"), tr("请选择要盘点的物料"));
@@ -363,13 +363,13 @@ void InventoryView::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     menu.addAction(toExcelAct);
     menu.addAction(fromExcelAct);
-    stockInAct->setEnabled(!pickerMode && allowed(StockIn));
-    stockOutAct->setEnabled(!pickerMode && allowed(StockOut));
-    toExcelAct->setEnabled(!pickerMode && allowed(Export));
-    fromExcelAct->setEnabled(!pickerMode && allowed(Import));
+    stockInAct->setEnabled(!inPicker && allowed(StockIn));
+    stockOutAct->setEnabled(!inPicker && allowed(StockOut));
+    toExcelAct->setEnabled(!inPicker && allowed(Export));
+    fromExcelAct->setEnabled(!inPicker && allowed(Import));
     addAct->setEnabled(allowed(AddItem));
     editAct->setEnabled(allowed(EditItem));
     delAct->setEnabled(allowed(DeleteItem));
-    checkAct->setEnabled(!pickerMode && allowed(Check));
+    checkAct->setEnabled(!inPicker && allowed(Check));
     menu.exec(event->globalPos());
 }

@@ -43,7 +43,7 @@ public:
     QAction* checkAction() const { return checkAct; }
 
     // Set by the item picker: its list offers only adding, editing and deleting items.
-    bool pickerMode = false;
+    bool inPicker = false;
 
 signals:
     void checkDone();

@@ -41,7 +41,7 @@ ItemSelectPanel::ItemSelectPanel(QWidget* parent)
 {
     setupUi(this);
     setFloating(true);
-    view->pickerMode = true;
+    view->inPicker = true;
 
     connect(view, &QTableView::doubleClicked, this, &ItemSelectPanel::selectRow);
     connect(cbColor, qOverload<int>(&QComboBox::currentIndexChanged), this, &ItemSelectPanel::filter);

@@ -96,6 +96,11 @@ void TDPreviewDialog::setGridMode(Grids mode)
     gridMode = mode;
 }
 
+void TDPreviewDialog::setGridStyle(int style)
+{
+    setGridMode(style >= NoGrid && style <= AlternateWithGrid ? Grids(style) : NoGrid);
+}
+
 void TDPreviewDialog::setupPages()
 {
     rowHeight = cellFont.pointSize() + rowSpacing;

@@ -30,6 +30,9 @@ public:
 
     virtual void setHeaderText(const QString& text);
     virtual void setGridMode(Grids mode);
+    // The table style as a number: 0 plain, 1 a frame round every cell, 2 every other row shaded, 3 both; a
+    // number outside these prints plain.
+    virtual void setGridStyle(int style);
     virtual void printPages();
     // Builds the form, shows page 1 and runs the dialog modally.
     int exec() override;

@@ -243,6 +243,11 @@ void MakeGiveDlg::saveToLog()
     hide();
 }
 
+bool MakeGiveDlg::giveStepItem(int stepItemId, const QString& worker)
+{
+    return WorkAssignment::giveStep(worker, stepItemId);
+}
+
 void MakeGiveDlg::cancel()
 {
     clearAll();

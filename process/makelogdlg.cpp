@@ -88,7 +88,7 @@ void MakeLogDlg::print()
 {
     QPrinter printer(QPrinter::HighResolution);
     auto* preview = new TDPreviewDialog(view, &printer, this);
-    preview->setGridMode(TDPreviewDialog::NormalGrid);
+    preview->setGridStyle(1);
     preview->setHeaderText(windowTitle());
     preview->setWindowFlags(preview->windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     preview->exec();

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QScrollBar>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 
@@ -172,6 +173,20 @@ void MakeLogView::refresh()
     verticalScrollBar()->setValue(v);
 }
 
+void MakeLogView::saveChanges()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    if (!logs->submitAll()) {
+        qWarning("work log: changes not written: %s", qPrintable(logs->lastError().text()));
+        logs->revertAll();
+    }
+    // Written rows are read back (the model reloads by itself only when changes wait for a manual submit).
+    logs->select();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
 double MakeLogView::priorityAt(int row) const
 {
     return logs->index(row, PriorityColumn).data().toDouble();
@@ -203,7 +218,7 @@ void MakeLogView::move(int step)
         refresh();
         return;
     }
-    refresh();
+    saveChanges();
     selectRow(neighbour);
 }
 

@@ -37,6 +37,9 @@ protected:
 
 private:
     void writeCell(const QModelIndex& index, const QVariant& value);
+    // Writes the changes the model holds and reloads, keeping the scroll positions; a refused write is
+    // dropped, so the list shows what is stored.
+    void saveChanges();
     void createActions();
     void applyFilter(const QString& filter);
     void move(int step);

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -139,6 +140,23 @@ void StepItemView::refresh()
     verticalScrollBar()->setValue(v);
 }
 
+bool StepItemView::submitChanges()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    const bool written = steps->submitAll();
+    if (!written) {
+        qWarning("step list: changes not written: %s", qPrintable(steps->lastError().text()));
+        steps->revertAll();
+    }
+    // Written rows are read back (the model reloads by itself only when changes wait for a manual submit).
+    steps->select();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+    ColumnFitter::fit(this);
+    return written;
+}
+
 void StepItemView::addQuickly(int orderItemId)
 {
     if (!allowed(ProcessPrivilege::Add, tr("您没有添加加工环节的权限")))
@@ -218,7 +236,7 @@ void StepItemView::setStarted()
         refresh();
         return;
     }
-    refresh();
+    submitChanges();
     emit finished(true);
 }
 
@@ -249,7 +267,7 @@ void StepItemView::finish(bool done)
         refresh();
         return;
     }
-    refresh();
+    submitChanges();
     emit finished(done);
 }
 
@@ -269,9 +287,12 @@ void StepItemView::browseWorker()
     dlg.setPickMode();
     if (dlg.exec() != QDialog::Accepted)
         return;
-    if (!StepItemModel::setWorker(id, dlg.getSelectedName()))
+    if (!StepItemModel::setWorker(id, dlg.getSelectedName())) {
         XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
-    refresh();
+        refresh();
+        return;
+    }
+    submitChanges();
 }
 
 void StepItemView::doGive()

@@ -25,6 +25,10 @@ public slots:
     void doFilter(const QString& filter);
     void filterByStartDate(const QDate& day);
     void refresh();
+    // Writes the cell changes the model holds for its row and reloads, the scroll positions kept and the
+    // columns fitted to what they hold now. A refused write is dropped, so the list shows what is stored;
+    // false then.
+    bool submitChanges();
     void addQuickly(int orderItemId);
     void addSlowly(int orderItemId);
     void edit();

@@ -173,12 +173,27 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
             workers << worker;
         stepsOf[worker] << id;
     }
-    for (const QString& worker : std::as_const(workers)) {
-        const QList<int>& ids = stepsOf.value(worker);
-        if (!RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
-                                 .arg(marks(ids.size())),
-                QVariantList { worker, Assigned } + values(ids)))
+    for (const QString& worker : std::as_const(workers))
+        if (!giveSteps(worker, stepsOf.value(worker)))
             return fail(failed);
-    }
     return true;
+}
+
+bool WorkAssignment::giveSteps(const QString& worker, const QList<int>& stepItemIds)
+{
+    return stepItemIds.isEmpty()
+        || RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
+                               .arg(marks(stepItemIds.size())),
+            QVariantList { worker, Assigned } + values(stepItemIds));
+}
+
+bool WorkAssignment::giveStep(const QString& worker, int stepItemId)
+{
+    // The step is locked first: an UPDATE that changes nothing cannot tell a step given to that worker
+    // already from one that is gone.
+    return RetryingTransaction::run([&] {
+        const QList<int> found
+            = RecordSql::ids(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { stepItemId });
+        return !RecordSql::lastStatementFailed() && found.size() == 1 && giveSteps(worker, found);
+    });
 }

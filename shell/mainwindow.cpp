@@ -519,7 +519,7 @@ void MainWindow::refresh()
 
 void MainWindow::showStatisticInfo()
 {
-    statisticPanel->showStatistic(orderView->getAllIds());
+    statisticPanel->setOrders(orderView->getAllIds());
 }
 
 void MainWindow::upgrade() { }

@@ -13,5 +13,7 @@ public:
 
     // Sums money, received money, quantity, door leaves and door sets of those orders.
     void showStatistic(const QList<int>& orderIds);
+    // The same, under the name the main window's order list hands its orders to.
+    void setOrders(const QList<int>& orderIds) { showStatistic(orderIds); }
     static QString joinIds(const QList<int>& ids);
 };

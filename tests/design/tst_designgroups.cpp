@@ -1,10 +1,13 @@
 #include "designgrouptable.h"
 #include "designtest.h"
 #include "grouptreeitem.h"
+#include "transactionguard.h"
 #include "treemodel.h"
 
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <optional>
 
 using namespace DesignTest;
 
@@ -172,6 +175,52 @@ private slots:
         QVERIFY(!m.save());
         QVERIFY(m.isModified());
         QCOMPARE(storedRows(), before);
+    }
+
+    // The table's transaction: what it wrote stays after its commit and is gone after its rollback; begun
+    // inside a caller's transaction it joins it, so the caller's rollback takes its committed rows back
+    // too (nothing commits the caller's work halfway).
+    void tableTransaction_data()
+    {
+        QTest::addColumn<bool>("outer");
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("outerCommit");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList before { "1,1,0,old,0" };
+        const QStringList after { "1,1,0,new,0" };
+        QTest::newRow("committed") << false << true << false << after;
+        QTest::newRow("rolled back") << false << false << false << before;
+        QTest::newRow("inside a committed caller") << true << true << true << after;
+        QTest::newRow("inside a caller rolled back") << true << true << false << before;
+        QTest::newRow("rolled back inside a caller") << true << false << true << before;
+    }
+    void tableTransaction()
+    {
+        QFETCH(bool, outer);
+        QFETCH(bool, commit);
+        QFETCH(bool, outerCommit);
+        QFETCH(QStringList, rows);
+        QVERIFY(DesignGroupTable::insertRow(1, 1, 0, "old", 0));
+        std::optional<TransactionGuard> caller;
+        if (outer)
+            caller.emplace();
+        QVERIFY(DesignGroupTable::beginTransaction());
+        QVERIFY(DesignGroupTable::deleteAll());
+        QVERIFY(DesignGroupTable::insertRow(1, 1, 0, "new", 0));
+        if (commit)
+            QVERIFY(DesignGroupTable::commit());
+        else
+            QVERIFY(DesignGroupTable::rollback());
+        if (caller) {
+            if (outerCommit)
+                QCOMPARE(caller->commit(), commit);
+            else
+                caller->rollback();
+        }
+        QCOMPARE(storedRows(), rows);
+        // Every transaction begun here has ended.
+        QVERIFY(!DesignGroupTable::commit());
+        QVERIFY(!DesignGroupTable::rollback());
     }
 
     void modelOperations()

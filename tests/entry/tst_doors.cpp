@@ -1,15 +1,18 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
-#include "rowtest.h"
 #include "globalparam.h"
 #include "programdir.h"
+#include "rowtest.h"
 #include "systemparam.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QtTest>
+
+#include <functional>
 
 using namespace RowTest;
 
@@ -124,6 +127,74 @@ private slots:
         QCOMPARE(b.doorExt()->id, -1);
         QVERIFY(b.save());
         QCOMPARE(DoorExtModel::getIdByDoorId(bare), b.doorExt()->id);
+    }
+
+    // The values the pricing, the order line and the print fragments read under their own names, of a
+    // stored door (a drop height of 25.7 mm stored by an older program is cut to 25) and of a door
+    // without extra data.
+    void namedReaders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("color") << "color" << true << QVariant("胡桃色");
+        QTest::newRow("getOpenWay") << "getOpenWay" << true << QVariant("胡桃色");
+        QTest::newRow("getOpenWay, no extra data") << "getOpenWay" << false << QVariant("");
+        QTest::newRow("suitCount") << "suitCount" << true << QVariant(3);
+        QTest::newRow("suitCount, no extra data") << "suitCount" << false << QVariant(1);
+        QTest::newRow("dropHeight cut") << "dropHeight" << true << QVariant(25);
+        QTest::newRow("dropHeight, no extra data") << "dropHeight" << false << QVariant(0);
+        QTest::newRow("picData") << "picData" << true << QVariant(png(Qt::red));
+        QTest::newRow("holeArea of the hole") << "holeArea" << true << QVariant(2.8);
+        QTest::newRow("productArea") << "productArea" << true << QVariant(5.55);
+        QTest::newRow("perimeter") << "perimeter" << true << QVariant(13.54);
+        QTest::newRow("sizeText with casings") << "sizeText" << true << QVariant("2000x1400(2*3)");
+        QTest::newRow("sizeText, no extra data") << "sizeText" << false << QVariant("2000x1400(2)");
+        QTest::newRow("openWayPicPath, no extra data") << "openWayPicPath" << false << QVariant("");
+    }
+    void namedReaders()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, stored);
+        QFETCH(QVariant, value);
+        const int door = insert("INSERT INTO `door` (`order_item_id`, `width`, `height`, `count`, `type`, "
+                                "`product_size`) VALUES (57, 1400, 2000, 2, 2, '1995*1390*2')");
+        if (stored)
+            QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `drop_height`, `pic_data`, `suit_count`, `color`) "
+                         "VALUES (?, 25.7, ?, 3, '胡桃色')",
+                { door, png(Qt::red) }));
+        DoorModel d(door);
+        const QHash<QString, std::function<QVariant()>> readers {
+            { "color", [&] { return QVariant(d.color()); } },
+            { "getOpenWay", [&] { return QVariant(d.getOpenWay()); } },
+            { "suitCount", [&] { return QVariant(d.suitCount()); } },
+            { "dropHeight", [&] { return QVariant(d.dropHeight()); } },
+            { "picData", [&] { return QVariant(d.picData()); } },
+            { "holeArea", [&] { return QVariant(d.holeArea()); } },
+            { "productArea", [&] { return QVariant(d.productArea()); } },
+            { "perimeter", [&] { return QVariant(d.perimeter()); } },
+            { "sizeText", [&] { return QVariant(d.sizeText()); } },
+            { "openWayPicPath", [&] { return QVariant(d.openWayPicPath()); } },
+        };
+        const QVariant read = readers.value(name)();
+        if (value.typeId() == QMetaType::Double)
+            QCOMPARE(read.toDouble(), value.toDouble());
+        else
+            QCOMPARE(read, value);
+        QVERIFY(exec("DELETE FROM `door_ext` WHERE `door_id` = ?", { door }));
+    }
+
+    // The stored opening-way picture under the order line's name for it: written from the stored bytes.
+    void openWayPicPathOfStoredDoor()
+    {
+        DoorModel d(-1);
+        d.order_item_id = 58;
+        d.setPicData(png(Qt::green));
+        QVERIFY(d.save());
+        DoorModel loaded(d.id);
+        const QString path = loaded.openWayPicPath();
+        QCOMPARE(path, programDir() + QString("/design/way/%1.png").arg(loaded.doorExt()->id));
+        QCOMPARE(QImage(path).pixelColor(0, 0), QColor(Qt::green));
     }
 
     void missingRowKeepsFields()

@@ -344,6 +344,60 @@ private slots:
         QCOMPARE(rec->rings.size(), 2);
     }
 
+    // Requests withdrawn while a call rings: the waiting send of a stored message is marked failed in it, the
+    // waiting printout is kept as a draft, and neither goes out once the call has ended; a later send does.
+    void clearRequests()
+    {
+        // The call rings until it is refused, however long the printout takes to convert.
+        SpoolFaxEngine::setRingCadence(std::chrono::seconds(5), 1000);
+        auto cadence = qScopeGuard([] { SpoolFaxEngine::setRingCadence(std::chrono::seconds(5), 7); });
+        startDevice(thread, rec, true);
+        QVERIFY(MessageModel::addMessage("0571_55", fax, MessageModel::draftType()));
+        const int stored = count("SELECT MAX(id) FROM message");
+        ring("call", "NMBR = 0579-1234");
+        QTRY_COMPARE_WITH_TIMEOUT(rec->rings.size(), 2, 30000);
+        thread->requestSend("0571_55", fax, stored);
+        const QString pdf = work.filePath("printout.pdf");
+        QVERIFY(makePdf(pdf, 1));
+        thread->sendFaxFile("0579-1234", pdf, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("来电响铃中,2 份传真等来电结束后发送"), 60000);
+        thread->clearRequests();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->drafts, 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->ended.size(), 1, 30000);
+        QVERIFY(rec->ended.first().contains("发送请求已取消"));
+        QCOMPARE(count(QString("SELECT count(*) FROM message WHERE id = %1 AND state = '发送失败: 发送请求已取消'")
+                           .arg(stored)),
+            1);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '草稿' AND fax_num = '0579-1234' AND "
+                       "state = '发送请求已取消'"),
+            1);
+        const int readyBefore = rec->ready;
+        thread->rejectReceive();
+        QTRY_VERIFY_WITH_TIMEOUT(rec->ready > readyBefore, 30000);
+        // The queue is served in order: had a withdrawn send stayed, it would go out before this one.
+        thread->requestSend("333", fax);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->sendDone, 1, 30000);
+        QCOMPARE(spoolFiles("sent", "*.tiff").size(), 1);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '发件'"), 1);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE message_type = '发件' AND fax_num = '333'"), 1);
+    }
+
+    // A disconnected modem counts as no device until the next restart: sends are refused, printouts drafted.
+    void disconnectModem()
+    {
+        startDevice(thread, rec, true);
+        thread->disconnectModem();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ true, false }), 30000);
+        QVERIFY(!thread->modemFound());
+        QVERIFY(rec->notices.contains("传真设备已断开"));
+        thread->requestSend("1", fax);
+        QTRY_VERIFY_WITH_TIMEOUT(rec->notices.contains("设备无效,发送失败"), 30000);
+        QCOMPARE(spoolFiles("sent", "*.tiff").size(), 0);
+        startDevice(thread, rec, true);
+        thread->requestSend("2", fax);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->sendDone, 1, 30000);
+    }
+
     // A restart closes the modem and probes again with the new settings, off the caller's thread.
     void restartWithNewSettings()
     {

@@ -162,6 +162,25 @@ private slots:
         QCOMPARE(f.readAll(), original); // the chosen file is never changed
     }
 
+    // A fax job's picture: its base name, and the picture made fax-ready as a new file of the fax folder; a job
+    // whose file is no picture leaves nothing behind.
+    void faxJob()
+    {
+        FaxJob job;
+        job.filePath = work.filePath("scan.page1.png");
+        QCOMPARE(job.baseName(), QString("scan.page1"));
+        QVERIFY(makePicture(job.filePath));
+        QString error;
+        const QString name = makeFaxFile(job, &error);
+        QVERIFY2(!name.isEmpty(), qPrintable(error));
+        QVERIFY(inspectFaxTiff(faxFilePath(name)).valid);
+        const int before = QDir(faxFolder()).entryList(QDir::Files).size();
+        job.filePath = work.filePath("notes.txt");
+        QVERIFY(writeFile(job.filePath, "not a picture"));
+        QVERIFY(makeFaxFile(job, &error).isEmpty());
+        QCOMPARE(QDir(faxFolder()).entryList(QDir::Files).size(), before);
+    }
+
     // A file that is no picture leaves nothing behind in the fax folder.
     void unreadablePicture()
     {

@@ -24,10 +24,14 @@
 #include "sendfaxform.h"
 #include "testsupport.h"
 
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMovie>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -263,6 +267,72 @@ private slots:
         QVERIFY(e.value(1).toString() != name);
         QCOMPARE(e.value(2).toString(), QString("发件"));
         QVERIFY(QFileInfo::exists(faxFilePath(name)));
+    }
+
+    // The form filled from a stored fax edits that fax: its number, customer and note are shown, and a save
+    // writes the changed note into the same row.
+    void fillFromMessage()
+    {
+        const int id = addFax("0579-1234", MessageModel::outboxType());
+        QVERIFY(exec(QString("UPDATE message SET customer = '金华门业', note = '原' WHERE id = %1").arg(id)));
+        FaxWindow window;
+        SendFaxForm* form = window.messageView()->sendForm();
+        form->fillFromMessage(id);
+        QCOMPARE(form->leFaxNumber->text(), QString("0579-1234"));
+        QCOMPARE(form->leCustomer->text(), QString("金华门业"));
+        QCOMPARE(form->leNote->text(), QString("原"));
+        QCOMPARE(form->messageId(), id);
+        QVERIFY(form->lPreview->hasPicture());
+        form->leNote->setText("改");
+        form->pbSave->click();
+        QCOMPARE(rowCount("message"), 1);
+        QCOMPARE(count(QString("SELECT COUNT(*) FROM message WHERE id = %1 AND note = '改'").arg(id)), 1);
+    }
+
+    // The forward action asks for a forward by its signal; the list's menu does not offer it.
+    void forwardAction()
+    {
+        addFax("1", MessageModel::inboxType());
+        FaxWindow window;
+        MessageView* view = window.messageView();
+        QSignalSpy forward(view, &MessageView::sForward);
+        QCOMPARE(view->forwardAction()->text(), QString("转发(&F)"));
+        view->forwardAction()->trigger();
+        QCOMPARE(forward.count(), 1);
+        QStringList texts;
+        DialogScript menus;
+        menus.then<QMenu>([&texts](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                texts << action->text();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+        QApplication::sendEvent(view->viewport(), &event);
+        QVERIFY(menus.finish());
+        QCOMPARE(texts, QStringList({ "发送(&S)", "打开目录(&O)", "删除(&D)" }));
+        QCOMPARE(forward.count(), 1);
+    }
+
+    // The window makes the message table where a database lacks it, as the shipped schema defines it; where
+    // the table is, it stays with its rows.
+    void messageTableMadeWhereMissing()
+    {
+        auto shape = [] {
+            QSqlQuery q("SHOW CREATE TABLE message");
+            return q.next() ? q.value(1).toString().remove(QRegularExpression(" AUTO_INCREMENT=\\d+")) : QString();
+        };
+        const QString shipped = shape();
+        QVERIFY(!shipped.isEmpty());
+        addFax("1", MessageModel::inboxType());
+        QVERIFY(!MessageModel::createTable());
+        QCOMPARE(rowCount("message"), 1);
+        QVERIFY(exec("DROP TABLE message"));
+        {
+            FaxWindow window;
+            QCOMPARE(shape(), shipped);
+            QCOMPARE(rowCount("message"), 0);
+        }
+        QVERIFY(!MessageModel::createTable());
     }
 
     void searchTexts_data()

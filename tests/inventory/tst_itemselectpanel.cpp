@@ -1,10 +1,14 @@
+#include "inventoryview.h"
 #include "itemselectpanel.h"
 #include "testsupport.h"
+#include "usermodel.h"
 #include "warehousemodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -118,6 +122,42 @@ private slots:
         child<QLineEdit>(panel, "leKeywords")->setText(keyword);
         panel.filter();
         QCOMPARE(listed(panel), names.join(QLatin1Char(',')));
+    }
+
+    // The picker's list offers adding, editing and deleting items; the stock check, stock-in, stock-out,
+    // export and import stay with the warehouse's own list.
+    void pickerMenu_data()
+    {
+        QTest::addColumn<bool>("inPicker");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("warehouse list") << false
+                                        << QStringList { "盘点(&C)", "入库(&I)", "出库(&O)", "添加(&A)", "编辑(&E)",
+                                               "删除(&D)", "导出(&X)", "导入(&I)" };
+        QTest::newRow("picker") << true
+                                << QStringList { "盘点(&C)-", "入库(&I)-", "出库(&O)-", "添加(&A)", "编辑(&E)",
+                                       "删除(&D)", "导出(&X)-", "导入(&I)-" };
+    }
+    void pickerMenu()
+    {
+        QFETCH(bool, inPicker);
+        QFETCH(QStringList, entries);
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+        ItemSelectPanel panel;
+        InventoryView plain;
+        InventoryView* view = inPicker ? panel.itemList() : &plain;
+        QCOMPARE(view->inPicker, inPicker);
+        QStringList texts;
+        DialogScript menus;
+        menus.then<QMenu>([&texts](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    texts << action->text() + (action->isEnabled() ? "" : "-");
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+        QApplication::sendEvent(view->viewport(), &event);
+        QVERIFY(menus.finish());
+        QCOMPARE(texts, entries);
     }
 
     void opensOnTheFirstWarehouseAndShowsAll()

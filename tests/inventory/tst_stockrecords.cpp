@@ -1,3 +1,4 @@
+#include "autostockutil.h"
 #include "colormodel.h"
 #include "inventorycheckmodel.h"
 #include "inventoryleftmodel.h"
@@ -279,6 +280,60 @@ private slots:
         QCOMPARE(InventoryLeftModel(i.name, i.spec, i.color, 2.35).id, -1);
         QVERIFY(InventoryLeftModel::exists(i.color, i.spec, i.name));
         QVERIFY(!InventoryLeftModel::exists(i.color, i.spec, "扇料"));
+    }
+
+    // What the bars of a cut leave becomes leftover pieces of the item, each with the item's texts, bar
+    // length and scrap length; the report lists every remainder, kept or scrap.
+    void registerLeftovers_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<int>("pieceCount");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<int>("unplaced");
+        QTest::addColumn<QList<double>>("kept");
+        QTest::newRow("three pieces on one bar")
+            << true << 3.6 << 3 << 6.0 << 1 << "产生余料:2.4 " << 0 << QList<double> { 2.4 };
+        QTest::newRow("two bars") << true << 7.0 << 7 << 6.0 << 2 << "产生余料:1 4 " << 0 << QList<double> { 1.0, 4.0 };
+        QTest::newRow("scrap listed, not kept")
+            << true << 11.6 << 2 << 6.0 << 2 << "产生余料:0.2 0.2 " << 0 << QList<double> {};
+        QTest::newRow("pieces longer than the bar")
+            << true << 14.0 << 2 << 6.0 << 1 << "产生余料:" << 2 << QList<double> {};
+        QTest::newRow("no pieces") << true << 0.0 << 0 << 6.0 << 1 << "库存不存在" << 0 << QList<double> {};
+        QTest::newRow("no item id") << false << 3.6 << 3 << 6.0 << 1 << "库存不存在" << 3 << QList<double> {};
+    }
+    void registerLeftovers()
+    {
+        QFETCH(bool, known);
+        QFETCH(double, total);
+        QFETCH(int, pieceCount);
+        QFETCH(double, stock);
+        QFETCH(int, bars);
+        QFETCH(QString, report);
+        QFETCH(int, unplaced);
+        QFETCH(QList<double>, kept);
+        Item i;
+        const int item = addItem(i);
+        int pieces = pieceCount;
+        QCOMPARE(AutoStockUtil::registerLeftovers(known ? item : -1, total, pieces, stock, bars), report);
+        QCOMPARE(pieces, unplaced);
+        QCOMPARE(InventoryTest::pieces(i), kept);
+        QCOMPARE(count("inventory_left",
+                     "`inventory_id` = ? AND `length` = 6 AND `trash` = 0.3 AND `unit` = '支' "
+                     "AND `left_date` = CURDATE()",
+                     { item }),
+            int(kept.size()));
+    }
+
+    // An id that names no item stores nothing.
+    void registerLeftoversOfNoItem()
+    {
+        int pieces = 3;
+        QCOMPARE(AutoStockUtil::registerLeftovers(987654, 3.6, pieces, 6.0, 1), QString("库存不存在"));
+        QCOMPARE(pieces, 3);
+        QCOMPARE(count("inventory_left"), 0);
     }
 
     void checkRecords()

@@ -3,7 +3,6 @@
 #include "testsupport.h"
 #include "xsqltabelmodel.h"
 
-
 #include <QFileDialog>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
@@ -189,23 +188,38 @@ private slots:
         QVERIFY(findText(scene, QStringLiteral("页: 2 / 2")));
     }
 
+    // The table styles by name, and by number as the work log and payment prints ask for them; a number
+    // outside them prints plain.
     void gridModes_data()
     {
+        QTest::addColumn<bool>("byNumber");
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("boxes");
-        QTest::newRow("no grid") << int(TDPreviewDialog::NoGrid) << 0;
-        QTest::newRow("grid") << int(TDPreviewDialog::NormalGrid) << 16;
-        QTest::newRow("alternate colour") << int(TDPreviewDialog::AlternateColor) << 2;
-        QTest::newRow("alternate with grid") << int(TDPreviewDialog::AlternateWithGrid) << 18;
+        QTest::newRow("no grid") << false << int(TDPreviewDialog::NoGrid) << 0;
+        QTest::newRow("grid") << false << int(TDPreviewDialog::NormalGrid) << 16;
+        QTest::newRow("alternate colour") << false << int(TDPreviewDialog::AlternateColor) << 2;
+        QTest::newRow("alternate with grid") << false << int(TDPreviewDialog::AlternateWithGrid) << 18;
+        QTest::newRow("style 0: plain") << true << 0 << 0;
+        QTest::newRow("style 1: frame round every cell") << true << 1 << 16;
+        QTest::newRow("style 2: shaded rows") << true << 2 << 2;
+        QTest::newRow("style 3: both") << true << 3 << 18;
+        QTest::newRow("unknown style prints plain") << true << 7 << 0;
+        QTest::newRow("negative style prints plain") << true << -1 << 0;
     }
     void gridModes()
     {
+        QFETCH(bool, byNumber);
         QFETCH(int, mode);
         QFETCH(int, boxes);
         SheetView sheet(4);
         QPrinter printer(QPrinter::HighResolution);
         TDPreviewDialog preview(&sheet.view, &printer);
-        preview.setGridMode(TDPreviewDialog::Grids(mode));
+        if (byNumber) {
+            preview.setGridMode(TDPreviewDialog::AlternateWithGrid);
+            preview.setGridStyle(mode);
+        } else {
+            preview.setGridMode(TDPreviewDialog::Grids(mode));
+        }
         preview.paintPage(1);
         QCOMPARE(rects(preview.pageScene()).size(), boxes);
     }

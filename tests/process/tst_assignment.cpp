@@ -225,6 +225,39 @@ private slots:
         QVERIFY(!q.next());
     }
 
+    // One step given on its own: its worker and status change, the other steps and the work log do not;
+    // given again to the same worker it stays given; a step that is gone is refused.
+    void giveStepItem_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("given") << false << false;
+        QTest::newRow("given twice to the same worker") << false << true;
+        QTest::newRow("gone") << true << false;
+    }
+    void giveStepItem()
+    {
+        QFETCH(bool, gone);
+        QFETCH(bool, twice);
+        const QList<int> ids = steps(2);
+        if (gone)
+            QVERIFY(exec(QStringLiteral("DELETE FROM `step_item` WHERE `id` = %1").arg(ids.at(0))));
+        if (twice)
+            QVERIFY(MakeGiveDlg::giveStepItem(ids.at(0), QStringLiteral("李四")));
+        QCOMPARE(MakeGiveDlg::giveStepItem(ids.at(0), QStringLiteral("李四")), !gone);
+        QSqlQuery q = query("SELECT `id`, `worker`, `status` FROM `step_item` ORDER BY `id`");
+        QStringList rows;
+        while (q.next())
+            rows
+                << QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString());
+        QStringList expected;
+        if (!gone)
+            expected << QStringLiteral("%1|李四|已分配").arg(ids.at(0));
+        expected << QStringLiteral("%1||未分配").arg(ids.at(1));
+        QCOMPARE(rows, expected);
+        QCOMPARE(TestSupport::rowCount("make_log"), 0);
+    }
+
     void newRowsTakeTheirIdAsPriority()
     {
         const QList<int> ids = steps(3);

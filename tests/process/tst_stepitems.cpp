@@ -12,6 +12,7 @@
 #include "testsupport.h"
 #include "workerdlg.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace ProcessTest;
@@ -304,6 +305,42 @@ private slots:
         list.setFinished();
         QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("覆盖以前数据")));
         QCOMPARE(listFinished.count(), 3);
+    }
+
+    // A cell changed through the list's model is written by submitChanges, the list scrolled where it was;
+    // a change the table refuses is dropped, and the list shows what is stored.
+    void submitChanges_data()
+    {
+        QTest::addColumn<QString>("worker");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written") << QStringLiteral("王五") << true;
+        QTest::newRow("too long for the column") << QString(40, QChar(0x738b)) << false;
+    }
+    void submitChanges()
+    {
+        QFETCH(QString, worker);
+        QFETCH(bool, written);
+        Step s;
+        s.line = addLine(addOrder("DD-1", "张三"), "门");
+        s.worker = QStringLiteral("张三");
+        QList<int> ids;
+        for (int i = 0; i < 40; ++i)
+            ids << addStep(s);
+        StepItemView list;
+        list.resize(400, 200);
+        list.show();
+        list.showStepItems(s.line);
+        QTRY_VERIFY(list.verticalScrollBar()->maximum() > 0);
+        const int bottom = list.verticalScrollBar()->maximum();
+        list.verticalScrollBar()->setValue(bottom);
+        const int row = list.model()->rowCount() - 1;
+        const int id = list.model()->index(row, 0).data().toInt();
+        QVERIFY(list.model()->setData(list.model()->index(row, 3), worker, Qt::EditRole));
+        QCOMPARE(list.submitChanges(), written);
+        const QString stored = written ? worker : QStringLiteral("张三");
+        QCOMPARE(scalar("SELECT `worker` FROM `step_item` WHERE `id` = ?", { id }).toString(), stored);
+        QCOMPARE(list.model()->index(row, 3).data().toString(), stored);
+        QCOMPARE(list.verticalScrollBar()->value(), bottom);
     }
 
     // A finish that meets a server gone away says so, not that the step may have been deleted.

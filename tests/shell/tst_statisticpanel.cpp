@@ -70,6 +70,10 @@ private slots:
         StatisticPanel panel;
         panel.showStatistic(ids);
         QCOMPARE(readOuts(panel), shown);
+        // The main window hands the listed orders over by the other name: the same figures.
+        StatisticPanel listed;
+        listed.setOrders(ids);
+        QCOMPARE(readOuts(listed), shown);
     }
 
     void formIsTheDockOfTheLayout()
