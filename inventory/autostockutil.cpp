@@ -3,6 +3,7 @@
 #include "globalparam.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
+#include "numberfield.h"
 #include "stockunits.h"
 
 #include <QMap>
@@ -300,5 +301,5 @@ QList<double> AutoStockUtil::remainders(double total, int& count, double stockLe
 
 QString AutoStockUtil::formatLength(double length)
 {
-    return QString::number(length, 'g', 6);
+    return NumberField::significant(length);
 }

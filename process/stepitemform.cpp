@@ -1,6 +1,7 @@
 #include "stepitemform.h"
 
-#include "globalparam.h"
+#include "columnlimit.h"
+#include "numberfield.h"
 #include "processnumber.h"
 #include "stepdefinedlg.h"
 #include "stepdefinemodel.h"
@@ -10,6 +11,7 @@
 #include "xinfodlg.h"
 
 #include <QCalendarWidget>
+#include <QDoubleValidator>
 #include <QKeyEvent>
 
 namespace {
@@ -21,6 +23,12 @@ StepItemForm::StepItemForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    ColumnLimit::limit(QStringLiteral("step_item"),
+        { { cbStepName, "name" }, { leWorker, "worker" }, { cbUnit, "unit" }, { cbMeasure, "measure" },
+            { leOrderCode, "order_code" }, { leCustomer, "customer" }, { leItemName, "item_name" },
+            { leItemCode, "item_code" }, { leSize, "size" }, { leColor, "color" } });
+    for (QLineEdit* number : { leQuantity, lePrice, leMoney })
+        number->setValidator(new QDoubleValidator(number));
     for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
         edit->setMinimumDateTime(Unset);
         edit->setSpecialValueText(QStringLiteral(" "));
@@ -126,9 +134,9 @@ void StepItemForm::load(int id)
     showTime(dteEnd, step.end_time);
     leQuantity->setText(ProcessNumber::text(step.quantity));
     cbUnit->setEditText(step.unit);
-    lePrice->setText(ProcessNumber::text(step.price));
+    lePrice->setText(NumberField::money(step.price));
     // Written after quantity and price, so the stored money replaces the one computed from them.
-    leMoney->setText(ProcessNumber::text(step.money));
+    leMoney->setText(NumberField::money(step.money));
     cbMeasure->setCurrentIndex(cbMeasure->findText(step.measure, Qt::MatchExactly | Qt::MatchCaseSensitive));
     leOrderCode->setText(step.order_code);
     leItemCode->setText(step.item_code);
@@ -224,5 +232,5 @@ void StepItemForm::calculateMoney()
     double price = 0;
     ProcessNumber::read(leQuantity->text(), &quantity);
     ProcessNumber::read(lePrice->text(), &price);
-    leMoney->setText(ProcessNumber::text(roundByPrecision(price * quantity, MoneyPrecision)));
+    leMoney->setText(NumberField::money(price * quantity));
 }
