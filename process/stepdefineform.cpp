@@ -1,7 +1,6 @@
 #include "stepdefineform.h"
 
 #include "columnlimit.h"
-#include "numberfield.h"
 #include "processnumber.h"
 #include "stepdefinemodel.h"
 #include "unitmodel.h"
@@ -34,7 +33,7 @@ void StepDefineForm::load(int definitionId)
     leStepName->setText(record.step_name);
     cbMeasure->setEditText(record.measure);
     cbUnit->setEditText(record.unit);
-    lePrice->setText(NumberField::money(record.price));
+    lePrice->setText(ProcessNumber::text(record.price));
     leWorker->setText(record.default_worker);
 }
 

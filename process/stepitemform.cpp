@@ -1,7 +1,7 @@
 #include "stepitemform.h"
 
 #include "columnlimit.h"
-#include "numberfield.h"
+#include "globalparam.h"
 #include "processnumber.h"
 #include "stepdefinedlg.h"
 #include "stepdefinemodel.h"
@@ -134,9 +134,9 @@ void StepItemForm::load(int id)
     showTime(dteEnd, step.end_time);
     leQuantity->setText(ProcessNumber::text(step.quantity));
     cbUnit->setEditText(step.unit);
-    lePrice->setText(NumberField::money(step.price));
+    lePrice->setText(ProcessNumber::text(step.price));
     // Written after quantity and price, so the stored money replaces the one computed from them.
-    leMoney->setText(NumberField::money(step.money));
+    leMoney->setText(ProcessNumber::text(step.money));
     cbMeasure->setCurrentIndex(cbMeasure->findText(step.measure, Qt::MatchExactly | Qt::MatchCaseSensitive));
     leOrderCode->setText(step.order_code);
     leItemCode->setText(step.item_code);
@@ -232,5 +232,5 @@ void StepItemForm::calculateMoney()
     double price = 0;
     ProcessNumber::read(leQuantity->text(), &quantity);
     ProcessNumber::read(lePrice->text(), &price);
-    leMoney->setText(NumberField::money(price * quantity));
+    leMoney->setText(ProcessNumber::text(roundByPrecision(price * quantity, MoneyPrecision)));
 }

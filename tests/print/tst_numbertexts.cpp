@@ -103,7 +103,7 @@ private slots:
             qPrintable(shown));
         const double back = shown.toDouble();
         if (r.significant == 0) {
-            QCOMPARE(shown.section(QLatin1Char('.'), 1).size(), r.decimals);
+            QCOMPARE(int(shown.section(QLatin1Char('.'), 1).size()), r.decimals);
             QVERIFY2(std::abs(back - value) <= 0.005 + 1e-9 * std::abs(value), qPrintable(shown));
         } else {
             QVERIFY2(significantDigits(shown) <= qMax(r.significant, wholeDigits(value)), qPrintable(shown));
