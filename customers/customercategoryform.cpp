@@ -1,6 +1,7 @@
 #include "customercategoryform.h"
 
 #include "customercategorymodel.h"
+#include "numberfield.h"
 #include "xinfodlg.h"
 
 CustomerCategoryForm::CustomerCategoryForm(QWidget* parent)
@@ -19,7 +20,7 @@ void CustomerCategoryForm::load(int id)
     m_id = id;
     const CustomerCategoryModel r(id);
     leName->setText(r.name);
-    leDiscount->setText(QString::number(r.discount, 'g', 6));
+    leDiscount->setText(NumberField::text(r.discount));
     teNote->setPlainText(r.note);
 }
 

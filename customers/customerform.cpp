@@ -4,6 +4,7 @@
 #include "customercategorymodel.h"
 #include "customermodel.h"
 #include "deliverycompanydlg.h"
+#include "numberfield.h"
 #include "pinyindb.h"
 #include "regiondlg.h"
 #include "regionmodel.h"
@@ -87,7 +88,7 @@ void CustomerForm::load(int id)
     leWebsite->setText(c.website);
     leQQ->setText(c.qq);
     // In full: an unchanged form saves the discount as it was, not rounded to six digits.
-    leDiscount->setText(QString::number(c.discount, 'g', QLocale::FloatingPointShortest));
+    leDiscount->setText(NumberField::text(c.discount));
     teNote->setPlainText(c.note);
 }
 

@@ -1,6 +1,7 @@
 #include "manufacturerform.h"
 
 #include "bankcardmodel.h"
+#include "columnlimit.h"
 #include "filelimit.h"
 #include "gridedits.h"
 #include "manufacturermodel.h"
@@ -15,6 +16,9 @@ ManufacturerForm::ManufacturerForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    ColumnLimit::limit(QStringLiteral("manufacturer"),
+        { { leName, "name" }, { leTel, "tel" }, { leFax, "fax" }, { leAddress, "address" }, { leWebsite, "website" },
+            { leEmail, "email" }, { leCode, "code" } });
     connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_cards = new BankCardModel(this);
     view->setModel(m_cards);

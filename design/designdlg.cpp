@@ -1,4 +1,5 @@
 #include "designdlg.h"
+#include "numberfield.h"
 #include "ui_designdlg.h"
 
 #include "designprivilege.h"
@@ -120,7 +121,7 @@ void DesignDlg::showCurrentDesignInfo(const QString& group, const QString& name,
 {
     ui->leCurrentGroup->setText(group);
     ui->leCurrentName->setText(name);
-    ui->leCurrentPriority->setText(QString::number(priority, 'g', 6));
+    ui->leCurrentPriority->setText(NumberField::text(priority));
     QTextDocument document;
     document.setHtml(tag);
     ui->teCurrentTag->setPlainText(document.toPlainText().simplified());

@@ -1,6 +1,7 @@
 #include "cuttinglisthtml.h"
 
 #include "customermodel.h"
+#include "numberfield.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
 #include "systemparam.h"
@@ -21,7 +22,7 @@ QString esc(const QString& text)
 
 QString decimal(double v)
 {
-    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+    return NumberField::text(v);
 }
 
 QString cell(const QString& content)

@@ -3,6 +3,7 @@
 #include "formulawatchdog.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "numberfield.h"
 #include "orderformscript.h"
 #include "scriptdebugdlg.h"
 #include "textedit.h"
@@ -164,7 +165,7 @@ void DesignBox::loadInfo(int designId)
     row->picture = QByteArray();
     setIconSize(QSize(g_icon_width, g_icon_height));
     tagLabel->setText(row->tag);
-    priorityLabel->setText(QString::number(row->priority, 'g', 6));
+    priorityLabel->setText(NumberField::text(row->priority));
     titleLabel->setText(tr("%1(%2)").arg(row->group, row->name));
     loaded = true;
     emit readyToRun();
@@ -436,7 +437,7 @@ void DesignBox::setPriority()
         return;
     bool ok = false;
     const QString text = QInputDialog::getText(
-        this, tr("修改排序"), tr("序号"), QLineEdit::Normal, QString::number(row->priority, 'g', 6), &ok);
+        this, tr("修改排序"), tr("序号"), QLineEdit::Normal, NumberField::text(row->priority), &ok);
     if (!ok || text.isEmpty())
         return;
     row->priority = text.toDouble();

@@ -109,10 +109,10 @@ const QVector<Replacement>& replacements()
 
 constexpr double pi = 3.141592653589793;
 
-// Numbers in size texts and widgets: shortest general form, six significant digits.
+// Numbers in size texts and widgets: six significant digits, never in exponent form.
 QString general(double v)
 {
-    return QString::number(v, 'g', 6);
+    return NumberField::significant(v);
 }
 
 // Lengths of cutting-list rows follow the shared rounding mode.

@@ -3,6 +3,7 @@
 #include "globalparam.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
+#include "numberfield.h"
 #include "stockunits.h"
 
 #include <QDate>
@@ -337,5 +338,5 @@ QString AutoStockUtil::registerLeftovers(int inventoryId, double total, int& cou
 
 QString AutoStockUtil::formatLength(double length)
 {
-    return QString::number(length, 'g', 6);
+    return NumberField::significant(length);
 }

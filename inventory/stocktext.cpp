@@ -1,33 +1,21 @@
 #include "stocktext.h"
 
-#include "globalparam.h"
+#include "numberfield.h"
 
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
 
-namespace {
-QLocale chinese()
-{
-    QLocale locale(QLocale::Chinese, QLocale::China);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-}
-
 namespace StockText {
 
 QString number(double value)
 {
-    QString text = chinese().toString(value, 'f', QLocale::FloatingPointShortest);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    return NumberField::text(value);
 }
 
 QString money(double value)
 {
-    return chinese().toString(roundByPrecision(value, 1), 'f', qMax(0, g_money_precision));
+    return NumberField::money(value);
 }
 
 double read(const QString& text, bool* ok)

@@ -1,5 +1,7 @@
 #include "fitdelegate.h"
 
+#include "numberfield.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -78,6 +80,14 @@ QHash<FitDelegate::Key, QSize>& FitDelegate::sizes()
 {
     static QHash<Key, QSize> known;
     return known;
+}
+
+QString FitDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    const int type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return NumberField::significant(value.toDouble());
+    return QStyledItemDelegate::displayText(value, locale);
 }
 
 QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -22,6 +22,8 @@ public:
     explicit FitDelegate(QObject* parent);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A number of a list as people read it: six significant digits, never the style's "1.23457E+06".
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
     // Forgets every remembered size; the next hints ask the style again.
     void forgetSizes() const;
 

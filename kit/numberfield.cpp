@@ -25,6 +25,27 @@ bool validatorTakes(const QLineEdit* edit)
     int position = 0;
     return validator->validate(copy, position) == QValidator::Acceptable;
 }
+
+// A number in fixed notation with the given significant digits (never fewer than its whole part has),
+// trailing zeros dropped: never an exponent, and never "-0".
+QString digits(double value, int significant)
+{
+    if (!std::isfinite(value))
+        return QString::number(value, 'f', 0);
+    int decimals = 0;
+    if (value != 0) {
+        const int leading = int(std::floor(std::log10(std::abs(value))));
+        decimals = qMax(0, significant - 1 - leading);
+    }
+    QString shown = QString::number(value, 'f', decimals);
+    if (shown.contains(QLatin1Char('.'))) {
+        while (shown.endsWith(QLatin1Char('0')))
+            shown.chop(1);
+        if (shown.endsWith(QLatin1Char('.')))
+            shown.chop(1);
+    }
+    return shown == QLatin1String("-0") ? QStringLiteral("0") : shown;
+}
 }
 
 namespace NumberField {
@@ -77,23 +98,14 @@ bool acceptable(const QLineEdit* edit, bool emptyAllowed)
 
 QString text(double value)
 {
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    // Fifteen significant digits are what a double holds for certain: the digits beyond are the noise of
+    // its binary form.
+    return digits(value, 15);
 }
 
 QString significant(double value)
 {
-    if (value == 0 || !std::isfinite(value))
-        return text(value == 0 ? 0.0 : value);
-    constexpr int Digits = 6;
-    const int leading = int(std::floor(std::log10(std::abs(value))));
-    QString shown = QString::number(value, 'f', qMax(0, Digits - 1 - leading));
-    if (shown.contains(QLatin1Char('.'))) {
-        while (shown.endsWith(QLatin1Char('0')))
-            shown.chop(1);
-        if (shown.endsWith(QLatin1Char('.')))
-            shown.chop(1);
-    }
-    return shown == QLatin1String("-0") ? QStringLiteral("0") : shown;
+    return digits(value, 6);
 }
 
 QString money(double value)

@@ -16,7 +16,8 @@ double toDouble(const QLineEdit* edit, bool* ok = nullptr);
 int toInt(const QLineEdit* edit, bool* ok = nullptr);
 // A number typed into a prompt or a cell without a field of its own, under the program's locale.
 double readDouble(const QString& text, bool* ok = nullptr);
-// The text a field shows for a number: every digit it has, without exponent or group separators.
+// The text a field shows for a stored number: every digit a double holds for certain (fifteen significant),
+// so the binary noise of a sum (0.1 + 0.2) is not shown, without exponent or group separators.
 QString text(double value);
 // A computed number (a quotient, a conversion) as shown: six significant digits, as people read such a
 // figure, without the binary noise of the division; never in exponent form, and never fewer digits

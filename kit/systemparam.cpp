@@ -1,6 +1,7 @@
 #include "systemparam.h"
 
 #include "globalparam.h"
+#include "numberfield.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ void SystemParam::setInt(const QString& name, int value)
 
 void SystemParam::setDouble(const QString& name, double value)
 {
-    setValue(name, QString::number(value, 'g', 6));
+    setValue(name, NumberField::text(value));
 }
 
 void SystemParam::setString(const QString& name, const QString& value)

@@ -2,6 +2,7 @@
 
 #include "excelhelper.h"
 #include "localsetting.h"
+#include "moneydelegate.h"
 #include "progressjob.h"
 #include "tdpreviewdialog.h"
 #include "xheaderview.h"
@@ -26,6 +27,9 @@ XTableView::XTableView(QWidget* parent)
     , exportAct(new QAction(QIcon(QStringLiteral(":/image/excel.png")), tr("导出Excel"), this))
 {
     setHorizontalHeader(header);
+    // Money and numbers as people read them until a view gives a delegate of its own: the plain one
+    // writes "1.23457E+06".
+    MoneyDelegate::install(this);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(printAct, &QAction::triggered, this, &XTableView::print);
     connect(exportAct, &QAction::triggered, this, &XTableView::toExcel);

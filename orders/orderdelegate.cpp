@@ -2,6 +2,7 @@
 
 #include "localsetting.h"
 #include "moneydelegate.h"
+#include "numberfield.h"
 #include "ordermodel.h"
 
 #include <QCompleter>
@@ -29,16 +30,25 @@ QRect OrderDelegate::barRect(const QRect& cell, double value)
     return QRect(cell.left(), cell.top(), int(clamped * cell.width()), cell.height());
 }
 
+QString OrderDelegate::barText(double value)
+{
+    return NumberField::significant(value * 100) + QLatin1Char('%');
+}
+
 void OrderDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int column = index.column();
     if (column != OrderModel::ColPayStatus && column != OrderModel::ColProcessStatus) {
         QStyleOptionViewItem inner = option;
         inner.rect.adjust(0, 0, -1, -1);
-        if (MoneyDelegate::isMoney(index)) {
+        const QVariant value = index.data(Qt::DisplayRole);
+        const bool money = MoneyDelegate::isMoney(index);
+        // Numbers as the lists show them: the plain painter writes "1.23457E+06".
+        if (money || value.typeId() == QMetaType::Double) {
             const QStyleOptionViewItem cell = setOptions(index, inner);
             drawBackground(painter, cell, index);
-            drawDisplay(painter, cell, cell.rect, MoneyDelegate::text(index.data(Qt::DisplayRole)));
+            drawDisplay(painter, cell, cell.rect,
+                money ? MoneyDelegate::text(value) : NumberField::significant(value.toDouble()));
             drawFocus(painter, cell, cell.rect);
         } else {
             QItemDelegate::paint(painter, inner, index);
@@ -60,8 +70,7 @@ void OrderDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->fillRect(bar, QBrush(color, Qt::SolidPattern));
     painter->save();
     painter->setPen(Qt::yellow);
-    painter->drawText(
-        bar, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("%1%").arg(QString::number(value * 100, 'g', 6)));
+    painter->drawText(bar, Qt::AlignLeft | Qt::AlignTop, barText(value));
     painter->restore();
     drawFocus(painter, option, option.rect.adjusted(0, 0, -1, -1));
     drawBorder(painter, option);

@@ -17,6 +17,8 @@ public:
 
     // The bar of a progress value in a cell rectangle: clamped to 0..1, whole pixels.
     static QRect barRect(const QRect& cell, double value);
+    // The percentage written on a bar: the share times 100, never in exponent form.
+    static QString barText(double value);
 
 private slots:
     void commitAndCloseEditor();

@@ -25,7 +25,7 @@ namespace {
 // A number of a print fragment in full, without an exponent (quantities, sizes).
 QString num(double v)
 {
-    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+    return NumberField::text(v);
 }
 
 QString esc(const QString& text)

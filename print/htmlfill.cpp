@@ -89,7 +89,7 @@ QString money(double value)
 
 QString plain(double value)
 {
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return NumberField::text(value);
 }
 
 QString phoneLines(const QString& telephone)

@@ -1,5 +1,7 @@
 #include "processnumber.h"
 
+#include "numberfield.h"
+
 #include <QLineEdit>
 #include <QLocale>
 
@@ -7,7 +9,7 @@ namespace ProcessNumber {
 
 QString text(double value)
 {
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+    return NumberField::text(value);
 }
 
 bool read(const QString& text, double* value)

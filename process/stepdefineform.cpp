@@ -1,15 +1,21 @@
 #include "stepdefineform.h"
 
+#include "columnlimit.h"
 #include "processnumber.h"
 #include "stepdefinemodel.h"
 #include "unitmodel.h"
 #include "workerdlg.h"
 #include "xinfodlg.h"
 
+#include <QDoubleValidator>
+
 StepDefineForm::StepDefineForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    ColumnLimit::limit(QStringLiteral("step_define"),
+        { { leStepName, "step_name" }, { cbMeasure, "measure" }, { cbUnit, "unit" }, { leWorker, "default_worker" } });
+    lePrice->setValidator(new QDoubleValidator(lePrice));
     connect(pbSave, &QPushButton::clicked, this, &StepDefineForm::save);
     connect(tbBrowseWorker, &QToolButton::clicked, this, &StepDefineForm::browseWorker);
     cbMeasure->clear();

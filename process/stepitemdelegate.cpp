@@ -1,5 +1,7 @@
 #include "stepitemdelegate.h"
 
+#include "numberfield.h"
+
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -38,7 +40,9 @@ QWidget* StepItemDelegate::createEditor(
 void StepItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        line->setText(index.data(Qt::EditRole).toString());
+        // A number as a field shows it, not the "1e-07" or binary noise of its plain text.
+        const QVariant value = index.data(Qt::EditRole);
+        line->setText(value.typeId() == QMetaType::Double ? NumberField::text(value.toDouble()) : value.toString());
     } else if (auto* time = qobject_cast<QDateTimeEdit*>(editor)) {
         time->setCalendarPopup(true);
         const QDateTime value = index.data(Qt::EditRole).toDateTime();

@@ -1,5 +1,6 @@
 #include "stepitemform.h"
 
+#include "columnlimit.h"
 #include "globalparam.h"
 #include "processnumber.h"
 #include "stepdefinedlg.h"
@@ -10,6 +11,7 @@
 #include "xinfodlg.h"
 
 #include <QCalendarWidget>
+#include <QDoubleValidator>
 #include <QKeyEvent>
 
 namespace {
@@ -21,6 +23,12 @@ StepItemForm::StepItemForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    ColumnLimit::limit(QStringLiteral("step_item"),
+        { { cbStepName, "name" }, { leWorker, "worker" }, { cbUnit, "unit" }, { cbMeasure, "measure" },
+            { leOrderCode, "order_code" }, { leCustomer, "customer" }, { leItemName, "item_name" },
+            { leItemCode, "item_code" }, { leSize, "size" }, { leColor, "color" } });
+    for (QLineEdit* number : { leQuantity, lePrice, leMoney })
+        number->setValidator(new QDoubleValidator(number));
     for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
         edit->setMinimumDateTime(Unset);
         edit->setSpecialValueText(QStringLiteral(" "));

@@ -1,5 +1,6 @@
 #include "screendelegate.h"
 
+#include "numberfield.h"
 #include "screenmodel.h"
 
 #include <QCompleter>
@@ -71,8 +72,11 @@ QWidget* ScreenDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void ScreenDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        line->setText(index.data(Qt::EditRole).toString());
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        // A number as a field shows it, not the "1e-07" or binary noise of its plain text.
+        const QVariant value = index.data(Qt::EditRole);
+        line->setText(value.typeId() == QMetaType::Double ? NumberField::text(value.toDouble()) : value.toString());
+    }
 }
 
 void ScreenDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -1,5 +1,6 @@
 #include "roleform.h"
 
+#include "columnlimit.h"
 #include "rolemodel.h"
 #include "xinfodlg.h"
 
@@ -7,6 +8,7 @@ RoleForm::RoleForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    ColumnLimit::limit(QStringLiteral("role"), { { leRole, "role" }, { leNote, "note" } });
     connect(pbOk, &QPushButton::clicked, this, &RoleForm::save);
     connect(pbClose, &QPushButton::clicked, this, &QDialog::close);
 }

@@ -6,6 +6,7 @@
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "numberfield.h"
 #include "parameterdlg.h"
 #include "systemparam.h"
 #include "version.h"
@@ -38,7 +39,7 @@ void SystemParamDlg::loadValues()
     cbAreaPrecision->setCurrentIndex(SystemParam::getAreaPrecision());
     cbMoneyPrecision->setCurrentIndex(SystemParam::getMoneyPrecision());
     cbLengthPrecision->setCurrentIndex(SystemParam::getLengthPrecision());
-    leMinArea->setText(QString::number(SystemParam::getMinAreaLimit(), 'g', 6));
+    leMinArea->setText(NumberField::text(SystemParam::getMinAreaLimit()));
     leLeftForInstall->setText(QString::number(SystemParam::getLeftForInstallLen()));
     leDueDayCount->setText(QString::number(SystemParam::getDueDayCount()));
     cbAutoStockOut->setChecked(SystemParam::isAutoInventoryStockOut());

@@ -1,5 +1,6 @@
 #include "userform.h"
 
+#include "columnlimit.h"
 #include "roledlg.h"
 #include "rolemodel.h"
 #include "usermodel.h"
@@ -10,6 +11,8 @@ UserForm::UserForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    // The passwords are stored as their hash, of a length of its own.
+    ColumnLimit::limit(QStringLiteral("user"), { { leUsername, "username" } });
     cbRoles->addItems(RoleModel::roleNames());
     lPasswordPre->hide();
     lePasswordPre->hide();

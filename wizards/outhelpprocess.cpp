@@ -1,5 +1,6 @@
 #include "outhelpprocess.h"
 
+#include "numberfield.h"
 #include "wizardtext.h"
 #include "xinfodlg.h"
 
@@ -39,7 +40,7 @@ void OutHelpProcess::loadSteps()
     for (const int id : StepDefineModel::getIds()) {
         const StepDefineModel step(id);
         twAllSteps->addTopLevelItem(new QTreeWidgetItem(QStringList {
-            step.step_name, step.measure, step.unit, QString::number(step.price, 'g', 6), step.default_worker }));
+            step.step_name, step.measure, step.unit, NumberField::money(step.price), step.default_worker }));
     }
     twNeedSteps->setHeaderLabels(labels);
     columnCount = labels.size();

@@ -462,7 +462,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("whole") << 3.0 << "3";
         QTest::newRow("half") << 2.5 << "2.5";
-        QTest::newRow("large") << 1234567.0 << "1.23457e+06";
+        QTest::newRow("large") << 1234567.0 << "1234567";
+        QTest::newRow("sum noise") << 0.1 + 0.2 << "0.3";
     }
     void currentDesignInfo()
     {

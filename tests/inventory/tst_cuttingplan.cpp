@@ -258,7 +258,7 @@ private slots:
         QTest::newRow("decimals") << 5.85 << "5.85";
         QTest::newRow("float noise") << 6.0 - 3.6 << "2.4";
         QTest::newRow("six digits") << 1.23456789 << "1.23457";
-        QTest::newRow("tiny") << 0.00005 << "5e-05";
+        QTest::newRow("tiny") << 0.00005 << "0.00005";
     }
     void lengthsWrittenShort()
     {

@@ -199,8 +199,9 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
+        // Stored with every digit it has: six significant digits would store 1234570.
         QTest::newRow("large double") << "print_zoom_factor"
-                                      << "1.23457e+06";
+                                      << "1234567.49";
         QTest::newRow("min area") << "min_area_limit"
                                   << "0.35";
         QTest::newRow("bool") << "mark_on"
@@ -220,7 +221,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QString, text);
-        SystemParam::setPrintZoomFactor(1234567.0);
+        SystemParam::setPrintZoomFactor(1234567.49);
         SystemParam::setMinAreaLimit(0.35);
         SystemParam::setMarkOn(true);
         SystemParam::setGetMoneyByGate(true);

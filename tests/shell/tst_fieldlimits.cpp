@@ -2,11 +2,17 @@
 #include "customerform.h"
 #include "deliverycompayform.h"
 #include "inventoryform.h"
+#include "manufacturerform.h"
+#include "recordsql.h"
 #include "regionform.h"
+#include "roleform.h"
 #include "rowtest.h"
 #include "salesmanform.h"
 #include "shopform.h"
+#include "stepdefineform.h"
+#include "stepitemform.h"
 #include "testsupport.h"
+#include "userform.h"
 #include "usermodel.h"
 
 #include <QAbstractButton>
@@ -28,7 +34,17 @@ struct TextForm {
     const char* table;
     const char* saveButton;
     std::function<QDialog*()> open;
+    // Fields of long text columns, which take what is typed whole.
+    QStringList wholeText = {};
 };
+
+// The step form saves nothing until a step is defined: the fixture defines one first.
+QDialog* stepItemForm()
+{
+    RecordSql::exec(QStringLiteral("INSERT INTO `step_define` (`step_name`, `measure`, `unit`, `price`) VALUES "
+                                   "('下料', '按数量', '樘', 5)"));
+    return new StepItemForm;
+}
 
 QList<TextForm> textForms()
 {
@@ -40,6 +56,11 @@ QList<TextForm> textForms()
         { "送货公司", "delivery_company", "pbSave", [] { return new DeliveryCompayForm; } },
         { "客户类别", "customer_category", "pbSave", [] { return new CustomerCategoryForm; } },
         { "物品资料", "inventory", "pbSave", [] { return new InventoryForm; } },
+        { "生产厂家", "manufacturer", "pbOk", [] { return new ManufacturerForm; } },
+        { "角色", "role", "pbOk", [] { return new RoleForm; }, { "leNote" } },
+        { "环节定义", "step_define", "pbSave", [] { return new StepDefineForm; } },
+        { "用户", "user", "pbOk", [] { return new UserForm; } },
+        { "加工环节", "step_item", "pbSave", &stepItemForm, { "leItemCode", "leSize" } },
     };
 }
 
@@ -93,8 +114,10 @@ private slots:
         QList<QLineEdit*> typedInto;
         for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
             // A date, time or number box's own line edit is no free text field.
+            // A password is stored as its hash, not as typed.
             if (!edit->isVisibleTo(dialog.get()) || !edit->isEnabled() || edit->isReadOnly()
-                || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+                || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || edit->echoMode() != QLineEdit::Normal
+                || t.wholeText.contains(edit->objectName()))
                 continue;
             edit->clear();
             // keyClicks takes Latin-1 only: each character goes as a key carrying its text.
