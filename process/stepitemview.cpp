@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "excelhelper.h"
+#include "fitheaderview.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
 #include "processprivileges.h"
@@ -53,6 +54,7 @@ bool isSet(const QVariant& time)
 StepItemView::StepItemView(QWidget* parent)
     : QTableView(parent)
 {
+    FitHeaderView::install(this);
     steps = new StepItemModel(this);
     setItemDelegate(new StepItemDelegate(this));
     setModel(steps);
