@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "fitdelegate.h"
+#include "fitheaderview.h"
 #include "inventorycheckform.h"
 #include "inventorycheckmodel.h"
 #include "sqlfilter.h"
@@ -28,6 +29,7 @@ enum {
 InventoryCheckView::InventoryCheckView(QWidget* parent)
     : QTableView(parent)
 {
+    FitHeaderView::install(this);
     listModel = new InventoryCheckModel(static_cast<QObject*>(this));
     setModel(listModel);
     FitDelegate::install(this);

@@ -1,6 +1,7 @@
 #include "makelogview.h"
 
 #include "columnfitter.h"
+#include "fitheaderview.h"
 #include "makelogmodel.h"
 #include "moneydelegate.h"
 #include "privilegecheck.h"
@@ -83,6 +84,7 @@ private:
 MakeLogView::MakeLogView(QWidget* parent)
     : QTableView(parent)
 {
+    FitHeaderView::install(this);
     logs = new MakeLogModel(this);
     setModel(logs);
     for (const int column : { int(IdColumn), int(FullnameColumn), int(PriorityColumn), int(StepItemColumn) })

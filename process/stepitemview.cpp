@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "excelhelper.h"
+#include "fitheaderview.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
 #include "processprivileges.h"
@@ -54,6 +55,7 @@ bool isSet(const QVariant& time)
 StepItemView::StepItemView(QWidget* parent)
     : QTableView(parent)
 {
+    FitHeaderView::install(this);
     steps = new StepItemModel(this);
     setItemDelegate(new StepItemDelegate(this));
     setModel(steps);

@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "fitdelegate.h"
+#include "fitheaderview.h"
 #include "screenstepdefinemodel.h"
 
 #include <QScrollBar>
@@ -12,6 +13,7 @@ StepDefineView::StepDefineView(QWidget* parent)
     : QTableView(parent)
     , steps(new StepDefineModel(this))
 {
+    FitHeaderView::install(this);
     setModel(steps);
     FitDelegate::install(this);
     steps->select();
