@@ -213,12 +213,15 @@ void MakeLogView::move(int step)
         return;
     const int id = logs->index(row, IdColumn).data().toInt();
     const int otherId = logs->index(neighbour, IdColumn).data().toInt();
+    // What the list holds is written before the exchange: written after it, a held row would put its old
+    // priority back.
+    saveChanges();
     if (!MakeLogModel::swapPriorities(id, otherId)) {
         XInfoDlg::information(this, tr("提示"), tr("移动失败，分配记录可能已被其他用户删除"));
         refresh();
         return;
     }
-    saveChanges();
+    refresh();
     selectRow(neighbour);
 }
 
