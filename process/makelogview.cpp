@@ -179,11 +179,11 @@ void MakeLogView::saveChanges()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    if (!logs->submitAll()) {
+    if (!logs->submitAll())
         qWarning("work log: changes not written: %s", qPrintable(logs->lastError().text()));
-        logs->revertAll();
-    }
-    // Written rows are read back (the model reloads by itself only when changes wait for a manual submit).
+    // The list reads its rows page by page, past the table model's cache: whatever the cache still holds,
+    // written or refused, is dropped, and the rows are read back as stored.
+    logs->revertAll();
     logs->select();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
@@ -215,12 +215,14 @@ void MakeLogView::move(int step)
         return;
     const int id = logs->index(row, IdColumn).data().toInt();
     const int otherId = logs->index(neighbour, IdColumn).data().toInt();
+    // What the list holds is written first; the exchange then reads the priorities as stored.
+    saveChanges();
     if (!MakeLogModel::swapPriorities(id, otherId)) {
         XInfoDlg::information(this, tr("提示"), tr("移动失败，分配记录可能已被其他用户删除"));
         refresh();
         return;
     }
-    saveChanges();
+    refresh();
     selectRow(neighbour);
 }
 

@@ -147,11 +147,11 @@ bool StepItemView::submitChanges()
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
     const bool written = steps->submitAll();
-    if (!written) {
+    if (!written)
         qWarning("step list: changes not written: %s", qPrintable(steps->lastError().text()));
-        steps->revertAll();
-    }
-    // Written rows are read back (the model reloads by itself only when changes wait for a manual submit).
+    // Whatever the model's cache still holds, written or refused, is dropped, and the rows are read back
+    // as stored.
+    steps->revertAll();
     steps->select();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
