@@ -1,5 +1,6 @@
 #include "recordlistview.h"
 
+#include "columnfitter.h"
 #include "sqlfilter.h"
 
 #include <QAction>
@@ -21,10 +22,11 @@ RecordListView::RecordListView(
     setModel(m_model);
     connect(hideAction, &QAction::triggered, this, &RecordListView::hideCol);
     connect(showAction, &QAction::triggered, this, &RecordListView::showCol);
-    // Every list read, and every page fetched as the user scrolls, fits the columns to what they show
-    // (money as money), so that a long amount is never cut.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &QTableView::resizeColumnsToContents);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QTableView::resizeColumnsToContents);
+    // Every list read, and every page fetched, fits the columns to the rows on screen (money as money), so
+    // that a long amount is never cut; rows scrolled into view widen them.
+    const auto fit = [this] { ColumnFitter::fit(this); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, fit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, fit);
 }
 
 void RecordListView::hideKeyColumns()

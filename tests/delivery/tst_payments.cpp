@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <QtTest>
@@ -512,6 +513,43 @@ private slots:
             QCOMPARE(shown, Money::text(cell.data().toDouble()));
             QVERIFY2(view->columnWidth(column) > view->fontMetrics().horizontalAdvance(shown), field);
         }
+    }
+
+    // The payment list fits its columns to the rows on screen, not to every row it read: a wide note further
+    // down widens its column once it is scrolled into view, and what is on screen is whole all along.
+    void columnsFitRowsOnScreen()
+    {
+        const int order = addOrder("B", 100);
+        exec("INSERT INTO `pay` (`order_id`, `order_code`, `pay_money`, `pay_date`, `note`) WITH RECURSIVE `n` (`i`) "
+             "AS (SELECT 1 UNION ALL SELECT `i` + 1 FROM `n` WHERE `i` < 200) SELECT ?, 'B', 1, '2024-03-05', '付' "
+             "FROM `n`",
+            { order });
+        const QString wideNote = QStringLiteral("尾款由客户的开户银行分三次转入公司账户，余款在安装验收以后结清");
+        exec("UPDATE `pay` SET `note` = ? WHERE `order_id` = ? ORDER BY `id` DESC LIMIT 1", { wideNote, order });
+        PayDlg dialog;
+        dialog.resize(800, 400);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.populate(order);
+        PayView* view = dialog.view;
+        QCOMPARE(view->model()->rowCount(), 200);
+        const int column = view->tableModel()->fieldIndex(QStringLiteral("note"));
+        const QModelIndexList found
+            = view->model()->match(view->model()->index(0, column), Qt::DisplayRole, wideNote, 1, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        const QModelIndex wide = found.first();
+        QVERIFY(view->rowAt(view->viewport()->height() - 1) < wide.row());
+        QString why;
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+        QVERIFY(view->columnWidth(column) < view->sizeHintForIndex(wide).width());
+
+        // The list lays its rows out when the events of its reading are handled.
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->scrollTo(wide);
+        const int top = view->rowViewportPosition(wide.row());
+        QVERIFY(top >= 0 && top < view->viewport()->height());
+        QVERIFY(view->columnWidth(column) >= view->sizeHintForIndex(wide).width());
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
     }
 
     void moneyTexts_data()
