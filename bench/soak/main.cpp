@@ -931,9 +931,11 @@ int main(int argc, char** argv)
             .arg(pieceStart.size())
             .arg(piecesWrong),
         &failures);
-    checkThat(number(QStringLiteral("SELECT COUNT(*) FROM `out_item` o JOIN `order_item` i ON i.`id` = "
-                                    "o.`order_item_id` WHERE i.`order_id` IN (%1) AND NOT EXISTS (SELECT 1 FROM "
-                                    "`stock_out_item` s WHERE s.`out_item_id` = o.`id` OR s.`id` = o.`stock_flag`)")
+    checkThat(number(QStringLiteral(
+                  "SELECT COUNT(*) FROM `out_item` o JOIN `order_item` i ON i.`id` = "
+                  "o.`order_item_id` WHERE i.`order_id` IN (%1) AND NOT EXISTS (SELECT 1 FROM "
+                  "`stock_out_item` s WHERE s.`out_item_id` = o.`id`) AND NOT EXISTS (SELECT 1 FROM `stock_out_item` s "
+                  "WHERE s.`id` = o.`stock_flag`)")
                          .arg(joined(entryOrders + metreOrders + QList<int> { resavedOrder })))
             == 0,
         QStringLiteral("every cutting-list row of the order form's lines is booked"), &failures);
