@@ -62,6 +62,8 @@ constexpr int kMetreOrders = 4;
 // How long the lock-holding terminal holds its item, and how long it lets go between.
 constexpr int kHoldMs = 20000;
 constexpr int kReleaseMs = 10000;
+// The only kind of save that needs the item the holding terminal locks.
+constexpr char kHeldKind[] = "出库单(被占用)";
 const QStringList kSteps { QStringLiteral("下料"), QStringLiteral("组装"), QStringLiteral("打胶"),
     QStringLiteral("包装") };
 
@@ -77,7 +79,12 @@ struct Tally {
     QMap<QString, qint64> refused;
     double ms = 0;
     double maxMs = 0;
+    // Each save's time, for the median.
+    QList<double> times;
 };
+
+// A save longer than this is told one by one, with what it met and how many statements it sent.
+constexpr double kLongSaveMs = 5000;
 
 QList<int> idsOf(const QString& text)
 {
@@ -126,7 +133,7 @@ public:
             { "同单两行(按支)", 3, [this](QString* why) { return lineOfSharedOrder(why); } },
             { "产品重存(按支)", 2, [this](QString* why) { return resaveLine(why); } },
             { "订单重存(按米)", 2, [this](QString* why) { return resaveOrder(why); } },
-            { "出库单(被占用)", 1, [this](QString* why) { return stockOutHeld(why); } },
+            { kHeldKind, 1, [this](QString* why) { return stockOutHeld(why); } },
             { "完工", 5, [this](QString* why) { return finish(why); } },
             { "分配", 3, [this](QString* why) { return assign(why); } },
             { "入库单", 3, [this](QString* why) { return stockIn(why); } },
@@ -160,6 +167,13 @@ public:
             ++t.ran;
             t.ms += ms;
             t.maxMs = qMax(t.maxMs, ms);
+            t.times << ms;
+            if (ms > kLongSaveMs)
+                std::printf("LONG\t%s\t%.1f\t%s\t%lld statements\t%lld runs\t%lld retries\t%lld deadlocks\t%lld lock "
+                            "waits given up\t%s\n",
+                    kind->name, ms, stored ? "stored" : "refused", statements() - statementsBefore,
+                    after.runs - before.runs, after.retries - before.retries, after.deadlocks - before.deadlocks,
+                    after.lockTimeouts - before.lockTimeouts, qPrintable(why.simplified().left(40)));
             t.retries += after.retries - before.retries;
             t.deadlocks += after.deadlocks - before.deadlocks;
             t.lockTimeouts += after.lockTimeouts - before.lockTimeouts;
@@ -180,9 +194,12 @@ public:
             QStringList reasons;
             for (auto r = t.refused.cbegin(); r != t.refused.cend(); ++r)
                 reasons << QStringLiteral("%1=%2").arg(r.key()).arg(r.value());
-            std::printf("TALLY\t%s\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%.1f\t%.1f\t%s\n", qPrintable(it.key()), t.ran,
-                t.stored, t.retries, t.deadlocks, t.lockTimeouts, t.refusedBusy, t.ms, t.maxMs,
-                qPrintable(reasons.join(QLatin1Char('|'))));
+            QStringList times;
+            for (double ms : t.times)
+                times << QString::number(ms, 'f', 1);
+            std::printf("TALLY\t%s\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%.1f\t%.1f\t%s\t%s\n", qPrintable(it.key()),
+                t.ran, t.stored, t.retries, t.deadlocks, t.lockTimeouts, t.refusedBusy, t.ms, t.maxMs,
+                qPrintable(reasons.join(QLatin1Char('|'))), qPrintable(times.join(QLatin1Char(','))));
         }
         std::fflush(stdout);
         return 0;
@@ -194,7 +211,17 @@ private:
     void beginSave()
     {
         saveBefore = RetryingTransaction::counts();
+        statementsBefore = statements();
         saveClock.start();
+    }
+
+    // The statements this connection sent so far (the server's count, which takes this question in too).
+    static qlonglong statements()
+    {
+        QVariantList row;
+        return RecordSql::loadRow(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"), {}, &row)
+            ? row.value(1).toLongLong()
+            : -1;
     }
 
     int any(const QList<int>& ids) { return ids.at(int(random.bounded(int(ids.size())))); }
@@ -484,6 +511,7 @@ private:
     int made = 0;
     QElapsedTimer saveClock;
     RetryingTransaction::Counts saveBefore;
+    qlonglong statementsBefore = 0;
 };
 
 int runWorkstation()
@@ -799,8 +827,10 @@ int main(int argc, char** argv)
         }
         const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
         for (const QByteArray& line : lines) {
+            if (line.startsWith("LONG\t"))
+                std::printf("workstation %lld: %s\n", qlonglong(stations.indexOf(p)), line.mid(5).constData());
             const QList<QByteArray> f = line.split('\t');
-            if (f.size() < 11 || f.at(0) != "TALLY")
+            if (f.size() < 12 || f.at(0) != "TALLY")
                 continue;
             Tally& t = total[QString::fromUtf8(f.at(1))];
             t.ran += f.at(2).toLongLong();
@@ -816,6 +846,9 @@ int main(int argc, char** argv)
                 if (at > 0)
                     t.refused[QString::fromUtf8(reason.left(at))] += reason.mid(at + 1).toLongLong();
             }
+            for (const QByteArray& ms : f.at(11).split(','))
+                if (!ms.isEmpty())
+                    t.times << ms.toDouble();
         }
     }
     int holds = 0;
@@ -828,19 +861,22 @@ int main(int argc, char** argv)
     }
     const double elapsed = clock.elapsed() / 1000.0;
 
-    std::printf("\n%-14s %7s %7s %7s %9s %8s %8s %8s %8s  %s\n", "kind", "ran", "stored", "retried", "deadlock",
-        "lockwait", "busy", "avg ms", "max ms", "refused for what the records said");
+    std::printf("\n%-14s %7s %7s %7s %9s %8s %8s %8s %8s %8s  %s\n", "kind", "ran", "stored", "retried", "deadlock",
+        "lockwait", "busy", "avg ms", "med ms", "max ms", "refused for what the records said");
     Tally sum;
+    qint64 busyOutsideHeld = 0;
     for (auto it = total.cbegin(); it != total.cend(); ++it) {
         const Tally& t = it.value();
         QStringList reasons;
         for (auto r = t.refused.cbegin(); r != t.refused.cend(); ++r)
             reasons << QStringLiteral("%1 ×%2").arg(r.key()).arg(r.value());
         // The kind's name is Chinese: pad by characters, not bytes.
-        std::printf("%s %7lld %7lld %7lld %9lld %8lld %8lld %8.1f %8.1f  %s\n",
+        std::printf("%s %7lld %7lld %7lld %9lld %8lld %8lld %8.1f %8.1f %8.1f  %s\n",
             qPrintable(it.key().leftJustified(12, QLatin1Char(' '))), t.ran, t.stored, t.retries, t.deadlocks,
-            t.lockTimeouts, t.refusedBusy, t.ran ? t.ms / t.ran : 0.0, t.maxMs,
+            t.lockTimeouts, t.refusedBusy, t.ran ? t.ms / t.ran : 0.0, median(t.times), t.maxMs,
             qPrintable(reasons.join(QStringLiteral("; "))));
+        if (it.key() != QString::fromUtf8(kHeldKind))
+            busyOutsideHeld += t.refusedBusy;
         sum.ran += t.ran;
         sum.stored += t.stored;
         sum.retries += t.retries;
@@ -852,6 +888,7 @@ int main(int argc, char** argv)
         sum.ran, elapsed, sum.ran / elapsed, sum.retries, sum.refusedBusy,
         serverStatus("Innodb_row_lock_waits") - lockWaits, serverStatus("Innodb_row_lock_time") - lockWaitMs,
         serverStatus("Innodb_deadlocks") - deadlocks);
+    std::printf("refused as busy without needing the held item: %lld\n", busyOutsideHeld);
     std::printf("the longest save took %.1f ms; the holding terminal held its item %d times for %d s\n", sum.maxMs,
         holds, kHoldMs / 1000);
 
@@ -894,9 +931,11 @@ int main(int argc, char** argv)
             .arg(pieceStart.size())
             .arg(piecesWrong),
         &failures);
-    checkThat(number(QStringLiteral("SELECT COUNT(*) FROM `out_item` o JOIN `order_item` i ON i.`id` = "
-                                    "o.`order_item_id` WHERE i.`order_id` IN (%1) AND NOT EXISTS (SELECT 1 FROM "
-                                    "`stock_out_item` s WHERE s.`out_item_id` = o.`id` OR s.`id` = o.`stock_flag`)")
+    checkThat(number(QStringLiteral(
+                  "SELECT COUNT(*) FROM `out_item` o JOIN `order_item` i ON i.`id` = "
+                  "o.`order_item_id` WHERE i.`order_id` IN (%1) AND NOT EXISTS (SELECT 1 FROM "
+                  "`stock_out_item` s WHERE s.`out_item_id` = o.`id`) AND NOT EXISTS (SELECT 1 FROM `stock_out_item` s "
+                  "WHERE s.`id` = o.`stock_flag`)")
                          .arg(joined(entryOrders + metreOrders + QList<int> { resavedOrder })))
             == 0,
         QStringLiteral("every cutting-list row of the order form's lines is booked"), &failures);
