@@ -175,8 +175,10 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
     }
     for (const QString& worker : std::as_const(workers)) {
         const QList<int>& ids = stepsOf.value(worker);
-        if (!RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
-                                 .arg(marks(ids.size())),
+        if (!RecordSql::exec(
+                QStringLiteral(
+                    "UPDATE `step_item` FORCE INDEX (PRIMARY) SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
+                    .arg(marks(ids.size())),
                 QVariantList { worker, Assigned } + values(ids)))
             return fail(failed);
     }
