@@ -68,6 +68,21 @@ bool run(QSqlDatabase& db, const QString& sql, QString* failure)
     return false;
 }
 
+// One transaction of the other connection that makes the try of this one a deadlock victim: heavier with
+// changed rows, it holds row 2 (which this try wants last) and, once this try holds row 1, wants row 1.
+void deadlockThis(QSqlDatabase& db, QSemaphore& otherHolds, QSemaphore& thisHolds, QString* failure)
+{
+    db.transaction();
+    const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", failure)
+        && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", failure);
+    otherHolds.release();
+    thisHolds.acquire();
+    if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", failure))
+        db.commit();
+    else
+        db.rollback();
+}
+
 int notes()
 {
     return RecordSql::value(QStringLiteral("SELECT COUNT(*) FROM `road_note`")).toInt();
@@ -137,15 +152,7 @@ private slots:
                     otherHolds.release();
                     continue;
                 }
-                db.transaction();
-                const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", &other.failure)
-                    && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", &other.failure);
-                otherHolds.release();
-                thisHolds.acquire();
-                if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", &other.failure))
-                    db.commit();
-                else
-                    db.rollback();
+                deadlockThis(db, otherHolds, thisHolds, &other.failure);
             }
         };
         other.start();
@@ -225,15 +232,7 @@ private slots:
         Other other;
         other.steps = [&](QSqlDatabase& db) {
             while (!stop && other.failure.isEmpty()) {
-                db.transaction();
-                const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", &other.failure)
-                    && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", &other.failure);
-                otherHolds.release();
-                thisHolds.acquire();
-                if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", &other.failure))
-                    db.commit();
-                else
-                    db.rollback();
+                deadlockThis(db, otherHolds, thisHolds, &other.failure);
             }
         };
         other.start();

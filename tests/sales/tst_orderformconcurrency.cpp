@@ -10,11 +10,6 @@
 #include "salemodel.h"
 #include "salestest.h"
 #include "sessionsettings.h"
-#include "stockdocuments.h"
-#include "stockinitemmodel.h"
-#include "stockinmodel.h"
-#include "stockoutitemmodel.h"
-#include "stockoutmodel.h"
 #include "usermodel.h"
 
 #include <QCoreApplication>
@@ -123,41 +118,12 @@ bool resaveOrder(int orderId, QString* error)
 
 bool stockOutDocument(QString* error, const Item& item = kProfile)
 {
-    StockOutModel document(-1);
-    document.out_date = QDate::currentDate();
-    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_id = itemId(item);
-    line->name = item.name;
-    line->spec = item.spec;
-    line->color = item.color;
-    line->quantity = 1;
-    line->price = 12;
-    line->money = 12;
-    line->out_item_id = -1;
-    QList<StockOutItemModel*> lines { line };
-    QList<StockOutItemModel*> removed;
-    const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
-    qDeleteAll(lines);
-    return saved;
+    return SalesTest::stockOutDocument(item, itemId(item), error) > 0;
 }
 
 bool stockInDocument(QString* error, const Item& item)
 {
-    StockInModel document(-1);
-    document.in_date = QDate::currentDate();
-    auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_id = itemId(item);
-    line->name = item.name;
-    line->spec = item.spec;
-    line->color = item.color;
-    line->quantity = 1;
-    line->price = 10;
-    line->money = 10;
-    QList<StockInItemModel*> lines { line };
-    QList<StockInItemModel*> removed;
-    const bool saved = StockDocuments::saveStockIn(document, lines, removed, true, error);
-    qDeleteAll(lines);
-    return saved;
+    return SalesTest::stockInDocument(item, itemId(item), error) > 0;
 }
 
 bool sell(QString* error, const Item& item = kProfile)

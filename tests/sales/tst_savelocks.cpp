@@ -15,10 +15,6 @@
 #include "statementlog.h"
 #include "stepitemmodel.h"
 #include "stockdocuments.h"
-#include "stockinitemmodel.h"
-#include "stockinmodel.h"
-#include "stockoutitemmodel.h"
-#include "stockoutmodel.h"
 #include "usermodel.h"
 #include "workassignment.h"
 
@@ -98,45 +94,6 @@ std::function<bool(QString*)> orderSave(int orderId, const QString& code)
         save.handler = QStringLiteral("王");
         return OrderEntrySave::saveOrder(save, error);
     };
-}
-
-int stockOutDocument(const Item& item, int itemId, QString* error)
-{
-    StockOutModel document(-1);
-    document.out_date = QDate::currentDate();
-    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_id = itemId;
-    line->name = item.name;
-    line->spec = item.spec;
-    line->color = item.color;
-    line->quantity = 1;
-    line->price = 12;
-    line->money = 12;
-    line->out_item_id = -1;
-    QList<StockOutItemModel*> lines { line };
-    QList<StockOutItemModel*> removed;
-    const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
-    qDeleteAll(lines);
-    return saved ? document.id : -1;
-}
-
-int stockInDocument(const Item& item, int itemId, QString* error)
-{
-    StockInModel document(-1);
-    document.in_date = QDate::currentDate();
-    auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_id = itemId;
-    line->name = item.name;
-    line->spec = item.spec;
-    line->color = item.color;
-    line->quantity = 1;
-    line->price = 10;
-    line->money = 10;
-    QList<StockInItemModel*> lines { line };
-    QList<StockInItemModel*> removed;
-    const bool saved = StockDocuments::saveStockIn(document, lines, removed, true, error);
-    qDeleteAll(lines);
-    return saved ? document.id : -1;
 }
 
 // A sale of one piece of the item and of typed lines, with the lines the sale form stores under the
