@@ -9,14 +9,15 @@ namespace {
 
 // The upsert of the summary rows of the orders that meet orderCondition (a condition on `order` o, with
 // bound values for its ? placeholders), each sum grouped over the lines of those orders only. byKeys: the
-// lines and rows are read through their parent's key even where a table is small enough to scan, because
-// the reads lock what they read, and a scan would lock every line and row of every order.
+// lines and rows are read through their parent's key, from the order down, even where a table is small
+// enough to scan, because the reads lock what they read, and a scan would lock every line and row of every
+// order.
 QString upsertSql(const QString& orderCondition, bool byKeys)
 {
     const QString lines
         = byKeys ? QStringLiteral("`order_item` i FORCE INDEX (`order_id`)") : QStringLiteral("`order_item` i");
-    const QString rows
-        = byKeys ? QStringLiteral("`out_item` r FORCE INDEX (`order_item_id`)") : QStringLiteral("`out_item` r");
+    const QString rows = byKeys ? QStringLiteral("STRAIGHT_JOIN `out_item` r FORCE INDEX (`order_item_id`)")
+                                : QStringLiteral("JOIN `out_item` r");
     return QStringLiteral(
         "INSERT INTO `order_summary` (`order_id`, `line_money`, `line_quantity`, `line_pieces`, `line_cost`, "
         "`cut_count`, `cut_total`) "
@@ -26,7 +27,7 @@ QString upsertSql(const QString& orderCondition, bool byKeys)
         "SUM(%2) AS `pieces`, SUM(i.`cost`) AS `cost` FROM `order` o JOIN %3 ON i.`order_id` = o.`id` "
         "WHERE %1 GROUP BY i.`order_id`) l ON l.`order_id` = o.`id` "
         "LEFT JOIN (SELECT i.`order_id`, SUM(r.`count`) AS `count`, SUM(r.`total`) AS `total` FROM `order` o "
-        "JOIN %3 ON i.`order_id` = o.`id` JOIN %4 ON r.`order_item_id` = i.`id` "
+        "JOIN %3 ON i.`order_id` = o.`id` %4 ON r.`order_item_id` = i.`id` "
         "WHERE %1 GROUP BY i.`order_id`) c ON c.`order_id` = o.`id` "
         "WHERE %1 "
         "ON DUPLICATE KEY UPDATE `line_money` = VALUES(`line_money`), `line_quantity` = VALUES(`line_quantity`), "

@@ -222,6 +222,13 @@ QString RecordSql::marks(int n)
     return QStringList(qMax(0, n), QStringLiteral("?")).join(QStringLiteral(", "));
 }
 
+QString RecordSql::idTable(int n)
+{
+    QStringList rows(qMax(1, n), QStringLiteral("SELECT ?"));
+    rows.first() = QStringLiteral("SELECT ? AS `id`");
+    return QLatin1Char('(') + rows.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')');
+}
+
 QVariantList RecordSql::distinctIds(const QList<int>& ids)
 {
     QVariantList out;

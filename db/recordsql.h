@@ -85,6 +85,10 @@ public:
         const QString& sql, const QVariantList& values, const std::function<void(const QSqlQuery&)>& row);
     // "?, ?, ?" for an IN list of n bound values.
     static QString marks(int n);
+    // A table of n bound ids, one row each in the column `id`, to join a table to by its primary key: a
+    // deletion through it reads only those rows, where one over an IN list of a large share of a small
+    // table reads (and locks) every row, forced key or not.
+    static QString idTable(int n);
     // The ids as bound values, each id once, in first-seen order.
     static QVariantList distinctIds(const QList<int>& ids);
 

@@ -222,7 +222,9 @@ bool replaceRows(int lineId, int rowsId)
                            "`stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = ?"),
             { lineId }))
         return false;
-    return RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { lineId });
+    return RecordSql::exec(
+        QStringLiteral("DELETE `out_item` FROM `out_item` FORCE INDEX (`order_item_id`) WHERE `order_item_id` = ?"),
+        { lineId });
 }
 
 // Writes the cutting plan of each of the line's rows in front of its note, over the stock as it stands,
@@ -251,9 +253,11 @@ bool planRows(int lineId)
 // Drops the line's processing stock-out documents that hold no line.
 bool dropEmptyDocuments(int lineId)
 {
-    return RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ? AND "
-                                          "NOT EXISTS (SELECT 1 FROM `stock_out_item` i WHERE i.`stock_out_id` = "
-                                          "`stock_out`.`id`)"),
+    return RecordSql::exec(
+        QStringLiteral("DELETE `stock_out` FROM `stock_out` FORCE INDEX (`idx_stock_out_order_item`) "
+                       "WHERE `order_item_id` = ? AND `out_type` = ? AND NOT EXISTS (SELECT 1 FROM "
+                       "`stock_out_item` i FORCE INDEX (`idx_stock_out_item_doc`) WHERE "
+                       "i.`stock_out_id` = `stock_out`.`id`)"),
         { lineId, AutoStockOut::processingType() });
 }
 
@@ -291,7 +295,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
             return fail(error, databaseFailure());
-        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `order_item_id` = ? WHERE `order_item_id` = ?"),
+        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` FORCE INDEX (`order_item_id`) SET `order_item_id` = ? "
+                                            "WHERE `order_item_id` = ?"),
                 { id, line.rowsId }))
             return fail(error, databaseFailure());
     }
@@ -365,13 +370,16 @@ bool saveOrder(const Order& in, QString* error)
         if (!order->save())
             return fail(&why, order->saveMessage());
         const int id = order->id;
-        if (!RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `order_id` = ?, `order_code` = ?, `customer` = ? "
-                                            "WHERE `order_id` = ?"),
+        // The lines, and their documents, through their order's key from the order down, however large a
+        // share of the tables they are: a scan would lock the lines and documents of every order.
+        if (!RecordSql::exec(QStringLiteral("UPDATE `order_item` FORCE INDEX (`order_id`) SET `order_id` = ?, "
+                                            "`order_code` = ?, `customer` = ? WHERE `order_id` = ?"),
                 { id, order->code, order->customer, oldId }))
             return fail(&why, databaseFailure());
         if (byPieces()) {
             if (!RecordSql::exec(
-                    QStringLiteral("UPDATE `stock_out` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
+                    QStringLiteral("UPDATE `order_item` i FORCE INDEX (`order_id`) STRAIGHT_JOIN `stock_out` s FORCE "
+                                   "INDEX (`idx_stock_out_order_item`) ON s.`order_item_id` = i.`id` "
                                    "SET s.`order_id` = i.`order_id`, s.`order_code` = ?, s.`product` = i.`code` "
                                    "WHERE i.`order_id` = ? AND s.`out_type` = ?"),
                     { order->code, id, AutoStockOut::processingType() }))

@@ -369,8 +369,10 @@ bool OutItemModel::setNotes(const QHash<int, QString>& notes)
     QStringList marks;
     for (int i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
-    return RecordSql::exec(QStringLiteral("UPDATE `out_item` SET `note` = %1 END WHERE `id` IN (%2)")
-                               .arg(cases, marks.join(QStringLiteral(", "))),
+    // By the key, however large a share of the table the rows are: a scan would lock every line's rows.
+    return RecordSql::exec(
+        QStringLiteral("UPDATE `out_item` FORCE INDEX (PRIMARY) SET `note` = %1 END WHERE `id` IN (%2)")
+            .arg(cases, marks.join(QStringLiteral(", "))),
         values + ids);
 }
 
@@ -392,7 +394,9 @@ bool OutItemModel::removeByOrderItem(int orderItemId)
 bool OutItemModel::removeRowsBeingMade(int tempId)
 {
     return tempId < 0
-        && RecordSql::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { tempId });
+        && RecordSql::exec(
+            QStringLiteral("DELETE `out_item` FROM `out_item` FORCE INDEX (`order_item_id`) WHERE `order_item_id` = ?"),
+            { tempId });
 }
 
 bool OutItemModel::deleteTemporary()

@@ -180,10 +180,15 @@ bool releaseOrderItem(int orderItemId, QString* error)
 {
     TransactionGuard guard;
     if (!StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
-        || !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `order_item_id` = ? AND `out_type` = ?"),
+        // The line's documents and rows by its key, however large a share of the tables they are.
+        || !RecordSql::exec(
+            QStringLiteral("DELETE `stock_out` FROM `stock_out` FORCE INDEX (`idx_stock_out_order_item`) "
+                           "WHERE `order_item_id` = ? AND `out_type` = ?"),
             { orderItemId, processingType() })
         || !RecordSql::exec(
-            QStringLiteral("UPDATE `out_item` SET `stock_flag` = -1 WHERE `order_item_id` = ?"), { orderItemId })
+            QStringLiteral("UPDATE `out_item` FORCE INDEX (`order_item_id`) SET `stock_flag` = -1 WHERE "
+                           "`order_item_id` = ?"),
+            { orderItemId })
         || !guard.commit())
         return fail(error, databaseFailure());
     return true;
@@ -270,9 +275,8 @@ bool releaseOrder(int orderId, QString* error)
     if (RecordSql::lastStatementFailed())
         return fail(error, databaseFailure());
     if (!documents.isEmpty()
-        && !RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` IN (%1) ORDER BY `id` LIMIT %2")
-                                .arg(RecordSql::marks(int(documents.size())))
-                                .arg(documents.size()),
+        && !RecordSql::exec(QStringLiteral("DELETE s FROM %1 d STRAIGHT_JOIN `stock_out` s ON s.`id` = d.`id`")
+                                .arg(RecordSql::idTable(int(documents.size()))),
             documents))
         return fail(error, databaseFailure());
     if (!orderLines.isEmpty()

@@ -437,8 +437,10 @@ bool CutStockOut::flush()
         const QString amounts = caseOf(m_pieceTakes, &caseValues, &pieceIds);
         // Every piece is locked: one that did not change is a fault, not a take to pass over.
         int changed = 0;
-        if (!StockMove::exec(QStringLiteral("UPDATE `inventory_left` SET `length_left` = ROUND(COALESCE(`length_left`, "
-                                            "0) - %1, %2) WHERE `id` IN (%3)")
+        // Pieces, and items below, changed by their key, however large a share of the table they are: a scan
+        // would lock every material's stock.
+        if (!StockMove::exec(QStringLiteral("UPDATE `inventory_left` FORCE INDEX (PRIMARY) SET `length_left` = "
+                                            "ROUND(COALESCE(`length_left`, 0) - %1, %2) WHERE `id` IN (%3)")
                                  .arg(amounts, QString::number(d), marks(int(pieceIds.size()), QStringLiteral("?"))),
                 caseValues + pieceIds, &changed))
             return false;
@@ -462,11 +464,15 @@ bool CutStockOut::flush()
                                "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
                                "`stock_out_item_id`, `removed_by`) SELECT `id`, `inventory_id`, `name`, "
                                "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-                               "`stock_out_item_id`, %1 FROM `inventory_left` WHERE %2")
+                               "`stock_out_item_id`, %1 FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE %2")
                     .arg(takers, scrap),
                 takerValues + pieceIds, &kept))
             return false;
-        if (kept > 0 && !StockMove::exec(QStringLiteral("DELETE FROM `inventory_left` WHERE ") + scrap, pieceIds))
+        if (kept > 0
+            && !StockMove::exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id` "
+                                               "WHERE p.`length_left` < COALESCE(p.`trash`, 0)")
+                                    .arg(RecordSql::idTable(int(pieceIds.size()))),
+                pieceIds))
             return false;
     }
     if (!m_itemTakes.isEmpty()) {
@@ -474,7 +480,7 @@ bool CutStockOut::flush()
         QVariantList itemIds;
         const QString amounts = caseOf(m_itemTakes, &caseValues, &itemIds);
         int changed = 0;
-        if (!StockMove::exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` IN (%2)")
+        if (!StockMove::exec(QStringLiteral("UPDATE `inventory` FORCE INDEX (PRIMARY) SET %1 WHERE `id` IN (%2)")
                                  .arg(StockMove::itemChange(QStringLiteral("-") + amounts),
                                      marks(int(itemIds.size()), QStringLiteral("?"))),
                 caseValues + itemIds, &changed))

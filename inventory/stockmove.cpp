@@ -209,7 +209,10 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                 ids, &restored))
             return false;
         if (restored > 0
-            && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE `removed_by` IN (%1)").arg(lines), ids))
+            && !exec(QStringLiteral("DELETE `inventory_left_removed` FROM `inventory_left_removed` FORCE INDEX "
+                                    "(`idx_inventory_left_removed_by`) WHERE `removed_by` IN (%1)")
+                         .arg(lines),
+                ids))
             return false;
         // Every piece by its key, whatever share of the pieces these are: the pieces in stock, then those
         // kept aside for other lines.
@@ -246,7 +249,11 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                         .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
                     values, &back))
                 return false;
-            if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE %1").arg(usable), values))
+            if (back > 0
+                && !exec(QStringLiteral("DELETE `inventory_left_removed` FROM `inventory_left_removed` FORCE INDEX "
+                                        "(`idx_inventory_left_removed_piece`) WHERE %1")
+                             .arg(usable),
+                    values))
                 return false;
         }
     }
@@ -261,7 +268,7 @@ bool releaseSelected(const QString& select, const QVariantList& values)
         }
         for (int item : std::as_const(itemIds))
             values << item;
-        if (!exec(QStringLiteral("UPDATE `inventory` SET %1 WHERE `id` IN (%2)")
+        if (!exec(QStringLiteral("UPDATE `inventory` FORCE INDEX (PRIMARY) SET %1 WHERE `id` IN (%2)")
                       .arg(itemChange(amounts + QStringLiteral(" END")), itemMarks.join(QLatin1String(", "))),
                 values))
             return false;
@@ -275,22 +282,28 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                              "WHERE o.`inventory_type` = 1 AND o.`inventory_id` = %1 AND o.`id` "
                              "NOT IN (%2)");
         if (!exec(QStringLiteral(
-                      "DELETE FROM `inventory_left` WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
+                      "DELETE `inventory_left` FROM `inventory_left` FORCE INDEX (`idx_inventory_left_made_by`) "
+                      "WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
                       .arg(lines, otherTakers.arg(QStringLiteral("`inventory_left`.`id`"), lines)),
                 ids + ids))
             return false;
         const struct {
             const char* table;
             const char* piece;
-        } kept[] = { { "inventory_left", "`inventory_left`.`id`" },
-            { "inventory_left_removed", "`inventory_left_removed`.`piece_id`" } };
+            const char* index;
+        } kept[] = { { "inventory_left", "`inventory_left`.`id`", "`idx_inventory_left_made_by`" },
+            { "inventory_left_removed", "`inventory_left_removed`.`piece_id`",
+                "`idx_inventory_left_removed_made_by`" } };
         for (const auto& k : kept)
-            if (!exec(QStringLiteral("UPDATE `%1` SET `stock_out_item_id` = (SELECT MIN(o.`id`) %2) WHERE "
-                                     "`stock_out_item_id` IN (%3)")
-                          .arg(QLatin1String(k.table), otherTakers.arg(QLatin1String(k.piece), lines), lines),
+            if (!exec(QStringLiteral("UPDATE `%1` FORCE INDEX (%2) SET `stock_out_item_id` = (SELECT MIN(o.`id`) %3) "
+                                     "WHERE `stock_out_item_id` IN (%4)")
+                          .arg(QLatin1String(k.table), QLatin1String(k.index),
+                              otherTakers.arg(QLatin1String(k.piece), lines), lines),
                     ids + ids))
                 return false;
     }
-    return exec(QStringLiteral("DELETE FROM `stock_out_item` WHERE `id` IN (%1)").arg(lines), ids);
+    return exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
+                    .arg(RecordSql::idTable(int(ids.size()))),
+        ids);
 }
 }

@@ -628,20 +628,25 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
 
 bool StepItemModel::updateOrderInfo(int orderId)
 {
-    return RecordSql::exec(QStringLiteral("UPDATE `step_item` s JOIN `order_item` i ON s.`order_item_id` = i.`id` "
-                                          "JOIN `order` o ON i.`order_id` = o.`id` "
-                                          "SET s.`order_code` = o.`code`, s.`customer` = o.`customer` "
-                                          "WHERE o.`id` = ?"),
+    // From the order to its lines to their steps, each by its key and in that order: read from the steps'
+    // side, a small table is scanned and the steps of every order locked.
+    return RecordSql::exec(
+        QStringLiteral("UPDATE `order` o JOIN `order_item` i FORCE INDEX (`order_id`) ON i.`order_id` = "
+                       "o.`id` STRAIGHT_JOIN `step_item` s FORCE INDEX (`order_item_name`) ON "
+                       "s.`order_item_id` = i.`id` "
+                       "SET s.`order_code` = o.`code`, s.`customer` = o.`customer` "
+                       "WHERE o.`id` = ?"),
         { orderId });
 }
 
 namespace {
 // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it. The steps are read
-// through the order's lines by their keys: a scan would lock the steps of every order.
+// through the order's lines by their keys, lines first: a scan would lock the steps of every order.
 bool setOrderProgress(const QVariant& order)
 {
     return RecordSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT COUNT(*) AS steps, SUM(s.`finish_flag` > 0) "
-                                          "AS finished FROM `order_item` i FORCE INDEX (`order_id`) JOIN `step_item` s "
+                                          "AS finished FROM `order_item` i FORCE INDEX (`order_id`) STRAIGHT_JOIN "
+                                          "`step_item` s "
                                           "FORCE INDEX (`order_item_name`) ON s.`order_item_id` = i.`id` WHERE "
                                           "i.`order_id` = ?) t SET o.`process_status` = (t.finished * 100 DIV t.steps) "
                                           "/ 100 WHERE o.`id` = ? AND t.steps > 0"),

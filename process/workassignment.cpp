@@ -182,8 +182,9 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
 bool WorkAssignment::giveSteps(const QString& worker, const QList<int>& stepItemIds)
 {
     return stepItemIds.isEmpty()
-        || RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
-                               .arg(marks(stepItemIds.size())),
+        || RecordSql::exec(
+            QStringLiteral("UPDATE `step_item` FORCE INDEX (PRIMARY) SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
+                .arg(marks(stepItemIds.size())),
             QVariantList { worker, Assigned } + values(stepItemIds));
 }
 

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -65,6 +66,21 @@ bool run(QSqlDatabase& db, const QString& sql, QString* failure)
         return true;
     *failure = sql + QStringLiteral(": ") + q.lastError().text();
     return false;
+}
+
+// One transaction of the other connection that makes the try of this one a deadlock victim: heavier with
+// changed rows, it holds row 2 (which this try wants last) and, once this try holds row 1, wants row 1.
+void deadlockThis(QSqlDatabase& db, QSemaphore& otherHolds, QSemaphore& thisHolds, QString* failure)
+{
+    db.transaction();
+    const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", failure)
+        && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", failure);
+    otherHolds.release();
+    thisHolds.acquire();
+    if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", failure))
+        db.commit();
+    else
+        db.rollback();
 }
 
 int notes()
@@ -136,15 +152,7 @@ private slots:
                     otherHolds.release();
                     continue;
                 }
-                db.transaction();
-                const bool ok = run(db, "UPDATE `road_weight` SET `n` = `n` + 1", &other.failure)
-                    && run(db, "SELECT `n` FROM `road_sample` WHERE `id` = 2 FOR UPDATE", &other.failure);
-                otherHolds.release();
-                thisHolds.acquire();
-                if (ok && run(db, "UPDATE `road_sample` SET `n` = `n` + 10 WHERE `id` = 1", &other.failure))
-                    db.commit();
-                else
-                    db.rollback();
+                deadlockThis(db, otherHolds, thisHolds, &other.failure);
             }
         };
         other.start();
@@ -211,6 +219,58 @@ private slots:
         QCOMPARE(RecordSql::value("SELECT MIN(`id`) FROM `road_note`").toInt(), note.id);
         QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 1").toInt(), 10 * failures);
         QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 2").toInt(), 1);
+    }
+
+    // The other connection makes every try of this one a deadlock victim, for as long as it keeps trying:
+    // the run is refused only once the patience is spent, not after a number of quick tries, and stores
+    // nothing.
+    void deadlockVictimEveryTryRunsToThePatience()
+    {
+        QSemaphore thisHolds;
+        QSemaphore otherHolds;
+        std::atomic<bool> stop { false };
+        Other other;
+        other.steps = [&](QSqlDatabase& db) {
+            while (!stop && other.failure.isEmpty()) {
+                deadlockThis(db, otherHolds, thisHolds, &other.failure);
+            }
+        };
+        other.start();
+
+        int tries = 0;
+        const RetryingTransaction::Counts before = RetryingTransaction::counts();
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = RetryingTransaction::run([&] {
+            ++tries;
+            if (!RecordSql::exec("SELECT `n` FROM `road_sample` WHERE `id` = 1 FOR UPDATE")
+                || !RecordSql::exec(
+                    "INSERT INTO `road_note` (`text`) VALUES (?)", { QStringLiteral("试%1").arg(tries) }))
+                return false;
+            thisHolds.release();
+            otherHolds.acquire();
+            return RecordSql::exec("UPDATE `road_sample` SET `n` = `n` + 1 WHERE `id` = 2");
+        });
+        const qint64 waited = clock.elapsed();
+        stop = true;
+        thisHolds.release();
+        QVERIFY(other.wait(60000));
+        QVERIFY2(other.failure.isEmpty(), qPrintable(other.failure));
+
+        QVERIFY(!done);
+        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        const RetryingTransaction::Counts after = RetryingTransaction::counts();
+        // A try begun with less than a second of patience left gives up on the other's lock at once instead.
+        QCOMPARE(after.deadlocks + after.lockTimeouts - before.deadlocks - before.lockTimeouts, tries);
+        QVERIFY2(
+            after.deadlocks - before.deadlocks > 8, qPrintable(QString::number(after.deadlocks - before.deadlocks)));
+        QCOMPARE(after.refused - before.refused, 1);
+        // Deadlocks fail within milliseconds: only the pauses between the tries, growing to the longest,
+        // fill the patience, and the last try begins less than two of the longest pauses before its end.
+        QVERIFY2(waited >= RetryingTransaction::kPatienceMs - 2 * RetryingTransaction::kLongestPauseMs,
+            qPrintable(QString("refused after %1 ms and %2 tries").arg(waited).arg(tries)));
+        QCOMPARE(notes(), 0);
+        QCOMPARE(RecordSql::value("SELECT `n` FROM `road_sample` WHERE `id` = 2").toInt(), 0);
     }
 
     // A lock held for longer than the server waits: every try gives up, nothing is stored, and the

@@ -1,9 +1,14 @@
 #pragma once
 
 // What the sales tests share: the stock fixtures of the stock tests, sale lines made by plain
-// statements and the ledger of everything a sale writes.
+// statements, stock documents saved as their editors save them, and the ledger of everything a sale writes.
 
 #include "../inventory/inventorytest.h"
+#include "stockdocuments.h"
+#include "stockinitemmodel.h"
+#include "stockinmodel.h"
+#include "stockoutitemmodel.h"
+#include "stockoutmodel.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -33,6 +38,47 @@ inline int addLine(int saleId, int inventoryId, double count, double price = 12,
 inline int flagOf(int lineId)
 {
     return value(QStringLiteral("SELECT `stock_out_flag` FROM `sale_item` WHERE `id` = ?"), { lineId }).toInt();
+}
+
+// A stock document of one piece of the item, saved as its editor saves it, with a code of its day; its id,
+// -1 when refused (error says why).
+inline int stockOutDocument(const Item& item, int itemId, QString* error)
+{
+    StockOutModel document(-1);
+    document.out_date = QDate::currentDate();
+    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = itemId;
+    line->name = item.name;
+    line->spec = item.spec;
+    line->color = item.color;
+    line->quantity = 1;
+    line->price = 12;
+    line->money = 12;
+    line->out_item_id = -1;
+    QList<StockOutItemModel*> lines { line };
+    QList<StockOutItemModel*> removed;
+    const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
+    qDeleteAll(lines);
+    return saved ? document.id : -1;
+}
+
+inline int stockInDocument(const Item& item, int itemId, QString* error)
+{
+    StockInModel document(-1);
+    document.in_date = QDate::currentDate();
+    auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = itemId;
+    line->name = item.name;
+    line->spec = item.spec;
+    line->color = item.color;
+    line->quantity = 1;
+    line->price = 10;
+    line->money = 10;
+    QList<StockInItemModel*> lines { line };
+    QList<StockInItemModel*> removed;
+    const bool saved = StockDocuments::saveStockIn(document, lines, removed, true, error);
+    qDeleteAll(lines);
+    return saved ? document.id : -1;
 }
 
 // Every row of the tables a sale writes, as one text: equal texts mean an equal database.

@@ -10,11 +10,6 @@
 #include "salemodel.h"
 #include "salestest.h"
 #include "sessionsettings.h"
-#include "stockdocuments.h"
-#include "stockinitemmodel.h"
-#include "stockinmodel.h"
-#include "stockoutitemmodel.h"
-#include "stockoutmodel.h"
 #include "usermodel.h"
 
 #include <QCoreApplication>
@@ -65,9 +60,9 @@ bool addProfileRow(int underId, int size, int pieces, const QString& note, const
         { underId, QString::number(size), pieces, size * pieces, note, item.color, item.spec, item.name });
 }
 
-// A new line of the order with one row of 1.2 m of the item, planned over the stock as it stands now, as
+// A new line of the order with one row of 1.2 m of each item, planned over the stock as it stands now, as
 // the order form plans a formula's rows before the line is saved.
-bool saveNewLine(int orderId, int number, QString* error, const Item& item = kProfile)
+bool saveNewLine(int orderId, int number, QString* error, const QList<Item>& items = { kProfile })
 {
     OrderItemModel line(-1);
     line.order_id = orderId;
@@ -78,7 +73,9 @@ bool saveNewLine(int orderId, int number, QString* error, const Item& item = kPr
     line.money = 100;
     line.door()->count = 1;
     MaterialStock stock;
-    const int handle = stock.add(item.name, item.spec, item.color);
+    QList<int> handles;
+    for (const Item& item : items)
+        handles << stock.add(item.name, item.spec, item.color);
     if (!stock.load(true))
         return false;
     OrderEntrySave::LineSave save;
@@ -87,23 +84,26 @@ bool saveNewLine(int orderId, int number, QString* error, const Item& item = kPr
     save.handler = QStringLiteral("王");
     // The rows go in as the formula run writes them, before the save; an insert that met another
     // workstation's locks is made again.
-    const QString plan = AutoStockUtil::withPlan(QString(), stock.plan(handle, 1.2, 1));
-    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1200, 1, plan, item); }))
-        return false;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString plan = AutoStockUtil::withPlan(QString(), stock.plan(handles.at(i), 1.2, 1));
+        if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1200, 1, plan, items.at(i)); }))
+            return false;
+    }
     return OrderEntrySave::saveLine(save, error);
 }
 
-// The stored line saved again with its cutting list made anew (two rows of 1.4 m): what it took goes back
-// and its rows are planned and taken again.
-bool resaveLine(int lineId, QString* error)
+// The stored line saved again with its cutting list made anew (two rows of 1.4 m of each item): what it
+// took goes back and its rows are planned and taken again.
+bool resaveLine(int lineId, QString* error, const QList<Item>& items = { kProfile })
 {
     OrderItemModel line(lineId);
     OrderEntrySave::LineSave save;
     save.item = &line;
     save.rowsId = OrderEntrySave::newTempId();
     save.handler = QStringLiteral("王");
-    if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1400, 2, QString()); }))
-        return false;
+    for (const Item& item : items)
+        if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1400, 2, QString(), item); }))
+            return false;
     return OrderEntrySave::saveLine(save, error);
 }
 
@@ -118,41 +118,12 @@ bool resaveOrder(int orderId, QString* error)
 
 bool stockOutDocument(QString* error, const Item& item = kProfile)
 {
-    StockOutModel document(-1);
-    document.out_date = QDate::currentDate();
-    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_id = itemId(item);
-    line->name = item.name;
-    line->spec = item.spec;
-    line->color = item.color;
-    line->quantity = 1;
-    line->price = 12;
-    line->money = 12;
-    line->out_item_id = -1;
-    QList<StockOutItemModel*> lines { line };
-    QList<StockOutItemModel*> removed;
-    const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
-    qDeleteAll(lines);
-    return saved;
+    return SalesTest::stockOutDocument(item, itemId(item), error) > 0;
 }
 
 bool stockInDocument(QString* error, const Item& item)
 {
-    StockInModel document(-1);
-    document.in_date = QDate::currentDate();
-    auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_id = itemId(item);
-    line->name = item.name;
-    line->spec = item.spec;
-    line->color = item.color;
-    line->quantity = 1;
-    line->price = 10;
-    line->money = 10;
-    QList<StockInItemModel*> lines { line };
-    QList<StockInItemModel*> removed;
-    const bool saved = StockDocuments::saveStockIn(document, lines, removed, true, error);
-    qDeleteAll(lines);
-    return saved;
+    return SalesTest::stockInDocument(item, itemId(item), error) > 0;
 }
 
 bool sell(QString* error, const Item& item = kProfile)
@@ -192,7 +163,7 @@ int runWorkstation()
         QString error;
         bool saved = false;
         if (work.kind == QLatin1String("lines"))
-            saved = saveNewLine(work.target, n, &error, item);
+            saved = saveNewLine(work.target, n, &error, { item });
         else if (work.kind == QLatin1String("resave"))
             saved = resaveLine(work.target, &error);
         else if (work.kind == QLatin1String("order"))
@@ -292,7 +263,8 @@ private slots:
     void savesAtOnce_data()
     {
         QTest::addColumn<bool>("byMetres");
-        // Per workstation: kind and what it works on ("A", "B": the two orders; "L": the stored line).
+        // Per workstation: kind and what it works on ("A", "B": the two orders; "L", "M": the stored lines of
+        // A and of B).
         QTest::addColumn<QStringList>("workstations");
         QTest::addColumn<int>("linesMade");
         QTest::addColumn<int>("documentsMade");
@@ -303,6 +275,8 @@ private slots:
             << false << QStringList { "lines:A", "lines:B" } << 2 * n << 0 << 0;
         QTest::newRow("a line saved again against a stock-out document and a sale")
             << false << QStringList { "resave:L", "document:-", "sale:-" } << 0 << n << n;
+        QTest::newRow("lines of two orders saved again against a stock-out document and a sale")
+            << false << QStringList { "resave:L", "resave:M", "document:-", "sale:-" } << 0 << n << n;
         QTest::newRow("orders saved again by metres with a stock-out document")
             << true << QStringList { "order:A", "order:B", "document:-" } << 0 << n << 0;
     }
@@ -334,6 +308,7 @@ private slots:
         const int orderA = addOrder("A-1");
         const int orderB = addOrder("B-1");
         int storedLine = -1;
+        int storedLineB = -1;
         if (byMetres) {
             // Each order's lines take the two profiles, one order in the other order: their stock-outs
             // meet on the same items from both ends.
@@ -345,6 +320,10 @@ private slots:
             QString error;
             QVERIFY2(saveNewLine(orderA, 99, &error), qPrintable(error));
             storedLine = value("SELECT MAX(`id`) FROM `order_item`").toInt();
+            if (workstations.join(QLatin1Char(' ')).contains(QLatin1String(":M"))) {
+                QVERIFY2(saveNewLine(orderB, 98, &error), qPrintable(error));
+                storedLineB = value("SELECT MAX(`id`) FROM `order_item`").toInt();
+            }
         }
         const int linesBefore = count("order_item");
 
@@ -355,6 +334,7 @@ private slots:
             const QString target = parts.at(1) == QLatin1String("A") ? QString::number(orderA)
                 : parts.at(1) == QLatin1String("B")                  ? QString::number(orderB)
                 : parts.at(1) == QLatin1String("L")                  ? QString::number(storedLine)
+                : parts.at(1) == QLatin1String("M")                  ? QString::number(storedLineB)
                                                                      : QStringLiteral("-1");
             QList<std::pair<QString, QString>> env { { "ENTRY_WORK",
                 QStringList { parts.at(0), target, QString::number(n) }.join(QLatin1Char(':')) } };
@@ -396,6 +376,76 @@ private slots:
                          .toInt(),
                 0);
         }
+    }
+
+    // Another workstation holds a row of a third material in an open transaction: its item, a piece in
+    // stock or a piece kept aside. A line save over the two other materials, whose pieces are two thirds of
+    // the table, locks them by their keys and stores without meeting that lock.
+    void heldRowOfAnotherMaterial_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("piece held, new line") << "inventory_left" << false;
+        QTest::newRow("piece held, line saved again") << "inventory_left" << true;
+        QTest::newRow("kept-aside piece held, line saved again") << "inventory_left_removed" << true;
+        QTest::newRow("item held, new line") << "inventory" << false;
+    }
+
+    void heldRowOfAnotherMaterial()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, again);
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_stock_by_meter = false;
+        const Item third { QStringLiteral("压线"), QStringLiteral("20"), QStringLiteral("白") };
+        QHash<int, double> items;
+        QHash<int, double> pieces;
+        int heldId = -1;
+        for (Item item : { kProfile, kOther, third }) {
+            item.quantity = 1000;
+            const int id = addItem(item);
+            items.insert(id, item.quantity);
+            // A 1.2 m row is cut from the 1.3 m piece: what is left of it is below its scrap length, kept aside for
+            // the line.
+            for (double length : { 2.5, 2.2, 2.0, 1.8, 1.3 })
+                pieces.insert(addPiece(id, item, length), length);
+            const int kept = run("INSERT INTO `inventory_left_removed` (`piece_id`, `inventory_id`, `name`, `spec`, "
+                                 "`color`, `unit`, `length`, `length_left`, `trash`, `removed_by`) VALUES (?, ?, ?, "
+                                 "?, ?, '支', 6, 0.1, 0.3, 0)",
+                { 900000 + id, id, item.name, item.spec, item.color })
+                                 .lastInsertId()
+                                 .toInt();
+            heldId = held == "inventory" ? id
+                : held == "inventory_left"
+                ? value("SELECT MIN(`id`) FROM `inventory_left` WHERE `inventory_id` = ?", { id }).toInt()
+                : kept;
+        }
+        run("ANALYZE TABLE `inventory`, `inventory_left`, `inventory_left_removed`");
+        const int order = addOrder("A-1");
+        const QList<Item> materials { kProfile, kOther };
+        QString error;
+        if (again) {
+            QVERIFY2(saveNewLine(order, 1, &error, materials), qPrintable(error));
+            QVERIFY2(count("inventory_left_removed", "`removed_by` > 0") == 2, "no piece was kept aside");
+        }
+        const int line = value("SELECT MAX(`id`) FROM `order_item`").toInt();
+
+        LockHolder other;
+        QVERIFY(
+            other.hold(QString("SELECT `id` FROM `%1` WHERE `id` = %2 FOR UPDATE").arg(held).arg(heldId), -1, false));
+        const RetryingTransaction::Counts before = RetryingTransaction::counts();
+        const bool saved = again ? resaveLine(line, &error, materials) : saveNewLine(order, 2, &error, materials);
+        const RetryingTransaction::Counts after = RetryingTransaction::counts();
+        other.finish();
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(after.lockTimeouts - before.lockTimeouts, 0);
+        QCOMPARE(after.deadlocks - before.deadlocks, 0);
+        // The third material's stock and pieces are as they were; the others' moves add up.
+        QCOMPARE(count("stock_out_item", "`name` = ?", { third.name }), 0);
+        const QString wrong = stockWrong(items, pieces);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // One workstation's save waits for another's lock on item A. Saves over item B alone, on the same

@@ -1,0 +1,403 @@
+#include "autostockout.h"
+#include "autostockutil.h"
+#include "deliverymodel.h"
+#include "extcostmodel.h"
+#include "materialstock.h"
+#include "orderentrysave.h"
+#include "orderitemmodel.h"
+#include "orderitemmodelservice.h"
+#include "ordermodel.h"
+#include "paymodel.h"
+#include "retryingtransaction.h"
+#include "saleitemmodel.h"
+#include "salemodel.h"
+#include "salestest.h"
+#include "statementlog.h"
+#include "stepitemmodel.h"
+#include "stockdocuments.h"
+#include "usermodel.h"
+#include "workassignment.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace SalesTest;
+
+namespace {
+int addOrder(const QString& code)
+{
+    return run("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_cut`) VALUES (?, '张三', CURDATE(), 0)",
+        { code })
+        .lastInsertId()
+        .toInt();
+}
+
+// The cutting-list rows of a line, a row of each material, under ownerId (the line, or the temporary id
+// the order form makes a line's rows under), each planned over the stock as it stands.
+void addRows(int ownerId, const QList<std::pair<Item, int>>& rows)
+{
+    for (const auto& [item, size] : rows)
+        addCutRow(
+            ownerId, item, size, 2, AutoStockUtil::materialPlan(item.name, item.spec, item.color, size * 0.001, 2));
+}
+
+int addLine(int orderId, const QString& code, const QList<std::pair<Item, int>>& rows)
+{
+    const int line
+        = run("INSERT INTO `order_item` (`order_id`, `code`, `order_code`, `name`, `back`, `quantity`, `price`, "
+              "`money`) VALUES (?, ?, (SELECT `code` FROM `order` WHERE `id` = ?), '平开门', 0, 1, 100, 100)",
+            { orderId, code, orderId })
+              .lastInsertId()
+              .toInt();
+    addRows(line, rows);
+    return line;
+}
+
+// A line as the order form saves it: its rows made anew under a temporary id, then the line saved. A new
+// line (lineId -1) goes under orderId.
+std::function<bool(QString*)> lineSave(int lineId, int orderId, const QList<std::pair<Item, int>>& rows)
+{
+    auto line = std::make_shared<OrderItemModel>(lineId);
+    if (lineId < 0) {
+        line->order_id = orderId;
+        line->name = QStringLiteral("平开门");
+        line->code = QStringLiteral("P-9");
+        line->quantity = 1;
+        line->price = 100;
+        line->money = 100;
+        line->door()->count = 1;
+    }
+    auto save = std::make_shared<OrderEntrySave::LineSave>();
+    save->item = line.get();
+    save->rowsId = OrderEntrySave::newTempId();
+    save->handler = QStringLiteral("王");
+    addRows(save->rowsId, rows);
+    return [line, save](QString* error) { return OrderEntrySave::saveLine(*save, error); };
+}
+
+std::function<bool(QString*)> orderSave(int orderId, const QString& code)
+{
+    auto order = std::make_shared<OrderModel>(orderId < 0 ? -1 : orderId);
+    if (orderId < 0) {
+        // A new order, its lines saved under its temporary id.
+        order->id = orderId;
+        order->customer = QStringLiteral("李四");
+        order->order_date = QDate::currentDate();
+    }
+    order->code = code;
+    order->note = QStringLiteral("改");
+    return [order](QString* error) {
+        OrderEntrySave::Order save;
+        save.order = order.get();
+        save.handler = QStringLiteral("王");
+        return OrderEntrySave::saveOrder(save, error);
+    };
+}
+
+// A sale of one piece of the item and of typed lines, with the lines the sale form stores under the
+// sale's temporary id.
+int sell(int itemId, QString* error, int typed = 0)
+{
+    const int temp = OrderEntrySave::newTempId();
+    SalesTest::addLine(temp, itemId, 1);
+    for (int n = 0; n < typed; ++n)
+        SalesTest::addLine(temp, -1, 1, 5, QStringLiteral("配件"));
+    SaleModel sale(-1);
+    sale.customer = QStringLiteral("客户");
+    sale.order_date = QDate::currentDate();
+    if (sale.saveWithItems(temp))
+        return sale.id;
+    *error = sale.saveMessage();
+    return -1;
+}
+}
+
+// Every save road the windows take that moves stock, money, progress or codes, on a small database where
+// the server scans a table whenever it may: each statement of the save that locks what it reads (as the
+// server's general log has it, subqueries included) reads through a key, so that it locks only its own
+// order's and materials' rows, never those of every order or material.
+class TestSaveLocks : public QObject {
+    Q_OBJECT
+
+    OrderItemModelService lineService;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(setUp(&error), qPrintable(error));
+        OrderItemService::install(&lineService);
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void savesLockOnlyTheirRows_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("byMetres");
+        QTest::newRow("new line by pieces") << "new line" << false;
+        QTest::newRow("line saved again by pieces") << "line again" << false;
+        QTest::newRow("line given back by pieces") << "line given back" << false;
+        QTest::newRow("order saved again by metres") << "order again" << true;
+        QTest::newRow("order given back by metres") << "order given back" << true;
+        QTest::newRow("new line by the order form, by pieces") << "form new line" << false;
+        QTest::newRow("new line by the order form, by metres") << "form new line" << true;
+        QTest::newRow("line saved again by the order form, by pieces") << "form line again" << false;
+        QTest::newRow("line saved again by the order form, by metres") << "form line again" << true;
+        QTest::newRow("line copied, by pieces") << "line copied" << false;
+        QTest::newRow("line removed, by pieces") << "line removed" << false;
+        QTest::newRow("line removed, by metres") << "line removed" << true;
+        QTest::newRow("line's fields saved") << "line fields" << false;
+        QTest::newRow("cutting-list row added") << "row added" << false;
+        QTest::newRow("cutting-list row removed, by pieces") << "row removed" << false;
+        QTest::newRow("order saved by the order form, by pieces") << "form order" << false;
+        QTest::newRow("order saved by the order form, by metres") << "form order" << true;
+        QTest::newRow("new order saved by the order form, by pieces") << "form new order" << false;
+        QTest::newRow("new order saved by the order form, by metres") << "form new order" << true;
+        QTest::newRow("order removed, by pieces") << "order removed" << false;
+        QTest::newRow("order removed, by metres") << "order removed" << true;
+        QTest::newRow("order's money") << "money" << false;
+        QTest::newRow("order's discount") << "discount" << false;
+        QTest::newRow("extra cost saved") << "cost saved" << false;
+        QTest::newRow("extra costs saved together") << "costs saved" << false;
+        QTest::newRow("extra cost removed") << "cost removed" << false;
+        QTest::newRow("payment entered") << "payment entered" << false;
+        QTest::newRow("payment changed") << "payment changed" << false;
+        QTest::newRow("payment removed") << "payment removed" << false;
+        QTest::newRow("delivery saved") << "delivery" << false;
+        QTest::newRow("sale saved") << "sale" << false;
+        QTest::newRow("sale saved again") << "sale again" << false;
+        QTest::newRow("sale's lines removed") << "sale lines removed" << false;
+        QTest::newRow("sale removed") << "sale removed" << false;
+        QTest::newRow("stock-out document") << "stock-out document" << false;
+        QTest::newRow("stock-in document") << "stock-in document" << false;
+        QTest::newRow("stock-out document removed") << "stock-out removed" << false;
+        QTest::newRow("stock-in document removed") << "stock-in removed" << false;
+        QTest::newRow("steps assigned") << "steps assigned" << false;
+        QTest::newRow("step finished") << "step finished" << false;
+    }
+
+    void savesLockOnlyTheirRows()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, byMetres);
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "pay", "ext_cost", "make_log", "delivery",
+                 "order_summary", "entry_temp_id" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = byMetres;
+
+        // Two materials with pieces in stock and kept aside, two orders with lines over both, their
+        // payments, extra costs, steps and deliveries, a sale and stock documents of each material.
+        Item a;
+        a.quantity = 1000;
+        const int itemA = addItem(a);
+        Item b;
+        b.name = QStringLiteral("中梃");
+        b.spec = QStringLiteral("70");
+        b.quantity = 1000;
+        const int itemB = addItem(b);
+        for (double left : { 2.5, 1.8, 0.9 })
+            addPiece(itemA, a, left);
+        for (double left : { 2.0, 1.5 })
+            addPiece(itemB, b, left);
+        for (const auto& [item, material] : { std::pair(itemA, a), std::pair(itemB, b) })
+            for (int n = 0; n < 2; ++n)
+                run("INSERT INTO `inventory_left_removed` (`piece_id`, `inventory_id`, `name`, `spec`, `color`, "
+                    "`unit`, `length`, `length_left`, `trash`, `removed_by`) VALUES (?, ?, ?, ?, ?, '支', 6, 0.1, "
+                    "0.3, 0)",
+                    { 9000 + item * 10 + n, item, material.name, material.spec, material.color });
+        const int orderA = addOrder("A-1");
+        const int orderB = addOrder("B-1");
+        // The order saved holds most of the lines, payments and extra costs, and its line most cutting-list
+        // rows, as a small firm's first large order does: read by anything but their parent's key, they are
+        // read by a scan that takes the other order's rows with them.
+        const int lineB = addLine(orderB, "P-2", { { b, 1200 }, { a, 700 } });
+        const int lineA = addLine(orderA, "P-1", { { a, 1200 }, { b, 800 }, { a, 300 }, { b, 300 } });
+        for (const char* code : { "P-5", "P-6", "P-7", "P-8" })
+            addLine(orderA, code, {});
+        QString error;
+        if (byMetres) {
+            QVERIFY2(AutoStockOut::stockOutOrder(orderB, "王", &error), qPrintable(error));
+            QVERIFY2(AutoStockOut::stockOutOrder(orderA, "王", &error), qPrintable(error));
+        } else {
+            QVERIFY2(AutoStockOut::stockOutOrderItem(lineB, "王", &error), qPrintable(error));
+            QVERIFY2(AutoStockOut::stockOutOrderItem(lineA, "王", &error), qPrintable(error));
+        }
+        QList<int> steps;
+        QList<int> payments;
+        QList<int> costs;
+        for (const auto& [order, line] : { std::pair(orderA, lineA), std::pair(orderB, lineB) }) {
+            for (int n = order == orderA ? 4 : 1; n > 0; --n) {
+                payments << run("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (?, 10)", { order })
+                                .lastInsertId()
+                                .toInt();
+                costs << run("INSERT INTO `ext_cost` (`order_id`, `money`, `reason`) VALUES (?, 5, '安装')", { order })
+                             .lastInsertId()
+                             .toInt();
+            }
+            run("INSERT INTO `delivery` (`order_id`, `order_code`, `customer`) VALUES (?, 'A-1', '张三')", { order });
+            for (const char* name : { "下料", "组装" })
+                steps << run("INSERT INTO `step_item` (`order_item_id`, `name`, `order_code`, `status`, "
+                             "`finish_flag`) VALUES (?, ?, 'A-1', '未分配', -1)",
+                    { line, QString(name) })
+                             .lastInsertId()
+                             .toInt();
+        }
+        // The sale saved holds most sale lines.
+        const int saleA = sell(itemA, &error, 3);
+        QVERIFY2(saleA > 0 && sell(itemB, &error) > 0, qPrintable(error));
+        const int stockOutA = stockOutDocument(a, itemA, &error);
+        const int stockInA = stockInDocument(a, itemA, &error);
+        QVERIFY2(stockOutA > 0 && stockInA > 0 && stockOutDocument(b, itemB, &error) > 0
+                && stockInDocument(b, itemB, &error) > 0,
+            qPrintable(error));
+        run("ANALYZE TABLE `inventory`, `inventory_left`, `inventory_left_removed`, `stock_out`, `stock_out_item`, "
+            "`stock_in`, `stock_in_item`, `order`, `order_item`, `out_item`, `pay`, `ext_cost`, `step_item`, "
+            "`make_log`, `delivery`, `sale`, `sale_item`, `door`, `door_ext`, `order_summary`");
+
+        // What the road's window has made before the save: a new line's rows, a new order's lines.
+        std::function<bool(QString*)> save;
+        const QList<std::pair<Item, int>> rows { { a, 600 }, { b, 500 } };
+        if (road == "new line") {
+            const int newLine = addLine(orderA, "P-3", rows);
+            save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(newLine, "王", why, true); };
+        } else if (road == "line again") {
+            save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(lineA, "王", why); };
+        } else if (road == "line given back") {
+            save = [=](QString* why) { return AutoStockOut::releaseOrderItem(lineA, why); };
+        } else if (road == "order again") {
+            save = [=](QString* why) { return AutoStockOut::stockOutOrder(orderA, "王", why); };
+        } else if (road == "order given back") {
+            save = [=](QString* why) { return AutoStockOut::releaseOrder(orderA, why); };
+        } else if (road == "form new line") {
+            save = lineSave(-1, orderA, rows);
+        } else if (road == "form line again") {
+            save = lineSave(lineA, orderA, rows);
+        } else if (road == "line copied") {
+            save = [=](QString* why) { return OrderEntrySave::copyLine(lineA, "王", why) > 0; };
+        } else if (road == "line removed") {
+            save = [=](QString* why) { return OrderEntrySave::removeLine(lineA, why); };
+        } else if (road == "line fields") {
+            save = [=](QString* why) {
+                OrderItemModel line(lineA);
+                line.price = 120;
+                line.money = 120;
+                return OrderEntrySave::saveLineFields(line, why);
+            };
+        } else if (road == "row added") {
+            save = [=](QString* why) { return OrderEntrySave::addRow(lineA, why) > 0; };
+        } else if (road == "row removed") {
+            const int row = value("SELECT MIN(`id`) FROM `out_item` WHERE `order_item_id` = ?", { lineA }).toInt();
+            save = [=](QString* why) { return OrderEntrySave::removeRow(row, why); };
+        } else if (road == "form order") {
+            save = orderSave(orderA, QStringLiteral("A-2"));
+        } else if (road == "form new order") {
+            const int temp = OrderEntrySave::newTempId();
+            QVERIFY2(lineSave(-1, temp, rows)(&error), qPrintable(error));
+            save = orderSave(temp, QStringLiteral("C-1"));
+        } else if (road == "order removed") {
+            save = [=](QString*) {
+                OrderModel order(orderA);
+                return order.removeWithItems();
+            };
+        } else if (road == "money") {
+            save = [=](QString*) {
+                return RetryingTransaction::run([&] { return OrderModel::reCalculateMoney(orderA); });
+            };
+        } else if (road == "discount") {
+            save = [=](QString*) { return OrderModel::setMoneyCut(orderA, 3); };
+        } else if (road == "cost saved") {
+            save = [=](QString*) {
+                ExtCostModel cost(-1);
+                cost.order_id = orderA;
+                cost.money = 7;
+                cost.reason = QStringLiteral("搬运");
+                return cost.save();
+            };
+        } else if (road == "costs saved") {
+            save = [=](QString*) {
+                ExtCostModel stored(costs.first());
+                stored.money = 8;
+                ExtCostModel added(-1);
+                added.order_id = orderA;
+                added.money = 9;
+                return ExtCostModel::saveAll(orderA, { &stored, &added });
+            };
+        } else if (road == "cost removed") {
+            save = [=](QString*) { return ExtCostModel::remove(costs.first()); };
+        } else if (road == "payment entered") {
+            save = [=](QString*) {
+                PayModel pay(-1);
+                pay.order_id = orderA;
+                pay.pay_money = 15;
+                return pay.enter();
+            };
+        } else if (road == "payment changed") {
+            save = [=](QString*) {
+                PayModel pay(payments.first());
+                pay.pay_money = 12;
+                return pay.save();
+            };
+        } else if (road == "payment removed") {
+            save = [=](QString*) { return PayModel::remove(payments.first()); };
+        } else if (road == "delivery") {
+            save = [=](QString*) {
+                DeliveryModel delivery(-1);
+                delivery.loadByOrderId(orderA);
+                delivery.package = QStringLiteral("木箱");
+                return delivery.save();
+            };
+        } else if (road == "sale") {
+            save = [=](QString* why) { return sell(itemA, why) > 0; };
+        } else if (road == "sale again") {
+            run("UPDATE `sale_item` SET `count` = 3 WHERE `sale_id` = ?", { saleA });
+            save = [=](QString* why) {
+                SaleModel sale(saleA);
+                if (sale.saveWithItems(-1))
+                    return true;
+                *why = sale.saveMessage();
+                return false;
+            };
+        } else if (road == "sale lines removed") {
+            save = [=](QString*) { return SaleItemModel::removeLines(SaleItemModel::idsBySaleId(saleA)); };
+        } else if (road == "sale removed") {
+            save = [=](QString*) { return SaleModel::remove(saleA); };
+        } else if (road == "stock-out document") {
+            save = [=](QString* why) { return stockOutDocument(a, itemA, why) > 0; };
+        } else if (road == "stock-in document") {
+            save = [=](QString* why) { return stockInDocument(a, itemA, why) > 0; };
+        } else if (road == "stock-out removed") {
+            save = [=](QString*) { return StockDocuments::removeStockOut(stockOutA) == StockDocuments::Removed; };
+        } else if (road == "stock-in removed") {
+            save = [=](QString*) { return StockDocuments::removeStockIn(stockInA) == StockDocuments::Removed; };
+        } else if (road == "steps assigned") {
+            save = [=](QString* why) {
+                WorkAssignment::Group group { QStringLiteral("李四"), QStringLiteral("下料"), {} };
+                WorkAssignment::Row row;
+                row.stepItemId = steps.first();
+                row.listedStatus = QStringLiteral("未分配");
+                group.rows << row;
+                return WorkAssignment::save({ group }, QDate::currentDate(), why);
+            };
+        } else if (road == "step finished") {
+            save = [=](QString*) { return StepItemModel::setFinished(steps.first(), true); };
+        }
+        QVERIFY2(save, qPrintable(road));
+
+        StatementLog log;
+        const bool stored = save(&error);
+        log.stop();
+        QVERIFY2(stored, qPrintable(error));
+        int locking = 0;
+        const QStringList wrong = log.scanningLocks(&locking);
+        QVERIFY2(locking > 0, "no locking statement logged");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("\n"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveLocks)
+#include "tst_savelocks.moc"
