@@ -189,9 +189,9 @@ QString plainPages(int pages, qsizetype bytes)
     return html + QStringLiteral("</body></html>");
 }
 
-// How long a load or a print of the web engine is waited for. An engine that cannot render on the machine (it
-// says "No suitable graphics backend found" and then answers nothing, its renderer idle) stops the benchmark
-// with that reason rather than holding it for good.
+// How long a load or a print of the web engine is waited for. An engine that gives no answer (as where it says
+// "No suitable graphics backend found" and its renderer then sits idle) stops the benchmark with that reason
+// rather than holding it for good.
 constexpr int kEngineWaitMs = 300000;
 
 [[noreturn]] void engineGaveNoAnswer(const char* what)
@@ -224,7 +224,9 @@ void awaitEngine(QEventLoop* loop, QWebEnginePage* page, const char* what)
         engineGaveNoAnswer(what);
 }
 
-// A page of the engine as the tests and the console have it: the page of a view, which is never shown.
+// A page of the engine as the tests and the console have it: the page of a view, which is never shown. Where the
+// engine finds no graphics backend, a page without a view waited for its first load for good, its renderer idle;
+// a view's page loads there.
 class BarePage {
 public:
     BarePage()
