@@ -314,13 +314,22 @@ void OrderForm::checkCanMake()
 
 void OrderForm::setDoorMode(bool) { }
 
-void OrderForm::refreshOrderItems()
+void OrderForm::refreshOrderItems(int changedLineId)
 {
     // Setting a filter selects again by itself once the model holds rows.
     itemModel->setFilter(QStringLiteral("`order_id` = %1").arg(order->id));
     if (!itemModel->query().isActive())
         itemModel->select();
-    ColumnFitter::fit(ui->orderItemView);
+    if (changedLineId < 0) {
+        ColumnFitter::fit(ui->orderItemView);
+        return;
+    }
+    for (int row = 0; row < itemModel->rowCount(); ++row) {
+        if (itemModel->data(itemModel->index(row, 0)).toInt() == changedLineId) {
+            ColumnFitter::fitRow(ui->orderItemView, row);
+            return;
+        }
+    }
 }
 
 void OrderForm::refreshOutItems(bool fitColumns)

@@ -61,7 +61,9 @@ public:
 
     void setOrderDate(const QDate& date);
     void lockWithNotice(const QString& notice);
-    void refreshOrderItems();
+    // Reads the order's lines again and fits the list's columns; with a line's id, only that line is new or
+    // changed in the list, and its cells alone widen the columns already fitted to the others.
+    void refreshOrderItems(int changedLineId = -1);
     // Reads the rows being entered again. fitColumns: the columns are fitted to the rows' texts, which
     // lays out every shown text, and is done when a line's rows are shown anew (a formula run, a line
     // loaded), not at every refresh.

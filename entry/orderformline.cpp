@@ -502,10 +502,12 @@ bool OrderForm::lineSaved()
         XInfoDlg::information(this, tr("提示"), tr("产品没有保存。") + QLatin1Char('\n') + error);
         return false;
     }
+    const int savedId = item->id;
     outModel->revertAll();
     newLineRecord();
     refreshOutItems();
-    refreshOrderItems();
+    // The saved line is the one row of the list that changed: the other rows and the captions keep their fit.
+    refreshOrderItems(savedId);
     resetUi();
     setWindowModified(true);
     return true;

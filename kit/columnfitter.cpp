@@ -44,6 +44,26 @@ void ColumnFitter::fit(QTableView* view, const QList<int>& columns)
     of(view)->fitColumns(columns);
 }
 
+void ColumnFitter::fitRow(QTableView* view, int row)
+{
+    const QAbstractItemModel* model = view->model();
+    if (!model || row < 0 || row >= model->rowCount(view->rootIndex()))
+        return;
+    ColumnFitter* fitter = of(view);
+    // The table's own measure of a cell, the grid line beside it included.
+    const int grid = view->showGrid() ? 1 : 0;
+    for (auto at = fitter->fitted.begin(); at != fitter->fitted.end(); ++at) {
+        const int column = at.key();
+        if (view->isColumnHidden(column) || view->columnWidth(column) != at.value())
+            continue;
+        const int wanted = view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width() + grid;
+        if (wanted > at.value()) {
+            view->setColumnWidth(column, wanted);
+            at.value() = wanted;
+        }
+    }
+}
+
 void ColumnFitter::fitColumns(const QList<int>& columns)
 {
     // The list measures the rows on screen, and before it is shown the rows its first screen will hold.

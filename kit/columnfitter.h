@@ -17,6 +17,9 @@ public:
     static void fit(QTableView* view);
     // Fits those columns of the view.
     static void fit(QTableView* view, const QList<int>& columns);
+    // Widens the fitted columns of the view to one row's cells: a row added or changed in a list whose other
+    // rows and captions were fitted already. A column its user has set keeps its width.
+    static void fitRow(QTableView* view, int row);
     // The number of rows the view can show at once, at least one; before it is shown, the rows its screen
     // can hold.
     static int rowsOnScreen(const QTableView* view);

@@ -30,9 +30,13 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 
@@ -185,7 +189,60 @@ QString plainPages(int pages, qsizetype bytes)
     return html + QStringLiteral("</body></html>");
 }
 
-// Loads the page into a bare engine page and returns whether it loaded.
+// How long a load or a print of the web engine is waited for. An engine that gives no answer (as where it says
+// "No suitable graphics backend found" and its renderer then sits idle) stops the benchmark with that reason
+// rather than holding it for good.
+constexpr int kEngineWaitMs = 300000;
+
+[[noreturn]] void engineGaveNoAnswer(const char* what)
+{
+    std::fprintf(stderr,
+        "bench_print: the web engine gave no answer to %s in %d s: it cannot render on this machine (see its "
+        "messages above, such as \"No suitable graphics backend found\"); try it under xvfb-run with "
+        "QT_QPA_PLATFORM=xcb.\n",
+        what, kEngineWaitMs / 1000);
+    std::fflush(stdout);
+    std::_Exit(2);
+}
+
+// Waits for the engine's answer in the loop; a renderer that dies or an answer that never comes stops the
+// benchmark with the reason.
+void awaitEngine(QEventLoop* loop, QWebEnginePage* page, const char* what)
+{
+    const auto died = QObject::connect(page, &QWebEnginePage::renderProcessTerminated, loop,
+        [what](QWebEnginePage::RenderProcessTerminationStatus, int code) {
+            std::fprintf(stderr, "bench_print: the web engine's renderer ended (code %d) during %s\n", code, what);
+            std::_Exit(2);
+        });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, loop, [loop] { loop->exit(1); });
+    limit.start(kEngineWaitMs);
+    const bool answered = loop->exec() == 0;
+    QObject::disconnect(died);
+    if (!answered)
+        engineGaveNoAnswer(what);
+}
+
+// A page of the engine as the tests and the console have it: the page of a view, which is never shown. Where the
+// engine finds no graphics backend, a page without a view waited for its first load for good, its renderer idle;
+// a view's page loads there.
+class BarePage {
+public:
+    BarePage()
+    {
+        view.resize(1000, 800);
+        view.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    }
+    QWebEnginePage* page() { return view.page(); }
+
+private:
+    QWebEngineView view;
+};
+
+// Loads the page into a bare engine page and returns whether it loaded. The engine takes a page's text as a
+// data URL of at most 2 MiB and never answers for a longer one: such a page goes through a file, as the console
+// loads it.
 bool loadBare(QWebEnginePage* page, const QString& html)
 {
     QEventLoop loop;
@@ -194,8 +251,16 @@ bool loadBare(QWebEnginePage* page, const QString& html)
         ok = loaded;
         loop.quit();
     });
-    page->setHtml(html, QUrl::fromLocalFile(PrintForms::designDir() + QLatin1Char('/')));
-    loop.exec();
+    const QByteArray bytes = html.toUtf8();
+    QTemporaryFile file(PrintForms::designDir() + QStringLiteral("/bench_XXXXXX.html"));
+    if (bytes.toPercentEncoding().size() + 64 < 2 * 1024 * 1024) {
+        page->setHtml(html, QUrl::fromLocalFile(PrintForms::designDir() + QLatin1Char('/')));
+    } else {
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+            return false;
+        page->load(QUrl::fromLocalFile(file.fileName()));
+    }
+    awaitEngine(&loop, page, "a page load");
     QObject::disconnect(done);
     return ok;
 }
@@ -210,7 +275,7 @@ QByteArray printBare(QWebEnginePage* page, const QPageLayout& layout)
             loop.quit();
         },
         layout);
-    loop.exec();
+    awaitEngine(&loop, page, "a print to PDF");
     return pdf;
 }
 
@@ -245,10 +310,11 @@ void addPictures(const QString& html)
     }
 }
 
-// The confirmation form of the orders (about four pages an order on the data set: its lines and their
-// pictures), split into the generator, the page loaded into the console's view from ready text, and its PDF.
-// Beside them the engine's floor: a plain document of as many pages and bytes loaded and printed by a bare
-// engine page, and the same form in the bare page (what the view adds to the engine).
+// The confirmation form of the orders (four pages an order of nine lines on the data set, printed landscape as
+// the console prints it: its lines on the first, then one row of three pictures a page), split into the generator, the
+// page loaded into the console's view from ready text, and its PDF. Beside them the engine's floor: a plain document of
+// as many pages and bytes loaded and printed by a bare engine page, and the same form in the bare page (what the view
+// adds to the engine).
 void formPages(const char* name, const QList<int>& orders, const QPageLayout& layout, bool pictures)
 {
     QString design;
@@ -257,8 +323,7 @@ void formPages(const char* name, const QList<int>& orders, const QPageLayout& la
     QString html, plain;
     VelReportView view;
     view.resize(1000, 800);
-    QWebEnginePage bare;
-    bare.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    BarePage bare;
     QByteArray formPdf, plainPdf;
     for (int run = 0; run <= kRuns; ++run) {
         const auto into = [&](Measure& m) { return run == 0 ? &warm : &m; };
@@ -274,10 +339,10 @@ void formPages(const char* name, const QList<int>& orders, const QPageLayout& la
         timed(into(pdf), [&] { formPdf = view.pdf(layout); });
         if (run == 0)
             plain = plainPages(qMax(1, pdfPages(formPdf)), html.toUtf8().size());
-        timed(into(bareLoad), [&] { loadBare(&bare, html); });
-        timed(into(barePdf), [&] { printBare(&bare, layout); });
-        timed(into(floorLoad), [&] { loadBare(&bare, plain); });
-        timed(into(floorPdf), [&] { plainPdf = printBare(&bare, layout); });
+        timed(into(bareLoad), [&] { loadBare(bare.page(), html); });
+        timed(into(barePdf), [&] { printBare(bare.page(), layout); });
+        timed(into(floorLoad), [&] { loadBare(bare.page(), plain); });
+        timed(into(floorPdf), [&] { plainPdf = printBare(bare.page(), layout); });
     }
     std::printf("%s: %lld orders, page of %lld bytes, PDF of %d pages (%lld bytes); plain document %lld bytes, "
                 "PDF of %d pages (%lld bytes)\n",
@@ -431,8 +496,7 @@ int main(int argc, char** argv)
         PrintForms::readDesign(PrintForms::templateFileName(PrintForms::OrderConfirmForm), confirmHtml);
         generator.fillTemplate(PrintForms::OrderConfirmForm, confirmHtml);
     }
-    QWebEnginePage bare;
-    bare.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    BarePage bare;
     QString plain;
     Measure pageFloor;
     for (int run = 0; run <= kRuns; ++run) {
@@ -448,7 +512,7 @@ int main(int argc, char** argv)
         }
         timed(into(pageFloor), [&] {
             replay(sent.at(confirm));
-            loadBare(&bare, plain);
+            loadBare(bare.page(), plain);
         });
         TransactionGuard keepNothing;
         timed(into(record),
@@ -457,7 +521,7 @@ int main(int argc, char** argv)
     }
     report("floor: its statements bare, plain page loaded", pageFloor, 0);
     report("confirmation form rendered into the view", page, median(pageFloor.ms));
-    report("PDF of the confirmation form (one page an order)", pdf, 0);
+    report("PDF of the confirmation form (landscape, as printed)", pdf, 0);
     report("print recorded for the orders (rolled back)", record, 0);
     confirmationPages(orders, console.pageLayoutFor(a4));
     return 0;

@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
@@ -362,6 +363,47 @@ private slots:
         picker->findChild<QToolButton*>(QStringLiteral("tbOk"))->click();
         QCOMPARE(field<QLineEdit>("leCustomer")->text(), QStringLiteral("李四"));
         QVERIFY(!picker->isVisible());
+    }
+
+    // After each save the line list shows the saved lines as stored, every shown cell whole: a later line's
+    // longer texts widen the columns fitted to the earlier ones, and a shorter one leaves them wide enough.
+    void savedLinesShownWhole_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("prices");
+        QTest::newRow("short, then long")
+            << QStringList { "门", "特别加宽的双开平开门带上亮窗和下亮窗" } << QStringList { "1", "123456.78" };
+        QTest::newRow("long, then short")
+            << QStringList { "特别加宽的双开平开门带上亮窗和下亮窗", "门" } << QStringList { "123456.78", "1" };
+    }
+    void savedLinesShownWhole()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, prices);
+        form->show();
+        auto* view = field<QTableView>("orderItemView");
+        const auto* lines = qobject_cast<const QSqlTableModel*>(view->model());
+        QVERIFY(lines);
+        const auto column = [&](const char* name) { return lines->record().indexOf(QLatin1String(name)); };
+        for (int i = 0; i < names.size(); ++i) {
+            typeLine("2000", "1400", "2", prices.at(i));
+            field<QComboBox>("cbPdtName")->setEditText(names.at(i));
+            click("pbSaveOrderItem");
+            QCOMPARE(lines->rowCount(), i + 1);
+            for (int row = 0; row < lines->rowCount(); ++row) {
+                const QStringList stored = rows(QStringLiteral("SELECT `name`, `price`, `money` FROM `order_item` "
+                                                               "WHERE `id` = ?"),
+                    { lines->index(row, column("id")).data() });
+                QCOMPARE(stored.size(), 1);
+                QCOMPARE(QStringList({ lines->index(row, column("name")).data().toString(),
+                                         QString::number(lines->index(row, column("price")).data().toDouble()),
+                                         QString::number(lines->index(row, column("money")).data().toDouble()) })
+                             .join(QLatin1Char('|')),
+                    stored.first());
+            }
+            QString why;
+            QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+        }
     }
 
     // Deleting a stored line from the form asks first; 取消 keeps it.

@@ -361,6 +361,32 @@ private slots:
     }
 
     // The sizes are the program's: a list built again with the same look measures no cell it has shown.
+    // One row added to a fitted list widens the columns its cells need, leaves the others as fitted, and keeps a
+    // column its user has set.
+    void rowAddedWidensItsColumns()
+    {
+        QStandardItemModel model;
+        for (int row = 0; row < 3; ++row)
+            model.appendRow(
+                { cell(QStringLiteral("料%1").arg(row)), cell(QStringLiteral("白")), cell(QStringLiteral("60")) });
+        QTableView view;
+        view.setModel(&model);
+        view.setWordWrap(false);
+        FitDelegate::install(&view);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ColumnFitter::fit(&view);
+        const int colour = view.columnWidth(1);
+        const int userWidth = view.horizontalHeader()->minimumSectionSize() + 1;
+        view.setColumnWidth(2, userWidth);
+        model.appendRow({ cell(kLongWords), cell(QStringLiteral("白")), cell(QStringLiteral("60x45 加厚的型材")) });
+        ColumnFitter::fitRow(&view, 3);
+        QVERIFY(view.columnWidth(0) >= view.sizeHintForIndex(model.index(3, 0)).width());
+        QCOMPARE(view.columnWidth(1), colour);
+        QCOMPARE(view.columnWidth(2), userWidth);
+    }
+
     void listBuiltAgainMeasuresNothing()
     {
         CountingStyle style;

@@ -1,4 +1,5 @@
 #include "faxhandover.h"
+#include "globalparam.h"
 #include "localsetting.h"
 #include "orderitemservice.h"
 #include "pdfpreviewdlg.h"
@@ -993,6 +994,48 @@ private slots:
         QVERIFY(view.showPage(html, PrintForms::designDir()));
         QCOMPARE(natural(), 240);
         QCOMPARE(printed(), QStringList { "240x300 jpeg" });
+    }
+
+    // The confirmation prints each order on the pages its lines and pictures fill, and not one more: no blank
+    // page between two orders nor after the last. On the console's landscape sheet a row of three pictures (a
+    // design picture 360 high over its opening way) takes a page of its own: nine lines fill four pages.
+    void confirmationPagesPerOrder_data()
+    {
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one order of three lines") << 1 << 3 << 1;
+        QTest::newRow("two orders of three lines") << 2 << 3 << 2;
+        QTest::newRow("three orders of one line") << 3 << 1 << 3;
+        QTest::newRow("two orders of nine lines") << 2 << 9 << 8;
+    }
+    void confirmationPagesPerOrder()
+    {
+        QFETCH(int, orders);
+        QFETCH(int, lines);
+        QFETCH(int, pages);
+        const int columns = g_order_confirm_pic_column;
+        g_order_confirm_pic_column = 3;
+        addCustomer("客户甲", "0571 1");
+        QList<int> ids;
+        for (int o = 0; o < orders; ++o) {
+            const int order = addOrder(QString("C%1").arg(o), "客户甲", 300);
+            for (int l = 0; l < lines; ++l)
+                addDoor(addLine(order, QString("木门%1").arg(l)));
+            ids << order;
+        }
+        PrintWizard console;
+        console.setOrderIds(ids);
+        console.showReport(PrintForms::OrderConfirmForm);
+        g_order_confirm_pic_column = columns;
+        QCOMPARE(console.reportType, int(PrintForms::OrderConfirmForm));
+        const QByteArray pdf = console.view->pdf(console.pageLayoutFor(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter)));
+        QFile file(out.filePath("confirmation.pdf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(pdf), pdf.size());
+        file.close();
+        QCOMPARE(pdfPages(file.fileName()), pages);
     }
 
     void missingTemplateNamed()
