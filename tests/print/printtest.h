@@ -41,13 +41,21 @@ public:
     double longest = 0;
     int ticks = 0;
 
-private:
+    // This thread's processor time in milliseconds.
     static double now()
     {
         timespec t {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
     }
+    // Keeps this thread working for that many milliseconds of its own processor time.
+    static void work(double milliseconds)
+    {
+        const double end = now() + milliseconds;
+        while (now() < end) { }
+    }
+
+private:
     QTimer timer;
     double last = 0;
 };
