@@ -790,9 +790,9 @@ private slots:
                 shown = report->preview->output()->plainText();
             });
             command();
-            QTest::qWaitFor([&] { return ended; }, 120000);
+            const bool done = QTest::qWaitFor([&] { return ended; }, 120000);
             disconnect(c);
-            return shown;
+            return done ? shown : QString();
         };
         report->actionClose->trigger();
         QVERIFY(!report->isVisible());
