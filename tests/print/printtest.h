@@ -11,6 +11,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -59,6 +61,20 @@ private:
     QTimer timer;
     double last = 0;
 };
+
+// Clicks 停止 on the progress dialog of a run under owner, as the user does: the dialog comes up after its own
+// delay, so this waits for it. False when it never came. A message that follows is closed by its default
+// button.
+inline bool clickStop(QObject* owner)
+{
+    auto* progress = owner->findChild<QProgressDialog*>();
+    QPushButton* stop = progress ? progress->findChild<QPushButton*>() : nullptr;
+    if (!stop || !QTest::qWaitFor([&] { return stop->isVisible(); }, 60000))
+        return false;
+    DialogAnswer::pressDefault();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    return true;
+}
 
 // Stands in for the fax module: keeps what a window handed over.
 class RecordingFax : public FaxHandOver {

@@ -15,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
@@ -86,6 +85,19 @@ class TestOrderPrintRoad : public QObject {
             if (view.model()->index(row, OrderModel::ColId).data().toInt() == id)
                 return row;
         return -1;
+    }
+    // On the report road, one order with lines "门0", "门1", ... of one cutting-list row with two pieces each,
+    // shown in the list and selected; its id.
+    static int orderWithLines(OrderView& view, int lines)
+    {
+        LocalSetting::setValue("report_system", QString("true"));
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲");
+        for (int i = 0; i < lines; ++i)
+            addRow(addLine(a, QString("门%1").arg(i)), "板", "1200", 2);
+        view.filterByDate(QDate(2026, 3, 1));
+        select(view, { rowOf(view, a) }, rowOf(view, a));
+        return a;
     }
 
 private slots:
@@ -248,14 +260,8 @@ private slots:
     // that thread's time, and the run reaches the report window whole.
     void orderStatementsLeaveTheWindowAnswering()
     {
-        LocalSetting::setValue("report_system", QString("true"));
-        addCustomer("甲", "1");
-        const int a = addOrder("A", "甲");
-        for (int i = 0; i < 10; ++i)
-            addRow(addLine(a, QString("门%1").arg(i)), "板", "1200", 2);
         OrderView view;
-        view.filterByDate(QDate(2026, 3, 1));
-        select(view, { rowOf(view, a) }, rowOf(view, a));
+        const int a = orderWithLines(view, 10);
         int lines = 0;
         roadOf(view)->setLineHook([&](int) {
             ++lines;
@@ -268,6 +274,7 @@ private slots:
         QVERIFY2(meter.longest < 200, qPrintable(QString::number(meter.longest)));
         QCOMPARE(made.size(), 1);
         QCOMPARE(made.first()->renders, 1);
+        QCOMPARE(made.first()->parameters.value("ids"), QString::number(a));
         QCOMPARE(made.first()->models.value("allItemModel")->rowCount(), 10);
         QCOMPARE(rowTexts(made.first()->models.value("allItemModel"), 9).first(), QString("门9"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 10 * 2);
@@ -285,16 +292,10 @@ private slots:
     void orderStatementsStopOrGoOnBesideADialog()
     {
         QFETCH(bool, stop);
-        LocalSetting::setValue("report_system", QString("true"));
-        addCustomer("甲", "1");
-        const int a = addOrder("A", "甲");
-        for (int i = 0; i < 3; ++i)
-            addRow(addLine(a, QString("门%1").arg(i)), "板", "1200", 2);
         OrderView view;
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.filterByDate(QDate(2026, 3, 1));
-        select(view, { rowOf(view, a) }, rowOf(view, a));
+        orderWithLines(view, 3);
         int lines = 0;
         bool clicked = false;
         roadOf(view)->setLineHook([&](int) {
@@ -311,14 +312,7 @@ private slots:
                     Qt::QueuedConnection);
                 return;
             }
-            auto* progress = view.findChild<QProgressDialog*>();
-            QPushButton* button = progress ? progress->findChild<QPushButton*>() : nullptr;
-            // The progress dialog comes up after its own delay: wait for it, then click as the user.
-            if (!button || !QTest::qWaitFor([&] { return button->isVisible(); }, 60000))
-                return;
-            DialogAnswer::pressDefault();
-            QTest::mouseClick(button, Qt::LeftButton);
-            clicked = true;
+            clicked = clickStop(&view);
         });
         bool endedWhileOpen = false;
         if (!stop)
