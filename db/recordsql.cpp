@@ -114,10 +114,9 @@ QString literal(const QSqlDriver* driver, const QVariant& value)
         return QString();
     }
 }
+}
 
-// The statement with each ? placeholder (outside quotes, quoted names and comments) replaced by its
-// value's literal; empty when a value has no literal or the placeholders and values do not match.
-QString withLiterals(const QSqlDriver* driver, const QString& sql, const QVariantList& values)
+QString RecordSql::withLiterals(const QSqlDriver* driver, const QString& sql, const QVariantList& values)
 {
     QString out;
     out.reserve(sql.size() + 16 * values.size());
@@ -143,7 +142,6 @@ QString withLiterals(const QSqlDriver* driver, const QString& sql, const QVarian
     }
     out += QStringView(sql).mid(copied);
     return next == values.size() ? out : QString();
-}
 }
 
 bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QSqlDriver;
 class QSqlQuery;
 
 // The few statement shapes that records and lists run on the default connection. Values never reach a
@@ -74,6 +75,10 @@ public:
     // text with each value formatted as a literal by the toolkit's driver (one round trip), or, for a value
     // with no literal form, prepared and bound. Every statement of this class runs so.
     static bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values);
+    // The statement with each ? placeholder (outside quotes, quoted names and comments) replaced by its
+    // value's literal, as execBound sends it; empty when a value has no literal or the placeholders and values
+    // do not match.
+    static QString withLiterals(const QSqlDriver* driver, const QString& sql, const QVariantList& values);
     // The first column of the first row; invalid when the statement fails or yields no row.
     static QVariant value(const QString& sql, const QVariantList& values = QVariantList());
     // First column of every row, in the order the database sends them.

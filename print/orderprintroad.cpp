@@ -12,10 +12,12 @@
 #include "outitemmodel.h"
 #include "printwizard.h"
 #include "reportwizard.h"
+#include "slicedjob.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QStandardItemModel>
 
 OrderPrintRoad::OrderPrintRoad(OrderView* list)
@@ -26,6 +28,9 @@ OrderPrintRoad::OrderPrintRoad(OrderView* list)
 
 OrderPrintRoad::~OrderPrintRoad()
 {
+    // A run still reading goes with the road (its job is a child), and with it its wait cursor.
+    if (m_preparing)
+        QApplication::restoreOverrideCursor();
     if (m_printWizard) {
         LocalSetting::savePos(m_printWizard);
         LocalSetting::saveSize(m_printWizard);
@@ -83,6 +88,27 @@ void OrderPrintRoad::toReportWizard()
     report2({});
 }
 
+// What the order statements of one report run read, handed to the report window at their end.
+struct OrderPrintRoad::Preparation {
+    QList<int> orderIds;
+    QList<int> itemIds;
+    QString fax;
+    QList<std::pair<QString, QString>> parameters;
+    QList<QList<QStandardItem*>> itemRows;
+    QList<QList<QStandardItem*>> extCostRows;
+    QStringList refused;
+    bool labelsFailed = false;
+
+    ~Preparation()
+    {
+        // Rows of a run dropped before its end.
+        for (const QList<QStandardItem*>& row : std::as_const(itemRows))
+            qDeleteAll(row);
+        for (const QList<QStandardItem*>& row : std::as_const(extCostRows))
+            qDeleteAll(row);
+    }
+};
+
 void OrderPrintRoad::report2(const QList<int>& requestedItemIds)
 {
     if (!m_reportWizard) {
@@ -106,35 +132,140 @@ void OrderPrintRoad::report2(const QList<int>& requestedItemIds)
         XInfoDlg::information(m_list, tr("提示"), tr("请选择要打印的行"));
         return;
     }
-    // The customer of the printed orders, not of a current row outside the selection.
-    const QString customerName = OrderModel::getCustomerById(orderIds.first());
-    const CustomerModel customer(customerName);
-    m_reportWizard->setFaxNumber(customer.fax);
-    m_reportWizard->clearParameters();
-    m_reportWizard->addParameter(QStringLiteral("changjia"), ManufacturerModel::getCurrentName());
-    m_reportWizard->addParameter(QStringLiteral("ids"), orderIds);
-    m_reportWizard->addParameter(QStringLiteral("orderId"), QString::number(orderIds.first()));
-    m_reportWizard->addParameter(QStringLiteral("yonghu"), UserModel::currentUser()->username);
-    m_reportWizard->addParameter(QStringLiteral("KeHu"), customerName);
-    m_reportWizard->addParameter(QStringLiteral("DiZhi"), customer.address);
-    m_reportWizard->addParameter(QStringLiteral("DianHua"), customer.telephone);
-    m_reportWizard->addParameter(QStringLiteral("ChuanZhen"), customer.fax);
-    m_reportWizard->addParameter(QStringLiteral("LianXiRen"), customer.linkman);
-    QList<int> itemIds = requestedItemIds;
-    if (itemIds.isEmpty())
+    // A run still reading is dropped without a word: what shows is the last one asked for.
+    if (m_preparing) {
+        SlicedJob* dropped = m_preparing;
+        m_preparing = nullptr;
+        dropped->cancel();
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    auto run = std::make_shared<Preparation>();
+    run->orderIds = orderIds;
+    run->itemIds = requestedItemIds;
+    auto* job = new SlicedJob(this);
+    m_preparing = job;
+    connect(job, &SlicedJob::finished, this, [this, job, run] { prepared(job, run); });
+
+    job->add([run] {
+        // The customer of the printed orders, not of a current row outside the selection.
+        const QString customerName = OrderModel::getCustomerById(run->orderIds.first());
+        const CustomerModel customer(customerName);
+        run->fax = customer.fax;
+        run->parameters = { { QStringLiteral("changjia"), ManufacturerModel::getCurrentName() },
+            { QStringLiteral("orderId"), QString::number(run->orderIds.first()) },
+            { QStringLiteral("yonghu"), UserModel::currentUser()->username }, { QStringLiteral("KeHu"), customerName },
+            { QStringLiteral("DiZhi"), customer.address }, { QStringLiteral("DianHua"), customer.telephone },
+            { QStringLiteral("ChuanZhen"), customer.fax }, { QStringLiteral("LianXiRen"), customer.linkman } };
+    });
+    if (run->itemIds.isEmpty())
         for (int orderId : orderIds)
-            itemIds += OrderItemModel::getIdsByOrderId(orderId);
-    m_reportWizard->addParameter(QStringLiteral("pdtIds"), itemIds);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    fillItemModel(itemIds);
-    fillExtCostModel(orderIds);
-    prepareLabelPrint(itemIds);
+            job->add([run, orderId] { run->itemIds += OrderItemModel::getIdsByOrderId(orderId); });
+    // The lines are known once the steps before have run.
+    job->add([this, job, run] {
+        for (int itemId : std::as_const(run->itemIds))
+            job->add([this, run, itemId] {
+                if (m_lineHook)
+                    m_lineHook(itemId);
+                run->itemRows << itemRow(itemId);
+            });
+        for (int orderId : std::as_const(run->orderIds))
+            job->add([run, orderId] { run->extCostRows << extCostRow(orderId); });
+        // The piece labels of each line renewed in a transaction of its own: one for all lines would hold
+        // the thread as long as all of them take.
+        for (int itemId : std::as_const(run->itemIds))
+            job->add([run, itemId] {
+                QStringList refused;
+                if (!run->labelsFailed && !OutItemLabelModel::replaceForOrderItems({ itemId }, &refused))
+                    run->labelsFailed = true;
+                run->refused += refused;
+            });
+    });
+    if (!m_progress) {
+        m_progress = ReportWizard::runningDialog(m_list);
+        connect(m_progress, &QProgressDialog::canceled, this, [this] {
+            if (m_preparing)
+                m_preparing->cancel();
+        });
+    }
+    job->start();
+}
+
+void OrderPrintRoad::prepared(SlicedJob* job, const std::shared_ptr<Preparation>& run)
+{
+    job->deleteLater();
+    if (job != m_preparing)
+        return;
+    m_preparing = nullptr;
+    if (m_progress) {
+        // The stop button's own signal may be what ended the run.
+        m_progress->hide();
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
     QApplication::restoreOverrideCursor();
+    if (job->stopped()) {
+        XInfoDlg::information(m_list, tr("提示"), tr("报表已停止"));
+        emit preparationFinished();
+        return;
+    }
+    if (run->labelsFailed)
+        XInfoDlg::information(m_list, tr("打印"), tr("未能准备材料标签"));
+    else if (!run->refused.isEmpty())
+        XInfoDlg::information(m_list, tr("打印"), run->refused.join(QLatin1Char('\n')));
+    if (!m_reportWizard) {
+        emit preparationFinished();
+        return;
+    }
+    m_reportWizard->setFaxNumber(run->fax);
+    m_reportWizard->clearParameters();
+    for (const auto& [name, value] : std::as_const(run->parameters))
+        m_reportWizard->addParameter(name, value);
+    m_reportWizard->addParameter(QStringLiteral("ids"), run->orderIds);
+    m_reportWizard->addParameter(QStringLiteral("pdtIds"), run->itemIds);
+    m_itemModel->clear();
+    for (const QList<QStandardItem*>& row : std::as_const(run->itemRows))
+        m_itemModel->appendRow(row);
+    run->itemRows.clear();
+    m_extCostModel->clear();
+    for (const QList<QStandardItem*>& row : std::as_const(run->extCostRows))
+        m_extCostModel->appendRow(row);
+    run->extCostRows.clear();
     m_reportWizard->raise();
     m_reportWizard->show();
     m_reportWizard->setFocus(Qt::OtherFocusReason);
     m_reportWizard->renderReport();
-    m_lastItemIds = itemIds;
+    m_lastItemIds = run->itemIds;
+    emit preparationFinished();
+}
+
+QList<QStandardItem*> OrderPrintRoad::itemRow(int itemId)
+{
+    OrderItemModel item(itemId);
+    QString full, twoColumn, pictures;
+    item.appendHtmlTables(full, twoColumn, pictures);
+    auto text = [](const QString& t) { return new QStandardItem(t); };
+    auto bytes = [](const QByteArray& data) {
+        auto* cell = new QStandardItem;
+        cell->setData(data, Qt::DisplayRole);
+        return cell;
+    };
+    QList<QStandardItem*> row { text(item.name), text(item.code), text(item.color), text(item.spec),
+        text(item.description), text(item.getProductSize()), bytes(item.getDesignPicture()), bytes(item.getPicData()),
+        text(full), text(twoColumn), text(pictures), text(item.customer), text(item.order_code), text(item.back_reason),
+        text(HtmlFill::money(item.price)), text(HtmlFill::plain(item.quantity)), text(HtmlFill::money(item.money)),
+        text(QString()), text(QString()), text(QString()) };
+    for (const OutItemModel* r : item.outItems())
+        row << text(r->size.isEmpty() ? QString::number(r->count)
+                                      : QStringLiteral("%1(%2)").arg(r->size, QString::number(r->count)));
+    return row;
+}
+
+QList<QStandardItem*> OrderPrintRoad::extCostRow(int orderId)
+{
+    return { new QStandardItem(OrderModel::getCodeById(orderId)),
+        new QStandardItem(HtmlFill::money(ExtCostModel::getMoneyByOrder(orderId))),
+        new QStandardItem(ExtCostModel::getReasonsText(orderId)) };
 }
 
 QStandardItemModel* OrderPrintRoad::fillItemModel(const QList<int>& itemIds)
@@ -142,27 +273,8 @@ QStandardItemModel* OrderPrintRoad::fillItemModel(const QList<int>& itemIds)
     if (!m_itemModel)
         m_itemModel = new QStandardItemModel(m_list);
     m_itemModel->clear();
-    for (int id : itemIds) {
-        OrderItemModel item(id);
-        QString full, twoColumn, pictures;
-        item.appendHtmlTables(full, twoColumn, pictures);
-        auto text = [](const QString& t) { return new QStandardItem(t); };
-        auto bytes = [](const QByteArray& data) {
-            auto* cell = new QStandardItem;
-            cell->setData(data, Qt::DisplayRole);
-            return cell;
-        };
-        QList<QStandardItem*> row { text(item.name), text(item.code), text(item.color), text(item.spec),
-            text(item.description), text(item.getProductSize()), bytes(item.getDesignPicture()),
-            bytes(item.getPicData()), text(full), text(twoColumn), text(pictures), text(item.customer),
-            text(item.order_code), text(item.back_reason), text(HtmlFill::money(item.price)),
-            text(HtmlFill::plain(item.quantity)), text(HtmlFill::money(item.money)), text(QString()), text(QString()),
-            text(QString()) };
-        for (const OutItemModel* r : item.outItems())
-            row << text(r->size.isEmpty() ? QString::number(r->count)
-                                          : QStringLiteral("%1(%2)").arg(r->size, QString::number(r->count)));
-        m_itemModel->appendRow(row);
-    }
+    for (int id : itemIds)
+        m_itemModel->appendRow(itemRow(id));
     return m_itemModel;
 }
 
@@ -172,9 +284,7 @@ void OrderPrintRoad::fillExtCostModel(const QList<int>& orderIds)
         m_extCostModel = new QStandardItemModel(m_list);
     m_extCostModel->clear();
     for (int orderId : orderIds)
-        m_extCostModel->appendRow({ new QStandardItem(OrderModel::getCodeById(orderId)),
-            new QStandardItem(HtmlFill::money(ExtCostModel::getMoneyByOrder(orderId))),
-            new QStandardItem(ExtCostModel::getReasonsText(orderId)) });
+        m_extCostModel->appendRow(extCostRow(orderId));
 }
 
 void OrderPrintRoad::prepareLabelPrint(const QList<int>& itemIds)

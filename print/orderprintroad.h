@@ -8,12 +8,20 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 class OrderView;
+class QProgressDialog;
+class QStandardItem;
 class QStandardItemModel;
+class SlicedJob;
 
 // The order list's two printing roads: the print console and the report window, each made on first use
 // with the list as parent and kept, what is handed to them, the switch between them and what follows a
-// print.
+// print. The order statements of a report run (its parameters, the rows of its item models, the renewed
+// piece labels) go in short slices on the window's thread, which answers between them; 停止 ends them, and
+// the report window gets the run only when they have all been read.
 class OrderPrintRoad : public QObject, public OrderPrinting {
     Q_OBJECT
 public:
@@ -41,11 +49,31 @@ public:
     QStandardItemModel* extCostModel() const { return m_extCostModel; }
     const QList<int>& lastItemIds() const { return m_lastItemIds; }
 
+    // Whether the order statements of a report run are still being read.
+    bool isPreparing() const { return m_preparing != nullptr; }
+    // Called on the window's thread before each line's statements of a report run (null: none). Lets a
+    // caller act at a known point.
+    void setLineHook(std::function<void(int itemId)> hook) { m_lineHook = std::move(hook); }
+
+signals:
+    // The order statements of a report run have ended: the report window has been handed the run and asked
+    // to render it, or they were stopped.
+    void preparationFinished();
+
 private:
+    struct Preparation;
+    // The row of the item model for one line, read from the database.
+    static QList<QStandardItem*> itemRow(int itemId);
+    static QList<QStandardItem*> extCostRow(int orderId);
+    void prepared(SlicedJob* job, const std::shared_ptr<Preparation>& run);
+
     OrderView* m_list;
     QPointer<PrintWizard> m_printWizard;
     QPointer<ReportWizard> m_reportWizard;
     QStandardItemModel* m_itemModel = nullptr;
     QStandardItemModel* m_extCostModel = nullptr;
     QList<int> m_lastItemIds;
+    SlicedJob* m_preparing = nullptr;
+    QPointer<QProgressDialog> m_progress;
+    std::function<void(int)> m_lineHook;
 };

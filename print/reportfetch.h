@@ -12,8 +12,9 @@
 // The statements of one report run, fetched on the thread that calls run() (a report's own worker thread,
 // never the window's): a connection cloned from the report connection, one read-only transaction, a time
 // limit the server enforces on every statement and a cap on the rows each may return (the server stops
-// sending at the cap, so memory stays bounded). cancel(), from any thread, stops the statement running and
-// those after it.
+// sending at the cap). The rows are read one at a time as the server sends them, and of each only what the
+// report keeps: a wide result never lies whole in memory. Values are read as the toolkit's driver reads them.
+// cancel(), from any thread, stops the statement running and those after it.
 class ReportFetch {
     Q_DECLARE_TR_FUNCTIONS(ReportFetch)
 public:

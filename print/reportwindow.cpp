@@ -101,13 +101,8 @@ void ReportWindow::renderReport()
         report.addParameter(it.key(), it.value());
     // The run goes off this thread; one that takes a while shows this, with a way to stop it.
     if (!progress) {
-        progress = new QProgressDialog(tr("正在查询报表数据 ..."), tr("停止"), 0, 0, this);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        progress->setMinimumDuration(500);
+        progress = runningDialog(this);
         connect(progress, &QProgressDialog::canceled, &report, &ReportEngine::cancel);
-        progress->setValue(0);
     }
     report.startReport();
 }

@@ -2,6 +2,8 @@
 
 #include "reportmodel.h"
 
+#include <QProgressDialog>
+
 namespace {
 ReportWizard::Factory& installed()
 {
@@ -28,6 +30,17 @@ ReportWizard* ReportWizard::create(const QString& connectionName, QWidget* paren
 QStringList ReportWizard::reportNames()
 {
     return ReportModel::reportNames();
+}
+
+QProgressDialog* ReportWizard::runningDialog(QWidget* parent)
+{
+    auto* dialog = new QProgressDialog(tr("正在查询报表数据 ..."), tr("停止"), 0, 0, parent);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(500);
+    dialog->setValue(0);
+    return dialog;
 }
 
 void ReportWizard::addParameter(const QString& name, const QList<int>& ids)

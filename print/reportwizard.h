@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QProgressDialog;
 
 // The report window: runs a report template with named text parameters and item models that its caller
 // sets, on a database connection of its own. Callers use it through this class and create it with
@@ -23,6 +24,9 @@ public:
     static ReportWizard* create(const QString& connectionName, QWidget* parent);
     // The names of all report templates.
     static QStringList reportNames();
+    // What shows while a report run goes on, over parent's window, with 停止 (its canceled()): it comes
+    // after half a second, so that a short run shows nothing.
+    static QProgressDialog* runningDialog(QWidget* parent);
 
     using QMainWindow::QMainWindow;
 

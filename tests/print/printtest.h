@@ -11,6 +11,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -41,16 +43,38 @@ public:
     double longest = 0;
     int ticks = 0;
 
-private:
+    // This thread's processor time in milliseconds.
     static double now()
     {
         timespec t {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
     }
+    // Keeps this thread working for that many milliseconds of its own processor time.
+    static void work(double milliseconds)
+    {
+        const double end = now() + milliseconds;
+        while (now() < end) { }
+    }
+
+private:
     QTimer timer;
     double last = 0;
 };
+
+// Clicks 停止 on the progress dialog of a run under owner, as the user does: the dialog comes up after its own
+// delay, so this waits for it. False when it never came. A message that follows is closed by its default
+// button.
+inline bool clickStop(QObject* owner)
+{
+    auto* progress = owner->findChild<QProgressDialog*>();
+    QPushButton* stop = progress ? progress->findChild<QPushButton*>() : nullptr;
+    if (!stop || !QTest::qWaitFor([&] { return stop->isVisible(); }, 60000))
+        return false;
+    DialogAnswer::pressDefault();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    return true;
+}
 
 // Stands in for the fax module: keeps what a window handed over.
 class RecordingFax : public FaxHandOver {

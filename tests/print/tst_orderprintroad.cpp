@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
@@ -62,12 +63,41 @@ class TestOrderPrintRoad : public QObject {
                 view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         view.selectionModel()->setCurrentIndex(view.model()->index(current, 1), QItemSelectionModel::NoUpdate);
     }
+    static OrderPrintRoad* roadOf(OrderView& view) { return static_cast<OrderPrintRoad*>(view.printing()); }
+    // Runs a command of the list that takes the report road and waits for the order statements of the run;
+    // atEnd runs as they end, right after the report window was asked to render.
+    static void prepared(OrderView& view, const std::function<void()>& command, const std::function<void()>& atEnd = {})
+    {
+        bool ended = false;
+        const QMetaObject::Connection c
+            = connect(roadOf(view), &OrderPrintRoad::preparationFinished, roadOf(view), [&] {
+                  ended = true;
+                  if (atEnd)
+                      atEnd();
+              });
+        command();
+        QVERIFY(QTest::qWaitFor([&] { return ended; }, 120000));
+        disconnect(c);
+    }
     static int rowOf(OrderView& view, int id)
     {
         for (int row = 0; row < view.model()->rowCount(); ++row)
             if (view.model()->index(row, OrderModel::ColId).data().toInt() == id)
                 return row;
         return -1;
+    }
+    // On the report road, one order with lines "门0", "门1", ... of one cutting-list row with two pieces each,
+    // shown in the list and selected; its id.
+    static int orderWithLines(OrderView& view, int lines)
+    {
+        LocalSetting::setValue("report_system", QString("true"));
+        addCustomer("甲", "1");
+        const int a = addOrder("A", "甲");
+        for (int i = 0; i < lines; ++i)
+            addRow(addLine(a, QString("门%1").arg(i)), "板", "1200", 2);
+        view.filterByDate(QDate(2026, 3, 1));
+        select(view, { rowOf(view, a) }, rowOf(view, a));
+        return a;
     }
 
 private slots:
@@ -143,7 +173,7 @@ private slots:
         view.filterByDate(QDate(2026, 3, 1));
         select(view, { rowOf(view, a) }, rowOf(view, a));
         DialogAnswer::press("确定");
-        view.report();
+        prepared(view, [&] { view.report(); });
         QCOMPARE(DialogAnswer::lastText(), QString("玻璃 600 的数量2000000超过1000,没有生成标签"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2);
         QCOMPARE(made.size(), 1);
@@ -173,7 +203,7 @@ private slots:
         view.filterByDate(QDate(2026, 3, 1));
         // The current row is an order outside the selection: the parameters still describe the printed orders.
         select(view, { rowOf(view, a), rowOf(view, b) }, rowOf(view, c));
-        view.report();
+        prepared(view, [&] { view.report(); });
         QCOMPARE(made.size(), 1);
         RecordingReport* report = made.first();
         QCOMPARE(report->renders, 1);
@@ -194,11 +224,11 @@ private slots:
         QCOMPARE(rowTexts(costs, 0).mid(0, 2), (QStringList { "A", "1500000.00" }));
         // Piece labels: one per piece of a row with an area, written anew at each run.
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2 + 5);
-        view.report();
+        prepared(view, [&] { view.report(); });
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2 + 5);
         QCOMPARE(made.size(), 1);
 
-        view.printByOrderItems({ b1, a1 });
+        prepared(view, [&] { view.printByOrderItems({ b1, a1 }); });
         QCOMPARE(report->parameters.value("pdtIds"), QString("%1,%2").arg(b1).arg(a1));
         QCOMPARE(report->parameters.value("ids"), QString("%1,%2").arg(a).arg(b));
         emit report->printed("标签");
@@ -215,7 +245,7 @@ private slots:
         emit report->sSwitch();
         QVERIFY(report->isHidden());
         QVERIFY(road->printWizard() && road->printWizard()->isVisible());
-        emit road->printWizard()->sSwitch();
+        prepared(view, [&] { emit road->printWizard()->sSwitch(); });
         QVERIFY(road->printWizard()->isHidden());
         QCOMPARE(report->parameters.value("pdtIds"), QString("%1,%2,%3").arg(a1).arg(a2).arg(b1));
 
@@ -223,6 +253,92 @@ private slots:
         DialogAnswer::pressDefault();
         view.report();
         QCOMPARE(DialogAnswer::lastText(), QString("请选择要打印的行"));
+    }
+
+    // The order statements of a report run go in slices: while the lines are read (each held 40 ms of the
+    // thread's processor time by the hook, ten of them), a timer on the window's thread never waits 0.2 s of
+    // that thread's time, and the run reaches the report window whole.
+    void orderStatementsLeaveTheWindowAnswering()
+    {
+        OrderView view;
+        const int a = orderWithLines(view, 10);
+        int lines = 0;
+        roadOf(view)->setLineHook([&](int) {
+            ++lines;
+            BusyMeter::work(40);
+        });
+        BusyMeter meter;
+        prepared(view, [&] { view.report(); });
+        QCOMPARE(lines, 10);
+        QVERIFY(meter.ticks > 0);
+        QVERIFY2(meter.longest < 200, qPrintable(QString::number(meter.longest)));
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.first()->renders, 1);
+        QCOMPARE(made.first()->parameters.value("ids"), QString::number(a));
+        QCOMPARE(made.first()->models.value("allItemModel")->rowCount(), 10);
+        QCOMPARE(rowTexts(made.first()->models.value("allItemModel"), 9).first(), QString("门9"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 10 * 2);
+    }
+
+    // 停止 pressed while the lines are read (the hook waits at the first line until the click is made) ends
+    // the run: no later line is read, no label renewed, nothing handed to the report window, and it says so.
+    // A modal dialog opened meanwhile does not hold the statements: they end while it is open.
+    void orderStatementsStopOrGoOnBesideADialog_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("停止") << true;
+        QTest::newRow("dialog") << false;
+    }
+    void orderStatementsStopOrGoOnBesideADialog()
+    {
+        QFETCH(bool, stop);
+        OrderView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        orderWithLines(view, 3);
+        int lines = 0;
+        bool clicked = false;
+        roadOf(view)->setLineHook([&](int) {
+            if (++lines > 1)
+                return;
+            if (!stop) {
+                QMetaObject::invokeMethod(
+                    &view,
+                    [&] {
+                        QDialog other(&view);
+                        other.setWindowTitle("设置");
+                        other.exec();
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            clicked = clickStop(&view);
+        });
+        bool endedWhileOpen = false;
+        if (!stop)
+            DialogAnswer::handleNext<QDialog>([&](QDialog* other) {
+                QVERIFY(other->windowTitle() == "设置");
+                endedWhileOpen = QTest::qWaitFor([&] { return !roadOf(view)->isPreparing(); }, 120000);
+                endedWhileOpen = endedWhileOpen && other->isVisible();
+                other->accept();
+            });
+        prepared(view, [&] { view.report(); });
+        QVERIFY(DialogAnswer::settled());
+        if (stop) {
+            QVERIFY(clicked);
+            QCOMPARE(DialogAnswer::lastText(), QString("报表已停止"));
+            QCOMPARE(lines, 1);
+            QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 0);
+            QCOMPARE(made.first()->renders, 0);
+            QVERIFY(made.first()->isHidden());
+            QVERIFY(made.first()->parameters.isEmpty());
+        } else {
+            QVERIFY(endedWhileOpen);
+            QCOMPARE(lines, 3);
+            QCOMPARE(made.first()->renders, 1);
+        }
+        QVERIFY(!view.findChild<QProgressDialog*>() || !view.findChild<QProgressDialog*>()->isVisible());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     // The real report window on the road: the order list's parameters reach the template, and the print
@@ -237,7 +353,7 @@ private slots:
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
         select(view, { rowOf(view, a) }, rowOf(view, a));
-        view.report();
+        prepared(view, [&] { view.report(); });
         auto* road = static_cast<OrderPrintRoad*>(view.printing());
         auto* window = qobject_cast<ReportWindow*>(road->reportWizard());
         QVERIFY(window);
@@ -290,7 +406,7 @@ private slots:
         view.show();
         view.filterByDate(QDate(2026, 3, 1));
         select(view, { rowOf(view, a) }, rowOf(view, a));
-        view.report();
+        prepared(view, [&] { view.report(); });
         auto* printRoad = static_cast<OrderPrintRoad*>(view.printing());
         auto* window = qobject_cast<ReportWindow*>(printRoad->reportWizard());
         QVERIFY(window);
@@ -303,19 +419,32 @@ private slots:
         else if (road == "switch")
             emit window->sSwitch();
 
-        if (road == "print")
-            view.report();
-        else if (road == "switch")
-            emit printRoad->printWizard()->sSwitch();
-        else
-            window->selectPanel()->list->doSelected();
         // The run goes on off the window's thread: the window is back and paints the last pages meanwhile.
-        QVERIFY(window->engine().isRunning());
-        QVERIFY(!window->engine().output());
-        QVERIFY(window->isVisible());
-        window->preview->grab();
-        QVERIFY(window->preview->output());
-        QVERIFY(window->preview->output()->plainText().contains("木门"));
+        bool running = false;
+        bool dropped = false;
+        bool visible = false;
+        QString shown;
+        const auto started = [&] {
+            running = window->engine().isRunning();
+            dropped = !window->engine().output();
+            visible = window->isVisible();
+            window->preview->grab();
+            shown = window->preview->output() ? window->preview->output()->plainText() : QString();
+        };
+        if (road == "print")
+            prepared(
+                view, [&] { view.report(); }, started);
+        else if (road == "switch")
+            prepared(
+                view, [&] { emit printRoad->printWizard()->sSwitch(); }, started);
+        else {
+            window->selectPanel()->list->doSelected();
+            started();
+        }
+        QVERIFY(running);
+        QVERIFY(dropped);
+        QVERIFY(visible);
+        QVERIFY(shown.contains("木门"));
         QTRY_VERIFY_WITH_TIMEOUT(!window->engine().isRunning(), 120000);
         QVERIFY(window->engine().output());
         QCOMPARE(window->preview->output(), window->engine().output());
@@ -335,7 +464,7 @@ private slots:
         view.show();
         view.filterByDate(QDate(2026, 3, 1));
         select(view, { rowOf(view, a) }, rowOf(view, a));
-        view.report();
+        prepared(view, [&] { view.report(); });
         auto* window = qobject_cast<ReportWindow*>(static_cast<OrderPrintRoad*>(view.printing())->reportWizard());
         QVERIFY(window);
         QVERIFY(window->selectPanel()->list->selectReport("std"));

@@ -649,6 +649,80 @@ private slots:
         QVERIFY(engine.output()->pageCount() > 0);
     }
 
+    // What is fetched is bounded, not only what is kept: ten values of 8 MB raise the process's peak memory
+    // by far less than their sum, and each is kept cut as before.
+    void wideValuesFetchedWithinABound()
+    {
+        const auto peakKb = [] {
+            QFile status("/proc/self/status");
+            if (!status.open(QIODevice::ReadOnly))
+                return -1LL;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    return line.mid(6).trimmed().split(' ').first().toLongLong();
+            return -1LL;
+        };
+        {
+            // The peak starts again from what the process holds now.
+            QFile clear("/proc/self/clear_refs");
+            QVERIFY(clear.open(QIODevice::WriteOnly));
+            QCOMPARE(clear.write("5"), 1LL);
+        }
+        const qint64 before = peakKb();
+        QVERIFY(before > 0);
+        ReportFetch fetch("quarn", ReportEngine::DefaultRowLimit, ReportEngine::DefaultTimeLimit);
+        QVERIFY2(fetch.run({ { "q", "SELECT REPEAT('x', 8 * 1024 * 1024) AS a FROM seq_1_to_10", {}, 1 } }),
+            qPrintable(fetch.error()));
+        const qint64 grown = peakKb() - before;
+        QVERIFY2(grown < 30 * 1024, qPrintable(QString("%1 kB").arg(grown)));
+        const ReportFetch::Result result = fetch.results().value("q");
+        QVERIFY(result.cut);
+        QCOMPARE(result.rows.size(), 10);
+        for (const QVariantList& row : result.rows)
+            QCOMPARE(row.first().toString(), QString(ReportFetch::MaxValueChars, 'x') + "…");
+    }
+
+    // The fetch reads each kind of value as the toolkit's driver reads it, so that templates show them as
+    // before: its type and its value.
+    void fetchReadsValuesAsTheDriverDoes_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("int") << "CAST(-5 AS SIGNED)";
+        QTest::newRow("unsigned") << "CAST(5 AS UNSIGNED)";
+        QTest::newRow("small int column") << "(SELECT `pri` FROM `user` ORDER BY `id` LIMIT 1)";
+        QTest::newRow("decimal") << "CAST(1.25 AS DECIMAL(12,2))";
+        QTest::newRow("double") << "CAST(1.5 AS DOUBLE)";
+        QTest::newRow("date") << "DATE('2026-03-01')";
+        QTest::newRow("datetime") << "TIMESTAMP('2026-03-01 12:34:56')";
+        QTest::newRow("datetime with fraction") << "CAST('2026-03-01 12:34:56.5' AS DATETIME(3))";
+        QTest::newRow("time") << "TIME('12:34:56')";
+        QTest::newRow("text") << "'门窗'";
+        QTest::newRow("binary collation") << "_utf8mb4'门' COLLATE utf8mb4_bin";
+        QTest::newRow("bytes") << "CAST('ab' AS BINARY)";
+        QTest::newRow("hex") << "X'00FF'";
+        QTest::newRow("null text") << "CAST(NULL AS CHAR)";
+        QTest::newRow("null number") << "CAST(NULL AS SIGNED)";
+        QTest::newRow("null date") << "CAST(NULL AS DATE)";
+    }
+    void fetchReadsValuesAsTheDriverDoes()
+    {
+        QFETCH(QString, expression);
+        const QString sql = QString("SELECT %1 AS a").arg(expression);
+        ReportFetch fetch("quarn", ReportEngine::DefaultRowLimit, ReportEngine::DefaultTimeLimit);
+        QVERIFY2(fetch.run({ { "q", sql, {}, 1 } }), qPrintable(fetch.error()));
+        const ReportFetch::Result result = fetch.results().value("q");
+        QCOMPARE(result.columns, QStringList { "a" });
+        QCOMPARE(result.rows.size(), 1);
+        const QVariant fetched = result.rows.first().first();
+        QSqlQuery q(QSqlDatabase::database("quarn"));
+        QVERIFY(q.prepare(sql));
+        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        const QVariant expected = q.value(0);
+        QCOMPARE(fetched.metaType().name(), expected.metaType().name());
+        QCOMPARE(fetched.isNull(), expected.isNull());
+        QCOMPARE(fetched, expected);
+    }
+
     // A stop asked at the start of a phase ends the run as stopped there, with nothing made; the next run
     // works. The stop comes from the run's own thread, as it begins the phase.
     void stopInPhase_data()

@@ -264,15 +264,8 @@ private slots:
             QMetaObject::invokeMethod(
                 &window,
                 [&] {
-                    auto* progress = window.findChild<QProgressDialog*>();
-                    QPushButton* stop = progress ? progress->findChild<QPushButton*>() : nullptr;
-                    // The progress dialog comes up after its own delay: wait for it, then click as the user.
-                    if (!stop || !QTest::qWaitFor([&] { return stop->isVisible(); }, 60000))
-                        return;
-                    DialogAnswer::pressDefault();
-                    QTest::mouseClick(stop, Qt::LeftButton);
-                    clicked = true;
-                    endedAtOnce = !window.engine().isRunning();
+                    clicked = clickStop(&window);
+                    endedAtOnce = clicked && !window.engine().isRunning();
                 },
                 Qt::BlockingQueuedConnection);
         });

@@ -593,6 +593,8 @@ private slots:
         QCOMPARE(list.model()->rowCount(), 1);
         list.selectRow(0);
         list.report();
+        // The order statements go in slices on this thread; the window comes when they have ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!static_cast<OrderPrintRoad*>(list.printing())->isPreparing(), 120000);
         auto* window = qobject_cast<ReportWindow*>(static_cast<OrderPrintRoad*>(list.printing())->reportWizard());
         QVERIFY(window && window->isVisible());
         QVERIFY(window->selectPanel()->list->selectReport(QStringLiteral("std")));
@@ -767,6 +769,7 @@ private slots:
         window.orderView->selectRow(0);
         window.actionPrint->trigger();
         auto* road = static_cast<OrderPrintRoad*>(window.orderView->printing());
+        QTRY_VERIFY_WITH_TIMEOUT(!road->isPreparing(), 120000);
         auto* report = qobject_cast<ReportWindow*>(road->reportWizard());
         QVERIFY(report && report->isVisible());
         QVERIFY(report->selectPanel()->list->selectReport(QStringLiteral("std")));
@@ -774,18 +777,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!report->engine().isRunning(), 120000);
         QVERIFY(report->preview->output());
 
-        // Right after the new run starts (it goes on off the window's thread), the preview paints the last
-        // pages, which the engine has already dropped.
-        const auto shownWhileRunning = [&] {
-            if (!report->engine().isRunning() || report->engine().output() || !report->preview->output())
-                return QString();
-            report->preview->grab();
-            return report->preview->output()->plainText();
+        // Right after the new run starts (its order statements have ended, the rest goes on off the window's
+        // thread), the preview paints the last pages, which the engine has already dropped.
+        const auto shownWhileRunning = [&](const std::function<void()>& command) {
+            QString shown;
+            bool ended = false;
+            const QMetaObject::Connection c = connect(road, &OrderPrintRoad::preparationFinished, road, [&] {
+                ended = true;
+                if (!report->engine().isRunning() || report->engine().output() || !report->preview->output())
+                    return;
+                report->preview->grab();
+                shown = report->preview->output()->plainText();
+            });
+            command();
+            const bool done = QTest::qWaitFor([&] { return ended; }, 120000);
+            disconnect(c);
+            return done ? shown : QString();
         };
         report->actionClose->trigger();
         QVERIFY(!report->isVisible());
-        window.actionPrint->trigger();
-        const QString afterPrint = shownWhileRunning();
+        const QString afterPrint = shownWhileRunning([&] { window.actionPrint->trigger(); });
         QVERIFY2(afterPrint.contains(QStringLiteral("平开窗")), qPrintable(afterPrint));
         QVERIFY(report->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!report->engine().isRunning(), 120000);
@@ -794,8 +805,7 @@ private slots:
 
         report->actionSwitch->trigger();
         QVERIFY(road->printWizard() && road->printWizard()->isVisible());
-        road->printWizard()->pbSwitch->click();
-        const QString afterSwitch = shownWhileRunning();
+        const QString afterSwitch = shownWhileRunning([&] { road->printWizard()->pbSwitch->click(); });
         QVERIFY2(afterSwitch.contains(QStringLiteral("平开门")), qPrintable(afterSwitch));
         QVERIFY(report->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!report->engine().isRunning(), 120000);
