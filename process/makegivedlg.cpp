@@ -116,9 +116,9 @@ void MakeGiveDlg::refreshSource()
             const double price = q.value(7).toDouble();
             const double quantity = q.value(8).toDouble();
             const double money = q.value(9).toDouble();
-            row->setText(Price, NumberField::money(price));
-            row->setText(Quantity, NumberField::significant(quantity));
-            row->setText(Money, NumberField::money(money));
+            row->setText(Price, NumberField::text(price));
+            row->setText(Quantity, NumberField::text(quantity));
+            row->setText(Money, NumberField::text(money));
             row->setText(Note, q.value(10).toString());
             row->setData(0, PriceRole, price);
             row->setData(0, QuantityRole, quantity);

@@ -113,11 +113,11 @@ private slots:
         {
             CustomerCategoryForm form;
             form.load(c.id);
-            QCOMPARE(form.leDiscount->text(), QString("0.123457"));
+            QCOMPARE(form.leDiscount->text(), QString("0.123456789"));
             form.pbSave->click();
             QCOMPARE(form.result(), int(QDialog::Accepted));
         }
-        QCOMPARE(CustomerCategoryModel(c.id).discount, 0.123457);
+        QCOMPARE(CustomerCategoryModel(c.id).discount, 0.123456789);
         QCOMPARE(CustomerCategoryModel(c.id).note, QString("keep"));
     }
 

@@ -411,7 +411,8 @@ private slots:
         QCOMPARE(measured[1], 0);
     }
 
-    // Money columns show money and are fitted to the money text, the other columns as plain texts.
+    // Money columns show money and are fitted to the money text, other numbers to their text without
+    // exponent, texts as they are.
     void moneyColumns()
     {
         QSqlQueryModel query;
@@ -423,17 +424,19 @@ private slots:
         QTableView plain;
         plain.setModel(&query);
         QStandardItemModel texts;
-        texts.appendRow(cell(NumberField::money(1234567.891)));
-        QTableView moneyText;
-        moneyText.setModel(&texts);
-        for (QTableView* view : { &money, &plain, &moneyText }) {
+        texts.appendRow({ cell(NumberField::money(1234567.891)), cell(QStringLiteral("白")),
+            cell(NumberField::significant(1234567.891)) });
+        QTableView shownTexts;
+        shownTexts.setModel(&texts);
+        for (QTableView* view : { &money, &plain, &shownTexts }) {
             view->resize(600, 400);
             view->resizeColumnsToContents();
         }
         QCOMPARE(TestSupport::shownText(&money, query.index(0, 0)), NumberField::money(1234567.891));
-        QCOMPARE(money.columnWidth(0), moneyText.columnWidth(0));
-        for (int column : { 1, 2 })
-            QCOMPARE(money.columnWidth(column), plain.columnWidth(column));
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 2)), NumberField::significant(1234567.891));
+        for (int column : { 0, 2 })
+            QCOMPARE(money.columnWidth(column), shownTexts.columnWidth(column));
+        QCOMPARE(money.columnWidth(1), plain.columnWidth(1));
     }
 };
 
