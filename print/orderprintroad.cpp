@@ -83,6 +83,12 @@ void OrderPrintRoad::toReportWizard()
     report2({});
 }
 
+void OrderPrintRoad::showPrintReport()
+{
+    if (m_printWizard)
+        m_printWizard->showReport();
+}
+
 void OrderPrintRoad::report2(const QList<int>& requestedItemIds)
 {
     if (!m_reportWizard) {
@@ -188,6 +194,6 @@ void OrderPrintRoad::prepareLabelPrint(const QList<int>& itemIds)
 
 void OrderPrintRoad::recordPrintLog(const QString& printName)
 {
-    if (!OrderItemModel::recordPrint(m_lastItemIds, printName))
+    if (!OrderItemModel::resaveItems(m_lastItemIds, printName))
         XInfoDlg::information(m_list, tr("打印"), tr("已打印，但未能记录打印次数"));
 }
