@@ -106,3 +106,32 @@ bool ShippedSchema::create(QSqlDatabase db, const QString& superUserPassword, QS
     }
     return true;
 }
+
+bool ShippedSchema::createTables(const QStringList& tables, QSqlDatabase db)
+{
+    QFile file(scriptPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("cannot read the schema script %s", qPrintable(file.fileName()));
+        return false;
+    }
+    static const QRegularExpression createTable(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+`([^`]+)`"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList wanted = tables;
+    QSqlQuery q(db);
+    for (const QString& statement : splitStatements(QString::fromUtf8(file.readAll()))) {
+        const QRegularExpressionMatch match = createTable.match(statement);
+        if (!match.hasMatch() || !tables.contains(match.captured(1)))
+            continue;
+        if (!q.exec(statement)) {
+            qWarning("cannot create table %s: %s", qPrintable(match.captured(1)), qPrintable(q.lastError().text()));
+            return false;
+        }
+        wanted.removeAll(match.captured(1));
+    }
+    if (!wanted.isEmpty()) {
+        qWarning("the schema script defines no table %s", qPrintable(wanted.join(QLatin1Char(','))));
+        return false;
+    }
+    return true;
+}

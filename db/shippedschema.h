@@ -24,6 +24,10 @@ public:
     // On failure returns false and says which statement failed in error.
     static bool create(QSqlDatabase db, const QString& superUserPassword, QString* error = nullptr);
 
+    // Creates those tables, where they are missing, as the schema script defines them; stops at the first
+    // statement that fails. False too when the script defines one of them not.
+    static bool createTables(const QStringList& tables, QSqlDatabase db = QSqlDatabase::database());
+
     // The name of the built-in super-user account.
     static QString superUserName();
 };

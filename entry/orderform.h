@@ -19,6 +19,7 @@ class OrderForm;
 class CustomerDlg;
 class DesignDlg;
 class InventoryDlg;
+class MaterialStock;
 class QuickDescUi;
 class OrderItemModel;
 class OrderModel;
@@ -129,6 +130,16 @@ private:
     // Before the first change of a stored line's cutting list: its rows copied under a temporary id.
     bool detachRows();
     void rememberNotes();
+    // Gives each row the note its place in the list had before the formula ran, where that was not empty.
+    void restoreNotes(QStringList& notes) const;
+    // A row to plan by pieces: its material's handle in the stock read, its length in metres, its pieces.
+    struct PlannedRow {
+        int stock;
+        double length;
+        int pieces;
+    };
+    // Writes each row's cutting plan over the stock read into its note, in front of what the user noted.
+    static void applyMaterialPlans(QStringList& notes, MaterialStock& stock, const QList<PlannedRow>& rows);
     // Stores the rows made since the last call with one statement and tests their stock; after a formula
     // run also gives every listed row its remembered note or, by pieces, its cutting plan.
     void storeMadeRows(bool afterRun);

@@ -121,6 +121,22 @@ void OrderForm::rememberNotes()
         savedNotes << outModel->data(outModel->index(row, 7)).toString();
 }
 
+void OrderForm::restoreNotes(QStringList& notes) const
+{
+    for (int i = 0; i < notes.size() && i < savedNotes.size(); ++i)
+        if (!savedNotes.at(i).isEmpty())
+            notes[i] = savedNotes.at(i);
+}
+
+void OrderForm::applyMaterialPlans(QStringList& notes, MaterialStock& stock, const QList<PlannedRow>& rows)
+{
+    // The rows are planned one after the other in the list's order, so that a leftover one row's plan uses
+    // is not planned again for a later row; the plan stands in front of what the user noted.
+    for (int i = 0; i < rows.size() && i < notes.size(); ++i)
+        notes[i]
+            = AutoStockUtil::withPlan(notes.at(i), stock.plan(rows.at(i).stock, rows.at(i).length, rows.at(i).pieces));
+}
+
 void OrderForm::runScript()
 {
     if (!ui->designBox->isLoaded() || ui->designBox->designId() < 0)
@@ -202,28 +218,28 @@ void OrderForm::storeMadeRows(bool afterRun)
     }
     const bool read = (tested.isEmpty() && planned.isEmpty()) || stock.load(plan);
 
-    // By pieces the rows are planned one after the other in the list's order (the listed rows, then
-    // the made ones), so that a leftover one row's plan uses is not planned again for a later row.
-    QStringList plans;
+    // Each row's note: the listed rows' as shown, the made rows' as made; after a run each row gets back the
+    // note its place had, or by pieces its cutting plan.
+    QStringList notes;
+    for (int row = 0; row < listed; ++row)
+        notes << text(row, 7);
+    for (const auto& r : made)
+        notes << r->note;
+    if (afterRun && !plan)
+        restoreNotes(notes);
     if (plan && read) {
+        QList<PlannedRow> toPlan;
         for (int row = 0; row < listed; ++row)
-            plans << stock.plan(
-                planned.at(row), text(row, 3).toDouble() * 0.001, outModel->data(outModel->index(row, 5)).toInt());
+            toPlan << PlannedRow { planned.at(row), text(row, 3).toDouble() * 0.001,
+                outModel->data(outModel->index(row, 5)).toInt() };
         for (int i = 0; i < int(made.size()); ++i)
-            plans << stock.plan(planned.at(listed + i), made.at(i)->size.toDouble() * 0.001, made.at(i)->count);
+            toPlan << PlannedRow { planned.at(listed + i), made.at(i)->size.toDouble() * 0.001, made.at(i)->count };
+        applyMaterialPlans(notes, stock, toPlan);
     }
-    // Each row gets back the note its place had before the run; by pieces its cutting plan in front of
-    // what the user noted.
-    const auto noteAt = [&](int at, const QString& current) {
-        if (plan)
-            return read ? AutoStockUtil::withPlan(current, plans.at(at)) : current;
-        return at < savedNotes.size() && !savedNotes.at(at).isEmpty() ? savedNotes.at(at) : current;
-    };
     QList<const OutItemModel*> rows;
     for (int i = 0; i < int(made.size()); ++i) {
         OutItemModel* r = made.at(i).get();
-        if (afterRun)
-            r->note = noteAt(listed + i, r->note);
+        r->note = notes.at(listed + i);
         rows << r;
     }
     if (!OutItemModel::insertAll(rows)) {
@@ -234,11 +250,9 @@ void OrderForm::storeMadeRows(bool afterRun)
         rows.clear();
     }
     // The listed rows' notes go in as edits, stored with the list's other edits when it is shown again.
-    for (int row = 0; row < listed; ++row) {
-        const QString note = noteAt(row, text(row, 7));
-        if (note != text(row, 7))
-            outModel->setData(outModel->index(row, 7), note);
-    }
+    for (int row = 0; row < listed; ++row)
+        if (notes.at(row) != text(row, 7))
+            outModel->setData(outModel->index(row, 7), notes.at(row));
 
     // One notice per calculation, however many rows miss their stock: each shortage once, then the rule
     // they all break.

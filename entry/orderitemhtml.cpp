@@ -52,9 +52,19 @@ void OrderItemModel::getGlassLists(
     CuttingListHtml::glassLists(outItems(), names, sizes, totals, colorsAndNotes);
 }
 
+void OrderItemModel::getGlassText(QStringList& names, QStringList& sizes, QStringList& subtotals, QStringList& notes)
+{
+    getGlassLists(names, sizes, subtotals, notes);
+}
+
 QString OrderItemModel::getGlassSizesHtml(QString* breaks)
 {
     return CuttingListHtml::glassSizes(outItems(), breaks);
+}
+
+QString OrderItemModel::getOutItemSizesHtml(QString* second)
+{
+    return getGlassSizesHtml(second);
 }
 
 QString OrderItemModel::getOrderHeaderHtml(int itemId)

@@ -106,6 +106,8 @@ public:
     void appendHtmlTables(QString& full, QString& twoColumn, QString& firstPart);
     QString getDoorCellsHtml();
     void getGlassLists(QStringList& names, QStringList& sizes, QStringList& totals, QStringList& colorsAndNotes);
+    // The print forms' name for getGlassLists.
+    void getGlassText(QStringList& names, QStringList& sizes, QStringList& subtotals, QStringList& notes);
 
     // Texts and labels.
     QString getPlainDescription() const;
@@ -122,6 +124,8 @@ public:
     QString getBoardNotes();
     QString getBoardSizes();
     QString getGlassSizesHtml(QString* breaks = nullptr);
+    // The print forms' name for getGlassSizesHtml.
+    QString getOutItemSizesHtml(QString* second = nullptr);
     void ensureTableAttributes();
     // Writes a label row for every piece of the item's cutting-list rows that have an area; a row whose
     // count is above OutItemLabelModel::kMaxCopies gets none, and refused says which.
@@ -130,6 +134,10 @@ public:
     // Counts a print-out on each stored line: the count grows while the print name repeats and starts at 1
     // under a new name. The rework mark is left alone.
     static bool recordPrint(const QList<int>& itemIds, const QString& printName);
+    // The same count, as the report window's road (resaveItems) and the print console's
+    // (recordPrintName) call it.
+    static bool resaveItems(const QList<int>& itemIds, const QString& printName);
+    static bool recordPrintName(const QList<int>& itemIds, const QString& printName);
 
     // Lists of the rows by kind, as production steps use them: glass rows' notes and "size*count", board
     // rows' likewise, one line each; sums of total (and count) of those rows.

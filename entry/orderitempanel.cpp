@@ -41,7 +41,7 @@ void OrderItemPanel::applyPrivileges()
 
 void OrderItemPanel::showOrders(int orderId, const QList<int>& orderIds)
 {
-    view->showOrders(orderId, orderIds);
+    view->filterBySelectedOrders(orderId, orderIds);
     // The line announced is the one the list marks current, so what the docks show and add to is the
     // line the user sees selected.
     QAbstractItemModel* model = view->model();

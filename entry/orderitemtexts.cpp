@@ -191,6 +191,16 @@ bool OrderItemModel::recordPrint(const QList<int>& itemIds, const QString& print
     return ok && guard.commit();
 }
 
+bool OrderItemModel::resaveItems(const QList<int>& itemIds, const QString& printName)
+{
+    return recordPrint(itemIds, printName);
+}
+
+bool OrderItemModel::recordPrintName(const QList<int>& itemIds, const QString& printName)
+{
+    return recordPrint(itemIds, printName);
+}
+
 QString OrderItemModel::getOutItemList()
 {
     return joined(outItems(), glassKeyword(), noteOf);

@@ -165,7 +165,7 @@ bool OrderItemView::showsOrdersWhere(QString* orderCondition) const
     return m_byOrderCondition;
 }
 
-void OrderItemView::showOrders(int orderId, const QList<int>& orderIds)
+void OrderItemView::filterBySelectedOrders(int orderId, const QList<int>& orderIds)
 {
     m_currentOrderId = orderId;
     m_orderIds = orderIds.size() >= 2 ? orderIds : QList<int> { orderId };

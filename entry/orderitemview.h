@@ -42,7 +42,7 @@ public:
     // filterByOrderCondition sets it, no other filter since), and that condition.
     bool showsOrdersWhere(QString* orderCondition) const;
     // The lines of the selected orders when two or more are selected, else of the current order.
-    void showOrders(int orderId, const QList<int>& orderIds);
+    void filterBySelectedOrders(int orderId, const QList<int>& orderIds);
 
     QAction* actionAdd;
     QAction* actionDel;

@@ -18,6 +18,8 @@ public:
     virtual bool hasReportRoad() const = 0;
     virtual void toPrintWizard() = 0;
     virtual void toReportWizard() = 0;
+    // The print console renders its checked form again; nothing when it was never opened.
+    virtual void showPrintReport() = 0;
     // Writes the piece labels of the lines anew from their cutting lists.
     virtual void prepareLabelPrint(const QList<int>& itemIds) = 0;
     // Records a print of the lines of the last report run under the print name.

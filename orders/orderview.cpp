@@ -473,6 +473,12 @@ void OrderView::toPrintWizard()
         m_printing->toPrintWizard();
 }
 
+void OrderView::showPrintReport()
+{
+    if (m_printing)
+        m_printing->showPrintReport();
+}
+
 void OrderView::toReportWizard()
 {
     if (m_printing)

@@ -44,6 +44,8 @@ public:
     QStringList getMoneySumByCustomers(const QStringList& customers, double* sum);
     QString getCurrentCustomer() const;
     void applyPrivileges();
+    // The print console, when it was opened, renders its checked form again.
+    void showPrintReport();
     OrderFilter* filterPanel() const { return m_filterPanel; }
     QDate filterDate() const { return m_filterDate; }
     OrderPrinting* printing() const { return m_printing; }

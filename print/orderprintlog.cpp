@@ -1,8 +1,6 @@
 #include "orderprintlog.h"
 
-#include "lineprintcount.h"
 #include "recordsql.h"
-#include "transactionguard.h"
 
 namespace {
 const char* const columns[]
@@ -78,13 +76,11 @@ bool OrderPrintLog::increase(const char* column, int n)
         { n, id });
 }
 
-bool OrderPrintLog::recordPrints(
-    const QList<int>& orderIds, const QList<int>& lineIds, int formType, const QString& printName, bool onlyTheseLines)
+bool OrderPrintLog::recordPrints(const QList<int>& orderIds, int formType)
 {
     const QVariantList orders = RecordSql::distinctIds(orderIds);
     if (orders.isEmpty())
         return true;
-    TransactionGuard guard;
     // Every printed order gets its row; the counter of the form rises in the row itself, never from a
     // value read before, so a print on another workstation at the same moment is not lost.
     QString insert = QStringLiteral("INSERT INTO `print` (`order_id`, `planner_form`, `delivery_form`, `work_tag`, "
@@ -102,18 +98,5 @@ bool OrderPrintLog::recordPrints(
         insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `%1` = COALESCE(`%1`, 0) + 1").arg(QLatin1String(column));
     else
         insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `order_id` = `order_id`");
-    bool ok = RecordSql::exec(insert, values);
-
-    // The printed lines take the print name and count the prints in a row under it.
-    if (onlyTheseLines && lineIds.isEmpty())
-        return ok && guard.commit();
-    QString condition = QStringLiteral("`order_id` IN (%1)").arg(RecordSql::marks(int(orders.size())));
-    QVariantList lineValues = orders;
-    if (!lineIds.isEmpty()) {
-        condition += QStringLiteral(" AND `id` IN (%1)").arg(RecordSql::marks(int(lineIds.size())));
-        for (int lineId : lineIds)
-            lineValues << lineId;
-    }
-    ok = ok && LinePrintCount::record(printName, condition, lineValues);
-    return ok && guard.commit();
+    return RecordSql::exec(insert, values);
 }

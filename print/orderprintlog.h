@@ -23,11 +23,9 @@ public:
 
     // The counter column of a form type, or null for a type without one.
     static const char* counterColumn(int formType);
-    // One print of the form type for each of the orders (an order listed twice counts once), and the print
-    // name on their printed lines (all their lines when lineIds is empty, unless onlyTheseLines: then none),
-    // in one transaction of a few statements. False when any part failed; then nothing is stored.
-    static bool recordPrints(const QList<int>& orderIds, const QList<int>& lineIds, int formType,
-        const QString& printName, bool onlyTheseLines = false);
+    // One print of the form type for each of the orders (an order listed twice counts once), in one
+    // statement. False when it failed; then nothing is stored.
+    static bool recordPrints(const QList<int>& orderIds, int formType);
 
     int order_id = -1;
     int planner_form = 0;

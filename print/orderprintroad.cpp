@@ -109,6 +109,12 @@ struct OrderPrintRoad::Preparation {
     }
 };
 
+void OrderPrintRoad::showPrintReport()
+{
+    if (m_printWizard)
+        m_printWizard->showReport();
+}
+
 void OrderPrintRoad::report2(const QList<int>& requestedItemIds)
 {
     if (!m_reportWizard) {
@@ -298,6 +304,6 @@ void OrderPrintRoad::prepareLabelPrint(const QList<int>& itemIds)
 
 void OrderPrintRoad::recordPrintLog(const QString& printName)
 {
-    if (!OrderItemModel::recordPrint(m_lastItemIds, printName))
+    if (!OrderItemModel::resaveItems(m_lastItemIds, printName))
         XInfoDlg::information(m_list, tr("打印"), tr("已打印，但未能记录打印次数"));
 }

@@ -33,6 +33,7 @@ public:
     bool hasReportRoad() const override;
     void toPrintWizard() override;
     void toReportWizard() override;
+    void showPrintReport() override;
     void prepareLabelPrint(const QList<int>& itemIds) override;
     void recordPrintLog(const QString& printName) override;
 

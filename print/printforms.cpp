@@ -532,7 +532,7 @@ void PrintForms::fillWorkFormAddup(QString& html)
             { QStringLiteral("$customer-") + n, esc(item.customer) },
             { QStringLiteral("$color-") + n, esc(item.color) }, { QStringLiteral("$size-") + n, esc(item.spec) },
             { QStringLiteral("$pic-") + n, item.getPicHtml() },
-            { QStringLiteral("$glass-") + n, item.getGlassSizesHtml() },
+            { QStringLiteral("$glass-") + n, item.getOutItemSizesHtml() },
             { QStringLiteral("$desc-") + n, esc(item.description) } };
         // A line takes as many cells as its rows need, eleven rows a cell, so no row is left out.
         for (int first = 0; first == 0 || first < rows.size(); first += rowsPerCell) {

@@ -4,6 +4,7 @@
 #include "faxhandover.h"
 #include "localsetting.h"
 #include "manufacturerform.h"
+#include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "orderprintlog.h"
 #include "pageformatedit.h"
@@ -12,6 +13,7 @@
 #include "printspool.h"
 #include "recordsql.h"
 #include "systemparam.h"
+#include "transactionguard.h"
 #include "xinfodlg.h"
 
 #include <QApplication>
@@ -75,7 +77,7 @@ PrintWizard::PrintWizard(QWidget* parent)
     connect(pbExcel, &QPushButton::clicked, view, &VelReportView::toExcel);
 
     currentOrderId = -1;
-    showPrintCounts();
+    refreshPrintCounters();
     tbZoomReset->setEnabled(false);
     pbPageSetup->hide();
     auto* splitter = new QSplitter(Qt::Vertical, dockWidgetContents);
@@ -111,7 +113,7 @@ void PrintWizard::setOrderIds(const QList<int>& ids)
     forms.orderItemIds.clear();
     // The counts and the fax number belong to the orders shown, not to an order of an earlier run.
     currentOrderId = -1;
-    showPrintCounts();
+    refreshPrintCounters();
 }
 
 void PrintWizard::setOrderItemIds(const QList<int>& ids)
@@ -149,7 +151,7 @@ void PrintWizard::fillOrderQueue()
     }
 }
 
-void PrintWizard::showPrintCounts()
+void PrintWizard::refreshPrintCounters()
 {
     if (currentOrderId < 0 && !forms.orderIds.isEmpty())
         currentOrderId = forms.orderIds.first();
@@ -170,7 +172,7 @@ void PrintWizard::updateCurrentOrderId()
     if (item->childCount() > 0)
         item = item->child(0);
     currentOrderId = item->text(1).toInt();
-    showPrintCounts();
+    refreshPrintCounters();
 }
 
 void PrintWizard::showReport()
@@ -279,7 +281,7 @@ bool PrintWizard::print(QPrinter* printer)
         QList<int> lines;
         const bool byPage = linesOnPages(printer->pageLayout(), ranges, &lines);
         recordPrints(ordersOnPages(pdf, ranges), byPage ? lines : forms.orderItemIds, reportType, printName(), byPage);
-        showPrintCounts();
+        refreshPrintCounters();
     } else {
         recordPrinted(forms.orderIds);
     }
@@ -343,7 +345,7 @@ QString PrintWizard::jobTitle() const
 void PrintWizard::recordPrinted(const QList<int>& orderIds)
 {
     recordPrints(orderIds, forms.orderItemIds, reportType, printName());
-    showPrintCounts();
+    refreshPrintCounters();
 }
 
 bool PrintWizard::recordPrints(
@@ -352,10 +354,34 @@ bool PrintWizard::recordPrints(
     // The sale form has no print counter.
     if (type == PrintForms::Sale)
         return true;
-    if (OrderPrintLog::recordPrints(orderIds, orderItemIds, type, name, onlyTheseLines))
+    if (storePrint(orderIds, orderItemIds, type, name, onlyTheseLines))
         return true;
     XInfoDlg::information(nullptr, tr("打印"), tr("已打印，但未能记录打印次数"));
     return false;
+}
+
+bool PrintWizard::storePrint(
+    const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name, bool onlyTheseLines)
+{
+    TransactionGuard guard;
+    if (OrderPrintLog::recordPrints(orderIds, type) && markItemsPrinted(orderIds, orderItemIds, name, onlyTheseLines)
+        && guard.commit())
+        return true;
+    guard.rollback();
+    return false;
+}
+
+bool PrintWizard::markItemsPrinted(
+    const QList<int>& orderIds, const QList<int>& orderItemIds, const QString& name, bool onlyTheseLines)
+{
+    if (onlyTheseLines && orderItemIds.isEmpty())
+        return true;
+    QList<int> items;
+    for (const QVariant& order : RecordSql::distinctIds(orderIds))
+        for (int item : OrderItemModel::getIdsByOrderId(order.toInt()))
+            if (orderItemIds.isEmpty() || orderItemIds.contains(item))
+                items << item;
+    return OrderItemModel::recordPrintName(items, name);
 }
 
 void PrintWizard::printByPrinter()
@@ -413,7 +439,7 @@ void PrintWizard::sendFax()
         [console, orders = forms.orderIds, items = forms.orderItemIds, type = reportType, name = printName()] {
             recordPrints(orders, items, type, name);
             if (console)
-                console->showPrintCounts();
+                console->refreshPrintCounters();
         });
 }
 

@@ -48,6 +48,17 @@ public:
     void setupPrinter(QPrinter* printer) const;
     // The caption of the current form type's button: the print name the printed lines keep.
     QString printName() const;
+    // Shows the print counts of the current order (the first queued one when none is current).
+    void refreshPrintCounters();
+
+    // One print of the form type for each of the orders and the print name on their printed lines, in one
+    // transaction; false, with nothing stored, when any part failed. orderItemIds: the printed lines, all
+    // lines of the orders when empty unless onlyTheseLines.
+    static bool storePrint(const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name,
+        bool onlyTheseLines = false);
+    // The print name on the printed lines of those orders, the print counted under it on each line.
+    static bool markItemsPrinted(
+        const QList<int>& orderIds, const QList<int>& orderItemIds, const QString& name, bool onlyTheseLines = false);
 
 signals:
     void printWindowClosed();
@@ -78,11 +89,10 @@ protected:
 private:
     void render();
     void fillOrderQueue();
-    void showPrintCounts();
     void applyZoom(double factor, bool store);
     // Counts one print of the current form for those orders and marks their printed lines.
     void recordPrinted(const QList<int>& orderIds);
-    // orderItemIds: the printed lines, all lines of the orders when empty unless onlyTheseLines.
+    // storePrint, saying when it failed.
     static bool recordPrints(const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name,
         bool onlyTheseLines = false);
     // The queued orders shown on the chosen pages of the printout.

@@ -1,6 +1,7 @@
 #include "reportmodel.h"
 
 #include "recordsql.h"
+#include "shippedschema.h"
 
 #include <QSqlDatabase>
 
@@ -61,4 +62,9 @@ int ReportModel::idByName(const QString& name)
 {
     const QVariant v = RecordSql::value(QStringLiteral("SELECT `id` FROM `report` WHERE `report_name` = ?"), { name });
     return v.isValid() ? v.toInt() : -1;
+}
+
+bool ReportModel::createTable()
+{
+    return ShippedSchema::createTables({ QStringLiteral("report") });
 }

@@ -29,6 +29,8 @@ public:
     static QStringList reportNames();
     // The id of the row of that name, or -1.
     static int idByName(const QString& name);
+    // Creates the table as a new database has it when it is missing; whether that worked.
+    static bool createTable();
 
     QString report_name;
     QString tpl_content;

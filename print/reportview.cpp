@@ -80,11 +80,11 @@ QString ReportView::currentReportFile()
     if (!currentIndex().isValid())
         return QString();
     const QString name = currentReportName();
-    const QString path = ReportStore::reportFilePath(name);
+    const QString path = reportFilePath(name);
     if (path.isEmpty())
         return QString();
     if (!QFile::exists(path))
-        ReportStore::download(name, false);
+        downloadReport(name, false);
     return path;
 }
 
@@ -157,7 +157,7 @@ void ReportView::add()
         XInfoDlg::information(this, tr("提示"), nameError);
         return;
     }
-    const QString source = dialog.isImport() ? dialog.importFile() : ReportStore::reportFilePath(QStringLiteral("std"));
+    const QString source = dialog.isImport() ? dialog.importFile() : reportFilePath(QStringLiteral("std"));
     switch (ReportStore::add(name, source)) {
     case ReportStore::Ok:
         refresh();
@@ -244,18 +244,9 @@ void ReportView::upload()
     }
     if (XQuestionDlg(tr("上传到服务器,将覆盖原有模板,是否继续?"), this).declined())
         return;
-    for (const QString& name : names) {
-        const ReportStore::Result result = ReportStore::upload(name);
-        if (result == ReportStore::Ok)
-            continue;
-        if (result == ReportStore::NoFile)
-            XInfoDlg::information(this, tr("错误"), tr("未找到标准模板文件"));
-        if (result == ReportStore::NoFile || result == ReportStore::EmptyFile)
-            XInfoDlg::information(this, tr("提示"), tr("本地模板格式有误,不能上传"));
-        XInfoDlg::information(this, tr("提示"),
-            tr("上传失败") + QLatin1Char('\n') + name + QStringLiteral(": ") + ReportStore::lastError());
-        return;
-    }
+    for (const QString& name : names)
+        if (!uploadReport(name))
+            return;
     XInfoDlg::information(this, tr("提示"), tr("上传成功"));
 }
 
@@ -272,8 +263,47 @@ void ReportView::download()
         return;
     QStringList failed;
     for (const QString& name : names)
-        if (ReportStore::download(name, true) != ReportStore::Ok)
+        if (!downloadReport(name, true))
             failed << name + QStringLiteral(": ") + ReportStore::lastError();
     if (!failed.isEmpty())
         XInfoDlg::information(this, tr("提示"), tr("下载失败") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
+}
+
+bool ReportView::downloadReport(const QString& name, bool overwrite)
+{
+    return ReportStore::download(name, overwrite) == ReportStore::Ok;
+}
+
+bool ReportView::uploadReport(const QString& name)
+{
+    const ReportStore::Result result = ReportStore::upload(name);
+    if (result == ReportStore::Ok)
+        return true;
+    if (result == ReportStore::NoFile)
+        XInfoDlg::information(this, tr("错误"), tr("未找到标准模板文件"));
+    if (result == ReportStore::NoFile || result == ReportStore::EmptyFile)
+        XInfoDlg::information(this, tr("提示"), tr("本地模板格式有误,不能上传"));
+    XInfoDlg::information(
+        this, tr("提示"), tr("上传失败") + QLatin1Char('\n') + name + QStringLiteral(": ") + ReportStore::lastError());
+    return false;
+}
+
+QString ReportView::reportFilePath(const QString& name)
+{
+    return ReportStore::reportFilePath(name);
+}
+
+bool ReportView::reportExists(const QString& name)
+{
+    return ReportModel::idByName(name) >= 0;
+}
+
+QString ReportView::readFile(const QString& path)
+{
+    QString text;
+    if (!ReportStore::readFile(path, &text)) {
+        XInfoDlg::information(this, tr("错误"), tr("未找到标准模板文件"));
+        return QString();
+    }
+    return text;
 }

@@ -24,6 +24,17 @@ public:
     QStringList selectedReportNames() const;
     // Makes the row of that name current; false when there is none.
     bool selectReport(const QString& name);
+    // Writes the table's text of the template into its local file; with overwrite off an existing file
+    // is left alone. Says nothing; false when the file was not written.
+    bool downloadReport(const QString& name, bool overwrite);
+    // Writes the local file's text into the template's row; false, with the reason shown, when not.
+    bool uploadReport(const QString& name);
+    // The local file of a template name; empty for a name that cannot be a file name.
+    static QString reportFilePath(const QString& name);
+    // Whether a template of that name is stored (compared as the database compares names).
+    static bool reportExists(const QString& name);
+    // The whole text of a template file; the empty text, with the reason shown, when it cannot be read.
+    QString readFile(const QString& path);
     ReportModel* reportModel() const { return model; }
     // The editor processes started from this list.
     const QList<QProcess*>& designers() const { return designerProcesses; }

@@ -9,7 +9,6 @@
 
 #include "itemselectpanel.h"
 
-
 namespace {
 QString pinyin(const QString& text)
 {
@@ -30,6 +29,16 @@ OutHelpQuic::OutHelpQuic(QWidget* parent)
 QString OutHelpQuic::formula() const
 {
     return m_formula;
+}
+
+QString OutHelpQuic::rowsFormula() const
+{
+    return WizardText::quickRows(page(), pinyin);
+}
+
+QString OutHelpQuic::translateExpression(const QString& expression)
+{
+    return WizardText::translateExpression(expression, pinyin);
 }
 
 void OutHelpQuic::loadSettings()

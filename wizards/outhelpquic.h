@@ -16,6 +16,10 @@ public:
     explicit OutHelpQuic(QWidget* parent = nullptr);
 
     QString formula() const;
+    // The text of the extra rows of the table, as the formula holds it.
+    QString rowsFormula() const;
+    // An extra row's expression in formula syntax: "光企 - 10" gives "guangqi-10".
+    static QString translateExpression(const QString& expression);
     // The page as the generator reads it.
     WizardText::Quick page() const;
 

@@ -399,14 +399,47 @@ QList<StockLink> stockLinks(const Quick& in)
     return links;
 }
 
+// The stock a fixed material or extra row names: none while its button shows the placeholder.
+static QString stockOf(const QString& button)
+{
+    return button == QStringLiteral("仓库物料") ? QString() : button;
+}
+
+QString quickRows(const Quick& in, const Pinyin& pinyin)
+{
+    const QString color = in.pickColor ? QStringLiteral("yanse") : QStringLiteral("''");
+    const QString proxSpec = in.pickProxSpec ? QStringLiteral("guige") : QStringLiteral("''");
+    QString text;
+    for (const QuickRow& row : in.rows) {
+        const QString e = translateExpression(row.expression, pinyin);
+        if (e != QLatin1String("--")) {
+            const QString v = pinyin(row.name);
+            text += fill(QStringLiteral("//计算%1\n"), { commentText(row.name) });
+            text += fill(QStringLiteral("%1 = %2 ;\n"), { v, e });
+            // The universal output takes the area third and the count fourth: the row's count goes in
+            // as the count, with no area and no total.
+            if (in.simple)
+                text += fill(QStringLiteral("万能输出('%1', %2, 0, %3);\n"), { literalBody(row.name), v, row.count });
+            else
+                text += fill(QStringLiteral("万能输出('%1', %2, 0, %3, 0, %4, %5, '%6');\n"),
+                    { literalBody(row.name), v, row.count, color, proxSpec, literalBody(stockOf(row.stock)) });
+        } else if (in.simple) {
+            text += fill(QStringLiteral("输出配件('%1', %2);\n"), { literalBody(row.name), row.count });
+        } else {
+            const QString stock = row.stock == QStringLiteral("仓库物料") ? row.name : row.stock;
+            text += fill(QStringLiteral("输出配件('%1', %2, %3, %4, '%5');\n"),
+                { literalBody(row.name), row.count, color, proxSpec, literalBody(stock) });
+        }
+    }
+    return text;
+}
+
 Result quick(const Quick& in, const Pinyin& pinyin)
 {
     const QString none = QStringLiteral("''");
     const QString color = in.pickColor ? QStringLiteral("yanse") : none;
     const QString proxSpec = in.pickProxSpec ? QStringLiteral("guige") : none;
     const QString glassSpec = in.pickGlassSpec ? QStringLiteral("boliguige") : none;
-    const auto stockOf
-        = [](const QString& button) { return button == QStringLiteral("仓库物料") ? QString() : button; };
 
     const QString g = pinyin(in.guangqi.name);
     const QString h = pinyin(in.hengtou.name);
@@ -501,27 +534,7 @@ Result quick(const Quick& in, const Pinyin& pinyin)
         text += fill(QStringLiteral("输出配件('%1', %2, %3, %4, '%5');\n"),
             { literalBody(in.lockName), in.lockCount, color, none, literalBody(in.lockName) });
 
-    for (const QuickRow& row : in.rows) {
-        const QString e = translateExpression(row.expression, pinyin);
-        if (e != QLatin1String("--")) {
-            const QString v = pinyin(row.name);
-            text += fill(QStringLiteral("//计算%1\n"), { commentText(row.name) });
-            text += fill(QStringLiteral("%1 = %2 ;\n"), { v, e });
-            // The universal output takes the area third and the count fourth: the row's count goes in
-            // as the count, with no area and no total.
-            if (in.simple)
-                text += fill(QStringLiteral("万能输出('%1', %2, 0, %3);\n"), { literalBody(row.name), v, row.count });
-            else
-                text += fill(QStringLiteral("万能输出('%1', %2, 0, %3, 0, %4, %5, '%6');\n"),
-                    { literalBody(row.name), v, row.count, color, proxSpec, literalBody(stockOf(row.stock)) });
-        } else if (in.simple) {
-            text += fill(QStringLiteral("输出配件('%1', %2);\n"), { literalBody(row.name), row.count });
-        } else {
-            const QString stock = row.stock == QStringLiteral("仓库物料") ? row.name : row.stock;
-            text += fill(QStringLiteral("输出配件('%1', %2, %3, %4, '%5');\n"),
-                { literalBody(row.name), row.count, color, proxSpec, literalBody(stock) });
-        }
-    }
+    text += quickRows(in, pinyin);
 
     text += QStringLiteral("\n");
     if (in.gridBars)

@@ -121,6 +121,8 @@ struct Quick {
 // The page as its defaults leave it.
 Quick quickDefaults();
 Result quick(const Quick& in, const Pinyin& pinyin);
+// The text of the page's extra rows, as quick() writes it after the lock.
+QString quickRows(const Quick& in, const Pinyin& pinyin);
 // A stock item the quick text links a row to by name, and whether the text picks the row's colour and
 // spec when it runs; an unpicked one is written empty, which matches only items without it.
 struct StockLink {

@@ -516,7 +516,7 @@ int main(int argc, char** argv)
         });
         TransactionGuard keepNothing;
         timed(into(record),
-            [&] { OrderPrintLog::recordPrints(orders, {}, PrintForms::WorkForm, QStringLiteral("生产加工单")); });
+            [&] { PrintWizard::storePrint(orders, {}, PrintForms::WorkForm, QStringLiteral("生产加工单")); });
         keepNothing.rollback();
     }
     report("floor: its statements bare, plain page loaded", pageFloor, 0);

@@ -131,6 +131,34 @@ private slots:
         if (refusal.isEmpty())
             QCOMPARE(reader.position(), qint64(script.size()));
     }
+
+    // The completion line tells a whole dump only as its last words: a statement or a comment after it
+    // means the file goes on past where the dump ended.
+    void completionLine_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("completion line last")
+            << QByteArray("UNLOCK TABLES;\n-- Dump completed on 2026-12-16 10:00:00\n") << true;
+        QTest::newRow("statement after the completion line")
+            << QByteArray("UNLOCK TABLES;\n-- Dump completed on 2026-12-16 10:00:00\nCOMMIT;\n") << false;
+        QTest::newRow("comment after the completion line")
+            << QByteArray("UNLOCK TABLES;\n-- Dump completed on 2026-12-16 10:00:00\n-- more\n") << false;
+        QTest::newRow("no completion line") << QByteArray("UNLOCK TABLES;\n") << false;
+    }
+    void completionLine()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, complete);
+        QBuffer in(&script);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        DumpScript reader(&in);
+        QByteArray statement;
+        DumpScript::Step step;
+        while ((step = reader.next(&statement)) == DumpScript::Statement) { }
+        QCOMPARE(step, DumpScript::End);
+        QCOMPARE(reader.complete(), complete);
+    }
 };
 
 QTEST_MAIN(TestDumpScript)

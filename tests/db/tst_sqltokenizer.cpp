@@ -123,7 +123,10 @@ private slots:
         QStringList alone;
         for (const QString& statement : statements) {
             QSqlQuery one;
-            alone << resultsOf(one, one.exec(statement));
+            const QStringList got = resultsOf(one, one.exec(statement));
+            // A piece the server reads as several statements was cut too late.
+            QVERIFY2(got.size() <= 1, qPrintable(statement));
+            alone << got;
         }
         QCOMPARE(alone, results);
     }

@@ -194,7 +194,7 @@ private slots:
             view.filterByOrders(ids);
             QCOMPARE(done.size(), 1);
         } else {
-            view.showOrders(orders[current], ids);
+            view.filterBySelectedOrders(orders[current], ids);
             QCOMPARE(view.currentOrderId(), orders[current]);
         }
         QCOMPARE(shownNames(view.model()), names);
@@ -263,7 +263,7 @@ private slots:
         // Another order's line matches every keyword but is never found.
         line(order("B"), "O'Brien门 100%门 a_b 2000x", 12.5);
         OrderItemView view;
-        view.showOrders(a, { a });
+        view.filterBySelectedOrders(a, { a });
         view.showFilterPanel();
         OrderItemFilter* dock = view.filterPanel();
         dock->leKeywords->setText(keyword);
@@ -323,7 +323,7 @@ private slots:
         QVERIFY(!scalar("SELECT `length_left` FROM `inventory_left` WHERE `id` = ?", { piece }).isValid());
 
         OrderItemView view;
-        view.showOrders(a, { a });
+        view.filterBySelectedOrders(a, { a });
         view.setCurrentIndex(view.model()->index(view.rowOfItem(gone), 2));
         DialogAnswer::press("是(Y)");
         view.del();
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(exec("CREATE TRIGGER `refuse_door_delete` BEFORE DELETE ON `door` FOR EACH ROW "
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
         OrderItemView view;
-        view.showOrders(a, { a });
+        view.filterBySelectedOrders(a, { a });
         view.setCurrentIndex(view.model()->index(0, 2));
         DialogAnswer::press("是(Y)");
         DialogAnswer::press("确定");
@@ -381,7 +381,7 @@ private slots:
         const int a = order("A", "boss");
         line(a, "门");
         OrderItemView view;
-        view.showOrders(a, { a });
+        view.filterBySelectedOrders(a, { a });
 
         DialogAnswer::handleNext<QMessageBox>([](QMessageBox* box) {
             QCOMPARE(box->windowTitle(), QString("删除！"));
@@ -414,7 +414,7 @@ private slots:
         line(a, "门", 10, 0, 100);
         exec("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (?, 60)", { a });
         OrderItemView view;
-        view.showOrders(a, { a });
+        view.filterBySelectedOrders(a, { a });
         view.setCurrentIndex(view.model()->index(0, 2));
         DialogAnswer::handleNext<ExtCostDlg>([a](ExtCostDlg* dialog) {
             // Stored through the dialog's own save, which keeps the order's money with the costs.
@@ -445,7 +445,7 @@ private slots:
         for (const char* name : { "一", "二", "三", "四" })
             ids << line(a, name);
         OrderItemView view;
-        view.showOrders(a, { a });
+        view.filterBySelectedOrders(a, { a });
         QSignalSpy print(&view, &OrderItemView::needPrint);
         DialogAnswer::press("确定");
         view.print();

@@ -193,6 +193,13 @@ private slots:
         QCOMPARE(sizes, QStringList({ "600*800=2", "500*500=1" }));
         QCOMPARE(totals, QStringList({ "0.96", "0.25" }));
         QCOMPARE(notes, QStringList({ " ", "&lt;i&gt; 磨砂" }));
+        // The print forms' name for the same lists.
+        QStringList names2 { "old" }, sizes2, totals2, notes2;
+        line.getGlassText(names2, sizes2, totals2, notes2);
+        QCOMPARE(names2, names);
+        QCOMPARE(sizes2, sizes);
+        QCOMPARE(totals2, totals);
+        QCOMPARE(notes2, notes);
 
         OrderItemModel empty(-1);
         fill(empty, {});
@@ -267,6 +274,10 @@ private slots:
         QString breaks;
         QCOMPARE(line.getGlassSizesHtml(&breaks), QString("600*800*2<br />500*500*1:钢化玻璃<br />"));
         QCOMPARE(breaks, QString("<br /><br />"));
+        QString second;
+        QCOMPARE(line.getOutItemSizesHtml(&second), QString("600*800*2<br />500*500*1:钢化玻璃<br />"));
+        QCOMPARE(second, breaks);
+        QCOMPARE(line.getOutItemSizesHtml(), line.getGlassSizesHtml());
         double total = -1;
         int count = -1;
         line.getGlassTotals(total, count);

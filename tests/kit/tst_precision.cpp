@@ -79,6 +79,26 @@ private slots:
         QCOMPARE(roundByPrecision(value, kind), expected);
     }
 
+    // Money as lists show it: fixed decimals at the money precision, ties up.
+    void moneyText_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tie stored below") << 2 << 2.675 << "2.68";
+        QTest::newRow("tie") << 2 << 0.125 << "0.13";
+        QTest::newRow("whole") << 2 << 30.0 << "30.00";
+        QTest::newRow("almost nothing") << 2 << -0.001 << "0.00";
+        QTest::newRow("no decimals") << 0 << 2.5 << "3";
+    }
+    void moneyText()
+    {
+        QFETCH(int, precision);
+        QFETCH(double, value);
+        setPrecisions(precision, 0, 0);
+        QTEST(NumberField::money(value), "shown");
+    }
+
     // A computed figure: six significant digits, no noise, no exponent, every digit of its whole part.
     void significantDigits_data()
     {

@@ -137,10 +137,20 @@ private slots:
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
         QVERIFY(view.actionPrint->isEnabled());
+        auto* road = static_cast<OrderPrintRoad*>(view.printing());
+        // Before the console was opened, showing its report opens nothing.
+        view.showPrintReport();
+        QVERIFY(!road->printWizard());
         select(view, { rowOf(view, a), rowOf(view, b) }, rowOf(view, a));
         view.report();
-        auto* road = static_cast<OrderPrintRoad*>(view.printing());
         QVERIFY(road->printWizard());
+        // Once open, it renders the form now checked.
+        road->printWizard()->rbWorkTag->setChecked(true);
+        view.showPrintReport();
+        QCOMPARE(road->printWizard()->reportType, int(PrintForms::WorkTag));
+        road->printWizard()->rbWorkForm->setChecked(true);
+        view.showPrintReport();
+        QCOMPARE(road->printWizard()->reportType, int(PrintForms::WorkForm));
         QCOMPARE(road->printWizard()->orderIds(), (QList<int> { a, b }));
         QVERIFY(road->printWizard()->view->currentHtml().contains("门"));
         QVERIFY(made.isEmpty());

@@ -1,6 +1,7 @@
 #include "dbupgrade.h"
 #include "orderprintlog.h"
 #include "printtest.h"
+#include "printwizard.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -18,7 +19,7 @@ int runPrinter()
     for (const QString& id : qEnvironmentVariable("PRINT_ORDERS").split(','))
         orders << id.toInt();
     for (int round = 0; round < qEnvironmentVariableIntValue("PRINT_ROUNDS"); ++round)
-        if (!OrderPrintLog::recordPrints(orders, {}, 4, QStringLiteral("生产加工单")))
+        if (!PrintWizard::storePrint(orders, {}, 4, QStringLiteral("生产加工单")))
             return 3;
     return 0;
 }
@@ -63,10 +64,10 @@ private slots:
         QFETCH(int, type);
         QFETCH(QVariantList, counters);
         const int order = addOrder("D1", "甲");
-        QVERIFY(OrderPrintLog::recordPrints({ order, order }, {}, type, "名"));
+        QVERIFY(OrderPrintLog::recordPrints({ order, order }, type));
         QCOMPARE(row(order), counters);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 1);
-        QVERIFY(OrderPrintLog::recordPrints({ order }, {}, type, "名"));
+        QVERIFY(OrderPrintLog::recordPrints({ order }, type));
         QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 1);
         const int column = type - 1;
         if (type <= 6)
@@ -82,8 +83,8 @@ private slots:
         TestSupport::exec(
             QString("UPDATE `order_item` SET `back` = 1, `print_count` = 7 WHERE `id` = %1").arg(lines[0]));
         const QList<int> chosen { lines[1], lines[3] };
-        QVERIFY(OrderPrintLog::recordPrints({ order }, chosen, 4, "生产加工单"));
-        QVERIFY(OrderPrintLog::recordPrints({ order }, chosen, 4, "生产加工单"));
+        QVERIFY(PrintWizard::storePrint({ order }, chosen, 4, "生产加工单"));
+        QVERIFY(PrintWizard::storePrint({ order }, chosen, 4, "生产加工单"));
         QCOMPARE(row(order).at(3).toInt(), 2);
         auto line = [](int id) {
             return scalar(QString("SELECT CONCAT(COALESCE(`last_print_type`, '-'), ':', `print_count`, ':', `back`) "
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(line(lines[3]), QString("生产加工单:2:0"));
         QCOMPARE(line(lines[2]), QString("-:0:0"));
         QCOMPARE(line(lines[0]), QString("-:7:1"));
-        QVERIFY(OrderPrintLog::recordPrints({ order }, {}, 1, "生产跟踪单"));
+        QVERIFY(PrintWizard::storePrint({ order }, {}, 1, "生产跟踪单"));
         QCOMPARE(line(lines[1]), QString("生产跟踪单:1:0"));
         QCOMPARE(line(lines[0]), QString("生产跟踪单:1:1"));
     }
@@ -135,7 +136,7 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 2);
         QCOMPARE(row(order), (QVariantList { 0, 0, 1, 5, 0, 0 }));
         QCOMPARE(row(other), (QVariantList { 0, 0, 0, 1, 0, 0 }));
-        QVERIFY(OrderPrintLog::recordPrints({ order }, {}, 4, "生产加工单"));
+        QVERIFY(OrderPrintLog::recordPrints({ order }, 4));
         QCOMPARE(scalar("SELECT COUNT(*) FROM `print`").toInt(), 2);
         QCOMPARE(row(order).at(3).toInt(), 6);
     }

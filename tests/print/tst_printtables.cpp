@@ -3,7 +3,9 @@
 #include "outitemlabelmodel.h"
 #include "printtest.h"
 #include "printtimesmodel.h"
+#include "reportmodel.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 using namespace PrintTest;
@@ -203,6 +205,31 @@ private slots:
         QVERIFY(PrintTimesModel::remove(id + 100));
         QVERIFY(loaded.remove());
         QCOMPARE(rows("print_times"), 0);
+    }
+
+    // The template table made where it is missing is the table a new database has; one that is there keeps
+    // its rows.
+    void reportTableCreated()
+    {
+        const auto definition = [] {
+            QSqlQuery q;
+            if (!q.exec("SHOW CREATE TABLE `report`") || !q.next())
+                return QString();
+            return q.value(1).toString().remove(QRegularExpression(" AUTO_INCREMENT=\\d+"));
+        };
+        const QString shipped = definition();
+        QVERIFY(!shipped.isEmpty());
+        const int templates = rows("report");
+        QVERIFY(templates > 0);
+        QVERIFY(ReportModel::createTable());
+        QCOMPARE(rows("report"), templates);
+        QVERIFY(TestSupport::exec("CREATE TABLE `report_kept` AS SELECT * FROM `report`"));
+        QVERIFY(TestSupport::exec("DROP TABLE `report`"));
+        QVERIFY(ReportModel::createTable());
+        QCOMPARE(definition(), shipped);
+        QCOMPARE(rows("report"), 0);
+        QVERIFY(TestSupport::exec("INSERT INTO `report` SELECT * FROM `report_kept`"));
+        QVERIFY(TestSupport::exec("DROP TABLE `report_kept`"));
     }
 };
 

@@ -476,6 +476,23 @@ private slots:
         list->download();
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(readAll(reports + "/改名.xml"), QString("<report><body>新</body></report>"));
+        // One template: without overwriting a local file stays, with it the table's text comes back; a name
+        // without a row writes nothing.
+        writeFile(reports + "/改名.xml", "本地");
+        QVERIFY(list->downloadReport("改名", false));
+        QCOMPARE(readAll(reports + "/改名.xml"), QString("本地"));
+        QVERIFY(list->downloadReport("改名", true));
+        QCOMPARE(readAll(reports + "/改名.xml"), QString("<report><body>新</body></report>"));
+        QVERIFY(!list->downloadReport("没有", true));
+        QVERIFY(!QFile::exists(reports + "/没有.xml"));
+        QCOMPARE(ReportView::reportFilePath("改名"), reports + "/改名.xml");
+        QVERIFY(ReportView::reportFilePath("../改名").isEmpty());
+        QVERIFY(ReportView::reportExists("LABEL"));
+        QVERIFY(!ReportView::reportExists("没有"));
+        QCOMPARE(list->readFile(reports + "/改名.xml"), QString("<report><body>新</body></report>"));
+        DialogAnswer::pressDefault();
+        QVERIFY(list->readFile(reports + "/没有.xml").isEmpty());
+        QCOMPARE(DialogAnswer::lastText(), QString("未找到标准模板文件"));
 
         // Delete asks, then takes row and file.
         DialogAnswer::press("否(N)");

@@ -359,6 +359,20 @@ private slots:
         const WizardText::Quick page = dlg.page();
         QCOMPARE(page.rows.size(), 2);
         QCOMPARE(page.rows.at(0).expression, QStringLiteral("光企 - 10"));
+
+        // The extra rows' text: a material row computed from its expression, a fitting row output as is;
+        // the whole formula holds it after the lock.
+        QCOMPARE(OutHelpQuic::translateExpression(QStringLiteral("光企 - 10")), QStringLiteral("guangqi-10"));
+        QCOMPARE(OutHelpQuic::translateExpression(QStringLiteral("--")), QStringLiteral("--"));
+        const QString rows = dlg.rowsFormula();
+        QVERIFY2(rows.startsWith(QStringLiteral("//计算压线\n")), qPrintable(rows));
+        QVERIFY2(rows.contains(QStringLiteral(" = guangqi-10 ;\n")), qPrintable(rows));
+        QVERIFY2(rows.contains(QStringLiteral("输出配件('把手', ")), qPrintable(rows));
+        dlg.show();
+        DialogAnswer::press(QStringLiteral("否(N)"));
+        w<QPushButton>(&dlg, "pbOk")->click();
+        QVERIFY(dlg.formula().contains(QStringLiteral("//配件\n")));
+        QVERIFY2(dlg.formula().contains(rows), qPrintable(dlg.formula()));
     }
 
     void quickGeneratorConfirmsAndRemembers()
