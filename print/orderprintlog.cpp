@@ -1,6 +1,7 @@
 #include "orderprintlog.h"
 
 #include "recordsql.h"
+#include "retryingtransaction.h"
 
 namespace {
 const char* const columns[]
@@ -99,4 +100,9 @@ bool OrderPrintLog::recordPrints(const QList<int>& orderIds, int formType)
     else
         insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `order_id` = `order_id`");
     return RecordSql::exec(insert, values);
+}
+
+bool OrderPrintLog::recordPrints(const QList<int>& orderIds, int formType, const std::function<bool()>& markLines)
+{
+    return RetryingTransaction::run([&] { return recordPrints(orderIds, formType) && markLines(); });
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+
 #include <QString>
+#include <functional>
 
 // Table `print`: how often each of the six counted print console forms was printed for an order, one row
 // per order (the order id is a unique key). The console counts through recordPrints(), which raises the
@@ -26,6 +28,9 @@ public:
     // One print of the form type for each of the orders (an order listed twice counts once), in one
     // statement. False when it failed; then nothing is stored.
     static bool recordPrints(const QList<int>& orderIds, int formType);
+    // recordPrints() and markLines (what else the print marks, e.g. its lines) as one transaction: both
+    // stored or neither.
+    static bool recordPrints(const QList<int>& orderIds, int formType, const std::function<bool()>& markLines);
 
     int order_id = -1;
     int planner_form = 0;

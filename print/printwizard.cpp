@@ -13,7 +13,6 @@
 #include "printspool.h"
 #include "recordsql.h"
 #include "systemparam.h"
-#include "transactionguard.h"
 #include "xinfodlg.h"
 
 #include <QApplication>
@@ -363,12 +362,8 @@ bool PrintWizard::recordPrints(
 bool PrintWizard::storePrint(
     const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name, bool onlyTheseLines)
 {
-    TransactionGuard guard;
-    if (OrderPrintLog::recordPrints(orderIds, type) && markItemsPrinted(orderIds, orderItemIds, name, onlyTheseLines)
-        && guard.commit())
-        return true;
-    guard.rollback();
-    return false;
+    return OrderPrintLog::recordPrints(
+        orderIds, type, [&] { return markItemsPrinted(orderIds, orderItemIds, name, onlyTheseLines); });
 }
 
 bool PrintWizard::markItemsPrinted(
