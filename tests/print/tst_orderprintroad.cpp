@@ -438,7 +438,7 @@ private slots:
             running = window->engine().isRunning();
             dropped = !window->engine().output();
             visible = window->isVisible();
-            window->preview->grab();
+            window->preview->grab(QRect(0, 0, window->preview->width(), qMin(window->preview->height(), 1200)));
             shown = window->preview->output() ? window->preview->output()->plainText() : QString();
         };
         if (road == "print")

@@ -303,8 +303,9 @@ private slots:
         pick(window, "长");
         QVERIFY2(window.preview->output(), qPrintable(window.engine().lastErrorMsg()));
         QVERIFY(window.engine().output()->plainText().contains("第20000行"));
-        // The first page painted, as the window shows it.
-        window.preview->grab();
+        // The first page painted, as the window shows it: only its top, since the preview of every page
+        // at once is far taller than any screen.
+        window.preview->grab(QRect(0, 0, window.preview->width(), qMin(window.preview->height(), 1200)));
         QVERIFY(meter.ticks > 0);
         QVERIFY2(meter.longest < 200, qPrintable(QString::number(meter.longest)));
         QCOMPARE(ReportStore::remove(id), ReportStore::Ok);
