@@ -163,6 +163,11 @@ void PrintWizard::refreshPrintCounters()
     lMoneyCheckForm->setText(QString::number(log.money_check_form));
 }
 
+void PrintWizard::showPrintCounts()
+{
+    refreshPrintCounters();
+}
+
 void PrintWizard::updateCurrentOrderId()
 {
     QTreeWidgetItem* item = twOrders->currentItem();

@@ -50,6 +50,8 @@ public:
     QString printName() const;
     // Shows the print counts of the current order (the first queued one when none is current).
     void refreshPrintCounters();
+    // The same, under the name the counters' display has elsewhere.
+    void showPrintCounts();
 
     // One print of the form type for each of the orders and the print name on their printed lines, in one
     // transaction; false, with nothing stored, when any part failed. orderItemIds: the printed lines, all
