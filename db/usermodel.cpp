@@ -3,7 +3,9 @@
 #include "passwordhash.h"
 #include "rolemodel.h"
 #include "shippedschema.h"
+#include "xinfodlg.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -156,6 +158,14 @@ void UserModel::loadPrivileges()
     }
     RoleModel r(role);
     privileges = r.privileges();
+}
+
+bool UserModel::checkPrivilege(QWidget* parent, const QString& name, const QString& text)
+{
+    if (hasPrivilege(name))
+        return true;
+    XInfoDlg::information(parent, QCoreApplication::translate("PrivilegeCheck", "提示"), text);
+    return false;
 }
 
 bool UserModel::hasPrivilege(const QString& name)

@@ -5,6 +5,8 @@
 
 // Accounts of table `user`: the list model of the user list, and a single account record.
 // The password column holds a salted hash.
+class QWidget;
+
 class UserModel : public QSqlTableModel {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
     void loadPrivileges();
     // Whether the account may take the action of that privilege name.
     bool hasPrivilege(const QString& name);
+    // The privilege test of a command as a window runs it: true when this account holds the privilege;
+    // otherwise the user is told text (in the usual "提示" dialog) and false is returned.
+    bool checkPrivilege(QWidget* parent, const QString& name, const QString& text);
 
     // Makes the account of exactly that name (case and blanks count) the loaded one when the password is
     // its password; otherwise nobody is loaded and false is returned.

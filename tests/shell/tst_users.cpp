@@ -238,6 +238,11 @@ void TstUsers::checkPrivilegeTellsTheUser()
     QVERIFY(!checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
     QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("提示"));
     QVERIFY(DialogAnswer::lastText().contains("权限不够"));
+    // The account's own test answers as the window's.
+    DialogAnswer::press("确定");
+    QVERIFY(!user->checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
+    QVERIFY(user->login("yes", "pw"));
+    QVERIFY(user->checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
     user->clearAccount();
 }
 
