@@ -48,29 +48,31 @@ public:
     RunClock& operator=(const RunClock&) = delete;
 };
 
-// 1213: chosen as deadlock victim.
-bool isDeadlock(const QString& code)
-{
-    return code == QLatin1String("1213");
-}
+// How a failed statement stands to the locks of its transaction. The one list of the server's lock
+// failures: whether a try is worth running again and how the failure is counted both come from here.
+enum class LockFailure {
+    None,
+    // 1213: chosen as deadlock victim; the server rolled the transaction back.
+    Deadlock,
+    // 1205: a lock wait given up; the transaction stays open.
+    Timeout,
+    // Whether the server rolled the transaction back is asked (noteFailure). 1020: a row this
+    // transaction wants to lock changed since its snapshot was taken (with snapshot isolation on).
+    // 1467: an insert that gave up waiting for the table's auto-increment lock (held by another
+    // workstation's insert of many rows) or lost it to a deadlock; the server words both so.
+    Either,
+};
 
-// 1020: a row this transaction wants to lock changed since its snapshot was taken (with snapshot
-// isolation on); the server rolls the transaction back, as it does a deadlock victim.
-bool isChangedSinceSnapshot(const QString& code)
+LockFailure lockFailure(const QSqlError& error)
 {
-    return code == QLatin1String("1020");
-}
-
-bool isLockTimeout(const QString& code)
-{
-    return code == QLatin1String("1205");
-}
-
-// 1467: an insert that gave up waiting for the table's auto-increment lock (held by another
-// workstation's insert of many rows) or lost it to a deadlock; the server words both so.
-bool isAutoIncrementLock(const QString& code)
-{
-    return code == QLatin1String("1467");
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("1213"))
+        return LockFailure::Deadlock;
+    if (code == QLatin1String("1205"))
+        return LockFailure::Timeout;
+    if (code == QLatin1String("1020") || code == QLatin1String("1467"))
+        return LockFailure::Either;
+    return LockFailure::None;
 }
 
 // Whether the connection's transaction is still open after a failed statement: false when the server
@@ -89,25 +91,30 @@ qint64 lockFailures()
 
 bool RetryingTransaction::isLockFailure(const QSqlError& error)
 {
-    const QString code = error.nativeErrorCode();
-    return isDeadlock(code) || isChangedSinceSnapshot(code) || isLockTimeout(code) || isAutoIncrementLock(code);
+    return lockFailure(error) != LockFailure::None;
 }
 
 void RetryingTransaction::noteFailure(const QSqlError& error, const QSqlDatabase& db)
 {
-    const QString code = error.nativeErrorCode();
-    if (isDeadlock(code)) {
+    switch (lockFailure(error)) {
+    case LockFailure::None:
+        break;
+    case LockFailure::Deadlock:
         ++t_counts.deadlocks;
         TransactionGuard::lockLost(true, db);
-    } else if (isLockTimeout(code)) {
+        break;
+    case LockFailure::Timeout:
         ++t_counts.lockTimeouts;
         TransactionGuard::lockLost(false, db);
-    } else if (isAutoIncrementLock(code) || isChangedSinceSnapshot(code)) {
+        break;
+    case LockFailure::Either: {
         // Whether the server took the transaction back is asked, not assumed: a new transaction begun over
         // one still open would commit its half-done work.
         const bool rolledBack = TransactionGuard::inTransaction(db) && !stillInTransaction(db);
         ++(rolledBack ? t_counts.deadlocks : t_counts.lockTimeouts);
         TransactionGuard::lockLost(rolledBack, db);
+        break;
+    }
     }
 }
 
