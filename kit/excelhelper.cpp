@@ -247,6 +247,16 @@ int countOf(const QXmlStreamReader& xml, QLatin1String name, int absent)
     return ok && value >= 0 ? value : -1;
 }
 
+// A row's or a cell's position (ss:Index): 0 when the file gives none, -1 when it gives one that is no
+// position. Positions count from 1, so a 0 given is as unplaceable as a word.
+int positionOf(const QXmlStreamReader& xml)
+{
+    const int at = countOf(xml, QLatin1String("Index"), -1);
+    if (at > 0)
+        return at;
+    return xml.attributes().hasAttribute(spreadsheetNs, QLatin1String("Index")) ? -1 : 0;
+}
+
 // The text of a Data element. A cell formatted in parts holds its text in HTML elements (<B>, <Font>,
 // also namespaced html:B) inside Data; the parts read together are the cell's text. A date comes back
 // as the program writes dates, without the time when it is midnight.
@@ -300,7 +310,7 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                 const bool header = first && firstRowIsHeader;
                 first = false;
                 // Rows count from 1; a row without a position follows the one before.
-                const int rowAt = countOf(xml, QLatin1String("Index"), 0);
+                const int rowAt = positionOf(xml);
                 if (rowAt != 0 && rowAt <= rowNumber) {
                     refusal = tr("文件第%1行标明的行号(ss:Index=%2)无效或不在前一行之后，无法确定它是第几行，"
                                  "没有导入任何数据")
@@ -316,7 +326,7 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                         xml.skipCurrentElement();
                         continue;
                     }
-                    const int cellAt = countOf(xml, QLatin1String("Index"), 0);
+                    const int cellAt = positionOf(xml);
                     const int across = countOf(xml, QLatin1String("MergeAcross"), 0);
                     if (!header && cellAt != 0 && (cellAt <= column || cellAt > sheetColumns)) {
                         refusal = tr("文件第%1行第%2列标明的列号(ss:Index=%3)无效或不在前一个单元格之后，"

@@ -505,6 +505,12 @@ private slots:
         QTest::newRow("position not a number")
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"二\"><Data>门</Data></Cell></Row>\n")
             << QStringLiteral("文件第2行第2列标明的列号(ss:Index=二)无效");
+        // Positions count from 1: a 0 says no more where the cell or the row stands than a word does.
+        QTest::newRow("position zero") << workbook(
+            "<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"0\"><Data>门</Data></Cell></Row>\n")
+                                       << QStringLiteral("文件第2行第2列标明的列号(ss:Index=0)无效");
+        QTest::newRow("row number zero") << workbook("<Row ss:Index=\"0\"><Cell><Data>1</Data></Cell></Row>\n")
+                                         << QStringLiteral("文件第2行标明的行号(ss:Index=0)无效");
         QTest::newRow("row number not a number") << workbook("<Row ss:Index=\"x\"><Cell><Data>1</Data></Cell></Row>\n")
                                                  << QStringLiteral("文件第2行标明的行号(ss:Index=x)无效");
     }
