@@ -156,6 +156,8 @@ void OrderForm::runScript()
             XInfoDlg::information(this, tr("提示"), tr("原有的材料没有删除,公式没有运行。"));
             return;
         }
+        // What was typed into the removed rows has nowhere to be stored; their notes were remembered.
+        outModel->revertAll();
         shortages.clear();
         // A money fixed by an earlier run belonged to the rows it made.
         item->moneyFixed = false;

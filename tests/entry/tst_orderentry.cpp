@@ -635,6 +635,42 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item`")).toInt(), 2);
     }
 
+    // Notes typed into the cutting list come back on the rows a new run of the formula makes, each in the
+    // place it was typed; a place left without a note stays without one.
+    void formulaRunAgainKeepsTheNotes_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::newRow("first row noted") << QStringList { "先切", "" };
+        QTest::newRow("second row noted") << QStringList { "", "后切" };
+        QTest::newRow("both rows noted") << QStringList { "先切", "后切" };
+    }
+    void formulaRunAgainKeepsTheNotes()
+    {
+        QFETCH(QStringList, typed);
+        const int design = sizesAndTwoRowDesign();
+        QVERIFY(design > 0);
+        form->selectDesign();
+        emit form->findChild<DesignDlg*>()->designSelected(design);
+        OutItemModel* list = form->outItemModel();
+        QCOMPARE(list->rowCount(), 2);
+        const QStringList names { list->index(0, 2).data().toString(), list->index(1, 2).data().toString() };
+        for (int row = 0; row < typed.size(); ++row)
+            if (!typed.at(row).isEmpty())
+                QVERIFY(list->setData(list->index(row, 7), typed.at(row)));
+
+        // The typed notes belonged to rows the run removes: no message says they could not be stored.
+        DialogScript noMessage;
+        emit form->findChild<DesignDlg*>()->designSelected(design);
+        QCOMPARE(noMessage.unexpected(), 0);
+        QCOMPARE(list->rowCount(), 2);
+        for (int row = 0; row < typed.size(); ++row) {
+            QCOMPARE(list->index(row, 2).data().toString(), names.at(row));
+            QCOMPARE(list->index(row, 7).data().toString(), typed.at(row));
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT `name`, `note` FROM `out_item` ORDER BY `id`")),
+            QStringList({ names.at(0) + "|" + typed.at(0), names.at(1) + "|" + typed.at(1) }));
+    }
+
 private:
     // Sizes typed for a new line, and the only design one whose formula makes two rows; its id, -1 when it
     // could not be stored.
