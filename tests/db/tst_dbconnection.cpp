@@ -731,6 +731,18 @@ private slots:
             << "DROP TABLE IF EXISTS `region`;\nCREATE TABLE `region` (`id` int(11) NOT NULL AUTO_INCREMENT, `name` "
                "varchar(64), `salesman` varchar(64), `note` text, `hid` int, PRIMARY KEY (`id`)) ENGINE=InnoDB;\n"
             << "数据表 region 的列和本系统的不同";
+        // A backup of this version holds each table as this version has it: lists and forms read a table's
+        // columns by their place, so the same columns in another order are another table to them.
+        QTest::newRow("table with its columns in another order")
+            << ""
+            << "DROP TABLE IF EXISTS `region`;\nCREATE TABLE `region` (`id` int(11) NOT NULL AUTO_INCREMENT, "
+               "`salesman` varchar(64), `name` varchar(64), `note` text, PRIMARY KEY (`id`)) ENGINE=InnoDB;\n"
+            << "数据表 region 的列和本系统的不同";
+        QTest::newRow("table without one of its columns")
+            << ""
+            << "DROP TABLE IF EXISTS `region`;\nCREATE TABLE `region` (`id` int(11) NOT NULL AUTO_INCREMENT, "
+               "`name` varchar(64), `salesman` varchar(64), PRIMARY KEY (`id`)) ENGINE=InnoDB;\n"
+            << "数据表 region 的列和本系统的不同";
         QTest::newRow("cut short while it is sent") << "cut"
                                                     << ""
                                                     << "不完整";

@@ -341,6 +341,7 @@ private slots:
         QTest::newRow("0.4 left") << 999.6 << "已付清";
         QTest::newRow("0.5 left") << 999.5 << "未付清";
         QTest::newRow("0.5 over") << 1000.5 << "已付清";
+        QTest::newRow("0.6 over") << 1000.6 << "未付清";
         QTest::newRow("3 over") << 1003.0 << "未付清";
     }
     void paidUpRule()

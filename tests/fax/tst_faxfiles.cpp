@@ -60,6 +60,8 @@ private slots:
         QTest::addColumn<bool>("resolves");
         QTest::newRow("base name") << "20261412093000-0a1b2c3d" << true;
         QTest::newRow("digits") << "20260302090507" << true;
+        QTest::newRow("longest") << QString(200, 'a') << true;
+        QTest::newRow("one character too long") << QString(201, 'a') << false;
         QTest::newRow("parent") << "../server.cfg" << false;
         QTest::newRow("absolute") << "/etc/passwd" << false;
         QTest::newRow("folder") << "a/b" << false;

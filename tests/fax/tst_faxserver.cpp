@@ -230,6 +230,7 @@ private slots:
                                                << "";
         QTest::newRow("letters in the number") << "123abc"
                                                << "";
+        QTest::newRow("number one digit too long") << QString(41, '1') << "";
         QTest::newRow("command in the modem") << "123"
                                               << "ttyS0\r\nSITE x";
     }

@@ -208,6 +208,8 @@ private slots:
         QTest::newRow("parent") << "../server.cfg";
         QTest::newRow("absolute") << "/tmp/evil";
         QTest::newRow("quote") << "a' OR '1'='1";
+        QTest::newRow("folder") << "a/b";
+        QTest::newRow("backslash") << "a\\b";
     }
     // A stored name that is no base name never reaches a path: nothing is written anywhere.
     void hostileStoredNames()
@@ -217,7 +219,10 @@ private slots:
         share.file_name = name;
         share.file_data = "evil";
         QVERIFY(share.save());
+        // A folder the name could lead into.
+        QVERIFY(QDir(faxFolder()).mkpath("a"));
         QVERIFY(!FaxShareModel::fetchToFaxFolder(name));
+        QVERIFY(!QFileInfo::exists(faxFolder() + "/" + name + ".tiff"));
         QVERIFY(!QFileInfo::exists(programDir() + "/server.cfg.tiff"));
         QVERIFY(!QFileInfo::exists("/tmp/evil.tiff"));
         QByteArray data;

@@ -173,6 +173,8 @@ private slots:
                                       << "0" << 0.0 << "不转换";
         QTest::newRow("zero length") << 0.0 << 4.5 << 1 << 2 << "9"
                                      << "" << 0.0 << "长度或支重有误";
+        QTest::newRow("zero weight") << 6.0 << 0.0 << 1 << 2 << "9"
+                                     << "" << 0.0 << "长度或支重有误";
         QTest::newRow("grouped input") << 6.0 << 4.5 << 2 << 0 << "2,000"
                                        << "12000" << 12000.0 << "提示";
     }
@@ -204,10 +206,13 @@ private slots:
     {
         ItemSelectForm form;
         form.show();
-        form.leQuantity->setText(QString());
-        form.pbOk->click();
-        QVERIFY(form.isVisible());
-        QVERIFY(form.leQuantity->styleSheet().contains("255, 176, 178"));
+        for (const QString& nothing : { QString(), QStringLiteral("0") }) {
+            form.leQuantity->setText(nothing);
+            form.leQuantity->setStyleSheet(QString());
+            form.pbOk->click();
+            QVERIFY(form.isVisible());
+            QVERIFY(form.leQuantity->styleSheet().contains("255, 176, 178"));
+        }
         form.leQuantity->setText(QStringLiteral("-2"));
         form.pbOk->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));

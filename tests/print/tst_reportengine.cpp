@@ -160,6 +160,12 @@ private slots:
                                  << "";
         QTest::newRow("edge blanks") << " abc"
                                      << "";
+        QTest::newRow("trailing blank") << "abc "
+                                        << "";
+        QTest::newRow("longest") << QString(65, QChar(0x5355)) << QString(65, QChar(0x5355)) + ".xml";
+        QTest::newRow("one character too long") << QString(66, QChar(0x5355)) << "";
+        // A character that turns the text around shows the name as another one.
+        QTest::newRow("format character") << QString("ab\u202Excod.exe") << "";
     }
     void fileNames()
     {
@@ -236,13 +242,23 @@ private slots:
         QCOMPARE(ReportStore::download("传输", false), ReportStore::Ok);
         QCOMPARE(readAll(reports + "/传输.xml"), QString("server"));
         // Empty or missing local files are not uploaded; a name without a row is said.
-        writeFile(reports + "/传输.xml", "");
-        QCOMPARE(ReportStore::upload("传输"), ReportStore::EmptyFile);
-        QCOMPARE(ReportModel(id).tpl_content, QString("server"));
+        for (const char* nothing : { "", "  \n" }) {
+            writeFile(reports + "/传输.xml", nothing);
+            QCOMPARE(ReportStore::upload("传输"), ReportStore::EmptyFile);
+            QCOMPARE(ReportModel(id).tpl_content, QString("server"));
+        }
         QFile::remove(reports + "/传输.xml");
         QCOMPARE(ReportStore::upload("传输"), ReportStore::NoFile);
         QCOMPARE(ReportStore::download("没有", true), ReportStore::NoRow);
         QVERIFY(!QFile::exists(reports + "/没有.xml"));
+        // A link in the folder could lead anywhere: nothing is read or written through it.
+        QTemporaryDir outside;
+        writeFile(outside.filePath("别处.xml"), "outside");
+        QVERIFY(QFile::link(outside.filePath("别处.xml"), reports + "/链接.xml"));
+        QCOMPARE(ReportStore::upload("链接"), ReportStore::BadName);
+        QCOMPARE(ReportStore::download("链接", true), ReportStore::BadName);
+        QCOMPARE(readAll(outside.filePath("别处.xml")), QString("outside"));
+        QVERIFY(QFile::remove(reports + "/链接.xml"));
         QVERIFY(ReportStore::remove(id) == ReportStore::Ok);
     }
 

@@ -248,15 +248,18 @@ void TstLogin::olderClearTextPasswordLogsInOnce()
 void TstLogin::sampleAccount_data()
 {
     QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("default") << QStringLiteral("vesk") << true;
-    QTest::newRow("switched off") << QString() << false;
-    QTest::newRow("never the super-user") << QStringLiteral("tramb") << false;
+    QTest::newRow("default") << QStringLiteral("vesk") << QStringLiteral("vesk") << true;
+    QTest::newRow("another password") << QStringLiteral("vesk") << QStringLiteral("vesk!") << false;
+    QTest::newRow("switched off") << QString() << QStringLiteral("vesk") << false;
+    QTest::newRow("never the super-user") << QStringLiteral("tramb") << QStringLiteral("tramb!") << false;
 }
 
 void TstLogin::sampleAccount()
 {
     QFETCH(QString, setting);
+    QFETCH(QString, password);
     QFETCH(bool, accepted);
     LocalSetting::setValue(QStringLiteral("sample_account"), setting);
     // An account of the demonstration name with privileges of its own: the demonstration login gets none of them.
@@ -274,7 +277,7 @@ void TstLogin::sampleAccount()
         QVERIFY(UserModel(QStringLiteral("tramb")).id > 0);
 
     DialogAnswer::press(QStringLiteral("确定"));
-    attempt(name, name == QLatin1String("tramb") ? QStringLiteral("tramb!") : name);
+    attempt(name, password);
     QCOMPARE(m_dlg->result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
     if (accepted) {
         QCOMPARE(DialogAnswer::lastText(), QStringLiteral("你正在使用一个演示账登录"));
