@@ -247,6 +247,30 @@ private slots:
         QVERIFY(client.isConnected());
     }
 
+    // A received file is asked for only under a plain name of the received folder: the name the server
+    // lists goes into the command and into the local path.
+    void unfetchableNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("blank inside") << "fax 00001.tif";
+        QTest::newRow("empty") << "";
+        QTest::newRow("parent folder") << "..";
+        QTest::newRow("hidden") << ".fax00001.tif";
+        QTest::newRow("folder") << "a/fax00001.tif";
+        QTest::newRow("one character too long") << QString(129, 'f');
+    }
+    void unfetchableNames()
+    {
+        QFETCH(QString, file);
+        FaxServerClient client;
+        QVERIFY(login(client));
+        QTemporaryDir local;
+        QVERIFY(!client.retrieve(file, local.filePath("fax.tif")));
+        QCOMPARE(client.error(), "无效的传真文件名: " + file);
+        QVERIFY(!QFile::exists(local.filePath("fax.tif")));
+        QVERIFY(client.isConnected());
+    }
+
     // A line break in what the login sends is refused before anything goes to the server, naming the field.
     void unsafeLogin_data()
     {
