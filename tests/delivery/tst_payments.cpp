@@ -296,13 +296,17 @@ private slots:
             DialogAnswer::press("确定");
             QTest::mouseClick(form.pbOk, Qt::LeftButton);
             QCOMPARE(DialogAnswer::lastText(), QString("请填写金额 "));
-            // Text the number field cannot take whole is marked and said, not stored as 0.
-            form.lePayMoney->setText("-");
-            DialogAnswer::press("确定");
-            QTest::mouseClick(form.pbOk, Qt::LeftButton);
-            QCOMPARE(DialogAnswer::lastText(), QString("“-”不是金额:请只输入数字和小数点,如 1234.56"));
-            QVERIFY(!form.lePayMoney->styleSheet().isEmpty());
-            QVERIFY(form.isVisible() || form.result() != QDialog::Accepted);
+            // Text the number field cannot take whole is marked and said, not stored as 0 or as another
+            // number: a lone sign, a number in exponent form, a decimal below the cent.
+            for (const QString& typed : { QString("-"), QString("1e3"), QString("12.345") }) {
+                form.lePayMoney->setText(typed);
+                form.lePayMoney->setStyleSheet(QString());
+                DialogAnswer::press("确定");
+                QTest::mouseClick(form.pbOk, Qt::LeftButton);
+                QCOMPARE(DialogAnswer::lastText(), "“" + typed + "”不是金额:请只输入数字和小数点,如 1234.56");
+                QVERIFY(!form.lePayMoney->styleSheet().isEmpty());
+                QVERIFY(form.isVisible() || form.result() != QDialog::Accepted);
+            }
         }
         {
             PayForm form;
