@@ -359,6 +359,22 @@ private slots:
         InventoryForm form;
         form.pbSave->click();
         QVERIFY(form.cbWarehouse->styleSheet().contains("255, 176, 178"));
+        form.cbWarehouse->setEditText(QStringLiteral("五金"));
+        form.cbUnit->setEditText(QString());
+        form.pbSave->click();
+        QVERIFY(form.cbUnit->styleSheet().contains("255, 176, 178"));
+        QCOMPARE(count("inventory"), 0);
+        // Every number field holding no number stops the save, marked.
+        form.cbUnit->setEditText(QStringLiteral("个"));
+        for (QLineEdit* field : { form.leLength, form.leWeightRate, form.leUserRate, form.leWarning, form.lePriceIn,
+                 form.lePriceOut, form.leTrash }) {
+            const QString shown = field->text();
+            field->setText(QStringLiteral("1.2.3"));
+            form.pbSave->click();
+            QVERIFY2(field->styleSheet().contains("255, 176, 178"), qPrintable(field->objectName()));
+            QCOMPARE(count("inventory"), 0);
+            field->setText(shown);
+        }
         form.setEdit(987654);
         form.cbWarehouse->setEditText(QStringLiteral("五金"));
         form.cbUnit->setEditText(QStringLiteral("个"));
