@@ -248,7 +248,7 @@ private slots:
     }
 
     // A received file is asked for only under a plain name of the received folder: the name the server
-    // lists goes into the command and into the local path.
+    // lists goes into the command that fetches it.
     void unfetchableNames_data()
     {
         QTest::addColumn<QString>("file");
