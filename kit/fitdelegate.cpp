@@ -153,7 +153,37 @@ QString FitDelegate::displayText(const QVariant& value, const QLocale& locale) c
     const int type = value.typeId();
     if (type == QMetaType::Double || type == QMetaType::Float)
         return NumberField::significant(value.toDouble());
-    return QStyledItemDelegate::displayText(value, locale);
+    if (type != QMetaType::QDateTime)
+        return QStyledItemDelegate::displayText(value, locale);
+    // A time is told in the locale's words, which asks the system for them each time; a list shows the
+    // same times at every measure and paint.
+    const QDateTime time = value.toDateTime();
+    TimeKey key { time.date().toJulianDay(), time.time().msecsSinceStartOfDay(), int(time.timeSpec()),
+        time.timeSpec() == Qt::OffsetFromUTC ? time.offsetFromUtc() : 0, locale };
+    QHash<TimeKey, QString>& known = timeTexts();
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= kMaxTexts)
+        known.clear();
+    return *known.insert(key, QStyledItemDelegate::displayText(value, locale));
+}
+
+bool FitDelegate::TimeKey::operator==(const TimeKey& other) const
+{
+    return day == other.day && msecs == other.msecs && spec == other.spec && offset == other.offset
+        && locale == other.locale;
+}
+
+size_t qHash(const FitDelegate::TimeKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.day, key.msecs, key.spec, key.offset, key.locale);
+}
+
+QHash<FitDelegate::TimeKey, QString>& FitDelegate::timeTexts()
+{
+    static QHash<TimeKey, QString> known;
+    return known;
 }
 
 QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

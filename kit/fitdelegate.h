@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QSize>
 #include <QStaticText>
@@ -62,6 +63,19 @@ private:
         bool operator==(const Key& other) const;
     };
     friend size_t qHash(const Key& key, size_t seed);
+
+    // A time as a list shows it in a locale.
+    struct TimeKey {
+        qint64 day = 0;
+        int msecs = 0;
+        int spec = 0;
+        int offset = 0;
+        QLocale locale;
+
+        bool operator==(const TimeKey& other) const;
+    };
+    friend size_t qHash(const TimeKey& key, size_t seed);
+    static QHash<TimeKey, QString>& timeTexts();
 
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
