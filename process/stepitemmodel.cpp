@@ -166,8 +166,16 @@ const StepItemModel::ShownRow& StepItemModel::shownRow(int row) const
     ShownRow shown;
     const int columns = columnCount();
     shown.values.reserve(columns);
-    for (int column = 0; column < columns; ++column)
-        shown.values << QSqlTableModel::data(this->index(row, column), Qt::EditRole);
+    // With no edit of the list pending the row is read from the page as it was sent; the model's own road
+    // looks up each column's record again.
+    QSqlQuery page = query();
+    if (!isDirty() && page.seek(row)) {
+        for (int column = 0; column < columns; ++column)
+            shown.values << page.value(column);
+    } else {
+        for (int column = 0; column < columns; ++column)
+            shown.values << QSqlTableModel::data(this->index(row, column), Qt::EditRole);
+    }
     const QDateTime start = shown.values.value(4).toDateTime();
     const QDateTime end = shown.values.value(5).toDateTime();
     // An unset time counts as earlier than every set one.
