@@ -5,12 +5,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QWidget>
+#include <QtMath>
 
 namespace {
 // Enough for the distinct cells of the lists of a working day; beyond it the memory starts again.
 constexpr int kMaxSizes = 32768;
+constexpr int kMaxTexts = 8192;
 constexpr int kMaxFonts = 64;
 constexpr int kMaxLooks = 1024;
 
@@ -82,12 +85,105 @@ QHash<FitDelegate::Key, QSize>& FitDelegate::sizes()
     return known;
 }
 
+QHash<QPair<QString, int>, QStaticText>& FitDelegate::texts()
+{
+    static QHash<QPair<QString, int>, QStaticText> known;
+    return known;
+}
+
+const QStaticText* FitDelegate::laidOut(const QStyleOptionViewItem& option)
+{
+    // A picture, a check box or more than one line place the text as only the style knows. Text that may
+    // wrap is drawn here only when it fits on one line, where it does not wrap.
+    constexpr auto others = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    if (!(option.features & QStyleOptionViewItem::HasDisplay) || (option.features & others) || option.text.isEmpty()
+        || (option.state & QStyle::State_Editing) || option.text.contains(QChar::LineSeparator)
+        || option.text.contains(QLatin1Char('\n')))
+        return nullptr;
+    QHash<QPair<QString, int>, QStaticText>& known = texts();
+    const QPair<QString, int> key(option.text, fontNumber(option.font));
+    auto found = known.find(key);
+    if (found == known.end()) {
+        if (known.size() >= kMaxTexts)
+            known.clear();
+        QStaticText text(option.text);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), option.font);
+        found = known.insert(key, text);
+    }
+    return &*found;
+}
+
+void FitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QStaticText* text = laidOut(opt);
+    // The style's text rectangle of a cell without picture or check box: the cell less a margin each side.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    const QSizeF size = text ? text->size() : QSizeF();
+    // Text that does not fit is shortened by the style.
+    if (!text || size.width() > textRect.width() || size.height() > textRect.height()) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    QStyleOptionViewItem bare = opt;
+    bare.text.clear();
+    bare.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+    // The style's pen for item text.
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QPalette::ColorRole role = (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    const QRect at = QStyle::alignedRect(opt.direction, QStyle::visualAlignment(opt.direction, opt.displayAlignment),
+        QSize(qCeil(size.width()), qCeil(size.height())), textRect);
+    painter->save();
+    painter->setPen(opt.palette.color(group, role));
+    painter->setFont(opt.font);
+    painter->drawStaticText(at.topLeft(), *text);
+    painter->restore();
+}
+
 QString FitDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
     const int type = value.typeId();
     if (type == QMetaType::Double || type == QMetaType::Float)
         return NumberField::significant(value.toDouble());
-    return QStyledItemDelegate::displayText(value, locale);
+    if (type != QMetaType::QDateTime)
+        return QStyledItemDelegate::displayText(value, locale);
+    // A time is told in the locale's words, which asks the system for them each time; a list shows the
+    // same times at every measure and paint.
+    const QDateTime time = value.toDateTime();
+    TimeKey key { time.date().toJulianDay(), time.time().msecsSinceStartOfDay(), int(time.timeSpec()),
+        time.timeSpec() == Qt::OffsetFromUTC ? time.offsetFromUtc() : 0, locale };
+    QHash<TimeKey, QString>& known = timeTexts();
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= kMaxTexts)
+        known.clear();
+    return *known.insert(key, QStyledItemDelegate::displayText(value, locale));
+}
+
+bool FitDelegate::TimeKey::operator==(const TimeKey& other) const
+{
+    return day == other.day && msecs == other.msecs && spec == other.spec && offset == other.offset
+        && locale == other.locale;
+}
+
+size_t qHash(const FitDelegate::TimeKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.day, key.msecs, key.spec, key.offset, key.locale);
+}
+
+QHash<FitDelegate::TimeKey, QString>& FitDelegate::timeTexts()
+{
+    static QHash<TimeKey, QString> known;
+    return known;
 }
 
 QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -135,6 +231,7 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
 void FitDelegate::forgetSizes() const
 {
     sizes().clear();
+    texts().clear();
     fonts().clear();
     looks().clear();
     widgetLooks().clear();
@@ -149,6 +246,7 @@ int FitDelegate::fontNumber(const QFont& font)
     if (known.size() >= kMaxFonts) {
         // A number may not come to mean another font while sizes remembered under it remain.
         sizes().clear();
+        texts().clear();
         known.clear();
     }
     known.append(font);

@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QSize>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -22,6 +24,10 @@ public:
     explicit FitDelegate(QObject* parent);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Paints as the plain delegate does. A cell of one line of text that fits, the most of every list, has
+    // its text laid out once for the program's life: the style paints the cell without it and the laid-out
+    // text is drawn where the style puts it. Other cells the style paints whole.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A number of a list as people read it: six significant digits, never the style's "1.23457E+06".
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     // Forgets every remembered size; the next hints ask the style again.
@@ -58,8 +64,25 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed);
 
+    // A time as a list shows it in a locale.
+    struct TimeKey {
+        qint64 day = 0;
+        int msecs = 0;
+        int spec = 0;
+        int offset = 0;
+        QLocale locale;
+
+        bool operator==(const TimeKey& other) const;
+    };
+    friend size_t qHash(const TimeKey& key, size_t seed);
+    static QHash<TimeKey, QString>& timeTexts();
+
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
+    // The program's laid-out cell texts, by text and font number.
+    static QHash<QPair<QString, int>, QStaticText>& texts();
+    // The text of the cell laid out, when the cell is one line of text the fast road can draw.
+    static const QStaticText* laidOut(const QStyleOptionViewItem& option);
     static int fontNumber(const QFont& font);
     int lookOf(const QWidget* widget, const QStyle* style) const;
 

@@ -64,8 +64,9 @@ protected:
     QVariant data(int i) override
     {
         const Page* page = pageOf(at());
-        return page && i >= 0 && i < page->columns ? page->values[size_t(at() - page->first) * page->columns + i]
-                                                   : QVariant();
+        return page && i >= 0 && i < page->columns && page->read[size_t(at() - page->first)]
+            ? page->values[size_t(at() - page->first) * page->columns + i]
+            : QVariant();
     }
     bool isNull(int i) override { return data(i).isNull(); }
     bool reset(const QString&) override { return false; }
@@ -81,9 +82,15 @@ protected:
                     if ((total >= 0 && i >= total) || !loadOnward())
                         return false;
                 }
-            } else if (!load(qMax(0, i - firstPageRows / 2), firstPageRows) || !pageOf(i)) {
+            } else if (!loadAround(i)) {
                 return false;
             }
+        }
+        if (!turn(*pageOf(i), i)) {
+            // The page's result is gone with its connection: the page is read again.
+            dropPage(pageOf(i));
+            if (!loadAround(i) || !turn(*pageOf(i), i))
+                return false;
         }
         setAt(i);
         return true;
@@ -106,10 +113,33 @@ private:
         int first = 0;
         int rows = 0;
         int columns = 0;
+        // The page as the server sent it. A row is turned into values when it is first asked for: a list
+        // shows a screen of a page's rows, and turning every value of every row costs more than reading it.
+        QSqlQuery result;
         // row by row, in one block: a page costs few allocations
         std::vector<QVariant> values;
+        std::vector<bool> read;
         quint64 used = 0;
     };
+
+    // Turns the page's row (counted in the list) into values; false when its result is gone.
+    static bool turn(Page& page, int row)
+    {
+        const int at = row - page.first;
+        if (page.read[size_t(at)])
+            return true;
+        if (!page.result.seek(at))
+            return false;
+        for (int c = 0; c < page.columns; ++c)
+            page.values[size_t(at) * page.columns + c] = page.result.value(c);
+        page.read[size_t(at)] = true;
+        return true;
+    }
+
+    void dropPage(const Page* page) { pages.erase(pages.begin() + (page - pages.data())); }
+
+    // A small page around a row before the last one read: a jump back.
+    bool loadAround(int row) { return load(qMax(0, row - firstPageRows / 2), firstPageRows) && pageOf(row); }
 
     Page* pageOf(int row)
     {
@@ -181,8 +211,8 @@ private:
             }
         }
         QSqlQuery q(db);
-        // Streamed from the server: the page is read once and kept here.
-        q.setForwardOnly(true);
+        // Kept whole on this side, so that its rows are turned into values in any order.
+        q.setForwardOnly(false);
         if (!q.exec(sql)) {
             setLastError(q.lastError());
             qWarning("list page not read: %s", qPrintable(q.lastError().text()));
@@ -198,19 +228,22 @@ private:
         page.first = first;
         page.used = ++clock;
         page.columns = columns;
-        page.values.reserve(size_t(rows) * columns);
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c)
-                page.values.push_back(q.value(c));
-            ++page.rows;
-        }
+        page.rows = q.size();
+        if (page.rows < 0)
+            page.rows = q.last() ? q.at() + 1 : 0;
+        page.values.resize(size_t(page.rows) * columns);
+        page.read.assign(size_t(page.rows), false);
+        page.result = std::move(q);
         if (page.rows < rows)
             total = first + page.rows;
         loadedUpTo = first + page.rows;
         lastRows = rows;
-        lastKey = keyIndex >= 0 && page.rows > 0 ? page.values[size_t(page.rows - 1) * columns + keyIndex] : QVariant();
+        lastKey = QVariant();
         if (page.rows == 0)
             return true;
+        // The next page reads on after the last row's key.
+        if (keyIndex >= 0 && turn(page, first + page.rows - 1))
+            lastKey = page.values[size_t(page.rows - 1) * columns + keyIndex];
         if (pages.size() >= keptPages) {
             auto oldest = std::min_element(
                 pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.used < b.used; });

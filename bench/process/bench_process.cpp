@@ -54,9 +54,14 @@ QVariant scalar(const QString& sql)
 
 void report(const char* what, const QList<double>& shown, const QList<double>& floor, int rows)
 {
-    std::printf("%-52s median %7.1f ms %s   floor (its statements bare) %6.1f ms %s   first rows %d\n", what,
-        Bench::median(shown), qPrintable(Bench::spread(shown)), Bench::median(floor), qPrintable(Bench::spread(floor)),
-        rows);
+    // Each run's change beside its own statements sent right after it: a busy machine slows both alike.
+    QList<double> ratios;
+    for (int i = 0; i < shown.size(); ++i)
+        ratios << shown.at(i) / floor.at(i);
+    std::printf("%-52s median %7.1f ms %s   floor (its statements bare) %6.1f ms %s   per run %.1fx %s   first rows "
+                "%d\n",
+        what, Bench::median(shown), qPrintable(Bench::spread(shown)), Bench::median(floor),
+        qPrintable(Bench::spread(floor)), Bench::median(ratios), qPrintable(Bench::spread(ratios)), rows);
 }
 
 void onDataset(const QString& dir)

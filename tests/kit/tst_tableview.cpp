@@ -361,6 +361,28 @@ private slots:
         QCOMPARE(XSqlTabelModel::matchingRows(&model), qint64(expected.size()));
     }
 
+    // Rows of a page not shown yet are whole when shown after the connection was closed and opened again.
+    void pagedListAfterTheConnectionOpenedAgain()
+    {
+        QList<int> expected;
+        QSqlQuery q(QStringLiteral("SELECT id FROM item ORDER BY id LIMIT 300"));
+        while (q.next())
+            expected << q.value(0).toInt();
+        XSqlTabelModel model;
+        model.setReadInPages(true);
+        model.setTable(QStringLiteral("item"));
+        QVERIFY(model.select());
+        QCOMPARE(model.index(0, 0).data().toInt(), expected.at(0));
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        for (int row = 0; row < expected.size(); ++row) {
+            while (row >= model.rowCount() && model.canFetchMore())
+                model.fetchMore();
+            QCOMPARE(model.index(row, 0).data().toInt(), expected.at(row));
+        }
+    }
+
     // Counts, sums and id lists come from the database under the list's filter, whatever part of the
     // list has been read.
     void sumsAndIdsOfAPagedList()

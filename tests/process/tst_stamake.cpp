@@ -277,6 +277,87 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
+    // A day step fits the columns to the day's rows on screen: a day of longer texts widens them so that
+    // every cell shows whole.
+    void dayStepShowsEveryCellWhole_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::newRow("a day of shorter texts, then longer") << 25;
+        QTest::newRow("a day of more rows than the screen, then longer") << 200;
+    }
+    void dayStepShowsEveryCellWhole()
+    {
+        QFETCH(int, days);
+        const QDateTime today = QDate::currentDate().startOfDay();
+        Step s;
+        for (int i = 0; i < days; ++i) {
+            s.start = today.addDays(-1).addSecs(60 * i);
+            s.customer = QStringLiteral("张三");
+            s.itemName = QStringLiteral("门");
+            addStep(s);
+        }
+        s.start = today.addSecs(1);
+        s.customer = QStringLiteral("广东省佛山市南海区大沥镇某某门窗装饰工程有限公司");
+        s.itemName = QStringLiteral("断桥铝合金平开内倒窗（三玻两腔）");
+        s.worker = QStringLiteral("欧阳明月");
+        s.quantity = 1234567.891;
+        addStep(s);
+        StaMake w;
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.tbPrev->click();
+        QString why;
+        QVERIFY2(TestSupport::wholeOnScreen(*w.view, &why), qPrintable(why));
+        w.tbNext->click();
+        QCOMPARE(listed(w), QStringList { "DD-1" });
+        QVERIFY2(TestSupport::wholeOnScreen(*w.view, &why), qPrintable(why));
+    }
+
+    // The list shows a row's value as it is now, after it changed in the list, in the database or in the
+    // model, whatever the list showed of that row before.
+    void changedRowShownAsItIsNow_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stored elsewhere, list read again")
+            << 12 << QStringLiteral("李四门窗") << QStringLiteral("stored");
+        QTest::newRow("finished in the list") << 18 << QStringLiteral("已完成") << QStringLiteral("finished");
+        QTest::newRow("changed in the model") << 12 << QStringLiteral("王五") << QStringLiteral("model");
+        QTest::newRow("the text of another row") << 12 << QStringLiteral("赵六") << QStringLiteral("stored");
+    }
+    void changedRowShownAsItIsNow()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, shown);
+        QFETCH(QString, how);
+        const int order = addOrder("DD-1", "张三");
+        Step s;
+        s.line = addLine(order, "门");
+        s.start = QDate::currentDate().startOfDay().addSecs(1);
+        const int first = addStep(s);
+        s.customer = QStringLiteral("赵六");
+        addStep(s);
+        StaMake w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        StepItemView* view = w.view;
+        const QModelIndex cell = view->model()->index(0, column);
+        const QString before = TestSupport::shownText(view, cell);
+        QVERIFY(before != shown);
+        if (how == QLatin1String("stored")) {
+            QVERIFY(exec("UPDATE `step_item` SET `customer` = ? WHERE `id` = ?", { shown, first }));
+            view->refresh();
+        } else if (how == QLatin1String("finished")) {
+            view->setCurrentIndex(view->model()->index(0, 5));
+            view->setFinished();
+        } else {
+            QVERIFY(view->model()->setData(cell, shown));
+        }
+        QCOMPARE(TestSupport::shownText(view, view->model()->index(0, column)), shown);
+    }
+
     void theWindowGatesItself_data()
     {
         QTest::addColumn<QStringList>("granted");
