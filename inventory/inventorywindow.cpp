@@ -10,6 +10,7 @@
 #include "inventoryview.h"
 #include "notejumppanel.h"
 #include "numberfield.h"
+#include "sharedicon.h"
 #include "stainventory.h"
 #include "stockinpanel.h"
 #include "stockoutpanel.h"
@@ -32,6 +33,7 @@ InventoryWindow::InventoryWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    setIcons();
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(view);
     splitter->addWidget(gbInfo);
@@ -84,13 +86,43 @@ InventoryWindow::InventoryWindow(QWidget* parent)
     // Nothing is selected yet, so there are no leftovers to show.
     clearExtInfo();
 
-    auto* movie = new QMovie(QStringLiteral(":/image/mv.gif"), QByteArray(), this);
-    lMovie->setMovie(movie);
-    movie->start();
     lMovie->hide();
     tbNote->hide();
 
     applyPrivileges();
+}
+
+void InventoryWindow::setIcons()
+{
+    const QList<QPair<QAction*, const char*>> actions { { aSetting, "configure" }, { aClose, "cancel" },
+        { aAdd, "add" }, { aEdit, "edit2" }, { aDel, "del" }, { aFind, "find" }, { aStockOut, "stockout_below" },
+        { aStockIn, "import" }, { aSale, "sale" }, { aInventoryLeft, "out_item" }, { aCheckLog, "orders" },
+        { aStockOutLog, "stock_out" }, { aStockInLog, "stock_in" }, { aDouble, "refresh" },
+        { aStatistic, "statistic_2" }, { aCheck, "check" } };
+    const QList<QPair<QAbstractButton*, const char*>> buttons { { pbStockIn, "stockin_below" },
+        { pbStockOut, "stockout_below" }, { pbCheck, "companey" }, { pbStatistic, "statistic" }, { tbNote, "warnning" },
+        { pbCheckDouble, "refresh" } };
+    const auto icon
+        = [](const char* name) { return SharedIcon::get(QStringLiteral(":/image/%1.png").arg(QLatin1String(name))); };
+    for (const auto& a : actions)
+        a.first->setIcon(icon(a.second));
+    for (const auto& b : buttons)
+        b.first->setIcon(icon(b.second));
+}
+
+void InventoryWindow::showDuplicateHint(bool shown)
+{
+    // The moving picture runs only while it is shown: a hidden one would still read its frames.
+    if (shown && !lMovie->movie())
+        lMovie->setMovie(new QMovie(QStringLiteral(":/image/mv.gif"), QByteArray(), this));
+    if (QMovie* movie = lMovie->movie()) {
+        if (shown)
+            movie->start();
+        else
+            movie->stop();
+    }
+    lMovie->setVisible(shown);
+    tbNote->setVisible(shown);
 }
 
 void InventoryWindow::applyPrivileges()
@@ -276,14 +308,14 @@ void InventoryWindow::showEvent(QShowEvent* event)
     } else
         refreshWarehouses();
     applyPrivileges();
-    const bool twice = view->hasDuplicates();
-    lMovie->setVisible(twice);
-    tbNote->setVisible(twice);
+    showDuplicateHint(view->hasDuplicates());
 }
 
 void InventoryWindow::hideEvent(QHideEvent* event)
 {
     QMainWindow::hideEvent(event);
+    if (QMovie* movie = lMovie->movie())
+        movie->stop();
     emit windowHided();
 }
 

@@ -71,6 +71,10 @@ private slots:
     void showInventoryLeftItem();
 
 private:
+    // The pictures of the actions and buttons, shared with every other window of the program.
+    void setIcons();
+    // The moving hint and its button beside the list when it holds an item twice.
+    void showDuplicateHint(bool shown);
     void fillWarehouses();
     void clearExtInfo();
     void showInfoOfRow(int row);

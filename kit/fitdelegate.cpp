@@ -37,11 +37,11 @@ QHash<const QObject*, int>& widgetLooks()
     return known;
 }
 
-// What decides how the style measures a widget's cells besides the cell itself: the style, and the style
-// sheets of the program, of the widget and of the windows around it, whose rules pick widgets by class and
-// name. Two lists of one class and name, in windows of one class under the same sheets and style, are
-// measured alike: a window opened again finds its sizes.
-QString describeLook(const QWidget* widget, const QStyle* style)
+}
+
+// Two widgets of one class and name, in windows of one class under the same sheets and style, are measured
+// alike: a window opened again finds its sizes.
+QString FitDelegate::describeLook(const QWidget* widget, const QStyle* style)
 {
     QString look = QString::fromLatin1(style->metaObject()->className()) + QLatin1Char('|') + style->name()
         + QLatin1Char('|') + qApp->styleSheet();
@@ -49,7 +49,6 @@ QString describeLook(const QWidget* widget, const QStyle* style)
         look += QLatin1Char('|') + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#')
             + w->objectName() + QLatin1Char('{') + w->styleSheet() + QLatin1Char('}');
     return look;
-}
 }
 
 FitDelegate::FitDelegate(QObject* parent)

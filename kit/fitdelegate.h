@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
+class QStyle;
 class QWidget;
 
 // A plain item delegate whose size hints are remembered. Fitting a list's columns to their contents asks
@@ -37,6 +38,10 @@ public:
     static void install(QAbstractItemView* view);
     // Whether a widget's event makes remembered sizes of its texts wrong.
     static bool remeasures(const QEvent* event);
+    // What decides how the style measures a widget's texts besides the text itself: the style, and the style
+    // sheets of the program, of the widget and of the windows around it, whose rules pick widgets by class
+    // and name.
+    static QString describeLook(const QWidget* widget, const QStyle* style);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -34,7 +34,7 @@ void FitHeaderView::install(QTableView* view)
 bool FitHeaderView::Key::operator==(const Key& other) const
 {
     return text == other.text && hasFont == other.hasFont && (!hasFont || font == other.font)
-        && headerFont == other.headerFont && icon == other.icon && alignment == other.alignment && style == other.style
+        && headerFont == other.headerFont && icon == other.icon && alignment == other.alignment && look == other.look
         && rect == other.rect && sortIndicator == other.sortIndicator && enabled == other.enabled
         && direction == other.direction && elideMode == other.elideMode && defaultAlignment == other.defaultAlignment;
 }
@@ -42,7 +42,7 @@ bool FitHeaderView::Key::operator==(const Key& other) const
 // The fonts are compared, not hashed: hashing a font spells it out as text.
 size_t qHash(const FitHeaderView::Key& key, size_t seed)
 {
-    return qHashMulti(seed, key.text, key.hasFont, key.icon, key.alignment, key.style, key.rect.width(),
+    return qHashMulti(seed, key.text, key.hasFont, key.icon, key.alignment, key.look, key.rect.width(),
         key.rect.height(), key.sortIndicator, key.enabled, key.direction, key.elideMode, key.defaultAlignment);
 }
 
@@ -72,7 +72,7 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
         key.icon = icon.isNull() ? 0 : icon.cacheKey();
     }
     key.alignment = source->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt();
-    key.style = style();
+    key.look = FitDelegate::describeLook(this, style());
     key.rect = size();
     key.sortIndicator = isSortIndicatorShown();
     key.enabled = isEnabled();
@@ -80,24 +80,33 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
     key.elideMode = int(textElideMode());
     key.defaultAlignment = int(defaultAlignment());
 
-    const auto known = sizes.constFind(key);
-    if (known != sizes.constEnd())
-        return *known;
+    QHash<Key, QSize>& known = sizes();
+    const auto at = known.constFind(key);
+    if (at != known.constEnd())
+        return *at;
     const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-    if (sizes.size() >= kMaxSizes)
-        sizes.clear();
-    sizes.insert(key, size);
+    if (known.size() >= kMaxSizes)
+        known.clear();
+    known.insert(key, size);
     return size;
 }
 
-void FitHeaderView::forgetSizes() const
+QHash<FitHeaderView::Key, QSize>& FitHeaderView::sizes()
 {
-    sizes.clear();
+    // Headers are measured on the interface thread only.
+    static QHash<Key, QSize> known;
+    return known;
+}
+
+void FitHeaderView::forgetSizes()
+{
+    sizes().clear();
 }
 
 bool FitHeaderView::event(QEvent* event)
 {
-    if (FitDelegate::remeasures(event))
+    // Style, sheets and fonts are part of what is remembered; a screen of another resolution is not.
+    if (event->type() == QEvent::ScreenChangeInternal)
         forgetSizes();
     return QHeaderView::event(event);
 }

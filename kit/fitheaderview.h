@@ -9,14 +9,15 @@ class QTableView;
 
 // A header whose sections' sizes from their captions are remembered. Fitting a list's columns measures
 // every caption again although captions seldom change; the answer is the header's own, remembered under
-// everything that measure reads, so a fitted width is the plain header's.
+// everything that measure reads, so a fitted width is the plain header's. The memory is the program's: a
+// window opened again measures only the captions it has not shown before.
 class FitHeaderView : public QHeaderView {
     Q_OBJECT
 public:
     explicit FitHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     // Forgets every remembered size; the next measures ask the style again.
-    void forgetSizes() const;
+    static void forgetSizes();
 
     // Makes a fitting header the table's horizontal header, keeping the settings of the one it replaces.
     static void install(QTableView* view);
@@ -33,7 +34,8 @@ private:
         QFont headerFont;
         qint64 icon = 0;
         int alignment = 0;
-        const QStyle* style = nullptr;
+        // The header's style and style sheets, as FitDelegate::describeLook tells them.
+        QString look;
         QSize rect;
         bool sortIndicator = false;
         bool enabled = false;
@@ -45,5 +47,6 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed);
 
-    mutable QHash<Key, QSize> sizes;
+    // The program's remembered sizes.
+    static QHash<Key, QSize>& sizes();
 };

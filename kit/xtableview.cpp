@@ -4,6 +4,7 @@
 #include "localsetting.h"
 #include "moneydelegate.h"
 #include "progressjob.h"
+#include "sharedicon.h"
 #include "tdpreviewdialog.h"
 #include "xheaderview.h"
 #include "xinfodlg.h"
@@ -24,7 +25,7 @@ XTableView::XTableView(QWidget* parent)
     : QTableView(parent)
     , header(new XHeaderView(this))
     , printAct(new QAction(tr("打印(&P)..."), this))
-    , exportAct(new QAction(QIcon(QStringLiteral(":/image/excel.png")), tr("导出Excel"), this))
+    , exportAct(new QAction(SharedIcon::get(QStringLiteral(":/image/excel.png")), tr("导出Excel"), this))
 {
     setHorizontalHeader(header);
     // Money and numbers as people read them until a view gives a delegate of its own: the plain one

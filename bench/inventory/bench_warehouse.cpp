@@ -1,27 +1,34 @@
 // Times the warehouse window on a copy of the realistic data set (bench/dataset), after giving a fifth
-// of its items a 200 KB picture: opening the window until its list, duplicate hint and quick
-// information are shown; refreshing it after a stock-in document was saved; and the order material
-// dialog filtering 30 materials. Beside each, the floor measured in the same run: for the opening and the
-// stock-in, the window's own statements as the server's general log wrote them, sent bare; for the dialog,
-// the same first rows fetched by a bare client. Median of several runs, with their range.
-// Usage: bench_warehouse DATASET_COPY_DIR   (it writes: never the shared data set itself)
+// of its items a 200 KB picture, or on a fresh database: opening the window until it is shown with its
+// list, duplicate hint and quick information and the window system has had it painted once; refreshing
+// it after a stock-in document was saved, until the list is painted again; and the order material dialog
+// filtering 30 materials. Beside each, the floor measured in the same run: for the opening and the
+// stock-in, the window's own statements as the server's general log wrote them, sent bare; for the
+// dialog, the same first rows fetched by a bare client. Median of several runs, with their range.
+// Usage: bench_warehouse [DATASET_COPY_DIR]   (it writes: never the shared data set itself)
+//        without a folder, a private server with a fresh database: the same steps on an empty warehouse,
+//        the stock-in on the one item entered after the openings.
 
 #include "benchsupport.h"
 #include "globalparam.h"
 #include "inventorydlg.h"
 #include "inventoryview.h"
 #include "inventorywindow.h"
+#include "shippedschema.h"
 #include "stockinform.h"
 #include "stockinitemmodel.h"
 #include "usermodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -40,6 +47,34 @@ double timeMs(const std::function<void()>& fn)
     t.start();
     fn();
     return t.nsecsElapsed() / 1e6;
+}
+
+// Runs the cause, then the window system's events until the widget was painted: a window shown is
+// exposed by the platform and painted into its own backing store, a list refreshed asks for an update
+// that the next round of events paints. The paint that ends the wait finishes the whole repaint and its
+// flush before this returns. False when no paint came within a minute.
+bool paintedAfter(QWidget* widget, const std::function<void()>& cause)
+{
+    struct Watch : QObject {
+        QEventLoop loop;
+        bool painted = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                painted = true;
+                loop.quit();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } watch;
+    widget->installEventFilter(&watch);
+    cause();
+    if (!watch.painted) {
+        QTimer::singleShot(60000, &watch.loop, &QEventLoop::quit);
+        watch.loop.exec();
+    }
+    widget->removeEventFilter(&watch);
+    return watch.painted;
 }
 
 // A bare client: the statement run and its first rows read.
@@ -62,17 +97,25 @@ const QString kListColumns = QStringLiteral(
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DATASET_COPY_DIR\n", argv[0]);
-        return 2;
-    }
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
+    const QString datasetDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     Server server;
-    if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), QString::fromLocal8Bit(argv[1]))
-        || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
-        return 1;
+    if (!datasetDir.isEmpty()) {
+        if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), datasetDir)
+            || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
+            return 1;
+    } else {
+        makeProgramFolder(home.path());
+        QString error;
+        if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_warehouse")))
+            return 1;
+        if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
+            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     g_money_precision = 2;
     g_length_precision = 2;
     UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
@@ -82,20 +125,25 @@ int main(int argc, char** argv)
     QSqlQuery sizes = exec(QStringLiteral("SELECT COUNT(*), SUM(`picture` IS NOT NULL), "
                                           "ROUND(SUM(LENGTH(`picture`)) / 1048576) FROM `inventory`"));
     sizes.next();
-    std::printf("data set: %d items, %d with a picture (%d MB of pictures)\n", sizes.value(0).toInt(),
-        sizes.value(1).toInt(), sizes.value(2).toInt());
+    std::printf("%s: %d items, %d with a picture (%d MB of pictures)\n",
+        datasetDir.isEmpty() ? "fresh database" : "data set", sizes.value(0).toInt(), sizes.value(1).toInt(),
+        sizes.value(2).toInt());
 
     const QString listSql = QStringLiteral("SELECT ") + kListColumns + QStringLiteral(" FROM `inventory`");
     // A server just started reads its pages from disk: one untimed pass.
     firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
     firstRowsMs(listSql);
 
-    const auto opening = [] {
+    // What the user waits for: the window built, shown with its first row's quick information, and
+    // painted once by the window system.
+    bool allPainted = true;
+    const auto opening = [&] {
         InventoryWindow window;
         window.resize(1200, 700);
-        window.show();
-        window.itemView()->selectRow(0);
-        window.grab();
+        allPainted &= paintedAfter(window.itemView()->viewport(), [&] {
+            window.show();
+            window.itemView()->selectRow(0);
+        });
     };
     const QStringList openSent = captured(opening);
     QList<double> open, openFloor, listFloor, withPictures;
@@ -113,6 +161,11 @@ int main(int argc, char** argv)
     for (const QString& sql : openSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
+    // An empty warehouse gets the item a user enters first.
+    if (datasetDir.isEmpty())
+        run(QStringLiteral(
+            "INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+            "`quantity`, `price_in`, `price_out`) VALUES ('基准型材', '60', '白', '型材', '支', 6, 0, 10, 12)"));
     QSqlQuery first = exec(QStringLiteral("SELECT MIN(`id`) FROM `inventory`"));
     const int itemId = first.next() ? first.value(0).toInt() : 0;
     QList<double> refresh, refreshFloor;
@@ -120,14 +173,12 @@ int main(int argc, char** argv)
     {
         InventoryWindow window;
         window.resize(1200, 700);
-        window.show();
-        window.grab();
+        allPainted &= paintedAfter(window.itemView()->viewport(), [&] { window.show(); });
         auto* editor = new StockInForm(window.itemView());
         QObject::connect(editor, &StockInForm::saved, window.itemView(), &InventoryView::refresh);
-        const auto saveAndRefresh = [&] {
-            editor->save();
-            window.grab();
-        };
+        // Saved, the list read again and painted again.
+        const auto saveAndRefresh
+            = [&] { allPainted &= paintedAfter(window.itemView()->viewport(), [&] { editor->save(); }); };
         // One untimed document whose statements are the floor: the same statements sent bare.
         for (int i = -1; i < kRuns; ++i) {
             editor->newStockIn();
@@ -173,5 +224,12 @@ int main(int argc, char** argv)
     }
     std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", "material dialog: 30 materials filtered", median(dialog),
         median(dialogFloor));
+    if (!allPainted) {
+        std::fprintf(
+            stderr, "a window was not painted within a minute: the figures above are not of painted windows\n");
+        return 1;
+    }
+    if (datasetDir.isEmpty())
+        run(QStringLiteral("DROP DATABASE `quarn_bench_warehouse`"));
     return 0;
 }

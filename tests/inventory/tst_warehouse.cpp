@@ -23,7 +23,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlTableModel>
@@ -495,6 +497,37 @@ private slots:
         }
     }
 
+    // Every command shows its picture, in every window of the warehouse; the pictures are read once for the
+    // program, not again by each window opened.
+    void commandPictures()
+    {
+        InventoryWindow first;
+        InventoryWindow second;
+        const QStringList plain { "aImport", "aExport" };
+        int pictures = 0;
+        for (QAction* action : first.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (action->objectName().isEmpty() || action->isSeparator())
+                continue;
+            QAction* again = second.findChild<QAction*>(action->objectName(), Qt::FindDirectChildrenOnly);
+            QVERIFY2(again, qPrintable(action->objectName()));
+            QCOMPARE(action->icon().isNull(), plain.contains(action->objectName()));
+            if (!action->icon().isNull()) {
+                ++pictures;
+                QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->objectName()));
+                QCOMPARE(again->icon().cacheKey(), action->icon().cacheKey());
+            }
+        }
+        QCOMPARE(pictures, 16);
+        for (const char* name : { "pbStockIn", "pbStockOut", "pbCheck", "pbStatistic", "tbNote", "pbCheckDouble" }) {
+            auto* button = first.findChild<QAbstractButton*>(name);
+            QVERIFY2(button && !button->icon().pixmap(16, 16).isNull(), name);
+            QCOMPARE(second.findChild<QAbstractButton*>(name)->icon().cacheKey(), button->icon().cacheKey());
+        }
+        // The stock-in action and the stock-in button show two pictures of their own.
+        QVERIFY(first.findChild<QAction*>("aStockIn")->icon().cacheKey()
+            != first.findChild<QPushButton*>("pbStockIn")->icon().cacheKey());
+    }
+
     // Duplicates and the hint use one key; a "|" in a text neither makes nor moves a duplicate.
     void duplicates()
     {
@@ -511,6 +544,9 @@ private slots:
         view->duplicates(keys, rows);
         QVERIFY(keys.isEmpty());
         QVERIFY(!window.findChild<QToolButton*>("tbNote")->isVisible());
+        auto* hint = window.findChild<QLabel*>("lMovie");
+        QVERIFY(!hint->isVisible());
+        QVERIFY(!hint->movie() || hint->movie()->state() != QMovie::Running);
 
         item(" A|B ", "C", "白", 6);
         item("A|B", "C", "白", 6.5);
@@ -518,6 +554,14 @@ private slots:
         window.show();
         QVERIFY(view->hasDuplicates());
         QVERIFY(window.findChild<QToolButton*>("tbNote")->isVisible());
+        // The moving hint is made when first needed, and moves while it is shown.
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->movie() && hint->movie()->isValid());
+        QCOMPARE(hint->movie()->state(), QMovie::Running);
+        window.hide();
+        QVERIFY(hint->movie()->state() != QMovie::Running);
+        window.show();
+        QCOMPARE(hint->movie()->state(), QMovie::Running);
         view->duplicates(keys, rows);
         QCOMPARE(keys, (QList<QStringList> { { "A|B", "C", "白", "6" } }));
         QCOMPARE(rows.size(), 1);

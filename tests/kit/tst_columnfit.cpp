@@ -87,16 +87,21 @@ public:
     }
 };
 
-// A style that counts the cells it measures.
+// A style that counts the cells, or the captions, it measures.
 class CountingStyle : public QProxyStyle {
 public:
+    explicit CountingStyle(ContentsType counted = CT_ItemViewItem)
+        : counted(counted)
+    {
+    }
     QSize sizeFromContents(
         ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
     {
-        if (type == CT_ItemViewItem)
+        if (type == counted)
             ++measured;
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
+    const ContentsType counted;
     mutable int measured = 0;
 };
 
@@ -387,23 +392,38 @@ private slots:
         QCOMPARE(view.columnWidth(2), userWidth);
     }
 
+    void listBuiltAgainMeasuresNothing_data()
+    {
+        QTest::addColumn<bool>("captions");
+        QTest::newRow("cells") << false;
+        QTest::newRow("captions") << true;
+    }
+    // A list built again, as in a window opened again, measures neither the cells nor the captions it
+    // measured before: the memory is the program's, not the list's.
     void listBuiltAgainMeasuresNothing()
     {
-        CountingStyle style;
+        QFETCH(bool, captions);
+        CountingStyle style(captions ? QStyle::CT_HeaderSection : QStyle::CT_ItemViewItem);
         QStandardItemModel model;
         for (int row = 0; row < 50; ++row)
             model.appendRow({ cell(QStringLiteral("料%1").arg(row)), cell(QStringLiteral("白")) });
+        // Captions no other test measured.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        model.setHorizontalHeaderLabels(
+            { QStringLiteral("再次打开的名称") + tag, QStringLiteral("再次打开的颜色") + tag });
         int measured[2] = { 0, 0 };
         for (int& count : measured) {
+            style.measured = 0;
             QTableView view;
             view.setObjectName(QStringLiteral("items"));
+            FitHeaderView::install(&view);
             view.setStyle(&style);
+            view.horizontalHeader()->setStyle(&style);
             view.setModel(&model);
             FitDelegate::install(&view);
             view.resize(400, 300);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
-            style.measured = 0;
             ColumnFitter::fit(&view);
             count = style.measured;
         }
