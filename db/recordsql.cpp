@@ -53,6 +53,17 @@ template <typename Integer> QString decimal(Integer n)
     return QString::fromLatin1(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
 }
 
+// Whether the driver writes the text as it is between quotes: it doubles quotes and backslashes and leaves
+// every other character. A save writes hundreds of names, sizes and notes, and the driver's quoting makes a
+// field of each and copies it twice even when there is nothing to double.
+bool isOwnLiteral(QStringView text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\'))
+            return false;
+    return true;
+}
+
 // The value as an SQL literal: texts in the driver's own quoting (quotes doubled, backslashes escaped, so a
 // text can never end its literal), bytes as hexadecimal; empty for a value that goes only as a bound value.
 QString literal(const QSqlDriver* driver, const QVariant& value)
@@ -104,8 +115,11 @@ QString literal(const QSqlDriver* driver, const QVariant& value)
         // Bytes as hexadecimal digits: the statement's text goes as UTF-8, which would not keep them.
         return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
     case QMetaType::QString: {
-        if (value.toString().isNull())
+        const QString text = value.toString();
+        if (text.isNull())
             return QStringLiteral("NULL");
+        if (isOwnLiteral(text))
+            return QLatin1Char('\'') + text + QLatin1Char('\'');
         QSqlField field(QString(), value.metaType());
         field.setValue(value);
         return driver->formatValue(field);

@@ -5,6 +5,8 @@
 #include "transactionguard.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -348,6 +350,32 @@ private slots:
             QCOMPARE(back.toString(), value.toString());
         QVERIFY(RecordSql::exec("DROP TABLE `v`"));
     }
+    // A text goes into the statement exactly as the driver quotes it, whatever characters it holds.
+    void textsQuotedAsTheDriverQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QString::fromUtf8("基准型材0");
+        QTest::newRow("empty") << QString("");
+        QTest::newRow("a quote") << QString("O'Brien");
+        QTest::newRow("a backslash at the end") << QString("x\\");
+        QTest::newRow("an escaped quote") << QString("\\'");
+        QTest::newRow("double quotes and a backtick") << QString("\"60\" `x`");
+        QTest::newRow("line breaks and a tab") << QString("a\r\nb\tc");
+        QTest::newRow("a NUL and Ctrl-Z") << QStringView(u"a\0b\x1a", 4).toString();
+        QTest::newRow("rare characters") << QString::fromUtf8("𠀀门窗 ﹖");
+        QTest::newRow("a lone surrogate") << QString(QChar(0xd800));
+        QTest::newRow("spaces around") << QString("  60  ");
+    }
+    void textsQuotedAsTheDriverQuotes()
+    {
+        QFETCH(QString, text);
+        const QSqlDriver* driver = QSqlDatabase::database().driver();
+        QSqlField field(QString(), QMetaType(QMetaType::QString));
+        field.setValue(text);
+        QCOMPARE(RecordSql::withLiterals(driver, "SELECT ? AS `?`", { text }),
+            "SELECT " + driver->formatValue(field) + " AS `?`");
+    }
+
     // A double column read as text comes back as the very double the driver reads from the column.
     void numbersReadAsText_data()
     {
