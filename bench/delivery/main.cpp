@@ -14,7 +14,6 @@
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
-#include "shippedschema.h"
 #include "sqlfilter.h"
 #include "stadelivery.h"
 #include "staorder.h"
@@ -177,7 +176,8 @@ void measureWindows(const char* where, const QDate& end)
     } chains[] = {
         { "statistics window, unfiltered chain", QString(), [&] { orders->view->doFilter(QString()); }, 300 },
         { "statistics window, one month through the chain", month, [&] { orders->view->doFilter(month); }, 100 },
-        { "statistics window, one customer through the chain", SqlFilter::inList(QStringLiteral("customer"), { customer }),
+        { "statistics window, one customer through the chain",
+            SqlFilter::inList(QStringLiteral("customer"), { customer }),
             [&] { orders->filterByCustomers({ customer }); }, 100 },
     };
     for (const auto& c : chains) {
@@ -210,8 +210,8 @@ void measureWindows(const char* where, const QDate& end)
         for (const QString& sql : sent)
             std::printf("    sent: %s\n", qPrintable(sql.left(220)));
         // The totals the window shows for this case, and the first rows of its lists.
-        std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n", qPrintable(orders->lMoneySum->text()),
-            qPrintable(window.findChild<StaOrderItem*>()->lMoney->text()),
+        std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n",
+            qPrintable(orders->lMoneySum->text()), qPrintable(window.findChild<StaOrderItem*>()->lMoney->text()),
             qPrintable(window.findChild<StaOrderItem*>()->lArea->text()),
             qPrintable(window.findChild<StaOrderItem*>()->lPdtCount->text()),
             qPrintable(window.findChild<StaOrderItem*>()->lCost->text()),
@@ -313,13 +313,8 @@ void measureWindows(const char* where, const QDate& end)
 // A fresh database holding two months of a small firm's orders, each paid and delivered on its day.
 bool openFresh(Bench::Server& server, const QString& home)
 {
-    if (!server.start(home) || !Bench::openFreshDatabase(server.port(), QStringLiteral("quarn_bench_delivery")))
+    if (!server.start(home) || !Bench::openFreshSchema(server.port(), QStringLiteral("quarn_bench_delivery")))
         return false;
-    QString error;
-    if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return false;
-    }
     Bench::FreshOrders shape;
     shape.orders = 60;
     shape.linesPerOrder = 4;

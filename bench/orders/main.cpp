@@ -13,7 +13,6 @@
 #include "orderfilter.h"
 #include "ordermodel.h"
 #include "orderview.h"
-#include "shippedschema.h"
 #include "statisticpanel.h"
 #include "usermodel.h"
 
@@ -152,13 +151,8 @@ void measureList(const char* where, const QString& only)
 // A fresh database holding a month of a small firm's orders.
 bool openFresh(Bench::Server& server, const QString& home)
 {
-    if (!server.start(home) || !Bench::openFreshDatabase(server.port(), QStringLiteral("quarn_bench_orders")))
+    if (!server.start(home) || !Bench::openFreshSchema(server.port(), QStringLiteral("quarn_bench_orders")))
         return false;
-    QString error;
-    if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return false;
-    }
     Bench::FreshOrders shape;
     shape.orders = 60;
     shape.linesPerOrder = 4;

@@ -16,7 +16,6 @@
 #include "printforms.h"
 #include "printwizard.h"
 #include "programdir.h"
-#include "shippedschema.h"
 #include "transactionguard.h"
 #include "velreportview.h"
 
@@ -382,13 +381,8 @@ int main(int argc, char** argv)
             || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
             return 1;
     } else {
-        if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_print")))
+        if (!server.start(home.path()) || !openFreshSchema(server.port(), QStringLiteral("quarn_bench_print")))
             return 1;
-        QString error;
-        if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
-            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-            return 1;
-        }
     }
     static EntryLines lines;
     OrderItemService::install(&lines);

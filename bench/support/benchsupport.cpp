@@ -3,6 +3,7 @@
 #include "dbupgrade.h"
 #include "ordersummary.h"
 #include "programdir.h"
+#include "shippedschema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,6 +127,18 @@ namespace {
 bool openFreshDatabase(int port, const QString& name)
 {
     return open(port, name, true);
+}
+
+bool openFreshSchema(int port, const QString& name)
+{
+    if (!openFreshDatabase(port, name))
+        return false;
+    QString error;
+    if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 bool openDatabase(int port, const QString& name)

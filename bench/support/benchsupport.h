@@ -42,6 +42,8 @@ void makeProgramFolder(const QString& home);
 // Opens the default connection as root on the port, on a database of that name made empty for
 // the run. False, with a message on standard error, when it cannot.
 bool openFreshDatabase(int port, const QString& name);
+// The same, with the shipped schema created in it, as a new installation has it.
+bool openFreshSchema(int port, const QString& name);
 // The same on a database as it stands.
 bool openDatabase(int port, const QString& name);
 
