@@ -364,6 +364,8 @@ int main(int argc, char** argv)
         measureWindows("realistic data set", QDate(2026, 11, 30));
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }
+    // The server's own messages come after what was printed so far.
+    std::fflush(stdout);
     {
         Bench::Server server;
         if (!openFresh(server, home.path()))

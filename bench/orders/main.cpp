@@ -186,6 +186,8 @@ int main(int argc, char** argv)
         measureList("realistic data set", only);
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }
+    // The server's own messages come after what was printed so far.
+    std::fflush(stdout);
     {
         Bench::Server server;
         if (!openFresh(server, home.path()))
