@@ -38,10 +38,16 @@ QVariant read(const QString& key, const QVariant& defaultValue = QVariant())
 // where opening the settings file each time cost more than the planning. Any write through here
 // forgets it, so a change made in this program is seen at the next call.
 std::optional<bool> g_guessQuantityOn;
+// The order list's bar colours as last read: asked for every bar cell painted, where opening the settings
+// file each time was a quarter of painting the list. Forgotten by any write, as the switch above.
+std::optional<QColor> g_payBarColour;
+std::optional<QColor> g_processBarColour;
 
 void write(const QString& key, const QVariant& value)
 {
     g_guessQuantityOn.reset();
+    g_payBarColour.reset();
+    g_processBarColour.reset();
     applyNames();
     QSettings settings;
     settings.setValue(key, value);
@@ -164,7 +170,9 @@ void LocalSetting::setPicListBgColor(const QColor& color)
 }
 QColor LocalSetting::getProcessStatusBgColor()
 {
-    return readColor(QStringLiteral("process_status_bgcolor"), QColor(128, 128, 128));
+    if (!g_processBarColour)
+        g_processBarColour = readColor(QStringLiteral("process_status_bgcolor"), QColor(128, 128, 128));
+    return *g_processBarColour;
 }
 void LocalSetting::setProcessStatusBgColor(const QColor& color)
 {
@@ -172,7 +180,9 @@ void LocalSetting::setProcessStatusBgColor(const QColor& color)
 }
 QColor LocalSetting::getPayStatusBgColor()
 {
-    return readColor(QStringLiteral("pay_status_bgcolor"), QColor(128, 128, 128));
+    if (!g_payBarColour)
+        g_payBarColour = readColor(QStringLiteral("pay_status_bgcolor"), QColor(128, 128, 128));
+    return *g_payBarColour;
 }
 void LocalSetting::setPayStatusBgColor(const QColor& color)
 {

@@ -289,6 +289,8 @@ void OrderView::filterByDate(const QDate& date)
 {
     m_filterDate = date;
     doFilter(QStringLiteral("order_date = '%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    // Nothing is selected now: the next order picked is announced, even the one picked last.
+    lastSelectedIds.clear();
     emit orderSelected(-1, QList<int>());
 }
 

@@ -1,19 +1,20 @@
-// Times the statistics window and the payment and delivery lists on the realistic data set
-// (bench/dataset): the whole chain of orders, lines and cutting-list rows unfiltered and for one
-// month, until the three lists are painted with all their totals; opening the payments window; and a
-// change of period or keyword in the payment and delivery lists until the list and its totals are shown.
-// Beside each, the floor measured in the same run: the statements the window sent (as the server's
-// general log wrote them) sent bare, one round trip each; for the statistics window also a plain sum of
-// the summary table, and the least a bare client sends to show the same (the totals and the first page
-// of each list). Median of several runs; statements counted by the server's Questions.
-// Usage: bench_delivery DATASET_DIR   (the data set's server is started here unless it runs already)
+// Times the statistics window and the payment and delivery lists, on the realistic data set
+// (bench/dataset) and on a fresh database: the whole chain of orders, lines and cutting-list rows
+// unfiltered, for one month and for one customer, until the three lists are painted with all their
+// totals; opening the payments window; and a change of period or keyword in the payment and delivery
+// lists until the list and its totals are shown. Beside each, the floor measured in the same run: the
+// statements the window sent (as the server's general log wrote them) sent bare, one round trip each;
+// for the statistics window also a plain sum of the summary table, and the least a bare client sends to
+// show the same (the totals and the first page of each list). Median of several runs with their range;
+// statements counted by the server's Questions.
+// Usage: bench_delivery DATASET_DIR   (the data set's server is started here unless it runs already; the
+// fresh database is made on the server of $QUARN_TESTSERVER or on a private one)
 
 #include "benchsupport.h"
-#include "deliverymodel.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
-#include "paymodel.h"
+#include "sqlfilter.h"
 #include "stadelivery.h"
 #include "staorder.h"
 #include "staorderitem.h"
@@ -21,10 +22,12 @@
 #include "stapay.h"
 #include "statistictotals.h"
 #include "statisticwindow.h"
+#include "usermodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -125,8 +128,9 @@ void report(const char* name, const Figure& f, double limitMs = 0)
 {
     const double m = Bench::median(f.ms);
     const double fl = Bench::median(f.floor);
-    std::printf("%-46s %8.1f ms  floor %8.1f ms  ratio %5.2f  statements %lld%s\n", name, m, fl, fl > 0 ? m / fl : 0,
-        f.statements, limitMs > 0 ? (m <= limitMs ? "  (within limit)" : "  (OVER LIMIT)") : "");
+    std::printf("%-46s %8.1f ms %s  floor %8.1f ms %s  ratio %5.2f  statements %lld%s\n", name, m,
+        qPrintable(Bench::spread(f.ms)), fl, qPrintable(Bench::spread(f.floor)), fl > 0 ? m / fl : 0, f.statements,
+        limitMs > 0 ? (m <= limitMs ? "  (within limit)" : "  (OVER LIMIT)") : "");
 }
 
 void paintAll(StatisticWindow& window)
@@ -136,72 +140,57 @@ void paintAll(StatisticWindow& window)
     window.findChild<StaOutItem*>()->view->viewport()->grab();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The statistics window, the payments window and the payment and delivery lists on the database the
+// default connection holds, with the month that ends on that date.
+void measureWindows(const char* where, const QDate& end)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DATASET_DIR\n", argv[0]);
-        return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    // A server someone else started on the set is used as it is and left running.
-    Bench::Server server;
-    int port = 0;
-    QFile pid(dir + QStringLiteral("/mariadbd.pid"));
-    QFile portFile(dir + QStringLiteral("/port"));
-    if (pid.exists() && portFile.open(QIODevice::ReadOnly)) {
-        port = portFile.readAll().trimmed().toInt();
-    } else {
-        if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), dir))
-            return 1;
-        port = server.port();
-    }
-    if (!Bench::openDatabase(port, QStringLiteral("quarn_bench")))
-        return 1;
     auto count = [](const char* table) {
         QSqlQuery q = Bench::exec(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
         return q.next() ? q.value(0).toLongLong() : -1;
     };
-    std::printf("orders %lld, lines %lld, cutting-list rows %lld, payments %lld, deliveries %lld\n", count("order"),
-        count("order_item"), count("out_item"), count("pay"), count("delivery"));
+    std::printf("\n%s: orders %lld, lines %lld, cutting-list rows %lld, payments %lld, deliveries %lld\n", where,
+        count("order"), count("order_item"), count("out_item"), count("pay"), count("delivery"));
+    QSqlQuery top = Bench::exec(
+        QStringLiteral("SELECT `customer` FROM `order` GROUP BY `customer` ORDER BY COUNT(*) DESC LIMIT 1"));
+    const QString customer = top.next() ? top.value(0).toString() : QString();
 
     StatisticWindow window;
     window.resize(1600, 1000);
     window.show();
+    StaOrder* orders = window.findChild<StaOrder*>();
 
     // Warm the server's buffers once.
     rowsTotals(QString());
     chainFloor(QString());
 
-    const QDate end(2026, 11, 30);
     const QString month = QStringLiteral("order_date >= '%1' AND order_date <= '%2'")
                               .arg(end.addMonths(-1).addDays(1).toString(QStringLiteral("yyyy-MM-dd")),
                                   end.toString(QStringLiteral("yyyy-MM-dd")));
-    const QString day = QStringLiteral("order_date = '2026-12-01'");
+    const QString day = QStringLiteral("order_date = '%1'").arg(end.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
 
     const struct {
         const char* name;
         QString condition;
+        std::function<void()> change;
         double limit;
     } chains[] = {
-        { "statistics window, unfiltered chain", QString(), 300 },
-        { "statistics window, one month through the chain", month, 100 },
+        { "statistics window, unfiltered chain", QString(), [&] { orders->view->doFilter(QString()); }, 300 },
+        { "statistics window, one month through the chain", month, [&] { orders->view->doFilter(month); }, 100 },
+        { "statistics window, one customer through the chain",
+            SqlFilter::inList(QStringLiteral("customer"), { customer }),
+            [&] { orders->filterByCustomers({ customer }); }, 100 },
     };
     for (const auto& c : chains) {
         Figure f;
         const auto change = [&] {
-            window.findChild<StaOrder*>()->view->doFilter(c.condition);
+            c.change();
             paintAll(window);
         };
         // The window's own statements, as it sends them for this change.
-        window.findChild<StaOrder*>()->view->doFilter(day);
+        orders->view->doFilter(day);
         const QStringList sent = Bench::captured(change);
         for (int i = 0; i < runs; ++i) {
-            window.findChild<StaOrder*>()->view->doFilter(day);
+            orders->view->doFilter(day);
             f.floor << timeMs([&] { Bench::sendBare(sent); });
             f.least << timeMs([&] { chainFloor(c.condition); });
             f.plainSum << timeMs([&] {
@@ -222,14 +211,12 @@ int main(int argc, char** argv)
             std::printf("    sent: %s\n", qPrintable(sql.left(220)));
         // The totals the window shows for this case, and the first rows of its lists.
         std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n",
-            qPrintable(window.findChild<StaOrder*>()->lMoneySum->text()),
-            qPrintable(window.findChild<StaOrderItem*>()->lMoney->text()),
+            qPrintable(orders->lMoneySum->text()), qPrintable(window.findChild<StaOrderItem*>()->lMoney->text()),
             qPrintable(window.findChild<StaOrderItem*>()->lArea->text()),
             qPrintable(window.findChild<StaOrderItem*>()->lPdtCount->text()),
             qPrintable(window.findChild<StaOrderItem*>()->lCost->text()),
             qPrintable(window.findChild<StaOutItem*>()->lCount->text()),
-            qPrintable(window.findChild<StaOutItem*>()->lQuantity->text()),
-            window.findChild<StaOrder*>()->view->model()->rowCount(),
+            qPrintable(window.findChild<StaOutItem*>()->lQuantity->text()), orders->view->model()->rowCount(),
             window.findChild<StaOrderItem*>()->view->model()->rowCount(),
             window.findChild<StaOutItem*>()->view->model()->rowCount());
     }
@@ -254,42 +241,29 @@ int main(int argc, char** argv)
             std::printf("    sent: %s\n", qPrintable(sql.left(220)));
     }
 
-    // The payment and delivery lists: a period change and a keyword change.
+    // The payment and delivery lists: a period change and a keyword change, each beside its own statements.
     StaPay pay;
     StaDelivery delivery;
     pay.show();
     delivery.show();
-    const QDate to(2026, 11, 30);
     struct ListCase {
         const char* name;
         std::function<void()> prepare;
         std::function<void()> change;
-        std::function<void()> floor;
-    };
-    auto payFloor = [&] {
-        const QString filter = pay.view->tableModel()->filter();
-        Bench::queryMs(QStringLiteral("SELECT * FROM `pay`%1").arg(where(filter)));
-        PayModel::totals(filter);
-    };
-    auto deliveryFloor = [&] {
-        const QString filter = delivery.view->tableModel()->filter();
-        Bench::queryMs(QStringLiteral("SELECT * FROM `delivery`%1").arg(where(filter)));
-        DeliveryModel::costTotal(filter);
     };
     const QList<ListCase> lists {
         { "payments, a month's period",
             [&] {
-                pay.deTo->setDate(to);
-                pay.deFrom->setDate(to.addDays(-3));
+                pay.deTo->setDate(end);
+                pay.deFrom->setDate(end.addDays(-3));
             },
             [&] {
-                pay.deFrom->setDate(to.addMonths(-1));
+                pay.deFrom->setDate(end.addMonths(-1));
                 pay.view->viewport()->grab();
-            },
-            payFloor },
+            } },
         { "payments, keyword over a year",
             [&] {
-                pay.deFrom->setDate(to.addMonths(-12));
+                pay.deFrom->setDate(end.addMonths(-12));
                 pay.leKeywords->setText(QStringLiteral("QN"));
                 pay.filter();
             },
@@ -297,21 +271,19 @@ int main(int argc, char** argv)
                 pay.leKeywords->setText(QStringLiteral("现金"));
                 pay.filter();
                 pay.view->viewport()->grab();
-            },
-            payFloor },
+            } },
         { "deliveries, a month's period",
             [&] {
-                delivery.deTo->setDate(to);
-                delivery.deFrom->setDate(to.addDays(-3));
+                delivery.deTo->setDate(end);
+                delivery.deFrom->setDate(end.addDays(-3));
             },
             [&] {
-                delivery.deFrom->setDate(to.addMonths(-1));
+                delivery.deFrom->setDate(end.addMonths(-1));
                 delivery.view->viewport()->grab();
-            },
-            deliveryFloor },
+            } },
         { "deliveries, keyword over a year",
             [&] {
-                delivery.deFrom->setDate(to.addMonths(-12));
+                delivery.deFrom->setDate(end.addMonths(-12));
                 delivery.leKeywords->setText(QStringLiteral("QN"));
                 delivery.filter();
             },
@@ -319,21 +291,87 @@ int main(int argc, char** argv)
                 delivery.leKeywords->setText(QStringLiteral("物流"));
                 delivery.filter();
                 delivery.view->viewport()->grab();
-            },
-            deliveryFloor },
+            } },
     };
     for (const ListCase& c : lists) {
         Figure f;
+        c.prepare();
+        const QStringList sent = Bench::captured(c.change);
         for (int i = 0; i < runs; ++i) {
             c.prepare();
             const qlonglong before = Bench::questions();
             f.ms << timeMs(c.change);
             f.statements = Bench::questions() - before - 1;
-            f.floor << timeMs(c.floor);
+            f.floor << timeMs([&] { Bench::sendBare(sent); });
         }
         report(c.name, f, 300);
     }
     std::printf("  payments listed %d (of the year's keyword), deliveries listed %d\n", pay.view->model()->rowCount(),
         delivery.view->model()->rowCount());
+}
+
+// A fresh database holding two months of a small firm's orders, each paid and delivered on its day.
+bool openFresh(Bench::Server& server, const QString& home)
+{
+    if (!server.start(home) || !Bench::openFreshSchema(server.port(), QStringLiteral("quarn_bench_delivery")))
+        return false;
+    Bench::FreshOrders shape;
+    shape.orders = 60;
+    shape.linesPerOrder = 4;
+    shape.rowsPerLine = 6;
+    shape.customers = 5;
+    shape.days = 60;
+    shape.last = QDate(2026, 12, 14);
+    Bench::writeOrders(shape);
+    return Bench::run(QStringLiteral("INSERT INTO `pay` (`order_id`, `order_code`, `customer`, `money_sum`, "
+                                     "`money_cut`, `money_get`, `pay_money`, `pay_date`, `money_left`, `method`) "
+                                     "SELECT `id`, `code`, `customer`, `money_sum`, 0, 500, 500, `order_date`, 500, "
+                                     "'现金' FROM `order`"))
+        && Bench::run(QStringLiteral("INSERT INTO `delivery` (`order_id`, `order_code`, `customer`, `cost`, "
+                                     "`delivery_date`, `delivery_company`) SELECT `id`, `code`, `customer`, 50, "
+                                     "`order_date`, '物流' FROM `order`"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DATASET_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    Bench::makeProgramFolder(home.path());
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    {
+        // A server someone else started on the set is used as it is and left running.
+        Bench::Server server;
+        int port = 0;
+        QFile pid(dir + QStringLiteral("/mariadbd.pid"));
+        QFile portFile(dir + QStringLiteral("/port"));
+        if (pid.exists() && portFile.open(QIODevice::ReadOnly)) {
+            port = portFile.readAll().trimmed().toInt();
+        } else {
+            if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), dir))
+                return 1;
+            port = server.port();
+        }
+        if (!Bench::openDatabase(port, QStringLiteral("quarn_bench")))
+            return 1;
+        measureWindows("realistic data set", QDate(2026, 11, 30));
+        QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    }
+    // The server's own messages come after what was printed so far.
+    std::fflush(stdout);
+    {
+        Bench::Server server;
+        if (!openFresh(server, home.path()))
+            return 1;
+        measureWindows("fresh database", QDate(2026, 11, 30));
+        QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    }
     return 0;
 }

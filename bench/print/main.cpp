@@ -16,7 +16,6 @@
 #include "printforms.h"
 #include "printwizard.h"
 #include "programdir.h"
-#include "shippedschema.h"
 #include "transactionguard.h"
 #include "velreportview.h"
 
@@ -123,37 +122,6 @@ void replay(const QStringList& statements)
             for (int c = 0; c < columns; ++c)
                 q.value(c);
     }
-}
-
-// Orders of about six lines each with a door and a cutting list, written for a fresh database.
-QList<int> makeOrders()
-{
-    run(QStringLiteral("INSERT INTO `customer` (`name`, `telephone`, `address`) VALUES ('客户甲', '0571 1', '路1号')"));
-    QList<int> orders;
-    for (int o = 0; o < kOrders; ++o) {
-        QSqlQuery q = exec(QStringLiteral("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`) VALUES "
-                                          "(?, '客户甲', '2026-03-01', 1000)"),
-            { QStringLiteral("B%1").arg(o) });
-        const int order = q.lastInsertId().toInt();
-        orders << order;
-        for (int l = 0; l < 6; ++l) {
-            QSqlQuery line = exec(QStringLiteral("INSERT INTO `order_item` (`order_id`, `name`, `code`, `quantity`, "
-                                                 "`price`, `money`, `order_code`, `customer`) VALUES (?, ?, 'M', 1, "
-                                                 "100, 100, ?, '客户甲')"),
-                { order, QStringLiteral("门%1").arg(l), QStringLiteral("B%1").arg(o) });
-            const int lineId = line.lastInsertId().toInt();
-            QSqlQuery door = exec(QStringLiteral("INSERT INTO `door` (`order_item_id`, `width`, `height`, `count`, "
-                                                 "`product_size`) VALUES (?, 900, 2100, 1, '900x2100')"),
-                { lineId });
-            exec(QStringLiteral("INSERT INTO `door_ext` (`door_id`, `color`) VALUES (?, '白')"),
-                { door.lastInsertId() });
-            for (int r = 0; r < 10; ++r)
-                exec(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, "
-                                    "`total`) VALUES (?, ?, '2100', 0.5, 2, 1)"),
-                    { lineId, r == 0 ? QStringLiteral("玻璃") : QStringLiteral("框%1").arg(r) });
-        }
-    }
-    return orders;
 }
 
 // The 50 orders with the most lines among the latest ones of the data set.
@@ -413,18 +381,13 @@ int main(int argc, char** argv)
             || !openDatabase(server.port(), QStringLiteral("quarn_bench")))
             return 1;
     } else {
-        if (!server.start(home.path()) || !openFreshDatabase(server.port(), QStringLiteral("quarn_bench_print")))
+        if (!server.start(home.path()) || !openFreshSchema(server.port(), QStringLiteral("quarn_bench_print")))
             return 1;
-        QString error;
-        if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
-            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-            return 1;
-        }
     }
     static EntryLines lines;
     OrderItemService::install(&lines);
     g_order_confirm_pic_column = 3;
-    const QList<int> orders = datasetDir.isEmpty() ? makeOrders() : pickOrders();
+    const QList<int> orders = datasetDir.isEmpty() ? writeOrders({}) : pickOrders();
     QSqlQuery count
         = exec(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` IN (%1)").arg(idList(orders)));
     std::printf("%s: %lld orders, %d lines\n", datasetDir.isEmpty() ? "fresh database" : "realistic data set",

@@ -1,7 +1,9 @@
 #include "benchsupport.h"
 
 #include "dbupgrade.h"
+#include "ordersummary.h"
 #include "programdir.h"
+#include "shippedschema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,9 +129,61 @@ bool openFreshDatabase(int port, const QString& name)
     return open(port, name, true);
 }
 
+bool openFreshSchema(int port, const QString& name)
+{
+    if (!openFreshDatabase(port, name))
+        return false;
+    QString error;
+    if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 bool openDatabase(int port, const QString& name)
 {
     return open(port, name, false);
+}
+
+QList<int> writeOrders(const FreshOrders& shape)
+{
+    QStringList customers;
+    for (int c = 0; c < shape.customers; ++c) {
+        customers << QStringLiteral("客户") + QStringLiteral("甲乙丙丁戊己庚辛壬癸").at(c % 10)
+                + (c < 10 ? QString() : QString::number(c / 10));
+        run(QStringLiteral("INSERT INTO `customer` (`name`, `telephone`, `address`) VALUES (?, ?, ?)"),
+            { customers.last(), QStringLiteral("0571 %1").arg(c + 1), QStringLiteral("路%1号").arg(c + 1) });
+    }
+    QList<int> orders;
+    for (int o = 0; o < shape.orders; ++o) {
+        const QString code = QStringLiteral("B%1").arg(o);
+        const QString customer = customers.at(o % customers.size());
+        const QDate date = shape.last.addDays(o * shape.days / shape.orders - shape.days + 1);
+        QSqlQuery q = exec(QStringLiteral("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`) VALUES "
+                                          "(?, ?, ?, 1000)"),
+            { code, customer, date });
+        const int order = q.lastInsertId().toInt();
+        orders << order;
+        for (int l = 0; l < shape.linesPerOrder; ++l) {
+            QSqlQuery line = exec(QStringLiteral("INSERT INTO `order_item` (`order_id`, `name`, `code`, `quantity`, "
+                                                 "`price`, `money`, `order_code`, `customer`) VALUES (?, ?, 'M', 1, "
+                                                 "100, 100, ?, ?)"),
+                { order, QStringLiteral("门%1").arg(l), code, customer });
+            const int lineId = line.lastInsertId().toInt();
+            QSqlQuery door = exec(QStringLiteral("INSERT INTO `door` (`order_item_id`, `width`, `height`, `count`, "
+                                                 "`product_size`) VALUES (?, 900, 2100, 1, '900x2100')"),
+                { lineId });
+            exec(QStringLiteral("INSERT INTO `door_ext` (`door_id`, `color`) VALUES (?, '白')"),
+                { door.lastInsertId() });
+            for (int r = 0; r < shape.rowsPerLine; ++r)
+                exec(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, "
+                                    "`total`) VALUES (?, ?, '2100', 0.5, 2, 1)"),
+                    { lineId, r == 0 ? QStringLiteral("玻璃") : QStringLiteral("框%1").arg(r) });
+        }
+    }
+    OrderSummary::refreshAll();
+    return orders;
 }
 
 QSqlQuery exec(const QString& sql, const QVariantList& values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -41,8 +42,24 @@ void makeProgramFolder(const QString& home);
 // Opens the default connection as root on the port, on a database of that name made empty for
 // the run. False, with a message on standard error, when it cannot.
 bool openFreshDatabase(int port, const QString& name);
+// The same, with the shipped schema created in it, as a new installation has it.
+bool openFreshSchema(int port, const QString& name);
 // The same on a database as it stands.
 bool openDatabase(int port, const QString& name);
+
+// What a fresh database is given to measure on: orders of a few customers spread over the days up to
+// the last date, each with its lines (a door with its extra row) and their cutting-list rows, and the
+// orders' summaries computed from them as a save leaves them.
+struct FreshOrders {
+    int orders = 50;
+    int linesPerOrder = 6;
+    int rowsPerLine = 10;
+    int customers = 1;
+    int days = 1;
+    QDate last = QDate(2026, 3, 1);
+};
+// The ids of the orders written, oldest first; an order's code is "B" and its number from 0.
+QList<int> writeOrders(const FreshOrders& shape);
 
 // Runs a statement on the default connection, with its values bound when there are any (as
 // plain text when there are none); a failure is printed.

@@ -192,6 +192,26 @@ private slots:
         QCOMPARE(selected.last().at(1).value<QList<int>>(), QList<int>({ b }));
     }
 
+    void sameOrderAnnouncedAfterAnotherDate()
+    {
+        const int a = insertOrder("A", "张三", "2024-03-05");
+        insertOrder("B", "张三", "2024-03-06");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        view.setCurrentIndex(view.model()->index(0, 1));
+        QSignalSpy selected(&view, &OrderView::orderSelected);
+        // Another date announces nothing selected; back on the first date, the same order picked again is
+        // announced, or the docks would go on showing nothing.
+        view.filterByDate(QDate(2024, 3, 6));
+        view.filterByDate(QDate(2024, 3, 5));
+        QCOMPARE(selected.size(), 2);
+        QCOMPARE(selected.last().at(0).toInt(), -1);
+        view.setCurrentIndex(view.model()->index(0, 1));
+        QCOMPARE(selected.size(), 3);
+        QCOMPARE(selected.last().at(0).toInt(), a);
+        QCOMPARE(selected.last().at(1).value<QList<int>>(), QList<int>({ a }));
+    }
+
     void commandsCheckTheirPrivilege()
     {
         const int id = insertOrder("A", "张三", "2024-03-05", 100, 0, 0, "clerk");
@@ -441,9 +461,14 @@ private slots:
         option.rect = QRect(0, 0, 200, 20);
         option.state = QStyle::State_Enabled;
         delegate.paint(&painter, option, view.model()->index(0, OrderModel::ColPayStatus));
-        painter.end();
         QCOMPARE(image.pixelColor(90, 18), QColor(0, 0, 255));
         QCOMPARE(image.pixelColor(150, 10), QColor(Qt::white));
+        // A colour chosen while the list is open shows at its next paint.
+        LocalSetting::setPayStatusBgColor(QColor(0, 255, 0));
+        image.fill(Qt::white);
+        delegate.paint(&painter, option, view.model()->index(0, OrderModel::ColPayStatus));
+        painter.end();
+        QCOMPARE(image.pixelColor(90, 18), QColor(0, 255, 0));
     }
 
     void customerPanel()
