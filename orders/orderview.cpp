@@ -430,20 +430,44 @@ void OrderView::report()
 {
     if (!m_printing)
         return;
-    if (reportRoad() && m_printing->hasReportRoad())
+    if (reportRoad() && m_printing->hasReportRoad()) {
         report2();
-    else
-        m_printing->printByConsole({}, false);
+        return;
+    }
+    // Without a selection the console still renders the orders it already holds.
+    openPrintWizard();
+    m_printing->showPrintReport();
 }
 
 void OrderView::printByOrderItems(const QList<int>& itemIds)
 {
     if (!m_printing)
         return;
-    if (reportRoad() && m_printing->hasReportRoad())
+    if (reportRoad() && m_printing->hasReportRoad()) {
         report2(itemIds);
-    else
-        m_printing->printByConsole(itemIds, true);
+        return;
+    }
+    // The lines after the orders: handing over orders forgets the lines.
+    openPrintWizard();
+    m_printing->setOrderItemIds(itemIds);
+    m_printing->showPrintReport();
+}
+
+void OrderView::openPrintWizard()
+{
+    if (m_printing)
+        m_printing->openPrintWizard();
+}
+
+QStandardItemModel* OrderView::fillItemModel(const QList<int>& itemIds)
+{
+    return m_printing ? m_printing->fillItemModel(itemIds) : nullptr;
+}
+
+void OrderView::fillExtCostModel(const QList<int>& orderIds)
+{
+    if (m_printing)
+        m_printing->fillExtCostModel(orderIds);
 }
 
 void OrderView::report2()

@@ -11,6 +11,7 @@
 
 class OrderModel;
 class OrderPrinting;
+class QStandardItemModel;
 class QAction;
 
 // The order list: the orders of one date, of the search dock's condition or of a list of
@@ -46,6 +47,12 @@ public:
     void applyPrivileges();
     // The print console, when it was opened, renders its checked form again.
     void showPrintReport();
+    // Opens the print console for the selected orders (says so when none is selected).
+    void openPrintWizard();
+    // Rebuilds the report road's line model for the lines and returns it (null without printing roads).
+    QStandardItemModel* fillItemModel(const QList<int>& itemIds);
+    // Rebuilds the report road's additional costs model for the orders.
+    void fillExtCostModel(const QList<int>& orderIds);
     OrderFilter* filterPanel() const { return m_filterPanel; }
     QDate filterDate() const { return m_filterDate; }
     OrderPrinting* printing() const { return m_printing; }

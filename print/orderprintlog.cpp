@@ -10,8 +10,14 @@ const char* const columns[]
 }
 
 OrderPrintLog::OrderPrintLog(int rowId)
-    : id(rowId)
 {
+    load(rowId);
+}
+
+void OrderPrintLog::load(int rowId)
+{
+    *this = OrderPrintLog();
+    id = rowId;
     if (rowId < 0)
         return;
     QVariantList row;

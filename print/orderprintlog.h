@@ -11,8 +11,12 @@
 class OrderPrintLog {
 public:
     OrderPrintLog() = default;
-    // The row of that id; below 0 a new record with all counters 0. order_id is not read from the row.
+    // The row of that id, as load() reads it.
     explicit OrderPrintLog(int id);
+
+    // Reads the counters of the row of that id into the record (all 0 when there is no such row); below 0
+    // it becomes a new record with all counters 0, without reading. order_id is not read from the row.
+    void load(int rowId);
 
     static int getIdByOrderId(int orderId);
     static bool remove(int id);

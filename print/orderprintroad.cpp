@@ -65,19 +65,17 @@ bool OrderPrintRoad::openPrintWizard()
     return true;
 }
 
-void OrderPrintRoad::printByConsole(const QList<int>& itemIds, bool withItems)
+void OrderPrintRoad::setOrderItemIds(const QList<int>& itemIds)
 {
-    openPrintWizard();
-    if (withItems)
+    if (m_printWizard)
         m_printWizard->setOrderItemIds(itemIds);
-    m_printWizard->showReport();
 }
 
 void OrderPrintRoad::toPrintWizard()
 {
     if (m_reportWizard)
         m_reportWizard->hide();
-    openPrintWizard();
+    m_list->openPrintWizard();
     m_printWizard->showReport();
 }
 

@@ -28,7 +28,8 @@ public:
     explicit OrderPrintRoad(OrderView* list);
     ~OrderPrintRoad() override;
 
-    void printByConsole(const QList<int>& itemIds, bool withItems) override;
+    bool openPrintWizard() override;
+    void setOrderItemIds(const QList<int>& itemIds) override;
     void report2(const QList<int>& itemIds) override;
     bool hasReportRoad() const override;
     void toPrintWizard() override;
@@ -36,13 +37,8 @@ public:
     void showPrintReport() override;
     void prepareLabelPrint(const QList<int>& itemIds) override;
     void recordPrintLog(const QString& printName) override;
-
-    // Opens the print console and hands it the selected orders; false when none is selected.
-    bool openPrintWizard();
-    // Rebuilds the item model of the report road for the lines and returns it.
-    QStandardItemModel* fillItemModel(const QList<int>& itemIds);
-    // Rebuilds the additional costs model of the report road for the orders.
-    void fillExtCostModel(const QList<int>& orderIds);
+    QStandardItemModel* fillItemModel(const QList<int>& itemIds) override;
+    void fillExtCostModel(const QList<int>& orderIds) override;
 
     PrintWizard* printWizard() const { return m_printWizard; }
     ReportWizard* reportWizard() const { return m_reportWizard; }

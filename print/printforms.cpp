@@ -270,53 +270,6 @@ bool PrintForms::readUnit(const QString& name, const char* failure, QString& tex
     return false;
 }
 
-void PrintForms::fillTemplate(int type, QString& html)
-{
-    m_errors.clear();
-    switch (type) {
-    case PlannerForm:
-        fillPlannerForm(html);
-        break;
-    case DeliveryForm:
-        fillDeliveryForm(html);
-        break;
-    case WorkTag:
-        fillWorkTags(html);
-        break;
-    case WorkForm:
-        if (SystemParam::isWorkFormHor())
-            fillWorkFormHor(html);
-        else if (SystemParam::isWorkFormVer())
-            fillWorkForm(html);
-        else
-            fillWorkFormAddup(html);
-        break;
-    case OrderConfirmForm:
-        fillOrderConfirmForm(html);
-        break;
-    case DeliverGoods:
-        if (SystemParam::isWorkFormAddup())
-            fillDeliverGoodsAddup(html);
-        else
-            fillDeliverGoods(html);
-        break;
-    case MoneyCheckForm:
-        fillMoneyCheckForm(html);
-        break;
-    case ProductTag:
-        fillProductTags(html);
-        break;
-    case Glass:
-        fillGlassForm(html);
-        break;
-    case Sale:
-        fillSaleForm(html);
-        break;
-    default:
-        break;
-    }
-}
-
 void PrintForms::fillWorkTags(QString& html)
 {
     QString unit;

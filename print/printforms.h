@@ -1,5 +1,7 @@
 #pragma once
 
+#include "systemparam.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,7 +50,10 @@ public:
     static bool readDesign(const QString& name, QString& text);
 
     // Runs the generator of the form type on the page text; a type without one leaves it as it is.
-    void fillTemplate(int type, QString& html);
+    void fillTemplate(int type, QString& html) { fillTemplate(type, html, *this); }
+    // The same through a target that has the generators under their names (these forms, or the console
+    // that hands them on), so that which generator fills which form type is decided in one place.
+    template <class Target> void fillTemplate(int type, QString& html, Target& target);
     // The unit templates the last fill could not read, each as a sentence naming the file.
     const QStringList& errors() const { return m_errors; }
 
@@ -79,3 +84,50 @@ private:
 
     QStringList m_errors;
 };
+
+template <class Target> void PrintForms::fillTemplate(int type, QString& html, Target& target)
+{
+    m_errors.clear();
+    switch (type) {
+    case PlannerForm:
+        target.fillPlannerForm(html);
+        break;
+    case DeliveryForm:
+        target.fillDeliveryForm(html);
+        break;
+    case WorkTag:
+        target.fillWorkTags(html);
+        break;
+    case WorkForm:
+        if (SystemParam::isWorkFormHor())
+            target.fillWorkFormHor(html);
+        else if (SystemParam::isWorkFormVer())
+            target.fillWorkForm(html);
+        else
+            target.fillWorkFormAddup(html);
+        break;
+    case OrderConfirmForm:
+        target.fillOrderConfirmForm(html);
+        break;
+    case DeliverGoods:
+        if (SystemParam::isWorkFormAddup())
+            target.fillDeliverGoodsAddup(html);
+        else
+            target.fillDeliverGoods(html);
+        break;
+    case MoneyCheckForm:
+        target.fillMoneyCheckForm(html);
+        break;
+    case ProductTag:
+        target.fillProductTags(html);
+        break;
+    case Glass:
+        target.fillGlassForm(html);
+        break;
+    case Sale:
+        target.fillSaleForm(html);
+        break;
+    default:
+        break;
+    }
+}

@@ -192,14 +192,14 @@ void PrintWizard::showReport(int type)
 
 void PrintWizard::render()
 {
-    const QString name = PrintForms::templateFileName(reportType);
+    const QString name = templateFileName();
     QString html;
     if (!PrintForms::readDesign(name, html)) {
         XInfoDlg::information(this, tr("error"), tr("Load reprot template file failed. ") + name);
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    forms.fillTemplate(reportType, html);
+    fillTemplate(html);
     const bool shown = view->showPage(html, PrintForms::designDir());
     QApplication::restoreOverrideCursor();
     if (!shown)

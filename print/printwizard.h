@@ -48,6 +48,13 @@ public:
     void setupPrinter(QPrinter* printer) const;
     // The caption of the current form type's button: the print name the printed lines keep.
     QString printName() const;
+    // The page template file of the current form type, by the work form settings stored now.
+    QString templateFileName() const { return PrintForms::templateFileName(reportType); }
+    // Fills the page template text of the current form type with its form's generator.
+    void fillTemplate(QString& html) { forms.fillTemplate(reportType, html, *this); }
+    // Blanks the placeholders of one cell of the add-up work form's page that are still there.
+    static void clearAddupCell(QString& page, int cell) { PrintForms::clearAddupCell(page, cell); }
+
     // Shows the print counts of the current order (the first queued one when none is current).
     void refreshPrintCounters();
     // The same, under the name the counters' display has elsewhere.
@@ -89,6 +96,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The form generators, each filling the page text in place for the queued orders (or sales).
+    template <class Target> friend void PrintForms::fillTemplate(int type, QString& html, Target& target);
+    void fillPlannerForm(QString& html) { forms.fillPlannerForm(html); }
+    void fillDeliveryForm(QString& html) { forms.fillDeliveryForm(html); }
+    void fillWorkTags(QString& html) { forms.fillWorkTags(html); }
+    void fillWorkForm(QString& html) { forms.fillWorkForm(html); }
+    void fillWorkFormHor(QString& html) { forms.fillWorkFormHor(html); }
+    void fillWorkFormAddup(QString& html) { forms.fillWorkFormAddup(html); }
+    void fillOrderConfirmForm(QString& html) { forms.fillOrderConfirmForm(html); }
+    void fillMoneyCheckForm(QString& html) { forms.fillMoneyCheckForm(html); }
+    void fillDeliverGoods(QString& html) { forms.fillDeliverGoods(html); }
+    void fillDeliverGoodsAddup(QString& html) { forms.fillDeliverGoodsAddup(html); }
+    void fillProductTags(QString& html) { forms.fillProductTags(html); }
+    void fillGlassForm(QString& html) { forms.fillGlassForm(html); }
+    void fillSaleForm(QString& html) { forms.fillSaleForm(html); }
+
     void render();
     void fillOrderQueue();
     void applyZoom(double factor, bool store);

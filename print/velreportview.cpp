@@ -31,11 +31,16 @@ VelReportView::VelReportView(QWidget* parent)
     // What a template or a stored text carries is shown and printed, never run.
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    actionExcel = new QAction(QIcon(QStringLiteral(":/image/excel.png")), tr("(导出Excel"), this);
-    actionSource = new QAction(tr("源代码"), this);
-    connect(actionExcel, &QAction::triggered, this, &VelReportView::toExcel);
-    connect(actionSource, &QAction::triggered, this, &VelReportView::viewSource);
     connect(page(), &QWebEnginePage::loadFinished, this, &VelReportView::applyPageState);
+    createActions();
+}
+
+void VelReportView::createActions()
+{
+    actionSource = new QAction(tr("源代码"), this);
+    connect(actionSource, &QAction::triggered, this, &VelReportView::viewSource);
+    actionExcel = new QAction(QIcon(QStringLiteral(":/image/excel.png")), tr("(导出Excel"), this);
+    connect(actionExcel, &QAction::triggered, this, &VelReportView::toExcel);
 }
 
 void VelReportView::applyPageState()

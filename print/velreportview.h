@@ -42,6 +42,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The context menu's actions, children of the view.
+    void createActions();
     void applyPageState();
     // Runs a script of ours on the page and returns when it has run.
     void runScript(const QString& script);

@@ -253,6 +253,42 @@ private slots:
         QVERIFY2(asked == "框料" || asked == "扇料", qPrintable(asked));
     }
 
+    // A stock-in or stock-out started from the item list of a warehouse: the editor names that warehouse and
+    // opens the quantity entry for the item picked in the list.
+    void fromTheItemListWithItsWarehouse_data()
+    {
+        QTest::addColumn<bool>("in");
+        QTest::newRow("stock-in") << true;
+        QTest::newRow("stock-out") << false;
+    }
+    void fromTheItemListWithItsWarehouse()
+    {
+        QFETCH(bool, in);
+        Item other;
+        other.name = QStringLiteral("玻璃");
+        other.warehouse = QStringLiteral("辅料");
+        addItem(other);
+        InventoryView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.filterByWarehouse(QStringLiteral("辅料"));
+        QCOMPARE(view.model()->rowCount(), 1);
+        view.selectRow(0);
+        QString asked;
+        DialogAnswer::handleNext<ItemSelectForm>([&asked](ItemSelectForm* f) {
+            asked = f->findChild<QLineEdit*>(QStringLiteral("leName"))->text();
+            f->pbCancel->click();
+        });
+        if (in)
+            view.addStockIn();
+        else
+            view.addStockOut();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(asked, QString("玻璃"));
+        QDialog* editor = in ? static_cast<QDialog*>(view.stockInEditor()) : view.stockOutEditor();
+        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("leCurrentWh"))->text(), QString("辅料"));
+    }
+
     // A floating picker opens beside the window that asked for it, whole inside the screen.
     void placedBeside_data()
     {

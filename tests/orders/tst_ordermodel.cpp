@@ -272,6 +272,28 @@ private slots:
         QCOMPARE(scalar(QString("SELECT `pay_status` FROM `order` WHERE `id` = %1").arg(empty)).toDouble(), 0.0);
     }
 
+    // The order record holds its lines in id order; loading them again replaces them, never adds to them.
+    void itemsFollowTheLines()
+    {
+        const int id = insertOrder("I-1", "张三", "2024-03-05");
+        const int other = insertOrder("I-2", "张三", "2024-03-05");
+        const int a = insertLine(id, "推拉窗", 600);
+        insertLine(other, "别单", 1);
+        const int b = insertLine(id, "平开门", 400.5);
+        OrderModel order(id);
+        const auto names = [&order] {
+            QStringList out;
+            for (const OrderItemRow& line : order.items)
+                out << QString("%1:%2").arg(line.id).arg(line.name);
+            return out;
+        };
+        QCOMPARE(names(), (QStringList { QString("%1:推拉窗").arg(a), QString("%1:平开门").arg(b) }));
+        const int c = insertLine(id, "纱窗", 10);
+        order.loadItems();
+        QCOMPARE(names(),
+            (QStringList { QString("%1:推拉窗").arg(a), QString("%1:平开门").arg(b), QString("%1:纱窗").arg(c) }));
+    }
+
     void doorCountSumCountsMissingDoorsAsMinusOne()
     {
         const int id = insertOrder("D-1", "张三", "2024-03-05");

@@ -157,6 +157,13 @@ private slots:
 
         view.printByOrderItems({ lineA });
         QCOMPARE(road->printWizard()->orderItemIds(), QList<int> { lineA });
+        // Opening the console hands it the selection and forgets the lines.
+        select(view, { rowOf(view, b) }, rowOf(view, b));
+        view.openPrintWizard();
+        QCOMPARE(road->printWizard()->orderIds(), QList<int> { b });
+        QVERIFY(road->printWizard()->orderItemIds().isEmpty());
+        select(view, { rowOf(view, a), rowOf(view, b) }, rowOf(view, a));
+        view.openPrintWizard();
 
         // Nothing selected: said, and the console keeps what it had.
         view.selectionModel()->clearSelection();
@@ -232,6 +239,15 @@ private slots:
         QAbstractItemModel* costs = report->models.value("fujiafeiyong");
         QCOMPARE(costs->rowCount(), 2);
         QCOMPARE(rowTexts(costs, 0).mid(0, 2), (QStringList { "A", "1500000.00" }));
+        // The list's fillers rebuild the registered models, in the order given.
+        QCOMPARE(view.fillItemModel({ b1, a1 }), items);
+        QCOMPARE(items->rowCount(), 2);
+        QCOMPARE(rowTexts(items, 0).at(0), QString("门b"));
+        QCOMPARE(rowTexts(items, 1).mid(20, 3), (QStringList { "1200(2)", "5", "800(1)" }));
+        view.fillExtCostModel({ b, a });
+        QCOMPARE(costs->rowCount(), 2);
+        QCOMPARE(rowTexts(costs, 0).mid(0, 2), (QStringList { "B", "0.00" }));
+        QCOMPARE(rowTexts(costs, 1), (QStringList { "A", "1500000.00", "远;\n" }));
         // Piece labels: one per piece of a row with an area, written anew at each run.
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2 + 5);
         prepared(view, [&] { view.report(); });

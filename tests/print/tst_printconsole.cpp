@@ -10,6 +10,7 @@
 #include "printwizard.h"
 #include "programdir.h"
 #include "systemparam.h"
+#include "veleditor.h"
 #include "velreportview.h"
 
 #include <QAbstractButton>
@@ -342,6 +343,82 @@ private slots:
                 scalar(QString("SELECT `%1` FROM `print` WHERE `order_id` = %2").arg(counter).arg(order)).toInt(), 1);
         QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line)).toString(),
             button->text());
+    }
+
+    // The console reads each form type's template by the work form settings and fills it with that form's
+    // generator: what it shows is what the form's generator makes of the template for the same orders.
+    void everyFormFilledByItsGenerator_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("addup");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("planner") << int(PrintForms::PlannerForm) << false << false << "planner_form.html";
+        QTest::newRow("freight delivery") << int(PrintForms::DeliveryForm) << false << false << "delivery_form.html";
+        QTest::newRow("work tags") << int(PrintForms::WorkTag) << false << false << "work_tag.html";
+        QTest::newRow("work form") << int(PrintForms::WorkForm) << false << false << "work_form.html";
+        QTest::newRow("work form, horizontal") << int(PrintForms::WorkForm) << true << false << "work_form_hor.html";
+        QTest::newRow("work form, add-up") << int(PrintForms::WorkForm) << false << true << "work_form_addup.html";
+        QTest::newRow("confirmation") << int(PrintForms::OrderConfirmForm) << false << false
+                                      << "order_confirm_form.html";
+        QTest::newRow("finance reconciliation")
+            << int(PrintForms::MoneyCheckForm) << false << false << "money_check_form.html";
+        QTest::newRow("delivery note") << int(PrintForms::DeliverGoods) << false << false << "deliver_goods.html";
+        QTest::newRow("delivery note, add-up")
+            << int(PrintForms::DeliverGoods) << false << true << "deliver_goods_addup.html";
+        QTest::newRow("product tags") << int(PrintForms::ProductTag) << false << false << "product_tag.html";
+        QTest::newRow("glass") << int(PrintForms::Glass) << false << false << "glass.html";
+        QTest::newRow("sale") << int(PrintForms::Sale) << false << false << "sale.html";
+    }
+    void everyFormFilledByItsGenerator()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, addup);
+        QFETCH(QString, file);
+        SystemParam::setWorkFormHor(horizontal);
+        SystemParam::setWorkFormAddup(addup);
+        SystemParam::setWorkFormVer(!horizontal && !addup);
+        addCustomer("甲", "0571 1");
+        const int order = addOrder("D1", "甲", 300);
+        const int line = addLine(order, "木门");
+        addDoor(line);
+        addRow(line, "门框", "2100", 2);
+        addRow(line, "玻璃", "800*600", 1);
+        PrintWizard console;
+        if (type == PrintForms::Sale)
+            console.setSaleIds({ 7 });
+        else
+            console.setOrderIds({ order });
+        console.reportType = type;
+        QCOMPARE(console.templateFileName(), file);
+        QString page;
+        QVERIFY(PrintForms::readDesign(file, page));
+        QString shown = page;
+        console.fillTemplate(shown);
+        QVERIFY(shown != page);
+
+        PrintForms forms;
+        forms.orderIds = console.orderIds();
+        forms.saleIds = console.saleIds();
+        QString made = page;
+        forms.fillTemplate(type, made);
+        QCOMPARE(shown, made);
+        SystemParam::setWorkFormAddup(false);
+        SystemParam::setWorkFormHor(false);
+        SystemParam::setWorkFormVer(true);
+    }
+
+    // A cell of the add-up work form left without a product is blanked: its code struck through, every
+    // other field of that cell empty, the other cells untouched.
+    void addupCellCleared()
+    {
+        QString page = "<td>$code-2</td><td>$pdt-2</td><td>$glass-2</td><td>$m-2-3</td><td>$v-2-x9</td>"
+                       "<td>$code-3</td><td>$pdt-3</td>";
+        PrintWizard::clearAddupCell(page, 2);
+        QCOMPARE(page,
+            QString("<td>------------</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
+                    "<td>$code-3</td><td>$pdt-3</td>"));
     }
 
     void pageScriptsNeverRun()
@@ -909,6 +986,29 @@ private slots:
         QCOMPARE(ask("document.designMode").toString(), QString("on"));
         QCOMPARE(ask("document.getElementById('pic').naturalWidth").toInt(), 30);
         QVERIFY(view.currentHtml().contains("页尾文字"));
+    }
+
+    // The page's context actions: its source shown in a dialog, and the export.
+    void pageActions()
+    {
+        VelReportView view;
+        QVERIFY(view.showPage("<html><body><p>源文</p></body></html>", PrintForms::designDir()));
+        QHash<QString, QAction*> actions;
+        for (QAction* action : view.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+            actions.insert(action->text(), action);
+        QVERIFY(actions.contains("(导出Excel"));
+        QVERIFY(!actions.value("(导出Excel")->icon().isNull());
+        QVERIFY(actions.contains("源代码"));
+        QString title, source;
+        DialogAnswer::handleNext<QDialog>([&](QDialog* d) {
+            title = d->windowTitle();
+            source = d->findChild<VelEditor*>()->toPlainText();
+            d->reject();
+        });
+        actions.value("源代码")->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(title, QString("查看源代码"));
+        QVERIFY2(source.contains("<p>源文</p>"), qPrintable(source));
     }
 
     // A picture far larger than it is shown, or with transparency, is printed from a copy at twice its shown

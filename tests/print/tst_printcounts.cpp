@@ -119,6 +119,19 @@ private slots:
         QCOMPARE(loaded.work_tag, 5);
         QCOMPARE(loaded.order_id, -1);
         QCOMPARE(loaded.planner_form, 0);
+        // Loading again reads the stored counters over what the record held.
+        OrderPrintLog again = log;
+        again.addPrintCount(1, 9);
+        again.load(log.id);
+        QCOMPARE(again.id, log.id);
+        QCOMPARE(again.work_tag, 5);
+        QCOMPARE(again.planner_form, 0);
+        again.load(log.id + 1000);
+        QCOMPARE(again.work_tag, 0);
+        again.load(-1);
+        QCOMPARE(again.id, -1);
+        QCOMPARE(again.order_id, -1);
+        QCOMPARE(again.work_tag, 0);
     }
 
     // An older database may hold several counter rows for an order: the upgrade adds them up into one row and

@@ -420,6 +420,20 @@ private slots:
         });
         window.selectPanel()->actionAdd->trigger();
         QVERIFY(DialogAnswer::settled());
+        // A file from outside imported under the name given.
+        const QString outside = out.filePath("outside.xml");
+        writeFile(outside, readAll(reports + "/std.xml").replace("</", "<!-- 外来 --></"));
+        DialogAnswer::handleNext<ReportAddDlg>([&outside](ReportAddDlg* d) {
+            QVERIFY(d->gbImport->isChecked());
+            d->leImportFile->setText(outside);
+            d->leName->setText("导入");
+            d->pbOk->click();
+        });
+        window.selectPanel()->actionAdd->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(list->currentReportName(), QString("导入"));
+        QCOMPARE(readAll(reports + "/导入.xml"), readAll(outside));
+        QVERIFY(readAll(reports + "/导入.xml") != readAll(reports + "/std.xml"));
         // A hostile name is refused.
         DialogAnswer::handleNext<ReportAddDlg>([](ReportAddDlg* d) {
             d->gbImport->setChecked(false);
