@@ -6,6 +6,7 @@
 #include "materialstock.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "rowmemory.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
 
@@ -96,16 +97,10 @@ OutItemModel::~OutItemModel() = default;
 
 void OutItemModel::watchRows()
 {
-    // Connected before any view: a view asked to repaint already reads the new tints.
-    const auto forgetAll = [this] { tints.clear(); };
-    connect(this, &QAbstractItemModel::modelReset, this, forgetAll);
-    connect(this, &QAbstractItemModel::layoutChanged, this, forgetAll);
-    connect(this, &QAbstractItemModel::rowsInserted, this, forgetAll);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetAll);
-    connect(this, &QAbstractItemModel::rowsMoved, this, forgetAll);
-    connect(this, &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-            for (int row = topLeft.row(); row <= bottomRight.row() && row < tints.size(); ++row)
+    RowMemory::follow(
+        this, [this] { tints.clear(); },
+        [this](int first, int last) {
+            for (int row = first; row <= last && row < tints.size(); ++row)
                 tints[row] = -1;
         });
 }

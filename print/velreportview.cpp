@@ -37,10 +37,17 @@ VelReportView::VelReportView(QWidget* parent)
 
 void VelReportView::createActions()
 {
+    actionPageBreak = new QAction(tr("此处分页(&B)"), this);
+    connect(actionPageBreak, &QAction::triggered, this, &VelReportView::pageBreak);
     actionSource = new QAction(tr("源代码"), this);
     connect(actionSource, &QAction::triggered, this, &VelReportView::viewSource);
     actionExcel = new QAction(QIcon(QStringLiteral(":/image/excel.png")), tr("(导出Excel"), this);
     connect(actionExcel, &QAction::triggered, this, &VelReportView::toExcel);
+}
+
+void VelReportView::pageBreak()
+{
+    // Pages break where the form's template puts its breaks; the command is offered in no menu.
 }
 
 void VelReportView::applyPageState()

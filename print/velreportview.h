@@ -35,6 +35,7 @@ public:
 
 public slots:
     void viewSource();
+    void pageBreak();
     // Asks for an ".xls" file name and writes the page's HTML into it.
     void toExcel();
 
@@ -48,6 +49,7 @@ private:
     // Runs a script of ours on the page and returns when it has run.
     void runScript(const QString& script);
 
+    QAction* actionPageBreak;
     QAction* actionSource;
     QAction* actionExcel;
     double m_zoom = 1.0;

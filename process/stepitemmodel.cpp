@@ -5,6 +5,7 @@
 #include "orderitemlabelmodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "rowmemory.h"
 #include "stepdefinemodel.h"
 #include "transactionguard.h"
 #include "xsqltabelmodel.h"
@@ -74,19 +75,12 @@ StepItemModel::StepItemModel(QObject* parent)
 
 void StepItemModel::forgetShownRowsOnChange()
 {
-    // Whatever changes rows (a new list, a page fetched, an edit kept or reverted) drops the rows read
-    // for showing; the next look reads them as they are now.
-    const auto forgetAll = [this] { shownRows.clear(); };
-    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, forgetAll);
-    connect(this, &QAbstractItemModel::modelReset, this, forgetAll);
-    connect(this, &QAbstractItemModel::rowsInserted, this, forgetAll);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetAll);
-    connect(this, &QAbstractItemModel::rowsMoved, this, forgetAll);
-    connect(this, &QAbstractItemModel::layoutChanged, this, forgetAll);
-    connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-        for (int row = from.row(); row <= to.row(); ++row)
-            shownRows.remove(row);
-    });
+    RowMemory::follow(
+        this, [this] { shownRows.clear(); },
+        [this](int first, int last) {
+            for (int row = first; row <= last; ++row)
+                shownRows.remove(row);
+        });
 }
 
 StepItemModel::StepItemModel(int id)

@@ -988,7 +988,7 @@ private slots:
         QVERIFY(view.currentHtml().contains("页尾文字"));
     }
 
-    // The page's context actions: its source shown in a dialog, and the export.
+    // The page's actions: its source shown in a dialog, the export, and the page break that no menu offers.
     void pageActions()
     {
         VelReportView view;
@@ -999,6 +999,7 @@ private slots:
         QVERIFY(actions.contains("(导出Excel"));
         QVERIFY(!actions.value("(导出Excel")->icon().isNull());
         QVERIFY(actions.contains("源代码"));
+        QVERIFY(actions.contains("此处分页(&B)"));
         QString title, source;
         DialogAnswer::handleNext<QDialog>([&](QDialog* d) {
             title = d->windowTitle();
