@@ -224,16 +224,20 @@ std::chrono::steady_clock::time_point ServerFaxEngine::lookDue()
 
 void ServerFaxEngine::lookAtLine()
 {
-    m_lastPoll = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    m_lastPoll = started;
     takeRequests();
-    if (!m_callFile.isEmpty() && m_lastPoll - m_callStart >= std::chrono::milliseconds(m_settings.ringMs)) {
-        m_missed.insert(m_callFile, m_lastPoll + std::chrono::milliseconds(m_settings.offerAgainMs));
+    if (!m_callFile.isEmpty() && started - m_callStart >= std::chrono::milliseconds(m_settings.ringMs)) {
+        m_missed.insert(m_callFile, started + std::chrono::milliseconds(m_settings.offerAgainMs));
         m_callFile.clear();
         hangUp();
         return;
     }
     // The jobs other workstations queued meanwhile come with the next look.
     post(FaxEngineEvent::Polling);
+    // The wait before the next look counts from the look as announced: taking the requests can be slow on a
+    // busy machine, and counted from before it two announced looks could stand closer than the wait.
+    m_lastPoll = std::chrono::steady_clock::now();
     if (!m_client->isConnected() && !login(*m_client)) {
         fault(lastError());
         return;
