@@ -94,16 +94,19 @@ InventoryWindow::InventoryWindow(QWidget* parent)
 
 void InventoryWindow::setIcons()
 {
-    const QList<QPair<QAction*, const char*>> actions { { aSetting, "configure" }, { aClose, "cancel" },
-        { aAdd, "add" }, { aEdit, "edit2" }, { aDel, "del" }, { aFind, "find" }, { aStockOut, "stockout_below" },
-        { aStockIn, "import" }, { aSale, "sale" }, { aInventoryLeft, "out_item" }, { aCheckLog, "orders" },
-        { aStockOutLog, "stock_out" }, { aStockInLog, "stock_in" }, { aDouble, "refresh" },
-        { aStatistic, "statistic_2" }, { aCheck, "check" } };
-    const QList<QPair<QAbstractButton*, const char*>> buttons { { pbStockIn, "stockin_below" },
-        { pbStockOut, "stockout_below" }, { pbCheck, "companey" }, { pbStatistic, "statistic" }, { tbNote, "warnning" },
-        { pbCheckDouble, "refresh" } };
-    const auto icon
-        = [](const char* name) { return SharedIcon::get(QStringLiteral(":/image/%1.png").arg(QLatin1String(name))); };
+    const QList<QPair<QAction*, const char*>> actions { { aSetting, ":/image/configure.png" },
+        { aClose, ":/image/cancel.png" }, { aAdd, ":/image/add.png" }, { aEdit, ":/image/edit2.png" },
+        { aDel, ":/image/del.png" }, { aFind, ":/image/find.png" }, { aStockOut, ":/image/stockout_below.png" },
+        { aStockIn, ":/image/import.png" }, { aSale, ":/image/sale.png" }, { aInventoryLeft, ":/image/out_item.png" },
+        { aCheckLog, ":/image/orders.png" }, { aStockOutLog, ":/image/stock_out.png" },
+        { aStockInLog, ":/image/stock_in.png" }, { aDouble, ":/image/refresh.png" },
+        { aStatistic, ":/image/statistic_2.png" }, { aCheck, ":/image/check.png" } };
+    const QList<QPair<QAbstractButton*, const char*>> buttons { { pbStockIn, ":/image/stockin_below.png" },
+        { pbStockOut, ":/image/stockout_below.png" }, { pbCheck, ":/image/companey.png" },
+        { pbStatistic, ":/image/statistic.png" }, { tbNote, ":/image/warnning.png" },
+        { pbCheckDouble, ":/image/refresh.png" } };
+    // Whole paths, so that a search of the sources finds every picture a window names.
+    const auto icon = [](const char* path) { return SharedIcon::get(QString::fromLatin1(path)); };
     for (const auto& a : actions)
         a.first->setIcon(icon(a.second));
     for (const auto& b : buttons)
