@@ -2,8 +2,8 @@
 // window, shown as a user has it, listing one day, 90 days and every step with its totals, and the work
 // log window's first show of every row, each until the window system has had its list painted; beside
 // each, the floor: the window's own statements for the same change, as the server's general log wrote
-// them, sent bare. On a fresh database: batches of
-// steps handed to the assignment dialog, a worker picked, and the batch saved, with the statements each part sends.
+// them, sent bare. On a fresh database: batches of steps handed to the assignment dialog, a worker
+// picked, and the batch saved, with the statements each part sends.
 // Usage: bench_process DATASET_DIR   (the data set's server is started and stopped here)
 
 #include "benchsupport.h"
