@@ -21,14 +21,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -47,34 +44,6 @@ double timeMs(const std::function<void()>& fn)
     t.start();
     fn();
     return t.nsecsElapsed() / 1e6;
-}
-
-// Runs the cause, then the window system's events until the widget was painted: a window shown is
-// exposed by the platform and painted into its own backing store, a list refreshed asks for an update
-// that the next round of events paints. The paint that ends the wait finishes the whole repaint and its
-// flush before this returns. False when no paint came within a minute.
-bool paintedAfter(QWidget* widget, const std::function<void()>& cause)
-{
-    struct Watch : QObject {
-        QEventLoop loop;
-        bool painted = false;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint) {
-                painted = true;
-                loop.quit();
-            }
-            return QObject::eventFilter(watched, event);
-        }
-    } watch;
-    widget->installEventFilter(&watch);
-    cause();
-    if (!watch.painted) {
-        QTimer::singleShot(60000, &watch.loop, &QEventLoop::quit);
-        watch.loop.exec();
-    }
-    widget->removeEventFilter(&watch);
-    return watch.painted;
 }
 
 // A bare client: the statement run and its first rows read.

@@ -1,8 +1,9 @@
 // Times the production windows. On the realistic data set (bench/dataset): the batch work assignment
-// window listing one day, 90 days and every step with its totals, and the work log window's first
-// show of every row, each until its first rows are painted; beside each, the floor: the window's own
-// statements for the same change, as the server's general log wrote them, sent bare. On a fresh database: batches of
-// steps handed to the assignment dialog, a worker picked, and the batch saved, with the statements each part sends.
+// window, shown as a user has it, listing one day, 90 days and every step with its totals, and the work
+// log window's first show of every row, each until the window system has had its list painted; beside
+// each, the floor: the window's own statements for the same change, as the server's general log wrote
+// them, sent bare. On a fresh database: batches of steps handed to the assignment dialog, a worker
+// picked, and the batch saved, with the statements each part sends.
 // Usage: bench_process DATASET_DIR   (the data set's server is started and stopped here)
 
 #include "benchsupport.h"
@@ -83,21 +84,32 @@ void onDataset(const QString& dir)
 
     StaMake window;
     window.resize(1200, 700);
-    window.view->resize(1150, 600);
+    QWidget* list = window.view->viewport();
+    if (!Bench::paintedAfter(list, [&] { window.show(); }))
+        std::printf("  wrong: the batch window was never painted\n");
+    std::printf("batch window %dx%d, its list %dx%d\n", window.width(), window.height(), list->width(), list->height());
     // Each run: the change once untimed with its statements captured, the window put back, the change
-    // timed, and its statements sent bare.
+    // timed until the window system has painted the list, and its statements sent bare. Every untimed
+    // change and put-back is painted before the next one starts, so no paint of another is timed; a
+    // put-back that leaves the window as it is asks for no paint of its own, so one is asked for.
+    bool allPainted = true;
+    const auto painted = [&](const std::function<void()>& cause) { allPainted &= Bench::paintedAfter(list, cause); };
+    const auto settled = [&](const std::function<void()>& cause) {
+        Bench::paintedAfter(list, [&] {
+            cause();
+            list->update();
+        });
+    };
     auto measure
         = [&](const char* name, const std::function<void(int)>& putBack, const std::function<void(int)>& change) {
               QList<double> shown, floor;
               int rows = 0;
               for (int i = 0; i <= runs; ++i) {
-                  putBack(i);
-                  const QStringList sent = Bench::captured([&] { change(i); });
-                  putBack(i);
-                  const double ms = timeMs([&] {
-                      change(i);
-                      window.view->viewport()->grab();
-                  });
+                  settled([&] { putBack(i); });
+                  QStringList sent;
+                  settled([&] { sent = Bench::captured([&] { change(i); }); });
+                  settled([&] { putBack(i); });
+                  const double ms = timeMs([&] { painted([&] { change(i); }); });
                   rows = window.view->model()->rowCount();
                   const double f = floorMs(sent);
                   if (i > 0) {
@@ -125,6 +137,8 @@ void onDataset(const QString& dir)
         panel->cbDayCount->setEditText(QStringLiteral("90"));
     });
     measure("batch window: all steps (show all), with totals", dayBefore, [&](int) { panel->tbShowAll->click(); });
+    if (!allPainted)
+        std::printf("  wrong: a change of the batch window was not painted within a minute\n");
 
     QList<double> shown, floor;
     QStringList sent;
@@ -133,8 +147,8 @@ void onDataset(const QString& dir)
         MakeLogDlg log;
         log.resize(1200, 700);
         const auto showLog = [&] {
-            log.show();
-            log.view->viewport()->grab();
+            if (!Bench::paintedAfter(log.view->viewport(), [&] { log.show(); }))
+                std::printf("  wrong: the work log window was never painted\n");
         };
         if (i == 0) {
             sent = Bench::captured(showLog);

@@ -7,10 +7,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -278,6 +282,30 @@ void sendBare(const QStringList& statements)
         while (q.next()) { }
     }
     QSqlDatabase::database().rollback();
+}
+
+bool paintedAfter(QWidget* widget, const std::function<void()>& cause)
+{
+    struct Watch : QObject {
+        QEventLoop loop;
+        bool painted = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                painted = true;
+                loop.quit();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } watch;
+    widget->installEventFilter(&watch);
+    cause();
+    if (!watch.painted) {
+        QTimer::singleShot(60000, &watch.loop, &QEventLoop::quit);
+        watch.loop.exec();
+    }
+    widget->removeEventFilter(&watch);
+    return watch.painted;
 }
 
 } // namespace Bench

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace Bench {
 
 // The database server a benchmark runs on: the one of $QUARN_TESTSERVER, or a private one
@@ -84,5 +86,11 @@ QStringList captured(const std::function<void()>& work);
 // The floor of a piece of work: its statements sent bare, as text, one round trip each, in a
 // transaction that is rolled back.
 void sendBare(const QStringList& statements);
+
+// Runs the cause, then the window system's events until the widget was painted: a window shown is
+// exposed by the platform and painted into its own backing store, a list refreshed asks for an update
+// that the next round of events paints. The paint that ends the wait finishes the whole repaint and its
+// flush before this returns. False when no paint came within a minute.
+bool paintedAfter(QWidget* widget, const std::function<void()>& cause);
 
 } // namespace Bench
