@@ -8,6 +8,7 @@
 #include "sqlfilter.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QScrollBar>
 
@@ -43,17 +44,22 @@ InventoryCheckView::InventoryCheckView(QWidget* parent)
 
 void InventoryCheckView::refresh()
 {
+    reread([this] { listModel->select(); });
+}
+
+void InventoryCheckView::reread(const std::function<void()>& read)
+{
     const int x = horizontalScrollBar()->value();
     const int y = verticalScrollBar()->value();
-    listModel->select();
+    read();
     horizontalScrollBar()->setValue(x);
     verticalScrollBar()->setValue(y);
 }
 
 void InventoryCheckView::doFilter(const QString& filter)
 {
-    listModel->setFilter(filter);
-    refresh();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    reread([this, &filter] { XSqlTabelModel::refilter(listModel, filter); });
 }
 
 void InventoryCheckView::filterByDate(const QDate& date)

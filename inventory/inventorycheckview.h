@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTableView>
 
+#include <functional>
+
 class InventoryCheckModel;
 
 // The stored stock checks, filtered by day, by keywords or by item (each filter replaces the last).
@@ -31,6 +33,8 @@ public slots:
     void filterByInventoryId(int id);
 
 private:
+    // Reads the list again by `read`, keeping the scroll position.
+    void reread(const std::function<void()>& read);
     // The current row's check id; tells the user and gives -1 when no row is current or the user may not
     // change checks.
     int currentCheckId();

@@ -9,6 +9,7 @@
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -47,8 +48,8 @@ void InventoryLeftView::search(const QDate& from, const QDate& to, const QString
         terms << QStringLiteral("`left_date` >= ") + SqlFilter::literal(from.toString(day));
     if (to.isValid())
         terms << QStringLiteral("`left_date` <= ") + SqlFilter::literal(to.toString(day));
-    listModel->setFilter(terms.join(QStringLiteral(" AND ")));
-    listModel->select();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    XSqlTabelModel::refilter(listModel, terms.join(QStringLiteral(" AND ")));
     setColumnHidden(IdColumn, true);
     setColumnHidden(InventoryIdColumn, true);
     QList<int> columns;

@@ -18,6 +18,7 @@
 #include "usermodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,8 +85,9 @@ void InventoryView::refresh()
 
 void InventoryView::doFilter(const QString& filter)
 {
-    listModel->setFilter(filter);
-    refresh();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    reread([this, &filter] { XSqlTabelModel::refilter(listModel, filter); });
+    ColumnFitter::fit(this);
 }
 
 void InventoryView::filterByWarehouse(const QString& warehouse)

@@ -75,10 +75,18 @@ void XTableView::remberColumnState()
 
 void XTableView::refresh()
 {
+    reread([this] {
+        if (auto* table = qobject_cast<QSqlTableModel*>(model()))
+            table->select();
+    });
+}
+
+void XTableView::reread(const std::function<void()>& read)
+{
     const int x = horizontalScrollBar()->value();
     const int y = verticalScrollBar()->value();
+    read();
     if (auto* table = qobject_cast<QSqlTableModel*>(model())) {
-        table->select();
         // The model fetches its rows in batches; bring in enough of them to scroll back.
         const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
         const int visibleRows = viewport()->height() / rowHeight + 1;

@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class QAction;
 class XHeaderView;
 
@@ -31,6 +33,9 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Reads the list again by `read` (a select, or a filter set on rows the model holds, which selects them),
+    // keeping the scroll position, and tells it by refreshed().
+    void reread(const std::function<void()>& read);
 
 private:
     void restoreColumnState();

@@ -1,10 +1,12 @@
 // Times the warehouse window on a copy of the realistic data set (bench/dataset), after giving a fifth
 // of its items a 200 KB picture, or on a fresh database: opening the window until it is shown with its
-// list, duplicate hint and quick information and the window system has had it painted once; refreshing
-// it after a stock-in document was saved, until the list is painted again; and the order material dialog
-// filtering 30 materials. Beside each, the floor measured in the same run: for the opening and the
-// stock-in, the window's own statements as the server's general log wrote them, sent bare; for the
-// dialog, the same first rows fetched by a bare client. Median of several runs, with their range.
+// list, duplicate hint and quick information and the window system has had it painted once, as a new
+// window and as the kept window the program shows again at every later opening, with the pages each
+// touched for the first time (a new window's backing store among them); refreshing it after a stock-in
+// document was saved, until the list is painted again; and the order material dialog filtering 30
+// materials. Beside each, the floor measured in the same run: for the openings and the stock-in, the
+// window's own statements as the server's general log wrote them, sent bare; for the dialog, the same
+// first rows fetched by a bare client. Median of several runs, with their range.
 // Usage: bench_warehouse [DATASET_COPY_DIR]   (it writes: never the shared data set itself)
 //        without a folder, a private server with a fresh database: the same steps on an empty warehouse,
 //        the stock-in on the one item entered after the openings.
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace Bench;
 
@@ -61,6 +64,14 @@ const QString kListColumns = QStringLiteral(
     "`id`, `name`, `spec`, `color`, `length`, `trash`, `weight_rate`, `product`, `use_rate`, `quantity`, "
     "`waring_quantity`, `price_in`, `price_out`, `money`, `unit`, `note`, `handler`, `manufacturer`, `code`, NULL, "
     "`position_code`, `warehouse`, `category`, `barcode`");
+
+// The pages the program has touched for the first time so far.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 } // namespace
 
@@ -115,20 +126,54 @@ int main(int argc, char** argv)
         });
     };
     const QStringList openSent = captured(opening);
-    QList<double> open, openFloor, listFloor, withPictures;
+    QList<double> open, openFloor, listFloor, withPictures, openFaults;
     for (int i = 0; i < kRuns; ++i) {
         // The floor: the window's own statements for its opening, sent bare.
         openFloor << timeMs([&] { sendBare(openSent); });
         listFloor << firstRowsMs(listSql);
         withPictures << firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
+        const long faults = minorFaults();
         open << timeMs(opening);
+        openFaults << double(minorFaults() - faults);
     }
     std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   (list's first rows %6.1f ms, with pictures "
-                "%6.1f ms)\n",
+                "%6.1f ms; %.0f page faults)\n",
         "open window: list, duplicate hint, quick info", median(open), qPrintable(spread(open)), median(openFloor),
-        qPrintable(spread(openFloor)), median(listFloor), median(withPictures));
+        qPrintable(spread(openFloor)), median(listFloor), median(withPictures), median(openFaults));
     for (const QString& sql : openSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
+
+    // The program's road after its first opening: the window it built is kept, closing hides it, and every
+    // later opening shows it again, its list and duplicate hint read anew and painted into the window's
+    // own backing store.
+    {
+        InventoryWindow window;
+        window.resize(1200, 700);
+        allPainted &= paintedAfter(window.itemView()->viewport(), [&] { window.show(); });
+        const auto reopening = [&] {
+            allPainted &= paintedAfter(window.itemView()->viewport(), [&] {
+                window.show();
+                window.itemView()->selectRow(0);
+            });
+        };
+        window.hide();
+        const QStringList reopenSent = captured(reopening);
+        QList<double> reopen, reopenFloor, reopenFaults;
+        for (int i = 0; i < kRuns; ++i) {
+            window.hide();
+            reopenFloor << timeMs([&] { sendBare(reopenSent); });
+            // As before each opening above: the items read with their pictures, which the heap gives back.
+            firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
+            const long faults = minorFaults();
+            reopen << timeMs(reopening);
+            reopenFaults << double(minorFaults() - faults);
+        }
+        std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   (%.0f page faults)\n",
+            "open again: the kept window shown anew", median(reopen), qPrintable(spread(reopen)), median(reopenFloor),
+            qPrintable(spread(reopenFloor)), median(reopenFaults));
+        for (const QString& sql : reopenSent)
+            std::printf("    sent: %s\n", qPrintable(sql.left(200)));
+    }
 
     // An empty warehouse gets the item a user enters first.
     if (datasetDir.isEmpty())

@@ -1,5 +1,7 @@
+#include "inventorycheckview.h"
 #include "inventorydlg.h"
 #include "inventoryform.h"
+#include "inventoryleftview.h"
 #include "inventorymodel.h"
 #include "inventorysetting.h"
 #include "inventorytest.h"
@@ -8,6 +10,7 @@
 #include "itemselectpanel.h"
 #include "notejumppanel.h"
 #include "rowtest.h"
+#include "statementlog.h"
 #include "stockinmore.h"
 #include "stockinpanel.h"
 #include "stockinsearchpanel.h"
@@ -34,6 +37,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace InventoryTest;
 
@@ -649,6 +655,64 @@ private slots:
         // The table's columns (asked twice by the toolkit) and its key, then the rows.
         QCOMPARE(TestSupport::statementsSent() - before, 4);
         QCOMPARE(names(view.model()), (QStringList { "扇", "框" }));
+    }
+
+    // The program keeps the window it built and shows it again at each later opening: the warehouse names,
+    // the list and the duplicate test are read anew, each once, and the list shows what changed meanwhile.
+    void shownAgainReadsOnce()
+    {
+        item("框", "60", "白", 6);
+        InventoryWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.hide();
+        item("扇", "60", "白", 6);
+        StatementLog log;
+        window.show();
+        log.stop();
+        QStringList reads;
+        for (const QString& sql : log.statements())
+            if (sql.startsWith(QLatin1String("SELECT")))
+                reads << sql.section(QLatin1String(" FROM "), 1).section(QLatin1Char(' '), 0, 0)
+                        + (sql.contains(QLatin1String("COUNT(DISTINCT")) ? QStringLiteral(" duplicates") : QString());
+        QCOMPARE(reads, (QStringList { "`warehouse`", "`inventory`", "`inventory` duplicates" }));
+        QCOMPARE(names(window.itemView()->model()), (QStringList { "扇", "框" }));
+    }
+
+    // A stock list whose filter changes reads its rows once: the model reads the rows it holds again itself
+    // as its filter is set.
+    void filterReadsOnce_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("items by warehouse") << "inventory";
+        QTest::newRow("checks by date") << "inventory_check";
+        QTest::newRow("leftovers by keyword") << "inventory_left";
+    }
+    void filterReadsOnce()
+    {
+        QFETCH(QString, list);
+        item("框", "60", "白", 6);
+        std::function<void()> filter;
+        std::unique_ptr<QWidget> view;
+        if (list == QLatin1String("inventory")) {
+            auto* items = new InventoryView;
+            view.reset(items);
+            filter = [items] { items->filterByWarehouse(QStringLiteral("型材")); };
+        } else if (list == QLatin1String("inventory_check")) {
+            auto* checks = new InventoryCheckView;
+            view.reset(checks);
+            filter = [checks] { checks->filterByDate(QDate(2026, 3, 1)); };
+        } else {
+            auto* leftovers = new InventoryLeftView;
+            view.reset(leftovers);
+            leftovers->search(QDate(), QDate(), QString());
+            filter = [leftovers] { leftovers->search(QDate(), QDate(), QStringLiteral("框")); };
+        }
+        StatementLog log;
+        filter();
+        log.stop();
+        const QStringList reads = log.statements().filter(QStringLiteral("FROM `%1`").arg(list));
+        QVERIFY2(reads.size() == 1, qPrintable(reads.join(QLatin1Char('\n'))));
     }
 
     // The stock-out button opens one document, also once the stock-out records exist.
