@@ -3,6 +3,7 @@
 #include "designexport.h"
 #include "programdir.h"
 #include "transactionguard.h"
+#include "xsqltabelmodel.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,9 +173,9 @@ void DesignModel::filterByIds(const QList<int>& ids)
     QStringList parts;
     for (int i : ids)
         parts << QString::number(i);
-    setFilter(
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    XSqlTabelModel::refilter(this,
         parts.isEmpty() ? QStringLiteral("0=1") : QStringLiteral(" `id` IN ( %1)").arg(parts.join(QLatin1Char(','))));
-    select();
 }
 
 QList<int> DesignModel::getAllIds()

@@ -52,9 +52,10 @@ void ExtCostDlg::setOrderId(int id)
 {
     orderId = id;
     const QString filter = QStringLiteral("order_id = %1").arg(id);
-    itemModel->setFilter(filter);
-    costModel->setFilter(filter);
-    refresh();
+    // Each model reads the rows it holds again itself as its filter is set: one reading each, not two.
+    XSqlTabelModel::refilter(itemModel, filter);
+    XSqlTabelModel::refilter(costModel, filter);
+    refreshTotals();
 }
 
 void ExtCostDlg::refresh()

@@ -7,6 +7,7 @@
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
 #include "workstationsession.h"
+#include "xsqltabelmodel.h"
 
 #include <QSqlDatabase>
 
@@ -41,8 +42,8 @@ SaleItemModel::SaleItemModel(int lineId)
 
 void SaleItemModel::filterBySaleId(int saleId)
 {
-    setFilter(QStringLiteral("`sale_id` = %1").arg(saleId));
-    select();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    XSqlTabelModel::refilter(this, QStringLiteral("`sale_id` = %1").arg(saleId));
 }
 
 void SaleItemModel::load(int lineId)

@@ -8,6 +8,7 @@
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -111,8 +112,9 @@ void SaleView::del()
 
 void SaleView::filterByDate(const QDate& date)
 {
-    m_model->setFilter(QStringLiteral("`order_date` = %1").arg(SqlFilter::literal(date.toString(Qt::ISODate))));
-    m_model->select();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    XSqlTabelModel::refilter(
+        m_model, QStringLiteral("`order_date` = %1").arg(SqlFilter::literal(date.toString(Qt::ISODate))));
 }
 
 void SaleView::filterByKeyword(const QDate& from, const QDate& to, const QString& keyword)
@@ -123,8 +125,8 @@ void SaleView::filterByKeyword(const QDate& from, const QDate& to, const QString
     if (!keyword.isEmpty())
         filter += QStringLiteral(" AND (") + SqlFilter::contains({ "`customer`", "`code`", "`note`" }, keyword)
             + QLatin1Char(')');
-    m_model->setFilter(filter);
-    m_model->select();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    XSqlTabelModel::refilter(m_model, filter);
 }
 
 void SaleView::sendSaleSelected()

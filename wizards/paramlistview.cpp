@@ -3,6 +3,7 @@
 #include "paramlistitemdlg.h"
 #include "paramlistmodel.h"
 #include "xinfodlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -39,8 +40,9 @@ void ParamListView::setKey(const QString& key)
     // The key is a fixed word of the program; it still goes in as a literal the driver escaped.
     QSqlField field(QStringLiteral("key_name"), QMetaType(QMetaType::QString));
     field.setValue(key);
-    m_model->setFilter(QStringLiteral("`key_name` = %1").arg(m_model->database().driver()->formatValue(field)));
-    m_model->select();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    XSqlTabelModel::refilter(
+        m_model, QStringLiteral("`key_name` = %1").arg(m_model->database().driver()->formatValue(field)));
 }
 
 bool ParamListView::save()

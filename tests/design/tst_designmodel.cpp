@@ -331,7 +331,10 @@ private slots:
         DesignModel list(this);
         list.filterByIds({ a });
         QCOMPARE(list.rowCount(), 1);
+        // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+        const qlonglong before = TestSupport::statementsSent();
         list.filterByIds({});
+        QCOMPARE(TestSupport::statementsSent() - before, 1);
         QCOMPARE(list.rowCount(), 0);
     }
 };

@@ -5,9 +5,11 @@
 #include "ordermodel.h"
 #include "orderstest.h"
 #include "orderview.h"
+#include "statementlog.h"
 #include "usermodel.h"
 
 #include <QMessageBox>
+#include <QRegularExpression>
 
 using namespace OrdersTest;
 
@@ -97,6 +99,21 @@ private slots:
         empty.setOrderId(orderId + 1000);
         QCOMPARE(empty.getTotalMoney(), 0.0);
         QCOMPARE(empty.leExtCost->text(), QString("0.00"));
+    }
+
+    // Another order in the same dialog reads each list once: the models read the rows they hold again
+    // themselves as their filters are set.
+    void anotherOrderReadsEachListOnce()
+    {
+        ExtCostDlg dlg;
+        dlg.setOrderId(orderId + 1000);
+        StatementLog log;
+        dlg.setOrderId(orderId);
+        log.stop();
+        const QStringList lists = log.statements().filter(QRegularExpression(QStringLiteral("^SELECT `id`")));
+        QCOMPARE(lists.filter(QStringLiteral("FROM `order_item`")).size(), 1);
+        QCOMPARE(lists.filter(QStringLiteral("FROM `ext_cost`")).size(), 1);
+        QCOMPARE(dlg.viewOrderItem->model()->rowCount(), 1);
     }
 
     void costFromLine_data()

@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QProcess>
 #include <QtTest>
+#include <functional>
 #include <unistd.h>
 
 using namespace SalesTest;
@@ -515,6 +516,26 @@ private slots:
         QCOMPARE(quantity(a), 100.0);
         QCOMPARE(count("stock_out"), 0);
         QCOMPARE(refreshed.count(), 1);
+    }
+
+    // A list whose filter changes reads its rows once: the model reads the rows it holds again itself as
+    // its filter is set.
+    void filterReadsOnce()
+    {
+        const int sale = addSale("S-1", "甲");
+        const auto sent = [](const std::function<void()>& change) {
+            const qlonglong before = TestSupport::statementsSent();
+            change();
+            return TestSupport::statementsSent() - before;
+        };
+        SaleView view;
+        view.filterByDate(kToday);
+        QCOMPARE(sent([&] { view.filterByDate(kToday.addDays(-1)); }), 1);
+        QCOMPARE(sent([&] { view.filterByKeyword(kToday.addDays(-7), kToday, QStringLiteral("甲")); }), 1);
+        QCOMPARE(view.model()->rowCount(), 1);
+        SaleItemModel items(static_cast<QObject*>(nullptr));
+        items.filterBySaleId(sale + 1);
+        QCOMPARE(sent([&] { items.filterBySaleId(sale); }), 1);
     }
 
     // The window: the day's sales, day navigation, the item dock following the clicked sale, the search.

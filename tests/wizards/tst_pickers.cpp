@@ -95,6 +95,17 @@ private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void init() { LocalSetting::setValue(QStringLiteral("param_db_click"), QVariant()); }
 
+    // Another key in the same list reads its rows once: the model reads the rows it holds again itself as
+    // its filter is set.
+    void paramListKeyReadsOnce()
+    {
+        ParamListView view;
+        view.setKey(QStringLiteral("锁"));
+        const qlonglong before = TestSupport::statementsSent();
+        view.setKey(QStringLiteral("颜色"));
+        QCOMPARE(TestSupport::statementsSent() - before, 1);
+    }
+
     void listPanelPicksClickedValue()
     {
         fillList(QStringLiteral("lock"), { "执手锁", "球形锁" });
