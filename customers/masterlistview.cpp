@@ -3,6 +3,7 @@
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QMessageBox>
 #include <QScrollBar>
@@ -69,17 +70,25 @@ void MasterListView::del()
 
 void MasterListView::refresh()
 {
+    reread([this] { m_model->select(); });
+}
+
+void MasterListView::reread(const std::function<void()>& read)
+{
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    m_model->select();
+    read();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
 }
 
 void MasterListView::setNameKeyword(const QString& keyword)
 {
-    m_model->setFilter(keyword.isEmpty() ? QString() : SqlFilter::contains({ QStringLiteral("name") }, keyword));
-    refresh();
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    reread([this, &keyword] {
+        XSqlTabelModel::refilter(
+            m_model, keyword.isEmpty() ? QString() : SqlFilter::contains({ QStringLiteral("name") }, keyword));
+    });
 }
 
 void MasterListView::tell(const QString& title, const QString& text)

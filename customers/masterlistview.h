@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QTableView>
 
+#include <functional>
+
 class QSqlTableModel;
 
 // A master list (regions, shops, salesmen...) with its edit form for adding and changing a row.
@@ -48,6 +50,8 @@ protected:
 
 private:
     void tell(const QString& title, const QString& text);
+    // Reads the list by `read`, keeping the scroll position.
+    void reread(const std::function<void()>& read);
 
     QSqlTableModel* m_model = nullptr;
     RemoveFn m_remove = nullptr;

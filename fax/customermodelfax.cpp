@@ -1,6 +1,7 @@
 #include "customermodelfax.h"
 
 #include "sqlfilter.h"
+#include "xsqltabelmodel.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -61,13 +62,14 @@ bool CustomerModelFax::remove(int rowId)
 
 void CustomerModelFax::keywordFilter(const QString& keyword)
 {
-    setFilter(keyword.isEmpty()
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    XSqlTabelModel::refilter(this,
+        keyword.isEmpty()
             ? QString()
             : SqlFilter::contains({ QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("address"),
                                       QStringLiteral("linkman"), QStringLiteral("phone"), QStringLiteral("telephone"),
                                       QStringLiteral("fax"), QStringLiteral("region") },
                 keyword));
-    select();
 }
 
 QString CustomerModelFax::nameByFax(const QString& fax, const QString& connection) const

@@ -6,6 +6,7 @@
 #include "messagesearchpanel.h"
 #include "sendfaxform.h"
 #include "sqlfilter.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -93,8 +94,7 @@ void MessageView::showByMessaeType(const QString& type)
 void MessageView::showTrash()
 {
     m_box = trashBox();
-    m_model->setFilter(QStringLiteral("is_trash = %1 ").arg(SqlFilter::literal(MessageModel::trashMark())));
-    refresh();
+    refilter(QStringLiteral("is_trash = %1 ").arg(SqlFilter::literal(MessageModel::trashMark())));
 }
 
 void MessageView::filterByDate(const QDate& date)
@@ -117,14 +117,12 @@ void MessageView::reallyFilter()
         = QStringLiteral(" ( (    `finish_time` >= %1     AND `finish_time` <= %2   )   OR `finish_time` IS NULL  )  ")
               .arg(SqlFilter::literal(QDateTime(m_day, QTime(0, 0, 0)).toString(format)),
                   SqlFilter::literal(QDateTime(m_day, QTime(23, 59, 59)).toString(format)));
-    m_model->setFilter(day + box);
-    refresh();
+    refilter(day + box);
 }
 
 void MessageView::search(const QString& filter)
 {
-    m_model->setFilter(filter);
-    refresh();
+    refilter(filter);
 }
 
 void MessageView::search(const QString& keyword, const QString& type, const QDateTime& from, const QDateTime& to)
@@ -142,15 +140,25 @@ void MessageView::search(const QString& keyword, const QString& type, const QDat
                   .arg(SqlFilter::contains(
                       { QStringLiteral("title"), QStringLiteral("fax_num"), QStringLiteral("customer") }, keyword))
             + condition;
-    m_model->setFilter(condition + typeCondition);
-    refresh();
+    refilter(condition + typeCondition);
 }
 
 void MessageView::refresh()
 {
+    reread([this] { m_model->select(); });
+}
+
+void MessageView::refilter(const QString& filter)
+{
+    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+    reread([this, &filter] { XSqlTabelModel::refilter(m_model, filter); });
+}
+
+void MessageView::reread(const std::function<void()>& read)
+{
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    m_model->select();
+    read();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
     emit refreshed();

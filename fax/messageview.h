@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTableView>
 
+#include <functional>
+
 class ForwardFaxForm;
 class MessageDelegate;
 class MessageModel;
@@ -66,6 +68,10 @@ protected:
 
 private:
     QList<int> selectedIds() const;
+    // Sets the list's filter and reads it once, keeping the scroll position.
+    void refilter(const QString& filter);
+    // Reads the list by `read`, keeping the scroll position, and tells it by refreshed().
+    void reread(const std::function<void()>& read);
 
     MessageModel* m_model;
     MessageDelegate* m_delegate;

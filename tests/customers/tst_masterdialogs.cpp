@@ -297,7 +297,10 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QString("客户类别 "));
         dlg.leKeywords->setText("%");
         QCOMPARE(dlg.view->model()->rowCount(), 1);
+        // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+        const qlonglong before = TestSupport::statementsSent();
         dlg.leKeywords->setText("牌");
+        QCOMPARE(TestSupport::statementsSent() - before, 1);
         QCOMPARE(dlg.view->model()->rowCount(), 2);
         dlg.leKeywords->clear();
         QCOMPARE(dlg.view->model()->rowCount(), 4);

@@ -290,7 +290,10 @@ private slots:
     {
         QFETCH(QString, keyword);
         QFETCH(int, rows);
+        // The model reads the rows it holds again itself as its filter is set: one reading, not two.
+        const qlonglong before = TestSupport::statementsSent();
         phoneBook->keywordFilter(keyword);
+        QCOMPARE(TestSupport::statementsSent() - before, 1);
         QCOMPARE(phoneBook->rowCount(), rows);
         phoneBook->keywordFilter(QString());
     }

@@ -148,6 +148,32 @@ private slots:
         QCOMPARE(column(view, MessageModel::FaxNumColumn), QStringList({ "4" }));
     }
 
+    // The fax list reads its rows once for another day, box or search: the model reads the rows it holds
+    // again itself as its filter is set.
+    void filterReadsOnce_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another day") << "day";
+        QTest::newRow("the trash") << "trash";
+        QTest::newRow("a search") << "search";
+    }
+    void filterReadsOnce()
+    {
+        QFETCH(QString, change);
+        addFax("1", MessageModel::inboxType());
+        MessageView view;
+        view.showInbox();
+        const qlonglong before = TestSupport::statementsSent();
+        if (change == QLatin1String("day"))
+            view.filterByDate(QDate::currentDate().addDays(-1));
+        else if (change == QLatin1String("trash"))
+            view.showTrash();
+        else
+            view.search(QStringLiteral("1"), MessageModel::inboxType(), QDateTime::currentDateTime().addDays(-1),
+                QDateTime::currentDateTime().addDays(1));
+        QCOMPARE(TestSupport::statementsSent() - before, 1);
+    }
+
     // Delete to the trash, restore, delete for good; the shared copies stay.
     void trashRoundTrip()
     {
