@@ -164,12 +164,7 @@ void CustomerView::showAdvancedFilter()
 void CustomerView::applyFilter(const QString& filter)
 {
     keywordTimer->stop();
-    // Setting the filter of a selected model selects it again: one statement per change. A model
-    // whose last select failed is not selected, so it is asked again.
-    const bool selected = m_model->query().isActive();
-    m_model->setFilter(filter);
-    if (!selected)
-        m_model->select();
+    XSqlTabelModel::refilter(m_model, filter);
 }
 
 void CustomerView::doFilter(const QString& filter)

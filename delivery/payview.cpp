@@ -6,6 +6,7 @@
 #include "privilegecheck.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -51,10 +52,7 @@ PayModel* PayView::payModel() const
 void PayView::filterByOrder(int orderId)
 {
     m_orderId = orderId;
-    const bool selected = m_model->query().isActive();
-    m_model->setFilter(QStringLiteral("order_id = %1").arg(orderId));
-    if (!selected)
-        m_model->select();
+    XSqlTabelModel::refilter(m_model, QStringLiteral("order_id = %1").arg(orderId));
 }
 
 void PayView::add()

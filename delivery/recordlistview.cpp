@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "sqlfilter.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,11 +71,7 @@ void RecordListView::doFilter(const QString& filter)
     if (!settlePendingEdits())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Setting the filter of a selected model selects it again: one statement per change.
-    const bool selected = m_model->query().isActive();
-    m_model->setFilter(filter);
-    if (!selected)
-        m_model->select();
+    XSqlTabelModel::refilter(m_model, filter);
     QApplication::restoreOverrideCursor();
     emit filterDone();
 }

@@ -26,6 +26,7 @@
 #include "usermodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QButtonGroup>
 #include <QDoubleValidator>
@@ -316,10 +317,7 @@ void OrderForm::setDoorMode(bool) { }
 
 void OrderForm::refreshOrderItems(int changedLineId)
 {
-    // Setting a filter selects again by itself once the model holds rows.
-    itemModel->setFilter(QStringLiteral("`order_id` = %1").arg(order->id));
-    if (!itemModel->query().isActive())
-        itemModel->select();
+    XSqlTabelModel::refilter(itemModel, QStringLiteral("`order_id` = %1").arg(order->id));
     if (changedLineId < 0) {
         ColumnFitter::fit(ui->orderItemView);
         return;
@@ -338,10 +336,7 @@ void OrderForm::refreshOutItems(bool fitColumns)
     QString why;
     if (rowsId < 0 && !GridEdits::save(outModel, &GridEdits::writeRecord<OutItemModel>, &why))
         XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存。") + QLatin1Char('\n') + why);
-    // Setting a filter selects again by itself once the model holds rows.
-    outModel->setFilter(QStringLiteral("`order_item_id` = %1").arg(rowsId));
-    if (!outModel->query().isActive())
-        outModel->select();
+    XSqlTabelModel::refilter(outModel, QStringLiteral("`order_item_id` = %1").arg(rowsId));
     if (!fitColumns)
         return;
     // The note column is set 100 wide whatever it holds: measuring its long plan texts first would be lost.

@@ -16,6 +16,7 @@
 #include "usermodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -313,12 +314,7 @@ void OrderItemView::applyFilter(const QString& filter, bool keepsNearlyAll)
 {
     m_byOrderCondition = false;
     m_model->setPagesInKeyOrder(keepsNearlyAll);
-    // Setting the filter of a selected model selects it again: one statement per change. A model
-    // not selected yet, or whose last select failed, is selected here.
-    const bool selected = m_model->query().isActive();
-    m_model->setFilter(filter);
-    if (!selected)
-        m_model->select();
+    XSqlTabelModel::refilter(m_model, filter);
     fitNumberColumns();
 }
 

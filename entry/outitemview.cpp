@@ -10,6 +10,7 @@
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -131,12 +132,7 @@ void OutItemView::applyFilter(const QString& filter, bool keepsNearlyAll, bool k
 {
     m_model->setPagesInKeyOrder(keepsNearlyAll);
     m_model->setPagesByKeysFirst(keepsSome);
-    // Setting the filter of a selected model selects it again: one statement per change. A model
-    // not selected yet, or whose last select failed, is selected here.
-    const bool selected = m_model->query().isActive();
-    m_model->setFilter(filter);
-    if (!selected)
-        m_model->select();
+    XSqlTabelModel::refilter(m_model, filter);
 }
 
 void OutItemView::showFilterPanel()

@@ -6,6 +6,7 @@
 #include "stockdocumentform.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QDate>
 #include <QMessageBox>
@@ -54,14 +55,7 @@ void StockDocumentView::followChange()
 
 void StockDocumentView::doFilter(const QString& filter)
 {
-    reread([this, &filter] {
-        // The model reads a list it holds again itself when its filter changes; only a list not read
-        // yet is read here, so the day's documents go out once.
-        const bool reads = list->query().isActive();
-        list->setFilter(filter);
-        if (!reads)
-            list->select();
-    });
+    reread([this, &filter] { XSqlTabelModel::refilter(list, filter); });
 }
 
 void StockDocumentView::filterByDate(const QDate& date)

@@ -14,6 +14,7 @@
 #include "usermodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,11 +152,7 @@ void OrderView::getSums(double& total, double& received, double& outstanding, do
 void OrderView::applyFilter(const QString& filter)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Setting the filter of a selected model selects it again: one statement per change.
-    const bool selected = m_model->query().isActive();
-    m_model->setFilter(filter);
-    if (!selected)
-        m_model->select();
+    XSqlTabelModel::refilter(m_model, filter);
     QApplication::restoreOverrideCursor();
 }
 
