@@ -13,6 +13,7 @@
 #include "stepitemmodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -143,8 +144,7 @@ void MakeLogView::writeCell(const QModelIndex& index, const QVariant& value)
 
 void MakeLogView::applyFilter(const QString& filter)
 {
-    logs->setFilter(filter);
-    logs->select();
+    XSqlTabelModel::refilter(logs, filter);
     ColumnFitter::fit(this);
 }
 

@@ -15,6 +15,7 @@
 #include "workerdlg.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,8 +107,7 @@ bool StepItemView::allowed(const char* privilege, const QString& refusal)
 
 void StepItemView::showStepItems(int orderItemId)
 {
-    steps->setFilter(QStringLiteral("`order_item_id` = %1").arg(orderItemId));
-    steps->select();
+    XSqlTabelModel::refilter(steps, QStringLiteral("`order_item_id` = %1").arg(orderItemId));
     ColumnFitter::fit(this);
 }
 
@@ -116,12 +116,7 @@ void StepItemView::doFilter(const QString& filter)
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The model reads a list it holds again itself when its filter changes; only a list not read
-    // yet is read here, so the first page goes out once.
-    const bool reads = steps->query().isActive();
-    steps->setFilter(filter);
-    if (!reads)
-        steps->select();
+    XSqlTabelModel::refilter(steps, filter);
     QApplication::restoreOverrideCursor();
     ColumnFitter::fit(this);
     horizontalScrollBar()->setValue(h);

@@ -5,6 +5,7 @@
 #include "workermodel.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QScrollBar>
 
@@ -86,7 +87,6 @@ bool WorkerView::keepEdits()
 
 void WorkerView::search(const QString& keyword)
 {
-    workers->setFilter(
-        QLatin1Char('(') + SqlFilter::contains({ QStringLiteral("`name`") }, keyword) + QLatin1Char(')'));
-    workers->select();
+    XSqlTabelModel::refilter(
+        workers, QLatin1Char('(') + SqlFilter::contains({ QStringLiteral("`name`") }, keyword) + QLatin1Char(')'));
 }

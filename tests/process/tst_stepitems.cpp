@@ -4,6 +4,7 @@
 #include "processtest.h"
 #include "recordsql.h"
 #include "sessionsettings.h"
+#include "statementlog.h"
 #include "stepitemform.h"
 #include "stepitemmodel.h"
 #include "stepitempanel.h"
@@ -11,6 +12,7 @@
 #include "systemparam.h"
 #include "testsupport.h"
 #include "workerdlg.h"
+#include "workerview.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -45,6 +47,41 @@ private slots:
         loginAsSuperUser();
     }
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    // A list whose filter changes reads its rows once, also when it already holds rows: the model reads
+    // them again by itself when its filter is set.
+    void filterChangeReadsOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("step dock, another line") << "step_item";
+        QTest::newRow("work log, another day") << "make_log";
+        QTest::newRow("workers, a keyword") << "worker";
+    }
+    void filterChangeReadsOnce()
+    {
+        QFETCH(QString, table);
+        std::unique_ptr<QWidget> view;
+        std::function<void(int)> filter;
+        if (table == QLatin1String("step_item")) {
+            auto* steps = new StepItemView;
+            view.reset(steps);
+            filter = [steps](int n) { steps->showStepItems(n); };
+        } else if (table == QLatin1String("make_log")) {
+            auto* logs = new MakeLogView;
+            view.reset(logs);
+            filter = [logs](int n) { logs->filterByDate(QDate(2026, 3, n)); };
+        } else {
+            auto* workers = new WorkerView;
+            view.reset(workers);
+            filter = [workers](int n) { workers->search(QString::number(n)); };
+        }
+        filter(1);
+        StatementLog log;
+        filter(2);
+        log.stop();
+        const QStringList reads = log.statements().filter(QStringLiteral("FROM `%1`").arg(table));
+        QVERIFY2(reads.size() == 1, qPrintable(reads.join(QLatin1Char('\n'))));
+    }
 
     void manualStepTakesTheLine()
     {
