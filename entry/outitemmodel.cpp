@@ -337,6 +337,7 @@ bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows)
     if (rows.isEmpty())
         return true;
     QVariantList values;
+    values.reserve(rows.size() * 11);
     for (const OutItemModel* r : rows)
         values << r->order_item_id << r->name << r->size << r->area << r->count << r->total << r->note << r->color
                << r->spec << r->item_name << r->stock_flag;

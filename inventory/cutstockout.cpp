@@ -404,6 +404,7 @@ bool CutStockOut::flush()
         return true;
     // The lines, in one statement; their ids come back in the order they were written.
     QVariantList values;
+    values.reserve(m_lines.size() * 13);
     for (const Line& l : std::as_const(m_lines))
         values << m_stockOutId << l.objectId << l.name << l.spec << l.color << l.length << l.quantity << l.unit
                << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type;
