@@ -64,6 +64,18 @@ bool isOwnLiteral(QStringView text)
     return true;
 }
 
+// A date or time in that format, NULL when unset; false, with nothing appended, when it is no moment.
+template <typename Moment> bool appendMoment(QString* out, const Moment& moment, const QString& format)
+{
+    if (moment.isNull())
+        out->append(QLatin1StringView("NULL"));
+    else if (moment.isValid())
+        out->append(moment.toString(format));
+    else
+        return false;
+    return true;
+}
+
 // Appends the value as an SQL literal: texts in the driver's own quoting (quotes doubled, backslashes
 // escaped, so a text can never end its literal), bytes as hexadecimal. False, with nothing appended, for a
 // value that goes only as a bound value. Written straight into the statement: a save writes thousands.
@@ -108,32 +120,11 @@ bool appendLiteral(QString* out, const QSqlDriver* driver, const QVariant& value
     }
     // A null text, bytes, date or time is NULL, as the driver binds it.
     case QMetaType::QDate:
-        if (value.toDate().isNull()) {
-            out->append(QLatin1StringView("NULL"));
-            return true;
-        }
-        if (!value.toDate().isValid())
-            return false;
-        out->append(value.toDate().toString(QStringLiteral("''yyyy-MM-dd''")));
-        return true;
+        return appendMoment(out, value.toDate(), QStringLiteral("''yyyy-MM-dd''"));
     case QMetaType::QTime:
-        if (value.toTime().isNull()) {
-            out->append(QLatin1StringView("NULL"));
-            return true;
-        }
-        if (!value.toTime().isValid())
-            return false;
-        out->append(value.toTime().toString(QStringLiteral("''hh:mm:ss.zzz''")));
-        return true;
+        return appendMoment(out, value.toTime(), QStringLiteral("''hh:mm:ss.zzz''"));
     case QMetaType::QDateTime:
-        if (value.toDateTime().isNull()) {
-            out->append(QLatin1StringView("NULL"));
-            return true;
-        }
-        if (!value.toDateTime().isValid())
-            return false;
-        out->append(value.toDateTime().toString(QStringLiteral("''yyyy-MM-dd hh:mm:ss.zzz''")));
-        return true;
+        return appendMoment(out, value.toDateTime(), QStringLiteral("''yyyy-MM-dd hh:mm:ss.zzz''"));
     case QMetaType::QByteArray:
         if (value.toByteArray().isNull()) {
             out->append(QLatin1StringView("NULL"));
