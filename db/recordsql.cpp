@@ -47,10 +47,10 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QSq
 }
 
 // A whole number's digits, written by the standard library: a save writes thousands of ids.
-template <typename Integer> QString decimal(Integer n)
+template <typename Integer> void appendDecimal(QString* out, Integer n)
 {
     char digits[24];
-    return QString::fromLatin1(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    out->append(QLatin1StringView(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
 }
 
 // Whether the driver writes the text as it is between quotes: it doubles quotes and backslashes and leaves
@@ -64,98 +64,193 @@ bool isOwnLiteral(QStringView text)
     return true;
 }
 
-// The value as an SQL literal: texts in the driver's own quoting (quotes doubled, backslashes escaped, so a
-// text can never end its literal), bytes as hexadecimal; empty for a value that goes only as a bound value.
-QString literal(const QSqlDriver* driver, const QVariant& value)
+// A date or time in that format, NULL when unset; false, with nothing appended, when it is no moment.
+template <typename Moment> bool appendMoment(QString* out, const Moment& moment, const QString& format)
 {
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("NULL");
+    if (moment.isNull())
+        out->append(QLatin1StringView("NULL"));
+    else if (moment.isValid())
+        out->append(moment.toString(format));
+    else
+        return false;
+    return true;
+}
+
+// Appends the value as an SQL literal: texts in the driver's own quoting (quotes doubled, backslashes
+// escaped, so a text can never end its literal), bytes as hexadecimal. False, with nothing appended, for a
+// value that goes only as a bound value. Written straight into the statement: a save writes thousands.
+bool appendLiteral(QString* out, const QSqlDriver* driver, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        out->append(QLatin1StringView("NULL"));
+        return true;
+    }
     switch (value.metaType().id()) {
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        out->append(value.value<bool>() ? QLatin1Char('1') : QLatin1Char('0'));
+        return true;
     case QMetaType::Int:
+        appendDecimal(out, value.value<int>());
+        return true;
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-        return decimal(value.toLongLong());
+        appendDecimal(out, value.toLongLong());
+        return true;
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-        return decimal(value.toULongLong());
+        appendDecimal(out, value.toULongLong());
+        return true;
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = value.toDouble();
+        const double d = value.metaType().id() == QMetaType::Double ? value.value<double>() : value.toDouble();
         if (!std::isfinite(d))
-            return QString();
+            return false;
         // In exponent form the server reads a double, as a bound double is: the shortest such form that
         // reads back to the same double, to its last bit. Written by the standard library: the toolkit's
         // number formatting costs ten times as much, and saving a line writes hundreds.
         char text[32];
         const auto [end, error] = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific);
-        return error == std::errc() ? QString::fromLatin1(text, end - text) : QString();
+        if (error != std::errc())
+            return false;
+        out->append(QLatin1StringView(text, end - text));
+        return true;
     }
     // A null text, bytes, date or time is NULL, as the driver binds it.
     case QMetaType::QDate:
-        if (value.toDate().isNull())
-            return QStringLiteral("NULL");
-        return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("''yyyy-MM-dd''")) : QString();
+        return appendMoment(out, value.toDate(), QStringLiteral("''yyyy-MM-dd''"));
     case QMetaType::QTime:
-        if (value.toTime().isNull())
-            return QStringLiteral("NULL");
-        return value.toTime().isValid() ? value.toTime().toString(QStringLiteral("''hh:mm:ss.zzz''")) : QString();
+        return appendMoment(out, value.toTime(), QStringLiteral("''hh:mm:ss.zzz''"));
     case QMetaType::QDateTime:
-        if (value.toDateTime().isNull())
-            return QStringLiteral("NULL");
-        return value.toDateTime().isValid() ? value.toDateTime().toString(QStringLiteral("''yyyy-MM-dd hh:mm:ss.zzz''"))
-                                            : QString();
+        return appendMoment(out, value.toDateTime(), QStringLiteral("''yyyy-MM-dd hh:mm:ss.zzz''"));
     case QMetaType::QByteArray:
-        if (value.toByteArray().isNull())
-            return QStringLiteral("NULL");
+        if (value.toByteArray().isNull()) {
+            out->append(QLatin1StringView("NULL"));
+            return true;
+        }
         // Bytes as hexadecimal digits: the statement's text goes as UTF-8, which would not keep them.
-        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
+        out->append(QLatin1StringView("X'"));
+        out->append(QLatin1StringView(value.toByteArray().toHex()));
+        out->append(QLatin1Char('\''));
+        return true;
     case QMetaType::QString: {
-        const QString text = value.toString();
-        if (text.isNull())
-            return QStringLiteral("NULL");
-        if (isOwnLiteral(text))
-            return QLatin1Char('\'') + text + QLatin1Char('\'');
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if (text.isNull()) {
+            out->append(QLatin1StringView("NULL"));
+            return true;
+        }
+        if (isOwnLiteral(text)) {
+            out->append(QLatin1Char('\''));
+            out->append(text);
+            out->append(QLatin1Char('\''));
+            return true;
+        }
         QSqlField field(QString(), value.metaType());
         field.setValue(value);
-        return driver->formatValue(field);
+        out->append(driver->formatValue(field));
+        return true;
     }
     default:
-        return QString();
+        return false;
     }
+}
+
+bool isStatementSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// The positions of the placeholders of a statement as the program writes them: words, numbers, symbols,
+// texts and quoted names, nothing else. False when the text holds more than that (a comment, a client
+// command, a variable, a second statement, an unterminated text): the tokenizer then reads it. A save's
+// statements hold thousands of placeholders, and the tokenizer's reading of every word costs more than
+// the rest of making the statement.
+bool plainPlaceholders(QStringView sql, QList<qsizetype>* at)
+{
+    const char16_t* text = sql.utf16();
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n && isStatementSpace(text[i]))
+        ++i;
+    // The command-line client's own line, at the start of a statement.
+    static const QLatin1StringView delimiter("DELIMITER");
+    if (n - i >= delimiter.size() && sql.mid(i, delimiter.size()).compare(delimiter, Qt::CaseInsensitive) == 0)
+        return false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i];
+        switch (c) {
+        case u'?':
+            *at << i;
+            break;
+        case u'\'':
+        case u'"':
+        case u'`':
+            // To the closing quote, as the tokenizer reads a text or name: backslash escapes outside names,
+            // doubled quotes.
+            for (++i;; ++i) {
+                if (i >= n)
+                    return false;
+                if (text[i] == u'\\' && c != u'`')
+                    ++i;
+                else if (text[i] == c && (i + 1 >= n || text[i + 1] != c))
+                    break;
+                else if (text[i] == c)
+                    ++i;
+            }
+            break;
+        case u'-':
+            if (i + 1 < n && text[i + 1] == u'-')
+                return false;
+            break;
+        case u'/':
+            if (i + 1 < n && text[i + 1] == u'*')
+                return false;
+            break;
+        case u'#':
+        case u'\\':
+        case u'@':
+        case u';':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 }
 
 QString RecordSql::withLiterals(const QSqlDriver* driver, const QString& sql, const QVariantList& values)
 {
+    QList<qsizetype> placeholders;
+    placeholders.reserve(values.size());
+    if (!plainPlaceholders(sql, &placeholders)) {
+        placeholders.clear();
+        SqlTokenizer tokenizer;
+        SqlToken token;
+        for (qsizetype at = 0; at < sql.size(); at += token.length) {
+            tokenizer.next(sql, at, &token);
+            if (token.kind == SqlToken::Unterminated)
+                return QString();
+            if (token.isSymbol('?', sql))
+                placeholders << token.position;
+        }
+    }
+    if (placeholders.size() != values.size())
+        return QString();
     QString out;
     out.reserve(sql.size() + 16 * values.size());
-    int next = 0;
-    SqlTokenizer tokenizer;
-    SqlToken token;
     // The text between placeholders is copied a run at a time.
     qsizetype copied = 0;
-    for (qsizetype at = 0; at < sql.size(); at += token.length) {
-        tokenizer.next(sql, at, &token);
-        if (token.kind == SqlToken::Unterminated)
+    for (qsizetype i = 0; i < placeholders.size(); ++i) {
+        out += QStringView(sql).mid(copied, placeholders.at(i) - copied);
+        if (!appendLiteral(&out, driver, values.at(i)))
             return QString();
-        if (!token.isSymbol('?', sql))
-            continue;
-        if (next >= values.size())
-            return QString();
-        const QString value = literal(driver, values.at(next++));
-        if (value.isEmpty())
-            return QString();
-        out += QStringView(sql).mid(copied, token.position - copied);
-        out += value;
-        copied = token.position + token.length;
+        copied = placeholders.at(i) + 1;
     }
     out += QStringView(sql).mid(copied);
-    return next == values.size() ? out : QString();
+    return out;
 }
 
 bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)

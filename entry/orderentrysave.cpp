@@ -300,8 +300,11 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
                 { id, line.rowsId }))
             return fail(error, databaseFailure());
     }
-    // The steps count the rows now stored under the line.
-    if (!StepItemModel::createSteps(item->storedStepSource(), item->workSteps))
+    // The steps count the rows now stored under the line. A new line's stock-out takes the same rows: this
+    // transaction holds them, and nothing changes them before it.
+    StepSource steps;
+    QList<CutItem> rows;
+    if (!item->storedStepSource(&steps, &rows) || !StepItemModel::createSteps(steps, item->workSteps))
         return fail(error, databaseFailure());
     if (byPieces() && stockChanged) {
         QString why;
@@ -310,8 +313,9 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
         if (oldId >= 0 && line.rowsId != oldId && item->back <= 0
             && (!AutoStockOut::releaseOrderItem(id, &why) || !planRows(id)))
             return fail(error, why.isEmpty() ? databaseFailure() : why);
-        const bool ok = item->back > 0 ? AutoStockOut::releaseOrderItem(id, &why)
-                                       : AutoStockOut::stockOutOrderItem(id, line.handler, &why, oldId < 0);
+        const bool ok = item->back > 0
+            ? AutoStockOut::releaseOrderItem(id, &why)
+            : AutoStockOut::stockOutOrderItem(id, line.handler, &why, oldId < 0, oldId < 0 ? &rows : nullptr);
         if (!ok)
             return fail(error, why.isEmpty() ? databaseFailure() : why);
         // A new line's stock-out keeps no empty document of its own.

@@ -363,13 +363,27 @@ StepSource OrderItemModel::stepSource()
 
 StepSource OrderItemModel::storedStepSource()
 {
+    StepSource s;
+    storedStepSource(&s, nullptr);
+    return s;
+}
+
+bool OrderItemModel::storedStepSource(StepSource* steps, QList<CutItem>* rows)
+{
     QList<OutItemModel*> held;
     held.swap(m_outItems);
-    loadOutItems();
-    const StepSource s = stepSource();
+    bool read = false;
+    m_outItems = OutItemModel::loadByOrderItem(id, &read);
+    *steps = stepSource();
+    if (rows) {
+        rows->clear();
+        for (const OutItemModel* r : std::as_const(m_outItems))
+            *rows << CutItem { r->id, r->item_name, r->size, r->count, r->total, r->note, r->spec, r->color,
+                r->stock_flag };
+    }
     deleteOutItems();
     m_outItems.swap(held);
-    return s;
+    return read;
 }
 
 bool OrderItemModel::remove(int id)

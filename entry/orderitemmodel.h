@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cutitem.h"
 #include "doormodel.h"
 #include "record.h"
 #include "stepsource.h"
@@ -78,6 +79,9 @@ public:
     // The same with the cutting-list rows as stored under the line now, read with one statement; the
     // rows this record holds stay as they are.
     StepSource storedStepSource();
+    // The same into *steps, and the stock fields of those rows into *rows (for the stock-out in the same
+    // transaction, which then need not read them again); false when the rows could not be read.
+    bool storedStepSource(StepSource* steps, QList<CutItem>* rows);
 
     static bool remove(int id);
     // Deletes every line of the order as removeWithChildren does, all or nothing; the order row stays.

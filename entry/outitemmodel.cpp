@@ -272,14 +272,17 @@ QList<int> OutItemModel::getIdsByOrderItemId(int orderItemId)
     return out;
 }
 
-QList<OutItemModel*> OutItemModel::loadByOrderItem(int orderItemId)
+QList<OutItemModel*> OutItemModel::loadByOrderItem(int orderItemId, bool* read)
 {
     QList<OutItemModel*> out;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!RecordSql::execBound(q,
-            QStringLiteral("SELECT `id`, %1 FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` ASC").arg(Columns),
-            { orderItemId })) {
+    const bool ran = RecordSql::execBound(q,
+        QStringLiteral("SELECT `id`, %1 FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` ASC").arg(Columns),
+        { orderItemId });
+    if (read)
+        *read = ran;
+    if (!ran) {
         qWarning("cutting-list rows not read: %s", qPrintable(q.lastError().text()));
         return out;
     }
@@ -337,6 +340,7 @@ bool OutItemModel::insertAll(const QList<const OutItemModel*>& rows)
     if (rows.isEmpty())
         return true;
     QVariantList values;
+    values.reserve(rows.size() * 11);
     for (const OutItemModel* r : rows)
         values << r->order_item_id << r->name << r->size << r->area << r->count << r->total << r->note << r->color
                << r->spec << r->item_name << r->stock_flag;

@@ -74,8 +74,9 @@ public:
     // The caption of a column as the lists show it.
     static QString caption(const QString& column);
     static QList<int> getIdsByOrderItemId(int orderItemId);
-    // The rows of an order line in id order, read with one statement; the caller owns them.
-    static QList<OutItemModel*> loadByOrderItem(int orderItemId);
+    // The rows of an order line in id order, read with one statement; the caller owns them. *read (when
+    // given) tells whether the statement ran.
+    static QList<OutItemModel*> loadByOrderItem(int orderItemId, bool* read = nullptr);
     // The rows of each of the lines in id order, read with one statement; the caller owns them.
     static QHash<int, QList<OutItemModel*>> loadByOrderItems(const QList<int>& orderItemIds);
     // The printed columns of the rows of each of the lines in id order, read with one forward-only statement.

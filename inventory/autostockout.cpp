@@ -136,7 +136,8 @@ QString processingType()
     return tr("加工出库");
 }
 
-bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, bool newLine)
+bool stockOutOrderItem(
+    int orderItemId, const QString& handler, QString* error, bool newLine, const QList<CutItem>* rows)
 {
     if (!g_auto_inventory_stock_out || g_auto_stock_by_meter)
         return true;
@@ -147,8 +148,8 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
         return fail(error, tr("出库失败:这个订单产品已被其他用户删除。"));
     if (documentId < 0)
         return fail(error, databaseFailure());
-    const QList<CutItem> cuts = CutItem::ofOrderItem(orderItemId);
-    if (cuts.isEmpty() && RecordSql::lastStatementFailed())
+    const QList<CutItem> cuts = rows ? *rows : CutItem::ofOrderItem(orderItemId);
+    if (!rows && cuts.isEmpty() && RecordSql::lastStatementFailed())
         return fail(error, databaseFailure());
     // Every row gets a line (a plain one where nothing is in stock): only a new line without rows takes
     // nothing, keeps no document and takes no code.

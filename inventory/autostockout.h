@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+struct CutItem;
 
 // The automatic stock-out of orders, for order entry to call when it saves. Each function runs in the
 // caller's transaction when one is open (its own otherwise), and either does all of its work or, on
@@ -12,7 +15,10 @@ namespace AutoStockOut {
 // newLine: the caller stored the order line in its open transaction a moment ago, so the line has no
 // document and took nothing yet: neither is looked for, and the line keeps a document only when it
 // takes something.
-bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
+// rows: the line's cutting-list rows (in id order) as the caller's open transaction stored and read them a
+// moment ago, so that they are not read again; read here when not given.
+bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false,
+    const QList<CutItem>* rows = nullptr);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars
 // left, and deletes its processing stock-out documents.
 bool releaseOrderItem(int orderItemId, QString* error = nullptr);

@@ -91,19 +91,53 @@ QStringList words(const QString& note)
     return { text.left(end), text.mid(end).trimmed() };
 }
 
-// The entries "length*count" of one part, each positive; false when any is not.
-bool readEntries(const QString& part, QList<double>& lengths, QList<int>& numbers)
+// The end of the run of ASCII digits from at.
+qsizetype digitsEnd(QStringView text, qsizetype at)
 {
-    static const QRegularExpression entry(QStringLiteral("^([0-9]+(?:\\.[0-9]*)?(?:[eE][-+]?[0-9]+)?)\\*([0-9]+)$"));
-    for (const QString& item : part.split(QLatin1Char('+'), Qt::KeepEmptyParts)) {
-        const QRegularExpressionMatch m = entry.match(item);
-        if (!m.hasMatch())
+    while (at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'))
+        ++at;
+    return at;
+}
+
+// One entry "length*count": the length digits with a decimal part and an exponent if any, the count digits.
+bool readEntry(QStringView item, double* length, int* count)
+{
+    qsizetype at = digitsEnd(item, 0);
+    if (at == 0)
+        return false;
+    if (at < item.size() && item.at(at) == QLatin1Char('.'))
+        at = digitsEnd(item, at + 1);
+    if (at < item.size() && (item.at(at) == QLatin1Char('e') || item.at(at) == QLatin1Char('E'))) {
+        qsizetype digits = at + 1;
+        if (digits < item.size() && (item.at(digits) == QLatin1Char('-') || item.at(digits) == QLatin1Char('+')))
+            ++digits;
+        at = digitsEnd(item, digits);
+        if (at == digits)
             return false;
-        bool lengthOk = false;
-        bool countOk = false;
-        const double length = m.captured(1).toDouble(&lengthOk);
-        const int count = m.captured(2).toInt(&countOk, 10);
-        if (!lengthOk || !countOk || !(length > 0) || count < 1)
+    }
+    const qsizetype star = at;
+    if (star >= item.size() || item.at(star) != QLatin1Char('*'))
+        return false;
+    const qsizetype end = digitsEnd(item, star + 1);
+    if (end == star + 1 || end != item.size())
+        return false;
+    bool lengthOk = false;
+    bool countOk = false;
+    *length = item.left(star).toDouble(&lengthOk);
+    *count = item.mid(star + 1).toInt(&countOk, 10);
+    return lengthOk && countOk;
+}
+
+// The entries "length*count" of one part, each positive; false when any is not. Read by hand: a line's save
+// reads the plan of every row.
+bool readEntries(QStringView part, QList<double>& lengths, QList<int>& numbers)
+{
+    if (part.isEmpty())
+        return false;
+    for (const QStringView item : part.tokenize(QLatin1Char('+'))) {
+        double length = 0;
+        int count = 0;
+        if (!readEntry(item, &length, &count) || !(length > 0) || count < 1)
             return false;
         lengths << length;
         numbers << count;

@@ -157,7 +157,9 @@ bool CutStockOut::lock(const QStringList& keys)
     std::sort(itemIds.begin(), itemIds.end());
     std::sort(pieceIds.begin(), pieceIds.end());
     QSet<int> items;
-    QHash<int, Piece> pieces;
+    // The pieces as they stand now, in id order, looked up by id below: a line's materials have thousands.
+    QList<Piece> pieces;
+    pieces.reserve(pieceIds.size());
     for (qsizetype from = 0; from < itemIds.size(); from += kLockBatch) {
         QSqlQuery q;
         q.setForwardOnly(true);
@@ -186,22 +188,26 @@ bool CutStockOut::lock(const QStringList& keys)
             qWarning("leftover pieces not read whole");
             return MaterialStock::notReadWhole();
         }
-        pieces.reserve(pieces.size() + values.size() / 4);
         for (qsizetype at = 0; at + 3 < values.size(); at += 4) {
             const Piece p { int(values.at(at)), values.at(at + 1), values.at(at + 2), values.at(at + 3) };
             if (p.left >= p.trash)
-                pieces.insert(p.id, p);
+                pieces << p;
         }
     }
+    const auto byId = [](const Piece& a, const Piece& b) { return a.id < b.id; };
+    std::sort(pieces.begin(), pieces.end(), byId);
     for (const QString& k : keys) {
         Material& m = m_materials[k];
         m.items.erase(
             std::remove_if(m.items.begin(), m.items.end(), [&](const Item& item) { return !items.contains(item.id); }),
             m.items.end());
         QList<Piece> now;
-        for (const Piece& piece : std::as_const(m.pieces))
-            if (pieces.contains(piece.id))
-                now << pieces.value(piece.id);
+        now.reserve(m.pieces.size());
+        for (const Piece& piece : std::as_const(m.pieces)) {
+            const auto found = std::lower_bound(pieces.cbegin(), pieces.cend(), piece, byId);
+            if (found != pieces.cend() && found->id == piece.id)
+                now << *found;
+        }
         m.pieces = now;
         std::sort(m.items.begin(), m.items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
         std::sort(m.pieces.begin(), m.pieces.end(), [](const Piece& a, const Piece& b) { return a.id < b.id; });
@@ -398,6 +404,7 @@ bool CutStockOut::flush()
         return true;
     // The lines, in one statement; their ids come back in the order they were written.
     QVariantList values;
+    values.reserve(m_lines.size() * 13);
     for (const Line& l : std::as_const(m_lines))
         values << m_stockOutId << l.objectId << l.name << l.spec << l.color << l.length << l.quantity << l.unit
                << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type;

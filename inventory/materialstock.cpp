@@ -42,22 +42,27 @@ int MaterialStock::add(const QString& name, const QString& spec, const QString& 
 bool MaterialStock::readEach(const QList<Material>& materials, const QString& columns, const QString& table,
     const QString& condition, const std::function<bool(int, const QSqlQuery&)>& take)
 {
+    // Every look-up but its number is the same text: made once, not once a material.
+    const QString lookUp = QStringLiteral(" AS `material`, %1 FROM `%2` WHERE %3%4")
+                               .arg(columns, table, StockIdentity::condition(),
+                                   condition.isEmpty() ? QString() : QLatin1Char(' ') + condition);
     for (int from = 0; from < materials.size(); from += kChunk) {
         const int to = std::min(int(materials.size()), from + kChunk);
-        QStringList parts;
+        QString sql;
+        sql.reserve((to - from) * (lookUp.size() + 24));
         QVariantList values;
+        values.reserve((to - from) * 3);
         for (int i = from; i < to; ++i) {
-            parts << QStringLiteral("SELECT %1 AS `material`, %2 FROM `%3` WHERE %4%5")
-                         .arg(i)
-                         .arg(columns, table, StockIdentity::condition(),
-                             condition.isEmpty() ? QString() : QLatin1Char(' ') + condition);
+            if (i > from)
+                sql += QLatin1String(" UNION ALL ");
+            sql += QLatin1String("SELECT ") + QString::number(i) + lookUp;
             const Material& m = materials.at(i);
             values << StockIdentity::values(m.name, m.spec, m.color);
         }
         QSqlQuery q;
         q.setForwardOnly(true);
         // Run as every statement, so that a failure (the server lost) is what the save tells.
-        if (!RecordSql::run(q, parts.join(QLatin1String(" UNION ALL ")), values))
+        if (!RecordSql::run(q, sql, values))
             return false;
         while (q.next()) {
             if (!take(q.value(0).toInt(), q)) {

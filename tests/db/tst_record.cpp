@@ -462,6 +462,49 @@ private slots:
         QCOMPARE(RecordSql::numbers(list, count, &numbers), whole);
         QCOMPARE(numbers, expected);
     }
+    // A value goes where the server reads a placeholder, never into a text, a name or a comment, whatever
+    // else the statement holds; an unterminated text takes no value.
+    void placeholdersWhereTheServerReadsThem_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "SELECT `a` FROM `t` WHERE `b` = ? AND `c` IN (?, ?)"
+                               << "SELECT `a` FROM `t` WHERE `b` = 1 AND `c` IN (2, 3)";
+        QTest::newRow("texts and names") << "SELECT '?', \"?\", `?`, ?, ?, ?"
+                                         << "SELECT '?', \"?\", `?`, 1, 2, 3";
+        QTest::newRow("doubled quotes") << "SELECT 'a''?', `b``?`, \"c\"\"?\", ?, ?, ?"
+                                        << "SELECT 'a''?', `b``?`, \"c\"\"?\", 1, 2, 3";
+        QTest::newRow("escaped quote") << "SELECT 'a\\'?', ?, ?, ?"
+                                       << "SELECT 'a\\'?', 1, 2, 3";
+        QTest::newRow("backslash in a name") << "SELECT `a\\`, ?, ?, ?"
+                                             << "SELECT `a\\`, 1, 2, 3";
+        QTest::newRow("comments") << "SELECT ?, ? -- ?\n, ? # ?\n/* ? */"
+                                  << "SELECT 1, 2 -- ?\n, 3 # ?\n/* ? */";
+        QTest::newRow("two minus signs") << "SELECT 1--?, ?, ?"
+                                         << "SELECT 1--1, 2, 3";
+        QTest::newRow("a comment run by the server") << "SELECT ? /*!100000 + ? */ + ?"
+                                                     << "SELECT 1 /*!100000 + 2 */ + 3";
+        QTest::newRow("a comment for a later server") << "SELECT ?, ?, ? /*!999999 ? */"
+                                                      << "SELECT 1, 2, 3 /*!999999 ? */";
+        QTest::newRow("variables") << "SELECT @a, ?, @@b, ?, ?"
+                                   << "SELECT @a, 1, @@b, 2, 3";
+        QTest::newRow("a client command") << "SELECT \\?, ?, ?, ?"
+                                          << "SELECT \\?, 1, 2, 3";
+        QTest::newRow("a new delimiter") << "DELIMITER ?\nSELECT ?, ?, ?"
+                                         << "DELIMITER ?\nSELECT 1, 2, 3";
+        QTest::newRow("a name that starts like one") << "SELECT ? AS delimiters, ?, ?"
+                                                     << "SELECT 1 AS delimiters, 2, 3";
+        QTest::newRow("unterminated text") << "SELECT ?, ?, ? '?" << QString();
+        QTest::newRow("unterminated name") << "SELECT ?, ?, ? `a``" << QString();
+        QTest::newRow("backslash at the end") << "SELECT ?, ?, ? 'a\\" << QString();
+        QTest::newRow("too few placeholders") << "SELECT ?, ?" << QString();
+    }
+    void placeholdersWhereTheServerReadsThem()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(RecordSql::withLiterals(QSqlDatabase::database().driver(), sql, { 1, 2, 3 }), expected);
+    }
     void valuesThatDoNotMatchThePlaceholders()
     {
         QVERIFY(!RecordSql::exec("SELECT ? + ?", { 1 }));

@@ -9,6 +9,7 @@
 #include "orderitemservice.h"
 #include "ordermodel.h"
 #include "rowtest.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -382,6 +383,26 @@ private slots:
     }
 
     // Removing the lines of an order gives back every piece and item they took; the order row stays.
+    // A new line's save reads the cutting list it stores once: the steps and the stock-out take the same
+    // rows, which the save's transaction holds, and the stock moves as on the main road.
+    void newLineReadsItsRowsOnce()
+    {
+        enterLine("2000", "1400", "2", false, "rbByDoorHole", false);
+        StatementLog log;
+        click("pbSaveOrderItem");
+        log.stop();
+        const int lineId = scalar(QStringLiteral("SELECT MAX(`id`) FROM `order_item`")).toInt();
+        const QString ofLine = QStringLiteral("FROM `out_item` WHERE `order_item_id` = %1 ").arg(lineId);
+        QStringList reads;
+        for (const QString& sql : log.statements())
+            if (sql.startsWith(QLatin1String("SELECT")) && sql.contains(ofLine))
+                reads << sql;
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(cuttingList(lineId).size(), 3);
+        QCOMPARE(stock(), QStringLiteral("99 48.8 96 / 0.5 4"));
+        QCOMPARE(documents(), QStringList { QStringLiteral("%1|%2|PK-1||54|4").arg(lineId).arg(form->orderId()) });
+    }
+
     void removingTheLinesOfAnOrderGivesTheirStockBack()
     {
         const QString untouched = stock();

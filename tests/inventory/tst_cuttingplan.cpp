@@ -137,6 +137,56 @@ private slots:
         QCOMPARE(counts, barCounts);
     }
 
+    // A note holds a plan only when its first word is made of whole entries "length*count", each length
+    // above nothing and each count at least one; the stock-out takes its pieces by that plan.
+    void plansOfNotes_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("isPlan");
+        QTest::addColumn<QList<double>>("leftLengths");
+        QTest::addColumn<QList<int>>("leftCounts");
+        QTest::addColumn<QList<double>>("barLengths");
+        QTest::addColumn<QList<int>>("barCounts");
+        const QList<double> none;
+        const QList<int> noCounts;
+        QTest::newRow("both parts, a note behind") << "余1.2*1+2.35*2整6*3 左边" << true << QList<double> { 1.2, 2.35 }
+                                                   << QList<int> { 1, 2 } << QList<double> { 6 } << QList<int> { 3 };
+        QTest::newRow("bars only") << "整6*3" << true << none << noCounts << QList<double> { 6 } << QList<int> { 3 };
+        QTest::newRow("a point without decimals")
+            << "余2.*1" << true << QList<double> { 2 } << QList<int> { 1 } << none << noCounts;
+        QTest::newRow("an exponent") << "余1.5e0*2+2E1*1" << true << QList<double> { 1.5, 20 } << QList<int> { 2, 1 }
+                                     << none << noCounts;
+        QTest::newRow("an exponent's plus parts the entries")
+            << "余2e+0*1" << false << none << noCounts << none << noCounts;
+        QTest::newRow("an exponent without digits") << "余1e*2" << false << none << noCounts << none << noCounts;
+        QTest::newRow("no digit before the point") << "余.5*1" << false << none << noCounts << none << noCounts;
+        QTest::newRow("a count of none") << "余2.5*0" << false << none << noCounts << none << noCounts;
+        QTest::newRow("a length of none") << "余0*1" << false << none << noCounts << none << noCounts;
+        QTest::newRow("a count past the integers")
+            << "余2.5*99999999999" << false << none << noCounts << none << noCounts;
+        QTest::newRow("a length past the doubles") << "整1e999*1" << false << none << noCounts << none << noCounts;
+        QTest::newRow("an entry left empty") << "余2.5*1++1*1" << false << none << noCounts << none << noCounts;
+        QTest::newRow("a plus at the end") << "余2.5*1+" << false << none << noCounts << none << noCounts;
+        QTest::newRow("a marker alone") << "余" << false << none << noCounts << none << noCounts;
+        QTest::newRow("a sign") << "余-2.5*1" << false << none << noCounts << none << noCounts;
+        QTest::newRow("wide digits") << QString::fromUtf8("余２*1") << false << none << noCounts << none << noCounts;
+        QTest::newRow("something behind the count") << "整6*3x" << false << none << noCounts << none << noCounts;
+        QTest::newRow("no plan") << "普通出库" << false << none << noCounts << none << noCounts;
+    }
+    void plansOfNotes()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, isPlan);
+        AutoStockUtil::Plan plan;
+        QCOMPARE(AutoStockUtil::readPlan(note, &plan), isPlan);
+        if (!isPlan)
+            return;
+        QTEST(plan.leftLengths, "leftLengths");
+        QTEST(plan.leftNumbers, "leftCounts");
+        QTEST(plan.barLengths, "barLengths");
+        QTEST(plan.barNumbers, "barCounts");
+    }
+
     // The fit test counts by the planner's rule: a piece that fits exactly does not fit.
     void piecesFit_data()
     {
