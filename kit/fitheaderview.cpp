@@ -17,18 +17,22 @@ FitHeaderView::FitHeaderView(Qt::Orientation orientation, QWidget* parent)
 {
 }
 
-void FitHeaderView::install(QTableView* view)
+void FitHeaderView::install(QTableView* view, Qt::Orientation orientation)
 {
     // The section sizes are left to follow the font and style, as a new header's do.
-    const QHeaderView* old = view->horizontalHeader();
-    auto* header = new FitHeaderView(Qt::Horizontal, view);
+    const bool horizontal = orientation == Qt::Horizontal;
+    const QHeaderView* old = horizontal ? view->horizontalHeader() : view->verticalHeader();
+    auto* header = new FitHeaderView(orientation, view);
     header->setSectionsClickable(old->sectionsClickable());
     header->setHighlightSections(old->highlightSections());
     header->setStretchLastSection(old->stretchLastSection());
     header->setSortIndicatorShown(old->isSortIndicatorShown());
     header->setDefaultAlignment(old->defaultAlignment());
     header->setHidden(old->isHidden());
-    view->setHorizontalHeader(header);
+    if (horizontal)
+        view->setHorizontalHeader(header);
+    else
+        view->setVerticalHeader(header);
 }
 
 bool FitHeaderView::Key::operator==(const Key& other) const
@@ -72,7 +76,7 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
         key.icon = icon.isNull() ? 0 : icon.cacheKey();
     }
     key.alignment = source->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt();
-    key.look = FitDelegate::describeLook(this, style());
+    key.look = lookNumber();
     key.rect = size();
     key.sortIndicator = isSortIndicatorShown();
     key.enabled = isEnabled();
@@ -91,6 +95,20 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
+int FitHeaderView::lookNumber() const
+{
+    if (knownLook >= 0)
+        return knownLook;
+    static QHash<QString, int> looks;
+    const QString description = FitDelegate::describeLook(this, style());
+    knownLook = looks.value(description, -1);
+    if (knownLook < 0) {
+        knownLook = int(looks.size());
+        looks.insert(description, knownLook);
+    }
+    return knownLook;
+}
+
 QHash<FitHeaderView::Key, QSize>& FitHeaderView::sizes()
 {
     // Headers are measured on the interface thread only.
@@ -106,7 +124,10 @@ void FitHeaderView::forgetSizes()
 bool FitHeaderView::event(QEvent* event)
 {
     // Style, sheets and fonts are part of what is remembered; a screen of another resolution is not.
-    if (event->type() == QEvent::ScreenChangeInternal)
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ScreenChangeInternal)
         forgetSizes();
+    if (type == QEvent::ParentChange || type == QEvent::StyleChange)
+        knownLook = -1;
     return QHeaderView::event(event);
 }

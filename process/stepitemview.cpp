@@ -56,19 +56,34 @@ StepItemView::StepItemView(QWidget* parent)
     : QTableView(parent)
 {
     FitHeaderView::install(this);
+    // A list read anew measures its row numbers again; they are remembered as the captions are.
+    FitHeaderView::install(this, Qt::Vertical);
     steps = new StepItemModel(this);
     setItemDelegate(new StepItemDelegate(this));
     setModel(steps);
     setColumnHidden(IdColumn, true);
     setColumnHidden(OrderItemColumn, true);
     setColumnHidden(FlagColumn, true);
-    ColumnFitter::fit(this);
+    fitColumns();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     createActions();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 StepItemView::~StepItemView() = default;
+
+void StepItemView::fitColumns()
+{
+    // The table answers each column's new width after its next paint, with a layout and a repaint of
+    // its own. A list read anew and fitted is laid out and repainted once, now, for all its columns.
+    {
+        const QSignalBlocker quiet(horizontalHeader());
+        ColumnFitter::fit(this);
+    }
+    executeDelayedItemsLayout();
+    updateGeometries();
+    viewport()->update();
+}
 
 void StepItemView::createActions()
 {
@@ -108,7 +123,7 @@ void StepItemView::showStepItems(int orderItemId)
 {
     steps->setFilter(QStringLiteral("`order_item_id` = %1").arg(orderItemId));
     steps->select();
-    ColumnFitter::fit(this);
+    fitColumns();
 }
 
 void StepItemView::doFilter(const QString& filter)
@@ -123,7 +138,7 @@ void StepItemView::doFilter(const QString& filter)
     if (!reads)
         steps->select();
     QApplication::restoreOverrideCursor();
-    ColumnFitter::fit(this);
+    fitColumns();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
 }
@@ -155,7 +170,7 @@ bool StepItemView::submitChanges()
     steps->select();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
-    ColumnFitter::fit(this);
+    fitColumns();
     return written;
 }
 

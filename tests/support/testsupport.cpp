@@ -628,6 +628,33 @@ protected:
 };
 }
 
+TestSupport::EventCounter::EventCounter(QObject* watched, QEvent::Type type)
+    : type(type)
+{
+    watched->installEventFilter(this);
+}
+
+bool TestSupport::EventCounter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == type)
+        ++count;
+    return QObject::eventFilter(watched, event);
+}
+
+bool TestSupport::dueWorkDone()
+{
+    // A timer started now is due after every timer due at once, which were started before it.
+    bool ran = false;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&ran] { ran = true; });
+    due.start(0);
+    if (!QTest::qWaitFor([&ran] { return ran; }))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
 bool TestSupport::wholeOnScreen(const QTableView& view, QString* why)
 {
     const QAbstractItemModel* model = view.model();
