@@ -64,6 +64,9 @@ StepItemView::StepItemView(QWidget* parent)
     setColumnHidden(IdColumn, true);
     setColumnHidden(OrderItemColumn, true);
     setColumnHidden(FlagColumn, true);
+    // Rows keep the height of one line of text: the fit measures the rows that fit on screen at that
+    // height, not the many more a screen of the least rows could hold.
+    verticalHeader()->setMinimumSectionSize(verticalHeader()->defaultSectionSize());
     fitColumns();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     createActions();

@@ -314,6 +314,37 @@ private slots:
         QVERIFY2(TestSupport::wholeOnScreen(*w.view, &why), qPrintable(why));
     }
 
+    // A day step fits the columns to the rows on screen: a long text a few rows below them widens its
+    // column when it is scrolled to, not before.
+    void dayStepFitsTheRowsOnScreen()
+    {
+        const QDateTime today = QDate::currentDate().startOfDay();
+        StaMake w;
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        StepItemView* view = w.view;
+        // The rows on screen, the last maybe in part.
+        const int onScreen = view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 1;
+        QVERIFY(onScreen > 1);
+        Step s;
+        for (int i = 0; i < onScreen + 10; ++i) {
+            s.start = today.addSecs(60 * i + 1);
+            s.customer = i == onScreen + 2 ? QStringLiteral("广东省佛山市南海区大沥镇某某门窗装饰工程有限公司")
+                                           : QStringLiteral("张三");
+            addStep(s);
+        }
+        w.tbToday->click();
+        QCOMPARE(view->rowAt(view->viewport()->height() - 1) + 1, onScreen);
+        const QModelIndex below = view->model()->index(onScreen + 2, 12);
+        QCOMPARE(below.data().toString(), QStringLiteral("广东省佛山市南海区大沥镇某某门窗装饰工程有限公司"));
+        QVERIFY(view->columnWidth(12) < view->sizeHintForIndex(below).width());
+        QString why;
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+        view->scrollToBottom();
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+    }
+
     void dayStepPaintsTheListOnce_data()
     {
         QTest::addColumn<QString>("step");
