@@ -40,14 +40,16 @@ bool FitHeaderView::Key::operator==(const Key& other) const
     return text == other.text && hasFont == other.hasFont && (!hasFont || font == other.font)
         && headerFont == other.headerFont && icon == other.icon && alignment == other.alignment && look == other.look
         && rect == other.rect && sortIndicator == other.sortIndicator && enabled == other.enabled
-        && direction == other.direction && elideMode == other.elideMode && defaultAlignment == other.defaultAlignment;
+        && direction == other.direction && elideMode == other.elideMode && defaultAlignment == other.defaultAlignment
+        && orientation == other.orientation;
 }
 
 // The fonts are compared, not hashed: hashing a font spells it out as text.
 size_t qHash(const FitHeaderView::Key& key, size_t seed)
 {
     return qHashMulti(seed, key.text, key.hasFont, key.icon, key.alignment, key.look, key.rect.width(),
-        key.rect.height(), key.sortIndicator, key.enabled, key.direction, key.elideMode, key.defaultAlignment);
+        key.rect.height(), key.sortIndicator, key.enabled, key.direction, key.elideMode, key.defaultAlignment,
+        key.orientation);
 }
 
 QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
@@ -83,6 +85,7 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
     key.direction = int(layoutDirection());
     key.elideMode = int(textElideMode());
     key.defaultAlignment = int(defaultAlignment());
+    key.orientation = int(orientation());
 
     QHash<Key, QSize>& known = sizes();
     const auto at = known.constFind(key);

@@ -43,6 +43,7 @@ private:
         int direction = 0;
         int elideMode = 0;
         int defaultAlignment = 0;
+        int orientation = 0;
 
         bool operator==(const Key& other) const;
     };

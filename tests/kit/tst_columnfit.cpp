@@ -408,16 +408,20 @@ private slots:
 
     void listBuiltAgainMeasuresNothing_data()
     {
-        QTest::addColumn<bool>("captions");
-        QTest::newRow("cells") << false;
-        QTest::newRow("captions") << true;
+        QTest::addColumn<QString>("measured");
+        QTest::newRow("cells") << "cells";
+        QTest::newRow("captions") << "captions";
+        QTest::newRow("row numbers") << "row numbers";
     }
-    // A list built again, as in a window opened again, measures neither the cells nor the captions it
-    // measured before: the memory is the program's, not the list's.
+    // A list built again, as in a window opened again, measures neither the cells nor the captions nor the
+    // row numbers it measured before: the memory is the program's, not the list's. Its row numbers take
+    // the plain header's room.
     void listBuiltAgainMeasuresNothing()
     {
-        QFETCH(bool, captions);
-        CountingStyle style(captions ? QStyle::CT_HeaderSection : QStyle::CT_ItemViewItem);
+        QFETCH(QString, measured);
+        const bool cells = measured == QLatin1String("cells");
+        const bool rowNumbers = measured == QLatin1String("row numbers");
+        CountingStyle style(cells ? QStyle::CT_ItemViewItem : QStyle::CT_HeaderSection);
         QStandardItemModel model;
         for (int row = 0; row < 50; ++row)
             model.appendRow({ cell(QStringLiteral("料%1").arg(row)), cell(QStringLiteral("白")) });
@@ -425,14 +429,21 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         model.setHorizontalHeaderLabels(
             { QStringLiteral("再次打开的名称") + tag, QStringLiteral("再次打开的颜色") + tag });
-        int measured[2] = { 0, 0 };
-        for (int& count : measured) {
+        QTableView plain;
+        plain.setModel(&model);
+        int counts[2] = { 0, 0 };
+        for (int& count : counts) {
             style.measured = 0;
             QTableView view;
             view.setObjectName(QStringLiteral("items"));
             FitHeaderView::install(&view);
-            view.setStyle(&style);
-            view.horizontalHeader()->setStyle(&style);
+            if (rowNumbers) {
+                FitHeaderView::install(&view, Qt::Vertical);
+                view.verticalHeader()->setStyle(&style);
+            } else {
+                view.setStyle(&style);
+                view.horizontalHeader()->setStyle(&style);
+            }
             view.setModel(&model);
             FitDelegate::install(&view);
             view.resize(400, 300);
@@ -440,9 +451,13 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             ColumnFitter::fit(&view);
             count = style.measured;
+            if (rowNumbers) {
+                QVERIFY(qobject_cast<FitHeaderView*>(view.verticalHeader()));
+                QCOMPARE(view.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+            }
         }
-        QVERIFY(measured[0] > 0);
-        QCOMPARE(measured[1], 0);
+        QVERIFY(counts[0] > 0);
+        QCOMPARE(counts[1], 0);
     }
 
     void paintedCellsComeAgain_data()
