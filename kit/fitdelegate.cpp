@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
@@ -142,7 +143,8 @@ bool FitDelegate::cellKeyOf(const QPainter* painter, const QStyleOptionViewItem&
     // painted cell is the same when the background is one opaque colour and the painter puts the copy on
     // whole pixels, as it is on the screen.
     const auto* table = qobject_cast<const QTableView*>(widget);
-    if (!table || painter->device() != table->viewport())
+    if (!table || painter->device() != table->viewport() || !painter->paintEngine()
+        || painter->paintEngine()->type() != QPaintEngine::Raster)
         return false;
     const QWidget* viewport = table->viewport();
     const QBrush& underlay = viewport->palette().brush(viewport->backgroundRole());
