@@ -8,8 +8,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLinearGradient>
-#include <QPaintEngine>
-#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QSqlQueryModel>
@@ -88,75 +86,6 @@ public:
         }
         return measured;
     }
-};
-
-// A device whose painting is counted: texts drawn as text, and pictures.
-class CountingDevice : public QPaintDevice {
-public:
-    int texts = 0;
-    int pictures = 0;
-
-    QPaintEngine* paintEngine() const override { return &engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return 800;
-        case PdmHeight:
-            return 600;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return QPaintDevice::metric(metric);
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(CountingDevice* device)
-            : device(device)
-        {
-        }
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override { }
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++device->pictures; }
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
-        {
-            ++device->pictures;
-        }
-        void drawTextItem(const QPointF&, const QTextItem&) override { ++device->texts; }
-        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { ++device->pictures; }
-        // Lines and shapes are not counted.
-        void drawRects(const QRect*, int) override { }
-        void drawRects(const QRectF*, int) override { }
-        void drawLines(const QLine*, int) override { }
-        void drawLines(const QLineF*, int) override { }
-        void drawEllipse(const QRectF&) override { }
-        void drawEllipse(const QRect&) override { }
-        void drawPath(const QPainterPath&) override { }
-        void drawPoints(const QPointF*, int) override { }
-        void drawPoints(const QPoint*, int) override { }
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
-        void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
-        Type type() const override { return User; }
-
-    private:
-        CountingDevice* device;
-    };
-    mutable Engine engine { this };
 };
 
 // A style that counts the cells it paints.
@@ -625,12 +554,11 @@ private slots:
         ColumnFitter::fit(&fitted);
         // Painted on its screen first, so its cells are there to copy.
         fitted.viewport()->grab();
-        CountingDevice device;
-        QPainter painter(&device);
-        fitted.viewport()->render(&painter);
-        painter.end();
-        QVERIFY(device.texts >= 20);
-        QCOMPARE(device.pictures, 0);
+        int pictures = -1;
+        const QString drawn = TestSupport::drawnText(fitted.viewport(), &pictures);
+        for (int row = 0; row < 10; ++row)
+            QVERIFY2(drawn.contains(QStringLiteral("订单%1断桥铝合金平开窗").arg(row)), qPrintable(drawn));
+        QCOMPARE(pictures, 0);
     }
 
     // Money columns show money and are fitted to the money text, other numbers to their text without
