@@ -5,8 +5,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
+#include <QTableView>
 #include <QWidget>
 #include <QtMath>
 
@@ -16,6 +18,8 @@ constexpr int kMaxSizes = 32768;
 constexpr int kMaxTexts = 8192;
 constexpr int kMaxFonts = 64;
 constexpr int kMaxLooks = 1024;
+// Painted cells, in kilobytes: two screens of a full-screen list.
+constexpr int kMaxCellKilobytes = 12 * 1024;
 
 // The fonts met so far, numbered by their place: most lists show one or two.
 QList<QFont>& fonts()
@@ -113,12 +117,108 @@ const QStaticText* FitDelegate::laidOut(const QStyleOptionViewItem& option)
     return &*found;
 }
 
+bool FitDelegate::CellKey::operator==(const CellKey& other) const
+{
+    return key == other.key && size == other.size && palette == other.palette && colorGroup == other.colorGroup
+        && backgroundStyle == other.backgroundStyle && background == other.background && underlay == other.underlay
+        && dpr == other.dpr && hints == other.hints && layoutDirection == other.layoutDirection;
+}
+
+size_t qHash(const FitDelegate::CellKey& key, size_t seed)
+{
+    return qHashMulti(qHash(key.key, seed), key.size.width(), key.size.height(), key.palette, key.colorGroup,
+        key.backgroundStyle, key.background, key.underlay, key.dpr + 8 * key.layoutDirection, key.hints);
+}
+
+QCache<FitDelegate::CellKey, QPixmap>& FitDelegate::cells()
+{
+    static QCache<CellKey, QPixmap> known(kMaxCellKilobytes);
+    return known;
+}
+
+bool FitDelegate::cellKeyOf(const QPainter* painter, const QStyleOptionViewItem& option, const QWidget* widget,
+    const QStyle* style, CellKey* key) const
+{
+    // A table paints a cell on its screen on its background, the row's panel, then the cell: copied, the
+    // painted cell is the same when the background is one opaque colour and the painter puts the copy on
+    // whole pixels, as it is on the screen.
+    const auto* table = qobject_cast<const QTableView*>(widget);
+    if (!table || painter->device() != table->viewport() || !painter->paintEngine()
+        || painter->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QWidget* viewport = table->viewport();
+    const QBrush& underlay = viewport->palette().brush(viewport->backgroundRole());
+    if (!viewport->autoFillBackground() || underlay.style() != Qt::SolidPattern || !underlay.isOpaque())
+        return false;
+    const qreal dpr = painter->device()->devicePixelRatio();
+    const QTransform& at = painter->deviceTransform();
+    if (dpr != qRound(dpr) || at.type() > QTransform::TxScale || at.m11() != dpr || at.m22() != dpr
+        || at.dx() != qRound(at.dx()) || at.dy() != qRound(at.dy()) || painter->opacity() != 1.0
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // The focus frame of the current cell is drawn on what lies around the cell too.
+    const QBrush& background = option.backgroundBrush;
+    if ((option.state & QStyle::State_HasFocus)
+        || (background.style() != Qt::NoBrush && (background.style() != Qt::SolidPattern || !background.isOpaque())))
+        return false;
+    key->key = keyOf(option, widget, style);
+    key->size = option.rect.size();
+    key->palette = option.palette.cacheKey();
+    key->colorGroup = int(option.palette.currentColorGroup());
+    key->backgroundStyle = int(background.style());
+    key->background = background.style() == Qt::NoBrush ? 0 : background.color().rgba();
+    key->underlay = underlay.color().rgba();
+    key->dpr = qRound(dpr);
+    key->hints = int(painter->renderHints());
+    key->layoutDirection = int(painter->layoutDirection());
+    return true;
+}
+
 void FitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    CellKey key;
+    if (!cellKeyOf(painter, opt, widget, style, &key)) {
+        paintCell(painter, opt, style);
+        return;
+    }
+    QCache<CellKey, QPixmap>& known = cells();
+    const QPixmap* cell = known.object(key);
+    if (!cell) {
+        auto* painted = new QPixmap(opt.rect.size() * key.dpr);
+        painted->setDevicePixelRatio(key.dpr);
+        painted->fill(QColor::fromRgba(key.underlay));
+        QPainter on(painted);
+        on.setRenderHints(painter->renderHints());
+        on.setLayoutDirection(painter->layoutDirection());
+        on.setFont(painter->font());
+        on.setPen(painter->pen());
+        on.setBrush(painter->brush());
+        // What the table paints under the cell, then the cell, at the pixmap's corner.
+        QStyleOptionViewItem row = option;
+        row.rect.moveTopLeft(QPoint(0, 0));
+        style->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, &on, widget);
+        QStyleOptionViewItem here = opt;
+        here.rect.moveTopLeft(QPoint(0, 0));
+        paintCell(&on, here, style);
+        on.end();
+        const qsizetype bytes = painted->width() * painted->height() * painted->depth() / 8;
+        cell = painted;
+        if (!known.insert(key, painted, int(bytes / 1024 + 1)))
+            cell = nullptr;
+    }
+    if (cell)
+        painter->drawPixmap(opt.rect.topLeft(), *cell);
+    else
+        paintCell(painter, opt, style);
+}
+
+void FitDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& opt, QStyle* style) const
+{
+    const QWidget* widget = opt.widget;
     const QStaticText* text = laidOut(opt);
     // The style's text rectangle of a cell without picture or check box: the cell less a margin each side.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
@@ -185,18 +285,8 @@ QHash<FitDelegate::TimeKey, QString>& FitDelegate::timeTexts()
     return known;
 }
 
-QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+FitDelegate::Key FitDelegate::keyOf(const QStyleOptionViewItem& opt, const QWidget* widget, const QStyle* style) const
 {
-    // As the plain delegate measures: a size the model gives wins, else the style measures the cell as
-    // it would be painted.
-    const QVariant given = index.data(Qt::SizeHintRole);
-    if (given.isValid())
-        return qvariant_cast<QSize>(given);
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-
     Key key;
     key.text = opt.text;
     key.look = lookOf(widget, style);
@@ -215,6 +305,21 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     key.elideMode = int(opt.textElideMode);
     key.direction = int(opt.direction);
     key.position = int(opt.viewItemPosition);
+    return key;
+}
+
+QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // As the plain delegate measures: a size the model gives wins, else the style measures the cell as
+    // it would be painted.
+    const QVariant given = index.data(Qt::SizeHintRole);
+    if (given.isValid())
+        return qvariant_cast<QSize>(given);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const Key key = keyOf(opt, widget, style);
 
     QHash<Key, QSize>& known = sizes();
     const auto found = known.constFind(key);
@@ -230,6 +335,7 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
 void FitDelegate::forgetSizes() const
 {
     sizes().clear();
+    cells().clear();
     texts().clear();
     fonts().clear();
     looks().clear();
@@ -245,6 +351,7 @@ int FitDelegate::fontNumber(const QFont& font)
     if (known.size() >= kMaxFonts) {
         // A number may not come to mean another font while sizes remembered under it remain.
         sizes().clear();
+        cells().clear();
         texts().clear();
         known.clear();
     }

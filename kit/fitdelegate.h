@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QCache>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QList>
 #include <QLocale>
+#include <QPixmap>
 #include <QSet>
 #include <QSize>
 #include <QStaticText>
@@ -27,11 +30,13 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // Paints as the plain delegate does. A cell of one line of text that fits, the most of every list, has
     // its text laid out once for the program's life: the style paints the cell without it and the laid-out
-    // text is drawn where the style puts it. Other cells the style paints whole.
+    // text is drawn where the style puts it. Other cells the style paints whole. A table's cell painted on
+    // its screen is remembered as painted, under everything its painting reads, and copied when the same
+    // cell comes again: a list shown again, stepped back or repainted draws no text anew.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A number of a list as people read it: six significant digits, never the style's "1.23457E+06".
     QString displayText(const QVariant& value, const QLocale& locale) const override;
-    // Forgets every remembered size; the next hints ask the style again.
+    // Forgets every remembered size and painted cell; the next hints and paints ask the style again.
     void forgetSizes() const;
 
     // Makes a fitting delegate the view's delegate.
@@ -68,6 +73,30 @@ private:
         bool operator==(const Key& other) const;
     };
     friend size_t qHash(const Key& key, size_t seed);
+    Key keyOf(const QStyleOptionViewItem& option, const QWidget* widget, const QStyle* style) const;
+
+    // A cell as painted on a table's screen: its measure's key, and what else its painting reads.
+    struct CellKey {
+        Key key;
+        QSize size;
+        qint64 palette = 0;
+        int colorGroup = 0;
+        int backgroundStyle = 0;
+        QRgb background = 0;
+        // The table's own background under the cell.
+        QRgb underlay = 0;
+        int dpr = 1;
+        int hints = 0;
+        int layoutDirection = 0;
+
+        bool operator==(const CellKey& other) const;
+    };
+    friend size_t qHash(const CellKey& key, size_t seed);
+    // The key of a cell painted on its table's screen, when its painting can be remembered: a table's cell
+    // painted as its table paints it, on what the table fills its background with.
+    bool cellKeyOf(const QPainter* painter, const QStyleOptionViewItem& option, const QWidget* widget,
+        const QStyle* style, CellKey* key) const;
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const;
 
     // A time as a list shows it in a locale.
     struct TimeKey {
@@ -84,6 +113,8 @@ private:
 
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
+    // The program's painted cells, bounded by their bytes.
+    static QCache<CellKey, QPixmap>& cells();
     // The program's laid-out cell texts, by text and font number.
     static QHash<QPair<QString, int>, QStaticText>& texts();
     // The text of the cell laid out, when the cell is one line of text the fast road can draw.

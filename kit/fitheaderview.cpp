@@ -17,18 +17,22 @@ FitHeaderView::FitHeaderView(Qt::Orientation orientation, QWidget* parent)
 {
 }
 
-void FitHeaderView::install(QTableView* view)
+void FitHeaderView::install(QTableView* view, Qt::Orientation orientation)
 {
     // The section sizes are left to follow the font and style, as a new header's do.
-    const QHeaderView* old = view->horizontalHeader();
-    auto* header = new FitHeaderView(Qt::Horizontal, view);
+    const bool horizontal = orientation == Qt::Horizontal;
+    const QHeaderView* old = horizontal ? view->horizontalHeader() : view->verticalHeader();
+    auto* header = new FitHeaderView(orientation, view);
     header->setSectionsClickable(old->sectionsClickable());
     header->setHighlightSections(old->highlightSections());
     header->setStretchLastSection(old->stretchLastSection());
     header->setSortIndicatorShown(old->isSortIndicatorShown());
     header->setDefaultAlignment(old->defaultAlignment());
     header->setHidden(old->isHidden());
-    view->setHorizontalHeader(header);
+    if (horizontal)
+        view->setHorizontalHeader(header);
+    else
+        view->setVerticalHeader(header);
 }
 
 bool FitHeaderView::Key::operator==(const Key& other) const
@@ -36,14 +40,16 @@ bool FitHeaderView::Key::operator==(const Key& other) const
     return text == other.text && hasFont == other.hasFont && (!hasFont || font == other.font)
         && headerFont == other.headerFont && icon == other.icon && alignment == other.alignment && look == other.look
         && rect == other.rect && sortIndicator == other.sortIndicator && enabled == other.enabled
-        && direction == other.direction && elideMode == other.elideMode && defaultAlignment == other.defaultAlignment;
+        && direction == other.direction && elideMode == other.elideMode && defaultAlignment == other.defaultAlignment
+        && orientation == other.orientation;
 }
 
 // The fonts are compared, not hashed: hashing a font spells it out as text.
 size_t qHash(const FitHeaderView::Key& key, size_t seed)
 {
     return qHashMulti(seed, key.text, key.hasFont, key.icon, key.alignment, key.look, key.rect.width(),
-        key.rect.height(), key.sortIndicator, key.enabled, key.direction, key.elideMode, key.defaultAlignment);
+        key.rect.height(), key.sortIndicator, key.enabled, key.direction, key.elideMode, key.defaultAlignment,
+        key.orientation);
 }
 
 QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
@@ -72,13 +78,14 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
         key.icon = icon.isNull() ? 0 : icon.cacheKey();
     }
     key.alignment = source->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt();
-    key.look = FitDelegate::describeLook(this, style());
+    key.look = lookNumber();
     key.rect = size();
     key.sortIndicator = isSortIndicatorShown();
     key.enabled = isEnabled();
     key.direction = int(layoutDirection());
     key.elideMode = int(textElideMode());
     key.defaultAlignment = int(defaultAlignment());
+    key.orientation = int(orientation());
 
     QHash<Key, QSize>& known = sizes();
     const auto at = known.constFind(key);
@@ -89,6 +96,20 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
         known.clear();
     known.insert(key, size);
     return size;
+}
+
+int FitHeaderView::lookNumber() const
+{
+    if (knownLook >= 0)
+        return knownLook;
+    static QHash<QString, int> looks;
+    const QString description = FitDelegate::describeLook(this, style());
+    knownLook = looks.value(description, -1);
+    if (knownLook < 0) {
+        knownLook = int(looks.size());
+        looks.insert(description, knownLook);
+    }
+    return knownLook;
 }
 
 QHash<FitHeaderView::Key, QSize>& FitHeaderView::sizes()
@@ -106,7 +127,10 @@ void FitHeaderView::forgetSizes()
 bool FitHeaderView::event(QEvent* event)
 {
     // Style, sheets and fonts are part of what is remembered; a screen of another resolution is not.
-    if (event->type() == QEvent::ScreenChangeInternal)
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ScreenChangeInternal)
         forgetSizes();
+    if (type == QEvent::ParentChange || type == QEvent::StyleChange)
+        knownLook = -1;
     return QHeaderView::event(event);
 }

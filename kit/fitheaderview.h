@@ -19,8 +19,9 @@ public:
     // Forgets every remembered size; the next measures ask the style again.
     static void forgetSizes();
 
-    // Makes a fitting header the table's horizontal header, keeping the settings of the one it replaces.
-    static void install(QTableView* view);
+    // Makes a fitting header the table's header of that orientation, keeping the settings of the one it
+    // replaces.
+    static void install(QTableView* view, Qt::Orientation orientation = Qt::Horizontal);
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
@@ -34,14 +35,15 @@ private:
         QFont headerFont;
         qint64 icon = 0;
         int alignment = 0;
-        // The header's style and style sheets, as FitDelegate::describeLook tells them.
-        QString look;
+        // The header's style and style sheets, as FitDelegate::describeLook tells them, by number.
+        int look = -1;
         QSize rect;
         bool sortIndicator = false;
         bool enabled = false;
         int direction = 0;
         int elideMode = 0;
         int defaultAlignment = 0;
+        int orientation = 0;
 
         bool operator==(const Key& other) const;
     };
@@ -49,4 +51,8 @@ private:
 
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
+    // The number of the header's look, told once until the header moves or its style changes: a header
+    // of many rows measures each of them.
+    int lookNumber() const;
+    mutable int knownLook = -1;
 };

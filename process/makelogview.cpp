@@ -86,6 +86,9 @@ MakeLogView::MakeLogView(QWidget* parent)
     : QTableView(parent)
 {
     FitHeaderView::install(this);
+    // Its row numbers, measured at every reading of the list and in every window opened anew, are
+    // remembered as the captions are.
+    FitHeaderView::install(this, Qt::Vertical);
     logs = new MakeLogModel(this);
     setModel(logs);
     for (const int column : { int(IdColumn), int(FullnameColumn), int(PriorityColumn), int(StepItemColumn) })

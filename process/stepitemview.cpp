@@ -57,19 +57,37 @@ StepItemView::StepItemView(QWidget* parent)
     : QTableView(parent)
 {
     FitHeaderView::install(this);
+    // A list read anew measures its row numbers again; they are remembered as the captions are.
+    FitHeaderView::install(this, Qt::Vertical);
     steps = new StepItemModel(this);
     setItemDelegate(new StepItemDelegate(this));
     setModel(steps);
     setColumnHidden(IdColumn, true);
     setColumnHidden(OrderItemColumn, true);
     setColumnHidden(FlagColumn, true);
-    ColumnFitter::fit(this);
+    // Rows keep the height of one line of text: the fit measures the rows that fit on screen at that
+    // height, not the many more a screen of the least rows could hold.
+    verticalHeader()->setMinimumSectionSize(verticalHeader()->defaultSectionSize());
+    fitColumns();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     createActions();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 StepItemView::~StepItemView() = default;
+
+void StepItemView::fitColumns()
+{
+    // The table answers each column's new width after its next paint, with a layout and a repaint of
+    // its own. A list read anew and fitted is laid out and repainted once, now, for all its columns.
+    {
+        const QSignalBlocker quiet(horizontalHeader());
+        ColumnFitter::fit(this);
+    }
+    executeDelayedItemsLayout();
+    updateGeometries();
+    viewport()->update();
+}
 
 void StepItemView::createActions()
 {
@@ -108,7 +126,7 @@ bool StepItemView::allowed(const char* privilege, const QString& refusal)
 void StepItemView::showStepItems(int orderItemId)
 {
     XSqlTabelModel::refilter(steps, QStringLiteral("`order_item_id` = %1").arg(orderItemId));
-    ColumnFitter::fit(this);
+    fitColumns();
 }
 
 void StepItemView::doFilter(const QString& filter)
@@ -118,7 +136,7 @@ void StepItemView::doFilter(const QString& filter)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     XSqlTabelModel::refilter(steps, filter);
     QApplication::restoreOverrideCursor();
-    ColumnFitter::fit(this);
+    fitColumns();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
 }
@@ -150,7 +168,7 @@ bool StepItemView::submitChanges()
     steps->select();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
-    ColumnFitter::fit(this);
+    fitColumns();
     return written;
 }
 

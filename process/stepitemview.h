@@ -53,6 +53,7 @@ protected:
 
 private:
     void createActions();
+    void fitColumns();
     // The id of the current row; -1 when there is none.
     int currentId() const;
     bool allowed(const char* privilege, const QString& refusal);

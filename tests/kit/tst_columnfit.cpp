@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QLinearGradient>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QSqlQueryModel>
@@ -85,6 +86,19 @@ public:
         }
         return measured;
     }
+};
+
+// A style that counts the cells it paints.
+class PaintCountingStyle : public QProxyStyle {
+public:
+    void drawControl(
+        ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            ++painted;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable int painted = 0;
 };
 
 // A style that counts the cells, or the captions, it measures.
@@ -394,16 +408,20 @@ private slots:
 
     void listBuiltAgainMeasuresNothing_data()
     {
-        QTest::addColumn<bool>("captions");
-        QTest::newRow("cells") << false;
-        QTest::newRow("captions") << true;
+        QTest::addColumn<QString>("measured");
+        QTest::newRow("cells") << "cells";
+        QTest::newRow("captions") << "captions";
+        QTest::newRow("row numbers") << "row numbers";
     }
-    // A list built again, as in a window opened again, measures neither the cells nor the captions it
-    // measured before: the memory is the program's, not the list's.
+    // A list built again, as in a window opened again, measures neither the cells nor the captions nor the
+    // row numbers it measured before: the memory is the program's, not the list's. Its row numbers take
+    // the plain header's room.
     void listBuiltAgainMeasuresNothing()
     {
-        QFETCH(bool, captions);
-        CountingStyle style(captions ? QStyle::CT_HeaderSection : QStyle::CT_ItemViewItem);
+        QFETCH(QString, measured);
+        const bool cells = measured == QLatin1String("cells");
+        const bool rowNumbers = measured == QLatin1String("row numbers");
+        CountingStyle style(cells ? QStyle::CT_ItemViewItem : QStyle::CT_HeaderSection);
         QStandardItemModel model;
         for (int row = 0; row < 50; ++row)
             model.appendRow({ cell(QStringLiteral("料%1").arg(row)), cell(QStringLiteral("白")) });
@@ -411,14 +429,21 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         model.setHorizontalHeaderLabels(
             { QStringLiteral("再次打开的名称") + tag, QStringLiteral("再次打开的颜色") + tag });
-        int measured[2] = { 0, 0 };
-        for (int& count : measured) {
+        QTableView plain;
+        plain.setModel(&model);
+        int counts[2] = { 0, 0 };
+        for (int& count : counts) {
             style.measured = 0;
             QTableView view;
             view.setObjectName(QStringLiteral("items"));
             FitHeaderView::install(&view);
-            view.setStyle(&style);
-            view.horizontalHeader()->setStyle(&style);
+            if (rowNumbers) {
+                FitHeaderView::install(&view, Qt::Vertical);
+                view.verticalHeader()->setStyle(&style);
+            } else {
+                view.setStyle(&style);
+                view.horizontalHeader()->setStyle(&style);
+            }
             view.setModel(&model);
             FitDelegate::install(&view);
             view.resize(400, 300);
@@ -426,9 +451,114 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             ColumnFitter::fit(&view);
             count = style.measured;
+            if (rowNumbers) {
+                QVERIFY(qobject_cast<FitHeaderView*>(view.verticalHeader()));
+                QCOMPARE(view.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+            }
         }
-        QVERIFY(measured[0] > 0);
-        QCOMPARE(measured[1], 0);
+        QVERIFY(counts[0] > 0);
+        QCOMPARE(counts[1], 0);
+    }
+
+    void paintedCellsComeAgain_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("coloured") << "coloured";
+        QTest::newRow("alternating") << "alternating";
+        QTest::newRow("selected, the current one with focus") << "selected";
+        QTest::newRow("check boxes and pictures") << "decorated";
+        QTest::newRow("texts shortened") << "shortened";
+    }
+    // A list painted again, as when it is shown again, stepped back to or uncovered, copies the cells it
+    // painted: the style paints none of them again, and the list looks as a list of the same cells whose
+    // delegate paints every cell itself, on a background the copies cannot go on (a gradient of the same
+    // colour), whatever colours, selection, focus or decoration its cells have.
+    void paintedCellsComeAgain()
+    {
+        QFETCH(QString, rows);
+        PaintCountingStyle style;
+        Pair pair;
+        QTableView& fitted = pair.fitted;
+        QTableView direct;
+        direct.setModel(&pair.model);
+        FitDelegate::install(&direct);
+        QPalette palette = direct.viewport()->palette();
+        QLinearGradient sameColour(0, 0, 1, 1);
+        sameColour.setColorAt(0, palette.color(QPalette::Base));
+        sameColour.setColorAt(1, palette.color(QPalette::Base));
+        palette.setBrush(QPalette::Base, sameColour);
+        direct.viewport()->setPalette(palette);
+        QPixmap picture(12, 12);
+        picture.fill(Qt::darkGreen);
+        for (int row = 0; row < 20; ++row) {
+            QList<QStandardItem*> items { cell(QStringLiteral("订单%1").arg(row)),
+                cell(QStringLiteral("断桥铝合金平开窗")), cell(NumberField::significant(1234.5 * row)) };
+            items.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (rows == QLatin1String("coloured"))
+                for (QStandardItem* item : items)
+                    item->setBackground(row % 3 ? QColor(210, 230, 210) : QColor(220, 240, 80));
+            if (rows == QLatin1String("decorated")) {
+                items.at(0)->setCheckable(true);
+                items.at(0)->setCheckState(row % 2 ? Qt::Checked : Qt::Unchecked);
+                items.at(1)->setIcon(QIcon(picture));
+            }
+            pair.model.appendRow(items);
+        }
+        for (QTableView* view : { &fitted, &direct }) {
+            view->setStyle(&style);
+            view->setAlternatingRowColors(rows == QLatin1String("alternating"));
+            view->resize(600, 400);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+            ColumnFitter::fit(view);
+            if (rows == QLatin1String("shortened"))
+                view->setColumnWidth(1, view->columnWidth(1) / 2);
+            if (rows == QLatin1String("selected")) {
+                view->selectRow(3);
+                view->setCurrentIndex(pair.model.index(3, 1));
+            }
+        }
+        QCOMPARE(direct.columnWidth(1), fitted.columnWidth(1));
+        // Each list is painted as the active window, with the focus.
+        const auto focused = [](QTableView& view) {
+            view.activateWindow();
+            view.setFocus();
+            return QTest::qWaitForWindowActive(&view) && view.hasFocus();
+        };
+        QVERIFY(focused(fitted));
+        const QImage first = fitted.viewport()->grab().toImage();
+        style.painted = 0;
+        const QImage again = fitted.viewport()->grab().toImage();
+        // Only the current cell, with its focus frame, is painted anew.
+        QVERIFY(fitted.currentIndex().isValid());
+        QCOMPARE(style.painted, 1);
+        QVERIFY(again == first);
+        QVERIFY(focused(direct));
+        QVERIFY(again == direct.viewport()->grab().toImage());
+        QVERIFY(style.painted > 0);
+    }
+
+    // A list printed or drawn anywhere but on its screen draws its cells' texts as texts, not as copies
+    // of what the screen showed.
+    void listDrawnElsewhereDrawsItsTexts()
+    {
+        Pair pair;
+        for (int row = 0; row < 10; ++row)
+            pair.model.appendRow({ cell(QStringLiteral("订单%1").arg(row)), cell(QStringLiteral("断桥铝合金平开窗")) });
+        QTableView& fitted = pair.fitted;
+        // No cell has the focus frame, which the style may draw from a picture of its own.
+        fitted.setFocusPolicy(Qt::NoFocus);
+        fitted.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fitted));
+        ColumnFitter::fit(&fitted);
+        // Painted on its screen first, so its cells are there to copy.
+        fitted.viewport()->grab();
+        int pictures = -1;
+        const QString drawn = TestSupport::drawnText(fitted.viewport(), &pictures);
+        for (int row = 0; row < 10; ++row)
+            QVERIFY2(drawn.contains(QStringLiteral("订单%1断桥铝合金平开窗").arg(row)), qPrintable(drawn));
+        QCOMPARE(pictures, 0);
     }
 
     // Money columns show money and are fitted to the money text, other numbers to their text without

@@ -314,6 +314,78 @@ private slots:
         QVERIFY2(TestSupport::wholeOnScreen(*w.view, &why), qPrintable(why));
     }
 
+    // A day step fits the columns to the rows on screen: a long text a few rows below them widens its
+    // column when it is scrolled to, not before.
+    void dayStepFitsTheRowsOnScreen()
+    {
+        const QDateTime today = QDate::currentDate().startOfDay();
+        StaMake w;
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        StepItemView* view = w.view;
+        // The rows on screen, the last maybe in part.
+        const int onScreen = view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 1;
+        QVERIFY(onScreen > 1);
+        Step s;
+        for (int i = 0; i < onScreen + 10; ++i) {
+            s.start = today.addSecs(60 * i + 1);
+            s.customer = i == onScreen + 2 ? QStringLiteral("广东省佛山市南海区大沥镇某某门窗装饰工程有限公司")
+                                           : QStringLiteral("张三");
+            addStep(s);
+        }
+        w.tbToday->click();
+        QCOMPARE(view->rowAt(view->viewport()->height() - 1) + 1, onScreen);
+        const QModelIndex below = view->model()->index(onScreen + 2, 12);
+        QCOMPARE(below.data().toString(), QStringLiteral("广东省佛山市南海区大沥镇某某门窗装饰工程有限公司"));
+        QVERIFY(view->columnWidth(12) < view->sizeHintForIndex(below).width());
+        QString why;
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+        view->scrollToBottom();
+        QVERIFY2(TestSupport::wholeOnScreen(*view, &why), qPrintable(why));
+    }
+
+    void dayStepPaintsTheListOnce_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("to a day of shorter texts") << "back";
+        QTest::newRow("to a day of longer texts") << "on";
+        QTest::newRow("to a day without steps") << "two back";
+    }
+    // A day step reads, fits and shows the day in one paint of the list: the columns fitted to it are
+    // not painted once more after it.
+    void dayStepPaintsTheListOnce()
+    {
+        QFETCH(QString, step);
+        const QDateTime today = QDate::currentDate().startOfDay();
+        Step s;
+        for (int i = 0; i < 5; ++i) {
+            s.start = today.addDays(-1).addSecs(60 * i);
+            s.customer = QStringLiteral("张三");
+            addStep(s);
+        }
+        s.start = today.addSecs(1);
+        s.customer = QStringLiteral("广东省佛山市南海区大沥镇某某门窗装饰工程有限公司");
+        s.itemName = QStringLiteral("断桥铝合金平开内倒窗（三玻两腔）");
+        addStep(s);
+        StaMake w;
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (step == QLatin1String("on"))
+            w.tbPrev->click();
+        QVERIFY(TestSupport::dueWorkDone());
+        TestSupport::EventCounter paints(w.view->viewport(), QEvent::Paint);
+        if (step == QLatin1String("on"))
+            w.tbNext->click();
+        else
+            w.deNav->setDate(QDate::currentDate().addDays(step == QLatin1String("back") ? -1 : -2));
+        QVERIFY(QTest::qWaitFor([&] { return paints.count > 0; }));
+        QVERIFY(TestSupport::dueWorkDone());
+        QCOMPARE(paints.count, 1);
+        QCOMPARE(listed(w).size(), step == QLatin1String("back") ? 5 : step == QLatin1String("on") ? 1 : 0);
+    }
+
     // The list shows a row's value as it is now, after it changed in the list, in the database or in the
     // model, whatever the list showed of that row before.
     void changedRowShownAsItIsNow_data()

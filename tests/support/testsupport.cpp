@@ -570,7 +570,7 @@ QString DialogAnswer::lastText()
 }
 
 namespace {
-// Keeps the text painted on it and nothing else.
+// Keeps the text painted on it and counts the pictures, and nothing else.
 class TextEngine : public QPaintEngine {
 public:
     TextEngine()
@@ -578,12 +578,14 @@ public:
     {
     }
     QString text;
+    int pictures = 0;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override { }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++pictures; }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { ++pictures; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++pictures; }
     void drawPath(const QPainterPath&) override { }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
     void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
@@ -603,11 +605,11 @@ protected:
         case PdmWidth:
             return 4000;
         case PdmHeight:
-            return 200;
+            return 4000;
         case PdmWidthMM:
             return 1058;
         case PdmHeightMM:
-            return 53;
+            return 1058;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
@@ -626,6 +628,33 @@ protected:
         }
     }
 };
+}
+
+TestSupport::EventCounter::EventCounter(QObject* watched, QEvent::Type type)
+    : type(type)
+{
+    watched->installEventFilter(this);
+}
+
+bool TestSupport::EventCounter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == type)
+        ++count;
+    return QObject::eventFilter(watched, event);
+}
+
+bool TestSupport::dueWorkDone()
+{
+    // A timer started now is due after every timer due at once, which were started before it.
+    bool ran = false;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&ran] { ran = true; });
+    due.start(0);
+    if (!QTest::qWaitFor([&ran] { return ran; }))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 bool TestSupport::wholeOnScreen(const QTableView& view, QString* why)
@@ -649,6 +678,17 @@ bool TestSupport::wholeOnScreen(const QTableView& view, QString* why)
             }
         }
     return true;
+}
+
+QString TestSupport::drawnText(QWidget* widget, int* pictures)
+{
+    TextDevice device;
+    {
+        QPainter painter(&device);
+        widget->render(&painter);
+    }
+    *pictures = device.engine.pictures;
+    return device.engine.text;
 }
 
 QString TestSupport::shownText(const QAbstractItemView* view, const QModelIndex& index)

@@ -2,6 +2,7 @@
 
 #include "dbconfig.h"
 
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -65,9 +66,28 @@ bool alive(qint64 pid);
 // The text a list shows in a cell, as the view's delegate for it paints it (a cell wide enough for
 // all of it): what a user reads, whatever delegate the list has.
 QString shownText(const QAbstractItemView* view, const QModelIndex& index);
+// The texts a widget draws, in order, when it is drawn anywhere but on its screen (as when printed);
+// pictures counts the pictures it draws.
+QString drawnText(QWidget* widget, int* pictures);
 // Whether every cell of the shown columns on the list's screen is shown whole: its column at least as
 // wide as its delegate measures it. When not, why names the first cell cut.
 bool wholeOnScreen(const QTableView& view, QString* why);
+
+// Counts the events of one type that a watched object receives while the counter lives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type);
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QEvent::Type type;
+};
+// Runs what the event loop has due now: every timer due at once (a view's delayed layout or repaint),
+// then the events posted so far (a window's paint). False when the timers never came round.
+bool dueWorkDone();
 
 // The other workstations of a test with several connections at once: copies of this test program,
 // started at once with `role` set in their environment (their main() runs the workstation instead of
