@@ -100,32 +100,47 @@ void onDataset(const QString& dir)
             list->update();
         });
     };
-    auto measure
-        = [&](const char* name, const std::function<void(int)>& putBack, const std::function<void(int)>& change) {
-              QList<double> shown, floor;
-              int rows = 0;
-              for (int i = 0; i <= runs; ++i) {
-                  settled([&] { putBack(i); });
-                  QStringList sent;
-                  settled([&] { sent = Bench::captured([&] { change(i); }); });
-                  settled([&] { putBack(i); });
-                  const double ms = timeMs([&] { painted([&] { change(i); }); });
-                  rows = window.view->model()->rowCount();
-                  const double f = floorMs(sent);
-                  if (i > 0) {
-                      shown << ms;
-                      floor << f;
-                  }
-                  if (i == runs)
-                      for (const QString& sql : sent)
-                          std::printf("    sent: %s\n", qPrintable(sql.left(240)));
-              }
-              report(name, shown, floor, rows);
-          };
+    // A first showing times the change before its statements are captured, so the day timed has not been
+    // shown before; otherwise the timed change shows again what the capture just showed.
+    auto measure = [&](const char* name, const std::function<void(int)>& putBack,
+                       const std::function<void(int)>& change, bool firstShowing = false) {
+        QList<double> shown, floor;
+        int rows = 0;
+        for (int i = 0; i <= runs; ++i) {
+            settled([&] { putBack(i); });
+            QStringList sent;
+            double ms = 0;
+            if (firstShowing) {
+                ms = timeMs([&] { painted([&] { change(i); }); });
+                settled([&] { putBack(i); });
+                settled([&] { sent = Bench::captured([&] { change(i); }); });
+            } else {
+                settled([&] { sent = Bench::captured([&] { change(i); }); });
+                settled([&] { putBack(i); });
+                ms = timeMs([&] { painted([&] { change(i); }); });
+            }
+            rows = window.view->model()->rowCount();
+            const double f = floorMs(sent);
+            if (i > 0) {
+                shown << ms;
+                floor << f;
+            }
+            if (i == runs)
+                for (const QString& sql : sent)
+                    std::printf("    sent: %s\n", qPrintable(sql.left(240)));
+        }
+        report(name, shown, floor, rows);
+    };
     const auto day = [&](int i) { return last.addDays(-3 - i * 2); };
     measure(
         "batch window: one day, with totals", [&](int i) { window.deNav->setDate(day(i).addDays(-1)); },
         [&](int i) { window.deNav->setDate(day(i)); });
+    // Days further back, each shown for the first time when timed.
+    const auto unseenDay = [&](int i) { return day(runs + 1 + i); };
+    measure(
+        "batch window: one day not shown before, with totals",
+        [&](int i) { window.deNav->setDate(unseenDay(i).addDays(-1)); },
+        [&](int i) { window.deNav->setDate(unseenDay(i)); }, true);
     const auto dayBefore = [&](int) { window.deNav->setDate(last.addDays(-1)); };
     StaMakeSearchPanel* panel = window.searchPanel;
     measure("batch window: 90 days, with totals", dayBefore, [&](int) {
