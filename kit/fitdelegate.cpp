@@ -130,9 +130,9 @@ size_t qHash(const FitDelegate::CellKey& key, size_t seed)
         key.backgroundStyle, key.background, key.underlay, key.dpr + 8 * key.layoutDirection, key.hints);
 }
 
-QCache<FitDelegate::CellKey, QPixmap>& FitDelegate::cells()
+QCache<FitDelegate::CellKey, QImage>& FitDelegate::cells()
 {
-    static QCache<CellKey, QPixmap> known(kMaxCellKilobytes);
+    static QCache<CellKey, QImage> known(kMaxCellKilobytes);
     return known;
 }
 
@@ -185,19 +185,35 @@ void FitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         paintCell(painter, opt, style);
         return;
     }
-    QCache<CellKey, QPixmap>& known = cells();
-    const QPixmap* cell = known.object(key);
-    if (!cell) {
-        auto* painted = new QPixmap(opt.rect.size() * key.dpr);
-        painted->setDevicePixelRatio(key.dpr);
-        painted->fill(QColor::fromRgba(key.underlay));
-        QPainter on(painted);
+    QCache<CellKey, QImage>& known = cells();
+    if (const QImage* cell = known.object(key)) {
+        painter->drawImage(opt.rect.topLeft(), *cell);
+        return;
+    }
+    QImage painted;
+    const QImage* screen = nullptr;
+    QRect at;
+    if (paintsWhole(painter, opt.rect, &screen, &at)) {
+        // Painted in place, as any other cell, and kept as it now stands on the screen's picture: painting
+        // it into a picture of its own and copying that over would paint it twice.
+        paintCell(painter, opt, style);
+        painted = screen->copy(at);
+        // On an opaque background every pixel of the cell is opaque: copied back without blending.
+        if (painted.format() == QImage::Format_ARGB32_Premultiplied)
+            painted.reinterpretAsFormat(QImage::Format_RGB32);
+        painted.setDevicePixelRatio(key.dpr);
+    } else {
+        // A cell partly outside what is painted now is painted whole on a picture of its own: what the
+        // table paints under the cell, then the cell, at the picture's corner.
+        painted = QImage(opt.rect.size() * key.dpr, QImage::Format_RGB32);
+        painted.setDevicePixelRatio(key.dpr);
+        painted.fill(QColor::fromRgba(key.underlay));
+        QPainter on(&painted);
         on.setRenderHints(painter->renderHints());
         on.setLayoutDirection(painter->layoutDirection());
         on.setFont(painter->font());
         on.setPen(painter->pen());
         on.setBrush(painter->brush());
-        // What the table paints under the cell, then the cell, at the pixmap's corner.
         QStyleOptionViewItem row = option;
         row.rect.moveTopLeft(QPoint(0, 0));
         style->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, &on, widget);
@@ -205,15 +221,28 @@ void FitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         here.rect.moveTopLeft(QPoint(0, 0));
         paintCell(&on, here, style);
         on.end();
-        const qsizetype bytes = painted->width() * painted->height() * painted->depth() / 8;
-        cell = painted;
-        if (!known.insert(key, painted, int(bytes / 1024 + 1)))
-            cell = nullptr;
+        painter->drawImage(opt.rect.topLeft(), painted);
     }
-    if (cell)
-        painter->drawPixmap(opt.rect.topLeft(), *cell);
-    else
-        paintCell(painter, opt, style);
+    const qsizetype bytes = painted.sizeInBytes();
+    known.insert(key, new QImage(std::move(painted)), int(bytes / 1024 + 1));
+}
+
+bool FitDelegate::paintsWhole(const QPainter* painter, const QRect& rect, const QImage** screen, QRect* at)
+{
+    // The parts of a cell outside what is being painted, or outside the picture, still hold what stood
+    // there before.
+    QPaintEngine* engine = painter->paintEngine();
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    *screen = static_cast<const QImage*>(device);
+    *at = painter->deviceTransform().mapRect(rect);
+    if (at->isEmpty() || !(*screen)->rect().contains(*at))
+        return false;
+    const QRegion painting = engine->systemClip();
+    if (!painting.isEmpty() && !QRegion(*at).subtracted(painting).isEmpty())
+        return false;
+    return !painter->hasClipping() || QRegion(rect).subtracted(painter->clipRegion()).isEmpty();
 }
 
 void FitDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& opt, QStyle* style) const

@@ -4,9 +4,9 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QLocale>
-#include <QPixmap>
 #include <QSet>
 #include <QSize>
 #include <QStaticText>
@@ -97,6 +97,8 @@ private:
     bool cellKeyOf(const QPainter* painter, const QStyleOptionViewItem& option, const QWidget* widget,
         const QStyle* style, CellKey* key) const;
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const;
+    // Whether the painter paints the whole of a cell's rectangle on a picture, found on the picture at.
+    static bool paintsWhole(const QPainter* painter, const QRect& rect, const QImage** screen, QRect* at);
 
     // A time as a list shows it in a locale.
     struct TimeKey {
@@ -114,7 +116,7 @@ private:
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
     // The program's painted cells, bounded by their bytes.
-    static QCache<CellKey, QPixmap>& cells();
+    static QCache<CellKey, QImage>& cells();
     // The program's laid-out cell texts, by text and font number.
     static QHash<QPair<QString, int>, QStaticText>& texts();
     // The text of the cell laid out, when the cell is one line of text the fast road can draw.

@@ -587,6 +587,17 @@ private slots:
         for (int column : { 0, 2 })
             QCOMPARE(money.columnWidth(column), shownTexts.columnWidth(column));
         QCOMPARE(money.columnWidth(1), plain.columnWidth(1));
+
+        // The list's model reads other fields, or the list shows another model: the money columns are the
+        // new fields'.
+        query.setQuery(QStringLiteral("SELECT 12.5 AS `count`, 12.5 AS `money`"));
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 0)), NumberField::significant(12.5));
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 1)), NumberField::money(12.5));
+        QSqlQueryModel other;
+        other.setQuery(QStringLiteral("SELECT 12.5 AS `cost`, 12.5 AS `size`"));
+        money.setModel(&other);
+        QCOMPARE(TestSupport::shownText(&money, other.index(0, 0)), NumberField::money(12.5));
+        QCOMPARE(TestSupport::shownText(&money, other.index(0, 1)), NumberField::significant(12.5));
     }
 };
 
