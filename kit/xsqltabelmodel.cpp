@@ -64,9 +64,10 @@ protected:
     QVariant data(int i) override
     {
         const Page* page = pageOf(at());
-        return page && i >= 0 && i < page->columns && page->read[size_t(at() - page->first)]
-            ? page->values[size_t(at() - page->first) * page->columns + i]
-            : QVariant();
+        if (!page || i < 0 || i >= page->columns)
+            return QVariant();
+        const int start = page->starts[size_t(at() - page->first)];
+        return start >= 0 ? page->values[size_t(start) + i] : QVariant();
     }
     bool isNull(int i) override { return data(i).isNull(); }
     bool reset(const QString&) override { return false; }
@@ -116,9 +117,10 @@ private:
         // The page as the server sent it. A row is turned into values when it is first asked for: a list
         // shows a screen of a page's rows, and turning every value of every row costs more than reading it.
         QSqlQuery result;
-        // row by row, in one block: a page costs few allocations
+        // The values of the rows turned so far, row after row in one block (a page costs few allocations
+        // and no room for the rows never shown), and where each row's values begin, -1 for a row not turned.
         std::vector<QVariant> values;
-        std::vector<bool> read;
+        std::vector<int> starts;
         quint64 used = 0;
     };
 
@@ -126,13 +128,14 @@ private:
     static bool turn(Page& page, int row)
     {
         const int at = row - page.first;
-        if (page.read[size_t(at)])
+        if (page.starts[size_t(at)] >= 0)
             return true;
         if (!page.result.seek(at))
             return false;
+        const size_t start = page.values.size();
         for (int c = 0; c < page.columns; ++c)
-            page.values[size_t(at) * page.columns + c] = page.result.value(c);
-        page.read[size_t(at)] = true;
+            page.values.push_back(page.result.value(c));
+        page.starts[size_t(at)] = int(start);
         return true;
     }
 
@@ -231,8 +234,9 @@ private:
         page.rows = q.size();
         if (page.rows < 0)
             page.rows = q.last() ? q.at() + 1 : 0;
-        page.values.resize(size_t(page.rows) * columns);
-        page.read.assign(size_t(page.rows), false);
+        // Room for about a screen of rows.
+        page.values.reserve(size_t(qMin(page.rows, 64)) * columns);
+        page.starts.assign(size_t(page.rows), -1);
         page.result = std::move(q);
         if (page.rows < rows)
             total = first + page.rows;
@@ -243,7 +247,7 @@ private:
             return true;
         // The next page reads on after the last row's key.
         if (keyIndex >= 0 && turn(page, first + page.rows - 1))
-            lastKey = page.values[size_t(page.rows - 1) * columns + keyIndex];
+            lastKey = page.values[size_t(page.starts[size_t(page.rows - 1)]) + keyIndex];
         if (pages.size() >= keptPages) {
             auto oldest = std::min_element(
                 pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.used < b.used; });
