@@ -5,6 +5,7 @@
 #include "moneydelegate.h"
 #include "progressjob.h"
 #include "sharedicon.h"
+#include "tablegrid.h"
 #include "tdpreviewdialog.h"
 #include "xheaderview.h"
 #include "xinfodlg.h"
@@ -31,6 +32,7 @@ XTableView::XTableView(QWidget* parent)
     // Money and numbers as people read them until a view gives a delegate of its own: the plain one
     // writes "1.23457E+06".
     MoneyDelegate::install(this);
+    TableGrid::install(this);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(printAct, &QAction::triggered, this, &XTableView::print);
     connect(exportAct, &QAction::triggered, this, &XTableView::toExcel);

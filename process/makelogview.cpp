@@ -11,6 +11,7 @@
 #include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "stepitemmodel.h"
+#include "tablegrid.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 #include "xsqltabelmodel.h"
@@ -86,6 +87,7 @@ MakeLogView::MakeLogView(QWidget* parent)
     : QTableView(parent)
 {
     FitHeaderView::install(this);
+    TableGrid::install(this);
     // Its row numbers, measured at every reading of the list and in every window opened anew, are
     // remembered as the captions are.
     FitHeaderView::install(this, Qt::Vertical);

@@ -11,6 +11,7 @@
 #include "stepitemdelegate.h"
 #include "stepitemform.h"
 #include "stepitemmodel.h"
+#include "tablegrid.h"
 #include "usermodel.h"
 #include "workerdlg.h"
 #include "xinfodlg.h"
@@ -59,6 +60,7 @@ StepItemView::StepItemView(QWidget* parent)
     FitHeaderView::install(this);
     // A list read anew measures its row numbers again; they are remembered as the captions are.
     FitHeaderView::install(this, Qt::Vertical);
+    TableGrid::install(this);
     steps = new StepItemModel(this);
     setItemDelegate(new StepItemDelegate(this));
     setModel(steps);

@@ -1,5 +1,6 @@
 #include "excelhelper.h"
 #include "localsetting.h"
+#include "tablegrid.h"
 #include "testsupport.h"
 #include "xheaderview.h"
 #include "xsqltabelmodel.h"
@@ -92,6 +93,70 @@ private slots:
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init() { LocalSetting::setValue(columnsKey, QString()); }
+
+    void gridAsTheTableDrawsIt_data()
+    {
+        QTest::addColumn<QString>("shape");
+        for (const char* shape : { "plain", "hidden row and column", "moved column", "scrolled", "right to left",
+                 "headers hidden", "alternating, a row selected", "part painted" })
+            QTest::newRow(shape) << QString::fromLatin1(shape);
+    }
+    // A list whose grid is drawn for it looks as the table draws it, whatever its rows, columns, scrolling,
+    // direction and headers.
+    void gridAsTheTableDrawsIt()
+    {
+        QFETCH(QString, shape);
+        QStandardItemModel model;
+        for (int row = 0; row < 30; ++row) {
+            QList<QStandardItem*> items;
+            for (int column = 0; column < 12; ++column)
+                items << new QStandardItem(QStringLiteral("门窗%1-%2").arg(row).arg(column));
+            model.appendRow(items);
+        }
+        QTableView drawn;
+        QTableView own;
+        TableGrid::install(&drawn);
+        QCOMPARE(drawn.gridStyle(), Qt::NoPen);
+        for (QTableView* view : { &drawn, &own }) {
+            view->setModel(&model);
+            view->resize(500, 300);
+            if (shape == QLatin1String("hidden row and column")) {
+                view->setRowHidden(2, true);
+                view->setColumnHidden(1, true);
+                view->setRowHidden(29, true);
+            } else if (shape == QLatin1String("moved column")) {
+                view->horizontalHeader()->moveSection(0, 3);
+            } else if (shape == QLatin1String("right to left")) {
+                view->setLayoutDirection(Qt::RightToLeft);
+            } else if (shape == QLatin1String("headers hidden")) {
+                view->horizontalHeader()->hide();
+                view->verticalHeader()->hide();
+            } else if (shape == QLatin1String("alternating, a row selected")) {
+                view->setAlternatingRowColors(true);
+                view->selectRow(4);
+            }
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+            if (shape == QLatin1String("scrolled")) {
+                view->horizontalScrollBar()->setValue(37);
+                view->verticalScrollBar()->setValue(5);
+            }
+        }
+        const auto picture = [&](QTableView& view) {
+            if (shape != QLatin1String("part painted"))
+                return view.viewport()->grab().toImage();
+            QImage part(view.viewport()->size(), QImage::Format_RGB32);
+            part.fill(Qt::red);
+            view.viewport()->render(&part, QPoint(), QRegion(23, 17, 150, 90) + QRegion(200, 100, 40, 160));
+            return part;
+        };
+        QVERIFY(picture(drawn) == picture(own));
+        // A table with lines of another style draws its own.
+        QTableView dashed;
+        dashed.setGridStyle(Qt::DashLine);
+        TableGrid::install(&dashed);
+        QCOMPARE(dashed.gridStyle(), Qt::DashLine);
+    }
 
     void headerMenuEntries_data()
     {
@@ -308,8 +373,8 @@ private slots:
         // the condition's own text looks like the place holders of a statement filled in with arg()
         QTest::newRow("search patterns") << QStringLiteral("code LIKE '%1%' OR name LIKE '%2%3%'")
                                          << QList<int> { 0, -1, 10, 300 } << false << false;
-        QTest::newRow("search patterns, keys first") << QStringLiteral("code LIKE '%1%' OR name LIKE '%2%3%'")
-                                                     << QList<int> { 0, -1, 10, 300 } << false << true;
+        QTest::newRow("search patterns, keys first")
+            << QStringLiteral("code LIKE '%1%' OR name LIKE '%2%3%'") << QList<int> { 0, -1, 10, 300 } << false << true;
         const QString nested = QStringLiteral(
             "id IN (SELECT id FROM item WHERE width % 5 <> 0 AND id IN (SELECT id FROM item WHERE width % 7 <> 0))");
         QTest::newRow("nested subqueries") << nested << QList<int> { 0, -1, 10, -1 } << false << false;
