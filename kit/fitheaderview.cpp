@@ -2,14 +2,34 @@
 #include "fitdelegate.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QStyleOptionHeaderV2>
 #include <QTableView>
+
+#include <tuple>
 
 namespace {
 // Far more than the captions of any list; beyond it the memory starts again.
 constexpr int kMaxSizes = 1024;
+// Painted sections, in kilobytes: the captions and row numbers of a few full-screen lists.
+constexpr int kMaxSectionKilobytes = 2 * 1024;
+
+// Whether the palette paints alike wherever it is painted: a pattern or a gradient would start at the
+// painter's origin, which a copy moves.
+bool solid(const QPalette& palette)
+{
+    for (int group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const Qt::BrushStyle style = palette.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)).style();
+            if (style != Qt::SolidPattern && style != Qt::NoBrush)
+                return false;
+        }
+    return true;
+}
 }
 
 FitHeaderView::FitHeaderView(Qt::Orientation orientation, QWidget* parent)
@@ -50,6 +70,96 @@ size_t qHash(const FitHeaderView::Key& key, size_t seed)
     return qHashMulti(seed, key.text, key.hasFont, key.icon, key.alignment, key.look, key.rect.width(),
         key.rect.height(), key.sortIndicator, key.enabled, key.direction, key.elideMode, key.defaultAlignment,
         key.orientation);
+}
+
+bool FitHeaderView::SectionKey::operator==(const SectionKey& other) const
+{
+    const auto tied = [](const SectionKey& key) {
+        return std::tie(key.text, key.font, key.headerFont, key.icon, key.palette, key.buttonText, key.button,
+            key.window, key.pen, key.size, key.ground.underlay, key.ground.dpr, key.look, key.section, key.state,
+            key.colorGroup, key.textAlignment, key.iconAlignment, key.position, key.selectedPosition, key.sortIndicator,
+            key.orientation, key.direction, key.elideMode, key.dragTarget, key.layoutDirection, key.hints);
+    };
+    return tied(*this) == tied(other);
+}
+
+size_t qHash(const FitHeaderView::SectionKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.icon, key.palette, key.buttonText, key.button, key.window, key.pen,
+        key.size.width(), key.size.height(), key.ground.underlay, key.look, key.section, key.state,
+        key.textAlignment + 1024 * key.iconAlignment, key.position + 8 * key.selectedPosition + 64 * key.sortIndicator,
+        key.orientation + 4 * key.direction + 16 * key.elideMode + 64 * key.layoutDirection + 256 * key.colorGroup,
+        key.ground.dpr + 8 * int(key.dragTarget), key.hints);
+}
+
+QCache<FitHeaderView::SectionKey, QPixmap>& FitHeaderView::sections()
+{
+    static QCache<SectionKey, QPixmap> known(kMaxSectionKilobytes);
+    return known;
+}
+
+bool FitHeaderView::sectionKeyOf(const QPainter* painter, const QRect& rect, int logicalIndex, SectionKey* key) const
+{
+    if (!PaintedCopy::lands(painter, viewport(), &key->ground))
+        return false;
+    // The option the plain header paints the section from.
+    QStyleOptionHeaderV2 opt;
+    initStyleOption(&opt);
+    key->palette = opt.palette.cacheKey();
+    initStyleOptionForIndex(&opt, logicalIndex);
+    // A section under the mouse or pressed may be drawn in motion.
+    const bool pressed = (opt.state & QStyle::State_Sunken) && QGuiApplication::mouseButtons() != Qt::NoButton;
+    if ((opt.state & QStyle::State_MouseOver) || pressed || !solid(opt.palette))
+        return false;
+    key->text = opt.text;
+    key->font = painter->font();
+    key->headerFont = font();
+    key->icon = opt.icon.isNull() ? 0 : opt.icon.cacheKey();
+    key->buttonText = opt.palette.color(QPalette::ButtonText).rgba();
+    key->button = opt.palette.color(QPalette::Button).rgba();
+    key->window = opt.palette.color(QPalette::Window).rgba();
+    key->pen = painter->pen().color().rgba();
+    key->size = rect.size();
+    key->look = lookNumber();
+    key->section = opt.section;
+    key->state = int(opt.state);
+    key->colorGroup = int(opt.palette.currentColorGroup());
+    key->textAlignment = int(opt.textAlignment);
+    key->iconAlignment = int(opt.iconAlignment);
+    key->position = int(opt.position);
+    key->selectedPosition = int(opt.selectedPosition);
+    key->sortIndicator = int(opt.sortIndicator);
+    key->orientation = int(opt.orientation);
+    key->direction = int(opt.direction);
+    key->elideMode = int(opt.textElideMode);
+    key->dragTarget = opt.isSectionDragTarget;
+    key->layoutDirection = int(painter->layoutDirection());
+    key->hints = int(painter->renderHints());
+    return true;
+}
+
+void FitHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    SectionKey key;
+    if (!rect.isValid() || !sectionKeyOf(painter, rect, logicalIndex, &key)) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    QCache<SectionKey, QPixmap>& known = sections();
+    const QPixmap* section = known.object(key);
+    if (!section) {
+        QPainter on;
+        QPixmap* painted = PaintedCopy::canvas(rect.size(), key.ground, painter, &on);
+        QHeaderView::paintSection(&on, QRect(QPoint(0, 0), rect.size()), logicalIndex);
+        on.end();
+        section = painted;
+        if (!known.insert(key, painted, PaintedCopy::kilobytes(*painted)))
+            section = nullptr;
+    }
+    if (section)
+        painter->drawPixmap(rect.topLeft(), *section);
+    else
+        QHeaderView::paintSection(painter, rect, logicalIndex);
 }
 
 QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
@@ -122,6 +232,7 @@ QHash<FitHeaderView::Key, QSize>& FitHeaderView::sizes()
 void FitHeaderView::forgetSizes()
 {
     sizes().clear();
+    sections().clear();
 }
 
 bool FitHeaderView::event(QEvent* event)

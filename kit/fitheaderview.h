@@ -1,8 +1,12 @@
 #pragma once
 
+#include "paintedcopy.h"
+
+#include <QCache>
 #include <QFont>
 #include <QHash>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QSize>
 
 class QTableView;
@@ -10,13 +14,15 @@ class QTableView;
 // A header whose sections' sizes from their captions are remembered. Fitting a list's columns measures
 // every caption again although captions seldom change; the answer is the header's own, remembered under
 // everything that measure reads, so a fitted width is the plain header's. The memory is the program's: a
-// window opened again measures only the captions it has not shown before.
+// window opened again measures only the captions it has not shown before. Sections painted on the
+// header's screen are remembered as painted and copied when they come again: a list refreshed with the
+// same captions and row numbers paints no section anew.
 class FitHeaderView : public QHeaderView {
     Q_OBJECT
 public:
     explicit FitHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
 
-    // Forgets every remembered size; the next measures ask the style again.
+    // Forgets every remembered size and painted section; the next measures and paints ask the style again.
     static void forgetSizes();
 
     // Makes a fitting header the table's header of that orientation, keeping the settings of the one it
@@ -25,6 +31,8 @@ public:
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    // Paints as the plain header does, from the painted section when the same section comes again.
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     bool event(QEvent* event) override;
 
 private:
@@ -49,8 +57,47 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed);
 
+    // A section as painted on the header's screen: everything the style's painting of it reads.
+    struct SectionKey {
+        QString text;
+        // The painter's, which the header sets to the section's own font.
+        QFont font;
+        QFont headerFont;
+        qint64 icon = 0;
+        // The header's palette, and the colours the model may give a section in it.
+        qint64 palette = 0;
+        QRgb buttonText = 0;
+        QRgb button = 0;
+        QRgb window = 0;
+        QRgb pen = 0;
+        QSize size;
+        PaintedCopy::Ground ground;
+        int look = -1;
+        int section = 0;
+        int state = 0;
+        int colorGroup = 0;
+        int textAlignment = 0;
+        int iconAlignment = 0;
+        int position = 0;
+        int selectedPosition = 0;
+        int sortIndicator = 0;
+        int orientation = 0;
+        int direction = 0;
+        int elideMode = 0;
+        bool dragTarget = false;
+        int layoutDirection = 0;
+        int hints = 0;
+
+        bool operator==(const SectionKey& other) const;
+    };
+    friend size_t qHash(const SectionKey& key, size_t seed);
+    // The key of a section painted on the header's screen, when a copy of it paints the same pixels.
+    bool sectionKeyOf(const QPainter* painter, const QRect& rect, int logicalIndex, SectionKey* key) const;
+
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
+    // The program's painted sections, bounded by their bytes.
+    static QCache<SectionKey, QPixmap>& sections();
     // The number of the header's look, told once until the header moves or its style changes: a header
     // of many rows measures each of them.
     int lookNumber() const;

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPixmap>
@@ -88,17 +89,67 @@ public:
     }
 };
 
-// A style that counts the cells it paints.
+// A style that counts the cells, or the header sections, it paints.
 class PaintCountingStyle : public QProxyStyle {
 public:
+    explicit PaintCountingStyle(ControlElement counted = CE_ItemViewItem)
+        : counted(counted)
+    {
+    }
     void drawControl(
         ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
-        if (element == CE_ItemViewItem)
+        if (element == counted)
             ++painted;
         QProxyStyle::drawControl(element, option, painter, widget);
     }
+    const ControlElement counted;
     mutable int painted = 0;
+};
+
+// Two lists side by side in one window, alike but for their headers: the plain one's are the table's own,
+// the other's are fitting headers of both orientations. Each pair of headers has a style that counts the
+// sections it paints.
+struct HeaderPair {
+    QWidget window;
+    QStandardItemModel model;
+    QTableView plain;
+    QTableView fitted;
+    PaintCountingStyle plainStyle { QStyle::CE_Header };
+    PaintCountingStyle fittedStyle { QStyle::CE_Header };
+
+    HeaderPair(const QStringList& captions, int rows)
+    {
+        for (int row = 0; row < rows; ++row) {
+            QList<QStandardItem*> items;
+            for (int column = 0; column < captions.size(); ++column)
+                items.append(new QStandardItem(QStringLiteral("料%1").arg(row * captions.size() + column)));
+            model.appendRow(items);
+        }
+        model.setHorizontalHeaderLabels(captions);
+        FitHeaderView::install(&fitted);
+        FitHeaderView::install(&fitted, Qt::Vertical);
+        auto* layout = new QHBoxLayout(&window);
+        for (QTableView* view : { &plain, &fitted }) {
+            view->setModel(&model);
+            view->setFixedSize(460, 300);
+            layout->addWidget(view);
+            PaintCountingStyle* style = view == &plain ? &plainStyle : &fittedStyle;
+            for (QHeaderView* header : headers(view))
+                header->setStyle(style);
+        }
+    }
+    static QList<QHeaderView*> headers(QTableView* view)
+    {
+        return { view->horizontalHeader(), view->verticalHeader() };
+    }
+    // Shows the window as the active one.
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
 };
 
 // A style that counts the cells, or the captions, it measures.
@@ -559,6 +610,93 @@ private slots:
         for (int row = 0; row < 10; ++row)
             QVERIFY2(drawn.contains(QStringLiteral("订单%1断桥铝合金平开窗").arg(row)), qPrintable(drawn));
         QCOMPARE(pictures, 0);
+    }
+
+    void paintedSectionsComeAgain_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("state");
+        const QStringList chinese { QStringLiteral("订单号"), QStringLiteral("物料名称"), QStringLiteral("规格/编号"),
+            QStringLiteral("数量") };
+        const QStringList latin { QStringLiteral("Order"), QStringLiteral("Material"), QStringLiteral("Size"),
+            QStringLiteral("Count") };
+        // The rows after the first show the same captions at the same sizes in another state: a section
+        // remembered without that state would be copied from the rows before.
+        QTest::newRow("plain") << latin << 30 << "plain";
+        QTest::newRow("Chinese captions") << chinese << 30 << "plain";
+        QTest::newRow("sorted column") << chinese << 30 << "sorted";
+        QTest::newRow("sorted the other way") << chinese << 30 << "sorted descending";
+        QTest::newRow("selected row highlighted") << chinese << 30 << "selected row";
+        QTest::newRow("selected column highlighted") << chinese << 30 << "selected column";
+        QTest::newRow("inactive window") << chinese << 30 << "inactive";
+        QTest::newRow("right to left") << chinese << 30 << "right to left";
+        QTest::newRow("row numbers, scrolled down") << chinese << 400 << "scrolled";
+    }
+    // A header painted again, as after every refresh of its list, copies the sections it painted: the
+    // style paints none of them again, and the header looks as the table's own header in the same state.
+    void paintedSectionsComeAgain()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(int, rows);
+        QFETCH(QString, state);
+        HeaderPair pair(captions, rows);
+        QWidget other;
+        if (state == QLatin1String("right to left"))
+            pair.window.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(pair.show());
+        if (state == QLatin1String("inactive")) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        for (QTableView* view : { &pair.plain, &pair.fitted }) {
+            if (state.startsWith(QLatin1String("sorted"))) {
+                view->horizontalHeader()->setSortIndicatorShown(true);
+                view->horizontalHeader()->setSortIndicator(
+                    1, state.endsWith(QLatin1String("descending")) ? Qt::DescendingOrder : Qt::AscendingOrder);
+            } else if (state == QLatin1String("selected row")) {
+                view->selectRow(3);
+            } else if (state == QLatin1String("selected column")) {
+                view->selectColumn(2);
+            } else if (state == QLatin1String("scrolled")) {
+                view->scrollTo(pair.model.index(rows / 2, 0), QAbstractItemView::PositionAtCenter);
+            }
+        }
+        QCOMPARE(pair.fitted.verticalHeader()->width(), pair.plain.verticalHeader()->width());
+        for (int orientation : { 0, 1 }) {
+            QHeaderView* fitted = HeaderPair::headers(&pair.fitted).at(orientation);
+            QHeaderView* plain = HeaderPair::headers(&pair.plain).at(orientation);
+            QVERIFY(qobject_cast<FitHeaderView*>(fitted));
+            const QImage first = fitted->viewport()->grab().toImage();
+            pair.fittedStyle.painted = 0;
+            const QImage again = fitted->viewport()->grab().toImage();
+            QCOMPARE(pair.fittedStyle.painted, 0);
+            QVERIFY(again == first);
+            pair.plainStyle.painted = 0;
+            QVERIFY(again == plain->viewport()->grab().toImage());
+            QVERIFY(pair.plainStyle.painted > 0);
+        }
+    }
+
+    // A header printed or drawn anywhere but on its screen, with the list around it, draws its captions
+    // and row numbers as texts, as the table's own header does, not as copies of what the screen showed.
+    void headerDrawnElsewhereDrawsItsTexts()
+    {
+        HeaderPair pair({ QStringLiteral("订单号"), QStringLiteral("物料名称") }, 5);
+        QVERIFY(pair.show());
+        // Painted on its screen first, so its sections are there to copy.
+        for (QHeaderView* header : HeaderPair::headers(&pair.fitted))
+            header->viewport()->grab();
+        int pictures[2] = { -1, -1 };
+        TestSupport::drawnText(&pair.plain, &pictures[0]);
+        const QString fitted = TestSupport::drawnText(&pair.fitted, &pictures[1]);
+        for (const QString& text : { QStringLiteral("订单号物料名称"), QStringLiteral("12345") })
+            QVERIFY2(fitted.contains(text), qPrintable(fitted));
+        QCOMPARE(pictures[1], pictures[0]);
+        for (int orientation : { 0, 1 })
+            QCOMPARE(TestSupport::drawnText(HeaderPair::headers(&pair.fitted).at(orientation), &pictures[1]),
+                TestSupport::drawnText(HeaderPair::headers(&pair.plain).at(orientation), &pictures[0]));
     }
 
     // Money columns show money and are fitted to the money text, other numbers to their text without
