@@ -1,6 +1,7 @@
 #include "fitdelegate.h"
 
 #include "numberfield.h"
+#include "paintedcopy.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QTableView>
 #include <QWidget>
 #include <QtMath>
+
+#include <memory>
 
 namespace {
 // Enough for the distinct cells of the lists of a working day; beyond it the memory starts again.
@@ -143,18 +146,8 @@ bool FitDelegate::cellKeyOf(const QPainter* painter, const QStyleOptionViewItem&
     // painted cell is the same when the background is one opaque colour and the painter puts the copy on
     // whole pixels, as it is on the screen.
     const auto* table = qobject_cast<const QTableView*>(widget);
-    if (!table || painter->device() != table->viewport() || !painter->paintEngine()
-        || painter->paintEngine()->type() != QPaintEngine::Raster)
-        return false;
-    const QWidget* viewport = table->viewport();
-    const QBrush& underlay = viewport->palette().brush(viewport->backgroundRole());
-    if (!viewport->autoFillBackground() || underlay.style() != Qt::SolidPattern || !underlay.isOpaque())
-        return false;
-    const qreal dpr = painter->device()->devicePixelRatio();
-    const QTransform& at = painter->deviceTransform();
-    if (dpr != qRound(dpr) || at.type() > QTransform::TxScale || at.m11() != dpr || at.m22() != dpr
-        || at.dx() != qRound(at.dx()) || at.dy() != qRound(at.dy()) || painter->opacity() != 1.0
-        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    PaintedCopy::Ground ground;
+    if (!table || !PaintedCopy::lands(painter, table->viewport(), &ground))
         return false;
     // The focus frame of the current cell is drawn on what lies around the cell too.
     const QBrush& background = option.backgroundBrush;
@@ -167,8 +160,8 @@ bool FitDelegate::cellKeyOf(const QPainter* painter, const QStyleOptionViewItem&
     key->colorGroup = int(option.palette.currentColorGroup());
     key->backgroundStyle = int(background.style());
     key->background = background.style() == Qt::NoBrush ? 0 : background.color().rgba();
-    key->underlay = underlay.color().rgba();
-    key->dpr = qRound(dpr);
+    key->underlay = ground.underlay;
+    key->dpr = ground.dpr;
     key->hints = int(painter->renderHints());
     key->layoutDirection = int(painter->layoutDirection());
     return true;
@@ -205,15 +198,9 @@ void FitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     } else {
         // A cell partly outside what is painted now is painted whole on a picture of its own: what the
         // table paints under the cell, then the cell, at the picture's corner.
-        painted = QImage(opt.rect.size() * key.dpr, QImage::Format_RGB32);
-        painted.setDevicePixelRatio(key.dpr);
-        painted.fill(QColor::fromRgba(key.underlay));
-        QPainter on(&painted);
-        on.setRenderHints(painter->renderHints());
-        on.setLayoutDirection(painter->layoutDirection());
-        on.setFont(painter->font());
-        on.setPen(painter->pen());
-        on.setBrush(painter->brush());
+        QPainter on;
+        const std::unique_ptr<QImage> canvas(
+            PaintedCopy::canvas(opt.rect.size(), PaintedCopy::Ground { key.underlay, key.dpr }, painter, &on));
         QStyleOptionViewItem row = option;
         row.rect.moveTopLeft(QPoint(0, 0));
         style->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, &on, widget);
@@ -221,10 +208,11 @@ void FitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         here.rect.moveTopLeft(QPoint(0, 0));
         paintCell(&on, here, style);
         on.end();
+        painted = std::move(*canvas);
         painter->drawImage(opt.rect.topLeft(), painted);
     }
-    const qsizetype bytes = painted.sizeInBytes();
-    known.insert(key, new QImage(std::move(painted)), int(bytes / 1024 + 1));
+    const int kilobytes = PaintedCopy::kilobytes(painted);
+    known.insert(key, new QImage(std::move(painted)), kilobytes);
 }
 
 bool FitDelegate::paintsWhole(const QPainter* painter, const QRect& rect, const QImage** screen, QRect* at)

@@ -92,9 +92,9 @@ size_t qHash(const FitHeaderView::SectionKey& key, size_t seed)
         key.ground.dpr + 8 * int(key.dragTarget), key.hints);
 }
 
-QCache<FitHeaderView::SectionKey, QPixmap>& FitHeaderView::sections()
+QCache<FitHeaderView::SectionKey, QImage>& FitHeaderView::sections()
 {
-    static QCache<SectionKey, QPixmap> known(kMaxSectionKilobytes);
+    static QCache<SectionKey, QImage> known(kMaxSectionKilobytes);
     return known;
 }
 
@@ -145,11 +145,11 @@ void FitHeaderView::paintSection(QPainter* painter, const QRect& rect, int logic
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
-    QCache<SectionKey, QPixmap>& known = sections();
-    const QPixmap* section = known.object(key);
+    QCache<SectionKey, QImage>& known = sections();
+    const QImage* section = known.object(key);
     if (!section) {
         QPainter on;
-        QPixmap* painted = PaintedCopy::canvas(rect.size(), key.ground, painter, &on);
+        QImage* painted = PaintedCopy::canvas(rect.size(), key.ground, painter, &on);
         QHeaderView::paintSection(&on, QRect(QPoint(0, 0), rect.size()), logicalIndex);
         on.end();
         section = painted;
@@ -157,7 +157,7 @@ void FitHeaderView::paintSection(QPainter* painter, const QRect& rect, int logic
             section = nullptr;
     }
     if (section)
-        painter->drawPixmap(rect.topLeft(), *section);
+        painter->drawImage(rect.topLeft(), *section);
     else
         QHeaderView::paintSection(painter, rect, logicalIndex);
 }

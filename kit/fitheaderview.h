@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
@@ -97,7 +98,7 @@ private:
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
     // The program's painted sections, bounded by their bytes.
-    static QCache<SectionKey, QPixmap>& sections();
+    static QCache<SectionKey, QImage>& sections();
     // The number of the header's look, told once until the header moves or its style changes: a header
     // of many rows measures each of them.
     int lookNumber() const;

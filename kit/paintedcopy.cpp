@@ -1,8 +1,8 @@
 #include "paintedcopy.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPixmap>
 #include <QWidget>
 
 bool PaintedCopy::lands(const QPainter* painter, const QWidget* screen, Ground* ground)
@@ -24,9 +24,10 @@ bool PaintedCopy::lands(const QPainter* painter, const QWidget* screen, Ground* 
     return true;
 }
 
-QPixmap* PaintedCopy::canvas(const QSize& size, const Ground& ground, const QPainter* like, QPainter* on)
+QImage* PaintedCopy::canvas(const QSize& size, const Ground& ground, const QPainter* like, QPainter* on)
 {
-    auto* picture = new QPixmap(size * ground.dpr);
+    // The ground is opaque: a picture without alpha is copied without blending.
+    auto* picture = new QImage(size * ground.dpr, QImage::Format_RGB32);
     picture->setDevicePixelRatio(ground.dpr);
     picture->fill(QColor::fromRgba(ground.underlay));
     on->begin(picture);
@@ -38,8 +39,7 @@ QPixmap* PaintedCopy::canvas(const QSize& size, const Ground& ground, const QPai
     return picture;
 }
 
-int PaintedCopy::kilobytes(const QPixmap& picture)
+int PaintedCopy::kilobytes(const QImage& picture)
 {
-    const qint64 bytes = qint64(picture.width()) * picture.height() * picture.depth() / 8;
-    return int(bytes / 1024 + 1);
+    return int(picture.sizeInBytes() / 1024 + 1);
 }

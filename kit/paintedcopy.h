@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QSize>
 
+class QImage;
 class QPainter;
-class QPixmap;
 class QWidget;
 
 // What a list paints again and again, kept as painted and copied when it comes again, pixel for pixel.
@@ -22,9 +22,9 @@ struct Ground {
 bool lands(const QPainter* painter, const QWidget* screen, Ground* ground);
 
 // A picture of the size on the ground, and a painter on it that starts as the given one does.
-QPixmap* canvas(const QSize& size, const Ground& ground, const QPainter* like, QPainter* on);
+QImage* canvas(const QSize& size, const Ground& ground, const QPainter* like, QPainter* on);
 
 // What a picture costs in a cache counted in kilobytes.
-int kilobytes(const QPixmap& picture);
+int kilobytes(const QImage& picture);
 
 }
