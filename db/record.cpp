@@ -11,7 +11,7 @@
 #include <QSqlRecord>
 
 namespace {
-QString quotedList(const QStringList& names)
+QString quotedNames(const QStringList& names)
 {
     QStringList quoted;
     for (const QString& n : names)
@@ -146,7 +146,7 @@ bool Record::loadRecord(int id)
     RecordColumns columns;
     describeColumns(columns);
     const QString sql
-        = QStringLiteral("SELECT `id`, %1 FROM `%2` WHERE `id` = ?").arg(quotedList(columns.names()), recordTable());
+        = QStringLiteral("SELECT `id`, %1 FROM `%2` WHERE `id` = ?").arg(quotedNames(columns.names()), recordTable());
     return loadFrom(sql, { id }, true);
 }
 
@@ -155,7 +155,7 @@ bool Record::loadRecordWhere(const QString& condition, const QVariantList& value
     RecordColumns columns;
     describeColumns(columns);
     const QString sql = QStringLiteral("SELECT `id`, %1 FROM `%2` WHERE %3 LIMIT 1")
-                            .arg(quotedList(columns.names()), recordTable(), condition);
+                            .arg(quotedNames(columns.names()), recordTable(), condition);
     return loadFrom(sql, values, true);
 }
 
@@ -166,7 +166,7 @@ bool Record::readRows(const QString& condition, const QVariantList& values,
     describeColumns(columns);
     const int n = int(columns.columns().size());
     const QString sql = QStringLiteral("SELECT `id`, %1 FROM `%2` WHERE %3 ORDER BY `id`")
-                            .arg(quotedList(columns.names()), recordTable(), condition);
+                            .arg(quotedNames(columns.names()), recordTable(), condition);
     return RecordSql::forEachRow(sql, values, [&](const QSqlQuery& q) {
         QVariantList row;
         row.reserve(n);
@@ -279,7 +279,7 @@ bool Record::insertRow(const RecordColumns& columns)
     QSqlQuery q;
     if (!RecordSql::execBound(q,
             QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
-                .arg(recordTable(), quotedList(names), marks.join(QLatin1String(", "))),
+                .arg(recordTable(), quotedNames(names), marks.join(QLatin1String(", "))),
             values)
         || !q.lastInsertId().isValid()) {
         takeStatementError(q.lastError(), "insert into");
@@ -288,7 +288,7 @@ bool Record::insertRow(const RecordColumns& columns)
     recordId() = q.lastInsertId().toInt();
     // What the database made of the values (rounded decimals, trimmed texts) is what a later save compares to.
     QVariantList stored;
-    RecordSql::loadRow(QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedList(names), recordTable()),
+    RecordSql::loadRow(QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedNames(names), recordTable()),
         { recordId() }, &stored);
     takeSnapshot(columns, stored.size() == names.size() ? stored : values);
     return true;
@@ -311,7 +311,7 @@ bool Record::updateRow(const RecordColumns& columns)
     TransactionGuard guard;
     QVariantList stored;
     if (!RecordSql::loadRow(
-            QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ? FOR UPDATE").arg(quotedList(names), table), { id },
+            QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ? FOR UPDATE").arg(quotedNames(names), table), { id },
             &stored)) {
         // A row that could not be read because the server is away or a lock was given up is not a deleted row.
         if (RecordSql::lastLockFailure()) {
@@ -357,7 +357,7 @@ bool Record::updateRow(const RecordColumns& columns)
             return false;
         }
         RecordSql::loadRow(
-            QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedList(names), table), { id }, &stored);
+            QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedNames(names), table), { id }, &stored);
     }
     if (!guard.commit()) {
         m_saveError = DatabaseError;

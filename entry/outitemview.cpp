@@ -19,7 +19,7 @@
 #include <QSqlQuery>
 
 namespace {
-enum Column { ColId = 0, ColOrderItemId = 1, ColStockFlag = 11 };
+enum OutColumn { OutColId = 0, OutColOrderItemId = 1, OutColStockFlag = 11 };
 }
 
 OutItemView::OutItemView(QWidget* parent)
@@ -31,9 +31,9 @@ OutItemView::OutItemView(QWidget* parent)
     // Every line shown fits the columns to its rows, mostly the same texts again.
     FitDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setColumnHidden(ColId, true);
-    setColumnHidden(ColOrderItemId, true);
-    setColumnHidden(ColStockFlag, true);
+    setColumnHidden(OutColId, true);
+    setColumnHidden(OutColOrderItemId, true);
+    setColumnHidden(OutColStockFlag, true);
     setWindowTitle(tr("材料列表"));
     connect(m_filterAction, &QAction::triggered, this, &OutItemView::showFilterPanel);
     showByOrderItem(-1);
@@ -178,7 +178,7 @@ void OutItemView::delRow()
     if (!currentIndex().isValid())
         return;
     QList<int> ids;
-    for (const QModelIndex& index : selectionModel()->selectedRows(ColId))
+    for (const QModelIndex& index : selectionModel()->selectedRows(OutColId))
         ids << index.data().toInt();
     for (int id : std::as_const(ids)) {
         QString error;

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace {
-QString tr(const char* text)
+QString trClient(const char* text)
 {
     return QCoreApplication::translate("FaxServerClient", text);
 }
@@ -62,14 +62,14 @@ bool FaxServerClient::waitRead(QTcpSocket* socket, const QDeadlineTimer& deadlin
 {
     for (;;) {
         if (cancelled())
-            return fail(tr("已停止与传真服务器的通信"));
+            return fail(trClient("已停止与传真服务器的通信"));
         if (deadline.hasExpired())
-            return fail(tr("传真服务器没有在 %1 秒内应答").arg(m_timeout / 1000.0));
+            return fail(trClient("传真服务器没有在 %1 秒内应答").arg(m_timeout / 1000.0));
         const int slice = int(std::min<qint64>(kWaitSliceMs, std::max<qint64>(1, deadline.remainingTime())));
         if (socket->waitForReadyRead(slice))
             return true;
         if (socket->state() != QAbstractSocket::ConnectedState)
-            return fail(tr("传真服务器断开了连接"));
+            return fail(trClient("传真服务器断开了连接"));
     }
 }
 
@@ -77,12 +77,12 @@ bool FaxServerClient::waitWritten(QTcpSocket* socket, const QDeadlineTimer& dead
 {
     while (socket->bytesToWrite() > 0) {
         if (cancelled())
-            return fail(tr("已停止与传真服务器的通信"));
+            return fail(trClient("已停止与传真服务器的通信"));
         if (deadline.hasExpired())
-            return fail(tr("传真服务器没有在 %1 秒内接收数据").arg(m_timeout / 1000.0));
+            return fail(trClient("传真服务器没有在 %1 秒内接收数据").arg(m_timeout / 1000.0));
         const int slice = int(std::min<qint64>(kWaitSliceMs, std::max<qint64>(1, deadline.remainingTime())));
         if (!socket->waitForBytesWritten(slice) && socket->state() != QAbstractSocket::ConnectedState)
-            return fail(tr("传真服务器断开了连接"));
+            return fail(trClient("传真服务器断开了连接"));
     }
     return true;
 }
@@ -92,11 +92,11 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
     disconnect();
     m_error.clear();
     if (host.isEmpty() || !safeArgument(host))
-        return fail(tr("传真服务器的地址无效"));
+        return fail(trClient("传真服务器的地址无效"));
     if (user.isEmpty() || !safeArgument(user))
-        return fail(tr("传真服务器的用户名无效"));
+        return fail(trClient("传真服务器的用户名无效"));
     if (!safeArgument(password))
-        return fail(tr("传真服务器的密码含有换行或控制字符"));
+        return fail(trClient("传真服务器的密码含有换行或控制字符"));
     m_host = host;
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->connectToHost(host, quint16(port));
@@ -106,11 +106,11 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
         if (m_socket->waitForConnected(slice))
             break;
         if (cancelled() || deadline.hasExpired() || m_socket->state() == QAbstractSocket::UnconnectedState) {
-            const QString reason = cancelled()                           ? tr("已停止")
+            const QString reason = cancelled()                           ? trClient("已停止")
                 : m_socket->state() == QAbstractSocket::UnconnectedState ? m_socket->errorString()
-                                                                         : tr("超时");
+                                                                         : trClient("超时");
             m_socket.reset();
-            return fail(tr("无法连接传真服务器 %1:%2 (%3)").arg(host, QString::number(port), reason));
+            return fail(trClient("无法连接传真服务器 %1:%2 (%3)").arg(host, QString::number(port), reason));
         }
     }
     Reply reply;
@@ -118,7 +118,7 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
         return false;
     if (reply.code != 220) {
         disconnect();
-        return fail(tr("传真服务器不接受连接: %1").arg(reply.text));
+        return fail(trClient("传真服务器不接受连接: %1").arg(reply.text));
     }
     if (!command(QStringLiteral("USER ") + user, &reply))
         return false;
@@ -128,10 +128,10 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
     }
     if (reply.code != 230) {
         disconnect();
-        return fail(tr("传真服务器拒绝登录: %1").arg(reply.text));
+        return fail(trClient("传真服务器拒绝登录: %1").arg(reply.text));
     }
     if (!command(QStringLiteral("TYPE I"), &reply) || reply.code != 200)
-        return fail(tr("传真服务器拒绝传输方式: %1").arg(reply.text));
+        return fail(trClient("传真服务器拒绝传输方式: %1").arg(reply.text));
     return true;
 }
 
@@ -144,7 +144,7 @@ bool FaxServerClient::readReply(Reply* reply, const QDeadlineTimer& deadline)
             // A line without its end grows no further than a reply could be long.
             if (m_socket->bytesAvailable() > 64 * 1024) {
                 disconnect();
-                return fail(tr("传真服务器的应答行过长"));
+                return fail(trClient("传真服务器的应答行过长"));
             }
             if (!waitRead(m_socket.get(), deadline)) {
                 disconnect();
@@ -155,7 +155,7 @@ bool FaxServerClient::readReply(Reply* reply, const QDeadlineTimer& deadline)
         reply->lines << line;
         if (reply->lines.size() > kMaxReplyLines) {
             disconnect();
-            return fail(tr("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+            return fail(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
         }
         if (line.size() < 3 || !line.at(0).isDigit())
             continue;
@@ -173,9 +173,9 @@ bool FaxServerClient::readReply(Reply* reply, const QDeadlineTimer& deadline)
 bool FaxServerClient::command(const QString& line, Reply* reply)
 {
     if (!isConnected())
-        return fail(tr("未连接传真服务器"));
+        return fail(trClient("未连接传真服务器"));
     if (!safeArgument(line))
-        return fail(tr("无效的传真服务器命令"));
+        return fail(trClient("无效的传真服务器命令"));
     const QDeadlineTimer deadline(m_timeout);
     m_socket->write(line.toUtf8() + "\r\n");
     if (!waitWritten(m_socket.get(), deadline)) {
@@ -193,7 +193,7 @@ std::unique_ptr<QTcpSocket> FaxServerClient::openData()
     static const QRegularExpression address(QStringLiteral("(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),(\\d+)"));
     const auto m = address.match(reply.text);
     if (reply.code != 227 || !m.hasMatch()) {
-        fail(tr("传真服务器拒绝数据连接: %1").arg(reply.text));
+        fail(trClient("传真服务器拒绝数据连接: %1").arg(reply.text));
         return nullptr;
     }
     // The data connection goes to the server we logged in to, whatever address the reply names.
@@ -205,7 +205,8 @@ std::unique_ptr<QTcpSocket> FaxServerClient::openData()
         if (data->waitForConnected(kWaitSliceMs))
             break;
         if (cancelled() || deadline.hasExpired() || data->state() == QAbstractSocket::UnconnectedState) {
-            fail(tr("无法打开传真服务器的数据连接 (%1)").arg(cancelled() ? tr("已停止") : data->errorString()));
+            fail(trClient("无法打开传真服务器的数据连接 (%1)")
+                     .arg(cancelled() ? trClient("已停止") : data->errorString()));
             return nullptr;
         }
     }
@@ -251,19 +252,19 @@ bool FaxServerClient::listing(const QString& formatCommand, const QString& folde
     if (!command(formatCommand, &reply))
         return false;
     if (reply.code != 200)
-        return fail(tr("传真服务器拒绝列表格式: %1").arg(reply.text));
+        return fail(trClient("传真服务器拒绝列表格式: %1").arg(reply.text));
     auto data = openData();
     if (!data)
         return false;
     if (!command(QStringLiteral("LIST ") + folder, &reply))
         return false;
     if (reply.code != 150 && reply.code != 125)
-        return fail(tr("传真服务器拒绝列出 %1: %2").arg(folder, reply.text));
+        return fail(trClient("传真服务器拒绝列出 %1: %2").arg(folder, reply.text));
     const QDeadlineTimer deadline(m_timeout);
     QByteArray bytes;
     if (!readData(
             data.get(), kMaxListingBytes,
-            tr("传真服务器的 %1 列表超过 %2 MB").arg(folder, QString::number(kMaxListingBytes / (1024 * 1024))),
+            trClient("传真服务器的 %1 列表超过 %2 MB").arg(folder, QString::number(kMaxListingBytes / (1024 * 1024))),
             [&](const QByteArray& chunk) {
                 bytes += chunk;
                 return true;
@@ -273,7 +274,7 @@ bool FaxServerClient::listing(const QString& formatCommand, const QString& folde
     if (!readReply(&reply, deadline))
         return false;
     if (reply.code != 226)
-        return fail(tr("传真服务器列表失败: %1").arg(reply.text));
+        return fail(trClient("传真服务器列表失败: %1").arg(reply.text));
     lines->clear();
     for (const QByteArray& line : bytes.split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
@@ -302,17 +303,17 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
 {
     static const QRegularExpression dialable(QStringLiteral("^[0-9+*#,() -]{1,40}$"));
     if (!dialable.match(number).hasMatch()) {
-        fail(tr("传真号码无效: %1").arg(number));
+        fail(trClient("传真号码无效: %1").arg(number));
         return QString();
     }
     static const QRegularExpression modemName(QStringLiteral("^[A-Za-z0-9_.-]{1,32}$"));
     if (!modem.isEmpty() && !modemName.match(modem).hasMatch()) {
-        fail(tr("传真服务器的调制解调器名称无效: %1").arg(modem));
+        fail(trClient("传真服务器的调制解调器名称无效: %1").arg(modem));
         return QString();
     }
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly)) {
-        fail(tr("无法读取传真文件: %1").arg(file));
+        fail(trClient("无法读取传真文件: %1").arg(file));
         return QString();
     }
     auto data = openData();
@@ -322,7 +323,7 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
     if (!command(QStringLiteral("STOT"), &reply))
         return QString();
     if (reply.code != 150 && reply.code != 125) {
-        fail(tr("传真服务器拒绝接收文件: %1").arg(reply.text));
+        fail(trClient("传真服务器拒绝接收文件: %1").arg(reply.text));
         return QString();
     }
     const QDeadlineTimer deadline(m_timeout);
@@ -331,7 +332,7 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         if (!waitWritten(data.get(), deadline)) {
             data->abort();
             disconnect();
-            m_error = tr("传真文件上传失败 (%1)").arg(m_error);
+            m_error = trClient("传真文件上传失败 (%1)").arg(m_error);
             return QString();
         }
     }
@@ -343,7 +344,7 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
     static const QRegularExpression stored(QStringLiteral("FILE: ([^ )]+)"));
     const auto name = stored.match(reply.text);
     if (reply.code != 226 || !name.hasMatch()) {
-        fail(tr("传真文件上传失败: %1").arg(reply.text));
+        fail(trClient("传真文件上传失败: %1").arg(reply.text));
         return QString();
     }
     if (!command(QStringLiteral("JNEW"), &reply))
@@ -351,7 +352,7 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
     static const QRegularExpression created(QStringLiteral("jobid: *(\\d+)"));
     const auto id = created.match(reply.text);
     if (reply.code != 200 || !id.hasMatch()) {
-        fail(tr("传真服务器不能新建任务: %1").arg(reply.text));
+        fail(trClient("传真服务器不能新建任务: %1").arg(reply.text));
         return QString();
     }
     // Without the page's own resolution and size the server makes the job at its defaults (normal resolution),
@@ -366,14 +367,14 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         if (!command(parameter, &reply))
             return QString();
         if (reply.code / 100 != 2) {
-            fail(tr("传真服务器拒绝任务参数: %1").arg(reply.text));
+            fail(trClient("传真服务器拒绝任务参数: %1").arg(reply.text));
             return QString();
         }
     }
     if (!command(QStringLiteral("JSUBM"), &reply))
         return QString();
     if (reply.code / 100 != 2) {
-        fail(tr("传真服务器拒绝发送任务: %1").arg(reply.text));
+        fail(trClient("传真服务器拒绝发送任务: %1").arg(reply.text));
         return QString();
     }
     return id.captured(1);
@@ -429,7 +430,7 @@ bool FaxServerClient::removeJob(const QString& id)
     if (!command(QStringLiteral("JKILL ") + id, &reply))
         return false;
     if (reply.code / 100 != 2)
-        return fail(tr("传真服务器不能删除任务 %1: %2").arg(id, reply.text));
+        return fail(trClient("传真服务器不能删除任务 %1: %2").arg(id, reply.text));
     return true;
 }
 
@@ -459,7 +460,7 @@ bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
 {
     m_exceeded = false;
     if (!fetchableName(file))
-        return fail(tr("无效的传真文件名: %1").arg(file));
+        return fail(trClient("无效的传真文件名: %1").arg(file));
     auto data = openData();
     if (!data)
         return false;
@@ -467,18 +468,18 @@ bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
     if (!command(QStringLiteral("RETR recvq/") + file, &reply))
         return false;
     if (reply.code != 150 && reply.code != 125)
-        return fail(tr("传真服务器不能取出 %1: %2").arg(file, reply.text));
+        return fail(trClient("传真服务器不能取出 %1: %2").arg(file, reply.text));
     QFile target(localPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(tr("无法写入传真文件: %1").arg(localPath));
+        return fail(trClient("无法写入传真文件: %1").arg(localPath));
     const QDeadlineTimer deadline(m_timeout);
     const bool read = readData(
         data.get(), kMaxFileBytes,
-        tr("传真服务器上的 %1 超过 %2 MB,不取").arg(file, QString::number(kMaxFileBytes / (1024 * 1024))),
+        trClient("传真服务器上的 %1 超过 %2 MB,不取").arg(file, QString::number(kMaxFileBytes / (1024 * 1024))),
         [&](const QByteArray& chunk) {
             if (target.write(chunk) == chunk.size())
                 return true;
-            return fail(tr("无法写入传真文件: %1").arg(localPath));
+            return fail(trClient("无法写入传真文件: %1").arg(localPath));
         },
         deadline);
     target.close();
@@ -488,7 +489,7 @@ bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
     }
     if (reply.code != 226) {
         target.remove();
-        return fail(tr("传真服务器不能取出 %1: %2").arg(file, reply.text));
+        return fail(trClient("传真服务器不能取出 %1: %2").arg(file, reply.text));
     }
     return true;
 }

@@ -26,14 +26,14 @@
 #include <limits>
 
 namespace {
-QString tr(const char* text)
+QString trStockOut(const char* text)
 {
     return QCoreApplication::translate("StockOutModel", text);
 }
 
 QString missing()
 {
-    return tr("库存不存在");
+    return trStockOut("库存不存在");
 }
 
 // The nearest candidate within the length tolerance (the first of equally near ones); -1 for none.
@@ -298,7 +298,7 @@ void CutStockOut::consumeLeftovers(const CutItem& cut, Material& m, const QList<
         const Piece& piece = m.pieces.at(at);
         const double quantity = StockUnits::metres(pieceLength * a.pieces);
         const int line = plan(cut, StockOutItemModel::Leftover, piece.id, piece.length, quantity, StockUnits::metre(),
-            0, tr("余料%1利用").arg(AutoStockUtil::formatLength(a.length)));
+            0, trStockOut("余料%1利用").arg(AutoStockUtil::formatLength(a.length)));
         m_pieceTakes[piece.id] += quantity;
         m_pieceTaker[piece.id] = line;
     }
@@ -345,7 +345,7 @@ int CutStockOut::addPlain(const CutItem& cut, Material& m)
     // Stored as the stock moves, so that giving the line back restores the stock exactly.
     const double quantity = StockUnits::quantity(StockUnits::fromCutList(cut.total, item.unit, profile, item.length));
     m_itemTakes[item.id] += quantity;
-    return plan(cut, StockOutItemModel::Item, item.id, 0, quantity, item.unit, item.priceIn, tr("普通出库"));
+    return plan(cut, StockOutItemModel::Item, item.id, 0, quantity, item.unit, item.priceIn, trStockOut("普通出库"));
 }
 
 int CutStockOut::add(const CutItem& cut)

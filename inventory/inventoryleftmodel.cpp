@@ -14,7 +14,7 @@
 #include <algorithm>
 
 namespace {
-const QString kIdentity = StockIdentity::condition();
+const QString kLeftIdentity = StockIdentity::condition();
 }
 
 InventoryLeftModel::InventoryLeftModel(QObject* parent)
@@ -52,11 +52,11 @@ InventoryLeftModel::InventoryLeftModel(
     this->color = color;
     if (lengthLeft > 0) {
         loadRecordWhere(
-            kIdentity + QStringLiteral(" AND ABS(`length_left` - ?) <= ? ORDER BY ABS(`length_left` - ?), `id`"),
+            kLeftIdentity + QStringLiteral(" AND ABS(`length_left` - ?) <= ? ORDER BY ABS(`length_left` - ?), `id`"),
             StockIdentity::values(name, spec, color)
                 + QVariantList { lengthLeft, StockUnits::lengthTolerance(), lengthLeft });
     } else {
-        loadRecordWhere(kIdentity + QStringLiteral(" ORDER BY `id`"), StockIdentity::values(name, spec, color));
+        loadRecordWhere(kLeftIdentity + QStringLiteral(" ORDER BY `id`"), StockIdentity::values(name, spec, color));
     }
 }
 
@@ -119,7 +119,7 @@ bool InventoryLeftModel::removeScrap()
 bool InventoryLeftModel::exists(const QString& color, const QString& spec, const QString& name)
 {
     return RecordSql::value(
-        QStringLiteral("SELECT `id` FROM `inventory_left` WHERE ") + kIdentity + QStringLiteral(" LIMIT 1"),
+        QStringLiteral("SELECT `id` FROM `inventory_left` WHERE ") + kLeftIdentity + QStringLiteral(" LIMIT 1"),
         StockIdentity::values(name, spec, color))
         .isValid();
 }
@@ -128,7 +128,7 @@ QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT %1 FROM `inventory_left` WHERE %2 AND %1 >= COALESCE(`trash`, 0)")
-                  .arg(StockUnits::pieceLength(), kIdentity));
+                  .arg(StockUnits::pieceLength(), kLeftIdentity));
     for (const QVariant& v : StockIdentity::values(name, spec, color))
         q.addBindValue(v);
     QList<double> out;

@@ -33,7 +33,7 @@
 #include <QSqlRecord>
 
 namespace {
-enum { IdColumn = 0, NameColumn = 1, SpecColumn = 2, ColorColumn = 3, LengthColumn = 4 };
+enum { ViewIdColumn = 0, ViewNameColumn = 1, ViewSpecColumn = 2, ViewColorColumn = 3, ViewLengthColumn = 4 };
 
 // The key two rows of one item share: trimmed texts, the bar length as stored, case counted. The length's
 // text has a bounded width (a double needs at most 24 characters): without one the server groups on disk,
@@ -51,7 +51,7 @@ InventoryView::InventoryView(QWidget* parent)
     setModel(listModel);
     MoneyDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setColumnHidden(IdColumn, true);
+    setColumnHidden(ViewIdColumn, true);
     // The picture bytes mean nothing as a cell (and are not read).
     setColumnHidden(listModel->fieldIndex(QStringLiteral("picture")), true);
 
@@ -115,7 +115,7 @@ void InventoryView::showSearchPanel()
 int InventoryView::currentId() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? listModel->index(current.row(), IdColumn).data().toInt() : 0;
+    return current.isValid() ? listModel->index(current.row(), ViewIdColumn).data().toInt() : 0;
 }
 
 int InventoryView::pickedId() const
@@ -167,7 +167,7 @@ void InventoryView::del()
 {
     if (!InventoryPrivilege::check(this, InventoryPrivilege::DeleteItem))
         return;
-    const QModelIndexList rows = selectionModel()->selectedRows(IdColumn);
+    const QModelIndexList rows = selectionModel()->selectedRows(ViewIdColumn);
     if (rows.isEmpty()) {
         QMessageBox::information(this, tr("提示"), tr("请现在要删除的行"));
         return;
@@ -275,7 +275,7 @@ void InventoryView::sendSortChanged()
 int InventoryView::rowOfId(int id) const
 {
     for (int row = 0; row < listModel->rowCount(); ++row)
-        if (listModel->index(row, IdColumn).data().toInt() == id)
+        if (listModel->index(row, ViewIdColumn).data().toInt() == id)
             return row;
     return -1;
 }
@@ -289,9 +289,9 @@ void InventoryView::selectItem(const QString& name, const QString& spec, const Q
         listModel->fetchMore();
     const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
     for (int row = 0; row < listModel->rowCount(); ++row) {
-        if (text(row, NameColumn) != n || text(row, SpecColumn) != s || text(row, ColorColumn) != c)
+        if (text(row, ViewNameColumn) != n || text(row, ViewSpecColumn) != s || text(row, ViewColorColumn) != c)
             continue;
-        const QModelIndex index = listModel->index(row, NameColumn);
+        const QModelIndex index = listModel->index(row, ViewNameColumn);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -335,10 +335,10 @@ void InventoryView::duplicates(QList<QStringList>& keys, QList<int>& rows)
     QSet<QString> seen;
     const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
     for (int row = 0; row < listModel->rowCount(); ++row) {
-        if (!ids.contains(listModel->index(row, IdColumn).data().toInt()))
+        if (!ids.contains(listModel->index(row, ViewIdColumn).data().toInt()))
             continue;
-        const QVariant length = listModel->index(row, LengthColumn).data();
-        const QStringList key { text(row, NameColumn), text(row, SpecColumn), text(row, ColorColumn),
+        const QVariant length = listModel->index(row, ViewLengthColumn).data();
+        const QStringList key { text(row, ViewNameColumn), text(row, ViewSpecColumn), text(row, ViewColorColumn),
             length.isNull() ? QString() : StockText::number(length.toDouble()) };
         // One string per key, with a separator no text can hold.
         const QString joined = key.join(QChar(0));

@@ -14,7 +14,7 @@
 
 namespace {
 // Far more than the captions of any list; beyond it the memory starts again.
-constexpr int kMaxSizes = 1024;
+constexpr int kMaxCaptionSizes = 1024;
 // Painted sections, in kilobytes: the captions and row numbers of a few full-screen lists.
 constexpr int kMaxSectionKilobytes = 2 * 1024;
 
@@ -202,7 +202,7 @@ QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
     if (at != known.constEnd())
         return *at;
     const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-    if (known.size() >= kMaxSizes)
+    if (known.size() >= kMaxCaptionSizes)
         known.clear();
     known.insert(key, size);
     return size;

@@ -30,7 +30,7 @@ QVariantList values(const QList<int>& ids)
     return out;
 }
 
-const QString Assigned = QStringLiteral("已分配");
+const QString AssignedStatus = QStringLiteral("已分配");
 // Rows per INSERT statement: the statements stay small whatever the batch.
 constexpr int InsertChunk = 200;
 }
@@ -99,7 +99,7 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
         if (!storedOf.contains(id))
             return fail(tr("订单%1的加工环节已被删除，没有保存任何分配").arg(row.orderCode));
         const auto [status, worker] = storedOf.value(id);
-        if (status == Assigned && (row.listedStatus != Assigned || worker != row.listedWorker))
+        if (status == AssignedStatus && (row.listedStatus != AssignedStatus || worker != row.listedWorker))
             return fail(tr("订单%1的加工环节已由其他用户分配，没有保存任何分配").arg(row.orderCode));
     }
 
@@ -185,7 +185,7 @@ bool WorkAssignment::giveSteps(const QString& worker, const QList<int>& stepItem
         || RecordSql::exec(
             QStringLiteral("UPDATE `step_item` FORCE INDEX (PRIMARY) SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
                 .arg(marks(stepItemIds.size())),
-            QVariantList { worker, Assigned } + values(stepItemIds));
+            QVariantList { worker, AssignedStatus } + values(stepItemIds));
 }
 
 bool WorkAssignment::giveStep(const QString& worker, int stepItemId)
