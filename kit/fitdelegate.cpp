@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
+#include <QTextLayout>
 #include <QWidget>
 #include <QtMath>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -23,6 +25,11 @@ constexpr int kMaxFonts = 64;
 constexpr int kMaxLooks = 1024;
 // Painted cells, in kilobytes: two screens of a full-screen list.
 constexpr int kMaxCellKilobytes = 12 * 1024;
+// The widest line the text engine lays out, which the style gives a text that does not wrap.
+constexpr int kUnboundedLine = std::numeric_limits<int>::max() / 256;
+// How often a cell measured from its laid-out text is measured by the style as well, to see that the
+// style still adds what it added before.
+constexpr int kCheckEvery = 8;
 
 // The fonts met so far, numbered by their place: most lists show one or two.
 QList<QFont>& fonts()
@@ -35,6 +42,13 @@ QList<QFont>& fonts()
 QHash<QString, int>& looks()
 {
     static QHash<QString, int> known;
+    return known;
+}
+
+// The looks whose style sheets have rules of their own for a list's cells, which only the style applies.
+QSet<int>& sheetedLooks()
+{
+    static QSet<int> known;
     return known;
 }
 
@@ -91,13 +105,19 @@ QHash<FitDelegate::Key, QSize>& FitDelegate::sizes()
     return known;
 }
 
-QHash<QPair<QString, int>, QStaticText>& FitDelegate::texts()
+QHash<QPair<QString, int>, FitDelegate::LaidOutText>& FitDelegate::texts()
 {
-    static QHash<QPair<QString, int>, QStaticText> known;
+    static QHash<QPair<QString, int>, LaidOutText> known;
     return known;
 }
 
-const QStaticText* FitDelegate::laidOut(const QStyleOptionViewItem& option)
+QHash<FitDelegate::Key, FitDelegate::Addition>& FitDelegate::additions()
+{
+    static QHash<Key, Addition> known;
+    return known;
+}
+
+const FitDelegate::LaidOutText* FitDelegate::laidOut(const QStyleOptionViewItem& option)
 {
     // A picture, a check box or more than one line place the text as only the style knows. Text that may
     // wrap is drawn here only when it fits on one line, where it does not wrap.
@@ -106,18 +126,70 @@ const QStaticText* FitDelegate::laidOut(const QStyleOptionViewItem& option)
         || (option.state & QStyle::State_Editing) || option.text.contains(QChar::LineSeparator)
         || option.text.contains(QLatin1Char('\n')))
         return nullptr;
-    QHash<QPair<QString, int>, QStaticText>& known = texts();
+    QHash<QPair<QString, int>, LaidOutText>& known = texts();
     const QPair<QString, int> key(option.text, fontNumber(option.font));
     auto found = known.find(key);
-    if (found == known.end()) {
-        if (known.size() >= kMaxTexts)
-            known.clear();
-        QStaticText text(option.text);
-        text.setTextFormat(Qt::PlainText);
-        text.prepare(QTransform(), option.font);
-        found = known.insert(key, text);
+    if (found != known.end())
+        return &*found;
+    if (known.size() >= kMaxTexts)
+        known.clear();
+    // As the style lays out a cell's text to measure it: in the cell's font, on one line as long as the
+    // text, wrapping at words.
+    // The layout keeps its shaped glyphs to be drawn as the style draws its own.
+    auto layout = std::make_shared<QTextLayout>(option.text, option.font);
+    QTextOption wrapped;
+    wrapped.setWrapMode(QTextOption::WordWrap);
+    layout->setTextOption(wrapped);
+    layout->setCacheEnabled(true);
+    LaidOutText text;
+    qreal width = 0;
+    qreal height = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(kUnboundedLine);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = qMax(width, line.naturalTextWidth());
+        text.advance = line.horizontalAdvance();
     }
-    return &*found;
+    layout->endLayout();
+    text.layout = std::move(layout);
+    text.size = QSizeF(width, height);
+    return &*known.insert(key, text);
+}
+
+QSize FitDelegate::measure(const QStyleOptionViewItem& option, const Key& key, QStyle* style) const
+{
+    const QWidget* widget = option.widget;
+    // Text that wraps is measured against the cell's width, which only the style knows how to share.
+    const LaidOutText* text
+        = (option.features & QStyleOptionViewItem::WrapText) && option.rect.isValid() ? nullptr : laidOut(option);
+    if (!text)
+        return style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget);
+    const QSize own(qCeil(text->size.width()), qCeil(text->size.height()));
+    Key look = key;
+    look.text.clear();
+    QHash<Key, Addition>& known = additions();
+    if (known.size() >= kMaxLooks && !known.contains(look))
+        known.clear();
+    Addition& addition = known[look];
+    if (addition.known && !addition.varies && ++addition.sinceChecked < kCheckEvery)
+        return own + addition.added;
+    addition.sinceChecked = 0;
+    const QSize measured = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget);
+    const QSize added = measured - own;
+    if (addition.firstWidth < 0) {
+        addition.added = added;
+        addition.firstWidth = own.width();
+    } else if (added != addition.added) {
+        // Sizes told from the addition may be wrong: every cell of this look is measured by the style again.
+        if (addition.known)
+            sizes().clear();
+        addition.varies = true;
+    } else if (own.width() != addition.firstWidth) {
+        addition.known = true;
+    }
+    return measured;
 }
 
 bool FitDelegate::CellKey::operator==(const CellKey& other) const
@@ -236,11 +308,12 @@ bool FitDelegate::paintsWhole(const QPainter* painter, const QRect& rect, const 
 void FitDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& opt, QStyle* style) const
 {
     const QWidget* widget = opt.widget;
-    const QStaticText* text = laidOut(opt);
+    // A style sheet's rules for cells (their font, colour, box) are known only to the style.
+    const LaidOutText* text = sheetedLooks().contains(lookOf(widget, style)) ? nullptr : laidOut(opt);
     // The style's text rectangle of a cell without picture or check box: the cell less a margin each side.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    const QSizeF size = text ? text->size() : QSizeF();
+    const QSizeF size = text ? text->size : QSizeF();
     // Text that does not fit is shortened by the style.
     if (!text || size.width() > textRect.width() || size.height() > textRect.height()) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
@@ -255,13 +328,22 @@ void FitDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& opt, 
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
     const QPalette::ColorRole role = (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
-    const QRect at = QStyle::alignedRect(opt.direction, QStyle::visualAlignment(opt.direction, opt.displayAlignment),
-        QSize(qCeil(size.width()), qCeil(size.height())), textRect);
-    painter->save();
+    // Placed as the style places its laid-out line: the line's top by the cell's alignment, the text along
+    // the line by its advance, in the text engine's 64ths of a pixel.
+    const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    const QRect lineBox = QStyle::alignedRect(
+        Qt::LayoutDirectionAuto, opt.displayAlignment, QSize(qCeil(size.width()), qCeil(size.height())), textRect);
+    const int room = textRect.width() * 64 - qRound(text->advance * 64);
+    int along = 0;
+    if (alignment & Qt::AlignRight)
+        along = room;
+    else if (alignment & Qt::AlignHCenter)
+        along = room / 2;
+    const QPointF at(textRect.x() + along / 64.0, lineBox.y());
+    const QPen pen = painter->pen();
     painter->setPen(opt.palette.color(group, role));
-    painter->setFont(opt.font);
-    painter->drawStaticText(at.topLeft(), *text);
-    painter->restore();
+    text->layout->draw(painter, at);
+    painter->setPen(pen);
 }
 
 QString FitDelegate::displayText(const QVariant& value, const QLocale& locale) const
@@ -342,7 +424,7 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     const auto found = known.constFind(key);
     if (found != known.constEnd())
         return *found;
-    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+    const QSize size = measure(opt, key, style);
     if (known.size() >= kMaxSizes)
         known.clear();
     known.insert(key, size);
@@ -354,8 +436,10 @@ void FitDelegate::forgetSizes() const
     sizes().clear();
     cells().clear();
     texts().clear();
+    additions().clear();
     fonts().clear();
     looks().clear();
+    sheetedLooks().clear();
     widgetLooks().clear();
 }
 
@@ -370,6 +454,7 @@ int FitDelegate::fontNumber(const QFont& font)
         sizes().clear();
         cells().clear();
         texts().clear();
+        additions().clear();
         known.clear();
     }
     known.append(font);
@@ -390,6 +475,8 @@ int FitDelegate::lookOf(const QWidget* widget, const QStyle* style) const
     if (look < 0) {
         look = int(known.size());
         known.insert(description, look);
+        if (description.contains(QLatin1String("::item"), Qt::CaseInsensitive))
+            sheetedLooks().insert(look);
     }
     ofWidgets.insert(widget, look);
     if (widget && !watchedWidgets.contains(widget)) {

@@ -9,11 +9,14 @@
 #include <QLocale>
 #include <QSet>
 #include <QSize>
-#include <QStaticText>
+#include <QSizeF>
 #include <QStyledItemDelegate>
+
+#include <memory>
 
 class QAbstractItemView;
 class QStyle;
+class QTextLayout;
 class QWidget;
 
 // A plain item delegate whose size hints are remembered. Fitting a list's columns to their contents asks
@@ -21,7 +24,8 @@ class QWidget;
 // sizes come back on every refresh and in every window. The answer is the style's own, remembered under
 // everything the style's measure reads, so a fitted width is the width the plain delegate gives. The
 // memory is the program's: a window opened again, or another list of the same look, measures only what
-// it has not shown before.
+// it has not shown before. A cell of one line of text not met before is measured from the text laid out
+// for its painting, plus what the style was seen to add around such a text in cells of the same look.
 class FitDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -117,10 +121,32 @@ private:
     static QHash<Key, QSize>& sizes();
     // The program's painted cells, bounded by their bytes.
     static QCache<CellKey, QImage>& cells();
+    // A cell's text laid out as the style lays it out to measure and paint it, from the top left, and the
+    // style's measure of the text alone.
+    struct LaidOutText {
+        std::shared_ptr<const QTextLayout> layout;
+        QSizeF size;
+        // How far the text reaches along its line, by which the style aligns it.
+        qreal advance = 0;
+    };
     // The program's laid-out cell texts, by text and font number.
-    static QHash<QPair<QString, int>, QStaticText>& texts();
+    static QHash<QPair<QString, int>, LaidOutText>& texts();
     // The text of the cell laid out, when the cell is one line of text the fast road can draw.
-    static const QStaticText* laidOut(const QStyleOptionViewItem& option);
+    static const LaidOutText* laidOut(const QStyleOptionViewItem& option);
+
+    // What the style adds to a laid-out text's measure in cells of one look (a key without its text): known
+    // once two texts of different widths got the same addition, and looked at again now and then. A style
+    // whose addition depends on the text is always asked.
+    struct Addition {
+        QSize added;
+        int firstWidth = -1;
+        bool known = false;
+        bool varies = false;
+        int sinceChecked = 0;
+    };
+    static QHash<Key, Addition>& additions();
+    // The style's measure of a cell, from its laid-out text where the style's addition is known.
+    QSize measure(const QStyleOptionViewItem& option, const Key& key, QStyle* style) const;
     static int fontNumber(const QFont& font);
     int lookOf(const QWidget* widget, const QStyle* style) const;
 

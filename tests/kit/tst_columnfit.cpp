@@ -430,6 +430,134 @@ private slots:
         QCOMPARE(view.columnWidth(1), userWidth);
     }
 
+    void oneLineTextsMeasuredFromTheirLayout_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<bool>("fewerMeasures");
+        QTest::newRow("plain") << "plain" << true;
+        QTest::newRow("numbers to the right") << "right" << true;
+        QTest::newRow("bold, larger font") << "bold" << true;
+        QTest::newRow("padded by a style sheet") << "padded" << true;
+        QTest::newRow("another font for the cells in a style sheet") << "sheet font" << false;
+        QTest::newRow("a style whose room depends on the text") << "by text" << false;
+    }
+    // Texts of one line not met before are measured from their laid-out text plus what the style was seen
+    // to add in cells of the same look: every column and row is as the plain delegate fits it, also where
+    // the style adds more for a longer text or measures in a font of its own, and the style measures fewer
+    // cells where what it adds is the same for every text.
+    void oneLineTextsMeasuredFromTheirLayout()
+    {
+        QFETCH(QString, look);
+        QFETCH(bool, fewerMeasures);
+        // Room for each character of the text, as a style that pads every glyph would leave.
+        class TextRoomStyle : public CountingStyle {
+        public:
+            QSize sizeFromContents(
+                ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+            {
+                QSize measured = CountingStyle::sizeFromContents(type, option, size, widget);
+                if (const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+                    type == CT_ItemViewItem && cell)
+                    measured.rwidth() += 3 * int(cell->text.size());
+                return measured;
+            }
+        };
+        TextRoomStyle byText;
+        CountingStyle counting;
+        CountingStyle& style = look == QLatin1String("by text") ? byText : counting;
+        FitDelegate(nullptr).forgetSizes();
+        Pair pair;
+        const QStringList names { QStringLiteral("断桥铝合金平开窗"), QStringLiteral("W"), QStringLiteral("白色 PVC"),
+            QStringLiteral("Ω 60系列 推拉门"), QStringLiteral("料") };
+        constexpr int rows = 40;
+        for (int row = 0; row < rows; ++row) {
+            QList<QStandardItem*> items { cell(names.at(row % names.size()) + QString(row / 5 + 1, QChar(u'门'))),
+                cell(NumberField::significant(1234.5 * row * row)), cell(QStringLiteral("订单%1").arg(row * 731)) };
+            if (look == QLatin1String("right"))
+                items.at(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (look == QLatin1String("bold")) {
+                QFont font;
+                font.setBold(true);
+                font.setPointSize(14);
+                for (QStandardItem* item : items)
+                    item->setFont(font);
+            }
+            pair.model.appendRow(items);
+        }
+        for (QTableView* view : pair.views()) {
+            view->setStyle(&style);
+            if (look == QLatin1String("padded"))
+                view->setStyleSheet(QStringLiteral("QTableView::item { padding: 3px 7px; }"));
+            if (look == QLatin1String("sheet font"))
+                view->setStyleSheet(QStringLiteral("QTableView::item { font: 22pt; }"));
+        }
+        style.measured = 0;
+        pair.fitted.resizeColumnsToContents();
+        const int measured = style.measured;
+        pair.compare("fitted");
+        if (fewerMeasures)
+            QVERIFY2(measured < rows, qPrintable(QStringLiteral("%1 cells measured by the style").arg(measured)));
+    }
+
+    void oneLineCellsPaintedAsThePlainDelegatePaints_data()
+    {
+        QTest::addColumn<QString>("cells");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("numbers to the right") << "right";
+        QTest::newRow("centred") << "centred";
+        QTest::newRow("selected") << "selected";
+        QTest::newRow("bold, larger font") << "bold";
+        QTest::newRow("coloured text") << "coloured";
+        QTest::newRow("disabled list") << "disabled";
+        QTest::newRow("padded by a style sheet") << "padded";
+        QTest::newRow("another font and colour for the cells in a style sheet") << "sheet font";
+    }
+    // A cell of one line of text is drawn from its laid-out text, and looks as the plain delegate paints it.
+    void oneLineCellsPaintedAsThePlainDelegatePaints()
+    {
+        QFETCH(QString, cells);
+        Pair pair;
+        for (int row = 0; row < 12; ++row) {
+            QList<QStandardItem*> items { cell(QStringLiteral("断桥铝合金平开窗 %1").arg(row)),
+                cell(NumberField::significant(1234.5 * row * row)), cell(QStringLiteral("W%1 白色").arg(row * 37)) };
+            for (QStandardItem* item : items) {
+                if (cells == QLatin1String("right"))
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (cells == QLatin1String("centred"))
+                    item->setTextAlignment(Qt::AlignCenter);
+                if (cells == QLatin1String("coloured"))
+                    item->setForeground(QColor(200, 30, 30));
+                if (cells == QLatin1String("bold")) {
+                    QFont font;
+                    font.setBold(true);
+                    font.setPointSize(14);
+                    item->setFont(font);
+                }
+            }
+            pair.model.appendRow(items);
+        }
+        for (QTableView* view : pair.views()) {
+            view->setFocusPolicy(Qt::NoFocus);
+            view->setEnabled(cells != QLatin1String("disabled"));
+            if (cells == QLatin1String("padded"))
+                view->setStyleSheet(QStringLiteral("QTableView::item { padding: 3px 7px; }"));
+            if (cells == QLatin1String("sheet font"))
+                view->setStyleSheet(QStringLiteral("QTableView::item { font: 15pt; color: #1060a0; }"));
+            view->resizeColumnsToContents();
+            // Room beside the texts, for the alignments to show.
+            for (int column = 0; column < 3; ++column)
+                view->setColumnWidth(column, view->columnWidth(column) + 41);
+            view->resizeRowsToContents();
+            if (cells == QLatin1String("selected"))
+                view->selectRow(2);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        QCOMPARE(pair.fitted.columnWidth(0), pair.plain.columnWidth(0));
+        const QImage fitted = pair.fitted.viewport()->grab().toImage();
+        QVERIFY(fitted == pair.plain.viewport()->grab().toImage());
+    }
+
     // The sizes are the program's: a list built again with the same look measures no cell it has shown.
     // One row added to a fitted list widens the columns its cells need, leaves the others as fitted, and keeps a
     // column its user has set.
