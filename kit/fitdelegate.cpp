@@ -84,19 +84,23 @@ void FitDelegate::install(QAbstractItemView* view)
 
 bool FitDelegate::Key::operator==(const Key& other) const
 {
-    return text == other.text && look == other.look && font == other.font && icon == other.icon
+    return hash == other.hash && text == other.text && look == other.look && font == other.font && icon == other.icon
         && decorationSize == other.decorationSize && wrapSize == other.wrapSize && features == other.features
         && state == other.state && checkState == other.checkState && decorationPosition == other.decorationPosition
         && displayAlignment == other.displayAlignment && decorationAlignment == other.decorationAlignment
         && elideMode == other.elideMode && direction == other.direction && position == other.position;
 }
 
+void FitDelegate::Key::rehash()
+{
+    hash = qHashMulti(0, text, look, font, icon, decorationSize.width(), decorationSize.height(), wrapSize.width(),
+        wrapSize.height(), features, state, checkState, displayAlignment,
+        decorationPosition + 8 * elideMode + 64 * direction, position, decorationAlignment);
+}
+
 size_t qHash(const FitDelegate::Key& key, size_t seed)
 {
-    return qHashMulti(seed, key.text, key.look, key.font, key.icon, key.decorationSize.width(),
-        key.decorationSize.height(), key.wrapSize.width(), key.wrapSize.height(), key.features, key.state,
-        key.checkState, key.displayAlignment, key.decorationPosition + 8 * key.elideMode + 64 * key.direction,
-        key.position);
+    return qHashMulti(seed, key.hash);
 }
 
 QHash<FitDelegate::Key, QSize>& FitDelegate::sizes()
@@ -169,6 +173,7 @@ QSize FitDelegate::measure(const QStyleOptionViewItem& option, const Key& key, Q
     const QSize own(qCeil(text->size.width()), qCeil(text->size.height()));
     Key look = key;
     look.text.clear();
+    look.rehash();
     QHash<Key, Addition>& known = additions();
     if (known.size() >= kMaxLooks && !known.contains(look))
         known.clear();
@@ -404,6 +409,7 @@ FitDelegate::Key FitDelegate::keyOf(const QStyleOptionViewItem& opt, const QWidg
     key.elideMode = int(opt.textElideMode);
     key.direction = int(opt.direction);
     key.position = int(opt.viewItemPosition);
+    key.rehash();
     return key;
 }
 

@@ -73,8 +73,11 @@ private:
         int elideMode = 0;
         int direction = 0;
         int position = 0;
+        // Told once from the fields above: every cell's key is looked up several times a paint.
+        size_t hash = 0;
 
         bool operator==(const Key& other) const;
+        void rehash();
     };
     friend size_t qHash(const Key& key, size_t seed);
     Key keyOf(const QStyleOptionViewItem& option, const QWidget* widget, const QStyle* style) const;
