@@ -30,7 +30,9 @@
 
 namespace {
 
-constexpr int runs = 7;
+// A day step takes a few milliseconds, which one busy moment of the machine moves by half: enough runs
+// for their median to hold still.
+constexpr int runs = 15;
 
 double timeMs(const std::function<void()>& fn)
 {
