@@ -82,6 +82,33 @@ bool Server::readPort()
 }
 
 namespace {
+    // A server just started reads a page from disk when a statement first touches it: a timed change that
+    // reads a part of the data not read before would pay for it where its statements, sent bare after it,
+    // do not. Every row and every index of the data set is read once, untimed, as on a server that has
+    // been running.
+    void warmDatabase()
+    {
+        QSqlQuery tables(QStringLiteral("SELECT `table_name` FROM `information_schema`.`tables` WHERE "
+                                        "`table_schema` = DATABASE() AND `table_type` = 'BASE TABLE'"));
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        for (const QString& table : names) {
+            const QString quoted
+                = QLatin1Char('`') + QString(table).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+            queryMs(QStringLiteral("CHECKSUM TABLE ") + quoted);
+            QSqlQuery indexes;
+            indexes.prepare(QStringLiteral(
+                "SELECT DISTINCT `index_name` FROM `information_schema`.`statistics` WHERE `table_schema` = "
+                "DATABASE() AND `table_name` = ? AND `index_name` <> 'PRIMARY' AND `index_type` = 'BTREE'"));
+            indexes.addBindValue(table);
+            indexes.exec();
+            while (indexes.next())
+                queryMs(QStringLiteral("SELECT COUNT(*) FROM %1 FORCE INDEX (`%2`)")
+                            .arg(quoted, indexes.value(0).toString().replace(QLatin1Char('`'), QLatin1String("``"))));
+        }
+    }
+
     bool open(int port, const QString& name, bool fresh)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
@@ -112,6 +139,7 @@ namespace {
                     return false;
                 }
             }
+            warmDatabase();
             return true;
         }
         // The name comes from the benchmark's code.

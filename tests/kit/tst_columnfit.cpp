@@ -511,6 +511,7 @@ private slots:
         QTest::newRow("disabled list") << "disabled";
         QTest::newRow("padded by a style sheet") << "padded";
         QTest::newRow("another font and colour for the cells in a style sheet") << "sheet font";
+        QTest::newRow("right to left") << "right to left";
     }
     // A cell of one line of text is drawn from its laid-out text, and looks as the plain delegate paints it.
     void oneLineCellsPaintedAsThePlainDelegatePaints()
@@ -519,7 +520,7 @@ private slots:
         Pair pair;
         for (int row = 0; row < 12; ++row) {
             QList<QStandardItem*> items { cell(QStringLiteral("断桥铝合金平开窗 %1").arg(row)),
-                cell(NumberField::significant(1234.5 * row * row)), cell(QStringLiteral("W%1 白色").arg(row * 37)) };
+                cell(NumberField::significant(1234.5 * row * row)), cell(QStringLiteral("W%1 白色 (%2)").arg(row * 37).arg(row)) };
             for (QStandardItem* item : items) {
                 if (cells == QLatin1String("right"))
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -539,6 +540,8 @@ private slots:
         for (QTableView* view : pair.views()) {
             view->setFocusPolicy(Qt::NoFocus);
             view->setEnabled(cells != QLatin1String("disabled"));
+            if (cells == QLatin1String("right to left"))
+                view->setLayoutDirection(Qt::RightToLeft);
             if (cells == QLatin1String("padded"))
                 view->setStyleSheet(QStringLiteral("QTableView::item { padding: 3px 7px; }"));
             if (cells == QLatin1String("sheet font"))
