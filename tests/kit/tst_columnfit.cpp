@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QSortFilterProxyModel>
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
 #include <QStandardItemModel>
@@ -465,6 +466,7 @@ private slots:
         QTest::newRow("caption font") << "caption font" << true;
         QTest::newRow("rows inserted before, longer row numbers") << "rows inserted" << true;
         QTest::newRow("rows removed before") << "rows removed" << true;
+        QTest::newRow("rows sorted") << "rows sorted" << true;
         QTest::newRow("model reset with more rows") << "model reset" << true;
         // The table model tells the row number coming back in place of the row's mark with the row's cells.
         QTest::newRow("deleted row brought back") << "deleted row brought back" << true;
@@ -496,6 +498,12 @@ private slots:
             QVERIFY(table.removeRow(9));
             headers.shown.setSourceModel(&table);
         }
+        // Sorted, the rows take their numbers along.
+        QSortFilterProxyModel sorted;
+        if (change == "rows sorted") {
+            sorted.setSourceModel(&headers.model);
+            headers.shown.setSourceModel(&sorted);
+        }
         QList<QList<int>> before;
         for (QHeaderView* fitted : headers.fitted()) {
             before << Headers::answers(headers.plainOf(fitted));
@@ -513,6 +521,8 @@ private slots:
             headers.model.insertRows(2, 200);
         } else if (change == "rows removed") {
             headers.model.removeRows(1, 2);
+        } else if (change == "rows sorted") {
+            sorted.sort(0, Qt::DescendingOrder);
         } else if (change == "model reset") {
             headers.shown.setSourceModel(&headers.other);
         } else if (change == "deleted row brought back") {
