@@ -18,6 +18,9 @@ constexpr int kMaxCaptionSizes = 1024;
 // Painted sections, in kilobytes: the captions and row numbers of a few full-screen lists.
 constexpr int kMaxSectionKilobytes = 2 * 1024;
 
+// How often the program's remembered sizes were forgotten: a header's own sizes go with them.
+int sizesForgotten = 0;
+
 // Whether the palette paints alike wherever it is painted: a pattern or a gradient would start at the
 // painter's origin, which a copy moves.
 bool solid(const QPalette& palette)
@@ -53,6 +56,44 @@ void FitHeaderView::install(QTableView* view, Qt::Orientation orientation)
         view->setHorizontalHeader(header);
     else
         view->setVerticalHeader(header);
+}
+
+void FitHeaderView::setModel(QAbstractItemModel* newModel)
+{
+    if (newModel != model()) {
+        for (const QMetaObject::Connection& connection : std::as_const(modelConnections))
+            disconnect(connection);
+        modelConnections.clear();
+        forgetMeasured();
+    }
+    if (newModel && modelConnections.isEmpty()) {
+        // Connected before the header's own handling of the model's changes, which may measure at once.
+        const auto forgetAll = [this] { forgetMeasured(); };
+        const auto forgetCaptions = [this](Qt::Orientation changed, int first, int last) {
+            if (changed == orientation())
+                forgetMeasured(first, last);
+        };
+        // A table model tells a row's mark going back to its number with the row's cells only.
+        const auto forgetCells = [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            if (orientation() == Qt::Horizontal)
+                forgetMeasured(topLeft.column(), bottomRight.column());
+            else
+                forgetMeasured(topLeft.row(), bottomRight.row());
+        };
+        using Model = QAbstractItemModel;
+        modelConnections = { connect(newModel, &Model::headerDataChanged, this, forgetCaptions),
+            connect(newModel, &Model::dataChanged, this, forgetCells),
+            connect(newModel, &Model::modelReset, this, forgetAll),
+            connect(newModel, &Model::layoutChanged, this, forgetAll),
+            connect(newModel, &Model::rowsInserted, this, forgetAll),
+            connect(newModel, &Model::rowsRemoved, this, forgetAll),
+            connect(newModel, &Model::rowsMoved, this, forgetAll),
+            connect(newModel, &Model::columnsInserted, this, forgetAll),
+            connect(newModel, &Model::columnsRemoved, this, forgetAll),
+            connect(newModel, &Model::columnsMoved, this, forgetAll),
+            connect(newModel, &QObject::destroyed, this, forgetAll) };
+    }
+    QHeaderView::setModel(newModel);
 }
 
 bool FitHeaderView::Key::operator==(const Key& other) const
@@ -162,17 +203,68 @@ void FitHeaderView::paintSection(QPainter* painter, const QRect& rect, int logic
         QHeaderView::paintSection(painter, rect, logicalIndex);
 }
 
+bool FitHeaderView::Settings::operator==(const Settings& other) const
+{
+    const auto tied = [](const Settings& settings) {
+        return std::tie(settings.size, settings.sortSection, settings.sortOrder, settings.defaultAlignment,
+            settings.elideMode, settings.direction, settings.generation, settings.sortIndicator, settings.enabled);
+    };
+    return tied(*this) == tied(other);
+}
+
+FitHeaderView::Settings FitHeaderView::settings() const
+{
+    Settings now;
+    now.size = size();
+    now.sortSection = sortIndicatorSection();
+    now.sortOrder = int(sortIndicatorOrder());
+    now.defaultAlignment = int(defaultAlignment());
+    now.elideMode = int(textElideMode());
+    now.direction = int(layoutDirection());
+    now.generation = sizesForgotten;
+    now.sortIndicator = isSortIndicatorShown();
+    now.enabled = isEnabled();
+    return now;
+}
+
+void FitHeaderView::forgetMeasured(int first, int last) const
+{
+    if (last < 0) {
+        measured.clear();
+        return;
+    }
+    for (int section = qMax(first, 0); section <= last && section < measured.size(); ++section)
+        measured[section] = QSize();
+}
+
 QSize FitHeaderView::sectionSizeFromContents(int logicalIndex) const
 {
-    QAbstractItemModel* source = model();
-    if (!source)
+    if (!model())
         return QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Polishing may give the header another font or style.
+    ensurePolished();
+    const Settings now = settings();
+    if (!(now == measuredUnder)) {
+        measured.clear();
+        measuredUnder = now;
+    }
+    if (logicalIndex < measured.size() && measured.at(logicalIndex).isValid())
+        return measured.at(logicalIndex);
+    const QSize size = rememberedSize(logicalIndex);
+    if (logicalIndex >= measured.size())
+        measured.resize(qMax(logicalIndex + 1, count()));
+    measured[logicalIndex] = size;
+    return size;
+}
+
+QSize FitHeaderView::rememberedSize(int logicalIndex) const
+{
+    QAbstractItemModel* source = model();
     const QVariant given = source->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
     if (given.isValid())
         return qvariant_cast<QSize>(given);
     // The header's measure reads the section's caption, font, picture and alignment, and the header's own
     // style, font, size, state and settings.
-    ensurePolished();
     Key key;
     key.text = source->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
     const QVariant font = source->headerData(logicalIndex, orientation(), Qt::FontRole);
@@ -231,6 +323,7 @@ QHash<FitHeaderView::Key, QSize>& FitHeaderView::sizes()
 
 void FitHeaderView::forgetSizes()
 {
+    ++sizesForgotten;
     sizes().clear();
     sections().clear();
 }
@@ -243,5 +336,7 @@ bool FitHeaderView::event(QEvent* event)
         forgetSizes();
     if (type == QEvent::ParentChange || type == QEvent::StyleChange)
         knownLook = -1;
+    if (FitDelegate::remeasures(event) || type == QEvent::ParentChange || type == QEvent::LocaleChange)
+        forgetMeasured();
     return QHeaderView::event(event);
 }

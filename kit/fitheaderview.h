@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QSize>
 
@@ -17,11 +18,15 @@ class QTableView;
 // everything that measure reads, so a fitted width is the plain header's. The memory is the program's: a
 // window opened again measures only the captions it has not shown before. Sections painted on the
 // header's screen are remembered as painted and copied when they come again: a list refreshed with the
-// same captions and row numbers paints no section anew.
+// same captions and row numbers paints no section anew. Each header also keeps its own sections' sizes until
+// its model or its settings change: the table measures its headers again after every resized section.
 class FitHeaderView : public QHeaderView {
     Q_OBJECT
 public:
     explicit FitHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // Forgets the sections' sizes, and follows the new model's changes.
+    void setModel(QAbstractItemModel* model) override;
 
     // Forgets every remembered size and painted section; the next measures and paints ask the style again.
     static void forgetSizes();
@@ -95,6 +100,28 @@ private:
     // The key of a section painted on the header's screen, when a copy of it paints the same pixels.
     bool sectionKeyOf(const QPainter* painter, const QRect& rect, int logicalIndex, SectionKey* key) const;
 
+    // The header's own settings its measure of a section reads, compared at each measure: most of them change
+    // without a signal or an event.
+    struct Settings {
+        QSize size;
+        int sortSection = -1;
+        int sortOrder = 0;
+        int defaultAlignment = 0;
+        int elideMode = 0;
+        int direction = 0;
+        // Of the program's remembered sizes: a new one when they are forgotten.
+        int generation = 0;
+        bool sortIndicator = false;
+        bool enabled = false;
+
+        bool operator==(const Settings& other) const;
+    };
+    Settings settings() const;
+    // Forgets the sizes of the sections from first to last, or of all.
+    void forgetMeasured(int first = 0, int last = -1) const;
+
+    // The section's size from the program's memory, measured when it is not there.
+    QSize rememberedSize(int logicalIndex) const;
     // The program's remembered sizes.
     static QHash<Key, QSize>& sizes();
     // The program's painted sections, bounded by their bytes.
@@ -103,4 +130,8 @@ private:
     // of many rows measures each of them.
     int lookNumber() const;
     mutable int knownLook = -1;
+    // Each logical section's size, measured under measuredUnder; an invalid size is not measured yet.
+    mutable QList<QSize> measured;
+    mutable Settings measuredUnder;
+    QList<QMetaObject::Connection> modelConnections;
 };

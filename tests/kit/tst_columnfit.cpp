@@ -8,10 +8,13 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLinearGradient>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QSortFilterProxyModel>
 #include <QSqlQueryModel>
+#include <QSqlTableModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -175,6 +178,68 @@ void setStyleSheet(Pair& pair, const QString& sheet)
     for (QTableView* view : pair.views())
         view->setStyleSheet(sheet);
 }
+
+// A model's captions and row numbers as passed on by a proxy that counts how often they are asked.
+class AskCountingProxy : public QIdentityProxyModel {
+public:
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        ++asked;
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+    mutable int asked = 0;
+};
+
+// Fitting headers of both orientations over one model, each beside a plain header of its orientation over the
+// same model: whatever a test changes it changes on both.
+struct Headers {
+    QStandardItemModel model;
+    // Longer captions and more rows than the first model.
+    QStandardItemModel other;
+    AskCountingProxy shown;
+    QHeaderView plainColumns { Qt::Horizontal };
+    QHeaderView plainRows { Qt::Vertical };
+    FitHeaderView columns { Qt::Horizontal };
+    FitHeaderView rows { Qt::Vertical };
+
+    Headers()
+    {
+        fill(&model, { QStringLiteral("订单号"), QStringLiteral("物料名称"), QStringLiteral("数量") }, 8);
+        fill(&other,
+            { QStringLiteral("订单号 (客户的)"), QStringLiteral("物料名称 (型材与玻璃)"), QStringLiteral("数量") },
+            300);
+        // A row whose number is shown larger: rows inserted or removed before it move it, after the first row, where
+        // the headers' sort indicator stays.
+        QFont large;
+        large.setPointSize(24);
+        model.setHeaderData(4, Qt::Vertical, large, Qt::FontRole);
+        shown.setSourceModel(&model);
+        for (QHeaderView* header : all())
+            header->setModel(&shown);
+    }
+    static void fill(QStandardItemModel* model, const QStringList& captions, int rows)
+    {
+        for (int row = 0; row < rows; ++row) {
+            QList<QStandardItem*> items;
+            for (int column = 0; column < captions.size(); ++column)
+                items.append(new QStandardItem(QStringLiteral("料%1").arg(row)));
+            model->appendRow(items);
+        }
+        model->setHorizontalHeaderLabels(captions);
+    }
+    QList<QHeaderView*> all() { return { &plainColumns, &plainRows, &columns, &rows }; }
+    QList<QHeaderView*> fitted() { return { &columns, &rows }; }
+    QHeaderView* plainOf(const QHeaderView* header) { return header == &columns ? &plainColumns : &plainRows; }
+    // What a header answers of its size and of each section's.
+    static QList<int> answers(const QHeaderView* header)
+    {
+        const QSize hint = header->sizeHint();
+        QList<int> sizes { hint.width(), hint.height() };
+        for (int section = 0; section < header->count(); ++section)
+            sizes << header->sectionSizeHint(section);
+        return sizes;
+    }
+};
 
 } // namespace
 
@@ -390,6 +455,120 @@ private slots:
         }
         pair.compare("after");
         QVERIFY2(pair.extent() > before, "the change makes the captions wider");
+    }
+
+    void headerFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        // Whether the change makes the plain headers answer otherwise.
+        QTest::addColumn<bool>("remeasured");
+        QTest::newRow("caption") << "caption" << true;
+        QTest::newRow("caption font") << "caption font" << true;
+        QTest::newRow("rows inserted before, longer row numbers") << "rows inserted" << true;
+        QTest::newRow("rows removed before") << "rows removed" << true;
+        QTest::newRow("rows sorted") << "rows sorted" << true;
+        QTest::newRow("model reset with more rows") << "model reset" << true;
+        // The table model tells the row number coming back in place of the row's mark with the row's cells.
+        QTest::newRow("deleted row brought back") << "deleted row brought back" << true;
+        QTest::newRow("sort indicator shown") << "sort indicator" << true;
+        QTest::newRow("another model") << "another model" << true;
+        QTest::newRow("header font") << "header font" << true;
+        QTest::newRow("style sheet") << "style sheet" << true;
+        // The header measures a caption alike at any alignment.
+        QTest::newRow("default alignment") << "default alignment" << false;
+    }
+    // A header measured once and changed answers its size and each section's as a plain header over the same
+    // model with the same settings, never a measure remembered from before the change.
+    void headerFollowsChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, remeasured);
+        Headers headers;
+        // Ten rows, the last one's number the only one of two digits: marked deleted, it shows a narrower mark.
+        QSqlTableModel table;
+        if (change == "deleted row brought back") {
+            QVERIFY(TestSupport::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS header_rows (id INT PRIMARY KEY)")));
+            QVERIFY(TestSupport::exec(QStringLiteral("DELETE FROM header_rows")));
+            QVERIFY(TestSupport::exec(
+                QStringLiteral("INSERT INTO header_rows VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10)")));
+            table.setTable(QStringLiteral("header_rows"));
+            table.setEditStrategy(QSqlTableModel::OnManualSubmit);
+            QVERIFY(table.select());
+            QCOMPARE(table.rowCount(), 10);
+            QVERIFY(table.removeRow(9));
+            headers.shown.setSourceModel(&table);
+        }
+        // Sorted, the rows take their numbers along.
+        QSortFilterProxyModel sorted;
+        if (change == "rows sorted") {
+            sorted.setSourceModel(&headers.model);
+            headers.shown.setSourceModel(&sorted);
+        }
+        QList<QList<int>> before;
+        for (QHeaderView* fitted : headers.fitted()) {
+            before << Headers::answers(headers.plainOf(fitted));
+            QCOMPARE(Headers::answers(fitted), before.last());
+        }
+
+        if (change == "caption") {
+            headers.model.setHeaderData(1, Qt::Horizontal, QStringLiteral("物料名称 (推拉门的外框料)"));
+        } else if (change == "caption font") {
+            QFont font;
+            font.setPointSize(24);
+            headers.model.setHeaderData(1, Qt::Horizontal, font, Qt::FontRole);
+            headers.model.setHeaderData(5, Qt::Vertical, font, Qt::FontRole);
+        } else if (change == "rows inserted") {
+            headers.model.insertRows(2, 200);
+        } else if (change == "rows removed") {
+            headers.model.removeRows(1, 2);
+        } else if (change == "rows sorted") {
+            sorted.sort(0, Qt::DescendingOrder);
+        } else if (change == "model reset") {
+            headers.shown.setSourceModel(&headers.other);
+        } else if (change == "deleted row brought back") {
+            table.revertAll();
+        } else {
+            for (QHeaderView* header : headers.all()) {
+                if (change == "sort indicator") {
+                    header->setSortIndicatorShown(true);
+                    header->setSortIndicator(1, Qt::AscendingOrder);
+                } else if (change == "another model") {
+                    header->setModel(&headers.other);
+                } else if (change == "header font") {
+                    QFont font = header->font();
+                    font.setPointSize(font.pointSize() * 2);
+                    header->setFont(font);
+                } else if (change == "style sheet") {
+                    header->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 6px 30px; }"));
+                } else {
+                    header->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                }
+            }
+        }
+        QList<QList<int>> after;
+        for (QHeaderView* fitted : headers.fitted()) {
+            after << Headers::answers(headers.plainOf(fitted));
+            QCOMPARE(Headers::answers(fitted), after.last());
+        }
+        QCOMPARE(after != before, remeasured);
+    }
+
+    // Every fit resizes sections, which makes a header measure its sections again for its size: a fitting header
+    // asks the model for none of the captions and row numbers it measured before, and its size stays the plain
+    // header's.
+    void resizedHeaderAsksNoCaptionAgain()
+    {
+        Headers headers;
+        for (QHeaderView* fitted : headers.fitted()) {
+            fitted->sizeHint();
+            headers.shown.asked = 0;
+            for (int round = 0; round < 6; ++round) {
+                fitted->resizeSection(round % fitted->count(), 60 + round);
+                fitted->sizeHint();
+            }
+            QCOMPARE(headers.shown.asked, 0);
+            QCOMPARE(fitted->sizeHint(), headers.plainOf(fitted)->sizeHint());
+        }
     }
 
     // A long list is fitted to the rows on screen: each of them whole, after the first fit, after a refresh
