@@ -206,8 +206,8 @@ void FitHeaderView::paintSection(QPainter* painter, const QRect& rect, int logic
 bool FitHeaderView::Settings::operator==(const Settings& other) const
 {
     const auto tied = [](const Settings& settings) {
-        return std::tie(settings.size, settings.sortSection, settings.sortOrder, settings.defaultAlignment,
-            settings.elideMode, settings.direction, settings.generation, settings.sortIndicator, settings.enabled);
+        return std::tie(settings.sortSection, settings.sortOrder, settings.defaultAlignment, settings.elideMode,
+            settings.direction, settings.generation, settings.sortIndicator, settings.enabled);
     };
     return tied(*this) == tied(other);
 }
@@ -215,7 +215,6 @@ bool FitHeaderView::Settings::operator==(const Settings& other) const
 FitHeaderView::Settings FitHeaderView::settings() const
 {
     Settings now;
-    now.size = size();
     now.sortSection = sortIndicatorSection();
     now.sortOrder = int(sortIndicatorOrder());
     now.defaultAlignment = int(defaultAlignment());

@@ -101,9 +101,9 @@ private:
     bool sectionKeyOf(const QPainter* painter, const QRect& rect, int logicalIndex, SectionKey* key) const;
 
     // The header's own settings its measure of a section reads, compared at each measure: most of them change
-    // without a signal or an event.
+    // without a signal or an event. Not the header's own size: a section is measured from its caption, and
+    // each layout of the list sets the headers' sizes again.
     struct Settings {
-        QSize size;
         int sortSection = -1;
         int sortOrder = 0;
         int defaultAlignment = 0;
