@@ -267,8 +267,11 @@ void FitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         // Painted in place, as any other cell, and kept as it now stands on the screen's picture: painting
         // it into a picture of its own and copying that over would paint it twice.
         paintCell(painter, opt, style);
+        painted = screen->copy(at);
         // On an opaque background every pixel of the cell is opaque: copied back without blending.
-        painted = PaintedCopy::copied(*screen, at, key.dpr);
+        if (painted.format() == QImage::Format_ARGB32_Premultiplied)
+            painted.reinterpretAsFormat(QImage::Format_RGB32);
+        painted.setDevicePixelRatio(key.dpr);
     } else {
         // A cell partly outside what is painted now is painted whole on a picture of its own: what the
         // table paints under the cell, then the cell, at the picture's corner.

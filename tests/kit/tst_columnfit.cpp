@@ -3,7 +3,6 @@
 #include "fitheaderview.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
-#include "paintedcopy.h"
 #include "testsupport.h"
 
 #include <QFont>
@@ -700,8 +699,7 @@ private slots:
         Pair pair;
         for (int row = 0; row < 12; ++row) {
             QList<QStandardItem*> items { cell(QStringLiteral("断桥铝合金平开窗 %1").arg(row)),
-                cell(NumberField::significant(1234.5 * row * row)),
-                cell(QStringLiteral("W%1 白色 (%2)").arg(row * 37).arg(row)) };
+                cell(NumberField::significant(1234.5 * row * row)), cell(QStringLiteral("W%1 白色 (%2)").arg(row * 37).arg(row)) };
             for (QStandardItem* item : items) {
                 if (cells == QLatin1String("right"))
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -1013,91 +1011,6 @@ private slots:
 
     // Money columns show money and are fitted to the money text, other numbers to their text without
     // exponent, texts as they are.
-    void picturesKeptInOneBlock()
-    {
-        // Each picture of 32-bit pixels is cut from the block, and its piece comes back when the last copy of
-        // the picture is gone; the next picture of that size takes the same piece.
-        const PaintedCopy::BlockUse before = PaintedCopy::blockUse();
-        qsizetype handedOut = 0;
-        {
-            QImage cell = PaintedCopy::picture(QSize(90, 30), QImage::Format_RGB32);
-            QVERIFY(!cell.isNull());
-            QCOMPARE(cell.size(), QSize(90, 30));
-            QCOMPARE(cell.format(), QImage::Format_RGB32);
-            cell.fill(Qt::darkGreen);
-            QVERIFY(PaintedCopy::blockUse().inUse >= before.inUse + 90 * 30 * 4);
-            const QImage copy = cell;
-            cell = QImage();
-            QVERIFY(PaintedCopy::blockUse().inUse >= before.inUse + 90 * 30 * 4);
-            QCOMPARE(copy.pixel(89, 29), QColor(Qt::darkGreen).rgb());
-            handedOut = PaintedCopy::blockUse().handedOut;
-        }
-        QCOMPARE(PaintedCopy::blockUse().inUse, before.inUse);
-        {
-            const QImage again = PaintedCopy::picture(QSize(90, 30), QImage::Format_ARGB32_Premultiplied);
-            QCOMPARE(PaintedCopy::blockUse().handedOut, handedOut);
-        }
-        QCOMPARE(PaintedCopy::blockUse().inUse, before.inUse);
-
-        // Pictures the block does not hold: another depth, a size beyond its largest piece, or once it is
-        // full; each is an ordinary picture, whole and writable.
-        QImage grey = PaintedCopy::picture(QSize(40, 20), QImage::Format_Grayscale8);
-        QImage large = PaintedCopy::picture(QSize(1000, 1000), QImage::Format_RGB32);
-        QCOMPARE(PaintedCopy::blockUse().inUse, before.inUse);
-        grey.fill(Qt::black);
-        large.fill(Qt::white);
-        QCOMPARE(grey.pixel(39, 19), QColor(Qt::black).rgb());
-        QCOMPARE(large.pixel(999, 999), QColor(Qt::white).rgb());
-
-        QList<QImage> filling;
-        const qsizetype size = PaintedCopy::blockUse().size;
-        QVERIFY(size > 0);
-        while (PaintedCopy::blockUse().handedOut + 256 * 1024 <= size)
-            filling << PaintedCopy::picture(QSize(256, 200), QImage::Format_RGB32);
-        const qsizetype full = PaintedCopy::blockUse().inUse;
-        for (int i = 0; i < 8; ++i)
-            filling << PaintedCopy::picture(QSize(256, 200), QImage::Format_RGB32);
-        QVERIFY(PaintedCopy::blockUse().inUse - full <= 256 * 1024);
-        QVERIFY(PaintedCopy::blockUse().handedOut <= size);
-        for (QImage& picture : filling) {
-            picture.fill(Qt::blue);
-            QCOMPARE(picture.pixel(255, 199), QColor(Qt::blue).rgb());
-        }
-        filling.clear();
-        QCOMPARE(PaintedCopy::blockUse().inUse, before.inUse);
-    }
-
-    void partsCopiedAsTheyStand_data()
-    {
-        QTest::addColumn<int>("format");
-        QTest::addColumn<QRect>("part");
-        QTest::addColumn<int>("dpr");
-        QTest::newRow("screen with alpha") << int(QImage::Format_ARGB32_Premultiplied) << QRect(13, 7, 61, 23) << 1;
-        QTest::newRow("screen without alpha") << int(QImage::Format_RGB32) << QRect(0, 0, 120, 80) << 1;
-        QTest::newRow("two pixels a point") << int(QImage::Format_ARGB32_Premultiplied) << QRect(20, 10, 80, 40) << 2;
-        QTest::newRow("partly outside") << int(QImage::Format_RGB32) << QRect(100, 70, 40, 20) << 1;
-        QTest::newRow("16-bit screen") << int(QImage::Format_RGB16) << QRect(5, 5, 30, 30) << 1;
-    }
-
-    void partsCopiedAsTheyStand()
-    {
-        QFETCH(int, format);
-        QFETCH(QRect, part);
-        QFETCH(int, dpr);
-        QImage screen(120, 80, QImage::Format(format));
-        for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x)
-                screen.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
-        const QImage copy = PaintedCopy::copied(screen, part, dpr);
-        QImage expected = screen.copy(part);
-        if (expected.format() == QImage::Format_ARGB32_Premultiplied)
-            expected.reinterpretAsFormat(QImage::Format_RGB32);
-        QCOMPARE(copy.format(), expected.format());
-        QCOMPARE(copy.size(), part.size());
-        QCOMPARE(copy.devicePixelRatio(), qreal(dpr));
-        QVERIFY(copy == expected);
-    }
-
     void moneyColumns()
     {
         QSqlQueryModel query;
