@@ -327,6 +327,15 @@ void FitHeaderView::forgetSizes()
     sections().clear();
 }
 
+bool FitHeaderView::viewportEvent(QEvent* event)
+{
+    // A new font reaches the header's viewport before the header itself, and the header forgets its measure
+    // there: what it measures in between must not come from the old font.
+    if (FitDelegate::remeasures(event))
+        forgetMeasured();
+    return QHeaderView::viewportEvent(event);
+}
+
 bool FitHeaderView::event(QEvent* event)
 {
     // Style, sheets and fonts are part of what is remembered; a screen of another resolution is not.

@@ -40,6 +40,7 @@ protected:
     // Paints as the plain header does, from the painted section when the same section comes again.
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Key {

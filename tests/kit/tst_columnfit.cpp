@@ -900,6 +900,66 @@ private slots:
         QVERIFY(style.painted > 0);
     }
 
+    void cellChangedAfterItsFitIsPaintedAsItNowIs_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another text") << "text";
+        QTest::newRow("another row colour") << "background";
+        QTest::newRow("a row put in above") << "row above";
+        QTest::newRow("the list's text colour") << "palette";
+        QTest::newRow("the list's font") << "font";
+        QTest::newRow("the list's font in a style sheet") << "sheet";
+    }
+    // A list fitted and then changed, by its model or on the list itself, paints its cells as they now are,
+    // as the plain delegate paints them: nothing measured or painted before the change stands in. A new
+    // font gives the captions their new height, as plain headers have it: the list's cells stand where the
+    // plain list's do.
+    void cellChangedAfterItsFitIsPaintedAsItNowIs()
+    {
+        QFETCH(QString, change);
+        Pair pair;
+        for (int row = 0; row < 8; ++row) {
+            QList<QStandardItem*> items { cell(QStringLiteral("订单%1").arg(row)), cell(QStringLiteral("平开窗")),
+                cell(NumberField::significant(12.5 * row)) };
+            items.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            pair.model.appendRow(items);
+        }
+        for (QTableView* view : pair.views()) {
+            view->setFocusPolicy(Qt::NoFocus);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        for (QTableView* view : pair.views()) {
+            ColumnFitter::fit(view);
+            // The same room whatever the change, for the pictures to compare.
+            for (int column = 0; column < 3; ++column)
+                view->setColumnWidth(column, 120);
+        }
+        if (change == QLatin1String("text"))
+            pair.model.item(3, 0)->setText(QStringLiteral("改过的订单"));
+        if (change == QLatin1String("background"))
+            for (int column = 0; column < 3; ++column)
+                pair.model.item(2, column)->setBackground(QColor(210, 230, 210));
+        if (change == QLatin1String("row above"))
+            pair.model.insertRow(0, { cell(QStringLiteral("新订单")), cell(QStringLiteral("推拉门")), cell(QStringLiteral("7")) });
+        for (QTableView* view : pair.views()) {
+            if (change == QLatin1String("palette")) {
+                QPalette palette = view->palette();
+                palette.setColor(QPalette::Text, QColor(160, 20, 20));
+                view->setPalette(palette);
+            }
+            if (change == QLatin1String("font")) {
+                QFont font = view->font();
+                font.setPointSize(font.pointSize() + 3);
+                view->setFont(font);
+            }
+            if (change == QLatin1String("sheet"))
+                view->setStyleSheet(QStringLiteral("font: 12pt;"));
+        }
+        const QImage fitted = pair.fitted.viewport()->grab().toImage();
+        QVERIFY(fitted == pair.plain.viewport()->grab().toImage());
+    }
+
     // A list printed or drawn anywhere but on its screen draws its cells' texts as texts, not as copies
     // of what the screen showed.
     void listDrawnElsewhereDrawsItsTexts()
