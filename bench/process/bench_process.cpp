@@ -49,6 +49,22 @@ double floorMs(const QStringList& sent)
     return timeMs([&] { Bench::sendBare(sent); });
 }
 
+// The statements a day's showing sent, moved to the same weekday a year before: the day's bounds, as
+// literals, become that day's. Clears *moved when a statement names neither bound.
+QStringList movedToUnreadDay(QStringList sent, QDate day, bool* moved)
+{
+    const QDate to = day.addDays(-364);
+    for (QString& sql : sent) {
+        const QString before = sql;
+        for (const int d : { 0, 1 })
+            sql.replace(QLatin1Char('\'') + day.addDays(d).toString(Qt::ISODate),
+                QLatin1Char('\'') + to.addDays(d).toString(Qt::ISODate));
+        if (sql == before)
+            *moved = false;
+    }
+    return sent;
+}
+
 QVariant scalar(const QString& sql)
 {
     QSqlQuery q = Bench::exec(sql);
@@ -95,6 +111,7 @@ void onDataset(const QString& dir)
     // change and put-back is painted before the next one starts, so no paint of another is timed; a
     // put-back that leaves the window as it is asks for no paint of its own, so one is asked for.
     bool allPainted = true;
+    bool allMoved = true;
     const auto painted = [&](const std::function<void()>& cause) { allPainted &= Bench::paintedAfter(list, cause); };
     const auto settled = [&](const std::function<void()>& cause) {
         Bench::paintedAfter(list, [&] {
@@ -104,8 +121,13 @@ void onDataset(const QString& dir)
     };
     // A first showing times the change before its statements are captured, so the day timed has not been
     // shown before; otherwise the timed change shows again what the capture just showed.
+    // The server too is slower on a day's rows the first time it reads them, even with every page in its
+    // buffer pool (sent bare from here: about 2.1 ms against 1.7 ms for the same statements again). So a
+    // first showing's floor is its statements moved to a matching day the server has not read either, the
+    // same weekday a year earlier: sent as captured, they would be a third reading beside the window's first.
     auto measure = [&](const char* name, const std::function<void(int)>& putBack,
-                       const std::function<void(int)>& change, bool firstShowing = false) {
+                       const std::function<void(int)>& change, const std::function<QDate(int)>& firstShown = {}) {
+        const bool firstShowing = bool(firstShown);
         QList<double> shown, floor;
         int rows = 0;
         for (int i = 0; i <= runs; ++i) {
@@ -122,14 +144,19 @@ void onDataset(const QString& dir)
                 ms = timeMs([&] { painted([&] { change(i); }); });
             }
             rows = window.view->model()->rowCount();
-            const double f = floorMs(sent);
+            const double f = floorMs(firstShowing ? movedToUnreadDay(sent, firstShown(i), &allMoved) : sent);
             if (i > 0) {
                 shown << ms;
                 floor << f;
             }
-            if (i == runs)
+            if (i == runs) {
                 for (const QString& sql : sent)
                     std::printf("    sent: %s\n", qPrintable(sql.left(240)));
+                if (firstShowing)
+                    std::printf("    its floor: the same statements for %s instead of %s\n",
+                        qPrintable(firstShown(i).addDays(-364).toString(Qt::ISODate)),
+                        qPrintable(firstShown(i).toString(Qt::ISODate)));
+            }
         }
         report(name, shown, floor, rows);
     };
@@ -142,7 +169,7 @@ void onDataset(const QString& dir)
     measure(
         "batch window: one day not shown before, with totals",
         [&](int i) { window.deNav->setDate(unseenDay(i).addDays(-1)); },
-        [&](int i) { window.deNav->setDate(unseenDay(i)); }, true);
+        [&](int i) { window.deNav->setDate(unseenDay(i)); }, unseenDay);
     const auto dayBefore = [&](int) { window.deNav->setDate(last.addDays(-1)); };
     StaMakeSearchPanel* panel = window.searchPanel;
     measure("batch window: 90 days, with totals", dayBefore, [&](int) {
@@ -156,6 +183,8 @@ void onDataset(const QString& dir)
     measure("batch window: all steps (show all), with totals", dayBefore, [&](int) { panel->tbShowAll->click(); });
     if (!allPainted)
         std::printf("  wrong: a change of the batch window was not painted within a minute\n");
+    if (!allMoved)
+        std::printf("  wrong: a first showing's statements named no day to move, so its floor read rows read before\n");
 
     QList<double> shown, floor;
     QStringList sent;
