@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -367,6 +369,8 @@ bool DbConnection::backup(const QString& file, const ProgressReport& progress)
     }
     if (progress)
         progress(100);
+    // A cancel that came once the old tables were replaced could not stop the restore any more: the window says so.
+    m_cancelTooLate = m_cancelled;
     return true;
 }
 
@@ -430,16 +434,19 @@ static qint64 packetLimit(PrivateConnection& admin)
 }
 
 // Whether a statement of length bytes reaches the server whole; the limit is raised to the program's own
-// when the account may.
-static bool fitsPacket(PrivateConnection& admin, qint64 length)
+// when the account may, and the value it had is kept in raisedFrom, to be set back once the loader has logged in.
+static bool fitsPacket(PrivateConnection& admin, qint64 length, qint64* raisedFrom)
 {
     // The packet holds the command byte as well.
     const qint64 needed = length + 1024;
-    if (packetLimit(admin) >= needed)
+    const qint64 limit = packetLimit(admin);
+    if (limit >= needed)
         return true;
-    return needed <= FileLimit::PacketBytes
-        && admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(FileLimit::PacketBytes))
-        && packetLimit(admin) >= needed;
+    if (needed > FileLimit::PacketBytes
+        || !admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = ?"), { FileLimit::PacketBytes }))
+        return false;
+    *raisedFrom = limit;
+    return packetLimit(admin) >= needed;
 }
 
 // Who a restore logs in as.
@@ -461,6 +468,15 @@ static Account restoreAccount(const DbConfig& config)
 struct ShippedTable {
     QString name;
     QStringList columns;
+    // The statement that creates the table, without its comments.
+    QString create;
+    // Each column's entry of the column list, by the column's name.
+    QHash<QString, QString> definitions;
+    // The entry of the primary key, and the columns it names.
+    QString primaryKey;
+    QStringList keyColumns;
+    // What follows the column list: the engine, the character set.
+    QString options;
 };
 
 static QList<ShippedTable> shippedTables()
@@ -478,46 +494,124 @@ static QList<ShippedTable> shippedTables()
     QStringList words;
     int depth = 0;
     bool entryStart = false;
+    // The statement so far and the entry of the column list so far, without comments.
+    QString statement;
+    QString entry;
+    QString entryName;
+    bool afterList = false;
+    const auto endEntry = [&]() {
+        const QString text = entry.trimmed();
+        if (!entryName.isEmpty())
+            tables.last().definitions.insert(entryName, text);
+        else if (text.startsWith(QLatin1String("PRIMARY"), Qt::CaseInsensitive))
+            tables.last().primaryKey = text;
+        entry.clear();
+        entryName.clear();
+    };
     SqlTokenizer tokenizer;
     SqlToken token;
     for (qsizetype at = 0; at < script.size(); at += token.length) {
         tokenizer.next(script, at, &token);
         const QStringView piece = QStringView(script).mid(token.position, token.length);
         const bool inTable = words.value(0) == QLatin1String("CREATE") && words.value(1) == QLatin1String("TABLE");
-        if (token.kind == SqlToken::Space || token.kind == SqlToken::Comment)
+        if (token.kind == SqlToken::Comment) {
+            statement += QLatin1Char(' ');
+            if (inTable && depth >= 1)
+                entry += QLatin1Char(' ');
             continue;
+        }
         if (token.isSymbol(';', script)) {
+            if (inTable && !tables.isEmpty()) {
+                tables.last().create = statement.trimmed();
+                tables.last().options = tables.last().options.trimmed();
+            }
             words.clear();
+            statement.clear();
             depth = 0;
+            afterList = false;
+            continue;
+        }
+        statement += piece;
+        if (token.kind == SqlToken::Space) {
+            if (inTable && depth >= 1)
+                entry += piece;
+            else if (afterList)
+                tables.last().options += piece;
+            continue;
+        }
+        if (afterList) {
+            tables.last().options += piece;
             continue;
         }
         if (inTable && token.isSymbol('(', script)) {
             if (depth++ == 0) {
-                tables.append({ words.last(), {} });
+                tables.append({ words.last(), {}, {}, {}, {}, {}, {} });
                 entryStart = true;
+                continue;
             }
+            entry += piece;
             continue;
         }
         if (inTable && token.isSymbol(')', script)) {
-            --depth;
+            if (--depth == 0) {
+                endEntry();
+                afterList = true;
+                continue;
+            }
+            entry += piece;
             continue;
         }
         if (inTable && depth == 1 && token.isSymbol(',', script)) {
+            endEntry();
             entryStart = true;
             continue;
         }
+        if (inTable && depth >= 1)
+            entry += piece;
         QString word;
         if (token.kind == SqlToken::Word)
             word = piece.toString().toUpper();
         else if (token.kind == SqlToken::QuotedName)
             word = piece.mid(1, piece.size() - 2).toString();
-        if (inTable && depth == 1 && entryStart && !word.isEmpty() && !notColumns.contains(word))
-            tables.last().columns << piece.toString().remove(QLatin1Char('`'));
+        if (inTable && depth == 1 && entryStart && !word.isEmpty() && !notColumns.contains(word)) {
+            entryName = piece.toString().remove(QLatin1Char('`'));
+            tables.last().columns << entryName;
+        }
         entryStart = false;
         if (depth == 0 && !word.isEmpty())
             words << word;
     }
+    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
+    for (ShippedTable& table : tables)
+        for (auto it = quoted.globalMatch(table.primaryKey); it.hasNext();)
+            table.keyColumns << it.next().captured(1);
     return tables;
+}
+
+// The statement that makes a table of the backup in the loading database, as this program ships it: the whole
+// shipped table for a backup of this program's schema version; for an older one the shipped definitions of the
+// columns the backup's table has, in its order, with the primary key, to which the upgrade adds the rest. Nothing
+// of the file's own definition is taken. Empty for a table the program does not ship.
+static QString stagedCreate(const ShippedTable& table, const QStringList& columns, bool current)
+{
+    if (current)
+        return table.create;
+    QStringList entries;
+    QStringList names;
+    for (const QString& column : columns) {
+        const auto found = std::find_if(table.columns.cbegin(), table.columns.cend(),
+            [&column](const QString& name) { return name.compare(column, Qt::CaseInsensitive) == 0; });
+        if (found == table.columns.cend())
+            return QString();
+        entries << table.definitions.value(*found);
+        names << *found;
+    }
+    const bool keyed = std::all_of(table.keyColumns.cbegin(), table.keyColumns.cend(),
+        [&names](const QString& column) { return names.contains(column); });
+    if (keyed && !table.primaryKey.isEmpty())
+        entries << table.primaryKey;
+    return QStringLiteral("CREATE TABLE %1 (%2) %3")
+        .arg(quotedName(table.name), entries.join(QStringLiteral(", ")), table.options);
 }
 
 // The columns of each base table of database, in their order.
@@ -535,29 +629,74 @@ static QHash<QString, QStringList> columnsOf(PrivateConnection& admin, const QSt
     return out;
 }
 
-// Whether every table of database is one of the shipped schema with its columns: at this program's schema
-// version exactly those, in their order; in an older one some of them (the upgrade adds the rest). A table of
-// another kind would take its place among the live ones.
-static bool shippedShape(PrivateConnection& admin, const QString& database, bool current, QString* why)
+// The tables a backup makes, each with its columns in their order, and the schema version it records: read from
+// the file before anything of it is sent, and from the loading database after.
+struct BackupShape {
+    QList<QPair<QString, QStringList>> tables;
+    // Empty when the backup records none.
+    QString version;
+};
+
+// The columns as the shipped table names them: a name written without quotes may be in another case.
+static QStringList shippedNames(const QList<ShippedTable>& shipped, const QString& table, const QStringList& columns)
 {
-    QHash<QString, QStringList> shipped;
-    for (const ShippedTable& table : shippedTables())
-        shipped.insert(table.name, table.columns);
-    const QHash<QString, QStringList> loaded = columnsOf(admin, database);
+    const auto found
+        = std::find_if(shipped.cbegin(), shipped.cend(), [&table](const ShippedTable& t) { return t.name == table; });
+    if (found == shipped.cend())
+        return columns;
+    QStringList out;
+    for (const QString& column : columns) {
+        const auto name = std::find_if(found->columns.cbegin(), found->columns.cend(),
+            [&column](const QString& c) { return c.compare(column, Qt::CaseInsensitive) == 0; });
+        out << (name == found->columns.cend() ? column : *name);
+    }
+    return out;
+}
+
+// Whether a backup of that shape holds the data of this system: its core tables, a schema version this program
+// knows, and only tables of the shipped schema with their columns: at this program's schema version exactly those,
+// in their order, and every table; in an older one some of them (the upgrade adds the rest). Otherwise why not.
+static bool acceptedShape(const QList<ShippedTable>& shipped, const BackupShape& shape, QString* why)
+{
+    static const QStringList core { QStringLiteral("customer"), QStringLiteral("order"), QStringLiteral("order_item"),
+        QStringLiteral("parameter"), QStringLiteral("privilege"), QStringLiteral("role"), QStringLiteral("user") };
+    QStringList tables;
+    for (const auto& table : shape.tables)
+        tables << table.first;
+    QStringList missing;
+    for (const QString& table : core)
+        if (!tables.contains(table))
+            missing << table;
+    if (!missing.isEmpty()) {
+        *why = DbConnection::tr("文件不是本系统的数据备份（其中没有数据表 %1）。")
+                   .arg(missing.join(QStringLiteral("、")));
+        return false;
+    }
+    if (!shape.version.isEmpty() && shape.version.toInt() > CurrentSchemaVersion) {
+        *why = DbConnection::tr("备份来自较新版本的程序（数据库版本 %1，本程序的是 %2），请先升级本程序再还原。")
+                   .arg(shape.version, QString::number(CurrentSchemaVersion));
+        return false;
+    }
+    const bool current = !shape.version.isEmpty() && shape.version.toInt() == CurrentSchemaVersion;
+    QHash<QString, QStringList> columns;
+    for (const ShippedTable& table : shipped)
+        columns.insert(table.name, table.columns);
     QStringList foreign;
     QStringList changed;
-    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
-        if (!shipped.contains(it.key())) {
-            foreign << it.key();
+    for (const auto& table : shape.tables) {
+        if (!columns.contains(table.first)) {
+            foreign << table.first;
             continue;
         }
-        const QStringList& columns = shipped.value(it.key());
-        bool same = current ? it.value() == columns : true;
-        for (const QString& column : it.value())
-            same = same && columns.contains(column);
+        const QStringList& names = columns.value(table.first);
+        bool same = current ? table.second == names : !table.second.isEmpty();
+        for (const QString& column : table.second)
+            same = same && names.contains(column) && table.second.count(column) == 1;
         if (!same)
-            changed << it.key();
+            changed << table.first;
     }
+    foreign.removeDuplicates();
+    changed.removeDuplicates();
     foreign.sort();
     changed.sort();
     if (!foreign.isEmpty()) {
@@ -570,41 +709,11 @@ static bool shippedShape(PrivateConnection& admin, const QString& database, bool
                    .arg(changed.join(QStringLiteral("、")));
         return false;
     }
-    return true;
-}
-
-// Whether database holds the data of this system with an account to log in with; otherwise why not.
-static bool restorable(PrivateConnection& admin, const QString& database, QString* why)
-{
-    static const QStringList core { QStringLiteral("customer"), QStringLiteral("order"), QStringLiteral("order_item"),
-        QStringLiteral("parameter"), QStringLiteral("privilege"), QStringLiteral("role"), QStringLiteral("user") };
-    const QStringList tables = admin.baseTables(database);
-    QStringList missing;
-    for (const QString& table : core)
-        if (!tables.contains(table))
-            missing << table;
-    if (!missing.isEmpty()) {
-        *why = DbConnection::tr("文件不是本系统的数据备份（其中没有数据表 %1）。")
-                   .arg(missing.join(QStringLiteral("、")));
-        return false;
-    }
-    const QStringList version
-        = admin.strings(QStringLiteral("SELECT `pvalue` FROM %1.`parameter` WHERE `pname` = ? ORDER BY `id` LIMIT 1")
-                            .arg(quotedName(database)),
-            { schemaVersionKey() });
-    if (!version.isEmpty() && version.first().toInt() > CurrentSchemaVersion) {
-        *why = DbConnection::tr("备份来自较新版本的程序（数据库版本 %1，本程序的是 %2），请先升级本程序再还原。")
-                   .arg(version.first(), QString::number(CurrentSchemaVersion));
-        return false;
-    }
     // A backup of this program's own schema version holds every table of it: one left out of the dump
     // would be gone after the restore. An older one gets the tables it lacks from the upgrade.
-    const bool current = !version.isEmpty() && version.first().toInt() == CurrentSchemaVersion;
-    if (!shippedShape(admin, database, current, why))
-        return false;
     if (current) {
-        for (const ShippedTable& table : shippedTables())
-            if (!tables.contains(table.name, Qt::CaseInsensitive))
+        for (const ShippedTable& table : shipped)
+            if (!tables.contains(table.name))
                 missing << table.name;
         if (!missing.isEmpty()) {
             *why = DbConnection::tr("备份文件缺少数据表 %1（备份时可能跳过了这些表），还原后这些数据会丢失。")
@@ -612,6 +721,30 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
             return false;
         }
     }
+    return true;
+}
+
+// The schema version database records; empty when it records none.
+static QString recordedVersion(PrivateConnection& admin, const QString& database)
+{
+    return admin
+        .strings(QStringLiteral("SELECT `pvalue` FROM %1.`parameter` WHERE `pname` = ? ORDER BY `id` LIMIT 1")
+                     .arg(quotedName(database)),
+            { schemaVersionKey() })
+        .value(0);
+}
+
+// Whether database holds the data of this system with an account to log in with; otherwise why not.
+static bool restorable(PrivateConnection& admin, const QString& database, QString* why)
+{
+    BackupShape shape;
+    QHash<QString, QStringList> columns = columnsOf(admin, database);
+    for (const QString& table : admin.baseTables(database))
+        shape.tables.append({ table, columns.value(table) });
+    if (columns.contains(QStringLiteral("parameter")))
+        shape.version = recordedVersion(admin, database);
+    if (!acceptedShape(shippedTables(), shape, why))
+        return false;
     const QStringList accounts
         = admin.strings(QStringLiteral("SELECT COUNT(*) FROM %1.`user` WHERE `username` <> ? AND `password` <> ?")
                             .arg(quotedName(database)),
@@ -656,6 +789,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
 {
     m_errorText.clear();
     m_endedByCancel = false;
+    m_cancelTooLate = false;
     const QString unchanged = tr("没有还原，数据库保持原样。");
     QString why;
     if (!checkBackupFile(file, &why))
@@ -678,31 +812,61 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         m_endedByCancel = true;
         return fail(tr("还原已取消，数据库保持原样。"));
     };
+    const QList<ShippedTable> shipped = shippedTables();
+    if (shipped.isEmpty())
+        return fail(unchanged + tr("无法读取数据库脚本 %1。").arg(programDir() + QStringLiteral("/schema.sql")));
 
     const Account account = restoreAccount(*m_config);
     PrivateConnection admin(account);
     if (!admin.isOpen())
         return fail(describeError(admin.error(), *m_config), admin.error().text());
+    // A lock of the restore's own loader is never waited for (the loader's session ends before what it loaded is
+    // dropped); one of another workstation is reported after a short wait rather than waited out.
+    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { 10 });
     // The file is read as the server that runs it reads it: its version decides which executable comments
     // hold statements.
     const int version = SqlTokenizer::versionNumber(admin.strings(QStringLiteral("SELECT VERSION()"), {}).value(0));
-    // The whole file is judged before any of it reaches the server.
+    // The whole file is judged before any of it reaches the server: its statements, and the tables it makes with
+    // the schema version it records.
     qint64 longest = 0;
+    BackupShape shape;
     {
         DumpScript script(&in, version);
         QByteArray statement;
         DumpScript::Step step;
+        QStringList parameterColumns;
+        bool versionSeen = false;
         while ((step = script.next(&statement)) == DumpScript::Statement) {
             if (m_cancelled)
                 return failCancelled();
             longest = qMax<qint64>(longest, statement.size());
             report(int(script.position() * 10 / size));
+            if (script.kind() == DumpScript::CreateTable) {
+                shape.tables.append({ script.table(), shippedNames(shipped, script.table(), script.columns()) });
+                if (script.table() == QLatin1String("parameter"))
+                    parameterColumns = shape.tables.last().second;
+            } else if (script.kind() == DumpScript::Rows && script.table() == QLatin1String("parameter")
+                && !versionSeen) {
+                const QStringList columns = script.columns().isEmpty()
+                    ? parameterColumns
+                    : shippedNames(shipped, script.table(), script.columns());
+                const qsizetype name = columns.indexOf(QLatin1String("pname"));
+                const qsizetype value = columns.indexOf(QLatin1String("pvalue"));
+                for (const QByteArrayList& row : script.rows()) {
+                    if (name < 0 || value < 0 || row.value(name) != schemaVersionKey().toUtf8())
+                        continue;
+                    shape.version = QString::fromUtf8(row.value(value));
+                    versionSeen = true;
+                    break;
+                }
+            }
         }
         if (step == DumpScript::Refused)
             return fail(unchanged + script.refusal());
         if (script.tablesCreated() == 0)
             return fail(unchanged + tr("备份文件中没有数据表（只有数据行，没有建表语句），不能用来还原。"));
     }
+    const bool current = !shape.version.isEmpty() && shape.version.toInt() == CurrentSchemaVersion;
     if (!in.seek(0))
         return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
 
@@ -720,9 +884,23 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
     }
     auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))); };
+    // Only a backup of this system's tables is loaded at all.
+    if (!acceptedShape(shipped, shape, &why)) {
+        dropStaging();
+        return fail(unchanged + why);
+    }
     // The server takes each statement in one packet: a server started with a smaller limit than the program's
-    // own configuration gets it for the loader's session, which takes the server's value when it logs in.
-    if (!fitsPacket(admin, longest)) {
+    // own configuration gets it for the loader's session, which takes the server's value when it logs in. The
+    // server's own value comes back as soon as the loader has logged in, and whatever ends the restore.
+    qint64 raisedFrom = 0;
+    const auto lowerPacket = [&]() {
+        if (raisedFrom > 0 && !admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = ?"), { raisedFrom }))
+            qWarning("restore: the server's packet limit was not set back to %lld: %s", raisedFrom,
+                qPrintable(admin.error().text()));
+        raisedFrom = 0;
+    };
+    const auto packetBack = qScopeGuard(lowerPacket);
+    if (!fitsPacket(admin, longest, &raisedFrom)) {
         dropStaging();
         return fail(unchanged
                 + tr("备份文件中最长的一条语句有 %1 MB，数据库服务器只接受 %2 MB 以内的语句（max_allowed_packet），"
@@ -747,53 +925,88 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
             QMutexLocker lock(&m_loaderLock);
             m_loader = nullptr;
         });
-        const Account& via = loader.account();
-        if (m_cancelled
-            || !load.open(
-                { via.host, via.port, via.socket, via.user, via.password, staging }, RestoreStatementSeconds)) {
+        // However the load ends, the loader's session ends first: it may hold a table's lock, which the drop
+        // would wait for.
+        const auto abandon = [&]() {
+            load.close();
             dropStaging();
+        };
+        const Account& via = loader.account();
+        const bool opened = !m_cancelled
+            && load.open({ via.host, via.port, via.socket, via.user, via.password, staging }, RestoreStatementSeconds);
+        lowerPacket();
+        if (!opened) {
+            abandon();
             if (m_cancelled)
                 return failCancelled();
             return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
         }
         report(10);
         // The file is judged again as it is sent: only what passed the first reading reaches the server,
-        // even if the file was changed meanwhile.
+        // even if the file was changed meanwhile. Each table is made as this program ships it, never as the
+        // file defines it; the file gives its rows, which must fit.
         DumpScript script(&in, version);
         QByteArray statement;
         DumpScript::Step step;
         while ((step = script.next(&statement)) == DumpScript::Statement) {
-            if (!load.run(statement)) {
+            bool ran = false;
+            if (script.kind() == DumpScript::CreateTable) {
+                const QString table = script.table();
+                const auto shippedTable = std::find_if(
+                    shipped.cbegin(), shipped.cend(), [&table](const ShippedTable& t) { return t.name == table; });
+                const QStringList columns = shippedNames(shipped, table, script.columns());
+                const QString create = shippedTable == shipped.cend() || (current && columns != shippedTable->columns)
+                    ? QString()
+                    : stagedCreate(*shippedTable, columns, current);
+                if (create.isEmpty()) {
+                    abandon();
+                    return fail(unchanged + tr("备份文件中数据表 %1 的列和本系统的不同，不能还原。").arg(table));
+                }
+                ran = load.run(create.toUtf8());
+            } else {
+                ran = load.run(statement, script.kind() == DumpScript::Rows);
+            }
+            if (!ran) {
                 qWarning("restore failed: %s", qPrintable(load.error()));
-                dropStaging();
+                abandon();
                 if (load.cancelled())
                     return failCancelled();
+                if (script.kind() == DumpScript::Rows)
+                    return fail(tr("备份文件没有能完整地读入，数据库保持原样：数据表 %1 的数据行放不进本系统的数据表。")
+                                    .arg(script.table()),
+                        load.error());
                 return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
             }
             report(10 + int(script.position() * 80 / size));
         }
         if (step == DumpScript::Refused || !script.complete()) {
-            dropStaging();
+            abandon();
             return fail(unchanged
                 + (step == DumpScript::Refused ? script.refusal()
                                                : tr("备份文件不完整（可能在备份或复制时中断了）。")));
         }
+        load.close();
     }
     if (m_cancelled) {
         dropStaging();
         return failCancelled();
     }
     // Only a backup of this system takes the place of its data: a dump of some other database
-    // would leave nobody able to log in.
+    // would leave nobody able to log in. The tables were made for the schema version the file recorded when it
+    // was first read: the loaded one must be that.
     if (!restorable(admin, staging, &why)) {
         dropStaging();
         return fail(unchanged + why);
+    }
+    if (recordedVersion(admin, staging) != shape.version) {
+        dropStaging();
+        return fail(unchanged + tr("备份文件在还原时被改动了（数据库版本和先读到的不同）。"));
     }
 
     // The loaded tables take the place of the old ones in one statement: other workstations see
     // either the old tables or the restored ones, never a mixture. The old ones are kept aside
     // until the restored database has been checked.
-    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = 60"));
+    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { 60 });
     if (!admin.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                         .arg(quotedName(target)))
         || !admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)))
@@ -808,6 +1021,12 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     QStringList renames;
     moveAll(target, previous, &renames);
     moveAll(staging, target, &renames);
+    // The last moment a cancel still leaves the data as it was.
+    if (m_cancelled) {
+        dropStaging();
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
+        return failCancelled();
+    }
     if (!renames.isEmpty() && !admin.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
         const QString details = admin.error().text();
         dropStaging();
@@ -834,5 +1053,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         qWarning("restore: the order summary was not brought up to date: %s", qPrintable(RecordSql::lastError()));
     if (progress)
         progress(100);
+    // A cancel that came once the old tables were replaced could not stop the restore any more: the window says so.
+    m_cancelTooLate = m_cancelled;
     return true;
 }

@@ -57,6 +57,8 @@ public:
     void cancelRecover();
     // Whether the last recover() failed because cancelRecover() ended it (errorText() then says so).
     bool recoverCancelled() const { return m_endedByCancel; }
+    // Whether cancelRecover() came when the last recover() had replaced the data already, too late to stop it.
+    bool recoverCancelTooLate() const { return m_cancelTooLate; }
     // The seconds one statement of a restore may take.
     static constexpr int RestoreStatementSeconds = 600;
     // Removes what a restore that never finished (the program killed) left on the server: its loading
@@ -90,6 +92,7 @@ private:
     DumpLoader* m_loader = nullptr;
     std::atomic<bool> m_cancelled { false };
     bool m_endedByCancel = false;
+    bool m_cancelTooLate = false;
     QString m_errorTitle;
     QString m_errorText;
     QString m_nativeError;

@@ -51,8 +51,7 @@ MYSQL* connectAs(const DumpLoader::Login& login, int readSeconds, QString* error
 
 DumpLoader::~DumpLoader()
 {
-    if (m_mysql)
-        mysql_close(m_mysql);
+    close();
 }
 
 bool DumpLoader::fail(st_mysql* mysql)
@@ -76,7 +75,7 @@ bool DumpLoader::open(const Login& login, int statementSeconds)
     return true;
 }
 
-bool DumpLoader::run(QByteArrayView statement)
+bool DumpLoader::run(QByteArrayView statement, bool rowsMustFit)
 {
     if (m_cancelled) {
         m_error = QCoreApplication::translate("DumpLoader", "还原已取消");
@@ -94,26 +93,66 @@ bool DumpLoader::run(QByteArrayView statement)
     // A statement that sends rows has them read and dropped, so that the next one can go.
     if (MYSQL_RES* result = mysql_store_result(m_mysql))
         mysql_free_result(result);
-    return true;
+    if (!rowsMustFit || mysql_warning_count(m_mysql) == 0)
+        return true;
+    // The file's session settings may let the server take a value that does not fit with a warning only.
+    static const QByteArray show = QByteArrayLiteral("SHOW WARNINGS");
+    if (mysql_real_query(m_mysql, show.constData(), show.size()) != 0)
+        return fail(m_mysql);
+    MYSQL_RES* warnings = mysql_store_result(m_mysql);
+    if (!warnings)
+        return fail(m_mysql);
+    bool fits = true;
+    while (MYSQL_ROW row = mysql_fetch_row(warnings)) {
+        if (qstrcmp(row[0], "Note") == 0)
+            continue;
+        m_error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(row[2]), QString::fromUtf8(row[1]));
+        fits = false;
+        break;
+    }
+    mysql_free_result(warnings);
+    return fits;
+}
+
+void DumpLoader::close()
+{
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+    std::thread killer;
+    {
+        std::lock_guard<std::mutex> lock(m_killerLock);
+        killer.swap(m_killer);
+    }
+    if (killer.joinable())
+        killer.join();
 }
 
 void DumpLoader::cancel()
 {
-    m_cancelled = true;
+    if (m_cancelled.exchange(true))
+        return;
     const unsigned long thread = m_thread;
     if (thread == 0)
         return;
-    // The same account may end its own statements.
-    QString error;
+    // A statement stopped alone leaves the session holding the locks it took (an idle session in a table's
+    // LOCK TABLES block has no statement to stop): the whole session ends. The same account may end its own
+    // sessions; it logs in beside the caller, which may be the window's thread.
     DumpLoader::Login login = m_login;
     login.database.clear();
-    MYSQL* killer = connectAs(login, 30, &error);
-    if (!killer) {
-        qWarning("restore statement not stopped: %s", qPrintable(error));
-        return;
-    }
-    const QByteArray kill = QByteArrayLiteral("KILL QUERY ") + QByteArray::number(qulonglong(thread));
-    if (mysql_real_query(killer, kill.constData(), kill.size()) != 0)
-        qWarning("restore statement not stopped: %s", mysql_error(killer));
-    mysql_close(killer);
+    std::lock_guard<std::mutex> lock(m_killerLock);
+    m_killer = std::thread([login, thread] {
+        QString error;
+        MYSQL* killer = connectAs(login, 30, &error);
+        if (!killer) {
+            qWarning("restore session not ended: %s", qPrintable(error));
+            return;
+        }
+        const QByteArray kill = QByteArrayLiteral("KILL CONNECTION ") + QByteArray::number(qulonglong(thread));
+        // A session that has ended already is no longer known: nothing to end.
+        if (mysql_real_query(killer, kill.constData(), kill.size()) != 0 && mysql_errno(killer) != 1094)
+            qWarning("restore session not ended: %s", mysql_error(killer));
+        mysql_close(killer);
+    });
 }

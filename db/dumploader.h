@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 struct st_mysql;
 
@@ -29,9 +31,14 @@ public:
 
     // Logs in and sets the time limit of every statement; false (error()) when that fails.
     bool open(const Login& login, int statementSeconds);
-    // Runs one statement; false (error()) when the server refused it or it was stopped.
-    bool run(QByteArrayView statement);
-    // From another thread: ends the statement running now; run() fails from then on.
+    // Runs one statement; false (error()) when the server refused it or it was stopped. Rows that must fit their
+    // table fail too when the server took them with a warning (a value cut, changed or left out).
+    bool run(QByteArrayView statement, bool rowsMustFit = false);
+    // Ends the session, so that the server lets go of every lock it holds (LOCK TABLES among them); run() fails
+    // from then on.
+    void close();
+    // From another thread: ends the session and the statement running in it, without waiting for that; run()
+    // fails from then on.
     void cancel();
     bool cancelled() const { return m_cancelled; }
 
@@ -41,6 +48,9 @@ private:
     bool fail(st_mysql* mysql);
 
     st_mysql* m_mysql = nullptr;
+    // Ends the session from a connection of its own, beside the thread that cancelled.
+    std::thread m_killer;
+    std::mutex m_killerLock;
     Login m_login;
     std::atomic<unsigned long> m_thread { 0 };
     std::atomic<bool> m_cancelled { false };

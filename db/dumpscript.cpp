@@ -15,6 +15,7 @@ QString tr(const char* text)
 // The line newer dump tools write first, to switch their own client into its sandbox mode; the
 // restore runs the client in that mode anyway, so the line is taken as what it announces.
 const QByteArray kSandboxLine = QByteArrayLiteral("/*M!999999\\- enable the sandbox mode */");
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // Words that reach the server's files whatever statement they stand in.
 const QSet<QByteArray>& fileWords()
@@ -160,13 +161,21 @@ DumpScript::Step DumpScript::next(QByteArray* statement)
     if (!m_refusal.isEmpty())
         return Refused;
     if (m_consumed == 0) {
-        while (m_buffer.size() - m_at < kSandboxLine.size() && fill()) { }
+        // An editor may have saved the file with a byte-order mark: it is no statement text.
+        while (m_buffer.size() - m_at < kByteOrderMark.size() + kSandboxLine.size() && fill()) { }
+        if (m_buffer.mid(m_at, kByteOrderMark.size()) == kByteOrderMark) {
+            m_at += int(kByteOrderMark.size());
+            m_consumed += kByteOrderMark.size();
+        }
         if (m_buffer.mid(m_at, kSandboxLine.size()) == kSandboxLine) {
             m_at += int(kSandboxLine.size());
             m_consumed += kSandboxLine.size();
         }
     }
-    QList<Token> tokens;
+    QList<Token>& tokens = m_tokens;
+    m_kind = Other;
+    m_table.clear();
+    m_columns.clear();
     for (;;) {
         bool atEnd = false;
         if (!readStatement(statement, &tokens, &atEnd))
@@ -176,7 +185,8 @@ DumpScript::Step DumpScript::next(QByteArray* statement)
         QString why;
         const Verdict verdict = judge(tokens, &why);
         if (verdict == Run) {
-            if (tokens.first().type == Token::Word && tokens.first().text == "CREATE")
+            describe(tokens);
+            if (m_kind == CreateTable)
                 ++m_tablesCreated;
             return Statement;
         }
@@ -483,6 +493,85 @@ DumpScript::Verdict DumpScript::judge(const QList<Token>& t, QString* why)
         }
     }
     return Refuse;
+}
+
+// What a statement judge() lets run does to which table; its tokens are known to be well formed.
+void DumpScript::describe(const QList<Token>& t)
+{
+    const int n = int(t.size());
+    auto word = [&](int i, const char* w) { return i < n && t.at(i).type == Token::Word && t.at(i).text == w; };
+    auto punct = [&](int i, char p) { return i < n && t.at(i).type == Token::Punct && t.at(i).text.at(0) == p; };
+    if (word(0, "CREATE") && word(1, "TABLE")) {
+        const int at = word(2, "IF") && word(3, "NOT") && word(4, "EXISTS") ? 5 : 2;
+        m_kind = CreateTable;
+        m_table = QString::fromUtf8(t.at(at).text);
+        // What starts an entry of the column list that is no column.
+        static const QSet<QByteArray> notColumns { "PRIMARY", "KEY", "UNIQUE", "INDEX", "CONSTRAINT", "FOREIGN",
+            "FULLTEXT", "SPATIAL", "CHECK", "PERIOD" };
+        int depth = 0;
+        bool entryStart = false;
+        for (int i = at + 1; i < n; ++i) {
+            if (punct(i, '(')) {
+                entryStart = ++depth == 1;
+                continue;
+            }
+            if (punct(i, ')')) {
+                if (--depth == 0)
+                    break;
+                continue;
+            }
+            if (depth == 1 && punct(i, ',')) {
+                entryStart = true;
+                continue;
+            }
+            if (entryStart && (t.at(i).type == Token::Name || !notColumns.contains(t.at(i).text)))
+                m_columns << QString::fromUtf8(t.at(i).text);
+            entryStart = false;
+        }
+        return;
+    }
+    if (word(0, "INSERT") || word(0, "REPLACE")) {
+        int i = word(1, "IGNORE") ? 3 : 2;
+        m_kind = Rows;
+        m_table = QString::fromUtf8(t.at(i).text);
+        if (punct(++i, '('))
+            for (++i; i < n && !punct(i, ')'); i += 2)
+                m_columns << QString::fromUtf8(t.at(i).text);
+    }
+}
+
+QList<QByteArrayList> DumpScript::rows() const
+{
+    QList<QByteArrayList> out;
+    if (m_kind != Rows)
+        return out;
+    const QList<Token>& t = m_tokens;
+    int i = 0;
+    while (i < t.size() && !(t.at(i).type == Token::Word && (t.at(i).text == "VALUES" || t.at(i).text == "VALUE")))
+        ++i;
+    int depth = 0;
+    QByteArray sign;
+    for (++i; i < t.size(); ++i) {
+        const Token& token = t.at(i);
+        if (token.type == Token::Punct) {
+            if (token.text == "(" && depth++ == 0)
+                out.append(QByteArrayList());
+            else if (token.text == ")")
+                --depth;
+            else if (token.text == "-" || token.text == "+")
+                sign = token.text;
+            continue;
+        }
+        // A character set introducer stands before its text.
+        if (token.type == Token::Word && i + 1 < t.size() && t.at(i + 1).type == Token::String)
+            continue;
+        if (token.type == Token::Word && token.text == "NULL")
+            out.last().append(QByteArray());
+        else
+            out.last().append(sign + token.text);
+        sign.clear();
+    }
+    return out;
 }
 
 bool DumpScript::databaseLine(const QList<Token>& t, int nameAt, QString* why)

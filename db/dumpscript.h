@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include "sqltokenizer.h"
 
@@ -36,6 +38,18 @@ public:
     // The CREATE TABLE statements read so far.
     int tablesCreated() const { return m_tablesCreated; }
 
+    // What the statement next() gave last does to a table; Other for settings, locks and the like.
+    enum Kind { Other, CreateTable, Rows };
+    Kind kind() const { return m_kind; }
+    // The table a CREATE TABLE, INSERT or REPLACE names.
+    QString table() const { return m_table; }
+    // The columns a CREATE TABLE defines, in their order, or those an INSERT or REPLACE lists (none when it
+    // lists none). Names written without quotes are in upper case.
+    QStringList columns() const { return m_columns; }
+    // The rows of values an INSERT or REPLACE gives, each value as text (a null array for NULL); a value longer
+    // than a setting's is given as one byte 0x01.
+    QList<QByteArrayList> rows() const;
+
 private:
     struct Token {
         enum Type { Word, Name, String, Number, UserVar, SystemVar, Punct };
@@ -53,6 +67,7 @@ private:
     Verdict judge(const QList<Token>& tokens, QString* why);
     bool databaseLine(const QList<Token>& tokens, int nameAt, QString* why);
     bool judgeSet(const QList<Token>& tokens);
+    void describe(const QList<Token>& tokens);
 
     QIODevice* m_in;
     SqlTokenizer m_tokenizer;
@@ -64,6 +79,10 @@ private:
     int m_statementLine = 1;
     bool m_finished = false;
     int m_tablesCreated = 0;
+    QList<Token> m_tokens;
+    Kind m_kind = Other;
+    QString m_table;
+    QStringList m_columns;
     QString m_refusal;
     QString m_database;
     // Which session setting a user variable keeps (`SET @OLD_SQL_MODE=@@SQL_MODE`): only that

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -211,6 +212,34 @@ bool loaderLeft(const QString& database)
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ?"));
     q.addBindValue(QStringLiteral("quarn_load_") + database);
     return !q.exec() || !q.next() || q.value(0).toInt() != 0;
+}
+
+// Sessions of the account a restore of that database loads through.
+int loaderSessions(const QString& database)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = ?"));
+    q.addBindValue(QStringLiteral("quarn_load_") + database);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+// Each base table of the database with its definition as the server writes it, without the counter of its
+// next id (which follows the rows).
+QStringList definitions(const QString& database)
+{
+    static const QRegularExpression counter(QStringLiteral(" AUTO_INCREMENT=\\d+"));
+    QStringList out;
+    QSqlQuery tables;
+    tables.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                  "ORDER BY TABLE_NAME"));
+    tables.addBindValue(database);
+    tables.exec();
+    while (tables.next()) {
+        QSqlQuery show;
+        show.exec(QStringLiteral("SHOW CREATE TABLE `%1`.`%2`").arg(database, tables.value(0).toString()));
+        out << (show.next() ? show.value(1).toString().remove(counter) : show.lastError().text());
+    }
+    return out;
 }
 }
 
@@ -802,6 +831,145 @@ private slots:
         QCOMPARE(checksums(live), tables);
         QVERIFY(leftoverDatabases(live).isEmpty());
         QVERIFY(!loaderLeft(live));
+    }
+
+    // A restore that ends inside a table's lock block (the program's backups wrap each table's rows in one)
+    // ends its loader's session before it drops what it loaded, so it returns at once, leaves the data and
+    // no session behind.
+    void endedRestoreLeavesNoSession_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("cancelled after a large table's rows") << "cancel"
+                                                              << "还原已取消";
+        QTest::newRow("second table's rows fail") << "failing rows"
+                                                  << "没有能完整地读入";
+    }
+    void endedRestoreLeavesNoSession()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString live = businessDatabase(QStringLiteral("ended"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        // A picture that makes its table's rows most of the file: the progress report after them comes while
+        // the loader still holds that table's lock.
+        QSqlQuery q(adminOn(live));
+        q.prepare(QStringLiteral("INSERT INTO `pic_list` (`id`, `name`, `pic_data`) VALUES (1, '大图', ?)"));
+        q.addBindValue(QByteArray(4 * 1024 * 1024, 'p'));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ended.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        if (kind == "failing rows") {
+            QByteArray text = readAll(file);
+            const qsizetype first = text.indexOf("LOCK TABLES `");
+            const qsizetype second = text.indexOf("LOCK TABLES `", first + 1);
+            QVERIFY(first > 0 && second > first);
+            const qsizetype name = second + qstrlen("LOCK TABLES `");
+            const QByteArray table = text.mid(name, text.indexOf('`', name) - name);
+            const qsizetype line = text.indexOf('\n', second) + 1;
+            text.insert(line, "INSERT INTO `" + table + "` (`no_such_column`) VALUES (1);\n");
+            QVERIFY(writeAll(file, text));
+        }
+        const QStringList tables = checksums(live);
+
+        bool cancelled = false;
+        const auto progress = [&](int percent) {
+            if (kind != "cancel" || cancelled || percent < 50)
+                return;
+            cancelled = true;
+            connection.cancelRecover();
+        };
+        QVERIFY(!connection.recover(file, progress));
+        QVERIFY(kind != "cancel" || cancelled);
+        const QString error = connection.errorText();
+        QVERIFY2(error.contains(why), qPrintable(error));
+        QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
+        QCOMPARE(connection.recoverCancelled(), kind == "cancel");
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        QVERIFY(!loaderLeft(live));
+        QTRY_COMPARE(loaderSessions(live), 0);
+    }
+
+    // Nothing of a backup's table definitions reaches a live table: each table is made as the program ships
+    // it and takes the file's rows only, however the file defines it.
+    void tableDefinitionsOfTheFileStayOut_data()
+    {
+        QTest::addColumn<QString>("table");
+        // Pairs of a pattern in the table's CREATE TABLE and what replaces it.
+        QTest::addColumn<QStringList>("changes");
+        const QString end = QStringLiteral("\\n\\) ENGINE=");
+        QTest::newRow("customer deleted with a category")
+            << "customer"
+            << QStringList { end,
+                   ",\n  CONSTRAINT `trap` FOREIGN KEY (`id`) REFERENCES `customer_category` (`id`) ON DELETE "
+                   "CASCADE\n) ENGINE=" };
+        QTest::newRow("accounts in memory") << "user" << QStringList { "ENGINE=InnoDB", "ENGINE=MEMORY" };
+        QTest::newRow("customers without transactions")
+            << "customer" << QStringList { "ENGINE=InnoDB", "ENGINE=MyISAM" };
+        QTest::newRow("no primary key nor auto-increment")
+            << "customer"
+            << QStringList { "NOT NULL AUTO_INCREMENT,", "NOT NULL,", "  PRIMARY KEY \\(`id`\\),\\n", "" };
+        QTest::newRow("auto-increment at its end")
+            << "customer" << QStringList { "AUTO_INCREMENT=\\d+", "AUTO_INCREMENT=2147483647" };
+        QTest::newRow("check on categories")
+            << "customer_category"
+            << QStringList { end, ",\n  CONSTRAINT `trap` CHECK (`name` <> '新类别')\n) ENGINE=" };
+        QTest::newRow("extra unique key") << "customer"
+                                          << QStringList { "  PRIMARY KEY \\(`id`\\),\\n",
+                                                 "  PRIMARY KEY (`id`),\n  UNIQUE KEY `trap` (`discount`),\n" };
+        QTest::newRow("generated column")
+            << "customer"
+            << QStringList { "`note` text DEFAULT NULL", "`note` text GENERATED ALWAYS AS (`name`) VIRTUAL" };
+        QTest::newRow("changed default") << "customer"
+                                         << QStringList { "`discount` double DEFAULT NULL",
+                                                "`discount` double DEFAULT 9.5" };
+        QTest::newRow("id as text") << "customer"
+                                    << QStringList { "`id` int\\(11\\) NOT NULL AUTO_INCREMENT",
+                                           "`id` varchar(64) NOT NULL" };
+        QTest::newRow("versioned column")
+            << "customer"
+            << QStringList { "`note` text DEFAULT NULL", "`note` text DEFAULT NULL WITH SYSTEM VERSIONING" };
+    }
+    void tableDefinitionsOfTheFileStayOut()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, changes);
+        const QString shipped = businessDatabase(QStringLiteral("shipped"));
+        const QString live = businessDatabase(QStringLiteral("trap"));
+        QVERIFY(!shipped.isEmpty() && !live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trap.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        QString text = QString::fromUtf8(readAll(file));
+        const qsizetype start = text.indexOf(QStringLiteral("CREATE TABLE `%1` (").arg(table));
+        QVERIFY(start > 0);
+        const qsizetype length = text.indexOf(QLatin1Char(';'), start) - start;
+        QString create = text.mid(start, length);
+        const QString before = create;
+        for (int i = 0; i + 1 < changes.size(); i += 2)
+            create.replace(QRegularExpression(changes.at(i)), changes.at(i + 1));
+        QVERIFY2(create != before, qPrintable(create));
+        text.replace(start, length, create);
+        QVERIFY(writeAll(file, text.toUtf8()));
+        const QStringList rows = checksums(live);
+        QVERIFY(run(adminOn(live), QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
+
+        QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+        QCOMPARE(definitions(live), definitions(shipped));
+        QCOMPARE(checksums(live), rows);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        // New rows take the ids after the restored ones.
+        QVERIFY(
+            run(adminOn(live), QStringLiteral("INSERT INTO `customer` (`name`) VALUES ('新客户一'), ('新客户二')")));
+        QCOMPARE(valueOf(adminOn(live), QStringLiteral("SELECT MAX(`id`) FROM `customer`")), QStringLiteral("7"));
     }
 
     // A backup of this system restores whichever options of the dump tool made it.
