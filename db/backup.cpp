@@ -403,8 +403,11 @@ bool DbConnection::checkBackupFile(const QString& file, QString* error)
         return refuse(tr("文件“%1”不是数据库备份文件。").arg(file));
     };
     while (!in.atEnd()) {
-        const QByteArray line = in.readLine();
+        QByteArray line = in.readLine();
         ++lineNo;
+        // A byte-order mark an editor put in front is no text of the dump.
+        if (lineNo == 1 && line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
         // The header is among the first lines; a newer dump tool writes one line before it.
         if (lineNo <= 3 && isDumpHeader(line))
             header = true;

@@ -535,8 +535,9 @@ void DumpScript::describe(const QList<Token>& t)
         m_kind = Rows;
         m_table = QString::fromUtf8(t.at(i).text);
         if (punct(++i, '('))
-            for (++i; i < n && !punct(i, ')'); i += 2)
-                m_columns << QString::fromUtf8(t.at(i).text);
+            for (++i; i < n && !punct(i, ')'); ++i)
+                if (!punct(i, ','))
+                    m_columns << QString::fromUtf8(t.at(i).text);
     }
 }
 

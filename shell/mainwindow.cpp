@@ -676,8 +676,12 @@ void MainWindow::recover()
     if (ok)
         refreshAction->trigger();
     // A cancel is the user's choice, not a failure: its text says so and that nothing changed.
+    // A cancel that came once the data was replaced did not stop anything: said, not ignored.
+    const QString restored = connection.recoverCancelTooLate()
+        ? tr("还原成功") + QLatin1Char('\n') + tr("取消来得太晚：数据已经换成了备份中的数据，还原没有取消。")
+        : tr("还原成功");
     XInfoDlg::information(this, tr("提示"),
-        ok                                  ? tr("还原成功")
+        ok                                  ? restored
             : connection.recoverCancelled() ? connection.errorText()
                                             : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
 }

@@ -81,6 +81,16 @@ QStringList rowsOf(QSqlDatabase db, const QString& table)
     return rows;
 }
 
+// The output of a git command on the sources; empty when it failed.
+QString git(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("git"), QStringList { QStringLiteral("-C"), QStringLiteral(QUARN_SOURCE_DIR) } + arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // Databases a restore of name made for itself and left behind.
 QStringList leftoverDatabases(const QString& name)
 {
@@ -972,25 +982,116 @@ private slots:
         QCOMPARE(valueOf(adminOn(live), QStringLiteral("SELECT MAX(`id`) FROM `customer`")), QStringLiteral("7"));
     }
 
+    // A cancel that comes once the data has been replaced cannot stop the restore: it is told as too late, not
+    // taken for a cancel and not left unsaid.
+    void cancelAfterTheDataIsReplacedIsTooLate()
+    {
+        const QString live = businessDatabase(QStringLiteral("late"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("late.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        const QStringList customers = rowsOf(adminOn(live), QStringLiteral("customer"));
+        QVERIFY(run(adminOn(live), QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
+        const auto progress = [&](int percent) {
+            if (percent == 100)
+                connection.cancelRecover();
+        };
+        QVERIFY2(connection.recover(file, progress), qPrintable(connection.errorText()));
+        QVERIFY(connection.recoverCancelTooLate());
+        QVERIFY(!connection.recoverCancelled());
+        QCOMPARE(rowsOf(adminOn(live), QStringLiteral("customer")), customers);
+    }
+
+    // The program's backup of a database of any schema it ever shipped restores its rows exactly, into tables made
+    // as the program ships them, which the upgrade then brings to today's.
+    void backupsOfEveryShippedSchemaRestore_data()
+    {
+        QTest::addColumn<QString>("script");
+        const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
+        if (commits.isEmpty())
+            QSKIP("the sources carry no history of the shipped schema");
+        // The newest script of each schema version the program recorded, and of the scripts that recorded none.
+        static const QRegularExpression recorded(QStringLiteral("'upgrade_database_v', '(\\d+)'"));
+        QSet<QString> versions;
+        for (const QString& commit : commits) {
+            const QString version = recorded.match(git({ "show", commit + ":data/schema/99-version.sql" })).captured(1);
+            if (versions.contains(version))
+                continue;
+            versions.insert(version);
+            QStringList files
+                = git({ "ls-tree", "--name-only", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
+            files.sort();
+            QString script;
+            for (const QString& name : std::as_const(files))
+                if (name.endsWith(".sql"))
+                    script += git({ "show", commit + ":" + name }) + "\n";
+            QTest::newRow(
+                qPrintable(QStringLiteral("version %1").arg(version.isEmpty() ? QStringLiteral("none") : version)))
+                << script;
+        }
+    }
+    void backupsOfEveryShippedSchemaRestore()
+    {
+        QFETCH(QString, script);
+        const QString live = TestDb::createEmptyDatabase(QStringLiteral("old"));
+        QVERIFY(!live.isEmpty());
+        QSqlDatabase db = adminOn(live);
+        for (const QString& statement : ShippedSchema::splitStatements(script))
+            QVERIFY2(run(db, statement), qPrintable(statement.left(120)));
+        QVERIFY(run(db, QStringLiteral("INSERT INTO `user` (`username`, `password`) VALUES ('老板', 'hash')")));
+        QVERIFY(run(db,
+            QStringLiteral(
+                "INSERT INTO `customer` (`name`, `note`, `discount`) VALUES ('北京门窗厂', '第一\n行', 0.85), "
+                "('上海''铝合金', NULL, 1)")));
+        QStringList tables;
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'")));
+        while (q.next())
+            tables << q.value(0).toString();
+        QMap<QString, QStringList> rows;
+        for (const QString& table : std::as_const(tables))
+            rows.insert(table, rowsOf(db, table));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("old.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        QVERIFY(run(db, QStringLiteral("DELETE FROM `customer`")));
+
+        QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+        for (const QString& table : std::as_const(tables))
+            QCOMPARE(rowsOf(db, table), rows.value(table));
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        QVERIFY(upgradeDatabaseSchema(db));
+        QCOMPARE(rowsOf(db, QStringLiteral("customer")), rows.value(QStringLiteral("customer")));
+    }
+
     // A backup of this system restores whichever options of the dump tool made it.
     void genuineBackupsRestore_data()
     {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<bool>("sandboxLine");
-        QTest::newRow("this program's backup") << QStringList { "program" } << true;
-        QTest::newRow("tables only") << QStringList {} << true;
-        QTest::newRow("with its database") << QStringList { "--databases" } << true;
-        QTest::newRow("dropping its database") << QStringList { "--add-drop-database", "--databases" } << true;
-        QTest::newRow("no sandbox line") << QStringList { "--add-drop-database", "--databases" } << false;
-        QTest::newRow("row by row, hex, column names")
-            << QStringList { "--skip-extended-insert", "--hex-blob", "--complete-insert", "--insert-ignore" } << true;
-        QTest::newRow("replace, no autocommit") << QStringList { "--replace", "--no-autocommit" } << true;
-        QTest::newRow("no dump options") << QStringList { "--skip-opt" } << true;
+        // How the file starts: as the dump tool writes it, without its first line, or saved by an editor that put a
+        // byte-order mark in front.
+        QTest::addColumn<QString>("start");
+        QTest::newRow("this program's backup") << QStringList { "program" } << "as written";
+        QTest::newRow("tables only") << QStringList {} << "as written";
+        QTest::newRow("with its database") << QStringList { "--databases" } << "as written";
+        QTest::newRow("dropping its database") << QStringList { "--add-drop-database", "--databases" } << "as written";
+        QTest::newRow("no sandbox line") << QStringList { "--add-drop-database", "--databases" } << "no sandbox line";
+        QTest::newRow("row by row, hex, column names") << QStringList { "--skip-extended-insert", "--hex-blob",
+            "--complete-insert", "--insert-ignore" } << "as written";
+        QTest::newRow("replace, no autocommit") << QStringList { "--replace", "--no-autocommit" } << "as written";
+        QTest::newRow("byte-order mark") << QStringList { "program" } << "byte-order mark";
+        QTest::newRow("no dump options") << QStringList { "--skip-opt" } << "as written";
     }
     void genuineBackupsRestore()
     {
         QFETCH(QStringList, options);
-        QFETCH(bool, sandboxLine);
+        QFETCH(QString, start);
         const QString live = businessDatabase(QStringLiteral("genuine"));
         QVERIFY(!live.isEmpty());
         QSqlDatabase db = adminOn(live);
@@ -1012,11 +1113,12 @@ private slots:
             QVERIFY(connection.backup(file));
         else
             QVERIFY(dumpWith(live, options, file));
-        if (!sandboxLine) {
-            const QByteArray text = readAll(file);
-            QVERIFY(text.startsWith("/*M!999999"));
+        const QByteArray text = readAll(file);
+        QVERIFY(text.startsWith("/*M!999999"));
+        if (start == "no sandbox line")
             QVERIFY(writeAll(file, text.mid(text.indexOf('\n') + 1)));
-        }
+        else if (start == "byte-order mark")
+            QVERIFY(writeAll(file, "\xEF\xBB\xBF" + text));
         QVERIFY(run(db, QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
         QVERIFY(run(db, QStringLiteral("UPDATE `pic_list` SET `pic_data` = NULL")));
         QVERIFY(run(db, QStringLiteral("CREATE TABLE added_since (id INT)")));
@@ -1072,6 +1174,8 @@ private slots:
         QVERIFY(run(QSqlDatabase::database(), QStringLiteral("SET GLOBAL max_allowed_packet = 16777216")));
 
         QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+        // The server's own limit is back for every session after the restore's.
+        QCOMPARE(globalSetting(QStringLiteral("max_allowed_packet")), QStringLiteral("16777216"));
         const QString check = QStringLiteral("SELECT CONCAT(LENGTH(`%1`), ' ', MD5(`%1`)) FROM `%2` WHERE `id` = 1");
         QCOMPARE(valueOf(adminOn(live), check.arg("pic_data", "pic_list")),
             QStringLiteral("16499200 ") + QString::fromLatin1(sums[0]));

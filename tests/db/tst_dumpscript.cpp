@@ -16,6 +16,11 @@ private slots:
         QTest::newRow("texts holding semicolons, quotes and comment marks")
             << QByteArray("INSERT INTO `t` VALUES (1,'a;b\\'c -- d /* e',\"f\"\"g;\"),\n(2,NULL,-1.5e-3);\n")
             << QStringList { "INSERT INTO `t` VALUES (1,'a;b\\'c -- d /* e',\"f\"\"g;\"),\n(2,NULL,-1.5e-3)" } << "";
+        QTest::newRow("byte-order mark before the sandbox line")
+            << QByteArray("\xEF\xBB\xBF/*M!999999\\- enable the sandbox mode */\nSET NAMES utf8mb4;\n")
+            << QStringList { "SET NAMES utf8mb4" } << "";
+        QTest::newRow("byte-order mark before the first statement")
+            << QByteArray("\xEF\xBB\xBFUNLOCK TABLES;\n") << QStringList { "UNLOCK TABLES" } << "";
         QTest::newRow("comments between statements are not sent")
             << QByteArray("-- a comment\n# another\n/* a third */\nUNLOCK TABLES;;\n")
             << QStringList { "UNLOCK TABLES" } << "";
@@ -130,6 +135,54 @@ private slots:
         QVERIFY2(reader.refusal().contains(refusal), qPrintable(reader.refusal()));
         if (refusal.isEmpty())
             QCOMPARE(reader.position(), qint64(script.size()));
+    }
+
+    // Which table a statement makes or fills, with its columns and rows: a restore makes its own tables from them.
+    void describesTables_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("table with keys and a check")
+            << QByteArray("CREATE TABLE IF NOT EXISTS `t` (`id` int(11) NOT NULL, name VARCHAR(64) DEFAULT ',', "
+                          "`note` text CHECK (`note` <> 'a,b'), PRIMARY KEY (`id`), UNIQUE KEY `u` (`name`), "
+                          "CONSTRAINT `c` FOREIGN KEY (`id`) REFERENCES `p` (`id`), KEY `k` (`note`(10))) "
+                          "ENGINE=InnoDB;\n")
+            << int(DumpScript::CreateTable) << "t" << QStringList { "id", "NAME", "note" } << QStringList {};
+        QTest::newRow("rows with their columns")
+            << QByteArray("INSERT IGNORE INTO `t` (`a`, `b`) VALUES ('x''y',NULL),(-1,_utf8mb4'z');\n")
+            << int(DumpScript::Rows) << "t" << QStringList { "a", "b" } << QStringList { "x'y|<NULL>", "-1|z" };
+        QTest::newRow("rows without their columns")
+            << QByteArray("REPLACE INTO `t` VALUES (1.5),(0x41);\n") << int(DumpScript::Rows) << "t" << QStringList {}
+            << QStringList { "1.5", "0x41" };
+        QTest::newRow("lock") << QByteArray("LOCK TABLES `t` WRITE;\n") << int(DumpScript::Other) << ""
+                              << QStringList {} << QStringList {};
+    }
+    void describesTables()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, rows);
+        QBuffer in(&script);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        DumpScript reader(&in);
+        QByteArray statement;
+        QCOMPARE(reader.next(&statement), DumpScript::Statement);
+        QCOMPARE(int(reader.kind()), kind);
+        QCOMPARE(reader.table(), table);
+        QCOMPARE(reader.columns(), columns);
+        QStringList seen;
+        for (const QByteArrayList& row : reader.rows()) {
+            QStringList cells;
+            for (const QByteArray& value : row)
+                cells << (value.isNull() ? QStringLiteral("<NULL>") : QString::fromUtf8(value));
+            seen << cells.join(QLatin1Char('|'));
+        }
+        QCOMPARE(seen, rows);
     }
 
     // The completion line tells a whole dump only as its last words: a statement or a comment after it
