@@ -120,18 +120,26 @@ bool DumpScript::fill()
 {
     if (m_eof)
         return false;
-    if (m_at > (1 << 20)) {
-        m_buffer.remove(0, m_at);
-        m_at = 0;
+    // What was read goes, but not the statement being read: it is handed out from the buffer.
+    const qsizetype done = m_held >= 0 ? qMin(m_at, m_held) : m_at;
+    if (done > (1 << 20)) {
+        m_buffer.remove(0, done);
+        m_at -= done;
+        if (m_held >= 0)
+            m_held -= done;
     }
-    // A long token is read again from its start after each read: reading as much again as is held keeps
-    // that to a few times its length.
-    const QByteArray more = m_in->read(qMax<qint64>(1 << 20, m_buffer.size() - m_at));
-    if (more.isEmpty()) {
+    // A long token is read again from its start after each read: reading half as much again as is held keeps
+    // that to a few times its length, and the buffer to half as much again as the token. The bytes are read
+    // straight into the buffer, so that they are never held twice.
+    const qint64 wanted = qMax<qint64>(1 << 20, (m_buffer.size() - m_at) / 2);
+    const qsizetype had = m_buffer.size();
+    m_buffer.resize(had + wanted);
+    const qint64 got = m_in->read(m_buffer.data() + had, wanted);
+    m_buffer.resize(had + qMax<qint64>(0, got));
+    if (got <= 0) {
         m_eof = true;
         return false;
     }
-    m_buffer += more;
     return true;
 }
 
@@ -208,6 +216,10 @@ DumpScript::Step DumpScript::next(QByteArray* statement)
 bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool* atEnd)
 {
     statement->clear();
+    m_held = -1;
+    // Whether the statement is built apart from the buffer: a comment inside it is sent as a blank. A statement
+    // without one is handed out from the buffer as it stands, so that the longest is never held twice.
+    bool copied = false;
     tokens->clear();
     bool started = false;
     bool inExec = false;
@@ -233,7 +245,7 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
         const QByteArrayView bytes = QByteArrayView(m_buffer).sliced(token.position, token.length);
         const int first = uchar(bytes.front());
         if (token.kind == SqlToken::Space) {
-            if (started)
+            if (copied)
                 *statement += bytes;
             take(token);
             continue;
@@ -253,6 +265,10 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
             if (bytes.contains('\\'))
                 return refuse(clientCommand.arg(m_line));
             m_finished = bytes.startsWith("-- Dump completed");
+            if (started && !copied) {
+                *statement = m_buffer.mid(m_held, token.position - m_held);
+                copied = true;
+            }
             take(token);
             if (started)
                 *statement += ' ';
@@ -264,6 +280,8 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
         if (token.kind == SqlToken::Symbol && first == ';') {
             if (inExec)
                 return refuse(hidden.arg(m_line));
+            if (started && !copied)
+                *statement = QByteArray::fromRawData(m_buffer.constData() + m_held, token.position - m_held);
             take(token);
             if (!started)
                 continue;
@@ -272,6 +290,7 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
         if (!started) {
             started = true;
             m_statementLine = m_line;
+            m_held = token.position;
         }
         if (token.kind == SqlToken::ExecutableStart) {
             // Text the server runs although it reads as a comment.
@@ -283,7 +302,8 @@ bool DumpScript::readStatement(QByteArray* statement, QList<Token>* tokens, bool
         } else {
             tokens->append(judged(token, bytes));
         }
-        *statement += bytes;
+        if (copied)
+            *statement += bytes;
         take(token);
     }
 }

@@ -26,7 +26,8 @@ public:
 
     enum Step { Statement, End, Refused };
     // The next statement to run (its text without the closing semicolon), the end of the file, or a
-    // refusal (refusal() says why).
+    // refusal (refusal() says why). The statement's bytes may be those of the reader's own buffer: they stay
+    // valid until the next call only (a copy that outlives it needs its own bytes).
     Step next(QByteArray* statement);
     QString refusal() const { return m_refusal; }
     // The database the dump's own lines name; empty when it names none.
@@ -73,6 +74,8 @@ private:
     SqlTokenizer m_tokenizer;
     QByteArray m_buffer;
     qsizetype m_at = 0;
+    // Where the statement being read starts in the buffer; -1 between statements.
+    qsizetype m_held = -1;
     bool m_eof = false;
     qint64 m_consumed = 0;
     int m_line = 1;

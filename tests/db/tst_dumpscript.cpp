@@ -21,6 +21,20 @@ private slots:
             << QStringList { "SET NAMES utf8mb4" } << "";
         QTest::newRow("byte-order mark before the first statement")
             << QByteArray("\xEF\xBB\xBFUNLOCK TABLES;\n") << QStringList { "UNLOCK TABLES" } << "";
+        QTest::newRow("comments inside a statement are sent as blanks")
+            << QByteArray("INSERT /* a */ INTO `t` VALUES (1) -- b\n, (2);\n")
+            << QStringList { "INSERT   INTO `t` VALUES (1)  \n, (2)" } << "";
+        // Statements longer than one read of the file, of many values and of one: the reader's buffer moves on
+        // beneath them.
+        QByteArray manyValues = "INSERT INTO `t` VALUES (0)";
+        for (int i = 1; i < 1000000; ++i)
+            manyValues += ",(" + QByteArray::number(i) + ")";
+        const QByteArray oneValue = "INSERT INTO `t` VALUES ('" + QByteArray(3 * 1024 * 1024, 'v') + "')";
+        QTest::newRow("statements longer than a read")
+            << QByteArray("UNLOCK TABLES;\n" + manyValues + ";\n" + oneValue + ";\nUNLOCK TABLES;\n")
+            << QStringList { "UNLOCK TABLES", QString::fromLatin1(manyValues), QString::fromLatin1(oneValue),
+                   "UNLOCK TABLES" }
+            << "";
         QTest::newRow("comments between statements are not sent")
             << QByteArray("-- a comment\n# another\n/* a third */\nUNLOCK TABLES;;\n")
             << QStringList { "UNLOCK TABLES" } << "";
