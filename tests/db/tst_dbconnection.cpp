@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -854,6 +856,8 @@ private slots:
                                                               << "还原已取消";
         QTest::newRow("second table's rows fail") << "failing rows"
                                                   << "没有能完整地读入";
+        QTest::newRow("loader's session lost after a large table's rows") << "lost"
+                                                                          << "没有能完整地读入";
     }
     void endedRestoreLeavesNoSession()
     {
@@ -888,13 +892,23 @@ private slots:
 
         bool cancelled = false;
         const auto progress = [&](int percent) {
-            if (kind != "cancel" || cancelled || percent < 50)
+            if (kind == "failing rows" || cancelled || percent < 50)
                 return;
             cancelled = true;
-            connection.cancelRecover();
+            if (kind == "cancel") {
+                connection.cancelRecover();
+                return;
+            }
+            // The server loses the loader's session, as when it is ended from outside.
+            QSqlQuery kill;
+            kill.prepare(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?"));
+            kill.addBindValue(QStringLiteral("quarn_load_") + live);
+            QVERIFY(kill.exec() && kill.next());
+            QVERIFY(
+                run(QSqlDatabase::database(), QStringLiteral("KILL CONNECTION %1").arg(kill.value(0).toLongLong())));
         };
         QVERIFY(!connection.recover(file, progress));
-        QVERIFY(kind != "cancel" || cancelled);
+        QVERIFY(kind == "failing rows" || cancelled);
         const QString error = connection.errorText();
         QVERIFY2(error.contains(why), qPrintable(error));
         QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
@@ -902,6 +916,59 @@ private slots:
         QCOMPARE(checksums(live), tables);
         QVERIFY(leftoverDatabases(live).isEmpty());
         QVERIFY(!loaderLeft(live));
+        QTRY_COMPARE(loaderSessions(live), 0);
+    }
+
+    // 取消 in the restore's dialog, pressed while the loader holds a table's lock, ends the restore: the dialog
+    // goes, and the data is as it was.
+    void cancelInTheDialogEndsTheRestore()
+    {
+        const QString live = businessDatabase(QStringLiteral("dialog"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QSqlQuery q(adminOn(live));
+        q.prepare(QStringLiteral("INSERT INTO `pic_list` (`id`, `name`, `pic_data`) VALUES (1, '大图', ?)"));
+        q.addBindValue(QByteArray(4 * 1024 * 1024, 'p'));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("dialog.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        const QStringList tables = checksums(live);
+
+        QWidget window;
+        window.show();
+        // The job waits until the button has been pressed, so that the press comes inside the lock block.
+        QSemaphore pressed;
+        bool asked = false;
+        const auto work = [&](const ProgressReport& report) {
+            return connection.recover(file, [&](int percent) {
+                report(percent);
+                if (asked || percent < 50)
+                    return;
+                asked = true;
+                QMetaObject::invokeMethod(
+                    &window,
+                    [&] {
+                        auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("progressJob"));
+                        QPushButton* button = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+                        if (button)
+                            button->click();
+                        pressed.release();
+                    },
+                    Qt::QueuedConnection);
+                pressed.acquire();
+            });
+        };
+        const bool restored = runWithProgress(&window, QStringLiteral("正在还原数据..."), work, Qt::ApplicationModal,
+            [&connection] { connection.cancelRecover(); });
+        QVERIFY(asked);
+        QVERIFY(!restored);
+        QVERIFY2(connection.recoverCancelled(), qPrintable(connection.errorText()));
+        QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("progressJob")));
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
         QTRY_COMPARE(loaderSessions(live), 0);
     }
 
