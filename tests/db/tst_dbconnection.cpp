@@ -83,16 +83,6 @@ QStringList rowsOf(QSqlDatabase db, const QString& table)
     return rows;
 }
 
-// The output of a git command on the sources; empty when it failed.
-QString git(const QStringList& arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("git"), QStringList { QStringLiteral("-C"), QStringLiteral(QUARN_SOURCE_DIR) } + arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Databases a restore of name made for itself and left behind.
 QStringList leftoverDatabases(const QString& name)
 {
@@ -135,6 +125,23 @@ void fillChineseTables(QSqlDatabase db)
     QVERIFY(run(db,
         QStringLiteral("INSERT INTO `order_delete` (`code`, `customer`, `order_date`) VALUES "
                        "('DD-2026-001', '北京门窗厂', '2026-12-14'), ('订单二', '王二', NULL)")));
+}
+
+// A database of this system with a picture that makes one table's rows most of its backup: the progress report
+// after them comes while the loader still holds that table's lock.
+QString databaseWithALargeTable(const QString& suffix)
+{
+    const QString name = businessDatabase(suffix);
+    if (name.isEmpty())
+        return name;
+    fillChineseTables(adminOn(name));
+    QSqlQuery q(adminOn(name));
+    q.prepare(QStringLiteral("INSERT INTO `pic_list` (`id`, `name`, `pic_data`) VALUES (1, '大图', ?)"));
+    q.addBindValue(QByteArray(4 * 1024 * 1024, 'p'));
+    if (q.exec())
+        return name;
+    qWarning("cannot store the picture: %s", qPrintable(q.lastError().text()));
+    return QString();
 }
 
 // Each base table of the database with its checksum; empty when the database is gone.
@@ -863,15 +870,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, why);
-        const QString live = businessDatabase(QStringLiteral("ended"));
+        const QString live = databaseWithALargeTable(QStringLiteral("ended"));
         QVERIFY(!live.isEmpty());
-        fillChineseTables(adminOn(live));
-        // A picture that makes its table's rows most of the file: the progress report after them comes while
-        // the loader still holds that table's lock.
-        QSqlQuery q(adminOn(live));
-        q.prepare(QStringLiteral("INSERT INTO `pic_list` (`id`, `name`, `pic_data`) VALUES (1, '大图', ?)"));
-        q.addBindValue(QByteArray(4 * 1024 * 1024, 'p'));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("ended.bkz"));
         DbConfig c = testConfig(live);
@@ -923,13 +923,8 @@ private slots:
     // goes, and the data is as it was.
     void cancelInTheDialogEndsTheRestore()
     {
-        const QString live = businessDatabase(QStringLiteral("dialog"));
+        const QString live = databaseWithALargeTable(QStringLiteral("dialog"));
         QVERIFY(!live.isEmpty());
-        fillChineseTables(adminOn(live));
-        QSqlQuery q(adminOn(live));
-        q.prepare(QStringLiteral("INSERT INTO `pic_list` (`id`, `name`, `pic_data`) VALUES (1, '大图', ?)"));
-        q.addBindValue(QByteArray(4 * 1024 * 1024, 'p'));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("dialog.bkz"));
         DbConfig c = testConfig(live);
@@ -1078,27 +1073,20 @@ private slots:
     void backupsOfEveryShippedSchemaRestore_data()
     {
         QTest::addColumn<QString>("script");
-        const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
-        if (commits.isEmpty())
+        const QList<QPair<QString, QString>> history = TestSupport::shippedSchemaHistory();
+        if (history.isEmpty())
             QSKIP("the sources carry no history of the shipped schema");
         // The newest script of each schema version the program recorded, and of the scripts that recorded none.
         static const QRegularExpression recorded(QStringLiteral("'upgrade_database_v', '(\\d+)'"));
         QSet<QString> versions;
-        for (const QString& commit : commits) {
-            const QString version = recorded.match(git({ "show", commit + ":data/schema/99-version.sql" })).captured(1);
+        for (const auto& shipped : history) {
+            const QString version = recorded.match(shipped.second).captured(1);
             if (versions.contains(version))
                 continue;
             versions.insert(version);
-            QStringList files
-                = git({ "ls-tree", "--name-only", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
-            files.sort();
-            QString script;
-            for (const QString& name : std::as_const(files))
-                if (name.endsWith(".sql"))
-                    script += git({ "show", commit + ":" + name }) + "\n";
             QTest::newRow(
                 qPrintable(QStringLiteral("version %1").arg(version.isEmpty() ? QStringLiteral("none") : version)))
-                << script;
+                << shipped.second;
         }
     }
     void backupsOfEveryShippedSchemaRestore()

@@ -4,7 +4,6 @@
 #include "shippedschema.h"
 #include "testsupport.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <QApplication>
@@ -95,16 +94,6 @@ QStringList structure(const QString& database)
             q.value(3).toString(), q.value(4).toString() }
                    .join('|');
     return out;
-}
-
-// The output of a git command on the sources; empty when it failed.
-QString git(const QStringList& arguments)
-{
-    QProcess p;
-    p.start("git", QStringList { "-C", QStringLiteral(QUARN_SOURCE_DIR) } + arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // table -> [column name, column type] in order
@@ -444,19 +433,11 @@ private slots:
     void everyShippedSchemaIsBroughtToToday_data()
     {
         QTest::addColumn<QString>("script");
-        const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
-        if (commits.isEmpty())
+        const QList<QPair<QString, QString>> history = TestSupport::shippedSchemaHistory();
+        if (history.isEmpty())
             QSKIP("the sources carry no history of the shipped schema");
-        for (const QString& commit : commits) {
-            QStringList files
-                = git({ "ls-tree", "--name-only", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
-            files.sort();
-            QString script;
-            for (const QString& file : std::as_const(files))
-                if (file.endsWith(".sql"))
-                    script += git({ "show", commit + ":" + file }) + "\n";
-            QTest::newRow(qPrintable(commit)) << script;
-        }
+        for (const auto& shipped : history)
+            QTest::newRow(qPrintable(shipped.first)) << shipped.second;
     }
     void everyShippedSchemaIsBroughtToToday()
     {

@@ -708,3 +708,31 @@ QString TestSupport::shownText(const QAbstractItemView* view, const QModelIndex&
     }
     return device.engine.text;
 }
+
+namespace {
+// The output of a git command on the sources; empty when it failed.
+QString git(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("git"), QStringList { QStringLiteral("-C"), QStringLiteral(QUARN_SOURCE_DIR) } + arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+}
+
+QList<QPair<QString, QString>> TestSupport::shippedSchemaHistory()
+{
+    QList<QPair<QString, QString>> out;
+    const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
+    for (const QString& commit : commits) {
+        QStringList files = git({ "ls-tree", "--name-only", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
+        files.sort();
+        QString script;
+        for (const QString& file : std::as_const(files))
+            if (file.endsWith(QLatin1String(".sql")))
+                script += git({ "show", commit + QLatin1Char(':') + file }) + QLatin1Char('\n');
+        out.append({ commit, script });
+    }
+    return out;
+}

@@ -69,6 +69,9 @@ QString shownText(const QAbstractItemView* view, const QModelIndex& index);
 // The texts a widget draws, in order, when it is drawn anywhere but on its screen (as when printed);
 // pictures counts the pictures it draws.
 QString drawnText(QWidget* widget, int* pictures);
+// Every shipped schema the sources' history holds, newest first: each commit that changed it, with the whole script
+// as it stood then. Empty when the sources carry no history.
+QList<QPair<QString, QString>> shippedSchemaHistory();
 // Whether every cell of the shown columns on the list's screen is shown whole: its column at least as
 // wide as its delegate measures it. When not, why names the first cell cut.
 bool wholeOnScreen(const QTableView& view, QString* why);
