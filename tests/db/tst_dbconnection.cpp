@@ -1125,6 +1125,50 @@ private slots:
         QCOMPARE(rowsOf(db, QStringLiteral("customer")), rows.value(QStringLiteral("customer")));
     }
 
+    // The rows of a backup must fit the tables as the program ships them: a row that would be stored otherwise
+    // than the file gives it, or not at all, stops the restore, naming its table.
+    void rowsThatDoNotFitAreRefused_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("text for a number") << "(1,'北京门窗厂'"
+                                           << "('abc','北京门窗厂'";
+        QTest::newRow("second customer of one name") << "'王二'"
+                                                     << "'北京门窗厂'";
+        QTest::newRow("name longer than its column")
+            << "'王二'" << QStringLiteral("'%1'").arg(QString(70, QChar(0x957F)));
+        QTest::newRow("number out of its range") << "(1,'北京门窗厂'"
+                                                 << "(99999999999,'北京门窗厂'";
+    }
+    void rowsThatDoNotFitAreRefused()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QString live = businessDatabase(QStringLiteral("misfit"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("misfit.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        QString text = QString::fromUtf8(readAll(file));
+        const qsizetype rows = text.indexOf(QStringLiteral("INSERT INTO `customer` VALUES"));
+        QVERIFY(rows > 0);
+        const qsizetype at = text.indexOf(from, rows);
+        QVERIFY(at > 0);
+        text.replace(at, from.size(), to);
+        QVERIFY(writeAll(file, text.toUtf8()));
+        const QStringList tables = checksums(live);
+
+        QVERIFY(!connection.recover(file));
+        const QString error = connection.errorText();
+        QVERIFY2(error.contains("数据表 customer 的数据行"), qPrintable(error));
+        QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+    }
+
     // A backup of this system restores whichever options of the dump tool made it.
     void genuineBackupsRestore_data()
     {
