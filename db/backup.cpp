@@ -44,6 +44,10 @@ const char* const kOptionsPrefix = "quarn-client-";
 const char* const kStagingSuffix = "_restore";
 const char* const kPreviousSuffix = "_previous";
 
+// Seconds a drop of the loading database waits for a table lock: a restore ends its own loader first, so a
+// lock it meets is another program's, reported rather than waited out.
+const int kStagingLockWaitSeconds = 10;
+
 // A value of an option file, quoted so that any character stands for itself.
 QString optionValue(QString value)
 {
@@ -777,6 +781,7 @@ void DbConnection::cleanUpRestore(const QString& database)
     for (const QString& host :
         admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { user }))
         admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(user), quotedText(host)));
+    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kStagingLockWaitSeconds });
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(database + QLatin1String(kStagingSuffix))));
 }
 
@@ -824,8 +829,8 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     if (!admin.isOpen())
         return fail(describeError(admin.error(), *m_config), admin.error().text());
     // A lock of the restore's own loader is never waited for (the loader's session ends before what it loaded is
-    // dropped); one of another workstation is reported after a short wait rather than waited out.
-    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { 10 });
+    // dropped).
+    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kStagingLockWaitSeconds });
     // The file is read as the server that runs it reads it: its version decides which executable comments
     // hold statements.
     const int version = SqlTokenizer::versionNumber(admin.strings(QStringLiteral("SELECT VERSION()"), {}).value(0));

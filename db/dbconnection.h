@@ -49,11 +49,14 @@ public:
     // rows would not (accounts, grants, plugins, files, server settings, other databases, commands of
     // the client), read as the server reads it; it is then sent one statement a request, each within a
     // time limit, through an account made for this restore alone, with rights on the loading database
-    // only. Runs as the server's administrator when this workstation runs the server the settings name;
+    // only. Each table is made as this program ships it (for an older schema version the columns of that
+    // version, which the upgrade completes), never as the file defines it: the file gives rows only, and a
+    // row that does not fit stops the restore. However the restore ends, the loader's session ends first.
+    // Runs as the server's administrator when this workstation runs the server the settings name;
     // the workstations' shared account can't restore. May run on any thread.
     bool recover(const QString& file, const ProgressReport& progress = {});
     // From another thread while recover() runs: ends the restore, which fails and leaves the database as
-    // it was.
+    // it was, unless the data has been replaced already (recoverCancelTooLate()). Returns at once.
     void cancelRecover();
     // Whether the last recover() failed because cancelRecover() ended it (errorText() then says so).
     bool recoverCancelled() const { return m_endedByCancel; }
