@@ -47,8 +47,8 @@ public:
     // The columns a CREATE TABLE defines, in their order, or those an INSERT or REPLACE lists (none when it
     // lists none). Names written without quotes are in upper case.
     QStringList columns() const { return m_columns; }
-    // The rows of values an INSERT or REPLACE gives, each value as text (a null array for NULL); a value longer
-    // than a setting's is given as one byte 0x01.
+    // The rows of values an INSERT or REPLACE gives, each value as text (a null array for NULL); a text longer
+    // than a setting's value is given as one byte 0x01, such a number as 0.
     QList<QByteArrayList> rows() const;
 
 private:
