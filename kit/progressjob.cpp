@@ -72,6 +72,18 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
     return result;
 }
 
+void endProgressDialog(QProgressDialog* dialog)
+{
+    if (!dialog)
+        return;
+    // Nothing it says from here on reaches the run it stood for.
+    QObject::disconnect(dialog, &QProgressDialog::canceled, nullptr, nullptr);
+    // reset() stops the show delay; with the dialog's own closing off it does not hide it.
+    dialog->reset();
+    dialog->hide();
+    dialog->deleteLater();
+}
+
 namespace {
 std::function<bool(const QSqlDatabase&)>& jobSessionSetup()
 {

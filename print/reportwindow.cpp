@@ -5,6 +5,7 @@
 #include "pdfpreviewdlg.h"
 #include "printspool.h"
 #include "programdir.h"
+#include "progressjob.h"
 #include "reportaccount.h"
 #include "reportselectpanel.h"
 #include "reportstore.h"
@@ -109,12 +110,8 @@ void ReportWindow::renderReport()
 
 void ReportWindow::reportFinished()
 {
-    if (progress) {
-        // The stop button's own signal may be what ended the run.
-        progress->hide();
-        progress->deleteLater();
-        progress = nullptr;
-    }
+    endProgressDialog(progress);
+    progress = nullptr;
     QApplication::restoreOverrideCursor();
     if (report.stopped()) {
         preview->setOutput(nullptr);

@@ -201,9 +201,15 @@ private slots:
         broken.tpl_content = "<report><body><band query=\"q\"/></body></report>";
         QVERIFY(broken.save());
         ReportWindow window("quarn");
-        DialogAnswer::press("是");
+        // The run ends before its progress dialog's delay: nothing of it may come up over the error box.
+        QStringList pending { "not looked at" };
+        DialogAnswer::handleNext<QDialog>([&](QDialog* box) {
+            pending = TestSupport::pendingProgressDialogs();
+            QVERIFY(TestSupport::clickButton(box, "是"));
+        });
         pick(window, "坏");
         QVERIFY(DialogAnswer::settled());
+        QCOMPARE(pending, QStringList());
         // The local file came from the table, and the editor was started on it.
         QCOMPARE(readAll(reports + "/坏.xml"), broken.tpl_content);
         QVERIFY(!window.engine().output());

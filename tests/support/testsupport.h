@@ -69,6 +69,11 @@ QString shownText(const QAbstractItemView* view, const QModelIndex& index);
 // The texts a widget draws, in order, when it is drawn anywhere but on its screen (as when printed);
 // pictures counts the pictures it draws.
 QString drawnText(QWidget* widget, int* pictures);
+// The label texts of the progress dialogs that show, or would show once their delay runs out: a box
+// opening now would be hidden under them. Empty when none.
+QStringList pendingProgressDialogs();
+// Clicks the visible button of that text (ampersands aside) in a dialog; false when it has none.
+bool clickButton(QWidget* dialog, const QString& text);
 // Whether every cell of the shown columns on the list's screen is shown whole: its column at least as
 // wide as its delegate measures it. When not, why names the first cell cut.
 bool wholeOnScreen(const QTableView& view, QString* why);
