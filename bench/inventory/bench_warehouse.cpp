@@ -136,10 +136,11 @@ int main(int argc, char** argv)
         open << timeMs(opening);
         openFaults << double(minorFaults() - faults);
     }
-    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   (list's first rows %6.1f ms, with pictures "
-                "%6.1f ms; %.0f page faults)\n",
+    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   (list's first rows %6.1f ms, with "
+                "pictures %6.1f ms; %.0f page faults)\n",
         "open window: list, duplicate hint, quick info", median(open), qPrintable(spread(open)), median(openFloor),
-        qPrintable(spread(openFloor)), median(listFloor), median(withPictures), median(openFaults));
+        qPrintable(spread(openFloor)), qPrintable(runRatios(open, openFloor)), median(listFloor), median(withPictures),
+        median(openFaults));
     for (const QString& sql : openSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
@@ -168,9 +169,9 @@ int main(int argc, char** argv)
             reopen << timeMs(reopening);
             reopenFaults << double(minorFaults() - faults);
         }
-        std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   (%.0f page faults)\n",
+        std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   (%.0f page faults)\n",
             "open again: the kept window shown anew", median(reopen), qPrintable(spread(reopen)), median(reopenFloor),
-            qPrintable(spread(reopenFloor)), median(reopenFaults));
+            qPrintable(spread(reopenFloor)), qPrintable(runRatios(reopen, reopenFloor)), median(reopenFaults));
         for (const QString& sql : reopenSent)
             std::printf("    sent: %s\n", qPrintable(sql.left(200)));
     }
@@ -208,8 +209,9 @@ int main(int argc, char** argv)
             refreshFloor << timeMs([&] { sendBare(refreshSent); });
         }
     }
-    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s\n", "save a stock-in document, window refreshed",
-        median(refresh), qPrintable(spread(refresh)), median(refreshFloor), qPrintable(spread(refreshFloor)));
+    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s\n", "save a stock-in document, window refreshed",
+        median(refresh), qPrintable(spread(refresh)), median(refreshFloor), qPrintable(spread(refreshFloor)),
+        qPrintable(runRatios(refresh, refreshFloor)));
     for (const QString& sql : refreshSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
@@ -236,8 +238,8 @@ int main(int argc, char** argv)
             dlg.grab();
         });
     }
-    std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", "material dialog: 30 materials filtered", median(dialog),
-        median(dialogFloor));
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms   %s\n", "material dialog: 30 materials filtered",
+        median(dialog), median(dialogFloor), qPrintable(runRatios(dialog, dialogFloor)));
     if (!allPainted) {
         std::fprintf(
             stderr, "a window was not painted within a minute: the figures above are not of painted windows\n");
