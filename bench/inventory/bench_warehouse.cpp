@@ -55,7 +55,7 @@ double firstRowsMs(const QString& sql)
     return timeMs([&] {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.exec(sql);
+        Bench::must(q.exec(sql), q);
         for (int i = 0; i < kFirstRows && q.next(); ++i) { }
     });
 }

@@ -279,6 +279,12 @@ QSqlQuery exec(const QString& sql, const QVariantList& values)
     return q;
 }
 
+void must(bool ok, const QSqlQuery& q)
+{
+    if (!ok)
+        fail(QStringLiteral("%1: %2").arg(q.lastQuery().left(120), q.lastError().text()));
+}
+
 bool run(const QString& sql, const QVariantList& values)
 {
     return exec(sql, values).isActive();

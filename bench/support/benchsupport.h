@@ -77,6 +77,8 @@ QList<int> writeOrders(const FreshOrders& shape);
 // Runs a statement on the default connection, with its values bound when there are any (as
 // plain text when there are none); a failure fails the benchmark.
 QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+// A statement a benchmark runs itself (ok: what exec() told on q): a failure fails the benchmark.
+void must(bool ok, const QSqlQuery& q);
 // The same, telling whether it ran (always, since a failure ends the benchmark).
 bool run(const QString& sql, const QVariantList& values = {});
 
