@@ -6,7 +6,8 @@
 // document was saved, until the list is painted again; and the order material dialog filtering 30
 // materials. Beside each, the floor measured in the same run: for the openings and the stock-in, the
 // window's own statements as the server's general log wrote them, sent bare; for the dialog, the same
-// first rows fetched by a bare client. Median of several runs, with their range.
+// first rows fetched by a bare client. Median of several runs, with their range, and each run's figure over
+// its own floor.
 // Usage: bench_warehouse [DATASET_COPY_DIR]   (it writes: never the shared data set itself)
 //        without a folder, a private server with a fresh database: the same steps on an empty warehouse,
 //        the stock-in on the one item entered after the openings.
