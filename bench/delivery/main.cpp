@@ -11,6 +11,7 @@
 // fresh database is made on the server of $QUARN_TESTSERVER or on a private one)
 
 #include "benchsupport.h"
+#include "globalparam.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
@@ -364,6 +365,8 @@ int main(int argc, char** argv)
         }
         if (!Bench::openDatabase(port, QStringLiteral("quarn_bench")))
             return 1;
+        // As the program does at its start, before a window shows a figure.
+        reloadGlobalParameters();
         measureWindows("realistic data set", QDate(2026, 11, 30));
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }
@@ -373,6 +376,7 @@ int main(int argc, char** argv)
         Bench::Server server;
         if (!openFresh(server, home.path()))
             return 1;
+        reloadGlobalParameters();
         measureWindows("fresh database", QDate(2026, 11, 30));
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }
