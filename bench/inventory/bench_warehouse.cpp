@@ -204,6 +204,14 @@ int main(int argc, char** argv)
             editor->addStockInItem(line);
             if (i < 0) {
                 refreshSent = captured(saveAndRefresh);
+                // Sent again bare, the captured document's code is taken: the floor stores it under a code of
+                // its own (its transaction is rolled back), or its INSERT fails on the unique code.
+                QSqlQuery saved = exec(QStringLiteral("SELECT `code` FROM `stock_in` ORDER BY `id` DESC LIMIT 1"));
+                const QString code = saved.next() ? saved.value(0).toString() : QString();
+                if (code.isEmpty())
+                    fail(QStringLiteral("the stock-in document was not saved"));
+                for (QString& sql : refreshSent)
+                    sql.replace(QLatin1Char('\'') + code + QLatin1Char('\''), QStringLiteral("'floor'"));
                 continue;
             }
             refresh << timeMs(saveAndRefresh);
