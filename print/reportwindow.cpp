@@ -67,6 +67,8 @@ ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
         config.load();
         ReportAccount::connect(connectionName, config.dbuser, config.dbpwd);
     }
+    // A caller without item models is offered the templates that need none.
+    panel->list->setAvailableModels(itemModelNames);
     reportFile = panel->currentReportFile();
     actionContinuous->setChecked(true);
     preview->setContinuous(true);
@@ -87,6 +89,8 @@ void ReportWindow::setFaxHandOver(FaxHandOver* handOver)
 void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
 {
     report.addItemModel(model, name);
+    itemModelNames << name;
+    panel->list->setAvailableModels(itemModelNames);
 }
 
 void ReportWindow::renderReport()
