@@ -74,24 +74,29 @@ QStringList shownFigures(MainWindow& window)
 }
 
 // The least work that gives the dock's figures: the sums over the list's own condition, the lines read through
-// the orders the condition picks (it names the orders' columns, read alone), never a list of their ids.
+// the orders the condition picks (it names the orders' columns, read alone), never a list of their ids. The
+// amounts are summed as exact decimals, as the dock sums them, so that the order of the additions cannot
+// move a figure at its last shown digit.
 QStringList leastFigures(const QString& condition)
 {
     const QString where = condition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    const auto exact = [](const char* column) {
+        return QStringLiteral("COALESCE(CAST(SUM(CAST(%1 AS DECIMAL(38, 9))) AS CHAR), '0')")
+            .arg(QLatin1String(column));
+    };
     QSqlQuery money = Bench::exec(
-        QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0) FROM `order`%1")
-            .arg(where));
-    QSqlQuery items = Bench::exec(QStringLiteral(
-        "SELECT COALESCE(SUM(i.`quantity`), 0), COALESCE(SUM(d.`count`), 0), "
-        "COALESCE(SUM(e.`suit_count`), 0) FROM `order_item` i JOIN `door` d ON d.`order_item_id` = i.`id` "
-        "JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` IN (SELECT `id` FROM `order`%1)")
-                                      .arg(where));
+        QStringLiteral("SELECT %1, %2 FROM `order`%3").arg(exact("`money_sum`"), exact("`money_get`"), where));
+    QSqlQuery items = Bench::exec(
+        QStringLiteral("SELECT %1, COALESCE(SUM(d.`count`), 0), COALESCE(SUM(e.`suit_count`), 0) FROM `order_item` i "
+                       "JOIN `door` d ON d.`order_item_id` = i.`id` JOIN `door_ext` e ON e.`door_id` = d.`id` "
+                       "WHERE i.`order_id` IN (SELECT `id` FROM `order`%2)")
+            .arg(exact("i.`quantity`"), where));
     if (!money.next() || !items.next())
         Bench::fail(QStringLiteral("no sums for %1").arg(condition));
-    const double sum = money.value(0).toDouble();
-    const double get = money.value(1).toDouble();
+    const double sum = money.value(0).toString().toDouble();
+    const double get = money.value(1).toString().toDouble();
     return { NumberField::money(sum), NumberField::money(get), NumberField::money(sum - get),
-        NumberField::significant(items.value(0).toDouble()), QString::number(items.value(1).toLongLong()),
+        NumberField::significant(items.value(0).toString().toDouble()), QString::number(items.value(1).toLongLong()),
         QString::number(items.value(2).toLongLong()) };
 }
 
