@@ -113,14 +113,16 @@ void InventoryLeftView::cleanTrash()
 {
     if (!InventoryPrivilege::check(this, InventoryPrivilege::Leftover))
         return;
-    QProgressDialog progress(this);
-    progress.setWindowTitle(tr("请稍后..."));
-    progress.setLabelText(tr("正在清除废料数据..."));
-    progress.setCancelButton(nullptr);
-    progress.setRange(0, 0);
-    progress.show();
-    InventoryLeftModel::removeScrap();
-    progress.hide();
+    {
+        // Gone with its scope, before anything the refresh may show.
+        QProgressDialog progress(this);
+        progress.setWindowTitle(tr("请稍后..."));
+        progress.setLabelText(tr("正在清除废料数据..."));
+        progress.setCancelButton(nullptr);
+        progress.setRange(0, 0);
+        progress.show();
+        InventoryLeftModel::removeScrap();
+    }
     refresh();
 }
 

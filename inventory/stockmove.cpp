@@ -39,7 +39,8 @@ QString itemChange(const QString& amount)
 {
     return QStringLiteral("`quantity` = ROUND(COALESCE(`quantity`, 0) + (%1), %2), `money` = ROUND(`quantity` * "
                           "COALESCE(`price_out`, 0), %3)")
-        .arg(amount, QString::number(StockUnits::quantityDecimals()), QString::number(qMax(0, g_money_precision)));
+        .arg(amount, QString::number(StockUnits::quantityDecimals()),
+            QString::number(qMax(0, cachedPrecision(MoneyPrecision))));
 }
 
 bool lockItems(const QList<int>& ids)

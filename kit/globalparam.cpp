@@ -4,10 +4,12 @@
 #include "systemparam.h"
 
 #include <cmath>
+#include <limits>
 
-int g_area_precision = 0;
-int g_money_precision = 0;
-int g_length_precision = 0;
+// Not read yet: the firm's precisions are asked for at their first use rather than taken as 0.
+int g_area_precision = std::numeric_limits<int>::min();
+int g_money_precision = std::numeric_limits<int>::min();
+int g_length_precision = std::numeric_limits<int>::min();
 int g_design_view_columns = 3;
 int g_left_for_install_len = 3;
 int g_design_pic_html_w = 240;
@@ -26,17 +28,29 @@ bool g_is4To5 = true;
 bool g_auto_stock_by_meter = false;
 
 namespace {
-int precisionOf(int kind)
+int* cacheOf(int kind)
 {
     switch (kind) {
     case MoneyPrecision:
-        return g_money_precision;
+        return &g_money_precision;
     case AreaPrecision:
-        return g_area_precision;
+        return &g_area_precision;
     case LengthPrecision:
-        return g_length_precision;
+        return &g_length_precision;
     default:
-        return 0;
+        return nullptr;
+    }
+}
+
+int readPrecision(int kind)
+{
+    switch (kind) {
+    case MoneyPrecision:
+        return SystemParam::getMoneyPrecision();
+    case AreaPrecision:
+        return SystemParam::getAreaPrecision();
+    default:
+        return SystemParam::getLengthPrecision();
     }
 }
 
@@ -54,9 +68,23 @@ double roundHalfUp(double x)
 }
 }
 
+int cachedPrecision(int kind)
+{
+    int* cached = cacheOf(kind);
+    if (!cached)
+        return 0;
+    if (*cached == std::numeric_limits<int>::min()) {
+        // A figure formatted before the start-up read the firm's settings: a fault of the caller's
+        // order, mended here by reading them rather than rounding to whole numbers.
+        qWarning("precision %d used before the firm's parameters were read", kind);
+        *cached = readPrecision(kind);
+    }
+    return *cached;
+}
+
 double roundByPrecision(double value, int kind)
 {
-    const int p = precisionOf(kind);
+    const int p = cachedPrecision(kind);
     if (p == 0)
         return roundHalfUp(value);
     const double f = scaleOf(p);
@@ -65,13 +93,13 @@ double roundByPrecision(double value, int kind)
 
 double precisionScale(int kind)
 {
-    const int p = precisionOf(kind);
+    const int p = cachedPrecision(kind);
     return p == 0 ? 1.0 : scaleOf(p);
 }
 
 double floorByPrecision(double value, int kind)
 {
-    const int p = precisionOf(kind);
+    const int p = cachedPrecision(kind);
     if (p == 0)
         return std::floor(value);
     const double f = scaleOf(p);

@@ -3,6 +3,9 @@
 // Precision kinds of the rounding operations.
 enum PrecisionKind { MoneyPrecision = 1, AreaPrecision = 2, LengthPrecision = 3 };
 
+// The cached precision of the kind (0 for any other kind). One used before reloadGlobalParameters() is
+// read from the firm's parameters then, with a warning.
+int cachedPrecision(int kind);
 // Rounds half up (towards positive infinity) at the cached precision of the kind; any other
 // kind rounds to a whole number.
 double roundByPrecision(double value, int kind);

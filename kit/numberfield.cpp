@@ -112,7 +112,7 @@ QString money(double value)
 {
     const double rounded = roundByPrecision(value, MoneyPrecision);
     // -0.00 would read as a debt of nothing.
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', qMax(g_money_precision, 0));
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', qMax(cachedPrecision(MoneyPrecision), 0));
 }
 
 void fitText(QLineEdit* field)

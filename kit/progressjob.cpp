@@ -72,6 +72,18 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
     return result;
 }
 
+void endProgressDialog(QProgressDialog* dialog)
+{
+    if (!dialog)
+        return;
+    // Nothing it says from here on reaches the run it stood for.
+    QObject::disconnect(dialog, &QProgressDialog::canceled, nullptr, nullptr);
+    // reset() stops the show delay; with the dialog's own closing off it does not hide it.
+    dialog->reset();
+    dialog->hide();
+    dialog->deleteLater();
+}
+
 namespace {
 std::function<bool(const QSqlDatabase&)>& jobSessionSetup()
 {
@@ -85,25 +97,29 @@ void setJobSessionSetup(const std::function<bool(const QSqlDatabase&)>& setup)
     jobSessionSetup() = setup;
 }
 
+bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work)
+{
+    const std::function<bool(const QSqlDatabase&)> setup = jobSessionSetup();
+    const QString name = QStringLiteral("job-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
+    bool result = false;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(programConnection, name);
+        if (!db.open())
+            qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
+        else if (setup && !setup(db))
+            qWarning("no session settings for the job's connection");
+        else
+            result = work(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
 bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work)
 {
     const QString program = QSqlDatabase::database().connectionName();
-    const std::function<bool(const QSqlDatabase&)> setup = jobSessionSetup();
     return runWithProgress(parent, label, [&](const ProgressReport& report) {
-        const QString name
-            = QStringLiteral("job-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
-        bool result = false;
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(program, name);
-            if (!db.open())
-                qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
-            else if (setup && !setup(db))
-                qWarning("no session settings for the job's connection");
-            else
-                result = work(db, report);
-        }
-        QSqlDatabase::removeDatabase(name);
-        return result;
+        return withOwnConnection(program, [&](QSqlDatabase& db) { return work(db, report); });
     });
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QProgressDialog;
 class QSqlDatabase;
 class QWidget;
 
@@ -25,6 +26,17 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
 // done. False, without running work, when that connection cannot be opened or set.
 bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work);
+
+// Runs work with a connection of the calling thread's own, opened like the program's default connection (read
+// by name on the thread that called this), with the session settings every connection of the program gets,
+// and closed when work is done. False, without running work, when that connection cannot be opened or set.
+bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work);
+
+// Ends a progress dialog made with new for good, before the next box opens: hide() alone leaves its show
+// delay running, which brings it up again over that box, and a deferred delete waits for an event loop
+// the box's own does not stand in for. Safe from the dialog's own signals (its 停止 may be what ended the
+// run). Does nothing with null.
+void endProgressDialog(QProgressDialog* dialog);
 
 // How a job's connection gets the session settings of every connection of the program: set once by the
 // layer that owns them (the database layer, when it is loaded).

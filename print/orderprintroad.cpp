@@ -11,6 +11,7 @@
 #include "outitemlabelmodel.h"
 #include "outitemmodel.h"
 #include "printwizard.h"
+#include "progressjob.h"
 #include "reportwizard.h"
 #include "slicedjob.h"
 #include "usermodel.h"
@@ -201,12 +202,8 @@ void OrderPrintRoad::prepared(SlicedJob* job, const std::shared_ptr<Preparation>
     if (job != m_preparing)
         return;
     m_preparing = nullptr;
-    if (m_progress) {
-        // The stop button's own signal may be what ended the run.
-        m_progress->hide();
-        m_progress->deleteLater();
-        m_progress = nullptr;
-    }
+    endProgressDialog(m_progress);
+    m_progress = nullptr;
     QApplication::restoreOverrideCursor();
     if (job->stopped()) {
         XInfoDlg::information(m_list, tr("提示"), tr("报表已停止"));

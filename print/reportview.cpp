@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -30,6 +31,8 @@ ReportView::ReportView(QWidget* parent)
 {
     setModel(model);
     model->select();
+    // Every new reading of the table is offered as the caller's models allow.
+    connect(model, &QAbstractItemModel::modelReset, this, &ReportView::offerFillable);
     hideColumn(ReportModel::ColId);
     hideColumn(ReportModel::ColScript);
     hideColumn(ReportModel::ColContent);
@@ -99,12 +102,49 @@ QStringList ReportView::selectedReportNames() const
 bool ReportView::selectReport(const QString& name)
 {
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, ReportModel::ColName).data().toString() == name) {
+        if (!isRowHidden(row) && model->index(row, ReportModel::ColName).data().toString() == name) {
             setCurrentIndex(model->index(row, ReportModel::ColName));
             return true;
         }
     }
     return false;
+}
+
+QStringList ReportView::modelsNamed(const QString& templateText)
+{
+    static const QRegularExpression band(QStringLiteral("<band\\b[^>]*\\bmodel\\s*=\\s*\"([^\"]*)\""));
+    QStringList names;
+    for (QRegularExpressionMatchIterator it = band.globalMatch(templateText); it.hasNext();)
+        names << it.next().captured(1);
+    names.removeDuplicates();
+    return names;
+}
+
+void ReportView::setAvailableModels(const QStringList& names)
+{
+    availableModels = names;
+    offerFillable();
+}
+
+void ReportView::offerFillable()
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        bool fillable = true;
+        if (availableModels) {
+            // The run reads the local file where there is one, else the table's text.
+            const QString name = model->index(row, ReportModel::ColName).data().toString();
+            const QString path = reportFilePath(name);
+            QFile local(path);
+            const QString text = !path.isEmpty() && local.open(QIODevice::ReadOnly)
+                ? QString::fromUtf8(local.readAll())
+                : model->index(row, ReportModel::ColContent).data().toString();
+            for (const QString& needed : modelsNamed(text))
+                fillable = fillable && availableModels->contains(needed);
+        }
+        setRowHidden(row, !fillable);
+    }
+    if (currentIndex().isValid() && isRowHidden(currentIndex().row()))
+        setCurrentIndex(QModelIndex());
 }
 
 void ReportView::doSelected()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QStringList>
 #include <QTableView>
@@ -29,6 +31,11 @@ public:
     bool downloadReport(const QString& name, bool overwrite);
     // Writes the local file's text into the template's row; false, with the reason shown, when not.
     bool uploadReport(const QString& name);
+    // Offers only the templates whose bands name item models among these (a caller's models): the others
+    // would fail on the model they lack. Until told, every template is offered.
+    void setAvailableModels(const QStringList& names);
+    // The item models a template's text names (its bands' model="…").
+    static QStringList modelsNamed(const QString& templateText);
     // The local file of a template name; empty for a name that cannot be a file name.
     static QString reportFilePath(const QString& name);
     // Whether a template of that name is stored (compared as the database compares names).
@@ -67,6 +74,10 @@ private:
     // Whether the user may change the shared templates; said to the user when not.
     bool mayManage();
 
+    // Hides the rows of the templates the available models cannot fill.
+    void offerFillable();
+
     ReportModel* model;
     QList<QProcess*> designerProcesses;
+    std::optional<QStringList> availableModels;
 };

@@ -5,6 +5,7 @@
 #include "pdfpreviewdlg.h"
 #include "printspool.h"
 #include "programdir.h"
+#include "progressjob.h"
 #include "reportaccount.h"
 #include "reportselectpanel.h"
 #include "reportstore.h"
@@ -66,6 +67,8 @@ ReportWindow::ReportWindow(const QString& connectionName, QWidget* parent)
         config.load();
         ReportAccount::connect(connectionName, config.dbuser, config.dbpwd);
     }
+    // A caller without item models is offered the templates that need none.
+    panel->list->setAvailableModels(itemModelNames);
     reportFile = panel->currentReportFile();
     actionContinuous->setChecked(true);
     preview->setContinuous(true);
@@ -86,6 +89,8 @@ void ReportWindow::setFaxHandOver(FaxHandOver* handOver)
 void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
 {
     report.addItemModel(model, name);
+    itemModelNames << name;
+    panel->list->setAvailableModels(itemModelNames);
 }
 
 void ReportWindow::renderReport()
@@ -109,12 +114,8 @@ void ReportWindow::renderReport()
 
 void ReportWindow::reportFinished()
 {
-    if (progress) {
-        // The stop button's own signal may be what ended the run.
-        progress->hide();
-        progress->deleteLater();
-        progress = nullptr;
-    }
+    endProgressDialog(progress);
+    progress = nullptr;
     QApplication::restoreOverrideCursor();
     if (report.stopped()) {
         preview->setOutput(nullptr);

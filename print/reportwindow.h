@@ -69,4 +69,6 @@ private:
     // Shown while a run goes on, with a way to stop it. A render asked for meanwhile drops the run and starts
     // anew, so that what shows is always the last one asked for.
     QPointer<QProgressDialog> progress;
+    // The names of the item models the caller registered.
+    QStringList itemModelNames;
 };

@@ -82,6 +82,8 @@ MainWindow::MainWindow(QWidget* parent)
     // Order entries this run starts are marked with it; what runs that ended in the middle of an
     // order entry left behind goes, and its stock with it.
     WorkstationSession::hold();
+    // The firm's precisions before any list or dock shows a figure.
+    reloadGlobalParameters();
     QString abandoned;
     // The sales' first: the order entry's clean-up drops the marks of the ended runs.
     if (!SaleItemModel::removeAbandoned(&abandoned))
@@ -135,7 +137,6 @@ MainWindow::MainWindow(QWidget* parent)
 
     splash->setProgress(80, tr("初始化操作界面..."));
     createConnections();
-    reloadGlobalParameters();
 
     splash->setProgress(88, tr("加载界面布局..."));
     restoreLayout();

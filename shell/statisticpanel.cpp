@@ -2,13 +2,28 @@
 
 #include "numberfield.h"
 #include "orderstatistics.h"
+#include "progressjob.h"
 
+#include <QSqlDatabase>
 #include <QStringList>
+#include <QThread>
+
+#include <utility>
 
 StatisticPanel::StatisticPanel(QWidget* parent)
     : QDockWidget(parent)
 {
     setupUi(this);
+}
+
+StatisticPanel::~StatisticPanel()
+{
+    // The sums under way write into a result the thread owns; the thread must end before the dock goes.
+    if (m_running) {
+        *m_stop = true;
+        m_running->wait();
+        delete m_running;
+    }
 }
 
 QString StatisticPanel::joinIds(const QList<int>& ids)
@@ -21,7 +36,43 @@ QString StatisticPanel::joinIds(const QList<int>& ids)
 
 void StatisticPanel::showStatistic(const QList<int>& orderIds)
 {
-    const OrderTotals totals = OrderStatistics::compute(orderIds);
+    m_next = orderIds;
+    m_hasNext = true;
+    // A run under way stops at its next batch, for nothing, and then the last list asked for starts.
+    if (m_running)
+        *m_stop = true;
+    else
+        startNext();
+}
+
+void StatisticPanel::startNext()
+{
+    const QList<int> ids = std::exchange(m_next, {});
+    m_hasNext = false;
+    const QString program = QSqlDatabase::database().connectionName();
+    auto totals = std::make_shared<OrderTotals>();
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    m_stop = stop;
+    QThread* thread = QThread::create([ids, program, totals, stop] {
+        withOwnConnection(program, [&](QSqlDatabase& db) {
+            *totals = OrderStatistics::compute(ids, db, stop.get());
+            return true;
+        });
+    });
+    m_running = thread;
+    connect(thread, &QThread::finished, this, [this, thread, totals] {
+        thread->deleteLater();
+        m_running = nullptr;
+        if (m_hasNext)
+            startNext();
+        else
+            showTotals(*totals);
+    });
+    thread->start();
+}
+
+void StatisticPanel::showTotals(const OrderTotals& totals)
+{
     // Money at the money precision with its decimals; the quantity as a figure people read, never in
     // exponent form.
     leMoneySum->setText(NumberField::money(totals.moneySum));
@@ -30,4 +81,5 @@ void StatisticPanel::showStatistic(const QList<int>& orderIds)
     leArea->setText(NumberField::significant(totals.quantity));
     leDoorCount->setText(QString::number(totals.doorCount));
     leDoorSuit->setText(QString::number(totals.doorSuit));
+    emit statisticShown();
 }

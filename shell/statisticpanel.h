@@ -5,15 +5,40 @@
 #include <QDockWidget>
 #include <QList>
 
-// Dock with the brief statistics of the orders the order list shows.
+#include <atomic>
+#include <memory>
+
+class QThread;
+struct OrderTotals;
+
+// Dock with the brief statistics of the orders the order list shows. The sums are read off the window's
+// thread: the list never waits for its dock, and the figures follow a moment later.
 class StatisticPanel : public QDockWidget, public Ui::StatisticPanel {
     Q_OBJECT
 public:
     explicit StatisticPanel(QWidget* parent = nullptr);
+    ~StatisticPanel() override;
 
-    // Sums money, received money, quantity, door leaves and door sets of those orders.
+    // Sums money, received money, quantity, door leaves and door sets of those orders. A later call drops
+    // the work of an earlier one: only the last list's figures are shown.
     void showStatistic(const QList<int>& orderIds);
     // The same, under the name the main window's order list hands its orders to.
     void setOrders(const QList<int>& orderIds) { showStatistic(orderIds); }
     static QString joinIds(const QList<int>& ids);
+    // Whether figures asked for are still to come.
+    bool isComputing() const { return m_running != nullptr; }
+
+signals:
+    // The figures of the last list asked for are shown.
+    void statisticShown();
+
+private:
+    void startNext();
+    void showTotals(const OrderTotals& totals);
+
+    QThread* m_running = nullptr;
+    // Set when a later list was asked for: the run under way ends at its next batch.
+    std::shared_ptr<std::atomic_bool> m_stop;
+    QList<int> m_next;
+    bool m_hasNext = false;
 };

@@ -11,6 +11,7 @@
 // fresh database is made on the server of $QUARN_TESTSERVER or on a private one)
 
 #include "benchsupport.h"
+#include "globalparam.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
@@ -82,9 +83,11 @@ void chainFloor(const QString& orders)
     Bench::exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
                                "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
                     .arg(where(orders)));
+    // The condition names the orders' columns: it reads them alone, as the window's does, where a join of
+    // lines (which have a customer too) would make a name ambiguous.
     Bench::exec(QStringLiteral("SELECT SUM(`line_money`), SUM(`line_quantity`), SUM(`line_pieces`), SUM(`line_cost`), "
-                               "SUM(`cut_count`), SUM(`cut_total`) FROM `order_summary` s JOIN `order` o "
-                               "ON o.`id` = s.`order_id`%1")
+                               "SUM(`cut_count`), SUM(`cut_total`) FROM `order_summary` s JOIN (SELECT `id` FROM "
+                               "`order`%1) o ON o.`id` = s.`order_id`")
                     .arg(where(orders)));
     firstRows(
         QStringLiteral("SELECT * FROM `order`%1 ORDER BY `order_date`, `id` LIMIT %2").arg(where(orders)).arg(kPage));
@@ -100,14 +103,15 @@ void chainFloor(const QString& orders)
                   .arg(kPage));
         return;
     }
-    firstRows(QStringLiteral("SELECT i.* FROM `order_item` i JOIN (SELECT i2.`id` FROM `order` o JOIN `order_item` i2 "
-                             "ON i2.`order_id` = o.`id`%1 ORDER BY i2.`id` LIMIT %2) p ON p.`id` = i.`id` "
-                             "ORDER BY i.`id`")
+    firstRows(QStringLiteral("SELECT i.* FROM `order_item` i JOIN (SELECT i2.`id` FROM (SELECT `id` FROM `order`%1) o "
+                             "JOIN `order_item` i2 ON i2.`order_id` = o.`id` ORDER BY i2.`id` LIMIT %2) p "
+                             "ON p.`id` = i.`id` ORDER BY i.`id`")
                   .arg(where(orders))
                   .arg(kPage));
-    firstRows(QStringLiteral("SELECT r.* FROM `out_item` r JOIN (SELECT r2.`id` FROM `order` o JOIN `order_item` i "
-                             "ON i.`order_id` = o.`id` JOIN `out_item` r2 ON r2.`order_item_id` = i.`id`%1 "
-                             "ORDER BY r2.`id` LIMIT %2) p ON p.`id` = r.`id` ORDER BY r.`id`")
+    firstRows(QStringLiteral("SELECT r.* FROM `out_item` r JOIN (SELECT r2.`id` FROM (SELECT `id` FROM `order`%1) o "
+                             "JOIN `order_item` i ON i.`order_id` = o.`id` JOIN `out_item` r2 "
+                             "ON r2.`order_item_id` = i.`id` ORDER BY r2.`id` LIMIT %2) p ON p.`id` = r.`id` "
+                             "ORDER BY r.`id`")
                   .arg(where(orders))
                   .arg(kPage));
 }
@@ -361,6 +365,8 @@ int main(int argc, char** argv)
         }
         if (!Bench::openDatabase(port, QStringLiteral("quarn_bench")))
             return 1;
+        // As the program does at its start, before a window shows a figure.
+        reloadGlobalParameters();
         measureWindows("realistic data set", QDate(2026, 11, 30));
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }
@@ -370,6 +376,7 @@ int main(int argc, char** argv)
         Bench::Server server;
         if (!openFresh(server, home.path()))
             return 1;
+        reloadGlobalParameters();
         measureWindows("fresh database", QDate(2026, 11, 30));
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }

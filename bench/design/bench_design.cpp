@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT `picture` FROM `design`"));
+        Bench::must(q.exec(QStringLiteral("SELECT `picture` FROM `design`")), q);
         while (q.next())
             q.value(0);
     }
@@ -234,7 +234,7 @@ int main(int argc, char** argv)
                                      "FROM `design` WHERE `id` = ?"));
             for (int k = 0; k < 15; ++k) {
                 q.bindValue(0, all.at(1500 + k + i));
-                q.exec();
+                Bench::must(q.exec(), q);
                 while (q.next())
                     q.value(3);
             }

@@ -307,7 +307,7 @@ int main(int argc, char** argv)
                          QVariant(QStringLiteral("2000")), QVariant(0.0), QVariant(4), QVariant(8000.0),
                          QVariant(QStringLiteral("白色")), QVariant(QStringLiteral("80")), QVariant(QString()) })
                     q.addBindValue(v);
-                q.exec();
+                Bench::must(q.exec(), q);
             }
         },
         100);

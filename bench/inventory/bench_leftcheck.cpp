@@ -52,7 +52,7 @@ double firstRowsMs(const QStringList& sqls)
         for (const QString& sql : sqls) {
             QSqlQuery q;
             q.setForwardOnly(true);
-            q.exec(sql);
+            Bench::must(q.exec(sql), q);
             for (int i = 0; i < kFirstRows && q.next(); ++i) { }
         }
     });

@@ -6,7 +6,8 @@
 // document was saved, until the list is painted again; and the order material dialog filtering 30
 // materials. Beside each, the floor measured in the same run: for the openings and the stock-in, the
 // window's own statements as the server's general log wrote them, sent bare; for the dialog, the same
-// first rows fetched by a bare client. Median of several runs, with their range.
+// first rows fetched by a bare client. Median of several runs, with their range, and each run's figure over
+// its own floor.
 // Usage: bench_warehouse [DATASET_COPY_DIR]   (it writes: never the shared data set itself)
 //        without a folder, a private server with a fresh database: the same steps on an empty warehouse,
 //        the stock-in on the one item entered after the openings.
@@ -55,7 +56,7 @@ double firstRowsMs(const QString& sql)
     return timeMs([&] {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.exec(sql);
+        Bench::must(q.exec(sql), q);
         for (int i = 0; i < kFirstRows && q.next(); ++i) { }
     });
 }
@@ -136,10 +137,11 @@ int main(int argc, char** argv)
         open << timeMs(opening);
         openFaults << double(minorFaults() - faults);
     }
-    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   (list's first rows %6.1f ms, with pictures "
-                "%6.1f ms; %.0f page faults)\n",
+    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   (list's first rows %6.1f ms, with "
+                "pictures %6.1f ms; %.0f page faults)\n",
         "open window: list, duplicate hint, quick info", median(open), qPrintable(spread(open)), median(openFloor),
-        qPrintable(spread(openFloor)), median(listFloor), median(withPictures), median(openFaults));
+        qPrintable(spread(openFloor)), qPrintable(runRatios(open, openFloor)), median(listFloor), median(withPictures),
+        median(openFaults));
     for (const QString& sql : openSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
@@ -168,9 +170,9 @@ int main(int argc, char** argv)
             reopen << timeMs(reopening);
             reopenFaults << double(minorFaults() - faults);
         }
-        std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   (%.0f page faults)\n",
+        std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   (%.0f page faults)\n",
             "open again: the kept window shown anew", median(reopen), qPrintable(spread(reopen)), median(reopenFloor),
-            qPrintable(spread(reopenFloor)), median(reopenFaults));
+            qPrintable(spread(reopenFloor)), qPrintable(runRatios(reopen, reopenFloor)), median(reopenFaults));
         for (const QString& sql : reopenSent)
             std::printf("    sent: %s\n", qPrintable(sql.left(200)));
     }
@@ -202,14 +204,23 @@ int main(int argc, char** argv)
             editor->addStockInItem(line);
             if (i < 0) {
                 refreshSent = captured(saveAndRefresh);
+                // Sent again bare, the captured document's code is taken: the floor stores it under a code of
+                // its own (its transaction is rolled back), or its INSERT fails on the unique code.
+                QSqlQuery saved = exec(QStringLiteral("SELECT `code` FROM `stock_in` ORDER BY `id` DESC LIMIT 1"));
+                const QString code = saved.next() ? saved.value(0).toString() : QString();
+                if (code.isEmpty())
+                    fail(QStringLiteral("the stock-in document was not saved"));
+                for (QString& sql : refreshSent)
+                    sql.replace(QLatin1Char('\'') + code + QLatin1Char('\''), QStringLiteral("'floor'"));
                 continue;
             }
             refresh << timeMs(saveAndRefresh);
             refreshFloor << timeMs([&] { sendBare(refreshSent); });
         }
     }
-    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s\n", "save a stock-in document, window refreshed",
-        median(refresh), qPrintable(spread(refresh)), median(refreshFloor), qPrintable(spread(refreshFloor)));
+    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s\n", "save a stock-in document, window refreshed",
+        median(refresh), qPrintable(spread(refresh)), median(refreshFloor), qPrintable(spread(refreshFloor)),
+        qPrintable(runRatios(refresh, refreshFloor)));
     for (const QString& sql : refreshSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
@@ -236,8 +247,8 @@ int main(int argc, char** argv)
             dlg.grab();
         });
     }
-    std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", "material dialog: 30 materials filtered", median(dialog),
-        median(dialogFloor));
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms   %s\n", "material dialog: 30 materials filtered",
+        median(dialog), median(dialogFloor), qPrintable(runRatios(dialog, dialogFloor)));
     if (!allPainted) {
         std::fprintf(
             stderr, "a window was not painted within a minute: the figures above are not of painted windows\n");

@@ -1,15 +1,18 @@
 // Times the order list of the main window, on the realistic data set (bench/dataset) and on a fresh
 // database: the main window's date moved to another day, and changes of the search dock's date window,
-// customer selection and keyword, each until the new rows are painted with the brief statistics the
-// window shows beside the list. Beside each, the floor: the window's own statements for the same change
-// (its first page, its ids and sums, the docks that follow the selection), as the server's general log
-// wrote them, sent bare. Median of several runs, with their range.
+// customer selection and keyword, each until the new rows are painted (the list answers), and until the
+// brief statistics beside it show the new list's figures (they are summed off the window's thread and
+// follow). Beside the list, its floor: the window's own statements for the same change, as the server's
+// general log wrote them, sent bare. Beside the figures, theirs: the least work that gives the same six
+// figures, the sums over the list's own condition (no list of ids); the figures the dock shows are checked
+// against them. Median of several runs, with their range.
 // Usage: bench_orders DATASET_DIR [CASE]   (the data set's server is started and stopped here; the fresh
 // database is made on the server of $QUARN_TESTSERVER or on a private one; with CASE only the cases whose
 // name starts with it, as for a profile)
 
 #include "benchsupport.h"
 #include "mainwindow.h"
+#include "numberfield.h"
 #include "orderfilter.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -19,10 +22,12 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -40,11 +45,59 @@ double timeMs(const std::function<void()>& fn)
     return t.nsecsElapsed() / 1e6;
 }
 
-// What the user waits for: the rows in view painted, and the statistics beside them.
-void paint(MainWindow& window)
+// What the user waits for first: the rows in view painted.
+void paintList(MainWindow& window)
 {
     window.orderView->viewport()->grab();
-    window.statisticPanel->widget()->grab();
+}
+
+// Then the statistics beside them, once the dock has the figures of the list it was last given.
+void paintFigures(MainWindow& window)
+{
+    StatisticPanel& dock = *window.statisticPanel;
+    if (dock.isComputing()) {
+        QEventLoop loop;
+        QObject::connect(&dock, &StatisticPanel::statisticShown, &loop, &QEventLoop::quit);
+        QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
+        if (loop.exec() != 0)
+            Bench::fail(QStringLiteral("the brief statistics never came"));
+    }
+    dock.widget()->grab();
+}
+
+// The dock's six figures, as it shows them.
+QStringList shownFigures(MainWindow& window)
+{
+    const StatisticPanel& dock = *window.statisticPanel;
+    return { dock.leMoneySum->text(), dock.leMoneyGet->text(), dock.leMoneyLeft->text(), dock.leArea->text(),
+        dock.leDoorCount->text(), dock.leDoorSuit->text() };
+}
+
+// The least work that gives the dock's figures: the sums over the list's own condition, the lines read through
+// the orders the condition picks (it names the orders' columns, read alone), never a list of their ids. The
+// amounts are summed as exact decimals, as the dock sums them, so that the order of the additions cannot
+// move a figure at its last shown digit.
+QStringList leastFigures(const QString& condition)
+{
+    const QString where = condition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    const auto exact = [](const char* column) {
+        return QStringLiteral("COALESCE(CAST(SUM(CAST(%1 AS DECIMAL(38, 9))) AS CHAR), '0')")
+            .arg(QLatin1String(column));
+    };
+    QSqlQuery money = Bench::exec(
+        QStringLiteral("SELECT %1, %2 FROM `order`%3").arg(exact("`money_sum`"), exact("`money_get`"), where));
+    QSqlQuery items = Bench::exec(
+        QStringLiteral("SELECT %1, COALESCE(SUM(d.`count`), 0), COALESCE(SUM(e.`suit_count`), 0) FROM `order_item` i "
+                       "JOIN `door` d ON d.`order_item_id` = i.`id` JOIN `door_ext` e ON e.`door_id` = d.`id` "
+                       "WHERE i.`order_id` IN (SELECT `id` FROM `order`%2)")
+            .arg(exact("i.`quantity`"), where));
+    if (!money.next() || !items.next())
+        Bench::fail(QStringLiteral("no sums for %1").arg(condition));
+    const double sum = money.value(0).toString().toDouble();
+    const double get = money.value(1).toString().toDouble();
+    return { NumberField::money(sum), NumberField::money(get), NumberField::money(sum - get),
+        NumberField::significant(items.value(0).toString().toDouble()), QString::number(items.value(1).toLongLong()),
+        QString::number(items.value(2).toLongLong()) };
 }
 
 struct Case {
@@ -76,6 +129,7 @@ void measureList(const char* where, const QString& only)
     window.resize(1400, 900);
     window.show();
     OrderView& view = *window.orderView;
+    paintFigures(window);
     view.showFilterPanel();
     OrderFilter& dock = *view.filterPanel();
     dock.deTo->setDate(last);
@@ -106,7 +160,7 @@ void measureList(const char* where, const QString& only)
     for (const Case& k : cases) {
         if (!QLatin1String(k.name).startsWith(only))
             continue;
-        QList<double> change, floor;
+        QList<double> change, floor, figures, least;
         // Back to one date first, so that every run is a change.
         const auto backToOneDate = [&] {
             dock.cbByCustomerInfo->setChecked(false);
@@ -118,23 +172,36 @@ void measureList(const char* where, const QString& only)
             }
             view.filterByDate(last);
             k.prepare();
-            paint(window);
+            paintList(window);
+            paintFigures(window);
         };
         const auto changed = [&] {
             k.change();
-            paint(window);
+            paintList(window);
         };
+        QStringList shown, expected;
         for (int i = -1; i < runs; ++i) {
             ++day;
             backToOneDate();
             const QStringList sent = Bench::captured(changed);
+            paintFigures(window);
             backToOneDate();
-            const double ms = timeMs(changed);
+            QElapsedTimer t;
+            t.start();
+            changed();
+            const double ms = t.nsecsElapsed() / 1e6;
+            paintFigures(window);
+            const double all = t.nsecsElapsed() / 1e6;
             const double f = timeMs([&] { Bench::sendBare(sent); });
+            const QString condition = view.orderModel()->filter();
+            const double l = timeMs([&] { expected = leastFigures(condition); });
+            shown = shownFigures(window);
             // the first pass is untimed
             if (i >= 0) {
                 change << ms;
                 floor << f;
+                figures << all;
+                least << l;
             }
             if (i == runs - 1)
                 for (const QString& sql : sent)
@@ -142,9 +209,19 @@ void measureList(const char* where, const QString& only)
         }
         const double m = Bench::median(change);
         const double fl = Bench::median(floor);
-        std::printf("%-46s median %7.1f ms %s   floor (its statements bare) %6.1f ms %s   ratio %5.2f   rows %d\n",
-            k.name, m, qPrintable(Bench::spread(change)), fl, qPrintable(Bench::spread(floor)), fl > 0 ? m / fl : 0,
-            view.model()->rowCount());
+        const double fig = Bench::median(figures);
+        const double le = Bench::median(least);
+        std::printf("%-46s list answers %7.1f ms %s (%s 0.2 s)   floor (its statements bare) %6.1f ms %s   "
+                    "ratio %5.2f   rows %d\n",
+            k.name, m, qPrintable(Bench::spread(change)), m <= 200 ? "within" : "OVER", fl,
+            qPrintable(Bench::spread(floor)), fl > 0 ? m / fl : 0, view.model()->rowCount());
+        std::printf("%-46s figures shown %7.1f ms %s   least work for them (sums over the list's condition) %6.1f "
+                    "ms %s   ratio %5.2f   figures %s: %s\n",
+            "", fig, qPrintable(Bench::spread(figures)), le, qPrintable(Bench::spread(least)), le > 0 ? fig / le : 0,
+            shown == expected ? "equal" : "DIFFER", qPrintable(shown.join(QLatin1Char(' '))));
+        if (shown != expected)
+            Bench::fail(QStringLiteral("the dock shows %1, the sums give %2")
+                            .arg(shown.join(QLatin1Char(' ')), expected.join(QLatin1Char(' '))));
     }
 }
 

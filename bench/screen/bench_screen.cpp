@@ -47,15 +47,15 @@ void bareTurn(const QStringList& steps, int offset)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT * FROM `screen_label` ORDER BY `id` LIMIT 1"));
+    Bench::must(q.exec(QStringLiteral("SELECT * FROM `screen_label` ORDER BY `id` LIMIT 1")), q);
     readAll(q);
-    q.exec(QStringLiteral("SELECT COUNT(*) ") + inProduction);
+    Bench::must(q.exec(QStringLiteral("SELECT COUNT(*) ") + inProduction), q);
     readAll(q);
     q.prepare(QStringLiteral("SELECT `id`, `order_code`, `customer`, `name`, `code`, `spec` ") + inProduction
         + QStringLiteral(" ORDER BY `id` DESC LIMIT ? OFFSET ?"));
     q.addBindValue(18);
     q.addBindValue(offset);
-    q.exec();
+    Bench::must(q.exec(), q);
     QVariantList ids;
     while (q.next())
         ids << q.value(0);
@@ -78,7 +78,7 @@ void bareTurn(const QStringList& steps, int offset)
         q.addBindValue(id);
     for (const QString& s : steps)
         q.addBindValue(s);
-    q.exec();
+    Bench::must(q.exec(), q);
     readAll(q);
 }
 
@@ -87,10 +87,11 @@ void perStepTurn(const QStringList& steps, int offset)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT COUNT(*) ") + inProduction);
+    Bench::must(q.exec(QStringLiteral("SELECT COUNT(*) ") + inProduction), q);
     readAll(q);
-    q.exec(
-        QStringLiteral("SELECT `id` ") + inProduction + QStringLiteral(" ORDER BY `id` DESC LIMIT %1, 18").arg(offset));
+    Bench::must(q.exec(QStringLiteral("SELECT `id` ") + inProduction
+                    + QStringLiteral(" ORDER BY `id` DESC LIMIT %1, 18").arg(offset)),
+        q);
     QList<int> ids;
     while (q.next())
         ids << q.value(0).toInt();
@@ -101,7 +102,7 @@ void perStepTurn(const QStringList& steps, int offset)
         for (const QString& s : steps) {
             step.addBindValue(id);
             step.addBindValue(s);
-            step.exec();
+            Bench::must(step.exec(), step);
             readAll(step);
         }
     }

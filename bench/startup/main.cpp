@@ -9,6 +9,7 @@
 // the staged program folder; the first start finds no server folder and makes it.
 
 #include "appstyle.h"
+#include "benchsupport.h"
 #include "dbconfig.h"
 #include "dbserverprocess.h"
 #include "logindlg.h"
@@ -111,11 +112,14 @@ int main(int argc, char** argv)
         QDir().mkpath(QFileInfo(dir.path() + QLatin1Char('/') + rel).absolutePath());
         QFile::copy(file, dir.path() + QLatin1Char('/') + rel);
     }
-    // Only the listen port is chosen, so that the benchmark does not meet a server already on 3306.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
+    // Only the listen port is chosen, so that the benchmark does not meet a server already on 3306: the one
+    // the environment gives, else a free one.
+    int port = Bench::portFromEnvironment();
+    if (port == 0) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
     setProgramDir(dir.path());
     DbConfig config;
     config.setupPort = port;

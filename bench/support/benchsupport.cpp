@@ -25,14 +25,57 @@ namespace Bench {
 namespace {
     int serverScript(const QString& script, const char* command, const QString& dir)
     {
-        return QProcess::execute(QStringLiteral("bash"), { script, QLatin1String(command), dir });
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (const int port = portFromEnvironment())
+            environment.insert(QStringLiteral("QUARN_PORT"), QString::number(port));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral("bash"), { script, QLatin1String(command), dir });
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process.exitCode();
+    }
+
+    // The servers of the run, for a failure to stop them on its way out.
+    QList<Server*>& servers()
+    {
+        static QList<Server*> all;
+        return all;
     }
 } // namespace
 
+int portFromEnvironment()
+{
+    return qEnvironmentVariableIntValue("QUARN_BENCH_PORT");
+}
+
+Server::Server()
+{
+    servers() << this;
+}
+
 Server::~Server()
+{
+    servers().removeOne(this);
+    stop();
+}
+
+void Server::stop()
 {
     if (own)
         serverScript(script, "stop", dir);
+    own = false;
+}
+
+void fail(const QString& what)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "benchmark failed: %s\n", qPrintable(what));
+    // Destructors do not run on the way out: each server this run started is stopped here.
+    for (Server* server : servers())
+        server->stop();
+    std::exit(1);
 }
 
 bool Server::startDataset(const QString& datasetScript, const QString& datasetDir)
@@ -232,8 +275,14 @@ QSqlQuery exec(const QString& sql, const QVariantList& values)
         ok = q.exec();
     }
     if (!ok)
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
+        fail(QStringLiteral("%1: %2").arg(sql.left(120), q.lastError().text()));
     return q;
+}
+
+void must(bool ok, const QSqlQuery& q)
+{
+    if (!ok)
+        fail(QStringLiteral("%1: %2").arg(q.lastQuery().left(120), q.lastError().text()));
 }
 
 bool run(const QString& sql, const QVariantList& values)
@@ -247,7 +296,8 @@ double queryMs(const QString& sql)
     t.start();
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.exec(sql);
+    if (!q.exec(sql))
+        fail(QStringLiteral("%1: %2").arg(sql.left(120), q.lastError().text()));
     while (q.next()) { }
     return t.nsecsElapsed() / 1e6;
 }
@@ -272,6 +322,19 @@ QString spread(const QList<double>& values)
         return QString();
     const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
     return QStringLiteral("(%1-%2)").arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1);
+}
+
+QString runRatios(const QList<double>& shown, const QList<double>& floor)
+{
+    if (shown.size() != floor.size())
+        fail(QStringLiteral("%1 runs beside %2 floors").arg(shown.size()).arg(floor.size()));
+    QList<double> ratios;
+    QStringList each;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        ratios << (floor.at(i) > 0 ? shown.at(i) / floor.at(i) : 0);
+        each << QString::number(ratios.last(), 'f', 2);
+    }
+    return QStringLiteral("ratio %1 per run (%2)").arg(median(ratios), 0, 'f', 2).arg(each.join(QLatin1Char(' ')));
 }
 
 // The statements this connection sends while work runs, as the server's general log writes them (a
@@ -306,7 +369,8 @@ void sendBare(const QStringList& statements)
     for (const QString& sql : statements) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.exec(sql);
+        if (!q.exec(sql))
+            fail(QStringLiteral("%1: %2").arg(sql.left(120), q.lastError().text()));
         while (q.next()) { }
     }
     QSqlDatabase::database().rollback();

@@ -14,10 +14,12 @@ class QWidget;
 namespace Bench {
 
 // The database server a benchmark runs on: the one of $QUARN_TESTSERVER, or a private one
-// started in a folder of the given directory and stopped when this object goes.
+// started in a folder of the given directory and stopped when this object goes. A server started here
+// listens on the port $QUARN_BENCH_PORT names, as the tests' server is found through the environment, so
+// that benchmarks beside each other on one machine never meet; without it, on a free port.
 class Server {
 public:
-    Server() = default;
+    Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     ~Server();
@@ -27,6 +29,8 @@ public:
     // The server of a data set's folder, started and stopped with the data set's own script.
     bool startDataset(const QString& script, const QString& dir);
     int port() const { return serverPort; }
+    // Stops the server when this run started it (the destructor does so too).
+    void stop();
 
 private:
     bool readPort();
@@ -36,6 +40,9 @@ private:
     bool own = false;
     int serverPort = 0;
 };
+
+// The port $QUARN_BENCH_PORT names; 0 when it names none.
+int portFromEnvironment();
 
 // A program folder of the run's own in the given directory, holding the staged schema, so that
 // caches such as the design pictures start empty; the program then works from it.
@@ -63,13 +70,20 @@ struct FreshOrders {
 // The ids of the orders written, oldest first; an order's code is "B" and its number from 0.
 QList<int> writeOrders(const FreshOrders& shape);
 
+// Ends the benchmark as failed: the message on standard error, the servers it started stopped, exit
+// status 1. A figure is never printed for work whose statement failed.
+[[noreturn]] void fail(const QString& what);
+
 // Runs a statement on the default connection, with its values bound when there are any (as
-// plain text when there are none); a failure is printed.
+// plain text when there are none); a failure fails the benchmark.
 QSqlQuery exec(const QString& sql, const QVariantList& values = {});
-// The same, telling whether it ran.
+// A statement a benchmark runs itself (ok: what exec() told on q): a failure fails the benchmark.
+void must(bool ok, const QSqlQuery& q);
+// The same, telling whether it ran (always, since a failure ends the benchmark).
 bool run(const QString& sql, const QVariantList& values = {});
 
-// Milliseconds of a bare query read to its end: the floor beside a list's figures.
+// Milliseconds of a bare query read to its end: the floor beside a list's figures. A failure fails
+// the benchmark.
 double queryMs(const QString& sql);
 
 // The statements this connection has sent so far (the server's Questions counter); the SHOW
@@ -79,12 +93,15 @@ qlonglong questions();
 double median(QList<double> values);
 // The range of the runs beside a median, as "(min-max)".
 QString spread(const QList<double>& values);
+// Each run's figure over the floor measured in the same run, as "ratio M per run (r1 r2 ...)", M their
+// median: a window and its floor from different runs would meet different states of the machine.
+QString runRatios(const QList<double>& shown, const QList<double>& floor);
 
 // The statements this connection sends while work runs, as the server's general log writes them; the
 // log is on only meanwhile.
 QStringList captured(const std::function<void()>& work);
 // The floor of a piece of work: its statements sent bare, as text, one round trip each, in a
-// transaction that is rolled back.
+// transaction that is rolled back. A statement that fails fails the benchmark.
 void sendBare(const QStringList& statements);
 
 // Runs the cause, then the window system's events until the widget was painted: a window shown is

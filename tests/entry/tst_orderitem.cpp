@@ -10,6 +10,7 @@
 #include "transactionguard.h"
 
 #include <QColor>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -380,17 +381,32 @@ private slots:
         QTest::addColumn<QList<double>>("amounts");
         QTest::addColumn<double>("sum");
         QTest::addColumn<QStringList>("prices");
-        QTest::newRow("float noise") << QList<double> { 0.1, 0.2 } << 0.3 << QStringList { "0.10", "0.20" };
+        QTest::addColumn<int>("moneyDecimals");
+        QTest::addColumn<int>("lengthDecimals");
+        QTest::newRow("float noise") << QList<double> { 0.1, 0.2 } << 0.3 << QStringList { "0.10", "0.20" } << 2 << 2;
         QTest::newRow("rounded at the money precision")
-            << QList<double> { 1.004, 1.003 } << 2.01 << QStringList { "1.00" };
+            << QList<double> { 1.004, 1.003 } << 2.01 << QStringList { "1.00" } << 2 << 2;
         QTest::newRow("seven digits") << QList<double> { 1234567.5, 0.25 } << 1234567.75
-                                      << QStringList { "0.25", "1234567.50" };
+                                      << QStringList { "0.25", "1234567.50" } << 2 << 2;
+        // The money precision, not another kind's, where the firm set them apart.
+        QTest::newRow("money precision apart from the length precision")
+            << QList<double> { 1.0004, 1.0003 } << 2.001 << QStringList { "1.000" } << 3 << 1;
     }
     void moneyOverOrdersAndPrices()
     {
         QFETCH(QList<double>, amounts);
         QFETCH(double, sum);
         QFETCH(QStringList, prices);
+        QFETCH(int, moneyDecimals);
+        QFETCH(int, lengthDecimals);
+        const int money = g_money_precision;
+        const int length = g_length_precision;
+        const auto restore = qScopeGuard([&] {
+            g_money_precision = money;
+            g_length_precision = length;
+        });
+        g_money_precision = moneyDecimals;
+        g_length_precision = lengthDecimals;
         const int first = insert("INSERT INTO `order` (`code`) VALUES ('DD-1')");
         const int second = insert("INSERT INTO `order` (`code`) VALUES ('DD-2')");
         for (int i = 0; i < amounts.size(); ++i)

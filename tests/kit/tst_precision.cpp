@@ -4,6 +4,7 @@
 #include "systemparam.h"
 #include "testsupport.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -29,16 +30,21 @@ private slots:
     void cleanupTestCase() { TestDb::tearDown(); }
     void init() { QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM parameter"))); }
 
-    // Must run first: nothing has been reloaded yet.
-    void wholeNumbersBeforeTheFirstReload()
+    // Must run first: nothing has been reloaded yet. A precision used then is the firm's, read at that
+    // use with a warning, never a whole number for want of a value.
+    void firmsPrecisionBeforeTheFirstReload()
     {
-        QCOMPARE(g_money_precision, 0);
-        QCOMPARE(g_length_precision, 0);
+        storeParameter("money_precision", 3);
+        storeParameter("length_precision", 1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("precision 3 used before the firm's parameters"));
+        QCOMPARE(roundByPrecision(3.14159, LengthPrecision), 3.1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("precision 1 used before the firm's parameters"));
+        QCOMPARE(NumberField::money(2.5), QString("2.500"));
+        QCOMPARE(g_money_precision, 3);
         QCOMPARE(g_design_pic_html_w, 240);
         QCOMPARE(g_open_way_pic_h, 40);
         QCOMPARE(g_is4To5, true);
         QCOMPARE(g_auto_stock_by_meter, false);
-        QCOMPARE(roundByPrecision(3.14159, LengthPrecision), 3.0);
     }
 
     void roundsHalfUp_data()

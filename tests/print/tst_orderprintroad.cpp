@@ -189,9 +189,15 @@ private slots:
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
         select(view, { rowOf(view, a) }, rowOf(view, a));
-        DialogAnswer::press("确定");
+        // The preparation ends before its progress dialog's delay: nothing of it may come up over the notice.
+        QStringList pending { "not looked at" };
+        DialogAnswer::handleNext<QDialog>([&](QDialog* box) {
+            pending = TestSupport::pendingProgressDialogs();
+            QVERIFY(TestSupport::clickButton(box, "确定"));
+        });
         prepared(view, [&] { view.report(); });
         QCOMPARE(DialogAnswer::lastText(), QString("玻璃 600 的数量2000000超过1000,没有生成标签"));
+        QCOMPARE(pending, QStringList());
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item_label`").toInt(), 2);
         QCOMPARE(made.size(), 1);
     }

@@ -159,6 +159,24 @@ private slots:
         QCOMPARE(hided.count(), 1);
     }
 
+    // A window offers the templates its caller's item models can fill: one without models (the sale window's)
+    // never the order statement, whose additional costs come from a model of the order list.
+    void offersWhatItsModelsFill()
+    {
+        ReportWindow window("quarn");
+        ReportView* list = window.selectPanel()->list;
+        QVERIFY(!list->selectReport("std"));
+        QVERIFY(list->selectReport("label"));
+        QStandardItemModel costs;
+        window.addItemModel(&costs, "fujiafeiyong");
+        QVERIFY(list->selectReport("std"));
+        // The list read again keeps to the same templates.
+        ReportWindow bare("quarn");
+        bare.selectPanel()->list->refresh();
+        QVERIFY(!bare.selectPanel()->list->selectReport("std"));
+        QVERIFY(bare.selectPanel()->list->selectReport("label"));
+    }
+
     // Only a print the user accepted and that succeeded is reported for the print log.
     void printedAfterRealPrintOnly()
     {
@@ -201,9 +219,15 @@ private slots:
         broken.tpl_content = "<report><body><band query=\"q\"/></body></report>";
         QVERIFY(broken.save());
         ReportWindow window("quarn");
-        DialogAnswer::press("是");
+        // The run ends before its progress dialog's delay: nothing of it may come up over the error box.
+        QStringList pending { "not looked at" };
+        DialogAnswer::handleNext<QDialog>([&](QDialog* box) {
+            pending = TestSupport::pendingProgressDialogs();
+            QVERIFY(TestSupport::clickButton(box, "是"));
+        });
         pick(window, "坏");
         QVERIFY(DialogAnswer::settled());
+        QCOMPARE(pending, QStringList());
         // The local file came from the table, and the editor was started on it.
         QCOMPARE(readAll(reports + "/坏.xml"), broken.tpl_content);
         QVERIFY(!window.engine().output());
@@ -389,7 +413,10 @@ private slots:
     // The template dock's commands with their messages.
     void templateCommands()
     {
+        // The order list's window: the copies of its statement are offered there.
         ReportWindow window("quarn");
+        QStandardItemModel costs;
+        window.addItemModel(&costs, "fujiafeiyong");
         ReportView* list = window.selectPanel()->list;
         // A copy of the standard template.
         DialogAnswer::handleNext<ReportAddDlg>([](ReportAddDlg* d) {

@@ -5,6 +5,9 @@
 #include "numberfield.h"
 #include "printwizard.h"
 #include "recordsql.h"
+#include "reportselectpanel.h"
+#include "reportview.h"
+#include "reportwindow.h"
 #include "reportwizard.h"
 #include "saleform.h"
 #include "saleitemform.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QtTest>
 #include <functional>
 #include <unistd.h>
@@ -635,6 +639,24 @@ private slots:
         emit report->sSwitch();
         QVERIFY(report->isHidden());
         QVERIFY(window.printWizard() && window.printWizard()->isVisible());
+    }
+
+    // The real report window on the sale road offers only templates the sale's road can fill: never the order
+    // statement, whose additional costs come from a model only the order list has.
+    void reportRoadOffersWhatSalesFill()
+    {
+        if (!QSqlDatabase::contains("quarn"))
+            QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        LocalSetting::setValue("report_system", QString("true"));
+        const int sale = addSale("R-9");
+        SaleWindow window;
+        select(*window.list(), { sale });
+        window.actionPrint->trigger();
+        auto* reports = window.findChild<ReportWindow*>();
+        QVERIFY(reports);
+        QVERIFY(!reports->selectPanel()->list->selectReport("std"));
+        QVERIFY(reports->selectPanel()->list->selectReport("label"));
     }
 
     // Lines of a sale being entered stay while their workstation works on, and go at a later start when

@@ -517,8 +517,8 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.statisticPanel->leMoneySum->text(), QString("1000.00"));
-        QCOMPARE(window.statisticPanel->leMoneyLeft->text(), QString("750.00"));
+        QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("1000.00"));
+        QTRY_COMPARE(window.statisticPanel->leMoneyLeft->text(), QString("750.00"));
 
         window.customerPanel->raise();
         QTRY_VERIFY(window.customerPanel->isVisible());
@@ -533,11 +533,11 @@ private slots:
         QVERIFY(window.refreshAction->isEnabled());
         window.refreshAction->trigger();
         QCOMPARE(window.orderView->model()->rowCount(), 2);
-        QCOMPARE(window.statisticPanel->leMoneySum->text(), QString("235567.00"));
+        QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("235567.00"));
         QCOMPARE(window.customerPanel->leAddress->text(), QString("顺德"));
 
         window.actionPrev->trigger();
-        QCOMPARE(window.statisticPanel->leMoneySum->text(), QString("7.00"));
+        QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("7.00"));
         window.actionUpgrade->trigger();
         QVERIFY(!window.actionUpgrade->isVisible());
         QVERIFY(exec("DELETE FROM `order`"));
@@ -578,6 +578,9 @@ private slots:
         qint64 pid = 0;
         {
             MainWindow window;
+            // The brief statistics read on a connection of their own while they are under way.
+            QTRY_VERIFY(!window.statisticPanel->isComputing());
+            QTRY_COMPARE(connections(), outside);
             const int before = connections();
             QVERIFY(window.menuScreen->menuAction()->isEnabled());
             // Opening the menu starts the screen program, which reads the connection settings beside it.

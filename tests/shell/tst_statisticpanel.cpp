@@ -9,8 +9,14 @@ namespace {
 
 using TestSupport::exec;
 
+// The figures once the panel has shown those of the last list it was given.
 QStringList readOuts(StatisticPanel& panel)
 {
+    if (panel.isComputing()) {
+        QSignalSpy shown(&panel, &StatisticPanel::statisticShown);
+        if (!shown.wait(120000))
+            return { "never shown" };
+    }
     return { panel.leMoneySum->text(), panel.leMoneyGet->text(), panel.leMoneyLeft->text(), panel.leDoorSuit->text(),
         panel.leDoorCount->text(), panel.leArea->text() };
 }
@@ -62,6 +68,13 @@ private slots:
                                   << QStringList { "1010.00", "250.00", "760.00", "2", "5", "5" };
         // The quantity without the noise of its sum, and without an exponent.
         QTest::newRow("quantities") << QList<int> { 5 } << QStringList { "0.00", "0.00", "0.00", "3", "3", "1234567" };
+        // More ids than one statement takes: the orders of the last batch count, and an order listed twice
+        // (in two batches) counts once.
+        QList<int> many { 4 };
+        for (int id = 10; id <= 1010; ++id)
+            many << id;
+        many << 1 << 4;
+        QTest::newRow("ids beyond one batch") << many << QStringList { "1010.00", "250.00", "760.00", "2", "5", "5" };
     }
     void sums()
     {
@@ -74,6 +87,19 @@ private slots:
         StatisticPanel listed;
         listed.setOrders(ids);
         QCOMPARE(readOuts(listed), shown);
+    }
+
+    // Lists given one after another before the first figures came: only the last list's figures show, once.
+    void laterListDropsTheEarlier()
+    {
+        StatisticPanel panel;
+        QSignalSpy shown(&panel, &StatisticPanel::statisticShown);
+        panel.setOrders({ 2 });
+        panel.setOrders({ 1, 2 });
+        panel.setOrders({ 4 });
+        QCOMPARE(readOuts(panel), (QStringList { "10.00", "0.00", "10.00", "2", "5", "5" }));
+        QVERIFY(!panel.isComputing());
+        QCOMPARE(shown.count(), 1);
     }
 
     void formIsTheDockOfTheLayout()

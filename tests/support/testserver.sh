@@ -57,8 +57,9 @@ start)
     [ "$(id -u)" -eq 0 ] && userarg=(--user=root)
     "$(find_tool mariadb-install-db)" --no-defaults --datadir="$datadir" "${userarg[@]}" \
         --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force >"$dir/install.log" 2>&1
-    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null \
-        || shuf -i 20000-60000 -n 1)
+    # A port the caller was given (QUARN_PORT), else a free one.
+    port=${QUARN_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null \
+        || shuf -i 20000-60000 -n 1)}
     "$(find_tool mariadbd)" --no-defaults "${userarg[@]}" --datadir="$datadir" --port="$port" \
         --bind-address=127.0.0.1 --socket="$dir/mysqld.sock" --pid-file="$dir/mariadbd.pid" --tmpdir="$tmpdir" \
         --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \

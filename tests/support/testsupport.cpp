@@ -691,6 +691,34 @@ QString TestSupport::drawnText(QWidget* widget, int* pictures)
     return device.engine.text;
 }
 
+QStringList TestSupport::pendingProgressDialogs()
+{
+    QStringList pending;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* dialog = qobject_cast<QProgressDialog*>(widget);
+        if (!dialog)
+            continue;
+        // The dialog's show delay is a timer of its own.
+        bool armed = dialog->isVisible();
+        for (const QTimer* timer : dialog->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            armed = armed || timer->isActive();
+        if (armed)
+            pending << dialog->labelText();
+    }
+    return pending;
+}
+
+bool TestSupport::clickButton(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && stripMnemonic(button->text()) == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 QString TestSupport::shownText(const QAbstractItemView* view, const QModelIndex& index)
 {
     QStyleOptionViewItem option;

@@ -72,6 +72,11 @@ QString drawnText(QWidget* widget, int* pictures);
 // Every shipped schema the sources' history holds, newest first: each commit that changed it, with the whole script
 // as it stood then. Empty when the sources carry no history.
 QList<QPair<QString, QString>> shippedSchemaHistory();
+// The label texts of the progress dialogs that show, or would show once their delay runs out: a box
+// opening now would be hidden under them. Empty when none.
+QStringList pendingProgressDialogs();
+// Clicks the visible button of that text (ampersands aside) in a dialog; false when it has none.
+bool clickButton(QWidget* dialog, const QString& text);
 // Whether every cell of the shown columns on the list's screen is shown whole: its column at least as
 // wide as its delegate measures it. When not, why names the first cell cut.
 bool wholeOnScreen(const QTableView& view, QString* why);
