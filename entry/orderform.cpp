@@ -6,7 +6,6 @@
 #include "customerdlg.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
-#include "fitheaderview.h"
 #include "globalparam.h"
 #include "gridedits.h"
 #include "linepricing.h"
@@ -111,8 +110,6 @@ OrderForm::OrderForm(QWidget* parent)
     itemModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     ui->orderItemView->setModel(itemModel);
     MoneyDelegate::install(ui->orderItemView);
-    // Every saved line fits the line list's columns again, its captions too.
-    FitHeaderView::install(ui->orderItemView);
     ui->orderItemView->setSelectionBehavior(QAbstractItemView::SelectRows);
     outModel = new OutItemModel(static_cast<QObject*>(this));
     outModel->setEditStrategy(QSqlTableModel::OnManualSubmit);

@@ -1,7 +1,6 @@
 #include "outitemviewtemp.h"
 #include "autostockutil.h"
 #include "fitdelegate.h"
-#include "fitheaderview.h"
 #include "gridedits.h"
 
 #include "inventoryleftdlg.h"
@@ -26,10 +25,7 @@ enum Column { ColNote = 7, ColColor = 8, ColSpec = 9, ColItemName = 10 };
 OutItemViewTemp::OutItemViewTemp(QWidget* parent)
     : QTableView(parent)
 {
-    // Every formula run fits the columns to the new rows, mostly the same texts again.
     FitDelegate::install(this);
-    // The captions are measured on every fit as well.
-    FitHeaderView::install(this);
     createActions();
 }
 

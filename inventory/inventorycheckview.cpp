@@ -2,7 +2,6 @@
 
 #include "columnfitter.h"
 #include "fitdelegate.h"
-#include "fitheaderview.h"
 #include "inventorycheckform.h"
 #include "inventorycheckmodel.h"
 #include "sqlfilter.h"
@@ -30,7 +29,6 @@ enum {
 InventoryCheckView::InventoryCheckView(QWidget* parent)
     : QTableView(parent)
 {
-    FitHeaderView::install(this);
     listModel = new InventoryCheckModel(static_cast<QObject*>(this));
     setModel(listModel);
     FitDelegate::install(this);

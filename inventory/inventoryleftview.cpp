@@ -2,7 +2,6 @@
 
 #include "columnfitter.h"
 #include "fitdelegate.h"
-#include "fitheaderview.h"
 #include "inventoryleftform.h"
 #include "inventoryleftmodel.h"
 #include "inventoryprivilege.h"
@@ -25,7 +24,6 @@ enum { IdColumn = 0, InventoryIdColumn = 1, NameColumn = 2, SpecColumn = 3, Colo
 InventoryLeftView::InventoryLeftView(QWidget* parent)
     : QTableView(parent)
 {
-    FitHeaderView::install(this);
     listModel = new InventoryLeftModel(static_cast<QObject*>(this));
     setModel(listModel);
     FitDelegate::install(this);

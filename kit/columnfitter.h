@@ -7,9 +7,8 @@
 class QTableView;
 
 // Fits a list's columns to what its user can see: the captions and the rows on screen, not the first
-// thousand rows of a long list. The cells are measured by the list's delegate (a fitting delegate
-// remembers them for the program's life). Rows scrolled into view widen a fitted column whose texts are
-// wider, unless the user has set the column's width since.
+// thousand rows of a long list, through the header's own fitting to that many rows. Rows scrolled into view
+// widen a fitted column whose texts are wider, unless the user has set the column's width since.
 class ColumnFitter : public QObject {
     Q_OBJECT
 public:

@@ -10,8 +10,7 @@ class QAbstractItemView;
 
 // Shows the money columns of a list as money: at the money precision with its fixed decimals, never
 // "1.23457E+06". A money column is one whose field has a name the tables give amounts of money; the
-// other columns show as the plain delegate shows them. Editing in place keeps the stored number. Its
-// cells' sizes are remembered, as a fitting delegate's are.
+// other columns show as the plain delegate shows them. Editing in place keeps the stored number.
 class MoneyDelegate : public FitDelegate {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@
 #include <QMenu>
 
 XHeaderView::XHeaderView(QWidget* parent)
-    : FitHeaderView(Qt::Horizontal, parent)
+    : QHeaderView(Qt::Horizontal, parent)
     , renameAction(new QAction(tr("重命名"), this))
     , hideAction(new QAction(tr("隐藏列"), this))
     , showAction(new QAction(tr("显示隐藏"), this))

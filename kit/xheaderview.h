@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fitheaderview.h"
+#include <QHeaderView>
 
 #include <QPoint>
 
@@ -8,9 +8,8 @@ class QAction;
 class XSqlTabelModel;
 
 // The horizontal header of XTableView: its context menu hides the column under the mouse, shows
-// every hidden column again and, where the view allows it, renames the column's caption. Its captions'
-// sizes are remembered, as a fitting header's are.
-class XHeaderView : public FitHeaderView {
+// every hidden column again and, where the view allows it, renames the column's caption.
+class XHeaderView : public QHeaderView {
     Q_OBJECT
 public:
     explicit XHeaderView(QWidget* parent = nullptr);

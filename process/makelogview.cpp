@@ -1,7 +1,6 @@
 #include "makelogview.h"
 
 #include "columnfitter.h"
-#include "fitheaderview.h"
 #include "makelogmodel.h"
 #include "moneydelegate.h"
 #include "privilegecheck.h"
@@ -86,11 +85,7 @@ private:
 MakeLogView::MakeLogView(QWidget* parent)
     : QTableView(parent)
 {
-    FitHeaderView::install(this);
     TableGrid::install(this);
-    // Its row numbers, measured at every reading of the list and in every window opened anew, are
-    // remembered as the captions are.
-    FitHeaderView::install(this, Qt::Vertical);
     logs = new MakeLogModel(this);
     setModel(logs);
     for (const int column : { int(IdColumn), int(FullnameColumn), int(PriorityColumn), int(StepItemColumn) })

@@ -5,7 +5,6 @@
 #include "orderitemlabelmodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
-#include "rowmemory.h"
 #include "stepdefinemodel.h"
 #include "transactionguard.h"
 #include "xsqltabelmodel.h"
@@ -70,24 +69,12 @@ StepItemModel::StepItemModel(QObject* parent)
     for (const auto& c : captions)
         setHeaderData(fieldIndex(QLatin1String(c.column)), Qt::Horizontal,
             QCoreApplication::translate("StepItemModel", c.caption));
-    forgetShownRowsOnChange();
-}
-
-void StepItemModel::forgetShownRowsOnChange()
-{
-    RowMemory::follow(
-        this, [this] { shownRows.clear(); },
-        [this](int first, int last) {
-            for (int row = first; row <= last; ++row)
-                shownRows.remove(row);
-        });
 }
 
 StepItemModel::StepItemModel(int id)
     : QSqlTableModel(nullptr, QSqlDatabase::database())
     , status(Unassigned)
 {
-    forgetShownRowsOnChange();
     if (id >= 0)
         load(id);
 }
@@ -98,7 +85,6 @@ StepItemModel::StepItemModel(int orderItemId, const QString& name)
     , name(name)
     , status(Unassigned)
 {
-    forgetShownRowsOnChange();
     if (!loadRecordWhere(QStringLiteral("`name` = ? AND `order_item_id` = ? ORDER BY `id`"), { name, orderItemId }))
         return;
     this->name = name;
@@ -134,51 +120,24 @@ void StepItemModel::describeColumns(RecordColumns& c)
 
 QVariant StepItemModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole))
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::BackgroundRole))
         return QSqlTableModel::data(index, role);
-    const ShownRow& row = shownRow(index.row());
-    if (role == Qt::BackgroundRole)
-        return row.background;
-    // The stored status says whether the step was assigned; once it has an end time the list says it is
-    // done, so a step finished a moment ago does not read as still waiting.
-    if (role == Qt::DisplayRole && index.column() == 18 && row.values.value(5).toDateTime().isValid())
-        return QCoreApplication::translate("StepItemModel", "已完成");
-    return row.values.value(index.column());
-}
-
-const StepItemModel::ShownRow& StepItemModel::shownRow(int row) const
-{
-    // A list's cells are asked many times over (every role of every cell, at each measure and paint), each
-    // time through the query's seek; a row is read once, its colour told once, until it changes.
-    const auto known = shownRows.constFind(row);
-    if (known != shownRows.constEnd())
-        return *known;
-    // Beyond the rows of a few screens (an export walking the whole list) the memory starts again.
-    constexpr int kMaxShownRows = 1024;
-    if (shownRows.size() >= kMaxShownRows)
-        shownRows.clear();
-    ShownRow shown;
-    const int columns = columnCount();
-    shown.values.reserve(columns);
-    // With no edit of the list pending the row is read from the page as it was sent; the model's own road
-    // looks up each column's record again.
-    QSqlQuery page = query();
-    if (!isDirty() && page.seek(row)) {
-        for (int column = 0; column < columns; ++column)
-            shown.values << page.value(column);
-    } else {
-        for (int column = 0; column < columns; ++column)
-            shown.values << QSqlTableModel::data(this->index(row, column), Qt::EditRole);
+    const auto value = [&](int column) { return QSqlTableModel::data(this->index(index.row(), column)); };
+    if (role == Qt::DisplayRole) {
+        // The stored status says whether the step was assigned; once it has an end time the list says it is
+        // done, so a step finished a moment ago does not read as still waiting.
+        if (index.column() == 18 && value(5).toDateTime().isValid())
+            return QCoreApplication::translate("StepItemModel", "已完成");
+        return QSqlTableModel::data(index, role);
     }
-    const QDateTime start = shown.values.value(4).toDateTime();
-    const QDateTime end = shown.values.value(5).toDateTime();
+    const QDateTime start = value(4).toDateTime();
+    const QDateTime end = value(5).toDateTime();
     // An unset time counts as earlier than every set one.
-    const bool finished = end.isValid() && (!start.isValid() || start < end);
-    if (finished)
-        shown.background = QColor(210, 230, 210);
-    else if (shown.values.value(18).toString() == Assigned)
-        shown.background = QColor(220, 240, 80);
-    return *shownRows.insert(row, shown);
+    if (end.isValid() && (!start.isValid() || start < end))
+        return QColor(210, 230, 210);
+    if (value(18).toString() == Assigned)
+        return QColor(220, 240, 80);
+    return QVariant();
 }
 
 QString StepItemModel::orderByClause() const

@@ -123,17 +123,7 @@ protected:
     int& recordId() override { return id; }
 
 private:
-    // A row as the list shows it: its values and its colour.
-    struct ShownRow {
-        QVariantList values;
-        QVariant background;
-    };
-    const ShownRow& shownRow(int row) const;
-    void forgetShownRowsOnChange();
-
     bool narrowFilter = false;
-    // The rows read for showing since the rows last changed, by row.
-    mutable QHash<int, ShownRow> shownRows;
     // The stored columns in the order of the statements' column list.
     QVariantList columnValues() const;
 };

@@ -2,7 +2,6 @@
 
 #include "columnfitter.h"
 #include "excelhelper.h"
-#include "fitheaderview.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
 #include "processprivileges.h"
@@ -57,9 +56,6 @@ bool isSet(const QVariant& time)
 StepItemView::StepItemView(QWidget* parent)
     : QTableView(parent)
 {
-    FitHeaderView::install(this);
-    // A list read anew measures its row numbers again; they are remembered as the captions are.
-    FitHeaderView::install(this, Qt::Vertical);
     TableGrid::install(this);
     steps = new StepItemModel(this);
     setItemDelegate(new StepItemDelegate(this));

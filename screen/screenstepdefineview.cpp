@@ -2,7 +2,6 @@
 
 #include "columnfitter.h"
 #include "fitdelegate.h"
-#include "fitheaderview.h"
 #include "screenstepdefinemodel.h"
 
 #include <QScrollBar>
@@ -13,7 +12,6 @@ StepDefineView::StepDefineView(QWidget* parent)
     : QTableView(parent)
     , steps(new StepDefineModel(this))
 {
-    FitHeaderView::install(this);
     setModel(steps);
     FitDelegate::install(this);
     steps->select();

@@ -570,7 +570,7 @@ QString DialogAnswer::lastText()
 }
 
 namespace {
-// Keeps the text painted on it and counts the pictures, and nothing else.
+// Keeps the text painted on it, and nothing else.
 class TextEngine : public QPaintEngine {
 public:
     TextEngine()
@@ -578,14 +578,13 @@ public:
     {
     }
     QString text;
-    int pictures = 0;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override { }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++pictures; }
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { ++pictures; }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++pictures; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
     void drawPath(const QPainterPath&) override { }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
     void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
@@ -678,17 +677,6 @@ bool TestSupport::wholeOnScreen(const QTableView& view, QString* why)
             }
         }
     return true;
-}
-
-QString TestSupport::drawnText(QWidget* widget, int* pictures)
-{
-    TextDevice device;
-    {
-        QPainter painter(&device);
-        widget->render(&painter);
-    }
-    *pictures = device.engine.pictures;
-    return device.engine.text;
 }
 
 QStringList TestSupport::pendingProgressDialogs()

@@ -66,9 +66,6 @@ bool alive(qint64 pid);
 // The text a list shows in a cell, as the view's delegate for it paints it (a cell wide enough for
 // all of it): what a user reads, whatever delegate the list has.
 QString shownText(const QAbstractItemView* view, const QModelIndex& index);
-// The texts a widget draws, in order, when it is drawn anywhere but on its screen (as when printed);
-// pictures counts the pictures it draws.
-QString drawnText(QWidget* widget, int* pictures);
 // Every shipped schema the sources' history holds, newest first: each commit that changed it, with the whole script
 // as it stood then. Empty when the sources carry no history.
 QList<QPair<QString, QString>> shippedSchemaHistory();
