@@ -614,13 +614,25 @@ QString OrderModel::picTableHtml(const QList<int>& lineIds, const QHash<int, QSt
     const int columns = g_order_confirm_pic_column;
     if (columns < 1 || lineIds.isEmpty())
         return QString();
-    QString html = QStringLiteral("<table>\n<tr>\n");
+    // A table of its own for each row of pictures: the engine moves a picture that does not fit to the next page
+    // but leaves its cell's frame behind, and keeps only a whole table together. The last row is filled with
+    // frameless cells so that its pictures stand in the columns of the rows above.
+    const QString rowStart = QStringLiteral(
+        "<table style=\"table-layout: fixed; break-inside: avoid; page-break-inside: avoid\">\n<tr>\n");
+    const QString rowEnd = QStringLiteral("</tr>\n</table>\n");
+    QString html;
     for (int k = 0; k < lineIds.size(); ++k) {
         if (k % columns == 0)
-            html += QStringLiteral("</tr>\n<tr>\n");
+            html += rowStart;
         html += cell(pictures.value(lineIds.at(k)));
+        if (k % columns == columns - 1)
+            html += rowEnd;
     }
-    html += QStringLiteral("</tr>\n</table>\n");
+    if (lineIds.size() % columns != 0) {
+        for (qsizetype k = lineIds.size() % columns; k < columns; ++k)
+            html += QStringLiteral("<td style=\"border: none\"></td>\n");
+        html += rowEnd;
+    }
     return html;
 }
 

@@ -119,8 +119,8 @@ public:
     static QString getOrderListHtml(const QList<int>& orderIds, const QList<int>& lineIds);
     static QString getDoorRowsHtml(const QList<int>& orderIds, const QList<int>& lineIds, bool byColor);
     QString getItemsHtml() const;
-    // The picture table of the lines, g_order_confirm_pic_column pictures a row, from each line's
-    // picture HTML.
+    // The pictures of the lines, g_order_confirm_pic_column a row, from each line's picture HTML; each row a
+    // table of its own, which a printout keeps whole on one page.
     static QString picTableHtml(const QList<int>& lineIds, const QHash<int, QString>& pictures);
     // The rows of the lines (of lineIds; all when empty) on the confirmation form and the delivery note. Each
     // row carries its line's id in the attribute lineAttribute, so that a print of some pages can tell the

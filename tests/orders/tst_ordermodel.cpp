@@ -569,9 +569,13 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no columns") << 0 << QString();
+        const QString row
+            = "<table style=\"table-layout: fixed; break-inside: avoid; page-break-inside: avoid\">\n<tr>\n";
         QTest::newRow("two columns") << 2
-                                     << "<table>\n<tr>\n</tr>\n<tr>\n<td>pic 1</td>\n<td>pic 2</td>\n</tr>\n<tr>\n"
-                                        "<td>pic 3</td>\n</tr>\n</table>\n";
+                                     << row + "<td>pic #1</td>\n<td>pic #2</td>\n</tr>\n</table>\n" + row
+                + "<td>pic #3</td>\n<td style=\"border: none\"></td>\n</tr>\n</table>\n";
+        QTest::newRow("three columns, rows full")
+            << 3 << row + "<td>pic #1</td>\n<td>pic #2</td>\n<td>pic #3</td>\n</tr>\n</table>\n";
     }
     void pictureTable()
     {
@@ -584,7 +588,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             lines << insertLine(id, "x", 1);
         for (int i = 0; i < 3; ++i)
-            expected.replace(QString("pic %1").arg(i + 1), QString("pic %1").arg(lines.at(i)));
+            expected.replace(QString("pic #%1").arg(i + 1), QString("pic %1").arg(lines.at(i)));
         g_order_confirm_pic_column = columns;
         QCOMPARE(OrderModel(id).getItemsHtml(), expected);
     }
