@@ -529,7 +529,7 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
             const QList<GlassRow> rows = glass.value(line.id);
             for (int j = 0; j < rows.size(); ++j) {
                 const GlassRow& r = rows.at(j);
-                html += QStringLiteral("<tr> \n");
+                html += lineRow(line.id) + QStringLiteral("\n");
                 html += cell(j == 0 ? esc(order->code) : blank);
                 html += cell(j == 0 ? esc(order->customer) : blank);
                 html += cell(j == 0 ? esc(line.name) : blank);
@@ -583,7 +583,7 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
     int number = 0;
     QString previousCode;
     for (const Row& r : std::as_const(rows)) {
-        html += QStringLiteral("<tr> \n");
+        html += lineRow(r.lineId) + QStringLiteral("\n");
         html += cell(QString::number(++number));
         html += cell(r.orderCode == previousCode ? QStringLiteral("&nbsp;") : esc(r.customer));
         previousCode = r.orderCode;

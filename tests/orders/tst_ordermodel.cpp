@@ -505,7 +505,8 @@ private slots:
         QVERIFY(glass.contains("<td>钢化玻璃&lt;b&gt;&amp;</td>"));
         QVERIFY(glass.contains("<td>800x600=2</td>"));
         QVERIFY(glass.contains("<td>2024-03-20</td>"));
-        QCOMPARE(glass.count("<tr>"), 2); // two glass rows, the profile row is not glass
+        QCOMPARE(
+            glass.count(QString("<tr data-line=\"%1\">").arg(line)), 2); // two glass rows, the profile row is not glass
         QVERIFY(glass.contains("<td>&nbsp;</td>"));
         QVERIFY(OrderModel::getOrderListHtml({ id }, { line + 1 }).isEmpty());
 
@@ -559,7 +560,7 @@ private slots:
         QCOMPARE(
             customerCells(OrderModel::getDoorRowsHtml({ a, b }, {}, false)), QStringList({ "甲", "&nbsp;", "乙" }));
         const QString byColor = OrderModel::getDoorRowsHtml({ a, b }, {}, true);
-        QCOMPARE(byColor.count("<tr>"), 3);
+        QCOMPARE(byColor.count("<tr data-line="), 3);
         QVERIFY(byColor.contains(QString("<td>cells %1</td>").arg(a1)));
         QVERIFY(OrderModel::getDoorRowsHtml({}, {}, false).isEmpty());
     }

@@ -810,28 +810,38 @@ private slots:
     void rangePrintMarksTheLinesOnItsPages_data()
     {
         QTest::addColumn<int>("form");
+        QTest::addColumn<bool>("horizontal");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
         const int confirmation = PrintForms::OrderConfirmForm;
-        QTest::newRow("confirmation, pages 2-3") << confirmation << 2 << 3;
-        QTest::newRow("confirmation, page 2") << confirmation << 2 << 2;
-        QTest::newRow("confirmation, page 1") << confirmation << 1 << 1;
-        QTest::newRow("confirmation, page 3") << confirmation << 3 << 3;
-        QTest::newRow("delivery note, page 2") << int(PrintForms::DeliverGoods) << 2 << 2;
-        QTest::newRow("delivery note, pages 2-3") << int(PrintForms::DeliverGoods) << 2 << 3;
+        QTest::newRow("confirmation, pages 2-3") << confirmation << false << 2 << 3;
+        QTest::newRow("confirmation, page 2") << confirmation << false << 2 << 2;
+        QTest::newRow("confirmation, page 1") << confirmation << false << 1 << 1;
+        QTest::newRow("confirmation, page 3") << confirmation << false << 3 << 3;
+        QTest::newRow("delivery note, page 2") << int(PrintForms::DeliverGoods) << false << 2 << 2;
+        QTest::newRow("delivery note, pages 2-3") << int(PrintForms::DeliverGoods) << false << 2 << 3;
+        QTest::newRow("work form, horizontal, page 2") << int(PrintForms::WorkForm) << true << 2 << 2;
+        QTest::newRow("glass, page 2") << int(PrintForms::Glass) << false << 2 << 2;
     }
     void rangePrintMarksTheLinesOnItsPages()
     {
         QFETCH(int, form);
+        QFETCH(bool, horizontal);
         QFETCH(int, from);
         QFETCH(int, to);
         LpStandIn lp;
+        SystemParam::setWorkFormHor(horizontal);
+        SystemParam::setWorkFormAddup(false);
+        SystemParam::setWorkFormVer(!horizontal);
         addCustomer("甲", "1");
         const int order = addOrder("P1", "甲");
         QHash<QString, int> lineOfCode;
         for (int i = 1; i <= 70; ++i) {
             const QString code = QString("L%1").arg(i, 2, 10, QLatin1Char('0'));
-            lineOfCode.insert(code, addLine(order, "平开窗", code));
+            const int line = addLine(order, "平开窗", code);
+            lineOfCode.insert(code, line);
+            addDoor(line);
+            addRow(line, "玻璃", "800*600", 1);
         }
         PrintWizard console;
         console.setOrderIds({ order });
@@ -846,7 +856,7 @@ private slots:
 
         // The lines on the chosen pages of what the spooler printed, by their codes.
         const QStringList pages = pdfText(lp.spooled()).split('\f', Qt::SkipEmptyParts);
-        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        QVERIFY2(pages.size() >= to, qPrintable(QString::number(pages.size())));
         QSet<int> onChosenPages;
         for (int page = from; page <= to; ++page)
             for (auto it = lineOfCode.cbegin(); it != lineOfCode.cend(); ++it)

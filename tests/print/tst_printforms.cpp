@@ -488,12 +488,15 @@ private slots:
         forms.orderIds = { order };
         QString html = "$glass";
         forms.fillTemplate(PrintForms::Glass, html);
-        QCOMPARE(int(html.count("<tr>")), 2);
+        const QString rowOfLine = QString("<tr data-line=\"%1\">").arg(line);
+        QCOMPARE(int(html.count("<tr")), 2);
+        QCOMPARE(int(html.count(rowOfLine)), 2);
         QVERIFY(html.contains("<td>门&lt;1&gt;</td>"));
         TestSupport::storeParameter("work_form_hor", "true");
         html = "$pdt-rows";
         forms.fillTemplate(PrintForms::WorkForm, html);
-        QCOMPARE(int(html.count("<tr>")), 1);
+        QCOMPARE(int(html.count("<tr")), 1);
+        QCOMPARE(int(html.count(rowOfLine)), 1);
         QVERIFY(html.contains("<td>红</td>"));
     }
 
