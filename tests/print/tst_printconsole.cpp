@@ -833,6 +833,7 @@ private slots:
         SystemParam::setWorkFormHor(horizontal);
         SystemParam::setWorkFormAddup(false);
         SystemParam::setWorkFormVer(!horizontal);
+        restoreShippedDesign(PrintForms::templateFileName(form));
         addCustomer("甲", "1");
         const int order = addOrder("P1", "甲");
         QHash<QString, int> lineOfCode;
