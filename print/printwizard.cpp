@@ -152,6 +152,11 @@ void PrintWizard::fillOrderQueue()
 
 void PrintWizard::refreshPrintCounters()
 {
+    showPrintCounts();
+}
+
+void PrintWizard::showPrintCounts()
+{
     if (currentOrderId < 0 && !forms.orderIds.isEmpty())
         currentOrderId = forms.orderIds.first();
     const OrderPrintLog log(OrderPrintLog::getIdByOrderId(currentOrderId));
@@ -161,11 +166,6 @@ void PrintWizard::refreshPrintCounters()
     lWorkForm->setText(QString::number(log.work_form));
     lOrderConfirmForm->setText(QString::number(log.order_confirm_form));
     lMoneyCheckForm->setText(QString::number(log.money_check_form));
-}
-
-void PrintWizard::showPrintCounts()
-{
-    refreshPrintCounters();
 }
 
 void PrintWizard::updateCurrentOrderId()

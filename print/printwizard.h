@@ -54,9 +54,9 @@ public:
     // Blanks the placeholders of one cell of the add-up work form's page that are still there.
     static void clearAddupCell(QString& page, int cell) { PrintForms::clearAddupCell(page, cell); }
 
-    // Shows the print counts of the current order (the first queued one when none is current).
+    // Shows the print counts again, at the start, after a click in the queue and after a counted print.
     void refreshPrintCounters();
-    // The same, under the name the counters' display has elsewhere.
+    // Shows the print counts of the current order (the first queued one when none is current).
     void showPrintCounts();
 
     // One print of the form type for each of the orders and the print name on their printed lines, in one

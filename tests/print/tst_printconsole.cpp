@@ -284,9 +284,10 @@ private slots:
         QVERIFY2(text.contains("手改文字") && text.contains("<b>甲</b>") && text.contains("门框"), qPrintable(text));
         QCOMPARE(workFormCount(order), 1);
         QCOMPARE(console.lWorkForm->text(), QString("1"));
-        // A count another workstation stored shows when the counts are shown again.
+        // A count another workstation stored shows when the order is clicked in the queue.
         QVERIFY(QSqlQuery().exec(QString("UPDATE `print` SET `work_form` = 5 WHERE `order_id` = %1").arg(order)));
-        console.showPrintCounts();
+        console.twOrders->setCurrentItem(console.twOrders->topLevelItem(0));
+        emit console.twOrders->clicked(console.twOrders->currentIndex());
         QCOMPARE(console.lWorkForm->text(), QString("5"));
         QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line)).toString(),
             QString("生产加工单"));
