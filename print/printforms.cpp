@@ -389,7 +389,9 @@ void PrintForms::fillWorkForm(QString& html)
             values[QStringLiteral("$work-form-top")] = keepHeader ? HtmlFill::fill(top, values) : QString();
             if (breakBefore)
                 itemsText += HtmlFill::pageBreak();
-            itemsText += HtmlFill::fill(itemUnit, values);
+            // The line's part of the form names it, so that a print of some pages can tell the lines it carried.
+            itemsText += QStringLiteral("<div %1=\"%2\">").arg(QLatin1String(OrderModel::lineAttribute)).arg(item.id)
+                + HtmlFill::fill(itemUnit, values) + QStringLiteral("</div>");
             first = false;
         }
         HtmlFill::Values orderValues = common;

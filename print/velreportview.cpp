@@ -173,8 +173,8 @@ void VelReportView::runScript(const QString& script)
 
 QByteArray VelReportView::mappedPdf(const QPageLayout& layout, const QString& attribute)
 {
-    // A link around what an element holds takes no room and draws nothing, and the engine writes it into the PDF
-    // on every page the element's contents stand on.
+    // A link around what an element holds (a box of its own inside a block) takes no room and draws nothing, and
+    // the engine writes it into the PDF on every page the element's contents stand on.
     const QString attributeLiteral
         = QString::fromUtf8(QJsonDocument(QJsonArray { attribute }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     runScript(QStringLiteral("document.querySelectorAll('[' + %1 + ']').forEach(function (e) {"
@@ -184,6 +184,7 @@ QByteArray VelReportView::mappedPdf(const QPageLayout& layout, const QString& at
                              "    link.className = 'quarn-page-mark';"
                              "    link.href = 'quarn-mark:' + encodeURIComponent(e.getAttribute(%1));"
                              "    link.style.cssText = 'color:inherit;text-decoration:inherit;cursor:inherit';"
+                             "    if (part === e && getComputedStyle(e).display !== 'inline') link.style.display = 'block';"
                              "    while (part.firstChild) link.appendChild(part.firstChild);"
                              "    part.appendChild(link);"
                              "  });"

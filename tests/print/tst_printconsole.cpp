@@ -822,6 +822,7 @@ private slots:
         QTest::newRow("delivery note, page 2") << int(PrintForms::DeliverGoods) << false << 2 << 2;
         QTest::newRow("delivery note, pages 2-3") << int(PrintForms::DeliverGoods) << false << 2 << 3;
         QTest::newRow("work form, horizontal, page 2") << int(PrintForms::WorkForm) << true << 2 << 2;
+        QTest::newRow("work form, pages 3-4") << int(PrintForms::WorkForm) << false << 3 << 4;
         QTest::newRow("glass, page 2") << int(PrintForms::Glass) << false << 2 << 2;
     }
     void rangePrintMarksTheLinesOnItsPages()
@@ -834,6 +835,8 @@ private slots:
         SystemParam::setWorkFormHor(horizontal);
         SystemParam::setWorkFormAddup(false);
         SystemParam::setWorkFormVer(!horizontal);
+        // The work form's lines each on a page of its own.
+        SystemParam::setWorkFormPageBreak(true);
         restoreShippedDesign(PrintForms::templateFileName(form));
         addCustomer("甲", "1");
         const int order = addOrder("P1", "甲");

@@ -182,6 +182,10 @@ private slots:
         forms.fillTemplate(PrintForms::WorkForm, html);
         QVERIFY(forms.errors().isEmpty());
         html.replace(HtmlFill::pageBreak(), "|");
+        // Each line's part names its line.
+        static const QRegularExpression lineStart("<div data-line=\"(\\d+)\">");
+        QCOMPARE(int(html.count(lineStart)), expected.count(' ') + 1);
+        html.remove(lineStart).remove("</div>");
         QCOMPARE(html, "[" + expected + " ]");
     }
 
@@ -204,8 +208,9 @@ private slots:
         forms.fillTemplate(PrintForms::WorkForm, html);
         QCOMPARE(html,
             QString("<u>&lt;b&gt;甲&lt;/b&gt;|长安路1号(1 2)|记得 $username &lt;script&gt;x&lt;/script&gt;|%1</u>"
-                    "<h>3(2)|品牌&amp;|C&amp;2</h><i>&lt;门2&gt;|&lt;门2&gt; 描述</i>")
-                .arg(UserModel::currentUser()->username.toHtmlEscaped()));
+                    "<div data-line=\"%2\"><h>3(2)|品牌&amp;|C&amp;2</h><i>&lt;门2&gt;|&lt;门2&gt; 描述</i></div>")
+                .arg(UserModel::currentUser()->username.toHtmlEscaped())
+                .arg(second));
     }
 
     void workTagsPaging_data()
@@ -560,6 +565,7 @@ private slots:
         html.replace(QDate::currentDate().toString("yyyy-MM-dd"), "@TODAY@");
         // Row ids follow whatever the shared test database handed out before.
         html.replace(QRegularExpression("way/[0-9]+\\.png"), "way/@ID@.png");
+        html.replace(QRegularExpression("data-line=\"[0-9]+\""), "data-line=\"@ID@\"");
         const QString user = UserModel::currentUser()->username.toHtmlEscaped();
         if (!user.isEmpty())
             html.replace(user, "@USER@");
