@@ -872,6 +872,13 @@ private slots:
         QVERIFY2(!onChosenPages.isEmpty() && onChosenPages.size() < lineOfCode.size(),
             qPrintable(QString("%1 of %2 pages").arg(onChosenPages.size()).arg(pages.size())));
         QVERIFY(!pages.join(QString()).contains("quarn"));
+        // The spooled pages are the pages the console shows and files, broken at the same rows.
+        const QString plain = out.filePath("plain.pdf");
+        QFile plainFile(plain);
+        QVERIFY(plainFile.open(QIODevice::WriteOnly));
+        plainFile.write(console.view->pdf(printer.pageLayout()));
+        plainFile.close();
+        QCOMPARE(pdfText(plain).split('\f', Qt::SkipEmptyParts), pages);
 
         QSet<int> marked;
         QSqlQuery q("SELECT `id`, `print_count` FROM `order_item` WHERE `last_print_type` IS NOT NULL");
