@@ -9,6 +9,17 @@
 
 using namespace PrintTest;
 
+namespace {
+// The page without the frames that name the line of each part of it; lines gets the lines they name, in order.
+QString withoutLineFrames(QString html, QList<int>* lines = nullptr)
+{
+    static const QRegularExpression frame("<(span|div) data-line=\"(\\d+)\">");
+    for (QRegularExpressionMatchIterator it = frame.globalMatch(html); lines && it.hasNext();)
+        *lines << it.next().captured(2).toInt();
+    return html.remove(frame).remove("</span>").remove("</div>");
+}
+}
+
 class TestPrintForms : public QObject {
     Q_OBJECT
     EntryLines lines;
@@ -183,9 +194,9 @@ private slots:
         QVERIFY(forms.errors().isEmpty());
         html.replace(HtmlFill::pageBreak(), "|");
         // Each line's part names its line.
-        static const QRegularExpression lineStart("<div data-line=\"(\\d+)\">");
-        QCOMPARE(int(html.count(lineStart)), expected.count(' ') + 1);
-        html.remove(lineStart).remove("</div>");
+        QList<int> named;
+        html = withoutLineFrames(html, &named);
+        QCOMPARE(int(named.size()), int(expected.count(' ') + 1));
         QCOMPARE(html, "[" + expected + " ]");
     }
 
@@ -260,7 +271,9 @@ private slots:
         forms.orderIds = { order };
         QString html = "$tag-units";
         forms.fillTemplate(PrintForms::WorkTag, html);
-        QCOMPARE(html, QString("[客户名称二十个字客户名称二|&lt;板&gt;|100*1|$order-code]"));
+        QList<int> named;
+        QCOMPARE(withoutLineFrames(html, &named), QString("[客户名称二十个字客户名称二|&lt;板&gt;|100*1|$order-code]"));
+        QCOMPARE(named, QList<int> { line });
     }
 
     // The lines of an order whose row is gone still get their tags, with empty order code and customer.
@@ -269,15 +282,19 @@ private slots:
         writeDesign("work_tag_unit.html", "[$order-code|$customer-name|$product-code|$out-item-name]");
         addCustomer("甲", "1");
         const int kept = addOrder("K1", "甲");
-        addRow(addLine(kept, "门", "P1"), "板", "100", 1);
+        const int keptLine = addLine(kept, "门", "P1");
+        addRow(keptLine, "板", "100", 1);
         const int gone = addOrder("G1", "甲");
-        addRow(addLine(gone, "窗", "P2"), "框", "200", 2);
+        const int goneLine = addLine(gone, "窗", "P2");
+        addRow(goneLine, "框", "200", 2);
         TestSupport::exec(QString("DELETE FROM `order` WHERE `id` = %1").arg(gone));
         PrintForms forms;
         forms.orderIds = { gone, kept };
         QString html = "$tag-units";
         forms.fillTemplate(PrintForms::WorkTag, html);
-        QCOMPARE(html, QString("[||P2|框][||P2|框][K1|甲|P1|板]"));
+        QList<int> named;
+        QCOMPARE(withoutLineFrames(html, &named), QString("[||P2|框][||P2|框][K1|甲|P1|板]"));
+        QCOMPARE(named, QList<int>({ goneLine, goneLine, keptLine }));
     }
 
     void addupContinuations_data()
@@ -819,6 +836,9 @@ private slots:
         forms.orderItemIds = { lineA, lineB, lineC };
         QString html = "$tag-units";
         forms.fillTemplate(PrintForms::ProductTag, html);
+        QList<int> named;
+        html = withoutLineFrames(html, &named);
+        QCOMPARE(named, QList<int>({ lineA, lineB, lineC }));
         QCOMPARE(html,
             QString("[T1|甲|品名:&lt;门&gt;|&lt;编号&gt;:$order-code|900*2100|]"
                     "[T2|乙|品名:门B|&lt;编号&gt;:C|900*2100|快运]"
