@@ -824,6 +824,7 @@ private slots:
         QTest::newRow("work form, horizontal, page 2") << int(PrintForms::WorkForm) << true << 2 << 2;
         QTest::newRow("work form, pages 3-4") << int(PrintForms::WorkForm) << false << 3 << 4;
         QTest::newRow("glass, page 2") << int(PrintForms::Glass) << false << 2 << 2;
+        QTest::newRow("planner, page 2") << int(PrintForms::PlannerForm) << false << 2 << 2;
         QTest::newRow("product tags, pages 2-3") << int(PrintForms::ProductTag) << false << 2 << 3;
         QTest::newRow("work tags, page 1") << int(PrintForms::WorkTag) << false << 1 << 1;
     }
