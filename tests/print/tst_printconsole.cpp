@@ -811,33 +811,34 @@ private slots:
     void rangePrintMarksTheLinesOnItsPages_data()
     {
         QTest::addColumn<int>("form");
-        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
         const int confirmation = PrintForms::OrderConfirmForm;
-        QTest::newRow("confirmation, pages 2-3") << confirmation << false << 2 << 3;
-        QTest::newRow("confirmation, page 2") << confirmation << false << 2 << 2;
-        QTest::newRow("confirmation, page 1") << confirmation << false << 1 << 1;
-        QTest::newRow("confirmation, page 3") << confirmation << false << 3 << 3;
-        QTest::newRow("delivery note, page 2") << int(PrintForms::DeliverGoods) << false << 2 << 2;
-        QTest::newRow("delivery note, pages 2-3") << int(PrintForms::DeliverGoods) << false << 2 << 3;
-        QTest::newRow("work form, horizontal, page 2") << int(PrintForms::WorkForm) << true << 2 << 2;
-        QTest::newRow("work form, pages 3-4") << int(PrintForms::WorkForm) << false << 3 << 4;
-        QTest::newRow("glass, page 2") << int(PrintForms::Glass) << false << 2 << 2;
-        QTest::newRow("planner, page 2") << int(PrintForms::PlannerForm) << false << 2 << 2;
-        QTest::newRow("product tags, pages 2-3") << int(PrintForms::ProductTag) << false << 2 << 3;
-        QTest::newRow("work tags, page 1") << int(PrintForms::WorkTag) << false << 1 << 1;
+        QTest::newRow("confirmation, pages 2-3") << confirmation << "" << 2 << 3;
+        QTest::newRow("confirmation, page 2") << confirmation << "" << 2 << 2;
+        QTest::newRow("confirmation, page 1") << confirmation << "" << 1 << 1;
+        QTest::newRow("confirmation, page 3") << confirmation << "" << 3 << 3;
+        QTest::newRow("delivery note, page 2") << int(PrintForms::DeliverGoods) << "" << 2 << 2;
+        QTest::newRow("delivery note, pages 2-3") << int(PrintForms::DeliverGoods) << "" << 2 << 3;
+        QTest::newRow("work form, horizontal, page 2") << int(PrintForms::WorkForm) << "horizontal" << 2 << 2;
+        QTest::newRow("work form, pages 3-4") << int(PrintForms::WorkForm) << "" << 3 << 4;
+        QTest::newRow("delivery note added up, page 2") << int(PrintForms::DeliverGoods) << "added up" << 2 << 2;
+        QTest::newRow("glass, page 2") << int(PrintForms::Glass) << "" << 2 << 2;
+        QTest::newRow("planner, page 2") << int(PrintForms::PlannerForm) << "" << 2 << 2;
+        QTest::newRow("product tags, pages 2-3") << int(PrintForms::ProductTag) << "" << 2 << 3;
+        QTest::newRow("work tags, page 1") << int(PrintForms::WorkTag) << "" << 1 << 1;
     }
     void rangePrintMarksTheLinesOnItsPages()
     {
         QFETCH(int, form);
-        QFETCH(bool, horizontal);
+        QFETCH(QString, layout);
         QFETCH(int, from);
         QFETCH(int, to);
         LpStandIn lp;
-        SystemParam::setWorkFormHor(horizontal);
-        SystemParam::setWorkFormAddup(false);
-        SystemParam::setWorkFormVer(!horizontal);
+        SystemParam::setWorkFormHor(layout == "horizontal");
+        SystemParam::setWorkFormAddup(layout == "added up");
+        SystemParam::setWorkFormVer(layout.isEmpty());
         // The work form's lines each on a page of its own.
         SystemParam::setWorkFormPageBreak(true);
         restoreShippedDesign(PrintForms::templateFileName(form));
