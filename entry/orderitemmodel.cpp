@@ -459,15 +459,18 @@ double OrderItemModel::getMoneySum(int orderId)
 
 double OrderItemModel::getMoneySumByOrders(const QStringList& orderIds)
 {
-    if (orderIds.isEmpty())
-        return 0;
-    QVariantList values;
-    for (const QString& o : orderIds)
-        values << o;
-    return roundByPrecision(sumOf(QStringLiteral("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` IN (%1)")
-                                      .arg(marks(int(values.size()))),
-                                values),
-        MoneyPrecision);
+    // Each order counted once, however often it is named; a text that is no id names no order.
+    QList<int> orders;
+    for (const QString& text : orderIds) {
+        bool isId = false;
+        const int id = text.trimmed().toInt(&isId);
+        if (isId && !orders.contains(id))
+            orders << id;
+    }
+    double sum = 0;
+    for (int order : std::as_const(orders))
+        sum += getMoneySum(order);
+    return roundByPrecision(sum, MoneyPrecision);
 }
 
 int OrderItemModel::getDoorCountSum(int orderId)

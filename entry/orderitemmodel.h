@@ -93,7 +93,8 @@ public:
     static QList<int> getIdsByOrders(const QList<int>& orderIds, bool byColor);
     static double getQuantitySum(int orderId);
     static double getMoneySum(int orderId);
-    // The money of the lines of several orders, rounded at the money precision; 0 for no orders.
+    // The money of the lines of several orders (getMoneySum of each), rounded at the money precision; 0 for no
+    // orders.
     static double getMoneySumByOrders(const QStringList& orderIds);
     static int getDoorCountSum(int orderId);
     static int getOrderIdByItemId(int itemId);

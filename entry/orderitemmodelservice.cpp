@@ -35,3 +35,16 @@ QHash<int, QString> OrderItemModelService::picHtml(const QList<int>& lineIds)
     qDeleteAll(doors);
     return out;
 }
+
+QHash<int, OrderItemService::GlassText> OrderItemModelService::glassText(const QList<int>& lineIds)
+{
+    // The lines with their cutting lists, read together.
+    QHash<int, GlassText> out;
+    for (const auto& line : OrderItemModel::loadByIds(lineIds)) {
+        GlassText text;
+        line->getGlassText(text.names, text.sizes, text.subtotals, text.notes);
+        if (!text.names.isEmpty())
+            out.insert(line->id, text);
+    }
+    return out;
+}

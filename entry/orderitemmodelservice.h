@@ -9,4 +9,5 @@ public:
     bool removeWithChildren(int lineId) override;
     QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) override;
     QHash<int, QString> picHtml(const QList<int>& lineIds) override;
+    QHash<int, GlassText> glassText(const QList<int>& lineIds) override;
 };

@@ -15,6 +15,7 @@ InventoryCheckForm::InventoryCheckForm(QWidget* parent)
     setupUi(this);
     StockText::acceptNumbers(leActualQuantity);
     connect(pbSave, &QPushButton::clicked, this, &InventoryCheckForm::save);
+    connect(pbReset, &QPushButton::clicked, this, &InventoryCheckForm::reset);
     connect(tbStockHistory, &QToolButton::clicked, this, &InventoryCheckForm::showStockHistory);
     connect(tbUseRateHistory, &QToolButton::clicked, this, &InventoryCheckForm::showUseRateHistory);
     connect(leActualQuantity, &QLineEdit::textChanged, this, &InventoryCheckForm::calculate);
@@ -154,6 +155,8 @@ void InventoryCheckForm::save()
     checkId = check.id;
     accept();
 }
+
+void InventoryCheckForm::reset() { }
 
 void InventoryCheckForm::showUseRateHistory()
 {

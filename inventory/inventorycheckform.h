@@ -30,6 +30,8 @@ public:
 
 private slots:
     void save();
+    // Does nothing: its button stays hidden.
+    void reset();
     void showStockHistory();
     void showUseRateHistory();
     void calculate();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the orders need of their lines that only the order entry module knows: removing a line
 // with everything hanging on it (production steps, the stock it took, its cutting list) and the
@@ -16,6 +17,12 @@ public:
     // HTML of each line's pictures, by line id: the lines of a form are read together, not one by one.
     virtual QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) = 0;
     virtual QHash<int, QString> picHtml(const QList<int>& lineIds) = 0;
+    // The glass rows of each line's cutting list as the glass form lists them, each text ready for a page,
+    // by line id; a line without glass rows has none.
+    struct GlassText {
+        QStringList names, sizes, subtotals, notes;
+    };
+    virtual QHash<int, GlassText> glassText(const QList<int>& lineIds) = 0;
 
     // The installed service (not owned), null until one is installed.
     static OrderItemService* instance();

@@ -496,27 +496,13 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
     for (const auto& order : orders) {
         byId.insert(order->id, order.get());
         for (const OrderItemRow& line : order->items)
-            allLines << line.id;
+            if (selected(lineIds, line.id))
+                allLines << line.id;
     }
-    struct GlassRow {
-        QString name, size, color, note;
-        int count = 0;
-        double total = 0;
-    };
-    QHash<int, QList<GlassRow>> glass;
-    const QVariantList values = RecordSql::distinctIds(allLines);
-    if (!values.isEmpty()) {
-        QVariantList bound = values;
-        bound << QStringLiteral("%") + SqlFilter::likeEscaped(tr("玻璃")) + QStringLiteral("%");
-        RecordSql::forEachRow(QStringLiteral("SELECT `order_item_id`, `name`, `size`, `count`, `total`, `color`, "
-                                             "`note` FROM `out_item` WHERE `order_item_id` IN (%1) AND `name` LIKE ? "
-                                             "ORDER BY `id`")
-                                  .arg(RecordSql::marks(int(values.size()))),
-            bound, [&](const QSqlQuery& q) {
-                glass[q.value(0).toInt()] << GlassRow { q.value(1).toString(), q.value(2).toString(),
-                    q.value(5).toString(), q.value(6).toString(), q.value(3).toInt(), q.value(4).toDouble() };
-            });
-    }
+    // The glass texts as the line records give them (OrderItemModel::getGlassText), read together.
+    OrderItemService* service = OrderItemService::instance();
+    const QHash<int, OrderItemService::GlassText> glass
+        = service && !allLines.isEmpty() ? service->glassText(allLines) : QHash<int, OrderItemService::GlassText>();
     QString html;
     const QString blank = QStringLiteral("&nbsp;");
     for (int orderId : orderIds) {
@@ -526,20 +512,19 @@ QString OrderModel::getOrderListHtml(const QList<int>& orderIds, const QList<int
         for (const OrderItemRow& line : order->items) {
             if (!selected(lineIds, line.id))
                 continue;
-            const QList<GlassRow> rows = glass.value(line.id);
-            for (int j = 0; j < rows.size(); ++j) {
-                const GlassRow& r = rows.at(j);
-                html += QStringLiteral("<tr> \n");
+            const OrderItemService::GlassText rows = glass.value(line.id);
+            for (int j = 0; j < rows.names.size(); ++j) {
+                html += lineRow(line.id) + QStringLiteral("\n");
                 html += cell(j == 0 ? esc(order->code) : blank);
                 html += cell(j == 0 ? esc(order->customer) : blank);
                 html += cell(j == 0 ? esc(line.name) : blank);
                 html += cell(j == 0 ? esc(line.code) : blank);
                 html += cell(j == 0 ? esc(line.plainDescription()) : blank);
-                html += cell(esc(r.name));
-                html += cell(esc(tr("%1=%2").arg(r.size, QString::number(r.count))));
-                html += cell(num(r.total));
+                html += cell(rows.names.at(j));
+                html += cell(rows.sizes.value(j));
+                html += cell(rows.subtotals.value(j));
                 html += cell(order->due_date.toString(QStringLiteral("yyyy-MM-dd")));
-                html += cell(esc(r.color + QLatin1Char(' ') + r.note));
+                html += cell(rows.notes.value(j));
                 html += QStringLiteral("</tr>\n");
             }
         }
@@ -583,7 +568,7 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
     int number = 0;
     QString previousCode;
     for (const Row& r : std::as_const(rows)) {
-        html += QStringLiteral("<tr> \n");
+        html += lineRow(r.lineId) + QStringLiteral("\n");
         html += cell(QString::number(++number));
         html += cell(r.orderCode == previousCode ? QStringLiteral("&nbsp;") : esc(r.customer));
         previousCode = r.orderCode;
@@ -614,13 +599,25 @@ QString OrderModel::picTableHtml(const QList<int>& lineIds, const QHash<int, QSt
     const int columns = g_order_confirm_pic_column;
     if (columns < 1 || lineIds.isEmpty())
         return QString();
-    QString html = QStringLiteral("<table>\n<tr>\n");
+    // A table of its own for each row of pictures: the engine moves a picture that does not fit to the next page
+    // but leaves its cell's frame behind, and keeps only a whole table together. The last row is filled with
+    // frameless cells so that its pictures stand in the columns of the rows above.
+    const QString rowStart = QStringLiteral(
+        "<table style=\"table-layout: fixed; break-inside: avoid; page-break-inside: avoid\">\n<tr>\n");
+    const QString rowEnd = QStringLiteral("</tr>\n</table>\n");
+    QString html;
     for (int k = 0; k < lineIds.size(); ++k) {
         if (k % columns == 0)
-            html += QStringLiteral("</tr>\n<tr>\n");
+            html += rowStart;
         html += cell(pictures.value(lineIds.at(k)));
+        if (k % columns == columns - 1)
+            html += rowEnd;
     }
-    html += QStringLiteral("</tr>\n</table>\n");
+    if (lineIds.size() % columns != 0) {
+        for (qsizetype k = lineIds.size() % columns; k < columns; ++k)
+            html += QStringLiteral("<td style=\"border: none\"></td>\n");
+        html += rowEnd;
+    }
     return html;
 }
 

@@ -114,17 +114,16 @@ public:
     // The release mark of an order released to production.
     static QString releaseMark();
 
-    // HTML fragments for the print forms; every text from the database is escaped.
+    // HTML fragments for the print forms; every text from the database is escaped. Each row of a line carries
+    // its line's id in the attribute lineAttribute, so that a print of some pages can tell the lines it carried.
     // The glass rows of the orders' lines (all lines when lineIds is empty), in the orders' order.
     static QString getOrderListHtml(const QList<int>& orderIds, const QList<int>& lineIds);
     static QString getDoorRowsHtml(const QList<int>& orderIds, const QList<int>& lineIds, bool byColor);
     QString getItemsHtml() const;
-    // The picture table of the lines, g_order_confirm_pic_column pictures a row, from each line's
-    // picture HTML.
+    // The pictures of the lines, g_order_confirm_pic_column a row, from each line's picture HTML; each row a
+    // table of its own, which a printout keeps whole on one page.
     static QString picTableHtml(const QList<int>& lineIds, const QHash<int, QString>& pictures);
-    // The rows of the lines (of lineIds; all when empty) on the confirmation form and the delivery note. Each
-    // row carries its line's id in the attribute lineAttribute, so that a print of some pages can tell the
-    // lines it carried.
+    // The rows of the lines (of lineIds; all when empty) on the confirmation form and the delivery note.
     QString getItemRowsHtml(const QList<int>& lineIds) const;
     QString getItemTableHtml(const QList<int>& lineIds) const;
     static constexpr const char* lineAttribute = "data-line";

@@ -7,25 +7,55 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+namespace {
+// What a poppler tool prints about the PDF, which takes the place of "%pdf" among the arguments; empty when it
+// cannot be run on it.
+QByteArray popplerReads(const QString& tool, QStringList arguments, const QByteArray& pdf)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quarn_pages_XXXXXX.pdf"));
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        return {};
+    arguments.replaceInStrings(QStringLiteral("%pdf"), file.fileName());
+    QProcess reader;
+    reader.start(tool, arguments);
+    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(tool), qPrintable(reader.errorString()));
+        return {};
+    }
+    return reader.readAllStandardOutput();
+}
+
+const QLatin1String markScheme("quarn-mark:");
+}
+
 QStringList PrintedPages::pageTexts(const QByteArray& pdf)
 {
     // Poppler reads the text layer as a searching user's reader does; the toolkit's own PDF reader turns some
     // ideographs into radicals and drops digits of codes.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quarn_pages_XXXXXX.pdf"));
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        return {};
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"),
-        { QStringLiteral("-enc"), QStringLiteral("UTF-8"), file.fileName(), QStringLiteral("-") });
-    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
-        qWarning("pdftotext: %s", qPrintable(reader.errorString()));
-        return {};
-    }
+    const QByteArray text = popplerReads(QStringLiteral("pdftotext"),
+        { QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("%pdf"), QStringLiteral("-") }, pdf);
     // A form feed ends every page.
-    QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QStringList pages = QString::fromUtf8(text).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+QList<QPair<int, QString>> PrintedPages::links(const QByteArray& pdf)
+{
+    // One line a link under a heading: its page, where it was found, and its address.
+    const QStringList lines = QString::fromUtf8(
+        popplerReads(QStringLiteral("pdfinfo"), { QStringLiteral("-url"), QStringLiteral("%pdf") }, pdf))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QPair<int, QString>> found;
+    for (const QString& line : lines) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        bool isPage = false;
+        const int page = fields.value(0).toInt(&isPage);
+        if (isPage && fields.size() >= 3)
+            found.append({ page, fields.at(2) });
+    }
+    return found;
 }
 
 QList<int> PrintedPages::orders(
@@ -79,19 +109,21 @@ QList<int> PrintedPages::orders(
     return result;
 }
 
-QList<int> PrintedPages::markedIds(const QStringList& pageTexts, const QList<int>& printedPages, bool* anyMarked)
+QList<int> PrintedPages::markedIds(
+    const QList<QPair<int, QString>>& links, const QList<int>& printedPages, bool* anyMarked)
 {
-    static const QRegularExpression mark(QStringLiteral("\\[\\[(\\d+)\\]\\]"));
     QList<int> ids;
     *anyMarked = false;
-    for (int page = 0; page < pageTexts.size(); ++page) {
-        QRegularExpressionMatchIterator it = mark.globalMatch(pageTexts.at(page));
-        while (it.hasNext()) {
-            const int id = it.next().captured(1).toInt();
-            *anyMarked = true;
-            if (printedPages.contains(page + 1) && !ids.contains(id))
-                ids << id;
-        }
+    for (const auto& [page, address] : links) {
+        if (!address.startsWith(markScheme))
+            continue;
+        bool isId = false;
+        const int id = QStringView(address).mid(markScheme.size()).toInt(&isId);
+        if (!isId)
+            continue;
+        *anyMarked = true;
+        if (printedPages.contains(page) && !ids.contains(id))
+            ids << id;
     }
     return ids;
 }

@@ -18,9 +18,11 @@ QStringList pageTexts(const QByteArray& pdf);
 // shows any code the pages cannot tell, and every order counts.
 QList<int> orders(
     const QStringList& pageTexts, const QList<QPair<int, QString>>& orderCodes, const QList<int>& printedPages);
-// The ids that the marks "[[id]]" of a marked PDF (VelReportView::markedPdf) stand for on the printed pages, each
-// once, in the order they stand; anyMarked tells whether any page shows a mark at all.
-QList<int> markedIds(const QStringList& pageTexts, const QList<int>& printedPages, bool* anyMarked);
+// The links of a PDF, each with the page it stands on (from 1), page by page; empty when it cannot be read.
+QList<QPair<int, QString>> links(const QByteArray& pdf);
+// The ids that the links "quarn-mark:id" of a mapped PDF (VelReportView::mappedPdf) stand for on the printed
+// pages, each once, in the order they stand; anyMarked tells whether any page carries such a link at all.
+QList<int> markedIds(const QList<QPair<int, QString>>& links, const QList<int>& printedPages, bool* anyMarked);
 // The page numbers of the ranges within a document of that many pages; all pages for empty ranges.
 QList<int> pagesOf(const QPageRanges& ranges, int pageCount);
 }

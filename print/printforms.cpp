@@ -47,6 +47,16 @@ QString trForms(const char* text)
     return QCoreApplication::translate("PrintWizard", text);
 }
 
+// A line's part of a form, named by the line so that a print of some pages can tell the lines it carried: a block
+// of its own for a part of blocks, an inline frame for a label that stands in a row of labels.
+QString ofLine(int lineId, const QString& part, bool block = false)
+{
+    const QString element = block ? QStringLiteral("div") : QStringLiteral("span");
+    return QStringLiteral("<%1 %2=\"%3\">")
+               .arg(element, QLatin1String(OrderModel::lineAttribute), QString::number(lineId))
+        + part + QStringLiteral("</%1>").arg(element);
+}
+
 // The name the forms print for the own company: the customer's brand when brands are on and it has one.
 QString brandOr(const QString& own, const CustomerModel& customer, bool markOn)
 {
@@ -309,7 +319,7 @@ void PrintForms::fillWorkTags(QString& html)
                         tags += HtmlFill::tagPageBreak();
                         onPage = 0;
                     }
-                    tags += label;
+                    tags += ofLine(item->id, label);
                     ++onPage;
                 }
             }
@@ -389,7 +399,7 @@ void PrintForms::fillWorkForm(QString& html)
             values[QStringLiteral("$work-form-top")] = keepHeader ? HtmlFill::fill(top, values) : QString();
             if (breakBefore)
                 itemsText += HtmlFill::pageBreak();
-            itemsText += HtmlFill::fill(itemUnit, values);
+            itemsText += ofLine(item.id, HtmlFill::fill(itemUnit, values), true);
             first = false;
         }
         HtmlFill::Values orderValues = common;
@@ -744,15 +754,16 @@ void PrintForms::fillProductTags(QString& html)
                 tags += HtmlFill::tagPageBreak();
                 onPage = 0;
             }
-            tags += HtmlFill::fill(unit,
-                { { QStringLiteral("$order-code"), esc(order->code) },
-                    { QStringLiteral("$customer-name"), esc(order->customer) },
-                    { QStringLiteral("$pdt-name-label"), esc(nameLabel) },
-                    { QStringLiteral("$pdt-code-label"), esc(codeLabel) },
-                    { QStringLiteral("$pdt-name-value"), esc(item.name) },
-                    { QStringLiteral("$pdt-code-value"), esc(item.code) },
-                    { QStringLiteral("$pdt-size"), esc(item.spec) },
-                    { QStringLiteral("$delivery-com"), esc(carrier) } });
+            tags += ofLine(item.id,
+                HtmlFill::fill(unit,
+                    { { QStringLiteral("$order-code"), esc(order->code) },
+                        { QStringLiteral("$customer-name"), esc(order->customer) },
+                        { QStringLiteral("$pdt-name-label"), esc(nameLabel) },
+                        { QStringLiteral("$pdt-code-label"), esc(codeLabel) },
+                        { QStringLiteral("$pdt-name-value"), esc(item.name) },
+                        { QStringLiteral("$pdt-code-value"), esc(item.code) },
+                        { QStringLiteral("$pdt-size"), esc(item.spec) },
+                        { QStringLiteral("$delivery-com"), esc(carrier) } }));
             ++onPage;
         }
     }

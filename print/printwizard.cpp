@@ -152,6 +152,11 @@ void PrintWizard::fillOrderQueue()
 
 void PrintWizard::refreshPrintCounters()
 {
+    showPrintCounts();
+}
+
+void PrintWizard::showPrintCounts()
+{
     if (currentOrderId < 0 && !forms.orderIds.isEmpty())
         currentOrderId = forms.orderIds.first();
     const OrderPrintLog log(OrderPrintLog::getIdByOrderId(currentOrderId));
@@ -161,11 +166,6 @@ void PrintWizard::refreshPrintCounters()
     lWorkForm->setText(QString::number(log.work_form));
     lOrderConfirmForm->setText(QString::number(log.order_confirm_form));
     lMoneyCheckForm->setText(QString::number(log.money_check_form));
-}
-
-void PrintWizard::showPrintCounts()
-{
-    refreshPrintCounters();
 }
 
 void PrintWizard::updateCurrentOrderId()
@@ -256,8 +256,13 @@ QPageLayout PrintWizard::printerLayout() const
 bool PrintWizard::print(QPrinter* printer)
 {
     setupPrinter(printer);
+    // A PDF file holds every page; the spooler prints only the pages the dialog chose, and the lines marked are
+    // those that the very PDF it prints carries on them.
+    const bool somePages = !PrintSpool::printsToFile(*printer) && printer->printRange() == QPrinter::PageRange
+        && !printer->pageRanges().isEmpty();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray pdf = view->pdf(printer->pageLayout());
+    const QByteArray pdf = somePages ? view->mappedPdf(printer->pageLayout(), QLatin1String(OrderModel::lineAttribute))
+                                     : view->pdf(printer->pageLayout());
     QString error;
     bool ok = !pdf.isEmpty();
     if (!ok) {
@@ -278,13 +283,12 @@ bool PrintWizard::print(QPrinter* printer)
         XInfoDlg::information(this, tr("打印"), tr("打印失败: %1").arg(error));
         return false;
     }
-    // A PDF file holds every page; the spooler prints only the pages the dialog chose.
-    if (!PrintSpool::printsToFile(*printer) && printer->printRange() == QPrinter::PageRange
-        && !printer->pageRanges().isEmpty()) {
-        const QPageRanges ranges = printer->pageRanges();
-        QList<int> lines;
-        const bool byPage = linesOnPages(printer->pageLayout(), ranges, &lines);
-        recordPrints(ordersOnPages(pdf, ranges), byPage ? lines : forms.orderItemIds, reportType, printName(), byPage);
+    if (somePages) {
+        const QStringList texts = PrintedPages::pageTexts(pdf);
+        const QList<int> pages = PrintedPages::pagesOf(printer->pageRanges(), int(texts.size()));
+        bool byLine = false;
+        const QList<int> lines = PrintedPages::markedIds(PrintedPages::links(pdf), pages, &byLine);
+        recordPrints(ordersOnPages(texts, pages), byLine ? lines : forms.orderItemIds, reportType, printName(), byLine);
         refreshPrintCounters();
     } else {
         recordPrinted(forms.orderIds);
@@ -292,16 +296,7 @@ bool PrintWizard::print(QPrinter* printer)
     return true;
 }
 
-bool PrintWizard::linesOnPages(const QPageLayout& layout, const QPageRanges& ranges, QList<int>* lines)
-{
-    const QStringList texts
-        = PrintedPages::pageTexts(view->markedPdf(layout, QLatin1String(OrderModel::lineAttribute)));
-    bool marked = false;
-    *lines = PrintedPages::markedIds(texts, PrintedPages::pagesOf(ranges, int(texts.size())), &marked);
-    return marked;
-}
-
-QList<int> PrintWizard::ordersOnPages(const QByteArray& pdf, const QPageRanges& ranges) const
+QList<int> PrintWizard::ordersOnPages(const QStringList& pageTexts, const QList<int>& pages) const
 {
     QList<QPair<int, QString>> codes;
     const QVariantList ids = RecordSql::distinctIds(forms.orderIds);
@@ -311,8 +306,7 @@ QList<int> PrintWizard::ordersOnPages(const QByteArray& pdf, const QPageRanges& 
             ids, [&](const QSqlQuery& q) {
                 codes.append({ q.value(0).toInt(), q.value(1).toString() });
             });
-    const QStringList texts = PrintedPages::pageTexts(pdf);
-    const QList<int> found = PrintedPages::orders(texts, codes, PrintedPages::pagesOf(ranges, int(texts.size())));
+    const QList<int> found = PrintedPages::orders(pageTexts, codes, pages);
     // In the order the console was given them.
     QList<int> printed;
     for (int id : forms.orderIds)

@@ -10,7 +10,6 @@
 class FaxHandOver;
 class PageFormatEdit;
 class QButtonGroup;
-class QPageRanges;
 class QPrinter;
 
 // The print console: the forms of the orders (or order lines) handed over, shown as an editable page and
@@ -55,9 +54,9 @@ public:
     // Blanks the placeholders of one cell of the add-up work form's page that are still there.
     static void clearAddupCell(QString& page, int cell) { PrintForms::clearAddupCell(page, cell); }
 
-    // Shows the print counts of the current order (the first queued one when none is current).
+    // Shows the print counts again, at the start, after a click in the queue and after a counted print.
     void refreshPrintCounters();
-    // The same, under the name the counters' display has elsewhere.
+    // Shows the print counts of the current order (the first queued one when none is current).
     void showPrintCounts();
 
     // One print of the form type for each of the orders and the print name on their printed lines, in one
@@ -120,11 +119,8 @@ private:
     // storePrint, saying when it failed.
     static bool recordPrints(const QList<int>& orderIds, const QList<int>& orderItemIds, int type, const QString& name,
         bool onlyTheseLines = false);
-    // The queued orders shown on the chosen pages of the printout.
-    QList<int> ordersOnPages(const QByteArray& pdf, const QPageRanges& ranges) const;
-    // The order lines whose rows stand on the chosen pages of the page printed with that layout; false when
-    // the page has no rows of lines to tell them by.
-    bool linesOnPages(const QPageLayout& layout, const QPageRanges& ranges, QList<int>* lines);
+    // The queued orders shown on those pages (from 1) of a printout with these page texts.
+    QList<int> ordersOnPages(const QStringList& pageTexts, const QList<int>& pages) const;
     QPageLayout printerLayout() const;
     // The job's name in the print queue: the form, and the order it prints ("客户确认单 20261215-9") or the
     // first of several with their number.

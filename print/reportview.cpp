@@ -192,6 +192,10 @@ void ReportView::add()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString name = dialog.reportName();
+    if (reportExists(name)) {
+        XInfoDlg::information(this, tr("提示"), tr("报表已经存在"));
+        return;
+    }
     const QString nameError = ReportStore::nameError(name);
     if (!nameError.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), nameError);

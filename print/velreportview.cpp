@@ -171,25 +171,31 @@ void VelReportView::runScript(const QString& script)
     done.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-QByteArray VelReportView::markedPdf(const QPageLayout& layout, const QString& attribute)
+QByteArray VelReportView::mappedPdf(const QPageLayout& layout, const QString& attribute)
 {
-    // An absolutely placed mark without offsets stands where it would begin and moves nothing else; in a table
-    // row it goes into the first cell.
+    // A link around what an element holds (a box of its own inside a block) takes no room and draws nothing, and
+    // the engine writes it into the PDF on every page the element's contents stand on.
     const QString attributeLiteral
         = QString::fromUtf8(QJsonDocument(QJsonArray { attribute }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-    runScript(
-        QStringLiteral("document.querySelectorAll('[' + %1 + ']').forEach(function (e) {"
-                       "  var at = e.cells && e.cells.length ? e.cells[0] : e;"
-                       "  var mark = document.createElement('span');"
-                       "  mark.className = 'quarn-page-mark';"
-                       "  mark.style.cssText = 'position:absolute;font-size:4px;line-height:1;white-space:nowrap';"
-                       "  mark.textContent = '[[' + e.getAttribute(%1) + ']]';"
-                       "  at.insertBefore(mark, at.firstChild);"
-                       "});")
-            .arg(attributeLiteral));
+    runScript(QStringLiteral("document.querySelectorAll('[' + %1 + ']').forEach(function (e) {"
+                             "  var parts = e.cells && e.cells.length ? Array.prototype.slice.call(e.cells) : [e];"
+                             "  parts.forEach(function (part) {"
+                             "    var link = document.createElement('a');"
+                             "    link.className = 'quarn-page-mark';"
+                             "    link.href = 'quarn-mark:' + encodeURIComponent(e.getAttribute(%1));"
+                             "    link.style.cssText = 'color:inherit;text-decoration:inherit;cursor:inherit';"
+                             "    if (part === e && getComputedStyle(e).display !== 'inline')"
+                             "      link.style.display = 'block';"
+                             "    while (part.firstChild) link.appendChild(part.firstChild);"
+                             "    part.appendChild(link);"
+                             "  });"
+                             "});")
+                  .arg(attributeLiteral));
     const QByteArray bytes = pdf(layout);
-    runScript(QStringLiteral(
-        "document.querySelectorAll('span.quarn-page-mark').forEach(function (e) { e.parentNode.removeChild(e); });"));
+    runScript(QStringLiteral("document.querySelectorAll('a.quarn-page-mark').forEach(function (link) {"
+                             "  while (link.firstChild) link.parentNode.insertBefore(link.firstChild, link);"
+                             "  link.parentNode.removeChild(link);"
+                             "});"));
     return bytes;
 }
 

@@ -26,10 +26,11 @@ public:
     // or the page engine did not answer within pdfTimeoutMs.
     QByteArray pdf(const QPageLayout& layout);
     static constexpr int pdfTimeoutMs = 180000;
-    // The page as PDF like pdf(), with every element that carries the attribute starting with its value as a
-    // small mark ("[[value]]", see PrintedPages::markedIds) that takes no room, so the pages break where they
-    // break in print; for telling what a page carries, never for printing. The page is left as it was.
-    QByteArray markedPdf(const QPageLayout& layout, const QString& attribute);
+    // The page as PDF like pdf(), with every element that carries the attribute a link to "quarn-mark:" and the
+    // attribute's value (a row: the contents of each of its cells), so that the PDF's own pages tell what they
+    // carry (PrintedPages::markedIds). The links draw nothing: this is the PDF to print when the pages it
+    // carried matter. The page is left as it was.
+    QByteArray mappedPdf(const QPageLayout& layout, const QString& attribute);
     // Writes the page's current HTML into a file, replacing it (UTF-8); false when it cannot be written.
     bool exportHtml(const QString& fileName);
 

@@ -3,6 +3,7 @@
 #include "globalparam.h"
 #include "makelogmodel.h"
 #include "orderitemlabelmodel.h"
+#include "ordermodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stepdefinemodel.h"
@@ -473,21 +474,23 @@ QString StepItemModel::getStepTableHtml(const QList<int>& orderIds)
         QSqlQuery q;
         q.setForwardOnly(true);
         if (RecordSql::run(q,
-                QStringLiteral("SELECT i.`order_id`, o.`code`, o.`customer`, i.`name`, i.`code` FROM `order_item` i "
+                QStringLiteral("SELECT i.`order_id`, o.`code`, o.`customer`, i.`name`, i.`code`, i.`id` FROM "
+                               "`order_item` i "
                                "LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE i.`order_id` IN (%1) "
                                "ORDER BY i.`order_id`, i.`id`")
                     .arg(marks.join(QStringLiteral(", "))),
                 ids)) {
             while (q.next())
-                linesOf[q.value(0).toInt()].append(
-                    { q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString() });
+                linesOf[q.value(0).toInt()].append({ q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString() });
         }
         const QString cell = QStringLiteral("<td>%1</td>\n");
         for (const int orderId : orderIds) {
             const QList<QStringList> lines = linesOf.value(orderId);
             for (int i = 0; i < lines.size(); ++i) {
                 const QStringList& line = lines.at(i);
-                html += QStringLiteral("<tr>\n");
+                // The row names its line, so that a print of some pages can tell the lines it carried.
+                html += QStringLiteral("<tr %1=\"%2\">\n").arg(QLatin1String(OrderModel::lineAttribute), line.at(4));
                 html += cell.arg(i == 0 ? line.at(0).toHtmlEscaped() : QString());
                 html += cell.arg(i == 0 ? line.at(1).toHtmlEscaped() : QString());
                 html += cell.arg(line.at(2).toHtmlEscaped());

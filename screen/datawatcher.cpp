@@ -55,11 +55,15 @@ void DataWatcher::setWatchStepList(const QStringList& names)
     stepList = names;
 }
 
-int DataWatcher::countUnfinishedItems() const
+int DataWatcher::countUnfinishedItems(QSqlError* failure) const
 {
     QSqlQuery q(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
-    return q.exec(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kInProduction)) && q.next() ? q.value(0).toInt()
-                                                                                                 : 0;
+    if (q.exec(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kInProduction)) && q.next())
+        return q.value(0).toInt();
+    if (failure)
+        *failure = q.lastError().isValid() ? q.lastError()
+                                           : QSqlError(QString(), tr("计数没有结果"), QSqlError::UnknownError);
+    return 0;
 }
 
 bool DataWatcher::clearOldData()
@@ -75,11 +79,13 @@ bool DataWatcher::scanData()
 
 bool DataWatcher::toNextPage()
 {
+    clearOldData();
     return turn(Move::Forward);
 }
 
 bool DataWatcher::toPrevPage()
 {
+    clearOldData();
     return turn(Move::Back);
 }
 
@@ -148,9 +154,10 @@ bool DataWatcher::build(Move move)
         captions << QString();
     const QStringList steps = captions.mid(ScreenModel::ColExt1, 9);
 
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kInProduction)) || !q.next())
-        return fail(QStringLiteral("count"), q.lastError());
-    const int count = q.value(0).toInt();
+    QSqlError countFailure;
+    const int count = countUnfinishedItems(&countFailure);
+    if (countFailure.isValid())
+        return fail(QStringLiteral("count"), countFailure);
 
     int offset = first;
     const int lastPage = qMax(0, (count - 1) / size * size);

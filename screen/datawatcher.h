@@ -12,7 +12,7 @@ namespace workshop {
 // Builds the page of the screen: the order items still in production (at least one of their steps has
 // no end time), newest first, pageSize to a page, each with the state of the nine steps that the
 // captions of `screen_label` name. A page is built in memory with a fixed handful of statements (the
-// caption row, the count, the page, the steps of its items), whatever the page holds, and nothing is
+// caption row, the count, the page, the steps of its items), whatever the page holds, and nothing of it is
 // written: every screen on the database turns its own pages.
 //
 // When the database cannot be reached, or a statement fails, the turn fails: errorText() says why, the
@@ -26,9 +26,10 @@ public:
     void setPageSize(int size);
     int pageSize() const { return size; }
 
-    // The number of items in production now; 0 when it cannot be counted.
-    int countUnfinishedItems() const;
-    // Empties the scratch table `screen`, which older screens filled with their page.
+    // The number of items in production now; 0 when it cannot be counted, with the reason in failure when given.
+    int countUnfinishedItems(QSqlError* failure = nullptr) const;
+    // Empties the scratch table `screen`, which older screens filled with their page; each turn forward or back
+    // does, whatever it gives.
     bool clearOldData();
 
     // Builds the page at the current position: the first page until a turn moved on.

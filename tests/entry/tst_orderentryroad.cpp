@@ -56,6 +56,7 @@ public:
     bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
     QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
     QHash<int, QString> picHtml(const QList<int>&) override { return {}; }
+    QHash<int, GlassText> glassText(const QList<int>&) override { return {}; }
 };
 
 const char* const Formula = "设置产品('平开门'); 设置款式('PK-1');\n"

@@ -364,6 +364,7 @@ private slots:
         QCOMPARE(OrderItemModel::getQuantitySum(order), 5.0);
         QCOMPARE(OrderItemModel::getMoneySum(order), 210.0);
         QCOMPARE(OrderItemModel::getMoneySumByOrders({ QString::number(order), "999" }), 210.0);
+        QCOMPARE(OrderItemModel::getMoneySumByOrders({ QString::number(order), QString::number(order), "x" }), 210.0);
         QCOMPARE(OrderItemModel::getMoneySumByOrders({}), 0.0);
         QCOMPARE(OrderItemModel::getIdsByOrderId(order), QList<int>({ a, b, bare }));
         QCOMPARE(OrderItemModel::getIdsByOrders({ order }, false), QList<int>({ a, b }));

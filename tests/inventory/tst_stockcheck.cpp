@@ -306,6 +306,14 @@ private slots:
         QVERIFY(form.pbReset->isHidden());
         QVERIFY(form.pbViewCheckHistory->isHidden());
         QVERIFY(form.tbStockHistory->isHidden());
+        // Its reset is there and changes nothing: the typed count and its figures stay.
+        QVERIFY(QMetaObject::invokeMethod(&form, "reset"));
+        form.leActualQuantity->setText("11");
+        const QString difference = form.leDifference->text();
+        form.pbReset->click();
+        QCOMPARE(form.leActualQuantity->text(), QString("11"));
+        QCOMPARE(form.leDifference->text(), difference);
+        QCOMPARE(form.leVirtualQuantity->text(), QString("12"));
     }
 
     // An item never counted: the period is the check's day, with what came in and went out that day

@@ -38,6 +38,15 @@ public:
             out.insert(id, QString("pic %1").arg(id));
         return out;
     }
+    // Two glass rows a line, in texts ready for a page.
+    QHash<int, GlassText> glassText(const QList<int>& lineIds) override
+    {
+        QHash<int, GlassText> out;
+        for (int id : lineIds)
+            out.insert(
+                id, { { "玻璃 a", "玻璃 b" }, { "800x600=2", "700x500=1" }, { "0.96", "0.35" }, { "透明", "" } });
+        return out;
+    }
 };
 
 int insertLine(int orderId, const QString& name, double money, double quantity = 1, const QString& description = "")
@@ -499,13 +508,15 @@ private slots:
         insertCost(id, 30, hostile);
 
         const OrderModel order(id);
+        TestLineService service;
+        OrderItemService::install(&service);
         const QString glass = OrderModel::getOrderListHtml({ id }, {});
         QVERIFY(!glass.contains("<script>"));
         QVERIFY(glass.contains("<td>" + escaped + "</td>"));
-        QVERIFY(glass.contains("<td>钢化玻璃&lt;b&gt;&amp;</td>"));
+        QVERIFY(glass.contains("<td>玻璃 a</td>"));
         QVERIFY(glass.contains("<td>800x600=2</td>"));
         QVERIFY(glass.contains("<td>2024-03-20</td>"));
-        QCOMPARE(glass.count("<tr>"), 2); // two glass rows, the profile row is not glass
+        QCOMPARE(glass.count(QString("<tr data-line=\"%1\">").arg(line)), 2);
         QVERIFY(glass.contains("<td>&nbsp;</td>"));
         QVERIFY(OrderModel::getOrderListHtml({ id }, { line + 1 }).isEmpty());
 
@@ -559,7 +570,7 @@ private slots:
         QCOMPARE(
             customerCells(OrderModel::getDoorRowsHtml({ a, b }, {}, false)), QStringList({ "甲", "&nbsp;", "乙" }));
         const QString byColor = OrderModel::getDoorRowsHtml({ a, b }, {}, true);
-        QCOMPARE(byColor.count("<tr>"), 3);
+        QCOMPARE(byColor.count("<tr data-line="), 3);
         QVERIFY(byColor.contains(QString("<td>cells %1</td>").arg(a1)));
         QVERIFY(OrderModel::getDoorRowsHtml({}, {}, false).isEmpty());
     }
@@ -569,9 +580,13 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no columns") << 0 << QString();
+        const QString row
+            = "<table style=\"table-layout: fixed; break-inside: avoid; page-break-inside: avoid\">\n<tr>\n";
         QTest::newRow("two columns") << 2
-                                     << "<table>\n<tr>\n</tr>\n<tr>\n<td>pic 1</td>\n<td>pic 2</td>\n</tr>\n<tr>\n"
-                                        "<td>pic 3</td>\n</tr>\n</table>\n";
+                                     << row + "<td>pic #1</td>\n<td>pic #2</td>\n</tr>\n</table>\n" + row
+                + "<td>pic #3</td>\n<td style=\"border: none\"></td>\n</tr>\n</table>\n";
+        QTest::newRow("three columns, rows full")
+            << 3 << row + "<td>pic #1</td>\n<td>pic #2</td>\n<td>pic #3</td>\n</tr>\n</table>\n";
     }
     void pictureTable()
     {
@@ -584,7 +599,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             lines << insertLine(id, "x", 1);
         for (int i = 0; i < 3; ++i)
-            expected.replace(QString("pic %1").arg(i + 1), QString("pic %1").arg(lines.at(i)));
+            expected.replace(QString("pic #%1").arg(i + 1), QString("pic %1").arg(lines.at(i)));
         g_order_confirm_pic_column = columns;
         QCOMPARE(OrderModel(id).getItemsHtml(), expected);
     }

@@ -373,6 +373,32 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    // Asked again while the lines of a run are read (the hook asks at the first line), the run is dropped without
+    // a word: its end is not taken for the end of the run asked for last, which ends once and hands over its rows.
+    void askedAgainWhileReading()
+    {
+        // No dialog is expected: one that comes is a failure and is closed.
+        DialogScript dialogs;
+        OrderView view;
+        orderWithLines(view, 3);
+        int lines = 0;
+        roadOf(view)->setLineHook([&](int) {
+            if (++lines == 1)
+                view.report();
+        });
+        int ended = 0;
+        connect(roadOf(view), &OrderPrintRoad::preparationFinished, roadOf(view), [&] { ++ended; });
+        view.report();
+        QTRY_VERIFY_WITH_TIMEOUT(ended > 0 && !roadOf(view)->isPreparing(), 120000);
+        QCOMPARE(dialogs.unexpected(), 0);
+        QCOMPARE(ended, 1);
+        QCOMPARE(lines, 1 + 3);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.first()->renders, 1);
+        QCOMPARE(made.first()->models.value("allItemModel")->rowCount(), 3);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
     // The real report window on the road: the order list's parameters reach the template, and the print
     // log follows a print that really happened, never a cancelled one.
     void reportWindowEndToEnd()

@@ -196,7 +196,7 @@ void restoreShippedDesign(const QString& name)
 }
 
 // A stand-in for the spooler `lp` first on the PATH for as long as it lives: it writes its arguments, one a
-// line, into the file `record` names.
+// line, into the file `record` names, and keeps a copy of the file it was given in the file `spooled` names.
 class LpStandIn {
 public:
     LpStandIn()
@@ -205,13 +205,16 @@ public:
         QFile lp(bin.filePath("lp"));
         if (!lp.open(QIODevice::WriteOnly))
             return;
-        lp.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record()).toUtf8());
+        lp.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nfor last; do :; done\ncp \"$last\" '%2'\n")
+                     .arg(record(), spooled())
+                     .toUtf8());
         lp.close();
         lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
     }
     ~LpStandIn() { qputenv("PATH", path); }
     QString record() const { return bin.filePath("args"); }
+    QString spooled() const { return bin.filePath("spooled.pdf"); }
 
 private:
     QTemporaryDir bin;
@@ -281,9 +284,10 @@ private slots:
         QVERIFY2(text.contains("手改文字") && text.contains("<b>甲</b>") && text.contains("门框"), qPrintable(text));
         QCOMPARE(workFormCount(order), 1);
         QCOMPARE(console.lWorkForm->text(), QString("1"));
-        // A count another workstation stored shows when the counts are shown again.
+        // A count another workstation stored shows when the order is clicked in the queue.
         QVERIFY(QSqlQuery().exec(QString("UPDATE `print` SET `work_form` = 5 WHERE `order_id` = %1").arg(order)));
-        console.showPrintCounts();
+        console.twOrders->setCurrentItem(console.twOrders->topLevelItem(0));
+        emit console.twOrders->clicked(console.twOrders->currentIndex());
         QCOMPARE(console.lWorkForm->text(), QString("5"));
         QCOMPARE(scalar(QString("SELECT `last_print_type` FROM `order_item` WHERE `id` = %1").arg(line)).toString(),
             QString("生产加工单"));
@@ -802,51 +806,95 @@ private slots:
         QCOMPARE(got, counted);
     }
 
-    // A print of some pages of a long confirmation marks the lines whose rows stand on those pages, and
-    // only those: the lines only on the first page keep their marks.
-    void partialPrintMarksOnlyItsLines()
+    // A print of some pages marks the lines whose rows stand on those pages of the PDF the spooler was given, and
+    // only those, on every form that lists lines, whatever the pages chosen.
+    void rangePrintMarksTheLinesOnItsPages_data()
     {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        const int confirmation = PrintForms::OrderConfirmForm;
+        QTest::newRow("confirmation, pages 2-3") << confirmation << "" << 2 << 3;
+        QTest::newRow("confirmation, page 2") << confirmation << "" << 2 << 2;
+        QTest::newRow("confirmation, page 1") << confirmation << "" << 1 << 1;
+        QTest::newRow("confirmation, page 3") << confirmation << "" << 3 << 3;
+        QTest::newRow("delivery note, page 2") << int(PrintForms::DeliverGoods) << "" << 2 << 2;
+        QTest::newRow("delivery note, pages 2-3") << int(PrintForms::DeliverGoods) << "" << 2 << 3;
+        QTest::newRow("work form, horizontal, page 2") << int(PrintForms::WorkForm) << "horizontal" << 2 << 2;
+        QTest::newRow("work form, pages 3-4") << int(PrintForms::WorkForm) << "" << 3 << 4;
+        QTest::newRow("delivery note added up, page 2") << int(PrintForms::DeliverGoods) << "added up" << 2 << 2;
+        QTest::newRow("glass, page 2") << int(PrintForms::Glass) << "" << 2 << 2;
+        QTest::newRow("planner, page 2") << int(PrintForms::PlannerForm) << "" << 2 << 2;
+        QTest::newRow("product tags, pages 2-3") << int(PrintForms::ProductTag) << "" << 2 << 3;
+        QTest::newRow("work tags, page 1") << int(PrintForms::WorkTag) << "" << 1 << 1;
+    }
+    void rangePrintMarksTheLinesOnItsPages()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, layout);
+        QFETCH(int, from);
+        QFETCH(int, to);
         LpStandIn lp;
+        SystemParam::setWorkFormHor(layout == "horizontal");
+        SystemParam::setWorkFormAddup(layout == "added up");
+        SystemParam::setWorkFormVer(layout.isEmpty());
+        // The work form's lines each on a page of its own.
+        SystemParam::setWorkFormPageBreak(true);
+        restoreShippedDesign(PrintForms::templateFileName(form));
         addCustomer("甲", "1");
         const int order = addOrder("P1", "甲");
         QHash<QString, int> lineOfCode;
         for (int i = 1; i <= 70; ++i) {
             const QString code = QString("L%1").arg(i, 2, 10, QLatin1Char('0'));
-            lineOfCode.insert(code, addLine(order, "平开窗", code));
+            const int line = addLine(order, "平开窗", code);
+            lineOfCode.insert(code, line);
+            addDoor(line);
+            addRow(line, "玻璃", "800*600", 1);
         }
         PrintWizard console;
         console.setOrderIds({ order });
-        console.showReport(PrintForms::OrderConfirmForm);
-        // Which line stands on which page, read off the printed pages by the lines' codes.
-        const QString whole = out.filePath("whole.pdf");
-        QVERIFY(printToFile(console, whole));
-        QVERIFY(TestSupport::exec("UPDATE `order_item` SET `last_print_type` = NULL, `print_count` = 0"));
-        QVERIFY(TestSupport::exec("DELETE FROM `print`"));
-        const QStringList pages = pdfText(whole).split('\f', Qt::SkipEmptyParts);
-        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
-        QSet<int> onPagesTwoAndThree;
-        for (int page = 1; page <= 2; ++page)
+        console.showReport(form);
+        // The console's own sheet, as its print dialog starts with it.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(from, to);
+        QVERIFY(console.print(&printer));
+
+        // The lines on the chosen pages of what the spooler printed, by their codes.
+        const QStringList pages = pdfText(lp.spooled()).split('\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= to, qPrintable(QString::number(pages.size())));
+        QSet<int> onChosenPages;
+        for (int page = from; page <= to; ++page)
             for (auto it = lineOfCode.cbegin(); it != lineOfCode.cend(); ++it)
                 if (QRegularExpression("(?<![0-9A-Za-z])" + it.key() + "(?![0-9A-Za-z])")
-                        .match(pages.at(page))
+                        .match(pages.at(page - 1))
                         .hasMatch())
-                    onPagesTwoAndThree.insert(it.value());
-        QVERIFY(!onPagesTwoAndThree.isEmpty());
-        QVERIFY(!onPagesTwoAndThree.contains(lineOfCode.value("L01")));
+                    onChosenPages.insert(it.value());
+        QVERIFY2(!onChosenPages.isEmpty() && onChosenPages.size() < lineOfCode.size(),
+            qPrintable(QString("%1 of %2 pages").arg(onChosenPages.size()).arg(pages.size())));
+        QVERIFY(!pages.join(QString()).contains("quarn"));
+        // The spooled pages are the pages the console shows and files, broken at the same rows.
+        const QString plain = out.filePath("plain.pdf");
+        QFile plainFile(plain);
+        QVERIFY(plainFile.open(QIODevice::WriteOnly));
+        plainFile.write(console.view->pdf(printer.pageLayout()));
+        plainFile.close();
+        QCOMPARE(pdfText(plain).split('\f', Qt::SkipEmptyParts), pages);
 
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(2, 3);
-        QVERIFY(console.print(&printer));
         QSet<int> marked;
         QSqlQuery q("SELECT `id`, `print_count` FROM `order_item` WHERE `last_print_type` IS NOT NULL");
         while (q.next()) {
             marked.insert(q.value(0).toInt());
             QCOMPARE(q.value(1).toInt(), 1);
         }
-        QCOMPARE(marked, onPagesTwoAndThree);
-        QCOMPARE(
-            scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(), 1);
+        QCOMPARE(marked, onChosenPages);
+        if (form == PrintForms::OrderConfirmForm)
+            QCOMPARE(
+                scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(),
+                1);
     }
 
     // The sides, colour and collation of the dialog as the spooler's options (a PDF printer keeps no duplex, so
@@ -1141,6 +1189,74 @@ private slots:
         QCOMPARE(file.write(pdf), pdf.size());
         file.close();
         QCOMPARE(pdfPages(file.fileName()), pages);
+    }
+
+    // A row of pictures that does not fit on a page goes to the next page with its frames: no page ends with the
+    // empty frames of pictures printed on the next one. On the sheet a frame shows as a dark line running down
+    // below the last picture of its page.
+    void pictureFramesStayWithTheirPictures_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("three a row") << 3 << 9;
+        QTest::newRow("two a row") << 2 << 7;
+    }
+    void pictureFramesStayWithTheirPictures()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, lines);
+        savePicture("pic/1.png", { 240, 360 }, false, Qt::blue);
+        const int before = g_order_confirm_pic_column;
+        g_order_confirm_pic_column = columns;
+        addCustomer("客户甲", "0571 1");
+        const int order = addOrder("C1", "客户甲", 300);
+        for (int l = 0; l < lines; ++l)
+            addDoor(addLine(order, QString("木门%1").arg(l)));
+        // Each door's opening way under its design.
+        QSqlQuery ways("SELECT `id` FROM `door_ext`");
+        while (ways.next())
+            savePicture(QString("way/%1.png").arg(ways.value(0).toInt()), { 120, 120 }, false, Qt::red);
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport(PrintForms::OrderConfirmForm);
+        g_order_confirm_pic_column = before;
+        const QByteArray pdf = console.view->pdf(console.pageLayoutFor(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter)));
+        const QString file = out.filePath("frames.pdf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(pdf), pdf.size());
+        f.close();
+        const int pages = pdfPages(file);
+        QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
+        for (int page = 1; page <= pages; ++page) {
+            const QString prefix = out.filePath(QString("frames-%1").arg(page));
+            run("pdftoppm",
+                { "-r", "36", "-f", QString::number(page), "-l", QString::number(page), "-singlefile", "-png", file,
+                    prefix });
+            const QImage sheet(prefix + ".png");
+            QVERIFY(!sheet.isNull());
+            int lastPicture = -1;
+            for (int y = 0; y < sheet.height(); ++y)
+                for (int x = 0; x < sheet.width(); ++x) {
+                    const QColor c = sheet.pixelColor(x, y);
+                    if (qMax(c.blue(), c.red()) > 180 && qMin(c.blue(), c.red()) < 80 && c.green() < 80)
+                        lastPicture = y;
+                }
+            if (lastPicture < 0)
+                continue;
+            // The frame's own bottom edge and the text below are a few dots high; a frame left behind is not.
+            int longest = 0;
+            for (int x = 0; x < sheet.width(); ++x) {
+                int run = 0;
+                for (int y = lastPicture + 3; y < sheet.height(); ++y) {
+                    run = sheet.pixelColor(x, y).lightness() < 110 ? run + 1 : 0;
+                    longest = qMax(longest, run);
+                }
+            }
+            QVERIFY2(longest < 15,
+                qPrintable(QString("page %1: a line %2 dots long below its last picture").arg(page).arg(longest)));
+        }
     }
 
     void missingTemplateNamed()

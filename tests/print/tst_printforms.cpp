@@ -9,6 +9,17 @@
 
 using namespace PrintTest;
 
+namespace {
+// The page without the frames that name the line of each part of it; lines gets the lines they name, in order.
+QString withoutLineFrames(QString html, QList<int>* lines = nullptr)
+{
+    static const QRegularExpression frame("<(span|div) data-line=\"(\\d+)\">");
+    for (QRegularExpressionMatchIterator it = frame.globalMatch(html); lines && it.hasNext();)
+        *lines << it.next().captured(2).toInt();
+    return html.remove(frame).remove("</span>").remove("</div>");
+}
+}
+
 class TestPrintForms : public QObject {
     Q_OBJECT
     EntryLines lines;
@@ -182,6 +193,10 @@ private slots:
         forms.fillTemplate(PrintForms::WorkForm, html);
         QVERIFY(forms.errors().isEmpty());
         html.replace(HtmlFill::pageBreak(), "|");
+        // Each line's part names its line.
+        QList<int> named;
+        html = withoutLineFrames(html, &named);
+        QCOMPARE(int(named.size()), int(expected.count(' ') + 1));
         QCOMPARE(html, "[" + expected + " ]");
     }
 
@@ -204,8 +219,9 @@ private slots:
         forms.fillTemplate(PrintForms::WorkForm, html);
         QCOMPARE(html,
             QString("<u>&lt;b&gt;甲&lt;/b&gt;|长安路1号(1 2)|记得 $username &lt;script&gt;x&lt;/script&gt;|%1</u>"
-                    "<h>3(2)|品牌&amp;|C&amp;2</h><i>&lt;门2&gt;|&lt;门2&gt; 描述</i>")
-                .arg(UserModel::currentUser()->username.toHtmlEscaped()));
+                    "<div data-line=\"%2\"><h>3(2)|品牌&amp;|C&amp;2</h><i>&lt;门2&gt;|&lt;门2&gt; 描述</i></div>")
+                .arg(UserModel::currentUser()->username.toHtmlEscaped())
+                .arg(second));
     }
 
     void workTagsPaging_data()
@@ -255,7 +271,9 @@ private slots:
         forms.orderIds = { order };
         QString html = "$tag-units";
         forms.fillTemplate(PrintForms::WorkTag, html);
-        QCOMPARE(html, QString("[客户名称二十个字客户名称二|&lt;板&gt;|100*1|$order-code]"));
+        QList<int> named;
+        QCOMPARE(withoutLineFrames(html, &named), QString("[客户名称二十个字客户名称二|&lt;板&gt;|100*1|$order-code]"));
+        QCOMPARE(named, QList<int> { line });
     }
 
     // The lines of an order whose row is gone still get their tags, with empty order code and customer.
@@ -264,15 +282,19 @@ private slots:
         writeDesign("work_tag_unit.html", "[$order-code|$customer-name|$product-code|$out-item-name]");
         addCustomer("甲", "1");
         const int kept = addOrder("K1", "甲");
-        addRow(addLine(kept, "门", "P1"), "板", "100", 1);
+        const int keptLine = addLine(kept, "门", "P1");
+        addRow(keptLine, "板", "100", 1);
         const int gone = addOrder("G1", "甲");
-        addRow(addLine(gone, "窗", "P2"), "框", "200", 2);
+        const int goneLine = addLine(gone, "窗", "P2");
+        addRow(goneLine, "框", "200", 2);
         TestSupport::exec(QString("DELETE FROM `order` WHERE `id` = %1").arg(gone));
         PrintForms forms;
         forms.orderIds = { gone, kept };
         QString html = "$tag-units";
         forms.fillTemplate(PrintForms::WorkTag, html);
-        QCOMPARE(html, QString("[||P2|框][||P2|框][K1|甲|P1|板]"));
+        QList<int> named;
+        QCOMPARE(withoutLineFrames(html, &named), QString("[||P2|框][||P2|框][K1|甲|P1|板]"));
+        QCOMPARE(named, QList<int>({ goneLine, goneLine, keptLine }));
     }
 
     void addupContinuations_data()
@@ -488,12 +510,15 @@ private slots:
         forms.orderIds = { order };
         QString html = "$glass";
         forms.fillTemplate(PrintForms::Glass, html);
-        QCOMPARE(int(html.count("<tr>")), 2);
+        const QString rowOfLine = QString("<tr data-line=\"%1\">").arg(line);
+        QCOMPARE(int(html.count("<tr")), 2);
+        QCOMPARE(int(html.count(rowOfLine)), 2);
         QVERIFY(html.contains("<td>门&lt;1&gt;</td>"));
         TestSupport::storeParameter("work_form_hor", "true");
         html = "$pdt-rows";
         forms.fillTemplate(PrintForms::WorkForm, html);
-        QCOMPARE(int(html.count("<tr>")), 1);
+        QCOMPARE(int(html.count("<tr")), 1);
+        QCOMPARE(int(html.count(rowOfLine)), 1);
         QVERIFY(html.contains("<td>红</td>"));
     }
 
@@ -557,6 +582,7 @@ private slots:
         html.replace(QDate::currentDate().toString("yyyy-MM-dd"), "@TODAY@");
         // Row ids follow whatever the shared test database handed out before.
         html.replace(QRegularExpression("way/[0-9]+\\.png"), "way/@ID@.png");
+        html.replace(QRegularExpression("data-line=\"[0-9]+\""), "data-line=\"@ID@\"");
         const QString user = UserModel::currentUser()->username.toHtmlEscaped();
         if (!user.isEmpty())
             html.replace(user, "@USER@");
@@ -810,6 +836,9 @@ private slots:
         forms.orderItemIds = { lineA, lineB, lineC };
         QString html = "$tag-units";
         forms.fillTemplate(PrintForms::ProductTag, html);
+        QList<int> named;
+        html = withoutLineFrames(html, &named);
+        QCOMPARE(named, QList<int>({ lineA, lineB, lineC }));
         QCOMPARE(html,
             QString("[T1|甲|品名:&lt;门&gt;|&lt;编号&gt;:$order-code|900*2100|]"
                     "[T2|乙|品名:门B|&lt;编号&gt;:C|900*2100|快运]"

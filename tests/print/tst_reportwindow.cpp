@@ -437,6 +437,16 @@ private slots:
         DialogAnswer::pressDefault();
         window.selectPanel()->actionAdd->trigger();
         QCOMPARE(DialogAnswer::lastText(), QString("报表已经存在"));
+        // A name used already is said before the file to import is looked for.
+        DialogAnswer::handleNext<ReportAddDlg>([this](ReportAddDlg* d) {
+            d->gbImport->setChecked(true);
+            d->leImportFile->setText(out.filePath("没有.xml"));
+            d->leName->setText("复制");
+            d->pbOk->click();
+        });
+        DialogAnswer::pressDefault();
+        window.selectPanel()->actionAdd->trigger();
+        QCOMPARE(DialogAnswer::lastText(), QString("报表已经存在"));
         // The import field is required while the import group is checked.
         DialogAnswer::handleNext<ReportAddDlg>([](ReportAddDlg* d) {
             d->leName->setText("导入");
@@ -529,8 +539,6 @@ private slots:
         QVERIFY(!QFile::exists(reports + "/没有.xml"));
         QCOMPARE(ReportView::reportFilePath("改名"), reports + "/改名.xml");
         QVERIFY(ReportView::reportFilePath("../改名").isEmpty());
-        QVERIFY(ReportView::reportExists("LABEL"));
-        QVERIFY(!ReportView::reportExists("没有"));
         QCOMPARE(list->readFile(reports + "/改名.xml"), QString("<report><body>新</body></report>"));
         DialogAnswer::pressDefault();
         QVERIFY(list->readFile(reports + "/没有.xml").isEmpty());

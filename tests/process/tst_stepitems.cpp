@@ -522,8 +522,8 @@ private slots:
     {
         QVERIFY(exec("INSERT INTO `step_define` (`step_name`) VALUES ('<b>切&割</b>'), ('组装')"));
         const int o1 = addOrder(QStringLiteral("A&1"), QStringLiteral("<script>x</script>"));
-        addLine(o1, QStringLiteral("门\"1\""), QStringLiteral("K<1>"));
-        addLine(o1, QStringLiteral("窗"), QStringLiteral("K2"));
+        const int door = addLine(o1, QStringLiteral("门\"1\""), QStringLiteral("K<1>"));
+        const int window = addLine(o1, QStringLiteral("窗"), QStringLiteral("K2"));
         const int empty = addOrder(QStringLiteral("B"), QStringLiteral("空"));
         const QString html = StepItemModel::getStepTableHtml({ empty, o1 });
         QVERIFY(!html.contains(QStringLiteral("<script>")));
@@ -532,8 +532,10 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("<td>A&amp;1</td>\n<td>&lt;script&gt;x&lt;/script&gt;</td>\n")));
         QVERIFY(html.contains(QStringLiteral("<td>门&quot;1&quot;</td>\n<td>K&lt;1&gt;</td>\n")));
         // The second line of the order starts with two empty cells; an order without lines adds no row.
-        QVERIFY(html.contains(QStringLiteral("<tr>\n<td></td>\n<td></td>\n<td>窗</td>\n<td>K2</td>\n")));
-        QCOMPARE(html.count(QStringLiteral("<tr>\n")), 2);
+        QVERIFY(html.contains(
+            QStringLiteral("<tr data-line=\"%1\">\n<td></td>\n<td></td>\n<td>窗</td>\n<td>K2</td>\n").arg(window)));
+        QVERIFY(html.contains(QStringLiteral("<tr data-line=\"%1\">\n<td>A&amp;1</td>").arg(door)));
+        QCOMPARE(html.count(QStringLiteral("<tr data-line=")), 2);
         QCOMPARE(html.count(QStringLiteral("<th colspan=\"3\" scope=\"col\">")), 2);
         QCOMPARE(html.count(QStringLiteral("<td>签名</td>")), 2);
         QVERIFY(html.startsWith(QStringLiteral("<table border=\"1\"> \n<tr><th rowspan=\"2\" scope=\"col\">订单号")));

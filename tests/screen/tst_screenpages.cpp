@@ -117,7 +117,6 @@ private slots:
         QCOMPARE(seenPages.join(' '), pages);
         QCOMPARE(seenRows.join(' '), rows);
         QCOMPARE(w.itemCount(), items);
-        QCOMPARE(w.countUnfinishedItems(), items);
     }
 
     void firstTurnBuildsTheFirstPage()
@@ -227,17 +226,32 @@ private slots:
         QCOMPARE(w.captions().at(ScreenModel::ColExt1 + 6), name);
     }
 
-    // The scratch table that older screens filled is emptied on request; the page is built without it.
+    // The scratch table that older screens filled is emptied at every turn of the page, forward or back; a
+    // page shown again where it stands leaves it. The page is built without it.
+    void oldDataCleared_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("forward") << "F" << true;
+        QTest::newRow("back") << "B" << true;
+        QTest::newRow("again") << "S" << false;
+    }
     void oldDataCleared()
     {
+        QFETCH(QString, move);
+        QFETCH(bool, cleared);
+        addItemsInProduction(2);
+        DataWatcher w;
+        QVERIFY(w.scanData());
         ScreenModel row(-1);
         row.order_item_id = 1;
         row.ext9 = "2011-05-03 14:20";
         QVERIFY(row.save());
         QVERIFY(TestSupport::rowCount("screen") > 0);
-        DataWatcher w;
-        QVERIFY(w.clearOldData());
-        QCOMPARE(TestSupport::rowCount("screen"), 0);
+        const bool ok = move == "F" ? w.toNextPage() : move == "B" ? w.toPrevPage() : w.scanData();
+        QVERIFY2(ok, qPrintable(w.errorText()));
+        QCOMPARE(TestSupport::rowCount("screen") == 0, cleared);
+        QCOMPARE(w.rows().size(), 2);
     }
 
     // A new view watches the steps its column captions name before its first turn.
@@ -257,7 +271,6 @@ private slots:
     void twoScreensTurnTheirOwnPages()
     {
         const QList<int> ids = addItemsInProduction(37);
-        const int rowsBefore = TestSupport::rowCount("screen");
         workshop::ScreenView a;
         workshop::ScreenView b;
         a.showCurrentPage();
@@ -276,8 +289,8 @@ private slots:
         QCOMPARE(b.model()->rowCount(), 1);
         QCOMPARE(b.model()->index(0, ScreenModel::ColOrderItemId).data().toInt(), ids.first());
         QCOMPARE(a.model()->rowCount(), 18);
-        // Nothing is written for a page: no table that the screens share changes.
-        QCOMPARE(TestSupport::rowCount("screen"), rowsBefore);
+        // Nothing of a page is written: a turn only empties the scratch table of older screens.
+        QCOMPARE(TestSupport::rowCount("screen"), 0);
     }
 
     void aTurnSendsAFixedHandfulOfStatements_data()

@@ -98,6 +98,7 @@ public:
     bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
     QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
     QHash<int, QString> picHtml(const QList<int>&) override { return {}; }
+    QHash<int, GlassText> glassText(const QList<int>&) override { return {}; }
 };
 
 // The stock items the sample formulas link to, as the help page lists them: name, spec, colour, unit,
