@@ -292,6 +292,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
     if (!item->save())
         return fail(error, lineSaveFailure(*item));
     const int id = item->id;
+    if (byPieces() && stockChanged && oldId >= 0 && !AutoStockOut::lockLineStock(id, line.rowsId))
+        return fail(error, databaseFailure());
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
             return fail(error, databaseFailure());

@@ -159,8 +159,15 @@ bool stockOutOrderItem(
             return fail(error, databaseFailure());
         return true;
     }
-    if (!newLine && !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
-        return fail(error, databaseFailure());
+    if (!newLine) {
+        // What the line gives back and what it takes next are locked together, before either moves.
+        QList<int> items;
+        QList<int> pieces;
+        if (!CutStockOut::stockOf(cuts, &items, &pieces)
+            || !StockMove::releaseSelected(
+                kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }, items, pieces))
+            return fail(error, databaseFailure());
+    }
     CutStockOut writer(documentId);
     if (!writer.load(cuts))
         return fail(error, databaseFailure());
@@ -175,6 +182,17 @@ bool stockOutOrderItem(
     if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
         return fail(error, databaseFailure());
     return true;
+}
+
+bool lockLineStock(int orderItemId, int rowsId)
+{
+    const QList<CutItem> cuts = CutItem::ofOrderItem(rowsId);
+    if (cuts.isEmpty() && RecordSql::lastStatementFailed())
+        return false;
+    QList<int> items;
+    QList<int> pieces;
+    return CutStockOut::stockOf(cuts, &items, &pieces)
+        && StockMove::lockSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }, items, pieces);
 }
 
 bool releaseOrderItem(int orderItemId, QString* error)

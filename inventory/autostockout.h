@@ -19,6 +19,10 @@ namespace AutoStockOut {
 // moment ago, so that they are not read again; read here when not given.
 bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false,
     const QList<CutItem>* rows = nullptr);
+// Locks, before a save of the stored order line changes any stock, every item and then every leftover
+// piece that giving back what the line took and taking the stock of the rows under rowsId (by pieces)
+// will move, each in id order; changes nothing. False when a statement fails.
+bool lockLineStock(int orderItemId, int rowsId);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars
 // left, and deletes its processing stock-out documents.
 bool releaseOrderItem(int orderItemId, QString* error = nullptr);

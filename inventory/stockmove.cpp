@@ -1,10 +1,12 @@
 #include "stockmove.h"
 
+#include "autostockutil.h"
 #include "globalparam.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stockunits.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QSqlError>
@@ -17,10 +19,13 @@ namespace {
 // A piece's columns, and the same columns of a piece kept aside (its own id as `piece_id`).
 const char* const kPieceColumns
     = "`id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-      "`stock_out_item_id`";
+      "`stock_out_item_id`, `length_made`";
+// Ids locked by one statement: well below the thousand at which the server turns an IN list into a table
+// of its own to join.
+constexpr qsizetype kLockBatch = 500;
 const char* const kKeptColumns
     = "`piece_id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-      "`stock_out_item_id`";
+      "`stock_out_item_id`, `length_made`";
 }
 
 namespace StockMove {
@@ -42,22 +47,56 @@ QString itemChange(const QString& amount)
         .arg(amount, QString::number(StockUnits::quantityDecimals()), QString::number(qMax(0, g_money_precision)));
 }
 
+bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces)
+{
+    const auto sorted = [](QList<int> ids) {
+        ids.removeIf([](int id) { return id < 1; });
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    // Through the key in bounded batches: a long IN list, or one that is a large share of the table, the
+    // server would rather scan, and a locking scan locks every material's stock.
+    const auto lockEach = [](const QList<int>& ids, const QString& sql) {
+        for (qsizetype from = 0; from < ids.size(); from += kLockBatch) {
+            QVariantList values;
+            for (int id : ids.mid(from, kLockBatch))
+                values << id;
+            if (!exec(sql.arg(RecordSql::marks(int(values.size()))), values))
+                return false;
+        }
+        return true;
+    };
+    if (!lockEach(sorted(items),
+            QStringLiteral("SELECT `id` FROM `inventory` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` FOR "
+                           "UPDATE"))
+        || !lockEach(sorted(pieces),
+            QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` "
+                           "FOR UPDATE")))
+        return false;
+    const QList<int> kept = sorted(keptPieces);
+    if (kept.isEmpty())
+        return true;
+    // Pieces kept aside by the rows that hold them, found first: a locking look for a piece that is not
+    // there would lock the gap where other pieces are put aside.
+    QVariantList values;
+    for (int id : kept)
+        values << id;
+    const QList<int> rows
+        = sorted(RecordSql::ids(QStringLiteral("SELECT `id` FROM `inventory_left_removed` FORCE INDEX "
+                                               "(`idx_inventory_left_removed_piece`) WHERE `piece_id` IN (%1)")
+                                    .arg(RecordSql::marks(int(values.size()))),
+            values));
+    if (rows.isEmpty() && RecordSql::lastStatementFailed())
+        return false;
+    return lockEach(rows,
+        QStringLiteral("SELECT `id` FROM `inventory_left_removed` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY "
+                       "`id` FOR UPDATE"));
+}
+
 bool lockItems(const QList<int>& ids)
 {
-    QList<int> sorted;
-    for (int id : ids)
-        if (id > 0)
-            sorted << id;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    if (sorted.isEmpty())
-        return true;
-    QVariantList values;
-    for (int id : std::as_const(sorted))
-        values << id;
-    return exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
-                    .arg(RecordSql::marks(int(values.size()))),
-        values);
+    return lockStock(ids, {});
 }
 
 bool lockItemsOf(const QString& select, const QVariantList& values)
@@ -156,51 +195,102 @@ bool releaseLines(const QString& condition, const QVariantList& values)
         values);
 }
 
-bool releaseSelected(const QString& select, const QVariantList& values)
+namespace {
+    // The stock-out lines a give-back selects: what they took of each item and piece, and the pieces their
+    // bars made.
+    struct Selected {
+        QVariantList ids;
+        QList<int> itemIds;
+        QHash<int, double> itemTakes;
+        QList<int> pieceIds;
+        QHash<int, double> pieceTakes;
+        QList<int> made;
+        QList<int> madeKept;
+
+        QString lines() const { return RecordSql::marks(int(ids.size())); }
+
+        bool read(const QString& select, const QVariantList& values)
+        {
+            // The lines first, by the query's indexes, with what they took; every statement after names them
+            // by id, so none of them looks through the stock-out lines of other orders. Nothing to give back
+            // is the common case of a line saved for the first time: one look.
+            QSqlQuery found;
+            found.setForwardOnly(true);
+            if (!RecordSql::run(found, select, values))
+                return false;
+            while (found.next()) {
+                ids << found.value(0);
+                const bool piece = found.value(1).toInt() == 1;
+                const bool stored = !found.value(2).isNull() && found.value(2).toInt() > 0;
+                if (piece && stored) {
+                    const int id = found.value(2).toInt();
+                    if (!pieceTakes.contains(id))
+                        pieceIds << id;
+                    pieceTakes[id] += found.value(3).toDouble();
+                }
+                if (found.value(1).toInt() == 0 && stored) {
+                    const int item = found.value(2).toInt();
+                    if (!itemTakes.contains(item))
+                        itemIds << item;
+                    itemTakes[item] += found.value(3).toDouble();
+                }
+            }
+            if (ids.isEmpty())
+                return true;
+            // The pieces these lines' bars made, in stock or kept aside for a line that cut them below their
+            // scrap length: found through their maker's key, locked by their own.
+            made = RecordSql::ids(
+                QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (`idx_inventory_left_made_by`) WHERE "
+                               "`stock_out_item_id` IN (%1)")
+                    .arg(lines()),
+                ids);
+            if (made.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            madeKept = RecordSql::ids(
+                QStringLiteral("SELECT `piece_id` FROM `inventory_left_removed` FORCE INDEX "
+                               "(`idx_inventory_left_removed_made_by`) WHERE `stock_out_item_id` IN (%1)")
+                    .arg(lines()),
+                ids);
+            return !(madeKept.isEmpty() && RecordSql::lastStatementFailed());
+        }
+
+        // Everything the give-back and the caller's take will touch, before the first change: every item,
+        // then every piece, each in id order.
+        bool lock(const QList<int>& alsoItems, const QList<int>& alsoPieces) const
+        {
+            return StockMove::lockStock(
+                itemIds + alsoItems, pieceIds + made + madeKept + alsoPieces, pieceIds + madeKept);
+        }
+    };
+}
+
+bool lockSelected(
+    const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
 {
-    // The lines first, by the query's indexes, with what they took; every statement after names them
-    // by id, so none of them looks through the stock-out lines of other orders. Nothing to give back
-    // is the common case of a line saved for the first time: one look.
-    QSqlQuery found;
-    found.setForwardOnly(true);
-    if (!RecordSql::run(found, select, values))
+    Selected selected;
+    return selected.read(select, values) && selected.lock(alsoItems, alsoPieces);
+}
+
+bool releaseSelected(
+    const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
+{
+    Selected selected;
+    if (!selected.read(select, values) || !selected.lock(alsoItems, alsoPieces))
         return false;
-    QVariantList ids;
-    // What the lines took of each item (type 0, or none), summed in the order the lines come.
-    QList<int> itemIds;
-    QHash<int, double> itemTakes;
-    // The same of each piece (type 1).
-    QList<int> pieceIds;
-    QHash<int, double> pieceTakes;
-    while (found.next()) {
-        ids << found.value(0);
-        const bool piece = found.value(1).toInt() == 1;
-        const bool stored = !found.value(2).isNull() && found.value(2).toInt() > 0;
-        if (piece && stored) {
-            const int id = found.value(2).toInt();
-            if (!pieceTakes.contains(id))
-                pieceIds << id;
-            pieceTakes[id] += found.value(3).toDouble();
-        }
-        if (found.value(1).toInt() == 0 && stored) {
-            const int item = found.value(2).toInt();
-            if (!itemTakes.contains(item))
-                itemIds << item;
-            itemTakes[item] += found.value(3).toDouble();
-        }
-    }
-    if (ids.isEmpty())
+    if (selected.ids.isEmpty())
         return true;
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString lines = marks.join(QLatin1String(", "));
+    const QVariantList& ids = selected.ids;
+    QList<int>& itemIds = selected.itemIds;
+    QHash<int, double>& itemTakes = selected.itemTakes;
+    const QList<int>& pieceIds = selected.pieceIds;
+    const QHash<int, double>& pieceTakes = selected.pieceTakes;
+    const QList<int>& made = selected.made;
+    const QList<int>& madeKept = selected.madeKept;
+    const QString lines = selected.lines();
     const int d = StockUnits::sumDecimals();
-    // Pieces these lines took below their scrap length come back first, then every piece and item
-    // gets its sum back, then the pieces these lines' bars left go, then the lines. Other lines' takes
-    // stay as they are: a piece another line took below its scrap length gets its length back where it
-    // is kept aside (and returns to stock once long enough again), and a piece these lines' bars left
-    // that another line cut from stays in stock for that line.
+    // Pieces these lines took below their scrap length come back first, then every piece gets its sum
+    // back. Other lines' takes stay as they are: a piece another line took below its scrap length gets
+    // its length back where it is kept aside (and returns to stock once long enough again).
     if (!pieceIds.isEmpty()) {
         int restored = 0;
         if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
@@ -257,6 +347,152 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                 return false;
         }
     }
+    // The pieces these lines' bars made, as they stand now that the lines' own cuts are back. One no other
+    // line holds a cut of goes, and its bar comes back whole. One another line has cut from (shorter than
+    // the cut left it, or kept aside for that line) stays as it is for that line, and so does its bar:
+    // the bar line passes to the line holding the cut, keeping only the bars still held, and what these
+    // lines cut of such a bar comes back as a leftover piece of that length, made by the passed line. So
+    // when the last line holding a cut of the bar gives it back, the bar comes back whole.
+    QList<int> gone;
+    struct Held {
+        int piece;
+        double cutLeft;
+        QVariantList share;
+    };
+    QHash<int, QList<Held>> heldOf;
+    const QList<int> madeNow = made + madeKept;
+    if (!madeNow.isEmpty()) {
+        const QString pieceMarks = RecordSql::marks(int(madeNow.size()));
+        QVariantList madeValues;
+        for (int piece : madeNow)
+            madeValues << piece;
+        const auto readMade = [&](const char* table, const char* key, const char* index, bool inStock) {
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (!RecordSql::run(q,
+                    QStringLiteral("SELECT `%1`, `stock_out_item_id`, %2, `length_made`, `length`, `inventory_id`, "
+                                   "`name`, `spec`, `color`, `unit`, `trash` FROM `%3` FORCE INDEX (%4) WHERE `%1` IN "
+                                   "(%5) AND `stock_out_item_id` IN (%6) FOR UPDATE")
+                        .arg(QLatin1String(key), StockUnits::pieceLength(), QLatin1String(table), QLatin1String(index),
+                            pieceMarks, lines),
+                    madeValues + ids))
+                return false;
+            while (q.next()) {
+                const int piece = q.value(0).toInt();
+                const double now = q.value(2).toDouble();
+                double cutLeft = q.value(3).toDouble();
+                if (q.value(3).isNull()) {
+                    // Made before pieces kept what their cut left: that is what they hold now with the other
+                    // lines' cuts of them.
+                    const QVariant others = RecordSql::value(
+                        QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` FORCE INDEX "
+                                       "(`idx_stock_out_item_inventory`) WHERE `inventory_id` = ? AND "
+                                       "`inventory_type` = 1 AND `id` NOT IN (%1)")
+                            .arg(lines),
+                        QVariantList { piece } + ids);
+                    if (!others.isValid())
+                        return false;
+                    cutLeft = now + others.toDouble();
+                }
+                if (inStock && now >= cutLeft - StockUnits::lengthTolerance()) {
+                    gone << piece;
+                    continue;
+                }
+                const double share = StockUnits::metres(q.value(4).toDouble() - cutLeft);
+                heldOf[q.value(1).toInt()] << Held { piece, cutLeft,
+                    { q.value(5), q.value(6), q.value(7), q.value(8), q.value(9), q.value(4), share,
+                        QDate::currentDate(), q.value(10), q.value(1), share } };
+            }
+            return true;
+        };
+        if (!readMade("inventory_left", "id", "PRIMARY", true)
+            || (!madeKept.isEmpty()
+                && !readMade("inventory_left_removed", "piece_id", "`idx_inventory_left_removed_piece`", false)))
+            return false;
+    }
+    if (!gone.isEmpty()) {
+        QVariantList values;
+        for (int piece : std::as_const(gone))
+            values << piece;
+        if (!exec(QStringLiteral("DELETE FROM `inventory_left` WHERE `id` IN (%1)")
+                      .arg(RecordSql::marks(int(values.size()))),
+                values))
+            return false;
+    }
+    QVariantList deleted = ids;
+    if (!heldOf.isEmpty()) {
+        QStringList rows;
+        QVariantList shares;
+        for (auto it = heldOf.cbegin(); it != heldOf.cend(); ++it) {
+            const int barLine = it.key();
+            QVariantList pieces;
+            QList<double> rests;
+            QList<QVariantList> mine;
+            for (const Held& h : it.value()) {
+                pieces << h.piece;
+                rests << h.cutLeft;
+                if (h.share.at(6).toDouble() > 0)
+                    mine << h.share;
+            }
+            // The first other line that holds a cut of these pieces: its document and row get the bar line.
+            QVariantList holder;
+            const bool found = RecordSql::loadRow(
+                QStringLiteral("SELECT `stock_out_id`, `out_item_id` FROM `stock_out_item` FORCE INDEX "
+                               "(`idx_stock_out_item_inventory`) WHERE `inventory_id` IN (%1) AND "
+                               "`inventory_type` = 1 AND `id` NOT IN (%2) ORDER BY `id` LIMIT 1")
+                    .arg(RecordSql::marks(int(pieces.size())), lines),
+                pieces + ids, &holder);
+            if (!found && RecordSql::lastStatementFailed())
+                return false;
+            QVariantList line;
+            if (!RecordSql::loadRow(QStringLiteral("SELECT `inventory_id`, `unit`, `length`, `price` FROM "
+                                                   "`stock_out_item` WHERE `id` = ?"),
+                    { barLine }, &line))
+                return false;
+            const double kept = StockUnits::fromBars(int(pieces.size()), line.at(1).toString(), line.at(2).toDouble());
+            const int item = line.at(0).toInt();
+            if (itemTakes.contains(item))
+                itemTakes[item] -= kept;
+            if (!found) {
+                // The cut was taken after this transaction began to read: the bar stays taken, its pieces
+                // of no maker.
+                for (QVariantList& share : mine) {
+                    share[9] = QVariant();
+                    share[10] = QVariant();
+                }
+                for (const char* table : { "inventory_left", "inventory_left_removed" })
+                    if (!exec(QStringLiteral("UPDATE `%1` SET `stock_out_item_id` = NULL, `length_made` = NULL WHERE "
+                                             "`%2` IN (%3)")
+                                  .arg(QLatin1String(table), QLatin1String(table[14] ? "piece_id" : "id"),
+                                      RecordSql::marks(int(pieces.size()))),
+                            pieces))
+                        return false;
+            }
+            for (const QVariantList& share : std::as_const(mine)) {
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                shares << share;
+            }
+            if (!found)
+                continue;
+            const double money = roundByPrecision(kept * line.at(3).toDouble(), MoneyPrecision);
+            if (!exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `quantity` = "
+                                     "?, `money` = ?, `note` = ? WHERE `id` = ?"),
+                    { holder.at(0), holder.at(1), kept, money, AutoStockUtil::leftoverReport(rests), barLine })
+                || !exec(QStringLiteral("UPDATE `stock_out` SET `money` = ROUND(COALESCE(`money`, 0) + ?, %1) WHERE "
+                                        "`id` = ?")
+                             .arg(qMax(0, g_money_precision)),
+                    { money, holder.at(0) }))
+                return false;
+            deleted.removeAll(QVariant(barLine));
+        }
+        if (!rows.isEmpty()
+            && !exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
+                                    "`length`, `length_left`, `left_date`, `trash`, `stock_out_item_id`, "
+                                    "`length_made`) VALUES ")
+                    + rows.join(QLatin1String(", ")),
+                shares))
+            return false;
+    }
     if (!itemIds.isEmpty()) {
         QString amounts = QStringLiteral("CASE `id`");
         QVariantList values;
@@ -273,37 +509,9 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                 values))
             return false;
     }
-    // Pieces these lines' bars left go, unless another line cut from them: such a piece stays for that
-    // line, passed on to it as if its cut had left it, so that it goes when the last line holding a cut
-    // of it gives its stock back (a leftover line may hold such a piece too).
-    {
-        const QString otherTakers
-            = QStringLiteral("FROM `stock_out_item` o FORCE INDEX (`idx_stock_out_item_inventory`) "
-                             "WHERE o.`inventory_type` = 1 AND o.`inventory_id` = %1 AND o.`id` "
-                             "NOT IN (%2)");
-        if (!exec(QStringLiteral(
-                      "DELETE `inventory_left` FROM `inventory_left` FORCE INDEX (`idx_inventory_left_made_by`) "
-                      "WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
-                      .arg(lines, otherTakers.arg(QStringLiteral("`inventory_left`.`id`"), lines)),
-                ids + ids))
-            return false;
-        const struct {
-            const char* table;
-            const char* piece;
-            const char* index;
-        } kept[] = { { "inventory_left", "`inventory_left`.`id`", "`idx_inventory_left_made_by`" },
-            { "inventory_left_removed", "`inventory_left_removed`.`piece_id`",
-                "`idx_inventory_left_removed_made_by`" } };
-        for (const auto& k : kept)
-            if (!exec(QStringLiteral("UPDATE `%1` FORCE INDEX (%2) SET `stock_out_item_id` = (SELECT MIN(o.`id`) %3) "
-                                     "WHERE `stock_out_item_id` IN (%4)")
-                          .arg(QLatin1String(k.table), QLatin1String(k.index),
-                              otherTakers.arg(QLatin1String(k.piece), lines), lines),
-                    ids + ids))
-                return false;
-    }
-    return exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
-                    .arg(RecordSql::idTable(int(ids.size()))),
-        ids);
+    return deleted.isEmpty()
+        || exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
+                    .arg(RecordSql::idTable(int(deleted.size()))),
+            deleted);
 }
 }

@@ -63,16 +63,18 @@ QString ledger()
 
 // Every piece (in stock or kept aside) holds what it was made with less what the lines took from it,
 // no piece gave more than it had, and every item holds its start less the bars taken. made: the length
-// a piece started with by id, for the pieces of the fixture; pieces the bars left start with their rest.
+// a piece started with by id, for the pieces of the fixture; pieces the bars left start with their rest
+// (or, when a line gave back its share of a bar another line still cuts from, with that share).
 QString unbalanced(const QHash<int, double>& made, double barRest, double itemStart)
 {
     QSqlQuery q = run("SELECT p.`id`, p.`length_left`, p.`stock_out_item_id`, COALESCE((SELECT SUM(s.`quantity`) "
-                      "FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND s.`inventory_id` = p.`id`), 0) FROM "
-                      "(SELECT `id`, `length_left`, `stock_out_item_id` FROM `inventory_left` UNION ALL SELECT "
-                      "`piece_id`, `length_left`, `stock_out_item_id` FROM `inventory_left_removed`) p");
+                      "FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND s.`inventory_id` = p.`id`), 0), "
+                      "p.`length_made` FROM (SELECT `id`, `length_left`, `stock_out_item_id`, `length_made` FROM "
+                      "`inventory_left` UNION ALL SELECT `piece_id`, `length_left`, `stock_out_item_id`, "
+                      "`length_made` FROM `inventory_left_removed`) p");
     while (q.next()) {
         const int id = q.value(0).toInt();
-        const double start = made.value(id, barRest);
+        const double start = made.value(id, q.value(4).isNull() ? barRest : q.value(4).toDouble());
         if (!made.contains(id) && q.value(2).isNull())
             return QStringLiteral("piece %1 made by no line").arg(id);
         if (std::abs(start - q.value(3).toDouble() - q.value(1).toDouble()) > 1e-6 || q.value(1).toDouble() < 0)
@@ -92,16 +94,18 @@ QString unbalanced(const QHash<int, double>& made, double barRest, double itemSt
                 .arg(itemStart)
                 .arg(items.value(2).toDouble())
                 .arg(items.value(1).toDouble());
-    // Each cut bar leaves one piece, never two.
-    const int bars = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE `inventory_type` = 0 "
-                           "AND `inventory_id` > 0")
-                         .toInt();
-    const int madeByBars = value("SELECT COUNT(*) FROM (SELECT `stock_out_item_id` FROM `inventory_left` UNION ALL "
-                                 "SELECT `stock_out_item_id` FROM `inventory_left_removed`) p JOIN `stock_out_item` s "
-                                 "ON s.`id` = p.`stock_out_item_id` WHERE s.`inventory_type` = 0")
-                               .toInt();
-    if (madeByBars > bars)
-        return QStringLiteral("%1 pieces made by %2 bars").arg(madeByBars).arg(bars);
+    // The pieces the bars made hold no more than the bars, never a bar twice.
+    const double bars = value("SELECT COALESCE(SUM(`quantity` * `length`), 0) FROM `stock_out_item` WHERE "
+                              "`inventory_type` = 0 AND `inventory_id` > 0")
+                            .toDouble();
+    const double madeByBars
+        = value("SELECT COALESCE(SUM(p.`length_made`), 0) FROM (SELECT `stock_out_item_id`, `length_made` FROM "
+                "`inventory_left` UNION ALL SELECT `stock_out_item_id`, `length_made` FROM "
+                "`inventory_left_removed`) p JOIN `stock_out_item` s ON s.`id` = p.`stock_out_item_id` WHERE "
+                "s.`inventory_type` = 0")
+              .toDouble();
+    if (madeByBars > bars + 1e-6)
+        return QStringLiteral("%1 m of pieces made by %2 m of bars").arg(madeByBars).arg(bars);
     const int missing = count("stock_out_item", "`inventory_id` IS NULL OR `inventory_id` < 0");
     if (missing > 0)
         return QStringLiteral("%1 lines took nothing").arg(missing);

@@ -1,0 +1,294 @@
+#include "globalparam.h"
+#include "materialstock.h"
+#include "orderentrysave.h"
+#include "orderitemmodel.h"
+#include "orderitemmodelservice.h"
+#include "ordermodel.h"
+#include "outitemmodel.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace RowTest;
+
+namespace {
+// The two profiles of the firm's windows and doors: 6 m bars counted in bars, scrap below 0.3 m.
+const char* const kProfiles[] = { "框料", "扇料" };
+constexpr double kBars = 30;
+
+// A cutting-list row: the profile, the size in millimetres and the number of pieces.
+struct Cut {
+    QString profile;
+    int size;
+    int count;
+};
+
+// The rows a formula makes for a casement window and for a door of those sizes.
+QList<Cut> window(int width, int height, int n)
+{
+    return { { "框料", width, 2 * n }, { "框料", height, 2 * n }, { "扇料", width / 2 - 25, 4 * n },
+        { "扇料", height - 50, 4 * n } };
+}
+
+QList<Cut> door(int height, int width, int n)
+{
+    return { { "框料", height, 2 * n }, { "框料", width, n }, { "扇料", height - 50, 2 * n },
+        { "扇料", width - 50, 2 * n } };
+}
+
+// The rows go in under ownerId as the order form stores a formula's rows: each planned in turn over the
+// stock as it stands, with the form's planner.
+bool addRows(int ownerId, const QList<Cut>& cuts)
+{
+    MaterialStock stock;
+    QList<int> handles;
+    for (const Cut& c : cuts)
+        handles << stock.add(c.profile, QStringLiteral("60"), QStringLiteral("白"));
+    if (!stock.load(true))
+        return false;
+    for (int i = 0; i < cuts.size(); ++i) {
+        const Cut& c = cuts.at(i);
+        if (!query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, "
+                                  "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, "
+                                  "'白', '60', ?, -1)"),
+                { ownerId, QString::number(c.size), c.count, c.size * c.count,
+                    stock.plan(handles.at(i), c.size * 0.001, c.count), c.profile })
+                 .isActive())
+            return false;
+    }
+    return true;
+}
+
+// A new line of the (temporary or stored) order, saved as the order form saves it; its id, -1 when refused.
+int saveNewLine(int orderId, const QList<Cut>& cuts, QString* error)
+{
+    OrderItemModel line(-1);
+    line.order_id = orderId;
+    line.name = QStringLiteral("平开窗");
+    line.code = QStringLiteral("C-1");
+    line.quantity = 1;
+    line.price = 100;
+    line.money = 100;
+    line.door()->count = 1;
+    OrderEntrySave::LineSave save;
+    save.item = &line;
+    save.rowsId = OrderEntrySave::newTempId();
+    save.handler = QStringLiteral("王");
+    if (!addRows(save.rowsId, cuts))
+        return -1;
+    return OrderEntrySave::saveLine(save, error) ? line.id : -1;
+}
+
+// The stored line saved again with the rows a new run of its formula made (planned while the line still
+// holds its stock, as in the form).
+bool resaveLine(int lineId, const QList<Cut>& cuts, QString* error)
+{
+    OrderItemModel line(lineId);
+    OrderEntrySave::LineSave save;
+    save.item = &line;
+    save.rowsId = OrderEntrySave::newTempId();
+    save.handler = QStringLiteral("王");
+    return addRows(save.rowsId, cuts) && OrderEntrySave::saveLine(save, error);
+}
+
+// A new order with its lines, as the form saves it: the lines under its temporary id, then the order.
+int saveOrder(const QList<QList<Cut>>& lines, QString* error)
+{
+    const int temp = OrderEntrySave::newTempId();
+    for (const QList<Cut>& cuts : lines)
+        if (saveNewLine(temp, cuts, error) < 0)
+            return -1;
+    OrderModel order(-1);
+    order.id = temp;
+    order.customer = QStringLiteral("张三");
+    order.order_date = QDate::currentDate();
+    OrderEntrySave::Order save;
+    save.order = &order;
+    save.handler = QStringLiteral("王");
+    return OrderEntrySave::saveOrder(save, error) ? order.id : -1;
+}
+
+// What the bar lines of the profile noted as cut off below its scrap length: "产生余料:" lists every bar's
+// remainder, kept or not.
+double scrapOfBars(int itemId, double trash)
+{
+    double scrap = 0;
+    for (const QString& note : rows(QStringLiteral("SELECT `note` FROM `stock_out_item` WHERE `inventory_id` = ? "
+                                                   "AND COALESCE(`inventory_type`, 0) = 0"),
+             { itemId })) {
+        if (!note.startsWith(QStringLiteral("产生余料:")))
+            continue;
+        for (const QString& rest : note.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (rest.toDouble() < trash - 1e-9)
+                scrap += rest.toDouble();
+    }
+    return scrap;
+}
+
+// What is wrong with the stock of each profile: its bars taken times their length are the pieces of the
+// lines that took stock, the leftovers in stock and what was cut off as scrap (bar remainders below the
+// scrap length, pieces kept aside once cut below it); and the leftover records: every maker a bar line of
+// the piece's item, every taker's piece there, every piece kept aside kept for a line that took it.
+QString stockWrong()
+{
+    QStringList wrong;
+    for (const char* profile : kProfiles) {
+        const QStringList item
+            = rows(QStringLiteral("SELECT `id`, `quantity`, `length`, `trash` FROM `inventory` WHERE `name` = ?"),
+                { profile });
+        const QStringList f = item.value(0).split(QLatin1Char('|'));
+        const int id = f.value(0).toInt();
+        const double taken = (kBars - f.value(1).toDouble()) * f.value(2).toDouble();
+        const double pieces = scalar(QStringLiteral("SELECT COALESCE(SUM(o.`count` * o.`size`), 0) / 1000 FROM "
+                                                    "`out_item` o WHERE o.`item_name` = ? AND EXISTS (SELECT 1 FROM "
+                                                    "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
+            { profile })
+                                  .toDouble();
+        const double leftovers
+            = scalar(QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM `inventory_left` WHERE "
+                                    "`inventory_id` = ?"),
+                { id })
+                  .toDouble();
+        const double kept = scalar(QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM "
+                                                  "`inventory_left_removed` WHERE `inventory_id` = ?"),
+            { id })
+                                .toDouble();
+        const double scrap = scrapOfBars(id, f.value(3).toDouble()) + kept;
+        if (std::abs(taken - pieces - leftovers - scrap) > 0.0005)
+            wrong << QStringLiteral("%1: %2 m of bars taken, %3 m of pieces + %4 m of leftovers + %5 m of scrap")
+                         .arg(QLatin1String(profile))
+                         .arg(taken)
+                         .arg(pieces)
+                         .arg(leftovers)
+                         .arg(scrap);
+    }
+    const auto none = [&](const QString& what, const QString& sql) {
+        const int n = scalar(sql).toInt();
+        if (n > 0)
+            wrong << QStringLiteral("%1 %2").arg(n).arg(what);
+    };
+    for (const char* table : { "inventory_left", "inventory_left_removed" })
+        none(QStringLiteral("pieces of %1 made by no bar line of their item").arg(QLatin1String(table)),
+            QStringLiteral("SELECT COUNT(*) FROM `%1` p WHERE p.`stock_out_item_id` IS NOT NULL AND NOT EXISTS "
+                           "(SELECT 1 FROM `stock_out_item` s WHERE s.`id` = p.`stock_out_item_id` AND "
+                           "COALESCE(s.`inventory_type`, 0) = 0 AND s.`inventory_id` = p.`inventory_id`)")
+                .arg(QLatin1String(table)));
+    none(QStringLiteral("cuts of pieces that are nowhere"),
+        QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND NOT EXISTS (SELECT 1 "
+                       "FROM `inventory_left` p WHERE p.`id` = s.`inventory_id`) AND NOT EXISTS (SELECT 1 FROM "
+                       "`inventory_left_removed` k WHERE k.`piece_id` = s.`inventory_id`)"));
+    none(QStringLiteral("pieces kept aside for no line that cut them"),
+        QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed` k WHERE NOT EXISTS (SELECT 1 FROM "
+                       "`stock_out_item` s WHERE s.`id` = k.`removed_by` AND s.`inventory_type` = 1 AND "
+                       "s.`inventory_id` = k.`piece_id`)"));
+    none(QStringLiteral("pieces below nothing"),
+        QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0"));
+    none(QStringLiteral("stock-out lines of no document"),
+        QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s WHERE NOT EXISTS (SELECT 1 FROM `stock_out` d WHERE "
+                       "d.`id` = s.`stock_out_id`)"));
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The lengths of the profile's leftovers in stock, ascending.
+QString leftovers(const char* profile)
+{
+    return rows(QStringLiteral("SELECT `length_left` FROM `inventory_left` WHERE `name` = ? ORDER BY `length_left`"),
+        { profile })
+        .join(QLatin1Char(' '));
+}
+
+int lineOf(int orderId, int place)
+{
+    return scalar(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id` LIMIT 1 OFFSET ?"),
+        { orderId, place })
+        .toInt();
+}
+}
+
+// Orders whose lines cut from each other's leftover pieces, saved, saved again and removed through the
+// saves of the order form: after every step each profile's bars taken are its lines' pieces, its
+// leftovers and its scrap, and the leftover pieces' makers and takers are lines that exist.
+class TestSharedLeftovers : public QObject {
+    Q_OBJECT
+
+    OrderItemModelService lineService;
+
+    void freshStock()
+    {
+        for (const char* table :
+            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
+                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
+            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        for (const char* profile : kProfiles)
+            query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+                                 "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
+                                 "`use_rate`) VALUES (?, '60', '白', '型材', '支', 6, ?, 0.3, 10, 12, 0, 0, 1)"),
+                { profile, kBars });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        OrderItemService::install(&lineService);
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+        g_length_precision = 2;
+        g_money_precision = 2;
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    // Order A: a window 1500 x 1200, two of them. Order B: the same window and a door 2100 x 900, cut in
+    // part from A's leftovers. A's window is then made 1400 wide: what B cut from A's bars stays B's, and
+    // A gives back only the rest. Then the lines and orders go, one by one, and every bar comes back.
+    void editingALineAnotherOrderCutFrom()
+    {
+        freshStock();
+        QString error;
+        const int a = saveOrder({ window(1500, 1200, 2) }, &error);
+        QVERIFY2(a > 0, qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("1.2 1.5 4.5"));
+        const int b = saveOrder({ window(1500, 1200, 2), door(2100, 900, 1) }, &error);
+        QVERIFY2(b > 0, qPrintable(error));
+        // B's frames come from A's leftovers.
+        QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s JOIN `out_item` o ON o.`id` = "
+                                      "s.`out_item_id` JOIN `order_item` i ON i.`id` = o.`order_item_id` WHERE "
+                                      "i.`order_id` = ? AND s.`inventory_type` = 1 AND o.`item_name` = '框料'"),
+                    { b })
+                    .toInt()
+            > 0);
+        QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+        QVERIFY2(resaveLine(lineOf(a, 0), window(1400, 1200, 2), &error), qPrintable(error));
+        wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+        QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
+        wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        OrderModel orderA(a);
+        QVERIFY(orderA.removeWithItems());
+        wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        OrderModel orderB(b);
+        QVERIFY(orderB.removeWithItems());
+        wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(rows(QStringLiteral("SELECT `quantity` FROM `inventory` ORDER BY `id`")), QStringList({ "30", "30" }));
+        QCOMPARE(leftovers("框料"), QString());
+        QCOMPARE(leftovers("扇料"), QString());
+    }
+};
+
+QTEST_MAIN(TestSharedLeftovers)
+#include "tst_sharedleftovers.moc"
