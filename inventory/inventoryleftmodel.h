@@ -38,6 +38,7 @@ public:
     // Remaining lengths of the usable pieces (not below their scrap length), ascending.
     static QList<double> leftLengths(const QString& name, const QString& spec, const QString& color);
 
+
     int inventory_id = -1;
     QString name;
     QString spec;
