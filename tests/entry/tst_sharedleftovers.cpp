@@ -21,7 +21,8 @@ using namespace RowTest;
 namespace {
 // The two profiles of the firm's windows and doors: 6 m bars counted in bars, scrap below 0.3 m.
 const char* const kProfiles[] = { "框料", "扇料" };
-constexpr double kBars = 30;
+// The bars of each profile at the start.
+double g_bars = 30;
 
 // A cutting-list row: the profile, the size in millimetres and the number of pieces.
 struct Cut {
@@ -145,7 +146,7 @@ QString stockWrong()
                 { profile });
         const QStringList f = item.value(0).split(QLatin1Char('|'));
         const int id = f.value(0).toInt();
-        const double taken = (kBars - f.value(1).toDouble()) * f.value(2).toDouble();
+        const double taken = (g_bars - f.value(1).toDouble()) * f.value(2).toDouble();
         const double pieces = scalar(QStringLiteral("SELECT COALESCE(SUM(o.`count` * o.`size`), 0) / 1000 FROM "
                                                     "`out_item` o WHERE o.`item_name` = ? AND EXISTS (SELECT 1 FROM "
                                                     "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
@@ -220,8 +221,9 @@ class TestSharedLeftovers : public QObject {
 
     OrderItemModelService lineService;
 
-    void freshStock()
+    void freshStock(double bars = 30)
     {
+        g_bars = bars;
         for (const char* table :
             { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
                 "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
@@ -230,7 +232,7 @@ class TestSharedLeftovers : public QObject {
             query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
                                  "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
                                  "`use_rate`) VALUES (?, '60', '白', '型材', '支', 6, ?, 0.3, 10, 12, 0, 0, 1)"),
-                { profile, kBars });
+                { profile, bars });
     }
 
 private slots:
@@ -287,6 +289,91 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT `quantity` FROM `inventory` ORDER BY `id`")), QStringList({ "30", "30" }));
         QCOMPARE(leftovers("框料"), QString());
         QCOMPARE(leftovers("扇料"), QString());
+    }
+
+    // A seeded random day of several hundred steps over orders whose lines cut from each other's leftovers:
+    // orders and lines saved, lines saved again with other sizes, rows, lines and orders removed. After
+    // every step the stock adds up and the leftover records hold; at the end, with every order gone, every
+    // bar is back and no piece is left.
+    void randomDayOfSharedLeftovers()
+    {
+        freshStock(1000);
+        QRandomGenerator random(20261217);
+        const auto sizes = [&random]() -> QList<Cut> {
+            const int width = 600 + 100 * int(random.bounded(19));
+            const int height = 600 + 100 * int(random.bounded(19));
+            return random.bounded(3) == 0 ? door(height, width, 1 + int(random.bounded(2)))
+                                          : window(width, height, 1 + int(random.bounded(3)));
+        };
+        const auto any = [&random](const QString& sql) {
+            const QStringList ids = rows(sql);
+            return ids.isEmpty() ? -1 : ids.at(int(random.bounded(int(ids.size())))).toInt();
+        };
+        QString error;
+        int shared = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int orders = scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt();
+            const int kind = orders == 0 ? 0 : int(random.bounded(orders > 6 ? 7 : 6));
+            QString done;
+            bool ok = true;
+            error.clear();
+            if (kind == 0) {
+                QList<QList<Cut>> lines { sizes() };
+                if (random.bounded(2))
+                    lines << sizes();
+                ok = saveOrder(lines, &error) > 0;
+                done = QStringLiteral("new order");
+            } else if (kind == 1) {
+                const int order = any(QStringLiteral("SELECT `id` FROM `order` ORDER BY `id`"));
+                ok = saveNewLine(order, sizes(), &error) > 0;
+                done = QStringLiteral("new line of order %1").arg(order);
+            } else if (kind == 2 || kind == 3) {
+                const int line = any(QStringLiteral("SELECT `id` FROM `order_item` ORDER BY `id`"));
+                if (line < 0)
+                    continue;
+                ok = resaveLine(line, sizes(), &error);
+                done = QStringLiteral("line %1 saved again").arg(line);
+            } else if (kind == 4) {
+                const int row = any(QStringLiteral("SELECT `id` FROM `out_item` ORDER BY `id`"));
+                if (row < 0)
+                    continue;
+                ok = OrderEntrySave::removeRow(row, &error);
+                done = QStringLiteral("row %1 removed").arg(row);
+            } else if (kind == 5) {
+                const int line = any(QStringLiteral("SELECT `id` FROM `order_item` ORDER BY `id`"));
+                if (line < 0)
+                    continue;
+                ok = OrderEntrySave::removeLine(line, &error);
+                done = QStringLiteral("line %1 removed").arg(line);
+            } else {
+                const int order = any(QStringLiteral("SELECT `id` FROM `order` ORDER BY `id`"));
+                OrderModel removed(order);
+                ok = removed.removeWithItems();
+                done = QStringLiteral("order %1 removed").arg(order);
+            }
+            QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
+            const QString wrong = stockWrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
+            shared += scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s JOIN `inventory_left` p ON p.`id` "
+                                            "= s.`inventory_id` JOIN `stock_out_item` m ON m.`id` = "
+                                            "p.`stock_out_item_id` WHERE s.`inventory_type` = 1 AND m.`stock_out_id` "
+                                            "<> s.`stock_out_id`"))
+                          .toInt()
+                > 0;
+        }
+        // The day shared leftovers: steps began with a line holding a cut of a piece another line's bar made.
+        QVERIFY2(shared > 40, qPrintable(QString::number(shared)));
+        for (const QString& order : rows(QStringLiteral("SELECT `id` FROM `order`"))) {
+            OrderModel removed(order.toInt());
+            QVERIFY(removed.removeWithItems());
+            const QString wrong = stockWrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QCOMPARE(
+            rows(QStringLiteral("SELECT `quantity` FROM `inventory` ORDER BY `id`")), QStringList({ "1000", "1000" }));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left`")).toInt()
+                + scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed`")).toInt(),
+            0);
     }
 };
 
