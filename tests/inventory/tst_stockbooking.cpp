@@ -381,6 +381,77 @@ private slots:
         QCOMPARE(ledger(), before);
     }
 
+    // The stock-out locks and reads a material's pieces in batches: the piece its plan names is found, and
+    // cut, wherever it falls among a thousand pieces, at the edges of a batch too.
+    void pieceAtEveryPlaceOfTheBatchesIsCut_data()
+    {
+        QTest::addColumn<int>("place");
+        for (int place : { 1, 499, 500, 501, 1000, 1001 })
+            QTest::newRow(qPrintable(QStringLiteral("piece %1 of 1001").arg(place))) << place;
+    }
+    void pieceAtEveryPlaceOfTheBatchesIsCut()
+    {
+        QFETCH(int, place);
+        Item i;
+        const int item = addItem(i);
+        QStringList rows;
+        QVariantList values;
+        for (int at = 1; at <= 1001; ++at) {
+            rows << QStringLiteral("(?, ?, ?, ?, '支', 6, ?, 0.3)");
+            values << item << i.name << i.spec << i.color << (at == place ? 2.5 : 0.4);
+        }
+        run(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                           "`length_left`, `trash`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            values);
+        const int piece = value("SELECT `id` FROM `inventory_left` WHERE `length_left` = 2.5").toInt();
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 1, QStringLiteral("余2.5*1"));
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王", nullptr, true));
+        QCOMPARE(left(piece).toDouble(), 1.3);
+        QCOMPARE(quantity(item), 100.0);
+    }
+
+    // Two processes stock out new lines over the same two profiles, one taking them in one order and the
+    // other in the other, each profile with six hundred pieces whose ids alternate between the two. No
+    // stock item is left of either (its pieces stay), so no item lock puts one process behind the other:
+    // the pieces are locked in the order of their ids across both materials and every batch, and neither
+    // deadlocks the other.
+    void thousandPiecesOfTwoMaterialsInOppositeOrders()
+    {
+        Item a;
+        Item b;
+        b.name = QStringLiteral("扇料");
+        const int itemA = 900001;
+        const int itemB = 900002;
+        QStringList rows;
+        QVariantList values;
+        for (int at = 0; at < 1200; ++at) {
+            const Item& m = at % 2 ? b : a;
+            rows << QStringLiteral("(?, ?, ?, ?, '支', 6, 0.4, 0.3)");
+            values << (at % 2 ? itemB : itemA) << m.name << m.spec << m.color;
+        }
+        run(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                           "`length_left`, `trash`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            values);
+        QList<int> lines[2];
+        for (int k = 0; k < 16; ++k) {
+            const int line = addOrderItem(1, QStringLiteral("P-%1").arg(k));
+            addCutRow(line, k % 2 ? b : a, 1200, 1, QString());
+            addCutRow(line, k % 2 ? a : b, 1200, 1, QString());
+            lines[k % 2] << line;
+        }
+        QProcess* one = startBooker(this, lines[0], 0, true);
+        QProcess* other = startBooker(this, lines[1], 0, true);
+        for (QProcess* p : { one, other }) {
+            QVERIFY(p->waitForFinished(180000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(count("stock_out_item"), 32);
+        QCOMPARE(count("inventory_left", "`length_left` = 0.4"), 1200);
+    }
+
     // Two processes take stock-out codes, each in a transaction of its own, and add items by name at
     // the same moment: every code once, every name one item holding both additions.
     void codesAndItemsByNameAtOnce()
