@@ -250,17 +250,6 @@ bool planRows(int lineId)
     return OutItemModel::setNotes(notes);
 }
 
-// Drops the line's processing stock-out documents that hold no line.
-bool dropEmptyDocuments(int lineId)
-{
-    return RecordSql::exec(
-        QStringLiteral("DELETE `stock_out` FROM `stock_out` FORCE INDEX (`idx_stock_out_order_item`) "
-                       "WHERE `order_item_id` = ? AND `out_type` = ? AND NOT EXISTS (SELECT 1 FROM "
-                       "`stock_out_item` i FORCE INDEX (`idx_stock_out_item_doc`) WHERE "
-                       "i.`stock_out_id` = `stock_out`.`id`)"),
-        { lineId, AutoStockOut::processingType() });
-}
-
 constexpr int kNoOrder = -2;
 
 // The order of a stored line (-1 for none), kNoOrder when the statement failed.
@@ -321,7 +310,7 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
         if (!ok)
             return fail(error, why.isEmpty() ? databaseFailure() : why);
         // A new line's stock-out keeps no empty document of its own.
-        if (oldId >= 0 && !dropEmptyDocuments(id))
+        if (oldId >= 0 && !AutoStockOut::deleteDocumentsOf(id, true))
             return fail(error, databaseFailure());
     } else if (byPieces()
         && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "

@@ -26,6 +26,9 @@ bool lockLineStock(int orderItemId, int rowsId);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars
 // left, and deletes its processing stock-out documents.
 bool releaseOrderItem(int orderItemId, QString* error = nullptr);
+// Deletes the order line's processing stock-out documents (emptyOnly: those that hold no line); false when a
+// statement fails.
+bool deleteDocumentsOf(int orderItemId, bool emptyOnly);
 // With automatic stock-out on and by metres: takes each cutting-list row's material of every order
 // line that is not rework into the line's processing document, reusing the row's earlier line.
 bool stockOutOrder(int orderId, const QString& handler, QString* error = nullptr);

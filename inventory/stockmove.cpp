@@ -47,7 +47,7 @@ QString itemChange(const QString& amount)
         .arg(amount, QString::number(StockUnits::quantityDecimals()), QString::number(qMax(0, g_money_precision)));
 }
 
-bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces)
+bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces, QVariantList* keptRows)
 {
     const auto sorted = [](QList<int> ids) {
         ids.removeIf([](int id) { return id < 1; });
@@ -56,42 +56,48 @@ bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<in
         return ids;
     };
     // Through the key in bounded batches: a long IN list, or one that is a large share of the table, the
-    // server would rather scan, and a locking scan locks every material's stock.
-    const auto lockEach = [](const QList<int>& ids, const QString& sql) {
+    // server would rather scan, and a locking scan locks every material's stock. What each batch found is
+    // read as it stands now.
+    const auto lockEach = [](const QList<int>& ids, const QString& sql, QList<int>* found) {
         for (qsizetype from = 0; from < ids.size(); from += kLockBatch) {
             QVariantList values;
             for (int id : ids.mid(from, kLockBatch))
                 values << id;
-            if (!exec(sql.arg(RecordSql::marks(int(values.size()))), values))
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (!RecordSql::run(q, sql.arg(RecordSql::marks(int(values.size()))), values))
                 return false;
+            while (found && q.next())
+                *found << q.value(0).toInt();
         }
         return true;
     };
+    QList<int> inStock;
     if (!lockEach(sorted(items),
             QStringLiteral("SELECT `id` FROM `inventory` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` FOR "
-                           "UPDATE"))
+                           "UPDATE"),
+            nullptr)
         || !lockEach(sorted(pieces),
             QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` "
-                           "FOR UPDATE")))
+                           "FOR UPDATE"),
+            &inStock))
         return false;
-    const QList<int> kept = sorted(keptPieces);
+    // The pieces of keptPieces that are not in stock are looked for where pieces are kept aside, by their
+    // key: every later change of them names the rows found here by their own.
+    QList<int> kept = sorted(keptPieces);
+    kept.removeIf([&](int id) { return std::binary_search(inStock.cbegin(), inStock.cend(), id); });
     if (kept.isEmpty())
         return true;
-    // Pieces kept aside by the rows that hold them, found first: a locking look for a piece that is not
-    // there would lock the gap where other pieces are put aside.
-    QVariantList values;
-    for (int id : kept)
-        values << id;
-    const QList<int> rows
-        = sorted(RecordSql::ids(QStringLiteral("SELECT `id` FROM `inventory_left_removed` FORCE INDEX "
-                                               "(`idx_inventory_left_removed_piece`) WHERE `piece_id` IN (%1)")
-                                    .arg(RecordSql::marks(int(values.size()))),
-            values));
-    if (rows.isEmpty() && RecordSql::lastStatementFailed())
+    QList<int> rows;
+    if (!lockEach(kept,
+            QStringLiteral("SELECT `id` FROM `inventory_left_removed` FORCE INDEX (`idx_inventory_left_removed_piece`) "
+                           "WHERE `piece_id` IN (%1) ORDER BY `piece_id` FOR UPDATE"),
+            &rows))
         return false;
-    return lockEach(rows,
-        QStringLiteral("SELECT `id` FROM `inventory_left_removed` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY "
-                       "`id` FOR UPDATE"));
+    if (keptRows)
+        for (int row : std::as_const(rows))
+            *keptRows << row;
+    return true;
 }
 
 bool lockItems(const QList<int>& ids)
@@ -256,10 +262,13 @@ namespace {
 
         // Everything the give-back and the caller's take will touch, before the first change: every item,
         // then every piece, each in id order.
-        bool lock(const QList<int>& alsoItems, const QList<int>& alsoPieces) const
+        // The rows of `inventory_left_removed` that keep these lines' pieces aside, by their own key.
+        QVariantList keptRows;
+
+        bool lock(const QList<int>& alsoItems, const QList<int>& alsoPieces)
         {
             return StockMove::lockStock(
-                itemIds + alsoItems, pieceIds + made + madeKept + alsoPieces, pieceIds + madeKept);
+                itemIds + alsoItems, pieceIds + made + madeKept + alsoPieces, pieceIds + made + madeKept, &keptRows);
         }
     };
 }
@@ -291,23 +300,27 @@ bool releaseSelected(
     // Pieces these lines took below their scrap length come back first, then every piece gets its sum
     // back. Other lines' takes stay as they are: a piece another line took below its scrap length gets
     // its length back where it is kept aside (and returns to stock once long enough again).
+    // Rows kept aside are changed by their own key, as found when they were locked: a look through another
+    // key would lock the gaps where other lines put pieces aside.
+    const QVariantList& kept = selected.keptRows;
+    const QString keptMarks = RecordSql::marks(int(kept.size()));
     if (!pieceIds.isEmpty()) {
-        int restored = 0;
-        if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
-                                 "FORCE INDEX (`idx_inventory_left_removed_by`) WHERE `removed_by` IN (%3)")
-                      .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), lines),
-                ids, &restored))
-            return false;
-        if (restored > 0
-            && !exec(QStringLiteral("DELETE `inventory_left_removed` FROM `inventory_left_removed` FORCE INDEX "
-                                    "(`idx_inventory_left_removed_by`) WHERE `removed_by` IN (%1)")
-                         .arg(lines),
-                ids))
-            return false;
+        if (!kept.isEmpty()) {
+            const QString mine = QStringLiteral("`id` IN (%1) AND `removed_by` IN (%2)").arg(keptMarks, lines);
+            int restored = 0;
+            if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
+                                     "FORCE INDEX (PRIMARY) WHERE %3")
+                          .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), mine),
+                    kept + ids, &restored))
+                return false;
+            if (restored > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + mine, kept + ids))
+                return false;
+        }
         // Every piece by its key, whatever share of the pieces these are: the pieces in stock, then those
         // kept aside for other lines.
         const QString pieceMarks = RecordSql::marks(int(pieceIds.size()));
-        const auto addBack = [&](const char* table, const char* key, const char* index, int* changed) {
+        const auto addBack = [&](const char* table, const char* key, const QString& where, const QVariantList& rows,
+                                 int* changed) {
             QString amounts = QStringLiteral("CASE `%1`").arg(QLatin1String(key));
             QVariantList values;
             for (int piece : std::as_const(pieceIds)) {
@@ -316,34 +329,28 @@ bool releaseSelected(
             }
             for (int piece : std::as_const(pieceIds))
                 values << piece;
-            return exec(QStringLiteral("UPDATE `%1` FORCE INDEX (%2) SET `length_left` = ROUND(COALESCE(`length_left`, "
-                                       "0) + %3 END, %4) WHERE `%5` IN (%6)")
-                            .arg(QLatin1String(table), QLatin1String(index), amounts, QString::number(d),
-                                QLatin1String(key), pieceMarks),
-                values, changed);
+            return exec(
+                QStringLiteral("UPDATE `%1` FORCE INDEX (PRIMARY) SET `length_left` = "
+                               "ROUND(COALESCE(`length_left`, 0) + %2 END, %3) WHERE `%4` IN (%5)%6")
+                    .arg(QLatin1String(table), amounts, QString::number(d), QLatin1String(key), pieceMarks, where),
+                values + rows, changed);
         };
         int keptByOthers = 0;
-        if (!addBack("inventory_left", "id", "PRIMARY", nullptr)
-            || !addBack("inventory_left_removed", "piece_id", "`idx_inventory_left_removed_piece`", &keptByOthers))
+        if (!addBack("inventory_left", "id", QString(), {}, nullptr)
+            || (!kept.isEmpty()
+                && !addBack("inventory_left_removed", "piece_id", QStringLiteral(" AND `id` IN (%1)").arg(keptMarks),
+                    kept, &keptByOthers)))
             return false;
         if (keptByOthers > 0) {
             const QString usable
-                = QStringLiteral("`piece_id` IN (%1) AND `length_left` >= COALESCE(`trash`, 0)").arg(pieceMarks);
-            QVariantList values;
-            for (int piece : std::as_const(pieceIds))
-                values << piece;
+                = QStringLiteral("`id` IN (%1) AND `length_left` >= COALESCE(`trash`, 0)").arg(keptMarks);
             int back = 0;
-            if (!exec(
-                    QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM "
-                                   "`inventory_left_removed` FORCE INDEX (`idx_inventory_left_removed_piece`) WHERE %3")
-                        .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
-                    values, &back))
+            if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM "
+                                     "`inventory_left_removed` FORCE INDEX (PRIMARY) WHERE %3")
+                          .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
+                    kept, &back))
                 return false;
-            if (back > 0
-                && !exec(QStringLiteral("DELETE `inventory_left_removed` FROM `inventory_left_removed` FORCE INDEX "
-                                        "(`idx_inventory_left_removed_piece`) WHERE %1")
-                             .arg(usable),
-                    values))
+            if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + usable, kept))
                 return false;
         }
     }
@@ -362,20 +369,20 @@ bool releaseSelected(
     QHash<int, QList<Held>> heldOf;
     const QList<int> madeNow = made + madeKept;
     if (!madeNow.isEmpty()) {
-        const QString pieceMarks = RecordSql::marks(int(madeNow.size()));
         QVariantList madeValues;
         for (int piece : madeNow)
             madeValues << piece;
-        const auto readMade = [&](const char* table, const char* key, const char* index, bool inStock) {
+        const auto readMade = [&](const char* table, const char* piece, const QVariantList& rows, bool inStock) {
             QSqlQuery q;
             q.setForwardOnly(true);
             if (!RecordSql::run(q,
-                    QStringLiteral("SELECT `%1`, `stock_out_item_id`, %2, `length_made`, `length`, `inventory_id`, "
-                                   "`name`, `spec`, `color`, `unit`, `trash` FROM `%3` FORCE INDEX (%4) WHERE `%1` IN "
-                                   "(%5) AND `stock_out_item_id` IN (%6) FOR UPDATE")
-                        .arg(QLatin1String(key), StockUnits::pieceLength(), QLatin1String(table), QLatin1String(index),
-                            pieceMarks, lines),
-                    madeValues + ids))
+                    QStringLiteral(
+                        "SELECT `%1`, `stock_out_item_id`, %2, `length_made`, `length`, `inventory_id`, "
+                        "`name`, `spec`, `color`, `unit`, `trash` FROM `%3` FORCE INDEX (PRIMARY) WHERE `id` "
+                        "IN (%4) AND `stock_out_item_id` IN (%5) FOR UPDATE")
+                        .arg(QLatin1String(piece), StockUnits::pieceLength(), QLatin1String(table),
+                            RecordSql::marks(int(rows.size())), lines),
+                    rows + ids))
                 return false;
             while (q.next()) {
                 const int piece = q.value(0).toInt();
@@ -405,9 +412,8 @@ bool releaseSelected(
             }
             return true;
         };
-        if (!readMade("inventory_left", "id", "PRIMARY", true)
-            || (!madeKept.isEmpty()
-                && !readMade("inventory_left_removed", "piece_id", "`idx_inventory_left_removed_piece`", false)))
+        if (!readMade("inventory_left", "id", madeValues, true)
+            || (!kept.isEmpty() && !readMade("inventory_left_removed", "piece_id", kept, false)))
             return false;
     }
     if (!gone.isEmpty()) {
@@ -439,7 +445,7 @@ bool releaseSelected(
             const bool found = RecordSql::loadRow(
                 QStringLiteral("SELECT `stock_out_id`, `out_item_id` FROM `stock_out_item` FORCE INDEX "
                                "(`idx_stock_out_item_inventory`) WHERE `inventory_id` IN (%1) AND "
-                               "`inventory_type` = 1 AND `id` NOT IN (%2) ORDER BY `id` LIMIT 1")
+                               "`inventory_type` = 1 AND `id` NOT IN (%2) ORDER BY `id` LIMIT 1 LOCK IN SHARE MODE")
                     .arg(RecordSql::marks(int(pieces.size())), lines),
                 pieces + ids, &holder);
             if (!found && RecordSql::lastStatementFailed())
@@ -449,10 +455,11 @@ bool releaseSelected(
                                                    "`stock_out_item` WHERE `id` = ?"),
                     { barLine }, &line))
                 return false;
-            const double kept = StockUnits::fromBars(int(pieces.size()), line.at(1).toString(), line.at(2).toDouble());
+            const double keptBars
+                = StockUnits::fromBars(int(pieces.size()), line.at(1).toString(), line.at(2).toDouble());
             const int item = line.at(0).toInt();
             if (itemTakes.contains(item))
-                itemTakes[item] -= kept;
+                itemTakes[item] -= keptBars;
             if (!found) {
                 // The cut was taken after this transaction began to read: the bar stays taken, its pieces
                 // of no maker.
@@ -460,13 +467,15 @@ bool releaseSelected(
                     share[9] = QVariant();
                     share[10] = QVariant();
                 }
-                for (const char* table : { "inventory_left", "inventory_left_removed" })
-                    if (!exec(QStringLiteral("UPDATE `%1` SET `stock_out_item_id` = NULL, `length_made` = NULL WHERE "
-                                             "`%2` IN (%3)")
-                                  .arg(QLatin1String(table), QLatin1String(table[14] ? "piece_id" : "id"),
-                                      RecordSql::marks(int(pieces.size()))),
-                            pieces))
-                        return false;
+                const QString unmade = QStringLiteral(
+                    "SET `stock_out_item_id` = NULL, `length_made` = NULL WHERE `stock_out_item_id` = ? "
+                    "AND `id` IN (%1)");
+                if (!exec(QStringLiteral("UPDATE `inventory_left` ") + unmade.arg(RecordSql::marks(int(pieces.size()))),
+                        QVariantList { barLine } + pieces)
+                    || (!kept.isEmpty()
+                        && !exec(QStringLiteral("UPDATE `inventory_left_removed` ") + unmade.arg(keptMarks),
+                            QVariantList { barLine } + kept)))
+                    return false;
             }
             for (const QVariantList& share : std::as_const(mine)) {
                 rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -474,10 +483,10 @@ bool releaseSelected(
             }
             if (!found)
                 continue;
-            const double money = roundByPrecision(kept * line.at(3).toDouble(), MoneyPrecision);
+            const double money = roundByPrecision(keptBars * line.at(3).toDouble(), MoneyPrecision);
             if (!exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `quantity` = "
                                      "?, `money` = ?, `note` = ? WHERE `id` = ?"),
-                    { holder.at(0), holder.at(1), kept, money, AutoStockUtil::leftoverReport(rests), barLine })
+                    { holder.at(0), holder.at(1), keptBars, money, AutoStockUtil::leftoverReport(rests), barLine })
                 || !exec(QStringLiteral("UPDATE `stock_out` SET `money` = ROUND(COALESCE(`money`, 0) + ?, %1) WHERE "
                                         "`id` = ?")
                              .arg(qMax(0, g_money_precision)),

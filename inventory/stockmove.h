@@ -41,11 +41,12 @@ bool releaseSelected(const QString& select, const QVariantList& values, const QL
 bool lockSelected(const QString& select, const QVariantList& values, const QList<int>& alsoItems = {},
     const QList<int>& alsoPieces = {});
 
-// Locks the items, then the leftover pieces in stock, then the pieces of keptPieces that are kept aside,
-// each in the order of their ids (ids below 1 and repeats aside), before a transaction moves any of them:
-// two workstations moving the same stock in different orders then wait for each other instead of
-// deadlocking. False when a statement fails.
-bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces = {});
+// Locks the items, then the leftover pieces in stock, then the pieces of keptPieces that are not in stock
+// but kept aside (their rows' ids to keptRows), each in the order of their ids (ids below 1 and repeats
+// aside), before a transaction moves any of them: two workstations moving the same stock in different
+// orders then wait for each other instead of deadlocking. False when a statement fails.
+bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces = {},
+    QVariantList* keptRows = nullptr);
 // Locks the items of those ids (ids below 1 and repeats aside) in the order of their ids, before a
 // transaction moves any of them: two workstations moving the same items in different orders then
 // wait for each other instead of deadlocking. False when the statement fails.
