@@ -476,31 +476,10 @@ bool CutStockOut::flush()
             return false;
         }
         // Pieces taken below their scrap length leave the stock, kept for the line that took them last.
-        QString takers = QStringLiteral("CASE `id`");
-        QVariantList takerValues;
-        for (auto it = m_pieceTaker.cbegin(); it != m_pieceTaker.cend(); ++it) {
-            takers += QStringLiteral(" WHEN ? THEN ?");
-            takerValues << it.key() << m_ids.at(it.value());
-        }
-        takers += QStringLiteral(" END");
-        const QString scrap = QStringLiteral("`id` IN (%1) AND `length_left` < COALESCE(`trash`, 0)")
-                                  .arg(marks(int(pieceIds.size()), QStringLiteral("?")));
-        int kept = 0;
-        if (!StockMove::exec(
-                QStringLiteral(
-                    "REPLACE INTO `inventory_left_removed` (`piece_id`, `inventory_id`, `name`, "
-                    "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-                    "`stock_out_item_id`, `length_made`, `removed_by`) SELECT `id`, `inventory_id`, "
-                    "`name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-                    "`stock_out_item_id`, `length_made`, %1 FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE %2")
-                    .arg(takers, scrap),
-                takerValues + pieceIds, &kept))
-            return false;
-        if (kept > 0
-            && !StockMove::exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id` "
-                                               "WHERE p.`length_left` < COALESCE(p.`trash`, 0)")
-                                    .arg(RecordSql::idTable(int(pieceIds.size()))),
-                pieceIds))
+        QHash<int, int> takers;
+        for (auto it = m_pieceTaker.cbegin(); it != m_pieceTaker.cend(); ++it)
+            takers.insert(it.key(), m_ids.at(it.value()));
+        if (!StockMove::keepAside(takers))
             return false;
     }
     if (!m_itemTakes.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <algorithm>
@@ -72,12 +73,29 @@ bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<in
         }
         return true;
     };
+    // Pieces kept aside are not looked for in stock: a locking look for a row that is not there locks the
+    // gap where pieces come back to stock.
+    QList<int> inStockWanted = sorted(pieces);
+    const QList<int> candidates = sorted(keptPieces);
+    if (!candidates.isEmpty()) {
+        QVariantList values;
+        for (int id : candidates)
+            values << id;
+        QList<int> aside = sorted(RecordSql::ids(QStringLiteral("SELECT `piece_id` FROM `inventory_left_removed` FORCE "
+                                                                "INDEX (`idx_inventory_left_removed_piece`) WHERE "
+                                                                "`piece_id` IN (%1)")
+                                                     .arg(RecordSql::marks(int(values.size()))),
+            values));
+        if (aside.isEmpty() && RecordSql::lastStatementFailed())
+            return false;
+        inStockWanted.removeIf([&](int id) { return std::binary_search(aside.cbegin(), aside.cend(), id); });
+    }
     QList<int> inStock;
     if (!lockEach(sorted(items),
             QStringLiteral("SELECT `id` FROM `inventory` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` FOR "
                            "UPDATE"),
             nullptr)
-        || !lockEach(sorted(pieces),
+        || !lockEach(inStockWanted,
             QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` "
                            "FOR UPDATE"),
             &inStock))
@@ -157,16 +175,7 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
         if (!checkScrap)
             return true;
         // Below its scrap length the piece leaves the stock, kept aside for the line that took it.
-        int kept = 0;
-        if (!exec(QStringLiteral("REPLACE INTO `inventory_left_removed` (%1, `removed_by`) SELECT %2, ? "
-                                 "FROM `inventory_left` WHERE `id` = ? AND `length_left` < COALESCE(`trash`, 0)")
-                      .arg(QLatin1String(kKeptColumns), QLatin1String(kPieceColumns)),
-                { lineId, pieceId }, &kept))
-            return false;
-        return kept == 0
-            || exec(
-                QStringLiteral("DELETE FROM `inventory_left` WHERE `id` = ? AND `length_left` < COALESCE(`trash`, 0)"),
-                { pieceId });
+        return keepAside({ { pieceId, lineId } });
     }
     if (changed > 0)
         return true;
@@ -191,6 +200,47 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
         return false;
     return restored == 0
         || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + back, { pieceId, lineId });
+}
+
+bool keepAside(const QHash<int, int>& takers)
+{
+    if (takers.isEmpty())
+        return true;
+    QVariantList ids;
+    for (auto it = takers.cbegin(); it != takers.cend(); ++it)
+        ids << it.key();
+    const QString below = QStringLiteral("`id` IN (%1) AND `length_left` < COALESCE(`trash`, 0)")
+                              .arg(RecordSql::marks(int(ids.size())));
+    // Read (the caller holds the pieces) and written row by row as values: an INSERT ... SELECT would hold
+    // the table's counter of ids to its end, and two stations' such statements deadlock over it.
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::run(q,
+            QStringLiteral("SELECT %1 FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE %2 ORDER BY `id`")
+                .arg(QLatin1String(kPieceColumns), below),
+            ids))
+        return false;
+    QStringList rows;
+    QVariantList values;
+    while (q.next()) {
+        QStringList marks;
+        for (int c = 0; c < q.record().count(); ++c) {
+            values << q.value(c);
+            marks << QStringLiteral("?");
+        }
+        values << takers.value(q.value(0).toInt());
+        rows << QStringLiteral("(%1, ?)").arg(marks.join(QLatin1String(", ")));
+    }
+    if (rows.isEmpty())
+        return true;
+    return exec(QStringLiteral("INSERT INTO `inventory_left_removed` (%1, `removed_by`) VALUES ")
+                       .arg(QLatin1String(kKeptColumns))
+                   + rows.join(QLatin1String(", ")),
+               values)
+        && exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id` WHERE "
+                               "p.`length_left` < COALESCE(p.`trash`, 0)")
+                    .arg(RecordSql::idTable(int(ids.size()))),
+            ids);
 }
 
 bool releaseLines(const QString& condition, const QVariantList& values)
@@ -420,8 +470,8 @@ bool releaseSelected(
         QVariantList values;
         for (int piece : std::as_const(gone))
             values << piece;
-        if (!exec(QStringLiteral("DELETE FROM `inventory_left` WHERE `id` IN (%1)")
-                      .arg(RecordSql::marks(int(values.size()))),
+        if (!exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id`")
+                      .arg(RecordSql::idTable(int(values.size()))),
                 values))
             return false;
     }

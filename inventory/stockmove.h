@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -20,6 +21,9 @@ bool item(int itemId, double delta, bool* reached = nullptr);
 // length vanishes. A caller that knows the piece stays above its scrap length says so (checkScrap
 // false) and saves the statement that looks.
 bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
+// Pieces of takers (piece id -> the stock-out line that took it last) now below their scrap length leave
+// the stock, kept aside for that line. The caller holds the pieces. False when a statement fails.
+bool keepAside(const QHash<int, int>& takers);
 // Gives back what every stock-out line meeting the condition (on `stock_out_item`, bound values)
 // took, also to pieces other lines have taken since, and deletes the lines: a handful of statements
 // whatever the number of lines, one when no line meets the condition. Only what no other line holds
