@@ -222,9 +222,14 @@ bool replaceRows(int lineId, int rowsId)
                            "`stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = ?"),
             { lineId }))
         return false;
-    return RecordSql::exec(
-        QStringLiteral("DELETE `out_item` FROM `out_item` FORCE INDEX (`order_item_id`) WHERE `order_item_id` = ?"),
-        { lineId });
+    // By the rows' own keys: a delete through the line's key would lock the gaps where other lines' rows go.
+    QVariantList ids;
+    for (const Row& r : std::as_const(stored))
+        ids << r.id;
+    return ids.isEmpty()
+        || RecordSql::exec(QStringLiteral("DELETE o FROM %1 t STRAIGHT_JOIN `out_item` o ON o.`id` = t.`id`")
+                               .arg(RecordSql::idTable(int(ids.size()))),
+            ids);
 }
 
 // Writes the cutting plan of each of the line's rows in front of its note, over the stock as it stands,
@@ -286,9 +291,17 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
             return fail(error, databaseFailure());
-        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` FORCE INDEX (`order_item_id`) SET `order_item_id` = ? "
-                                            "WHERE `order_item_id` = ?"),
-                { id, line.rowsId }))
+        // The rows by their own keys, as the form made them: a change through the key of the line would
+        // lock the gaps where other lines' rows go.
+        const QVariantList rows = RecordSql::values(
+            QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), { line.rowsId });
+        if (rows.isEmpty() && RecordSql::lastStatementFailed())
+            return fail(error, databaseFailure());
+        if (!rows.isEmpty()
+            && !RecordSql::exec(
+                QStringLiteral("UPDATE %1 t STRAIGHT_JOIN `out_item` o ON o.`id` = t.`id` SET o.`order_item_id` = ?")
+                    .arg(RecordSql::idTable(int(rows.size()))),
+                rows + QVariantList { id }))
             return fail(error, databaseFailure());
     }
     // The steps count the rows now stored under the line. A new line's stock-out takes the same rows: this
