@@ -100,7 +100,7 @@ bool resaveLine(int lineId, const QList<Cut>& cuts, QString* error)
 }
 
 // A new order with its lines, as the form saves it: the lines under its temporary id, then the order.
-int saveOrder(const QList<QList<Cut>>& lines, QString* error)
+int saveOrder(const QList<QList<Cut>>& lines, QString* error, const QString& customer = QStringLiteral("张三"))
 {
     const int temp = OrderEntrySave::newTempId();
     for (const QList<Cut>& cuts : lines)
@@ -108,7 +108,7 @@ int saveOrder(const QList<QList<Cut>>& lines, QString* error)
             return -1;
     OrderModel order(-1);
     order.id = temp;
-    order.customer = QStringLiteral("张三");
+    order.customer = customer;
     order.order_date = QDate::currentDate();
     OrderEntrySave::Order save;
     save.order = &order;
@@ -213,6 +213,70 @@ int lineOf(int orderId, int place)
 }
 }
 
+// One random step of a day at the firm over the orders of the customer: an order or a line saved, a line
+// saved again with other sizes, a row, a line or an order removed. False when the save was refused; done
+// tells what it was.
+bool randomStep(
+    QRandomGenerator& random, QString* doneText, QString* errorText, const QString& customer = QStringLiteral("张三"))
+{
+    const auto sizes = [&random]() -> QList<Cut> {
+        const int width = 600 + 100 * int(random.bounded(19));
+        const int height = 600 + 100 * int(random.bounded(19));
+        return random.bounded(3) == 0 ? door(height, width, 1 + int(random.bounded(2)))
+                                      : window(width, height, 1 + int(random.bounded(3)));
+    };
+    const auto any = [&random, &customer](const QString& sql) {
+        const QStringList ids = rows(sql, { customer });
+        return ids.isEmpty() ? -1 : ids.at(int(random.bounded(int(ids.size())))).toInt();
+    };
+    QString& done = *doneText;
+    QString& error = *errorText;
+    const int orders
+        = scalar(QStringLiteral("SELECT COUNT(*) FROM `order` WHERE `customer` = ?"), { customer }).toInt();
+    const int kind = orders == 0 ? 0 : int(random.bounded(orders > 6 ? 7 : 6));
+    bool ok = true;
+    error.clear();
+    if (kind == 0) {
+        QList<QList<Cut>> lines { sizes() };
+        if (random.bounded(2))
+            lines << sizes();
+        ok = saveOrder(lines, &error, customer) > 0;
+        done = QStringLiteral("new order");
+    } else if (kind == 1) {
+        const int order = any(QStringLiteral("SELECT `id` FROM `order` WHERE `customer` = ? ORDER BY `id`"));
+        ok = saveNewLine(order, sizes(), &error) > 0;
+        done = QStringLiteral("new line of order %1").arg(order);
+    } else if (kind == 2 || kind == 3) {
+        const int line = any(QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `order` o ON o.`id` = i.`order_id` "
+                                            "WHERE o.`customer` = ? ORDER BY i.`id`"));
+        if (line < 0)
+            return true;
+        ok = resaveLine(line, sizes(), &error);
+        done = QStringLiteral("line %1 saved again").arg(line);
+    } else if (kind == 4) {
+        const int row
+            = any(QStringLiteral("SELECT r.`id` FROM `out_item` r JOIN `order_item` i ON i.`id` = r.`order_item_id` "
+                                 "JOIN `order` o ON o.`id` = i.`order_id` WHERE o.`customer` = ? ORDER BY r.`id`"));
+        if (row < 0)
+            return true;
+        ok = OrderEntrySave::removeRow(row, &error);
+        done = QStringLiteral("row %1 removed").arg(row);
+    } else if (kind == 5) {
+        const int line = any(QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `order` o ON o.`id` = i.`order_id` "
+                                            "WHERE o.`customer` = ? ORDER BY i.`id`"));
+        if (line < 0)
+            return true;
+        ok = OrderEntrySave::removeLine(line, &error);
+        done = QStringLiteral("line %1 removed").arg(line);
+    } else {
+        const int order = any(QStringLiteral("SELECT `id` FROM `order` WHERE `customer` = ? ORDER BY `id`"));
+        OrderModel removed(order);
+        ok = removed.removeWithItems();
+        done = QStringLiteral("order %1 removed").arg(order);
+    }
+    return ok;
+}
+
 // Orders whose lines cut from each other's leftover pieces, saved, saved again and removed through the
 // saves of the order form: after every step each profile's bars taken are its lines' pieces, its
 // leftovers and its scrap, and the leftover pieces' makers and takers are lines that exist.
@@ -299,58 +363,11 @@ private slots:
     {
         freshStock(1000);
         QRandomGenerator random(20261217);
-        const auto sizes = [&random]() -> QList<Cut> {
-            const int width = 600 + 100 * int(random.bounded(19));
-            const int height = 600 + 100 * int(random.bounded(19));
-            return random.bounded(3) == 0 ? door(height, width, 1 + int(random.bounded(2)))
-                                          : window(width, height, 1 + int(random.bounded(3)));
-        };
-        const auto any = [&random](const QString& sql) {
-            const QStringList ids = rows(sql);
-            return ids.isEmpty() ? -1 : ids.at(int(random.bounded(int(ids.size())))).toInt();
-        };
         QString error;
         int shared = 0;
         for (int step = 0; step < 400; ++step) {
-            const int orders = scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt();
-            const int kind = orders == 0 ? 0 : int(random.bounded(orders > 6 ? 7 : 6));
             QString done;
-            bool ok = true;
-            error.clear();
-            if (kind == 0) {
-                QList<QList<Cut>> lines { sizes() };
-                if (random.bounded(2))
-                    lines << sizes();
-                ok = saveOrder(lines, &error) > 0;
-                done = QStringLiteral("new order");
-            } else if (kind == 1) {
-                const int order = any(QStringLiteral("SELECT `id` FROM `order` ORDER BY `id`"));
-                ok = saveNewLine(order, sizes(), &error) > 0;
-                done = QStringLiteral("new line of order %1").arg(order);
-            } else if (kind == 2 || kind == 3) {
-                const int line = any(QStringLiteral("SELECT `id` FROM `order_item` ORDER BY `id`"));
-                if (line < 0)
-                    continue;
-                ok = resaveLine(line, sizes(), &error);
-                done = QStringLiteral("line %1 saved again").arg(line);
-            } else if (kind == 4) {
-                const int row = any(QStringLiteral("SELECT `id` FROM `out_item` ORDER BY `id`"));
-                if (row < 0)
-                    continue;
-                ok = OrderEntrySave::removeRow(row, &error);
-                done = QStringLiteral("row %1 removed").arg(row);
-            } else if (kind == 5) {
-                const int line = any(QStringLiteral("SELECT `id` FROM `order_item` ORDER BY `id`"));
-                if (line < 0)
-                    continue;
-                ok = OrderEntrySave::removeLine(line, &error);
-                done = QStringLiteral("line %1 removed").arg(line);
-            } else {
-                const int order = any(QStringLiteral("SELECT `id` FROM `order` ORDER BY `id`"));
-                OrderModel removed(order);
-                ok = removed.removeWithItems();
-                done = QStringLiteral("order %1 removed").arg(order);
-            }
+            const bool ok = randomStep(random, &done, &error);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
             const QString wrong = stockWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
