@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -307,18 +308,131 @@ namespace {
                                "(`idx_inventory_left_removed_made_by`) WHERE `stock_out_item_id` IN (%1)")
                     .arg(lines()),
                 ids);
-            return !(madeKept.isEmpty() && RecordSql::lastStatementFailed());
+            if (madeKept.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            // The rows and documents the lines belong to, and the items of the pieces they cut: a bar line
+            // another line gives up while these lines hold a cut of its pieces passes to their row or
+            // document, and goes back with them.
+            QSqlQuery owners;
+            owners.setForwardOnly(true);
+            if (!RecordSql::run(owners,
+                    QStringLiteral("SELECT `out_item_id`, `stock_out_id` FROM `stock_out_item` FORCE INDEX (PRIMARY) "
+                                   "WHERE `id` IN (%1)")
+                        .arg(lines()),
+                    ids))
+                return false;
+            while (owners.next()) {
+                if (!owners.value(0).isNull() && owners.value(0).toInt() > 0)
+                    rows.insert(owners.value(0).toInt());
+                documents.insert(owners.value(1).toInt());
+            }
+            if (!pieceIds.isEmpty()) {
+                QVariantList values;
+                for (int piece : std::as_const(pieceIds))
+                    values << piece;
+                const QString marks = RecordSql::marks(int(values.size()));
+                pieceItems = RecordSql::ids(QStringLiteral("SELECT `inventory_id` FROM `inventory_left` WHERE `id` IN "
+                                                           "(%1) UNION SELECT `inventory_id` FROM "
+                                                           "`inventory_left_removed` WHERE `piece_id` IN (%1)")
+                                                .arg(marks),
+                    values + values);
+                if (pieceItems.isEmpty() && RecordSql::lastStatementFailed())
+                    return false;
+            }
+            return true;
         }
 
-        // Everything the give-back and the caller's take will touch, before the first change: every item,
-        // then every piece, each in id order.
         // The rows of `inventory_left_removed` that keep these lines' pieces aside, by their own key.
         QVariantList keptRows;
+        QSet<int> rows;
+        QSet<int> documents;
+        QList<int> pieceItems;
 
+        // Everything the give-back and the caller's take will touch, before the first change: every item
+        // (those of the pieces cut too), then every piece, each in id order. Then the bar lines passed to
+        // these lines meanwhile (found through the pieces they cut, now that no other save can pass one),
+        // with the pieces they made.
         bool lock(const QList<int>& alsoItems, const QList<int>& alsoPieces)
         {
-            return StockMove::lockStock(
-                itemIds + alsoItems, pieceIds + made + madeKept + alsoPieces, pieceIds + made + madeKept, &keptRows);
+            if (!StockMove::lockStock(itemIds + pieceItems + alsoItems, pieceIds + made + madeKept + alsoPieces,
+                    pieceIds + made + madeKept, &keptRows))
+                return false;
+            if (pieceIds.isEmpty())
+                return true;
+            QVariantList values;
+            for (int piece : std::as_const(pieceIds))
+                values << piece;
+            const QString marks = RecordSql::marks(int(values.size()));
+            QList<int> makers = RecordSql::ids(
+                QStringLiteral(
+                    "SELECT `stock_out_item_id` FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) "
+                    "AND `stock_out_item_id` IS NOT NULL FOR UPDATE")
+                    .arg(marks),
+                values);
+            if (makers.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            if (!keptRows.isEmpty()) {
+                const QList<int> keptMakers = RecordSql::ids(
+                    QStringLiteral("SELECT `stock_out_item_id` FROM `inventory_left_removed` FORCE INDEX (PRIMARY) "
+                                   "WHERE `id` IN (%1) AND `stock_out_item_id` IS NOT NULL FOR UPDATE")
+                        .arg(RecordSql::marks(int(keptRows.size()))),
+                    keptRows);
+                if (keptMakers.isEmpty() && RecordSql::lastStatementFailed())
+                    return false;
+                makers << keptMakers;
+            }
+            QVariantList passed;
+            for (int maker : std::as_const(makers))
+                if (!ids.contains(QVariant(maker)) && !passed.contains(QVariant(maker)))
+                    passed << maker;
+            if (passed.isEmpty())
+                return true;
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (!RecordSql::run(q,
+                    QStringLiteral("SELECT `id`, `inventory_id`, `quantity`, `out_item_id`, `stock_out_id` FROM "
+                                   "`stock_out_item` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) AND "
+                                   "COALESCE(`inventory_type`, 0) = 0 FOR UPDATE")
+                        .arg(RecordSql::marks(int(passed.size()))),
+                    passed))
+                return false;
+            QVariantList mine;
+            while (q.next()) {
+                const bool ofRow = !q.value(3).isNull() && q.value(3).toInt() > 0;
+                if (ofRow ? !rows.contains(q.value(3).toInt()) : !documents.contains(q.value(4).toInt()))
+                    continue;
+                mine << q.value(0);
+                const int item = q.value(1).toInt();
+                if (!itemTakes.contains(item))
+                    itemIds << item;
+                itemTakes[item] += q.value(2).toDouble();
+            }
+            if (mine.isEmpty())
+                return true;
+            ids << mine;
+            // Their pieces: those they cut off and what the line that gave them up had cut of their bars.
+            const QString byMaker
+                = QStringLiteral("`stock_out_item_id` IN (%1) FOR UPDATE").arg(RecordSql::marks(int(mine.size())));
+            const QList<int> theirs = RecordSql::ids(
+                QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (`idx_inventory_left_made_by`) WHERE ")
+                    + byMaker,
+                mine);
+            if (theirs.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            const QList<int> theirsKept
+                = RecordSql::ids(QStringLiteral("SELECT `piece_id` FROM `inventory_left_removed` FORCE INDEX "
+                                                "(`idx_inventory_left_removed_made_by`) WHERE ")
+                        + byMaker,
+                    mine);
+            if (theirsKept.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            for (int piece : theirs)
+                if (!made.contains(piece))
+                    made << piece;
+            for (int piece : theirsKept)
+                if (!madeKept.contains(piece))
+                    madeKept << piece;
+            return StockMove::lockStock({}, {}, theirsKept, &keptRows);
         }
     };
 }

@@ -5,10 +5,13 @@
 #include "orderitemmodelservice.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
+#include "retryingtransaction.h"
 #include "rowtest.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
+#include <QApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -277,6 +280,32 @@ bool randomStep(
     return ok;
 }
 
+// The second station: $SHARED_STEPS random steps from the seed $SHARED_SEED over its customer's orders,
+// on its own connection. Its exit code counts the saves refused because another user held the rows to the
+// end.
+int runStation()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    if (!TestSupport::openWorkstationDb())
+        return 100;
+    g_length_precision = 2;
+    g_money_precision = 2;
+    g_auto_inventory_stock_out = true;
+    g_auto_stock_by_meter = false;
+    OrderItemModelService lines;
+    OrderItemService::install(&lines);
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    QRandomGenerator random(quint32(qEnvironmentVariableIntValue("SHARED_SEED")));
+    int busy = 0;
+    for (int step = qEnvironmentVariableIntValue("SHARED_STEPS"); step > 0; --step) {
+        QString done;
+        QString error;
+        if (!randomStep(random, &done, &error, QStringLiteral("李四")) && error == RetryingTransaction::busyText())
+            ++busy;
+    }
+    return busy;
+}
+
 // Orders whose lines cut from each other's leftover pieces, saved, saved again and removed through the
 // saves of the order form: after every step each profile's bars taken are its lines' pieces, its
 // leftovers and its scrap, and the leftover pieces' makers and takers are lines that exist.
@@ -392,7 +421,46 @@ private slots:
                 + scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed`")).toInt(),
             0);
     }
+
+    // Two stations at once, each a seeded random run of steps over its own customer's orders and the same
+    // leftovers, in rounds: each cuts from pieces the other's lines made and gives back what the other may
+    // hold a cut of, and a bar line one gives up may pass to a line the other is giving back. After each
+    // round the stock adds up and the leftover records hold, and no save was refused for a lock held to the
+    // end.
+    void twoStationsInterleaved()
+    {
+        freshStock(1000);
+        QString error;
+        for (const char* customer : { "张三", "李四" })
+            for (int n = 0; n < 3; ++n)
+                QVERIFY2(
+                    saveOrder({ window(1500, 1200, 2), door(2100, 900, 1) }, &error, customer) > 0, qPrintable(error));
+        QRandomGenerator random(20261218);
+        for (int round = 0; round < 12; ++round) {
+            QProcess* other = TestSupport::startWorkstations(1, "SHARED_STATION",
+                { { "SHARED_SEED", QString::number(1000 + round) }, { "SHARED_STEPS", "12" } }, this)
+                                  .constFirst();
+            int busy = 0;
+            for (int step = 0; step < 12; ++step) {
+                QString done;
+                if (!randomStep(random, &done, &error) && error == RetryingTransaction::busyText())
+                    ++busy;
+            }
+            QVERIFY(other->waitForFinished(300000));
+            QCOMPARE(other->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(other->exitCode() + busy, 0);
+            const QString wrong = stockWrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(wrong)));
+        }
+    }
 };
 
-QTEST_MAIN(TestSharedLeftovers)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("SHARED_STATION"))
+        return runStation();
+    QApplication app(argc, argv);
+    TestSharedLeftovers test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sharedleftovers.moc"
