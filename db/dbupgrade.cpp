@@ -125,6 +125,8 @@ const QList<Step>& steps()
         table("sale_code"),
         index("sale", "uq_sale_code"),
         column("order_item_label", "print_count"),
+        column("inventory_left", "length_made", "stock_out_item_id"),
+        column("inventory_left_removed", "length_made", "stock_out_item_id"),
     };
     return list;
 }

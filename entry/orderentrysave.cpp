@@ -222,9 +222,14 @@ bool replaceRows(int lineId, int rowsId)
                            "`stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = ?"),
             { lineId }))
         return false;
-    return RecordSql::exec(
-        QStringLiteral("DELETE `out_item` FROM `out_item` FORCE INDEX (`order_item_id`) WHERE `order_item_id` = ?"),
-        { lineId });
+    // By the rows' own keys: a delete through the line's key would lock the gaps where other lines' rows go.
+    QVariantList ids;
+    for (const Row& r : std::as_const(stored))
+        ids << r.id;
+    return ids.isEmpty()
+        || RecordSql::exec(QStringLiteral("DELETE o FROM %1 t STRAIGHT_JOIN `out_item` o ON o.`id` = t.`id`")
+                               .arg(RecordSql::idTable(int(ids.size()))),
+            ids);
 }
 
 // Writes the cutting plan of each of the line's rows in front of its note, over the stock as it stands,
@@ -248,17 +253,6 @@ bool planRows(int lineId)
             notes.insert(r.id, note);
     }
     return OutItemModel::setNotes(notes);
-}
-
-// Drops the line's processing stock-out documents that hold no line.
-bool dropEmptyDocuments(int lineId)
-{
-    return RecordSql::exec(
-        QStringLiteral("DELETE `stock_out` FROM `stock_out` FORCE INDEX (`idx_stock_out_order_item`) "
-                       "WHERE `order_item_id` = ? AND `out_type` = ? AND NOT EXISTS (SELECT 1 FROM "
-                       "`stock_out_item` i FORCE INDEX (`idx_stock_out_item_doc`) WHERE "
-                       "i.`stock_out_id` = `stock_out`.`id`)"),
-        { lineId, AutoStockOut::processingType() });
 }
 
 constexpr int kNoOrder = -2;
@@ -292,12 +286,22 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
     if (!item->save())
         return fail(error, lineSaveFailure(*item));
     const int id = item->id;
+    if (byPieces() && stockChanged && oldId >= 0 && !AutoStockOut::lockLineStock(id, line.rowsId))
+        return fail(error, databaseFailure());
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
             return fail(error, databaseFailure());
-        if (!RecordSql::exec(QStringLiteral("UPDATE `out_item` FORCE INDEX (`order_item_id`) SET `order_item_id` = ? "
-                                            "WHERE `order_item_id` = ?"),
-                { id, line.rowsId }))
+        // The rows by their own keys, as the form made them: a change through the key of the line would
+        // lock the gaps where other lines' rows go.
+        const QVariantList rows = RecordSql::values(
+            QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), { line.rowsId });
+        if (rows.isEmpty() && RecordSql::lastStatementFailed())
+            return fail(error, databaseFailure());
+        if (!rows.isEmpty()
+            && !RecordSql::exec(
+                QStringLiteral("UPDATE %1 t STRAIGHT_JOIN `out_item` o ON o.`id` = t.`id` SET o.`order_item_id` = ?")
+                    .arg(RecordSql::idTable(int(rows.size()))),
+                rows + QVariantList { id }))
             return fail(error, databaseFailure());
     }
     // The steps count the rows now stored under the line. A new line's stock-out takes the same rows: this
@@ -319,7 +323,7 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* erro
         if (!ok)
             return fail(error, why.isEmpty() ? databaseFailure() : why);
         // A new line's stock-out keeps no empty document of its own.
-        if (oldId >= 0 && !dropEmptyDocuments(id))
+        if (oldId >= 0 && !AutoStockOut::deleteDocumentsOf(id, true))
             return fail(error, databaseFailure());
     } else if (byPieces()
         && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "

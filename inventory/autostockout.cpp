@@ -159,8 +159,15 @@ bool stockOutOrderItem(
             return fail(error, databaseFailure());
         return true;
     }
-    if (!newLine && !StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }))
-        return fail(error, databaseFailure());
+    if (!newLine) {
+        // What the line gives back and what it takes next are locked together, before either moves.
+        QList<int> items;
+        QList<int> pieces;
+        if (!CutStockOut::stockOf(cuts, &items, &pieces)
+            || !StockMove::releaseSelected(
+                kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }, items, pieces))
+            return fail(error, databaseFailure());
+    }
     CutStockOut writer(documentId);
     if (!writer.load(cuts))
         return fail(error, databaseFailure());
@@ -177,15 +184,22 @@ bool stockOutOrderItem(
     return true;
 }
 
+bool lockLineStock(int orderItemId, int rowsId)
+{
+    const QList<CutItem> cuts = CutItem::ofOrderItem(rowsId);
+    if (cuts.isEmpty() && RecordSql::lastStatementFailed())
+        return false;
+    QList<int> items;
+    QList<int> pieces;
+    return CutStockOut::stockOf(cuts, &items, &pieces)
+        && StockMove::lockSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }, items, pieces);
+}
+
 bool releaseOrderItem(int orderItemId, QString* error)
 {
     TransactionGuard guard;
     if (!StockMove::releaseSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId })
-        // The line's documents and rows by its key, however large a share of the tables they are.
-        || !RecordSql::exec(
-            QStringLiteral("DELETE `stock_out` FROM `stock_out` FORCE INDEX (`idx_stock_out_order_item`) "
-                           "WHERE `order_item_id` = ? AND `out_type` = ?"),
-            { orderItemId, processingType() })
+        || !deleteDocumentsOf(orderItemId, false)
         || !RecordSql::exec(
             QStringLiteral("UPDATE `out_item` FORCE INDEX (`order_item_id`) SET `stock_flag` = -1 WHERE "
                            "`order_item_id` = ?"),
@@ -193,6 +207,24 @@ bool releaseOrderItem(int orderItemId, QString* error)
         || !guard.commit())
         return fail(error, databaseFailure());
     return true;
+}
+
+bool deleteDocumentsOf(int orderItemId, bool emptyOnly)
+{
+    // Found through the line's key, deleted by their own: a delete through the line's key would lock the
+    // gap where other documents are put, until the save has also taken the day's code.
+    const QVariantList documents = RecordSql::values(
+        QStringLiteral("SELECT `id` FROM `stock_out` FORCE INDEX (`idx_stock_out_order_item`) WHERE `order_item_id` = "
+                       "? AND `out_type` = ?%1")
+            .arg(emptyOnly ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM `stock_out_item` i FORCE INDEX "
+                                            "(`idx_stock_out_item_doc`) WHERE i.`stock_out_id` = `stock_out`.`id`)")
+                           : QString()),
+        { orderItemId, processingType() });
+    if (documents.isEmpty())
+        return !RecordSql::lastStatementFailed();
+    return RecordSql::exec(QStringLiteral("DELETE s FROM %1 d STRAIGHT_JOIN `stock_out` s ON s.`id` = d.`id`")
+                               .arg(RecordSql::idTable(int(documents.size()))),
+        documents);
 }
 
 bool stockOutOrder(int orderId, const QString& handler, QString* error)

@@ -19,9 +19,16 @@ namespace AutoStockOut {
 // moment ago, so that they are not read again; read here when not given.
 bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false,
     const QList<CutItem>* rows = nullptr);
+// Locks, before a save of the stored order line changes any stock, every item and then every leftover
+// piece that giving back what the line took and taking the stock of the rows under rowsId (by pieces)
+// will move, each in id order; changes nothing. False when a statement fails.
+bool lockLineStock(int orderItemId, int rowsId);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars
 // left, and deletes its processing stock-out documents.
 bool releaseOrderItem(int orderItemId, QString* error = nullptr);
+// Deletes the order line's processing stock-out documents (emptyOnly: those that hold no line); false when a
+// statement fails.
+bool deleteDocumentsOf(int orderItemId, bool emptyOnly);
 // With automatic stock-out on and by metres: takes each cutting-list row's material of every order
 // line that is not rework into the line's processing document, reusing the row's earlier line.
 bool stockOutOrder(int orderId, const QString& handler, QString* error = nullptr);

@@ -4,6 +4,8 @@
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
 #include "numberfield.h"
+#include "recordsql.h"
+#include "stockidentity.h"
 #include "stockunits.h"
 
 #include <QDate>
@@ -342,31 +344,42 @@ QString AutoStockUtil::leftoverReport(const QList<double>& rests)
     return report;
 }
 
-QString AutoStockUtil::registerLeftovers(int inventoryId, double total, int& count, double stockLength, int stockCount)
+QString AutoStockUtil::registerLeftovers(
+    int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy)
 {
     if (inventoryId < 0 || count < 1)
         return tr("库存不存在");
     // Pieces of an item that is not in stock would belong to nothing.
-    const InventoryModel item(inventoryId);
-    if (!item.isStored())
+    QVariantList item;
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `name`, `spec`, `color`, `unit`, `length`, `trash` FROM "
+                                           "`inventory` WHERE `id` = ?"),
+            { inventoryId }, &item))
         return tr("库存不存在");
     const QList<double> rests = remainders(total, count, stockLength, stockCount);
+    // The piece keeps the item's bar length, also when the pieces were cut from a leftover; one shorter
+    // than the scrap length is listed but not kept. All in one statement: a line's stock-out registers
+    // the remainders of every bar line.
+    const double barLength = StockUnits::metres(item.at(4).toDouble());
+    const double trash = StockUnits::metres(item.at(5).toDouble());
     const QDate today = QDate::currentDate();
+    QStringList rows;
+    QVariantList values;
     for (double rest : rests) {
-        // The piece keeps the item's bar length, also when the pieces were cut from a leftover.
-        InventoryLeftModel piece(-1);
-        piece.inventory_id = inventoryId;
-        piece.name = item.name;
-        piece.spec = item.spec;
-        piece.color = item.color;
-        piece.unit = item.unit;
-        piece.length = item.length;
-        piece.length_left = rest;
-        piece.left_date = today;
-        piece.trash = item.trash;
-        if (!piece.save())
-            qWarning("leftover of item %d not stored", inventoryId);
+        const double left = StockUnits::metres(rest);
+        if (left < trash)
+            continue;
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        values << inventoryId << item.at(0) << StockIdentity::text(item.at(1).toString())
+               << StockIdentity::text(item.at(2).toString()) << item.at(3) << barLength << left << today << trash
+               << (madeBy > 0 ? QVariant(madeBy) : QVariant()) << left;
     }
+    if (!rows.isEmpty()
+        && !RecordSql::exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, "
+                                           "`unit`, `length`, `length_left`, `left_date`, `trash`, "
+                                           "`stock_out_item_id`, `length_made`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            values))
+        qWarning("leftover of item %d not stored", inventoryId);
     return leftoverReport(rests);
 }
 

@@ -70,10 +70,14 @@ public:
     // "产生余料:" followed by each remainder and a blank, as the stock-out line of the bars notes it.
     static QString leftoverReport(const QList<double>& rests);
     // Cuts the count pieces of total length from stockCount bars of stockLength of the item (count goes
-    // down by the pieces placed) and stores what each bar leaves as a leftover piece of the item; a piece
-    // below the item's scrap length is listed but not kept. Returns leftoverReport of the remainders, or
-    // "库存不存在" with nothing stored when the item is not in stock or there is no piece to cut.
-    static QString registerLeftovers(int inventoryId, double total, int& count, double stockLength, int stockCount);
+    // down by the pieces placed) and stores what each bar leaves as a leftover piece of the item, made by
+    // the stock-out line madeBy when given; a piece below the item's scrap length is listed but not kept.
+    // Returns leftoverReport of the remainders, or "库存不存在" with nothing stored when the item is not in
+    // stock or there is no piece to cut. The stock-out of cutting lists registers its bars' remainders here.
+    // A failed store is warned of and its remainder still listed; a caller that must not go on without
+    // the pieces asks RecordSql::lastStatementFailed() right after.
+    static QString registerLeftovers(
+        int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy = -1);
 
     // A length as plans and lookups write it: at most six significant digits, shortest form.
     static QString formatLength(double length);

@@ -5,14 +5,12 @@
 #include "globalparam.h"
 #include "materialstock.h"
 #include "recordsql.h"
-#include "stockidentity.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "stockunits.h"
 #include "warehousemodel.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,8 +101,29 @@ QString CutStockOut::key(const QString& name, const QString& spec, const QString
 
 bool CutStockOut::load(const QList<CutItem>& cuts)
 {
-    QList<MaterialStock::Material> materials;
     QStringList keys;
+    return read(cuts, &keys) && (keys.isEmpty() || lock(keys));
+}
+
+bool CutStockOut::stockOf(const QList<CutItem>& cuts, QList<int>* items, QList<int>* pieces)
+{
+    CutStockOut stock(-1);
+    QStringList keys;
+    if (!stock.read(cuts, &keys))
+        return false;
+    for (const Material& m : std::as_const(stock.m_materials)) {
+        for (const Item& item : m.items)
+            *items << item.id;
+        for (const Piece& piece : m.pieces)
+            *pieces << piece.id;
+    }
+    return true;
+}
+
+bool CutStockOut::read(const QList<CutItem>& cuts, QStringList* out)
+{
+    QList<MaterialStock::Material> materials;
+    QStringList& keys = *out;
     for (const CutItem& cut : cuts) {
         const QString k = key(cut.itemName, cut.spec, cut.color);
         if (m_materials.contains(k))
@@ -135,7 +154,7 @@ bool CutStockOut::load(const QList<CutItem>& cuts)
                 return true;
             }))
         return false;
-    return lock(keys);
+    return true;
 }
 
 bool CutStockOut::lock(const QStringList& keys)
@@ -219,7 +238,7 @@ int CutStockOut::plan(const CutItem& cut, int type, int objectId, double length,
     double price, const QString& note)
 {
     m_lines << Line { cut.id, cut.itemName, cut.spec, cut.color, type, objectId, length, quantity, unit, price, note,
-        {}, Item {} };
+        Cut {}, Item {} };
     return int(m_lines.size()) - 1;
 }
 
@@ -318,6 +337,7 @@ int CutStockOut::stockOutBars(
         // The found bar holds its pieces as long as it is; a bar length not in stock still places the
         // pieces the plan gave it, so that the next bar length gets only the rest.
         const double barLength = at < 0 ? lengths.at(i) : m.items.at(at).length;
+        const int before = remaining;
         const QList<double> rests = AutoStockUtil::remainders(pieceLength * remaining, remaining, barLength, bars);
         if (at < 0) {
             plan(cut, StockOutItemModel::Item, -1, barLength, bars, StockUnits::bar(), 0, missing());
@@ -328,7 +348,7 @@ int CutStockOut::stockOutBars(
         const double quantity = StockUnits::fromBars(bars, item.unit, item.length);
         const int line
             = plan(cut, StockOutItemModel::Item, item.id, barLength, quantity, item.unit, item.priceIn, report);
-        m_lines[line].rests = rests;
+        m_lines[line].cut = Cut { pieceLength * before, before, bars };
         m_lines[line].item = item;
         m_itemTakes[item.id] += quantity;
     }
@@ -456,30 +476,10 @@ bool CutStockOut::flush()
             return false;
         }
         // Pieces taken below their scrap length leave the stock, kept for the line that took them last.
-        QString takers = QStringLiteral("CASE `id`");
-        QVariantList takerValues;
-        for (auto it = m_pieceTaker.cbegin(); it != m_pieceTaker.cend(); ++it) {
-            takers += QStringLiteral(" WHEN ? THEN ?");
-            takerValues << it.key() << m_ids.at(it.value());
-        }
-        takers += QStringLiteral(" END");
-        const QString scrap = QStringLiteral("`id` IN (%1) AND `length_left` < COALESCE(`trash`, 0)")
-                                  .arg(marks(int(pieceIds.size()), QStringLiteral("?")));
-        int kept = 0;
-        if (!StockMove::exec(
-                QStringLiteral("REPLACE INTO `inventory_left_removed` (`piece_id`, `inventory_id`, `name`, "
-                               "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-                               "`stock_out_item_id`, `removed_by`) SELECT `id`, `inventory_id`, `name`, "
-                               "`spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-                               "`stock_out_item_id`, %1 FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE %2")
-                    .arg(takers, scrap),
-                takerValues + pieceIds, &kept))
-            return false;
-        if (kept > 0
-            && !StockMove::exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id` "
-                                               "WHERE p.`length_left` < COALESCE(p.`trash`, 0)")
-                                    .arg(RecordSql::idTable(int(pieceIds.size()))),
-                pieceIds))
+        QHash<int, int> takers;
+        for (auto it = m_pieceTaker.cbegin(); it != m_pieceTaker.cend(); ++it)
+            takers.insert(it.key(), m_ids.at(it.value()));
+        if (!StockMove::keepAside(takers))
             return false;
     }
     if (!m_itemTakes.isEmpty()) {
@@ -498,27 +498,14 @@ bool CutStockOut::flush()
         }
     }
     // What the bars leave becomes leftover pieces of the bars' items, linked to the line that cut them.
-    QStringList rows;
-    QVariantList pieceValues;
-    const QDate today = QDate::currentDate();
     for (int i = 0; i < m_lines.size(); ++i) {
         const Line& l = m_lines.at(i);
-        const double trash = StockUnits::metres(l.item.trash);
-        for (double rest : l.rests) {
-            const double left = StockUnits::metres(rest);
-            if (left < trash)
-                continue;
-            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            pieceValues << l.item.id << l.name << StockIdentity::text(l.spec) << StockIdentity::text(l.color)
-                        << l.item.unit << StockUnits::metres(l.item.length) << left << today << trash << m_ids.at(i);
-        }
+        if (l.cut.bars < 1)
+            continue;
+        int count = l.cut.count;
+        AutoStockUtil::registerLeftovers(l.item.id, l.cut.total, count, l.length, l.cut.bars, m_ids.at(i));
+        if (RecordSql::lastStatementFailed())
+            return false;
     }
-    if (!rows.isEmpty()
-        && !StockMove::exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, "
-                                           "`unit`, `length`, `length_left`, `left_date`, `trash`, "
-                                           "`stock_out_item_id`) VALUES ")
-                + rows.join(QLatin1String(", ")),
-            pieceValues))
-        return false;
     return true;
 }

@@ -23,6 +23,9 @@ public:
 
     // Reads the stock of the rows' materials; false when a statement fails.
     bool load(const QList<CutItem>& cuts);
+    // The ids of the items and leftover pieces of the rows' materials, as load would lock them, read and
+    // not locked: a save that gives stock back before it takes locks them with what it gives back.
+    static bool stockOf(const QList<CutItem>& cuts, QList<int>* items, QList<int>* pieces);
     // Plans the lines of one row whose material was loaded. Returns the handle of its plain line, or -1
     // when it got plan lines.
     int add(const CutItem& cut);
@@ -52,6 +55,11 @@ private:
         QList<Item> items;
         QList<Piece> pieces;
     };
+    struct Cut {
+        double total = 0;
+        int count = 0;
+        int bars = 0;
+    };
     struct Line {
         int cutId;
         QString name;
@@ -64,8 +72,8 @@ private:
         QString unit;
         double price;
         QString note;
-        // For a bar line: what its cut leaves, stored as leftover pieces of the item.
-        QList<double> rests;
+        // For a bar line: the pieces it cuts from its bars, whose remainders become leftover pieces.
+        Cut cut;
         Item item;
     };
     static QString key(const QString& name, const QString& spec, const QString& color);
@@ -83,6 +91,8 @@ private:
     // Plans the count pieces of the row that its plan placed nowhere over what is left, and books them.
     void addRest(const CutItem& cut, Material& m, int count);
     int addPlain(const CutItem& cut, Material& m);
+    // Reads the ids of the rows' materials' items and pieces; the keys of the materials read.
+    bool read(const QList<CutItem>& cuts, QStringList* keys);
     bool lock(const QStringList& keys);
 
     int m_stockOutId;

@@ -1,14 +1,18 @@
 #include "stockmove.h"
 
+#include "autostockutil.h"
 #include "globalparam.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stockunits.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,10 +21,13 @@ namespace {
 // A piece's columns, and the same columns of a piece kept aside (its own id as `piece_id`).
 const char* const kPieceColumns
     = "`id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-      "`stock_out_item_id`";
+      "`stock_out_item_id`, `length_made`";
+// Ids locked by one statement: well below the thousand at which the server turns an IN list into a table
+// of its own to join.
+constexpr qsizetype kLockBatch = 500;
 const char* const kKeptColumns
     = "`piece_id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-      "`stock_out_item_id`";
+      "`stock_out_item_id`, `length_made`";
 }
 
 namespace StockMove {
@@ -43,22 +50,79 @@ QString itemChange(const QString& amount)
             QString::number(qMax(0, cachedPrecision(MoneyPrecision))));
 }
 
+bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces, QVariantList* keptRows)
+{
+    const auto sorted = [](QList<int> ids) {
+        ids.removeIf([](int id) { return id < 1; });
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    // Through the key in bounded batches: a long IN list, or one that is a large share of the table, the
+    // server would rather scan, and a locking scan locks every material's stock. What each batch found is
+    // read as it stands now.
+    const auto lockEach = [](const QList<int>& ids, const QString& sql, QList<int>* found) {
+        for (qsizetype from = 0; from < ids.size(); from += kLockBatch) {
+            QVariantList values;
+            for (int id : ids.mid(from, kLockBatch))
+                values << id;
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (!RecordSql::run(q, sql.arg(RecordSql::marks(int(values.size()))), values))
+                return false;
+            while (found && q.next())
+                *found << q.value(0).toInt();
+        }
+        return true;
+    };
+    // Pieces kept aside are not looked for in stock: a locking look for a row that is not there locks the
+    // gap where pieces come back to stock.
+    QList<int> inStockWanted = sorted(pieces);
+    const QList<int> candidates = sorted(keptPieces);
+    if (!candidates.isEmpty()) {
+        QVariantList values;
+        for (int id : candidates)
+            values << id;
+        QList<int> aside = sorted(RecordSql::ids(QStringLiteral("SELECT `piece_id` FROM `inventory_left_removed` FORCE "
+                                                                "INDEX (`idx_inventory_left_removed_piece`) WHERE "
+                                                                "`piece_id` IN (%1)")
+                                                     .arg(RecordSql::marks(int(values.size()))),
+            values));
+        if (aside.isEmpty() && RecordSql::lastStatementFailed())
+            return false;
+        inStockWanted.removeIf([&](int id) { return std::binary_search(aside.cbegin(), aside.cend(), id); });
+    }
+    QList<int> inStock;
+    if (!lockEach(sorted(items),
+            QStringLiteral("SELECT `id` FROM `inventory` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` FOR "
+                           "UPDATE"),
+            nullptr)
+        || !lockEach(inStockWanted,
+            QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) ORDER BY `id` "
+                           "FOR UPDATE"),
+            &inStock))
+        return false;
+    // The pieces of keptPieces that are not in stock are looked for where pieces are kept aside, by their
+    // key: every later change of them names the rows found here by their own.
+    QList<int> kept = sorted(keptPieces);
+    kept.removeIf([&](int id) { return std::binary_search(inStock.cbegin(), inStock.cend(), id); });
+    if (kept.isEmpty())
+        return true;
+    QList<int> rows;
+    if (!lockEach(kept,
+            QStringLiteral("SELECT `id` FROM `inventory_left_removed` FORCE INDEX (`idx_inventory_left_removed_piece`) "
+                           "WHERE `piece_id` IN (%1) ORDER BY `piece_id` FOR UPDATE"),
+            &rows))
+        return false;
+    if (keptRows)
+        for (int row : std::as_const(rows))
+            *keptRows << row;
+    return true;
+}
+
 bool lockItems(const QList<int>& ids)
 {
-    QList<int> sorted;
-    for (int id : ids)
-        if (id > 0)
-            sorted << id;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    if (sorted.isEmpty())
-        return true;
-    QVariantList values;
-    for (int id : std::as_const(sorted))
-        values << id;
-    return exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` IN (%1) ORDER BY `id` FOR UPDATE")
-                    .arg(RecordSql::marks(int(values.size()))),
-        values);
+    return lockStock(ids, {});
 }
 
 bool lockItemsOf(const QString& select, const QVariantList& values)
@@ -113,16 +177,7 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
         if (!checkScrap)
             return true;
         // Below its scrap length the piece leaves the stock, kept aside for the line that took it.
-        int kept = 0;
-        if (!exec(QStringLiteral("REPLACE INTO `inventory_left_removed` (%1, `removed_by`) SELECT %2, ? "
-                                 "FROM `inventory_left` WHERE `id` = ? AND `length_left` < COALESCE(`trash`, 0)")
-                      .arg(QLatin1String(kKeptColumns), QLatin1String(kPieceColumns)),
-                { lineId, pieceId }, &kept))
-            return false;
-        return kept == 0
-            || exec(
-                QStringLiteral("DELETE FROM `inventory_left` WHERE `id` = ? AND `length_left` < COALESCE(`trash`, 0)"),
-                { pieceId });
+        return keepAside({ { pieceId, lineId } });
     }
     if (changed > 0)
         return true;
@@ -149,6 +204,47 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
         || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + back, { pieceId, lineId });
 }
 
+bool keepAside(const QHash<int, int>& takers)
+{
+    if (takers.isEmpty())
+        return true;
+    QVariantList ids;
+    for (auto it = takers.cbegin(); it != takers.cend(); ++it)
+        ids << it.key();
+    const QString below = QStringLiteral("`id` IN (%1) AND `length_left` < COALESCE(`trash`, 0)")
+                              .arg(RecordSql::marks(int(ids.size())));
+    // Read (the caller holds the pieces) and written row by row as values: an INSERT ... SELECT would hold
+    // the table's counter of ids to its end, and two stations' such statements deadlock over it.
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::run(q,
+            QStringLiteral("SELECT %1 FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE %2 ORDER BY `id`")
+                .arg(QLatin1String(kPieceColumns), below),
+            ids))
+        return false;
+    QStringList rows;
+    QVariantList values;
+    while (q.next()) {
+        QStringList marks;
+        for (int c = 0; c < q.record().count(); ++c) {
+            values << q.value(c);
+            marks << QStringLiteral("?");
+        }
+        values << takers.value(q.value(0).toInt());
+        rows << QStringLiteral("(%1, ?)").arg(marks.join(QLatin1String(", ")));
+    }
+    if (rows.isEmpty())
+        return true;
+    return exec(QStringLiteral("INSERT INTO `inventory_left_removed` (%1, `removed_by`) VALUES ")
+                       .arg(QLatin1String(kKeptColumns))
+                   + rows.join(QLatin1String(", ")),
+               values)
+        && exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id` WHERE "
+                               "p.`length_left` < COALESCE(p.`trash`, 0)")
+                    .arg(RecordSql::idTable(int(ids.size()))),
+            ids);
+}
+
 bool releaseLines(const QString& condition, const QVariantList& values)
 {
     return releaseSelected(
@@ -157,68 +253,239 @@ bool releaseLines(const QString& condition, const QVariantList& values)
         values);
 }
 
-bool releaseSelected(const QString& select, const QVariantList& values)
+namespace {
+    // The stock-out lines a give-back selects: what they took of each item and piece, and the pieces their
+    // bars made.
+    struct Selected {
+        QVariantList ids;
+        QList<int> itemIds;
+        QHash<int, double> itemTakes;
+        QList<int> pieceIds;
+        QHash<int, double> pieceTakes;
+        QList<int> made;
+        QList<int> madeKept;
+
+        QString lines() const { return RecordSql::marks(int(ids.size())); }
+
+        bool read(const QString& select, const QVariantList& values)
+        {
+            // The lines first, by the query's indexes, with what they took; every statement after names them
+            // by id, so none of them looks through the stock-out lines of other orders. Nothing to give back
+            // is the common case of a line saved for the first time: one look.
+            QSqlQuery found;
+            found.setForwardOnly(true);
+            if (!RecordSql::run(found, select, values))
+                return false;
+            while (found.next()) {
+                ids << found.value(0);
+                const bool piece = found.value(1).toInt() == 1;
+                const bool stored = !found.value(2).isNull() && found.value(2).toInt() > 0;
+                if (piece && stored) {
+                    const int id = found.value(2).toInt();
+                    if (!pieceTakes.contains(id))
+                        pieceIds << id;
+                    pieceTakes[id] += found.value(3).toDouble();
+                }
+                if (found.value(1).toInt() == 0 && stored) {
+                    const int item = found.value(2).toInt();
+                    if (!itemTakes.contains(item))
+                        itemIds << item;
+                    itemTakes[item] += found.value(3).toDouble();
+                }
+            }
+            if (ids.isEmpty())
+                return true;
+            // The pieces these lines' bars made, in stock or kept aside for a line that cut them below their
+            // scrap length: found through their maker's key, locked by their own.
+            made = RecordSql::ids(
+                QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (`idx_inventory_left_made_by`) WHERE "
+                               "`stock_out_item_id` IN (%1)")
+                    .arg(lines()),
+                ids);
+            if (made.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            madeKept = RecordSql::ids(
+                QStringLiteral("SELECT `piece_id` FROM `inventory_left_removed` FORCE INDEX "
+                               "(`idx_inventory_left_removed_made_by`) WHERE `stock_out_item_id` IN (%1)")
+                    .arg(lines()),
+                ids);
+            if (madeKept.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            // The rows and documents the lines belong to, and the items of the pieces they cut: a bar line
+            // another line gives up while these lines hold a cut of its pieces passes to their row or
+            // document, and goes back with them.
+            QSqlQuery owners;
+            owners.setForwardOnly(true);
+            if (!RecordSql::run(owners,
+                    QStringLiteral("SELECT `out_item_id`, `stock_out_id` FROM `stock_out_item` FORCE INDEX (PRIMARY) "
+                                   "WHERE `id` IN (%1)")
+                        .arg(lines()),
+                    ids))
+                return false;
+            while (owners.next()) {
+                if (!owners.value(0).isNull() && owners.value(0).toInt() > 0)
+                    rows.insert(owners.value(0).toInt());
+                documents.insert(owners.value(1).toInt());
+            }
+            if (!pieceIds.isEmpty()) {
+                QVariantList values;
+                for (int piece : std::as_const(pieceIds))
+                    values << piece;
+                const QString marks = RecordSql::marks(int(values.size()));
+                pieceItems = RecordSql::ids(QStringLiteral("SELECT `inventory_id` FROM `inventory_left` WHERE `id` IN "
+                                                           "(%1) UNION SELECT `inventory_id` FROM "
+                                                           "`inventory_left_removed` WHERE `piece_id` IN (%1)")
+                                                .arg(marks),
+                    values + values);
+                if (pieceItems.isEmpty() && RecordSql::lastStatementFailed())
+                    return false;
+            }
+            return true;
+        }
+
+        // The rows of `inventory_left_removed` that keep these lines' pieces aside, by their own key.
+        QVariantList keptRows;
+        QSet<int> rows;
+        QSet<int> documents;
+        QList<int> pieceItems;
+
+        // Everything the give-back and the caller's take will touch, before the first change: every item
+        // (those of the pieces cut too), then every piece, each in id order. Then the bar lines passed to
+        // these lines meanwhile (found through the pieces they cut, now that no other save can pass one),
+        // with the pieces they made.
+        bool lock(const QList<int>& alsoItems, const QList<int>& alsoPieces)
+        {
+            if (!StockMove::lockStock(itemIds + pieceItems + alsoItems, pieceIds + made + madeKept + alsoPieces,
+                    pieceIds + made + madeKept, &keptRows))
+                return false;
+            if (pieceIds.isEmpty())
+                return true;
+            QVariantList values;
+            for (int piece : std::as_const(pieceIds))
+                values << piece;
+            const QString marks = RecordSql::marks(int(values.size()));
+            QList<int> makers = RecordSql::ids(
+                QStringLiteral(
+                    "SELECT `stock_out_item_id` FROM `inventory_left` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) "
+                    "AND `stock_out_item_id` IS NOT NULL FOR UPDATE")
+                    .arg(marks),
+                values);
+            if (makers.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            if (!keptRows.isEmpty()) {
+                const QList<int> keptMakers = RecordSql::ids(
+                    QStringLiteral("SELECT `stock_out_item_id` FROM `inventory_left_removed` FORCE INDEX (PRIMARY) "
+                                   "WHERE `id` IN (%1) AND `stock_out_item_id` IS NOT NULL FOR UPDATE")
+                        .arg(RecordSql::marks(int(keptRows.size()))),
+                    keptRows);
+                if (keptMakers.isEmpty() && RecordSql::lastStatementFailed())
+                    return false;
+                makers << keptMakers;
+            }
+            QVariantList passed;
+            for (int maker : std::as_const(makers))
+                if (!ids.contains(QVariant(maker)) && !passed.contains(QVariant(maker)))
+                    passed << maker;
+            if (passed.isEmpty())
+                return true;
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (!RecordSql::run(q,
+                    QStringLiteral("SELECT `id`, `inventory_id`, `quantity`, `out_item_id`, `stock_out_id` FROM "
+                                   "`stock_out_item` FORCE INDEX (PRIMARY) WHERE `id` IN (%1) AND "
+                                   "COALESCE(`inventory_type`, 0) = 0 FOR UPDATE")
+                        .arg(RecordSql::marks(int(passed.size()))),
+                    passed))
+                return false;
+            QVariantList mine;
+            while (q.next()) {
+                const bool ofRow = !q.value(3).isNull() && q.value(3).toInt() > 0;
+                if (ofRow ? !rows.contains(q.value(3).toInt()) : !documents.contains(q.value(4).toInt()))
+                    continue;
+                mine << q.value(0);
+                const int item = q.value(1).toInt();
+                if (!itemTakes.contains(item))
+                    itemIds << item;
+                itemTakes[item] += q.value(2).toDouble();
+            }
+            if (mine.isEmpty())
+                return true;
+            ids << mine;
+            // Their pieces: those they cut off and what the line that gave them up had cut of their bars.
+            const QString byMaker
+                = QStringLiteral("`stock_out_item_id` IN (%1) FOR UPDATE").arg(RecordSql::marks(int(mine.size())));
+            const QList<int> theirs = RecordSql::ids(
+                QStringLiteral("SELECT `id` FROM `inventory_left` FORCE INDEX (`idx_inventory_left_made_by`) WHERE ")
+                    + byMaker,
+                mine);
+            if (theirs.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            const QList<int> theirsKept
+                = RecordSql::ids(QStringLiteral("SELECT `piece_id` FROM `inventory_left_removed` FORCE INDEX "
+                                                "(`idx_inventory_left_removed_made_by`) WHERE ")
+                        + byMaker,
+                    mine);
+            if (theirsKept.isEmpty() && RecordSql::lastStatementFailed())
+                return false;
+            for (int piece : theirs)
+                if (!made.contains(piece))
+                    made << piece;
+            for (int piece : theirsKept)
+                if (!madeKept.contains(piece))
+                    madeKept << piece;
+            return StockMove::lockStock({}, {}, theirsKept, &keptRows);
+        }
+    };
+}
+
+bool lockSelected(
+    const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
 {
-    // The lines first, by the query's indexes, with what they took; every statement after names them
-    // by id, so none of them looks through the stock-out lines of other orders. Nothing to give back
-    // is the common case of a line saved for the first time: one look.
-    QSqlQuery found;
-    found.setForwardOnly(true);
-    if (!RecordSql::run(found, select, values))
+    Selected selected;
+    return selected.read(select, values) && selected.lock(alsoItems, alsoPieces);
+}
+
+bool releaseSelected(
+    const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
+{
+    Selected selected;
+    if (!selected.read(select, values) || !selected.lock(alsoItems, alsoPieces))
         return false;
-    QVariantList ids;
-    // What the lines took of each item (type 0, or none), summed in the order the lines come.
-    QList<int> itemIds;
-    QHash<int, double> itemTakes;
-    // The same of each piece (type 1).
-    QList<int> pieceIds;
-    QHash<int, double> pieceTakes;
-    while (found.next()) {
-        ids << found.value(0);
-        const bool piece = found.value(1).toInt() == 1;
-        const bool stored = !found.value(2).isNull() && found.value(2).toInt() > 0;
-        if (piece && stored) {
-            const int id = found.value(2).toInt();
-            if (!pieceTakes.contains(id))
-                pieceIds << id;
-            pieceTakes[id] += found.value(3).toDouble();
-        }
-        if (found.value(1).toInt() == 0 && stored) {
-            const int item = found.value(2).toInt();
-            if (!itemTakes.contains(item))
-                itemIds << item;
-            itemTakes[item] += found.value(3).toDouble();
-        }
-    }
-    if (ids.isEmpty())
+    if (selected.ids.isEmpty())
         return true;
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString lines = marks.join(QLatin1String(", "));
+    const QVariantList& ids = selected.ids;
+    QList<int>& itemIds = selected.itemIds;
+    QHash<int, double>& itemTakes = selected.itemTakes;
+    const QList<int>& pieceIds = selected.pieceIds;
+    const QHash<int, double>& pieceTakes = selected.pieceTakes;
+    const QList<int>& made = selected.made;
+    const QList<int>& madeKept = selected.madeKept;
+    const QString lines = selected.lines();
     const int d = StockUnits::sumDecimals();
-    // Pieces these lines took below their scrap length come back first, then every piece and item
-    // gets its sum back, then the pieces these lines' bars left go, then the lines. Other lines' takes
-    // stay as they are: a piece another line took below its scrap length gets its length back where it
-    // is kept aside (and returns to stock once long enough again), and a piece these lines' bars left
-    // that another line cut from stays in stock for that line.
+    // Pieces these lines took below their scrap length come back first, then every piece gets its sum
+    // back. Other lines' takes stay as they are: a piece another line took below its scrap length gets
+    // its length back where it is kept aside (and returns to stock once long enough again).
+    // Rows kept aside are changed by their own key, as found when they were locked: a look through another
+    // key would lock the gaps where other lines put pieces aside.
+    const QVariantList& kept = selected.keptRows;
+    const QString keptMarks = RecordSql::marks(int(kept.size()));
     if (!pieceIds.isEmpty()) {
-        int restored = 0;
-        if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
-                                 "FORCE INDEX (`idx_inventory_left_removed_by`) WHERE `removed_by` IN (%3)")
-                      .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), lines),
-                ids, &restored))
-            return false;
-        if (restored > 0
-            && !exec(QStringLiteral("DELETE `inventory_left_removed` FROM `inventory_left_removed` FORCE INDEX "
-                                    "(`idx_inventory_left_removed_by`) WHERE `removed_by` IN (%1)")
-                         .arg(lines),
-                ids))
-            return false;
+        if (!kept.isEmpty()) {
+            const QString mine = QStringLiteral("`id` IN (%1) AND `removed_by` IN (%2)").arg(keptMarks, lines);
+            int restored = 0;
+            if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
+                                     "FORCE INDEX (PRIMARY) WHERE %3")
+                          .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), mine),
+                    kept + ids, &restored))
+                return false;
+            if (restored > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + mine, kept + ids))
+                return false;
+        }
         // Every piece by its key, whatever share of the pieces these are: the pieces in stock, then those
         // kept aside for other lines.
         const QString pieceMarks = RecordSql::marks(int(pieceIds.size()));
-        const auto addBack = [&](const char* table, const char* key, const char* index, int* changed) {
+        const auto addBack = [&](const char* table, const char* key, const QString& where, const QVariantList& rows,
+                                 int* changed) {
             QString amounts = QStringLiteral("CASE `%1`").arg(QLatin1String(key));
             QVariantList values;
             for (int piece : std::as_const(pieceIds)) {
@@ -227,36 +494,178 @@ bool releaseSelected(const QString& select, const QVariantList& values)
             }
             for (int piece : std::as_const(pieceIds))
                 values << piece;
-            return exec(QStringLiteral("UPDATE `%1` FORCE INDEX (%2) SET `length_left` = ROUND(COALESCE(`length_left`, "
-                                       "0) + %3 END, %4) WHERE `%5` IN (%6)")
-                            .arg(QLatin1String(table), QLatin1String(index), amounts, QString::number(d),
-                                QLatin1String(key), pieceMarks),
-                values, changed);
+            return exec(
+                QStringLiteral("UPDATE `%1` FORCE INDEX (PRIMARY) SET `length_left` = "
+                               "ROUND(COALESCE(`length_left`, 0) + %2 END, %3) WHERE `%4` IN (%5)%6")
+                    .arg(QLatin1String(table), amounts, QString::number(d), QLatin1String(key), pieceMarks, where),
+                values + rows, changed);
         };
         int keptByOthers = 0;
-        if (!addBack("inventory_left", "id", "PRIMARY", nullptr)
-            || !addBack("inventory_left_removed", "piece_id", "`idx_inventory_left_removed_piece`", &keptByOthers))
+        if (!addBack("inventory_left", "id", QString(), {}, nullptr)
+            || (!kept.isEmpty()
+                && !addBack("inventory_left_removed", "piece_id", QStringLiteral(" AND `id` IN (%1)").arg(keptMarks),
+                    kept, &keptByOthers)))
             return false;
         if (keptByOthers > 0) {
             const QString usable
-                = QStringLiteral("`piece_id` IN (%1) AND `length_left` >= COALESCE(`trash`, 0)").arg(pieceMarks);
-            QVariantList values;
-            for (int piece : std::as_const(pieceIds))
-                values << piece;
+                = QStringLiteral("`id` IN (%1) AND `length_left` >= COALESCE(`trash`, 0)").arg(keptMarks);
             int back = 0;
-            if (!exec(
-                    QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM "
-                                   "`inventory_left_removed` FORCE INDEX (`idx_inventory_left_removed_piece`) WHERE %3")
-                        .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
-                    values, &back))
+            if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM "
+                                     "`inventory_left_removed` FORCE INDEX (PRIMARY) WHERE %3")
+                          .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
+                    kept, &back))
                 return false;
-            if (back > 0
-                && !exec(QStringLiteral("DELETE `inventory_left_removed` FROM `inventory_left_removed` FORCE INDEX "
-                                        "(`idx_inventory_left_removed_piece`) WHERE %1")
-                             .arg(usable),
-                    values))
+            if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + usable, kept))
                 return false;
         }
+    }
+    // The pieces these lines' bars made, as they stand now that the lines' own cuts are back. One no other
+    // line holds a cut of goes, and its bar comes back whole. One another line has cut from (shorter than
+    // the cut left it, or kept aside for that line) stays as it is for that line, and so does its bar:
+    // the bar line passes to the line holding the cut, keeping only the bars still held, and what these
+    // lines cut of such a bar comes back as a leftover piece of that length, made by the passed line. So
+    // when the last line holding a cut of the bar gives it back, the bar comes back whole.
+    QList<int> gone;
+    struct Held {
+        int piece;
+        double cutLeft;
+        QVariantList share;
+    };
+    QHash<int, QList<Held>> heldOf;
+    const QList<int> madeNow = made + madeKept;
+    if (!madeNow.isEmpty()) {
+        QVariantList madeValues;
+        for (int piece : madeNow)
+            madeValues << piece;
+        const auto readMade = [&](const char* table, const char* piece, const QVariantList& rows, bool inStock) {
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (!RecordSql::run(q,
+                    QStringLiteral(
+                        "SELECT `%1`, `stock_out_item_id`, %2, `length_made`, `length`, `inventory_id`, "
+                        "`name`, `spec`, `color`, `unit`, `trash` FROM `%3` FORCE INDEX (PRIMARY) WHERE `id` "
+                        "IN (%4) AND `stock_out_item_id` IN (%5) FOR UPDATE")
+                        .arg(QLatin1String(piece), StockUnits::pieceLength(), QLatin1String(table),
+                            RecordSql::marks(int(rows.size())), lines),
+                    rows + ids))
+                return false;
+            while (q.next()) {
+                const int piece = q.value(0).toInt();
+                const double now = q.value(2).toDouble();
+                double cutLeft = q.value(3).toDouble();
+                if (q.value(3).isNull()) {
+                    // Made before pieces kept what their cut left: that is what they hold now with the other
+                    // lines' cuts of them.
+                    const QVariant others = RecordSql::value(
+                        QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` FORCE INDEX "
+                                       "(`idx_stock_out_item_inventory`) WHERE `inventory_id` = ? AND "
+                                       "`inventory_type` = 1 AND `id` NOT IN (%1)")
+                            .arg(lines),
+                        QVariantList { piece } + ids);
+                    if (!others.isValid())
+                        return false;
+                    cutLeft = now + others.toDouble();
+                }
+                if (inStock && now >= cutLeft - StockUnits::lengthTolerance()) {
+                    gone << piece;
+                    continue;
+                }
+                const double share = StockUnits::metres(q.value(4).toDouble() - cutLeft);
+                heldOf[q.value(1).toInt()] << Held { piece, cutLeft,
+                    { q.value(5), q.value(6), q.value(7), q.value(8), q.value(9), q.value(4), share,
+                        QDate::currentDate(), q.value(10), q.value(1), share } };
+            }
+            return true;
+        };
+        if (!readMade("inventory_left", "id", madeValues, true)
+            || (!kept.isEmpty() && !readMade("inventory_left_removed", "piece_id", kept, false)))
+            return false;
+    }
+    if (!gone.isEmpty()) {
+        QVariantList values;
+        for (int piece : std::as_const(gone))
+            values << piece;
+        if (!exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id`")
+                      .arg(RecordSql::idTable(int(values.size()))),
+                values))
+            return false;
+    }
+    QVariantList deleted = ids;
+    if (!heldOf.isEmpty()) {
+        QStringList rows;
+        QVariantList shares;
+        for (auto it = heldOf.cbegin(); it != heldOf.cend(); ++it) {
+            const int barLine = it.key();
+            QVariantList pieces;
+            QList<double> rests;
+            QList<QVariantList> mine;
+            for (const Held& h : it.value()) {
+                pieces << h.piece;
+                rests << h.cutLeft;
+                if (h.share.at(6).toDouble() > 0)
+                    mine << h.share;
+            }
+            // The first other line that holds a cut of these pieces: its document and row get the bar line.
+            QVariantList holder;
+            const bool found = RecordSql::loadRow(
+                QStringLiteral("SELECT `stock_out_id`, `out_item_id` FROM `stock_out_item` FORCE INDEX "
+                               "(`idx_stock_out_item_inventory`) WHERE `inventory_id` IN (%1) AND "
+                               "`inventory_type` = 1 AND `id` NOT IN (%2) ORDER BY `id` LIMIT 1 LOCK IN SHARE MODE")
+                    .arg(RecordSql::marks(int(pieces.size())), lines),
+                pieces + ids, &holder);
+            if (!found && RecordSql::lastStatementFailed())
+                return false;
+            QVariantList line;
+            if (!RecordSql::loadRow(QStringLiteral("SELECT `inventory_id`, `unit`, `length`, `price` FROM "
+                                                   "`stock_out_item` WHERE `id` = ?"),
+                    { barLine }, &line))
+                return false;
+            const double keptBars
+                = StockUnits::fromBars(int(pieces.size()), line.at(1).toString(), line.at(2).toDouble());
+            const int item = line.at(0).toInt();
+            if (itemTakes.contains(item))
+                itemTakes[item] -= keptBars;
+            if (!found) {
+                // The cut was taken after this transaction began to read: the bar stays taken, its pieces
+                // of no maker.
+                for (QVariantList& share : mine) {
+                    share[9] = QVariant();
+                    share[10] = QVariant();
+                }
+                const QString unmade = QStringLiteral(
+                    "SET `stock_out_item_id` = NULL, `length_made` = NULL WHERE `stock_out_item_id` = ? "
+                    "AND `id` IN (%1)");
+                if (!exec(QStringLiteral("UPDATE `inventory_left` ") + unmade.arg(RecordSql::marks(int(pieces.size()))),
+                        QVariantList { barLine } + pieces)
+                    || (!kept.isEmpty()
+                        && !exec(QStringLiteral("UPDATE `inventory_left_removed` ") + unmade.arg(keptMarks),
+                            QVariantList { barLine } + kept)))
+                    return false;
+            }
+            for (const QVariantList& share : std::as_const(mine)) {
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                shares << share;
+            }
+            if (!found)
+                continue;
+            const double money = roundByPrecision(keptBars * line.at(3).toDouble(), MoneyPrecision);
+            if (!exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `quantity` = "
+                                     "?, `money` = ?, `note` = ? WHERE `id` = ?"),
+                    { holder.at(0), holder.at(1), keptBars, money, AutoStockUtil::leftoverReport(rests), barLine })
+                || !exec(QStringLiteral("UPDATE `stock_out` SET `money` = ROUND(COALESCE(`money`, 0) + ?, %1) WHERE "
+                                        "`id` = ?")
+                             .arg(qMax(0, g_money_precision)),
+                    { money, holder.at(0) }))
+                return false;
+            deleted.removeAll(QVariant(barLine));
+        }
+        if (!rows.isEmpty()
+            && !exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
+                                    "`length`, `length_left`, `left_date`, `trash`, `stock_out_item_id`, "
+                                    "`length_made`) VALUES ")
+                    + rows.join(QLatin1String(", ")),
+                shares))
+            return false;
     }
     if (!itemIds.isEmpty()) {
         QString amounts = QStringLiteral("CASE `id`");
@@ -274,37 +683,9 @@ bool releaseSelected(const QString& select, const QVariantList& values)
                 values))
             return false;
     }
-    // Pieces these lines' bars left go, unless another line cut from them: such a piece stays for that
-    // line, passed on to it as if its cut had left it, so that it goes when the last line holding a cut
-    // of it gives its stock back (a leftover line may hold such a piece too).
-    {
-        const QString otherTakers
-            = QStringLiteral("FROM `stock_out_item` o FORCE INDEX (`idx_stock_out_item_inventory`) "
-                             "WHERE o.`inventory_type` = 1 AND o.`inventory_id` = %1 AND o.`id` "
-                             "NOT IN (%2)");
-        if (!exec(QStringLiteral(
-                      "DELETE `inventory_left` FROM `inventory_left` FORCE INDEX (`idx_inventory_left_made_by`) "
-                      "WHERE `stock_out_item_id` IN (%1) AND NOT EXISTS (SELECT 1 %2)")
-                      .arg(lines, otherTakers.arg(QStringLiteral("`inventory_left`.`id`"), lines)),
-                ids + ids))
-            return false;
-        const struct {
-            const char* table;
-            const char* piece;
-            const char* index;
-        } kept[] = { { "inventory_left", "`inventory_left`.`id`", "`idx_inventory_left_made_by`" },
-            { "inventory_left_removed", "`inventory_left_removed`.`piece_id`",
-                "`idx_inventory_left_removed_made_by`" } };
-        for (const auto& k : kept)
-            if (!exec(QStringLiteral("UPDATE `%1` FORCE INDEX (%2) SET `stock_out_item_id` = (SELECT MIN(o.`id`) %3) "
-                                     "WHERE `stock_out_item_id` IN (%4)")
-                          .arg(QLatin1String(k.table), QLatin1String(k.index),
-                              otherTakers.arg(QLatin1String(k.piece), lines), lines),
-                    ids + ids))
-                return false;
-    }
-    return exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
-                    .arg(RecordSql::idTable(int(ids.size()))),
-        ids);
+    return deleted.isEmpty()
+        || exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
+                    .arg(RecordSql::idTable(int(deleted.size()))),
+            deleted);
 }
 }

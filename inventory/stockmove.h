@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -20,16 +21,36 @@ bool item(int itemId, double delta, bool* reached = nullptr);
 // length vanishes. A caller that knows the piece stays above its scrap length says so (checkScrap
 // false) and saves the statement that looks.
 bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
+// Pieces of takers (piece id -> the stock-out line that took it last) now below their scrap length leave
+// the stock, kept aside for that line. The caller holds the pieces. False when a statement fails.
+bool keepAside(const QHash<int, int>& takers);
 // Gives back what every stock-out line meeting the condition (on `stock_out_item`, bound values)
-// took, also to pieces other lines have taken since, removes the leftover pieces those lines made
-// that no other line cut from, and deletes the lines: a handful of statements whatever the number of
-// lines, one when no line meets the condition.
+// took, also to pieces other lines have taken since, and deletes the lines: a handful of statements
+// whatever the number of lines, one when no line meets the condition. Only what no other line holds
+// comes back: a leftover piece the lines' bars made goes with its bar back into stock, but one another
+// line has cut from stays for that line, its bar stays taken, and what the lines cut of that bar comes
+// back as a leftover piece of that length. So a profile's bars taken times their length stay the
+// pieces of the lines, the leftovers in stock and the scrap.
 bool releaseLines(const QString& condition, const QVariantList& values);
 // The same for the lines the query selects (bound values), as their `id`, `inventory_type`,
 // `inventory_id` and `quantity`: a query that reaches them by indexes, never an OR across two look-ups, which would
-// read every stock-out line of the firm.
-bool releaseSelected(const QString& select, const QVariantList& values);
+// read every stock-out line of the firm. Every item and piece the give-back moves is locked first, with
+// the items and pieces of alsoItems and alsoPieces (what the caller takes next in the same transaction):
+// the items, then the pieces, each in id order, before anything changes.
+bool releaseSelected(const QString& select, const QVariantList& values, const QList<int>& alsoItems = {},
+    const QList<int>& alsoPieces = {});
 
+// Locks what releaseSelected would lock, and changes nothing: a save that gives back and takes in several
+// steps takes every lock of all of them first.
+bool lockSelected(const QString& select, const QVariantList& values, const QList<int>& alsoItems = {},
+    const QList<int>& alsoPieces = {});
+
+// Locks the items, then the leftover pieces in stock, then the pieces of keptPieces that are not in stock
+// but kept aside (their rows' ids to keptRows), each in the order of their ids (ids below 1 and repeats
+// aside), before a transaction moves any of them: two workstations moving the same stock in different
+// orders then wait for each other instead of deadlocking. False when a statement fails.
+bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces = {},
+    QVariantList* keptRows = nullptr);
 // Locks the items of those ids (ids below 1 and repeats aside) in the order of their ids, before a
 // transaction moves any of them: two workstations moving the same items in different orders then
 // wait for each other instead of deadlocking. False when the statement fails.

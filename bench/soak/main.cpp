@@ -50,7 +50,8 @@
 using namespace Bench;
 
 namespace {
-constexpr int kWorkstations = 10;
+// Workstations at once, unless the command line asks for another number.
+int kWorkstations = 10;
 constexpr int kOrders = 30;
 constexpr int kItems = 12;
 constexpr int kProfiles = 6;
@@ -142,15 +143,26 @@ public:
             { "销售", 3, [this](QString* why) { return sale(why); } },
             { "付款", 3, [this](QString* why) { return pay(why); } },
         };
-        int total = 0;
+        // The re-save mix: lines of different orders saved again over the shared profiles, beside stock-out
+        // documents and sales of the same stock.
+        QList<Kind> mix;
+        const bool resaveMix = qEnvironmentVariableIsSet("SOAK_RESAVE_MIX");
         for (const Kind& k : kinds)
+            if (!resaveMix)
+                mix << k;
+            else if (k.save && QByteArray(k.name) == "产品重存(按支)")
+                mix << Kind { k.name, 4, k.save };
+            else if (QByteArray(k.name) == "出库单" || QByteArray(k.name) == "销售")
+                mix << Kind { k.name, 1, k.save };
+        int total = 0;
+        for (const Kind& k : mix)
             total += k.weight;
         QMap<QString, Tally> tallies;
         const QDeadlineTimer deadline(qint64(seconds) * 1000);
         while (!deadline.hasExpired()) {
             int pick = int(random.bounded(total));
-            const Kind* kind = &kinds.first();
-            for (const Kind& k : kinds) {
+            const Kind* kind = &mix.first();
+            for (const Kind& k : mix) {
                 if (pick < k.weight) {
                     kind = &k;
                     break;
@@ -609,6 +621,10 @@ int main(int argc, char** argv)
             seconds = 20;
         else if (args.at(i) == QLatin1String("--seconds") && i + 1 < args.size())
             seconds = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--stations") && i + 1 < args.size())
+            kWorkstations = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--resave-mix"))
+            qputenv("SOAK_RESAVE_MIX", "1");
         else
             datasetDir = args.at(i);
     }
@@ -720,8 +736,12 @@ int main(int argc, char** argv)
         return line.id;
     };
     g_auto_stock_by_meter = false;
-    for (int l = 0; l < kResavedLines; ++l)
-        resavedLines << storeLine(resavedOrder, { profiles.at(l % kProfiles) });
+    // The re-save mix saves one line of each workstation's own order again, over the same profiles.
+    const bool resaveMix = qEnvironmentVariableIsSet("SOAK_RESAVE_MIX");
+    for (int l = 0; l < (resaveMix ? kWorkstations : kResavedLines); ++l)
+        resavedLines << storeLine(resaveMix ? orders.at(l % kOrders) : resavedOrder,
+            resaveMix ? QList<int> { profiles.at(l % kProfiles), profiles.at((l + 1) % kProfiles) }
+                      : QList<int> { profiles.at(l % kProfiles) });
     g_auto_stock_by_meter = true;
     for (int o = 0; o < kMetreOrders; ++o) {
         // Half the orders list the profiles the other way round.

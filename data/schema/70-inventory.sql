@@ -143,6 +143,8 @@ CREATE TABLE IF NOT EXISTS `inventory_left` (
     `trash` double DEFAULT NULL,
     -- the stock-out line whose cut left the piece: giving that line back takes the piece away
     `stock_out_item_id` int(11) DEFAULT NULL,
+    -- the remaining length that cut left: shorter now when another line has cut from the piece since
+    `length_made` double DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_inventory_left_inventory` (`inventory_id`),
     KEY `idx_inventory_left_item` (`name`, `spec`, `color`),
@@ -166,6 +168,7 @@ CREATE TABLE IF NOT EXISTS `inventory_left_removed` (
     `left_date` date DEFAULT NULL,
     `trash` double DEFAULT NULL,
     `stock_out_item_id` int(11) DEFAULT NULL,
+    `length_made` double DEFAULT NULL,
     `removed_by` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
     UNIQUE KEY `idx_inventory_left_removed_piece` (`piece_id`),

@@ -122,8 +122,8 @@ private slots:
     // The second line's take stays as it was, and giving it back afterwards leaves the stock as if the
     // second line had never cut. "shared piece": both cut from a 2.5 m piece, the second takes it below
     // its scrap length; it comes back whole. "piece of the first line's bar": the first line's bar left
-    // 3 m, the second cut 2 m from it; the piece stays while the second line holds its cut, then goes
-    // with it, as the bar that left it went back.
+    // 3 m, the second cut 2 m from it; the bar stays taken while the second line holds its cut (the
+    // piece, and the first line's 3 m of it back as a piece), then comes back whole with it.
     void remakingOneLineKeepsTheOthersPieces_data()
     {
         QTest::addColumn<double>("piece");
@@ -134,11 +134,15 @@ private slots:
         QTest::addColumn<QString>("secondPlan");
         QTest::addColumn<QList<double>>("afterRemake");
         QTest::addColumn<QList<double>>("afterSecondGone");
+        QTest::addColumn<double>("barsAfterRemake");
+        // Bar lines the second line holds after the remake: the first line's bar it cut from passes to it.
+        QTest::addColumn<int>("barsPassed");
         // The remade first line takes one 2 m piece from a bar, leaving 4 m.
         QTest::newRow("shared piece") << 2.5 << 1000 << "余2.5*1" << 1300 << 1 << "余1.5*1"
-                                      << QList<double> { 1.2, 4.0 } << QList<double> { 2.5, 4.0 };
+                                      << QList<double> { 1.2, 4.0 } << QList<double> { 2.5, 4.0 } << 99.0 << 0;
         QTest::newRow("piece of the first line's bar")
-            << 0.0 << 3000 << "整6*1" << 1000 << 2 << "余3*1" << QList<double> { 1.0, 4.0 } << QList<double> { 4.0 };
+            << 0.0 << 3000 << "整6*1" << 1000 << 2 << "余3*1" << QList<double> { 1.0, 3.0, 4.0 }
+            << QList<double> { 4.0 } << 98.0 << 1;
     }
     void remakingOneLineKeepsTheOthersPieces()
     {
@@ -150,6 +154,8 @@ private slots:
         QFETCH(QString, secondPlan);
         QFETCH(QList<double>, afterRemake);
         QFETCH(QList<double>, afterSecondGone);
+        QFETCH(double, barsAfterRemake);
+        QFETCH(int, barsPassed);
         Item i;
         const int item = addItem(i);
         if (piece > 0)
@@ -170,13 +176,14 @@ private slots:
         addCutRow(first, i, 2000, 1, "整6*1");
         QVERIFY(AutoStockOut::stockOutOrderItem(first, "王"));
         QCOMPARE(pieces(i), afterRemake);
-        QCOMPARE(quantity(item), 99.0);
+        QCOMPARE(quantity(item), barsAfterRemake);
         QCOMPARE(count("stock_out_item",
                      QString("`out_item_id` IN (SELECT `id` FROM `out_item` WHERE `order_item_id` = %1)").arg(second)),
-            secondLines);
+            secondLines + barsPassed);
 
         QVERIFY(AutoStockOut::releaseOrderItem(second));
         QCOMPARE(pieces(i), afterSecondGone);
+        QCOMPARE(quantity(item), 99.0);
         QCOMPARE(count("inventory_left_removed"), 0);
         QVERIFY(AutoStockOut::releaseOrderItem(first));
         QCOMPARE(quantity(item), 100.0);

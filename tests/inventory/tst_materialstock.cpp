@@ -140,6 +140,19 @@ private slots:
         QCOMPARE(stock.plan(frame, 1.1, 6), QStringLiteral("余1.2*1+2.5*1整4.5*1"));
     }
 
+    // The order form plans over a piece stored a hair longer than the stock's resolution (2.4000001 m) as
+    // the stock-out takes it, at 2.4 m: too short for two cuts of 1.2 m, so one comes from a bar.
+    void pieceFinerThanTheResolution()
+    {
+        Item sash;
+        sash.name = QStringLiteral("扇料");
+        addPiece(addItem(sash), sash, 2.4000001);
+        MaterialStock stock;
+        const int handle = stock.add(sash.name, sash.spec, sash.color);
+        QVERIFY(stock.load(true));
+        QCOMPARE(stock.plan(handle, 1.2, 2), QStringLiteral("余2.4*1整6*1"));
+    }
+
     // Rows planned one after the other: the leftovers the first row uses are gone for the next ones,
     // the bars stay.
     void rowsAfterRows()

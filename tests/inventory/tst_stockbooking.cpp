@@ -63,16 +63,18 @@ QString ledger()
 
 // Every piece (in stock or kept aside) holds what it was made with less what the lines took from it,
 // no piece gave more than it had, and every item holds its start less the bars taken. made: the length
-// a piece started with by id, for the pieces of the fixture; pieces the bars left start with their rest.
+// a piece started with by id, for the pieces of the fixture; pieces the bars left start with their rest
+// (or, when a line gave back its share of a bar another line still cuts from, with that share).
 QString unbalanced(const QHash<int, double>& made, double barRest, double itemStart)
 {
     QSqlQuery q = run("SELECT p.`id`, p.`length_left`, p.`stock_out_item_id`, COALESCE((SELECT SUM(s.`quantity`) "
-                      "FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND s.`inventory_id` = p.`id`), 0) FROM "
-                      "(SELECT `id`, `length_left`, `stock_out_item_id` FROM `inventory_left` UNION ALL SELECT "
-                      "`piece_id`, `length_left`, `stock_out_item_id` FROM `inventory_left_removed`) p");
+                      "FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND s.`inventory_id` = p.`id`), 0), "
+                      "p.`length_made` FROM (SELECT `id`, `length_left`, `stock_out_item_id`, `length_made` FROM "
+                      "`inventory_left` UNION ALL SELECT `piece_id`, `length_left`, `stock_out_item_id`, "
+                      "`length_made` FROM `inventory_left_removed`) p");
     while (q.next()) {
         const int id = q.value(0).toInt();
-        const double start = made.value(id, barRest);
+        const double start = made.value(id, q.value(4).isNull() ? barRest : q.value(4).toDouble());
         if (!made.contains(id) && q.value(2).isNull())
             return QStringLiteral("piece %1 made by no line").arg(id);
         if (std::abs(start - q.value(3).toDouble() - q.value(1).toDouble()) > 1e-6 || q.value(1).toDouble() < 0)
@@ -92,16 +94,18 @@ QString unbalanced(const QHash<int, double>& made, double barRest, double itemSt
                 .arg(itemStart)
                 .arg(items.value(2).toDouble())
                 .arg(items.value(1).toDouble());
-    // Each cut bar leaves one piece, never two.
-    const int bars = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE `inventory_type` = 0 "
-                           "AND `inventory_id` > 0")
-                         .toInt();
-    const int madeByBars = value("SELECT COUNT(*) FROM (SELECT `stock_out_item_id` FROM `inventory_left` UNION ALL "
-                                 "SELECT `stock_out_item_id` FROM `inventory_left_removed`) p JOIN `stock_out_item` s "
-                                 "ON s.`id` = p.`stock_out_item_id` WHERE s.`inventory_type` = 0")
-                               .toInt();
-    if (madeByBars > bars)
-        return QStringLiteral("%1 pieces made by %2 bars").arg(madeByBars).arg(bars);
+    // The pieces the bars made hold no more than the bars, never a bar twice.
+    const double bars = value("SELECT COALESCE(SUM(`quantity` * `length`), 0) FROM `stock_out_item` WHERE "
+                              "`inventory_type` = 0 AND `inventory_id` > 0")
+                            .toDouble();
+    const double madeByBars
+        = value("SELECT COALESCE(SUM(p.`length_made`), 0) FROM (SELECT `stock_out_item_id`, `length_made` FROM "
+                "`inventory_left` UNION ALL SELECT `stock_out_item_id`, `length_made` FROM "
+                "`inventory_left_removed`) p JOIN `stock_out_item` s ON s.`id` = p.`stock_out_item_id` WHERE "
+                "s.`inventory_type` = 0")
+              .toDouble();
+    if (madeByBars > bars + 1e-6)
+        return QStringLiteral("%1 m of pieces made by %2 m of bars").arg(madeByBars).arg(bars);
     const int missing = count("stock_out_item", "`inventory_id` IS NULL OR `inventory_id` < 0");
     if (missing > 0)
         return QStringLiteral("%1 lines took nothing").arg(missing);
@@ -375,6 +379,77 @@ private slots:
         for (int line : lines[1])
             QVERIFY(AutoStockOut::releaseOrderItem(line));
         QCOMPARE(ledger(), before);
+    }
+
+    // The stock-out locks and reads a material's pieces in batches: the piece its plan names is found, and
+    // cut, wherever it falls among a thousand pieces, at the edges of a batch too.
+    void pieceAtEveryPlaceOfTheBatchesIsCut_data()
+    {
+        QTest::addColumn<int>("place");
+        for (int place : { 1, 499, 500, 501, 1000, 1001 })
+            QTest::newRow(qPrintable(QStringLiteral("piece %1 of 1001").arg(place))) << place;
+    }
+    void pieceAtEveryPlaceOfTheBatchesIsCut()
+    {
+        QFETCH(int, place);
+        Item i;
+        const int item = addItem(i);
+        QStringList rows;
+        QVariantList values;
+        for (int at = 1; at <= 1001; ++at) {
+            rows << QStringLiteral("(?, ?, ?, ?, '支', 6, ?, 0.3)");
+            values << item << i.name << i.spec << i.color << (at == place ? 2.5 : 0.4);
+        }
+        run(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                           "`length_left`, `trash`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            values);
+        const int piece = value("SELECT `id` FROM `inventory_left` WHERE `length_left` = 2.5").toInt();
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 1, QStringLiteral("余2.5*1"));
+        QVERIFY(AutoStockOut::stockOutOrderItem(line, "王", nullptr, true));
+        QCOMPARE(left(piece).toDouble(), 1.3);
+        QCOMPARE(quantity(item), 100.0);
+    }
+
+    // Two processes stock out new lines over the same two profiles, one taking them in one order and the
+    // other in the other, each profile with six hundred pieces whose ids alternate between the two. No
+    // stock item is left of either (its pieces stay), so no item lock puts one process behind the other:
+    // the pieces are locked in the order of their ids across both materials and every batch, and neither
+    // deadlocks the other.
+    void thousandPiecesOfTwoMaterialsInOppositeOrders()
+    {
+        Item a;
+        Item b;
+        b.name = QStringLiteral("扇料");
+        const int itemA = 900001;
+        const int itemB = 900002;
+        QStringList rows;
+        QVariantList values;
+        for (int at = 0; at < 1200; ++at) {
+            const Item& m = at % 2 ? b : a;
+            rows << QStringLiteral("(?, ?, ?, ?, '支', 6, 0.4, 0.3)");
+            values << (at % 2 ? itemB : itemA) << m.name << m.spec << m.color;
+        }
+        run(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                           "`length_left`, `trash`) VALUES ")
+                + rows.join(QLatin1String(", ")),
+            values);
+        QList<int> lines[2];
+        for (int k = 0; k < 16; ++k) {
+            const int line = addOrderItem(1, QStringLiteral("P-%1").arg(k));
+            addCutRow(line, k % 2 ? b : a, 1200, 1, QString());
+            addCutRow(line, k % 2 ? a : b, 1200, 1, QString());
+            lines[k % 2] << line;
+        }
+        QProcess* one = startBooker(this, lines[0], 0, true);
+        QProcess* other = startBooker(this, lines[1], 0, true);
+        for (QProcess* p : { one, other }) {
+            QVERIFY(p->waitForFinished(180000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(count("stock_out_item"), 32);
+        QCOMPARE(count("inventory_left", "`length_left` = 0.4"), 1200);
     }
 
     // Two processes take stock-out codes, each in a transaction of its own, and add items by name at

@@ -165,7 +165,9 @@ int runWorkstation()
         if (work.kind == QLatin1String("lines"))
             saved = saveNewLine(work.target, n, &error, { item });
         else if (work.kind == QLatin1String("resave"))
-            saved = resaveLine(work.target, &error);
+            saved = qEnvironmentVariableIsSet("ENTRY_BOTH")
+                ? resaveLine(work.target, &error, { item, item.name == kProfile.name ? kOther : kProfile })
+                : resaveLine(work.target, &error);
         else if (work.kind == QLatin1String("order"))
             saved = resaveOrder(work.target, &error);
         else if (work.kind == QLatin1String("document"))
@@ -184,6 +186,9 @@ int runWorkstation()
         c.runs, c.retries, c.deadlocks, c.lockTimeouts, refused);
     // One that was to store without meeting a lock tells a lock it gave up on, stored or not.
     if (qEnvironmentVariableIsSet("NO_LOCK_FAILURES") && c.deadlocks + c.lockTimeouts > 0)
+        refused += 50;
+    // One that was to meet no deadlock tells one it met, retried or not.
+    if (qEnvironmentVariableIsSet("NO_DEADLOCKS") && c.deadlocks > 0)
         refused += 50;
     return qMin(refused, 99);
 }
@@ -376,6 +381,77 @@ private slots:
                          .toInt(),
                 0);
         }
+    }
+
+    // Six workstations save lines of six orders again, over the same two profiles (three taking them in one
+    // order, three in the other) whose leftovers the lines share, beside a stock-out document and a sale of
+    // the profile: every save stores, none meets a deadlock (each takes every item, then every piece, before
+    // it moves any), and the server reports none of this database's; the stock adds up.
+    void resaversOverSharedMaterials()
+    {
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_stock_by_meter = false;
+        QHash<int, double> items;
+        QHash<int, double> pieces;
+        for (Item item : { kProfile, kOther }) {
+            item.quantity = 1000;
+            const int id = addItem(item);
+            items.insert(id, item.quantity);
+            for (double length : { 2.5, 2.5, 3.7, 4.2 })
+                pieces.insert(addPiece(id, item, length), length);
+        }
+        QList<int> lines;
+        QString error;
+        for (int k = 0; k < 6; ++k) {
+            const int order = addOrder(QStringLiteral("R-%1").arg(k));
+            QVERIFY2(saveNewLine(
+                         order, k, &error, k % 2 ? QList<Item> { kOther, kProfile } : QList<Item> { kProfile, kOther }),
+                qPrintable(error));
+            lines << value("SELECT MAX(`id`) FROM `order_item`").toInt();
+        }
+        const QString database = value("SELECT DATABASE()").toString();
+        // The server's report of its latest deadlock, whichever database it was in.
+        const auto latestDeadlock = [] {
+            QSqlQuery q = run("SHOW ENGINE INNODB STATUS");
+            const QString text = q.next() ? q.value(2).toString() : QString();
+            const int from = text.indexOf(QLatin1String("LATEST DETECTED DEADLOCK"));
+            return from < 0 ? QString() : text.mid(from, text.indexOf(QLatin1String("TRANSACTIONS"), from) - from);
+        };
+        const QString deadlockBefore = latestDeadlock();
+
+        const int n = 10;
+        QVERIFY(value("SELECT GET_LOCK('entry_start', 0)").toBool());
+        QList<QProcess*> started;
+        QStringList works;
+        for (int k = 0; k < 6; ++k)
+            works << QStringLiteral("resave:%1:%2").arg(lines.at(k)).arg(n);
+        works << QStringLiteral("document:-1:%1").arg(n) << QStringLiteral("sale:-1:%1").arg(n);
+        for (int k = 0; k < works.size(); ++k) {
+            QList<std::pair<QString, QString>> env { { "ENTRY_WORK", works.at(k) }, { "ENTRY_BOTH", "1" },
+                { "NO_DEADLOCKS", "1" } };
+            if (k % 2 && k < 6)
+                env.append(std::pair<QString, QString>("ENTRY_ITEM", "B"));
+            started << TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` LIKE "
+                                       "'SELECT GET_LOCK(''entry_start''%'")
+                                     .toInt()
+                == works.size(),
+            120000);
+        QVERIFY(value("SELECT RELEASE_LOCK('entry_start')").toBool());
+        for (QProcess* p : std::as_const(started)) {
+            QVERIFY(p->waitForFinished(600000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        const QString deadlockAfter = latestDeadlock();
+        QVERIFY2(deadlockAfter == deadlockBefore || !deadlockAfter.contains(database), qPrintable(deadlockAfter));
+        QCOMPARE(count("stock_out", "COALESCE(`out_type`, '') NOT IN ('加工出库', '销售出库')"), n);
+        QCOMPARE(count("sale"), n);
+        const QString wrong = stockWrong(items, pieces);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Another workstation holds a row of a third material in an open transaction: its item, a piece in
