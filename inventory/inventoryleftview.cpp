@@ -6,6 +6,7 @@
 #include "inventoryleftform.h"
 #include "inventoryleftmodel.h"
 #include "inventoryprivilege.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -119,8 +120,14 @@ void InventoryLeftView::cleanTrash()
     progress.setCancelButton(nullptr);
     progress.setRange(0, 0);
     progress.show();
-    InventoryLeftModel::removeScrap();
+    int removed = 0;
+    const bool done = InventoryLeftModel::removeScrap(&removed);
     progress.hide();
+    if (!done)
+        XInfoDlg::information(this, tr("提示"),
+            tr("清除废料失败:数据库出错。已清除%1支废料。\n%2").arg(removed).arg(RecordSql::lastError()));
+    else if (removed == 0)
+        XInfoDlg::information(this, tr("提示"), tr("没有需要清除的废料。"));
     refresh();
 }
 
