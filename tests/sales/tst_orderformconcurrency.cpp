@@ -329,6 +329,70 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // Another workstation holds the day's stock-out code. A save over item A waits for it, holding only
+    // what it takes before the code: a stock-in of item B, which no waiting save needs, stores at once.
+    void codeHeldKeepsOtherItemsFree_data()
+    {
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("line stock-out waits") << "lines";
+        QTest::newRow("stock-out document waits") << "document";
+        QTest::newRow("sale waits") << "sale";
+    }
+
+    void codeHeldKeepsOtherItemsFree()
+    {
+        QFETCH(QString, waiting);
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_stock_by_meter = false;
+        Item a = kProfile;
+        a.quantity = 1000;
+        addItem(a);
+        Item b = kOther;
+        b.quantity = 1000;
+        const int itemB = addItem(b);
+        const int orderA = addOrder("A-1");
+        // The day's stock-out counter, as a first document of the day leaves it.
+        const int counter = run("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES ('out', CURDATE(), 5)")
+                                .lastInsertId()
+                                .toInt();
+
+        // Held as a road that took the code holds it.
+        LockHolder other;
+        QVERIFY(other.hold(
+            QString("UPDATE `stock_code` SET `number` = `number` + 1 WHERE `id` = %1").arg(counter), -1, false));
+        const auto start = [&](const QString& kind, int order, const char* item, bool waits) {
+            QList<std::pair<QString, QString>> env { { "ENTRY_WORK", QString("%1:%2:1").arg(kind).arg(order) },
+                { "ENTRY_ITEM", item } };
+            env.append(waits ? std::pair<QString, QString>("LONG_LOCK_WAIT", "1")
+                             : std::pair<QString, QString>("NO_LOCK_FAILURES", "1"));
+            return TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this).constFirst();
+        };
+        QProcess* waiter = start(waiting, orderA, "A", true);
+        QVERIFY(waiter->waitForStarted(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() "
+                                       "AND `COMMAND` = 'Query' AND `TIME` >= 1 AND `INFO` LIKE '%stock_code%'")
+                                     .toInt()
+                    == 1
+                || waiter->state() != QProcess::Running,
+            120000);
+        QVERIFY2(waiter->state() == QProcess::Running, "the save over A did not wait for the code");
+        QProcess* saver = start("stockin", -1, "B", false);
+        QVERIFY(saver->waitForFinished(120000));
+        QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
+        const int saverExit = saver->exitCode();
+        const bool waiterStillWaiting = waiter->state() == QProcess::Running;
+        other.finish();
+        QVERIFY(waiter->state() == QProcess::NotRunning || waiter->waitForFinished(120000));
+        QVERIFY2(saverExit == 0,
+            qPrintable(QString("the stock-in of B was %1").arg(saverExit >= 50 ? "kept waiting" : "refused")));
+        QVERIFY(waiterStillWaiting);
+        QCOMPARE(waiter->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(waiter->exitCode(), 0);
+        QCOMPARE(quantity(itemB), 1001.0);
+    }
+
     // One workstation's save waits for another's lock on item A. Saves over item B alone, on the same
     // day's code counters, store at once meanwhile: the waiting save holds no code while it waits.
     void codesNotHeldAcrossWaits_data()
