@@ -295,6 +295,28 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("已被其他用户删除")), qPrintable(error));
         QCOMPARE(stored(), before);
     }
+
+    // A line an earlier version left under an order that is gone goes with its rows, steps and documents,
+    // and gives its stock back; the lines of an order being entered (under a temporary id) stay.
+    void orphanedLineGoesWithWhatItTook()
+    {
+        makeOrder();
+        if (QTest::currentTestFailed())
+            return;
+        const int entering = OrderEntrySave::newTempId();
+        run("INSERT INTO `order_item` (`order_id`, `code`, `name`, `back`) VALUES (?, 'T', '平开门', 0)", { entering });
+        run("DELETE FROM `order` WHERE `id` = ?", { order });
+        QVERIFY(OrderItemModel::deleteOrphans());
+        QCOMPARE(count("order_item", "`id` = ?", { line }), 0);
+        QCOMPARE(count("order_item", "`order_id` = ?", { entering }), 1);
+        run("DELETE FROM `order_item` WHERE `order_id` = ?", { entering });
+        const QString left = orphans();
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+        QCOMPARE(count("stock_out_item"), 0);
+        const QString wrong = stockWrong(items, pieces);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(quantity(profileId()), 100.0);
+    }
 };
 
 int main(int argc, char** argv)
