@@ -5,6 +5,7 @@
 #include "ordermodel.h"
 #include "outitemmodel.h"
 #include "rowtest.h"
+#include "salemodel.h"
 #include "sessionsettings.h"
 #include "usermodel.h"
 
@@ -18,9 +19,10 @@ namespace {
 // How a workstation's road ended, as its exit code.
 enum Outcome { Done = 0, ToldGone = 1, Refused = 2, NotStarted = 3 };
 
-// One road of the order form on the thing of that id: "line" removes a line, "row" a cutting-list row,
-// "order" an order with its lines, "resave" saves a line again with a new cutting list, "newline" saves
-// a new line into an order.
+// One road on the thing of that id: "line" removes a line, "row" a cutting-list row, "order" an order
+// with its lines, "resave" saves a line again with a new cutting list, "newline" saves a new line into an
+// order; "stockin" and "stockout" remove a stock document, "sale" removes a sale and "resale" saves one
+// again.
 bool runRoad(const QString& road, int id, QString* error)
 {
     if (road == QLatin1String("line"))
@@ -31,6 +33,20 @@ bool runRoad(const QString& road, int id, QString* error)
         return resaveLine(id, error);
     if (road == QLatin1String("newline"))
         return saveNewLine(id, 1, error);
+    if (road == QLatin1String("stockin"))
+        return StockDocuments::removeStockIn(id) == StockDocuments::Removed;
+    if (road == QLatin1String("stockout"))
+        return StockDocuments::removeStockOut(id) == StockDocuments::Removed;
+    if (road == QLatin1String("sale"))
+        return SaleModel::remove(id);
+    if (road == QLatin1String("resale")) {
+        SaleModel sale(id);
+        sale.note = QStringLiteral("改");
+        if (sale.saveWithItems(-1))
+            return true;
+        *error = sale.saveError() == Record::RowMissing ? QStringLiteral("销售单已被其他用户删除") : sale.saveMessage();
+        return false;
+    }
     if (road == QLatin1String("order")) {
         OrderModel order(id);
         if (order.removeWithItems())
@@ -126,6 +142,9 @@ class TestRemovalsAtOnce : public QObject {
     int order = -1;
     int line = -1;
     int row = -1;
+    int stockIn = -1;
+    int stockOut = -1;
+    int sale = -1;
 
     // A fresh order with one stored line whose profile row is cut from a leftover piece, taken by pieces.
     void makeOrder()
@@ -144,18 +163,76 @@ class TestRemovalsAtOnce : public QObject {
         QString error;
         QVERIFY2(saveNewLine(order, 1, &error), qPrintable(error));
         line = value("SELECT MAX(`id`) FROM `order_item`").toInt();
+        const int item = profileId();
+        stockIn = stockInDocument(kProfile, item, &error);
+        stockOut = stockOutDocument(kProfile, item, &error);
+        const int temp = OrderEntrySave::newTempId();
+        addLine(temp, item, 2);
+        SaleModel sold(-1);
+        sold.customer = QStringLiteral("客户");
+        sold.order_date = QDate::currentDate();
+        QVERIFY2(sold.saveWithItems(temp), qPrintable(sold.saveMessage()));
+        sale = sold.id;
+        QVERIFY(stockIn > 0 && stockOut > 0 && sale > 0);
         row = value("SELECT MIN(`id`) FROM `out_item` WHERE `order_item_id` = ?", { line }).toInt();
         QVERIFY(row > 0);
         QVERIFY(count("stock_out_item") > 0);
-        const QString wrong = stockWrong(items, pieces);
+        const QString wrong = ledgerWrong();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     int idFor(const QString& what) const
     {
-        return what == QLatin1String("line") || what == QLatin1String("resave") ? line
-            : what == QLatin1String("row")                                      ? row
-                                                                                : order;
+        if (what == QLatin1String("line") || what == QLatin1String("resave"))
+            return line;
+        if (what == QLatin1String("row"))
+            return row;
+        if (what == QLatin1String("stockin"))
+            return stockIn;
+        if (what == QLatin1String("stockout"))
+            return stockOut;
+        if (what == QLatin1String("sale") || what == QLatin1String("resale"))
+            return sale;
+        return order;
+    }
+
+    // The row every road on that thing locks first.
+    QString parentOf(const QString& what) const
+    {
+        if (what == QLatin1String("stockin"))
+            return QStringLiteral("stock_in");
+        if (what == QLatin1String("stockout"))
+            return QStringLiteral("stock_out");
+        if (what == QLatin1String("sale") || what == QLatin1String("resale"))
+            return QStringLiteral("sale");
+        return QStringLiteral("order");
+    }
+
+    // What is wrong with the ledger: each item holds its start, plus what the stored stock-in lines brought,
+    // less what the stored stock-out lines took; each piece as stockWrong reckons it.
+    QString ledgerWrong() const
+    {
+        QStringList wrong;
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            const double in = value(
+                "SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_in_item` WHERE `inventory_id` = ?", { it.key() })
+                                  .toDouble();
+            const double out = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE "
+                                     "COALESCE(`inventory_type`, 0) = 0 AND `inventory_id` = ?",
+                { it.key() })
+                                   .toDouble();
+            if (std::abs(it.value() + in - out - quantity(it.key())) > 1e-6)
+                wrong << QStringLiteral("item %1: %2 + %3 - %4 is not %5")
+                             .arg(it.key())
+                             .arg(it.value())
+                             .arg(in)
+                             .arg(out)
+                             .arg(quantity(it.key()));
+        }
+        const QString pieceWrong = stockWrong({}, pieces);
+        if (!pieceWrong.isEmpty())
+            wrong << pieceWrong;
+        return wrong.join(QStringLiteral("; "));
     }
 
 private slots:
@@ -197,6 +274,17 @@ private slots:
                                                                    << "newline" << int(ToldGone) << false;
         QTest::newRow("a new line, then its order removed") << "newline"
                                                             << "order" << int(Done) << false;
+        // Removals that answer only whether they removed: the second is refused.
+        QTest::newRow("a stock-in document removed twice") << "stockin"
+                                                           << "stockin" << int(Refused) << true;
+        QTest::newRow("a stock-out document removed twice") << "stockout"
+                                                            << "stockout" << int(Refused) << true;
+        QTest::newRow("a sale removed twice") << "sale"
+                                              << "sale" << int(Refused) << true;
+        QTest::newRow("a sale removed, then saved again") << "sale"
+                                                          << "resale" << int(ToldGone) << true;
+        QTest::newRow("a sale saved again, then removed") << "resale"
+                                                          << "sale" << int(Done) << true;
     }
 
     void twoRoadsAtOnce()
@@ -210,7 +298,9 @@ private slots:
             return;
 
         LockHolder gate;
-        QVERIFY(gate.hold(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = %1 FOR UPDATE").arg(order), -1, false));
+        const QString waitingAtGate
+            = QStringLiteral("SELECT `id` FROM `%1` WHERE `id` = %2 FOR UPDATE").arg(parentOf(first)).arg(idFor(first));
+        QVERIFY(gate.hold(waitingAtGate, -1, false));
         const QStringList starts { QStringLiteral("removal_start_1"), QStringLiteral("removal_start_2") };
         for (const QString& start : starts)
             QVERIFY(value("SELECT GET_LOCK(?, 0)", { start }).toBool());
@@ -229,7 +319,6 @@ private slots:
         // Each in turn waits for the order's row, so the server hands it to the first one first. Seen in the
         // process list: the server's transaction table is a copy refreshed only when nobody read it for a
         // moment.
-        const QString waitingAtGate = QStringLiteral("SELECT `id` FROM `order` WHERE `id` = %1 FOR UPDATE").arg(order);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(value("SELECT RELEASE_LOCK(?)", { starts.at(i) }).toBool());
             QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = "
@@ -249,7 +338,7 @@ private slots:
         }
         QCOMPARE(outcomes, QList<int>({ Done, secondOutcome }));
 
-        const QString wrong = stockWrong(items, pieces);
+        const QString wrong = ledgerWrong();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         const QString left = orphans();
         QVERIFY2(left.isEmpty(), qPrintable(left));
@@ -312,10 +401,9 @@ private slots:
         run("DELETE FROM `order_item` WHERE `order_id` = ?", { entering });
         const QString left = orphans();
         QVERIFY2(left.isEmpty(), qPrintable(left));
-        QCOMPARE(count("stock_out_item"), 0);
-        const QString wrong = stockWrong(items, pieces);
+        QCOMPARE(count("stock_out", "`out_type` = '加工出库'"), 0);
+        const QString wrong = ledgerWrong();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        QCOMPARE(quantity(profileId()), 100.0);
     }
 };
 
