@@ -21,8 +21,8 @@ enum Outcome { Done = 0, ToldGone = 1, Refused = 2, NotStarted = 3 };
 
 // One road on the thing of that id: "line" removes a line, "row" a cutting-list row, "order" an order
 // with its lines, "resave" saves a line again with a new cutting list, "newline" saves a new line into an
-// order; "stockin" and "stockout" remove a stock document, "sale" removes a sale and "resale" saves one
-// again.
+// order, "edit" saves a line again with an edit of a cutting-list cell; "stockin" and "stockout" remove a stock
+// document, "sale" removes a sale and "resale" saves one again.
 bool runRoad(const QString& road, int id, QString* error)
 {
     if (road == QLatin1String("line"))
@@ -31,6 +31,17 @@ bool runRoad(const QString& road, int id, QString* error)
         return OrderEntrySave::removeRow(id, error);
     if (road == QLatin1String("resave"))
         return resaveLine(id, error);
+    if (road == QLatin1String("edit")) {
+        // The line saved again with a cell of its cutting list edited, its rows kept.
+        OrderItemModel item(id);
+        OrderEntrySave::LineSave save;
+        save.item = &item;
+        save.rowsId = id;
+        save.handler = QStringLiteral("王");
+        const int rowId = value("SELECT MIN(`id`) FROM `out_item` WHERE `order_item_id` = ?", { id }).toInt();
+        save.rowEdits.insert(rowId, { { QStringLiteral("note"), QStringLiteral("改") } });
+        return OrderEntrySave::saveLine(save, error);
+    }
     if (road == QLatin1String("newline"))
         return saveNewLine(id, 1, error);
     if (road == QLatin1String("stockin"))
@@ -183,7 +194,7 @@ class TestRemovalsAtOnce : public QObject {
 
     int idFor(const QString& what) const
     {
-        if (what == QLatin1String("line") || what == QLatin1String("resave"))
+        if (what == QLatin1String("line") || what == QLatin1String("resave") || what == QLatin1String("edit"))
             return line;
         if (what == QLatin1String("row"))
             return row;
@@ -350,26 +361,35 @@ private slots:
     {
         QTest::addColumn<QString>("removal");
         QTest::addColumn<QString>("road");
+        // What the user is told: the thing the road works on, or its parent, is gone.
+        QTest::addColumn<QString>("told");
+        const QString lineGone = QStringLiteral("该产品已被其他用户删除");
         QTest::newRow("a new line into a removed order") << "order"
-                                                         << "newline";
+                                                         << "newline"
+                                                         << "这个订单已被其他用户删除";
         QTest::newRow("a line of a removed order removed") << "order"
-                                                           << "line";
+                                                           << "line" << lineGone;
         QTest::newRow("a removed line removed again") << "line"
-                                                      << "line";
+                                                      << "line" << lineGone;
         QTest::newRow("a removed line saved again") << "line"
-                                                    << "resave";
+                                                    << "resave" << lineGone;
         QTest::newRow("a line of a removed order saved again") << "order"
-                                                               << "resave";
+                                                               << "resave" << lineGone;
+        QTest::newRow("a line of a removed order saved with a row edit") << "order"
+                                                                         << "edit" << lineGone;
         QTest::newRow("a row of a removed line removed") << "line"
-                                                         << "row";
+                                                         << "row"
+                                                         << "下料单中的这一行已被其他用户删除";
         QTest::newRow("a removed order removed again") << "order"
-                                                       << "order";
+                                                       << "order"
+                                                       << "订单已被其他用户删除";
     }
 
     void roadAfterItsParentWentAway()
     {
         QFETCH(QString, removal);
         QFETCH(QString, road);
+        QFETCH(QString, told);
         makeOrder();
         if (QTest::currentTestFailed())
             return;
@@ -381,7 +401,7 @@ private slots:
         error.clear();
         QVERIFY(!runRoad(road, idFor(road), &error));
         OrderItemService::install(nullptr);
-        QVERIFY2(error.contains(QStringLiteral("已被其他用户删除")), qPrintable(error));
+        QVERIFY2(error.contains(told), qPrintable(error));
         QCOMPARE(stored(), before);
     }
 
