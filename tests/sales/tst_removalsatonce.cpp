@@ -21,7 +21,8 @@ enum Outcome { Done = 0, ToldGone = 1, Refused = 2, NotStarted = 3 };
 
 // One road on the thing of that id: "line" removes a line, "row" a cutting-list row, "order" an order
 // with its lines, "resave" saves a line again with a new cutting list, "newline" saves a new line into an
-// order, "edit" saves a line again with an edit of a cutting-list cell; "stockin" and "stockout" remove a stock
+// order, "edit" saves a line again with an edit of a cutting-list cell, "copy" copies a line and "addrow"
+// adds a row to one; "stockin" and "stockout" remove a stock
 // document, "sale" removes a sale and "resale" saves one again.
 bool runRoad(const QString& road, int id, QString* error)
 {
@@ -42,6 +43,10 @@ bool runRoad(const QString& road, int id, QString* error)
         save.rowEdits.insert(rowId, { { QStringLiteral("note"), QStringLiteral("改") } });
         return OrderEntrySave::saveLine(save, error);
     }
+    if (road == QLatin1String("copy"))
+        return OrderEntrySave::copyLine(id, QStringLiteral("王"), error) > 0;
+    if (road == QLatin1String("addrow"))
+        return OrderEntrySave::addRow(id, error) > 0;
     if (road == QLatin1String("newline"))
         return saveNewLine(id, 1, error);
     if (road == QLatin1String("stockin"))
@@ -194,7 +199,8 @@ class TestRemovalsAtOnce : public QObject {
 
     int idFor(const QString& what) const
     {
-        if (what == QLatin1String("line") || what == QLatin1String("resave") || what == QLatin1String("edit"))
+        if (what == QLatin1String("line") || what == QLatin1String("resave") || what == QLatin1String("edit")
+            || what == QLatin1String("copy") || what == QLatin1String("addrow"))
             return line;
         if (what == QLatin1String("row"))
             return row;
@@ -377,6 +383,10 @@ private slots:
                                                                << "resave" << lineGone;
         QTest::newRow("a line of a removed order saved with a row edit") << "order"
                                                                          << "edit" << lineGone;
+        QTest::newRow("a removed line copied") << "line"
+                                               << "copy" << lineGone;
+        QTest::newRow("a row added to a removed line") << "line"
+                                                       << "addrow" << lineGone;
         QTest::newRow("a row of a removed line removed") << "line"
                                                          << "row"
                                                          << "下料单中的这一行已被其他用户删除";
