@@ -2,6 +2,7 @@
 
 #include "columncaptions.h"
 #include "gridedits.h"
+#include "ordermodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 
@@ -59,8 +60,7 @@ bool DeliveryModel::save()
     return RetryingTransaction::run({ this }, [this] {
         // The order is held while its delivery is written, so a deletion of it elsewhere either comes
         // first and is seen here, or waits for this save.
-        if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { order_id })
-                 .isValid()) {
+        if (order_id < 0 || !OrderModel::lock(order_id)) {
             setSaveError(whyNoRow());
             m_orderGone = saveError() == RowMissing;
             return false;

@@ -21,8 +21,8 @@ namespace {
 // changing payments of one order run one after the other and each recompute sees the other's row.
 bool lockOrder(int orderId)
 {
-    return RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId })
-        .isValid();
+    // A payment belongs to a stored order: no temporary id stands for one.
+    return orderId >= 0 && OrderModel::lock(orderId);
 }
 
 QString whereClause(const QString& filter)

@@ -255,25 +255,73 @@ bool planRows(int lineId)
     return OutItemModel::setNotes(notes);
 }
 
-constexpr int kNoOrder = -2;
-
-// The order of a stored line (-1 for none), kNoOrder when the statement failed.
-int orderOfLine(int lineId)
+// The order of a stored line (-1 for none: temporary orders have ids below -1) into *orderId; false
+// when the statement failed.
+bool orderOfLine(int lineId, int* orderId)
 {
-    const QVariant orderId
+    const QVariant found
         = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { lineId });
-    if (orderId.isValid())
-        return orderId.toInt();
-    return RecordSql::lastStatementFailed() ? kNoOrder : -1;
+    *orderId = found.isValid() ? found.toInt() : -1;
+    return found.isValid() || !RecordSql::lastStatementFailed();
+}
+
+enum class Held { Yes, LineGone, OrderGone, Failed };
+
+// Locks the stored line's order, then the line, before anything of either is read: under repeatable
+// read the first plain read fixes what the transaction sees, and one made before the locks would miss
+// what another workstation changed or removed while this one waited for them. *orderId is where the
+// line was seen, read before the transaction; a line stored under another order since then is
+// followed there.
+Held lockLine(int lineId, int* orderId)
+{
+    for (int moved = 0; moved < 3; ++moved) {
+        const bool orderHeld = OrderModel::lock(*orderId);
+        if (!orderHeld && RecordSql::lastStatementFailed())
+            return Held::Failed;
+        const QVariant now = RecordSql::value(
+            QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ? FOR UPDATE"), { lineId });
+        if (!now.isValid())
+            return RecordSql::lastStatementFailed() ? Held::Failed : Held::LineGone;
+        if (now.toInt() == *orderId)
+            return orderHeld ? Held::Yes : Held::OrderGone;
+        *orderId = now.toInt();
+    }
+    return Held::Failed;
+}
+
+// What the user is told when the line or its order was not held; failed names what was tried.
+QString heldFailure(Held held, const QString& failed)
+{
+    switch (held) {
+    case Held::LineGone:
+        return failed + tr("该产品已被其他用户删除。");
+    case Held::OrderGone:
+        return failed + OrderModel::goneText();
+    default:
+        return databaseFailure();
+    }
+}
+
+// Locks the order a new line goes under; false with why when it is gone, so nothing is stored under it.
+bool lockOrderOfNewLine(int orderId, QString* error)
+{
+    if (OrderModel::lock(orderId))
+        return true;
+    return fail(error, RecordSql::lastStatementFailed() ? databaseFailure() : tr("保存失败:") + OrderModel::goneText());
 }
 
 // One try of a line's save, inside the road's transaction: the order's row first, then the line and
-// its rows, then the stock (the day's stock-out counter before any item).
-bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, QString* error)
+// its rows, then the stock (its items, then its pieces, then the day's stock-out code).
+bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId, QString* error)
 {
     OrderItemModel* item = line.item;
-    if (!OrderModel::lock(item->order_id))
-        return fail(error, databaseFailure());
+    if (oldId >= 0) {
+        const Held held = lockLine(oldId, orderId);
+        if (held != Held::Yes)
+            return fail(error, heldFailure(held, tr("保存失败:")));
+    } else if (!lockOrderOfNewLine(item->order_id, error)) {
+        return false;
+    }
     // A stored line saved again with its rows and rework mark as they were keeps the stock it took: taking
     // it anew would move leftovers that other lines may have cut from since.
     const QVariant storedBack = oldId >= 0
@@ -355,11 +403,14 @@ bool saveLine(const LineSave& line, QString* error)
     OrderItemModel* item = line.item;
     DoorModel* door = item->door();
     const int oldId = item->id;
+    int orderId = item->order_id;
+    if (oldId >= 0 && !orderOfLine(oldId, &orderId))
+        return fail(error, databaseFailure());
     QString why;
     // A try rolled back puts the records back as they were, so the next try writes them again.
     if (RetryingTransaction::run({ item, door, door->doorExt() }, [&] {
             why.clear();
-            return saveLineOnce(line, oldId, &why);
+            return saveLineOnce(line, oldId, &orderId, &why);
         }))
         return true;
     return refused(error, why);
@@ -374,7 +425,8 @@ bool saveOrder(const Order& in, QString* error)
         why.clear();
         // The order's row before its lines, as every save of its lines takes them.
         if (!OrderModel::lock(oldId))
-            return fail(&why, databaseFailure());
+            return fail(
+                &why, RecordSql::lastStatementFailed() ? databaseFailure() : tr("保存失败:") + OrderModel::goneText());
         if (!order->save())
             return fail(&why, order->saveMessage());
         const int id = order->id;
@@ -422,12 +474,18 @@ bool saveOrder(const Order& in, QString* error)
 int copyLine(int lineId, const QString& handler, QString* error)
 {
     int copyId = -1;
+    int orderId = -1;
+    if (!orderOfLine(lineId, &orderId)) {
+        fail(error, databaseFailure());
+        return -1;
+    }
     QString why;
     const bool copied = RetryingTransaction::run([&] {
         why.clear();
+        const Held held = lockLine(lineId, &orderId);
+        if (held != Held::Yes)
+            return fail(&why, heldFailure(held, tr("复制失败:")));
         OrderItemModel copy(lineId);
-        if (!OrderModel::lock(copy.order_id))
-            return fail(&why, databaseFailure());
         // The copy's rows are new rows: the stock-out lines of the source's rows stay the source's.
         for (OutItemModel* row : copy.outItems())
             row->stock_flag = -1;
@@ -459,35 +517,58 @@ int copyLine(int lineId, const QString& handler, QString* error)
 
 bool removeLine(int lineId, QString* error)
 {
+    int orderId = -1;
+    if (!orderOfLine(lineId, &orderId))
+        return fail(error, databaseFailure());
+    QString why;
     if (RetryingTransaction::run([&] {
+            why.clear();
+            // A line whose order is gone (left by an earlier version) still goes, with what it took.
+            const Held held = lockLine(lineId, &orderId);
+            if (held == Held::LineGone || held == Held::Failed)
+                return fail(&why, heldFailure(held, tr("删除失败:")));
             OrderItemModel line(lineId);
-            return OrderModel::lock(line.order_id) && line.removeWithChildren()
-                && (line.order_id < 0 || OrderModel::reCalculateMoney(line.order_id));
+            return line.removeWithChildren() && (line.order_id < 0 || OrderModel::reCalculateMoney(line.order_id));
         }))
         return true;
-    return refused(error, QString());
+    return refused(error, why);
 }
 
 bool saveLineFields(OrderItemModel& line, QString* error)
 {
+    int orderId = -1;
+    if (!orderOfLine(line.id, &orderId))
+        return fail(error, databaseFailure());
+    QString why;
     if (RetryingTransaction::run({ &line }, [&] {
-            return OrderModel::lock(line.order_id) && line.save()
+            why.clear();
+            const Held held = line.id >= 0 ? lockLine(line.id, &orderId) : Held::Yes;
+            if (held != Held::Yes)
+                return fail(&why, heldFailure(held, tr("保存失败:")));
+            return line.save()
                 && (line.order_id < 0
                     || (OrderModel::reCalculateMoney(line.order_id) && OrderSummary::refresh(line.order_id)));
         }))
         return true;
     if (line.saveError() == Record::Conflict || line.saveError() == Record::RowMissing)
         return fail(error, lineSaveFailure(line));
-    return refused(error, QString());
+    return refused(error, why);
 }
 
 int addRow(int lineId, QString* error)
 {
     int rowId = -1;
+    int orderId = -1;
+    if (!orderOfLine(lineId, &orderId)) {
+        fail(error, databaseFailure());
+        return -1;
+    }
+    QString why;
     if (RetryingTransaction::run([&] {
-            const int orderId = orderOfLine(lineId);
-            if (orderId == kNoOrder || !OrderModel::lock(orderId))
-                return false;
+            why.clear();
+            const Held held = lockLine(lineId, &orderId);
+            if (held != Held::Yes)
+                return fail(&why, heldFailure(held, tr("保存失败:")));
             OutItemModel row;
             row.order_item_id = lineId;
             if (!row.save() || !OrderSummary::refresh(orderId))
@@ -496,17 +577,44 @@ int addRow(int lineId, QString* error)
             return true;
         }))
         return rowId;
-    refused(error, QString());
+    refused(error, why);
     return -1;
 }
 
 bool removeRow(int rowId, QString* error)
 {
+    // Where the row was seen, read before the transaction as lockLine asks.
+    QVariantList seen;
+    if (!RecordSql::loadRow(QStringLiteral("SELECT o.`order_item_id`, i.`order_id` FROM `out_item` o LEFT JOIN "
+                                           "`order_item` i ON i.`id` = o.`order_item_id` WHERE o.`id` = ?"),
+            { rowId }, &seen)) {
+        if (RecordSql::lastStatementFailed())
+            return fail(error, databaseFailure());
+        seen = { -1, -1 };
+    }
+    int lineId = seen.at(0).toInt();
+    int orderId = seen.at(1).isNull() ? -1 : seen.at(1).toInt();
+    const QString rowGone = tr("删除失败:下料单中的这一行已被其他用户删除。");
+    QString why;
     if (RetryingTransaction::run([&] {
+            why.clear();
+            // The row's line and order, then the row; a row moved to another line since it was seen is
+            // followed there.
+            for (int moved = 0;; ++moved) {
+                const Held held = lineId >= 0 ? lockLine(lineId, &orderId) : Held::LineGone;
+                if (held == Held::Failed)
+                    return fail(&why, databaseFailure());
+                const QVariant now = RecordSql::value(
+                    QStringLiteral("SELECT `order_item_id` FROM `out_item` WHERE `id` = ? FOR UPDATE"), { rowId });
+                if (!now.isValid())
+                    return fail(&why, RecordSql::lastStatementFailed() ? databaseFailure() : rowGone);
+                if (now.toInt() == lineId)
+                    break;
+                if (moved == 2)
+                    return fail(&why, databaseFailure());
+                lineId = now.toInt();
+            }
             OutItemModel row(rowId);
-            const int orderId = orderOfLine(row.order_item_id);
-            if (orderId == kNoOrder || !OrderModel::lock(orderId))
-                return false;
             // By pieces the row's lines are linked to it, by metres the row names its one line in its
             // stock flag: the stock it took goes back with it.
             if (row.stock_flag > 0 && RecordSql::rowExists(QStringLiteral("stock_out_item"), row.stock_flag)) {
@@ -517,7 +625,7 @@ bool removeRow(int rowId, QString* error)
             return row.remove() && OrderSummary::refresh(orderId);
         }))
         return true;
-    return refused(error, QString());
+    return refused(error, why);
 }
 
 int newTempId()

@@ -394,7 +394,8 @@ bool OrderItemModel::remove(int id)
 bool OrderItemModel::removeByOrderId(int orderId)
 {
     // The order row first, so that no line joins the order while its lines go; then each line leaves
-    // with its stock, steps, rows and door as the order form removes one.
+    // with its stock, steps, rows and door as the order form removes one. An order already gone is
+    // refused: its lines went with it.
     return RetryingTransaction::run([orderId] {
         if (!OrderModel::lock(orderId))
             return false;
@@ -416,8 +417,28 @@ bool OrderItemModel::deleteTemporary()
 
 bool OrderItemModel::deleteOrphans()
 {
-    return RecordSql::exec(
-        QStringLiteral("DELETE FROM `order_item` WHERE `order_id` NOT IN (SELECT `id` FROM `order`)"));
+    // Lines of stored orders that are gone; those under temporary ids belong to order entries that may
+    // still be working, and go when their run is found gone.
+    const QList<int> orphans = RecordSql::ids(
+        QStringLiteral("SELECT i.`id` FROM `order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE "
+                       "i.`order_id` >= 0 AND o.`id` IS NULL ORDER BY i.`id`"));
+    if (RecordSql::lastStatementFailed())
+        return false;
+    // Each goes as a removed line does, with its steps, rows and door, its stock given back.
+    for (int lineId : orphans) {
+        const bool removed = RetryingTransaction::run([lineId] {
+            const QVariant still = RecordSql::value(
+                QStringLiteral("SELECT i.`id` FROM `order_item` i WHERE i.`id` = ? AND NOT EXISTS (SELECT 1 FROM "
+                               "`order` o WHERE o.`id` = i.`order_id`) FOR UPDATE"),
+                { lineId });
+            if (!still.isValid())
+                return !RecordSql::lastStatementFailed();
+            return OrderItemModel(lineId).removeWithChildren();
+        });
+        if (!removed)
+            return false;
+    }
+    return true;
 }
 
 QList<int> OrderItemModel::getIdsByOrderId(int orderId)

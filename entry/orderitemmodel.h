@@ -85,8 +85,11 @@ public:
 
     static bool remove(int id);
     // Deletes every line of the order as removeWithChildren does, all or nothing; the order row stays.
+    // False (nothing changed) when the order is gone.
     static bool removeByOrderId(int orderId);
     static bool deleteTemporary();
+    // Removes the lines an earlier version left under orders that are gone, each as removeWithChildren
+    // does: with its steps, cutting list and door data, its stock given back.
     static bool deleteOrphans();
     static QList<int> getIdsByOrderId(int orderId);
     // Lines (with door data) of the orders, ordered by door colour or by id.

@@ -3,9 +3,9 @@
 #include "doormodel.h"
 #include "orderitemmodel.h"
 
-bool OrderItemModelService::removeWithChildren(int lineId)
+bool OrderItemModelService::removeByOrderId(int orderId)
 {
-    return OrderItemModel(lineId).removeWithChildren();
+    return OrderItemModel::removeByOrderId(orderId);
 }
 
 QHash<int, QString> OrderItemModelService::doorCellsHtml(const QList<int>& lineIds)

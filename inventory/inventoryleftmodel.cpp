@@ -3,6 +3,7 @@
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
 #include "stockidentity.h"
 #include "stockmove.h"
 #include "stockunits.h"
@@ -110,10 +111,29 @@ QList<int> InventoryLeftModel::allIds()
     return RecordSql::ids(QStringLiteral("SELECT `id` FROM `inventory_left`"));
 }
 
-bool InventoryLeftModel::removeScrap()
+bool InventoryLeftModel::removeScrap(int* removed)
 {
-    return StockMove::exec(
-        QStringLiteral("DELETE FROM `inventory_left` WHERE `length_left` < COALESCE(`trash`, 0)"), {});
+    if (removed)
+        *removed = 0;
+    // The pieces are found by a plain read, which locks nothing; each then goes by its key, if it is still
+    // below its scrap length: a delete over the whole table would lock every piece and wait for every save
+    // that holds one.
+    const QList<int> ids = RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `inventory_left` WHERE `length_left` < COALESCE(`trash`, 0) ORDER BY `id`"));
+    if (ids.isEmpty() && RecordSql::lastStatementFailed())
+        return false;
+    for (int id : ids) {
+        int gone = 0;
+        if (!RetryingTransaction::run([&] {
+                return StockMove::exec(QStringLiteral("DELETE FROM `inventory_left` WHERE `id` = ? AND `length_left` "
+                                                      "< COALESCE(`trash`, 0)"),
+                    { id }, &gone);
+            }))
+            return false;
+        if (removed)
+            *removed += gone;
+    }
+    return true;
 }
 
 bool InventoryLeftModel::exists(const QString& color, const QString& spec, const QString& name)

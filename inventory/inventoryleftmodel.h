@@ -31,13 +31,13 @@ public:
 
     static bool remove(int id);
     static QList<int> allIds();
-    // Deletes every piece shorter than its scrap length, in one statement.
-    static bool removeScrap();
+    // Deletes every piece shorter than its scrap length, each by its key; *removed counts the pieces
+    // deleted. False when a statement failed.
+    static bool removeScrap(int* removed = nullptr);
     // Note the order: colour first, name last.
     static bool exists(const QString& color, const QString& spec, const QString& name);
     // Remaining lengths of the usable pieces (not below their scrap length), ascending.
     static QList<double> leftLengths(const QString& name, const QString& spec, const QString& color);
-
 
     int inventory_id = -1;
     QString name;

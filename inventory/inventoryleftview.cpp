@@ -5,6 +5,7 @@
 #include "inventoryleftform.h"
 #include "inventoryleftmodel.h"
 #include "inventoryprivilege.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -111,16 +112,23 @@ void InventoryLeftView::cleanTrash()
 {
     if (!InventoryPrivilege::check(this, InventoryPrivilege::Leftover))
         return;
+    int removed = 0;
+    bool done = false;
     {
-        // Gone with its scope, before anything the refresh may show.
+        // Gone with its scope, before any box or anything the refresh may show.
         QProgressDialog progress(this);
         progress.setWindowTitle(tr("请稍后..."));
         progress.setLabelText(tr("正在清除废料数据..."));
         progress.setCancelButton(nullptr);
         progress.setRange(0, 0);
         progress.show();
-        InventoryLeftModel::removeScrap();
+        done = InventoryLeftModel::removeScrap(&removed);
     }
+    if (!done)
+        XInfoDlg::information(this, tr("提示"),
+            tr("清除废料失败:数据库出错。已清除%1支废料。\n%2").arg(removed).arg(RecordSql::lastError()));
+    else if (removed == 0)
+        XInfoDlg::information(this, tr("提示"), tr("没有需要清除的废料。"));
     refresh();
 }
 

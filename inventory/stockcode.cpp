@@ -72,20 +72,36 @@ QString take(Kind kind, const QDate& date)
     // up to the read of the number, so a second workstation waits here, then counts on from it. Without
     // a transaction the two statements would each commit, and two workstations could read one number.
     TransactionGuard guard;
-    // The statement that counts on tells the number it stored: a new row holds the candidate, a row
-    // counted on hands its number back as LAST_INSERT_ID, so the counter needs no read of its own.
+    // The statement that counts on tells the number it stored: a row counted on hands its number back as
+    // LAST_INSERT_ID, a new row holds the candidate, so the counter needs no read of its own. A day's
+    // counter that exists is counted on through its primary key alone: through the day's key it would be
+    // locked with the gap before it, and while a save waits there for another workstation's code, the
+    // other kind's first code of the day (in that gap) would wait too.
     const int candidate = nextByDocuments(kind, date);
-    QSqlQuery q;
-    if (!RecordSql::run(q,
-            QStringLiteral(
-                "INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
-                "ON DUPLICATE KEY UPDATE `number` = LAST_INSERT_ID(GREATEST(`number` + 1, VALUES(`number`)))"),
-            { kindKey(kind), date, candidate }))
+    const QVariant counter = RecordSql::value(
+        QStringLiteral("SELECT `id` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
+    if (!counter.isValid() && RecordSql::lastStatementFailed())
         return QString();
-    // One row changed: inserted; two: the existing row was counted on.
-    const QVariant number = q.numRowsAffected() == 1 ? QVariant(candidate)
-        : q.numRowsAffected() == 2                   ? q.lastInsertId()
-                                                     : QVariant();
+    QSqlQuery q;
+    if (counter.isValid()
+        && !RecordSql::run(q,
+            QStringLiteral(
+                "UPDATE `stock_code` SET `number` = LAST_INSERT_ID(GREATEST(`number` + 1, ?)) WHERE `id` = ?"),
+            { candidate, counter }))
+        return QString();
+    QVariant number = counter.isValid() && q.numRowsAffected() == 1 ? q.lastInsertId() : QVariant();
+    if (!number.isValid()) {
+        if (!RecordSql::run(q,
+                QStringLiteral(
+                    "INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, ?) "
+                    "ON DUPLICATE KEY UPDATE `number` = LAST_INSERT_ID(GREATEST(`number` + 1, VALUES(`number`)))"),
+                { kindKey(kind), date, candidate }))
+            return QString();
+        // One row changed: inserted; two: a row another workstation made meanwhile was counted on.
+        number = q.numRowsAffected() == 1 ? QVariant(candidate)
+            : q.numRowsAffected() == 2    ? q.lastInsertId()
+                                          : QVariant();
+    }
     if (!number.isValid() || !guard.commit())
         return QString();
     return prefix(date) + QString::number(number.toInt());

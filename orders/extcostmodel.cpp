@@ -53,8 +53,13 @@ void ExtCostModel::load(int costId)
 bool ExtCostModel::save()
 {
     // The order's money follows its costs in the same transaction, its row held first.
+    // A cost is never stored under an order another workstation removed.
     return RetryingTransaction::run({ this }, [this] {
-        return OrderModel::lock(order_id) && saveRecord() && (order_id < 0 || OrderModel::reCalculateMoney(order_id));
+        if (!OrderModel::lock(order_id)) {
+            setSaveError(RecordSql::lastStatementFailed() ? DatabaseError : RowMissing);
+            return false;
+        }
+        return saveRecord() && (order_id < 0 || OrderModel::reCalculateMoney(order_id));
     });
 }
 

@@ -5,14 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-// What the orders need of their lines that only the order entry module knows: removing a line
-// with everything hanging on it (production steps, the stock it took, its cutting list) and the
-// HTML of its door data and pictures. The order entry module installs one at start-up.
+// What the orders need of their lines that only the order entry module knows: removing an order's
+// lines with everything hanging on them (production steps, the stock they took, cutting lists) and the
+// HTML of their door data and pictures. The order entry module installs one at start-up.
 class OrderItemService {
 public:
     virtual ~OrderItemService() = default;
-    // Removes the line and what hangs on it; joins the caller's transaction.
-    virtual bool removeWithChildren(int lineId) = 0;
+    // Removes every line of the order and what hangs on each; joins the caller's transaction, which
+    // holds the order's row.
+    virtual bool removeByOrderId(int orderId) = 0;
     // Each line's door data cells (glass, louvre, lock side, drop, package) for the door rows, and the
     // HTML of each line's pictures, by line id: the lines of a form are read together, not one by one.
     virtual QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) = 0;

@@ -235,30 +235,37 @@ bool OrderModel::remove(int orderId)
 bool OrderModel::removeWithItems()
 {
     OrderItemService* lines = OrderItemService::instance();
-    return RetryingTransaction::run([&] {
-        if (!lock(id))
+    bool gone = false;
+    const bool removed = RetryingTransaction::run([&] {
+        gone = false;
+        if (!lock(id)) {
+            gone = !RecordSql::lastStatementFailed();
             return false;
-        const QList<int> lineIds = RecordSql::ids(
-            QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), { id });
-        if (RecordSql::lastStatementFailed())
-            return false;
-        if (!lineIds.isEmpty() && !lines) {
+        }
+        if (!lines) {
+            if (OrderModel::getItemCount(id) == 0)
+                return remove(id);
             qWarning("order %d: no order line service to remove its lines", id);
             return false;
         }
-        for (int lineId : lineIds)
-            if (!lines->removeWithChildren(lineId))
-                return false;
-        return remove(id);
+        return lines->removeByOrderId(id) && remove(id);
     });
+    // A removal that found the order gone changed nothing.
+    setSaveError(removed ? NoError : gone ? RowMissing : DatabaseError);
+    return removed;
 }
 
 bool OrderModel::lock(int orderId)
 {
     if (orderId < 0)
         return true;
-    RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId });
-    return !RecordSql::lastStatementFailed();
+    return RecordSql::value(QStringLiteral("SELECT `id` FROM `order` WHERE `id` = ? FOR UPDATE"), { orderId })
+        .isValid();
+}
+
+QString OrderModel::goneText()
+{
+    return tr("这个订单已被其他用户删除。");
 }
 
 bool OrderModel::updateField(int orderId, const QString& column, const QVariant& value)

@@ -68,13 +68,16 @@ public:
     // Copies the row to `order_delete` and deletes it, both or neither.
     static bool remove(int id);
     // Removes the lines with everything hanging on them, then the order, in one transaction (retried
-    // when it met other users' locks).
+    // when it met other users' locks). An order already gone changes nothing: saveError() RowMissing.
     bool removeWithItems();
     // Locks the stored order's row to the end of the open transaction (a temporary id locks nothing).
     // Every save that touches an order's lines takes it first, before the lines and the stock they
     // take, so that two workstations saving lines of one order wait for each other instead of
-    // deadlocking. False when the statement fails.
+    // deadlocking. False when the order is gone, so that nothing is stored under it, or when the
+    // statement failed (RecordSql::lastStatementFailed() tells which).
     static bool lock(int id);
+    // What the user is told when the order another workstation removed is saved or removed again.
+    static QString goneText();
     // Writes one column; the column name comes from code, never from input.
     static bool updateField(int id, const QString& column, const QVariant& value);
     static QString getCustomerById(int id);

@@ -362,7 +362,10 @@ void OrderView::del()
         const bool removed = order.removeWithItems();
         QApplication::restoreOverrideCursor();
         if (!removed)
-            XInfoDlg::information(this, tr("删除订单"), tr("删除订单 %1 失败").arg(order.code));
+            XInfoDlg::information(this, tr("删除订单"),
+                order.saveError() == Record::RowMissing
+                    ? tr("删除订单 %1 失败:%2").arg(order.code, OrderModel::goneText())
+                    : tr("删除订单 %1 失败").arg(order.code));
     }
     refresh();
     emit orderSelected(-1, QList<int>());

@@ -35,15 +35,19 @@ int serialAfterNewest(const QDate& date)
                            .toString());
 }
 
-// The sale's row, then the items its lines (stored under the sale or its temporary id) book and the lines
-// of its document give back, by id: before the sale takes either code, so that a sale waiting for
-// another workstation's item holds no code meanwhile and sales over other items are not held up.
+// The stored sale's row, before anything of the sale is read: false when it is gone or the statement
+// failed (RecordSql::lastStatementFailed() tells which).
+bool lockSale(int saleId)
+{
+    return saleId < 0
+        || RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId }).isValid();
+}
+
+// The items the sale's lines (stored under the sale or its temporary id) book and the lines of its
+// document give back, by id: before the sale takes either code, so that a sale waiting for another
+// workstation's item holds no code meanwhile and sales over other items are not held up.
 bool lockStock(int saleId, int tempId, int documentId)
 {
-    if (saleId >= 0
-        && !RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId }).isValid()
-        && RecordSql::lastStatementFailed())
-        return false;
     return StockMove::lockItemsOf(QStringLiteral("SELECT `inventory_id` FROM `sale_item` WHERE `sale_id` IN (?, ?) "
                                                  "UNION SELECT `inventory_id` FROM `stock_out_item` WHERE "
                                                  "`stock_out_id` = ? AND `inventory_type` = 0"),
@@ -146,6 +150,11 @@ bool SaleModel::saveWithItems(int tempId)
     const bool done = RetryingTransaction::run(
         [&] {
             headingStored = false;
+            // The sale's row first, then what it reads: a sale another workstation removed stores nothing.
+            if (!lockSale(id)) {
+                setSaveError(RecordSql::lastStatementFailed() ? DatabaseError : RowMissing);
+                return false;
+            }
             if (!lockStock(id, tempId, id >= 0 ? stockOutId() : -1) || !save())
                 return false;
             if (tempId < 0 && tempId != id
@@ -194,9 +203,7 @@ bool SaleModel::bookStockOut(int saleId)
 bool SaleModel::remove(int saleId)
 {
     return RetryingTransaction::run([saleId] {
-        return RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId })
-                   .isValid()
-            && SaleItemModel::removeBySaleId(saleId)
+        return saleId >= 0 && lockSale(saleId) && SaleItemModel::removeBySaleId(saleId)
             && RecordSql::exec(QStringLiteral("DELETE FROM `sale` WHERE `id` = ?"), { saleId });
     });
 }

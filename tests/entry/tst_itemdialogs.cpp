@@ -62,8 +62,10 @@ private slots:
     void init()
     {
         for (const char* t :
-            { "order_item", "door", "door_ext", "out_item", "inventory", "inventory_left", "param_list" })
+            { "order", "order_item", "door", "door_ext", "out_item", "inventory", "inventory_left", "param_list" })
             QVERIFY(exec(QString("DELETE FROM `%1`").arg(t)));
+        // The order the stored lines belong to.
+        QVERIFY(exec("INSERT INTO `order` (`id`, `code`, `customer`, `money_cut`) VALUES (1, 'D-1', '张三', 0)"));
         UserModel::currentUser()->loadByName(UserModel::superUserName());
     }
 

@@ -66,6 +66,9 @@ private slots:
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
         reloadGlobalParameters();
         g_auto_inventory_stock_out = false;
+        // The order the lines belong to.
+        QVERIFY(
+            RowTest::exec("INSERT INTO `order` (`id`, `code`, `customer`, `money_cut`) VALUES (7, 'C-7', '张三', 0)"));
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("other_workstation"));
         other.setHostName(TestDb::host());
         other.setPort(TestDb::port());

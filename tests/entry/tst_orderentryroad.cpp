@@ -53,7 +53,7 @@ QString stock()
 // The orders remove their lines through the order entry module, as the main window installs it.
 class Lines : public OrderItemService {
 public:
-    bool removeWithChildren(int lineId) override { return OrderItemModel(lineId).removeWithChildren(); }
+    bool removeByOrderId(int orderId) override { return OrderItemModel::removeByOrderId(orderId); }
     QHash<int, QString> doorCellsHtml(const QList<int>&) override { return {}; }
     QHash<int, QString> picHtml(const QList<int>&) override { return {}; }
     QHash<int, GlassText> glassText(const QList<int>&) override { return {}; }

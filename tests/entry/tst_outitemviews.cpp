@@ -54,8 +54,11 @@ private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void init()
     {
-        for (const char* t : { "order_item", "out_item", "inventory", "stock_out", "stock_out_item" })
+        for (const char* t : { "order", "order_item", "out_item", "inventory", "stock_out", "stock_out_item" })
             QVERIFY(exec(QString("DELETE FROM `%1`").arg(t)));
+        // The orders the lines belong to.
+        QVERIFY(exec("INSERT INTO `order` (`id`, `code`, `customer`, `money_cut`) VALUES (1, 'V-1', '张三', 0), "
+                     "(7, 'V-7', '张三', 0)"));
         UserModel::currentUser()->loadByName(UserModel::superUserName());
     }
 

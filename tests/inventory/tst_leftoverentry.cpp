@@ -2,6 +2,7 @@
 #include "inventoryleftform.h"
 #include "inventoryleftview.h"
 #include "itemselectpanel.h"
+#include "lockholder.h"
 #include "rowtest.h"
 #include "testsupport.h"
 #include "usermodel.h"
@@ -224,6 +225,38 @@ private slots:
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(pieces(), QStringList { row("2.5") });
         QCOMPARE(dlg.view->model()->rowCount(), 1);
+    }
+
+    // Clearing scrap removes the pieces below their scrap length, each by its key: a piece another
+    // workstation holds (a line save cutting from it) neither keeps it waiting nor is touched. A clearing
+    // that found nothing says so.
+    void cleanScrap()
+    {
+        const auto piece = [this](double left) {
+            return insert("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `length_left`, "
+                          "`left_date`, `trash`) VALUES (?, '框料', '60', '白', ?, CURDATE(), 0.3)",
+                { itemId, left });
+        };
+        piece(0.1);
+        const int held = piece(2);
+        piece(0.299);
+        const int kept = piece(0.3);
+        LockHolder other;
+        QVERIFY(
+            other.hold(QString("SELECT `id` FROM `inventory_left` WHERE `id` = %1 FOR UPDATE").arg(held), -1, false));
+        InventoryLeftDlg dlg;
+        dlg.show();
+        dlg.pbClean->click();
+        other.finish();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(`id` ORDER BY `id`) FROM `inventory_left`").toString(),
+            QString("%1,%2").arg(held).arg(kept));
+        QCOMPARE(dlg.view->model()->rowCount(), 2);
+
+        DialogAnswer::press("确定");
+        dlg.pbClean->click();
+        QCOMPARE(DialogAnswer::lastText(), QString("没有需要清除的废料。"));
+        QCOMPARE(TestSupport::rowCount("inventory_left"), 2);
     }
 
     // Adding, deleting and clearing scrap need "仓库->余料库存", also when the buttons are pressed;

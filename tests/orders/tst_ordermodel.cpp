@@ -12,17 +12,27 @@
 using namespace OrdersTest;
 
 namespace {
-// Removes lines as the order entry module does, failing on the line it is told to.
+// Removes an order's lines as the order entry module does, failing on the line it is told to.
 class TestLineService : public OrderItemService {
 public:
     int failOn = -1;
     QList<int> removed;
-    bool removeWithChildren(int lineId) override
+    bool removeByOrderId(int orderId) override
     {
-        if (lineId == failOn)
+        QSqlQuery q;
+        if (!q.exec(QString("SELECT `id` FROM `order_item` WHERE `order_id` = %1 ORDER BY `id`").arg(orderId)))
             return false;
-        removed << lineId;
-        return exec(QString("DELETE FROM `order_item` WHERE `id` = %1").arg(lineId));
+        QList<int> lineIds;
+        while (q.next())
+            lineIds << q.value(0).toInt();
+        for (int lineId : std::as_const(lineIds)) {
+            if (lineId == failOn)
+                return false;
+            removed << lineId;
+            if (!exec(QString("DELETE FROM `order_item` WHERE `id` = %1").arg(lineId)))
+                return false;
+        }
+        return true;
     }
     QHash<int, QString> doorCellsHtml(const QList<int>& lineIds) override
     {
@@ -606,28 +616,40 @@ private slots:
 
     void extCostRecords()
     {
-        insertCost(5, 10.5, "A");
-        insertCost(5, 20.25, "B\n第二行");
-        insertCost(5, -3, "");
-        insertCost(6, 1000, "other order");
-        QCOMPARE(ExtCostModel::getMoneyByOrder(5), 27.75);
-        QCOMPARE(ExtCostModel::getReasons(5), QStringList({ "A", "B\n第二行", "" }));
-        QCOMPARE(ExtCostModel::getReasonsText(5), QString("A;\nB\n第二行;\n;\n"));
-        QCOMPARE(ExtCostModel::getIdsByOrderId(5).size(), 3);
-        QCOMPARE(ExtCostModel::getMoneyByOrder(7), 0.0);
-        QVERIFY(ExtCostModel::getReasonsText(7).isEmpty());
+        const int five = insertOrder("E-5", "甲", "2024-03-05");
+        const int six = insertOrder("E-6", "乙", "2024-03-05");
+        insertCost(five, 10.5, "A");
+        insertCost(five, 20.25, "B\n第二行");
+        insertCost(five, -3, "");
+        insertCost(six, 1000, "other order");
+        QCOMPARE(ExtCostModel::getMoneyByOrder(five), 27.75);
+        QCOMPARE(ExtCostModel::getReasons(five), QStringList({ "A", "B\n第二行", "" }));
+        QCOMPARE(ExtCostModel::getReasonsText(five), QString("A;\nB\n第二行;\n;\n"));
+        QCOMPARE(ExtCostModel::getIdsByOrderId(five).size(), 3);
+        const int seven = insertOrder("E-7", "丙", "2024-03-05");
+        QCOMPARE(ExtCostModel::getMoneyByOrder(seven), 0.0);
+        QVERIFY(ExtCostModel::getReasonsText(seven).isEmpty());
 
         ExtCostModel cost(-1);
-        cost.order_id = 7;
+        cost.order_id = seven;
         cost.money = 5;
         QVERIFY(cost.save());
         cost.money = 6;
         QVERIFY(cost.save());
-        QCOMPARE(ExtCostModel::getIdsByOrderId(7).size(), 1);
+        QCOMPARE(ExtCostModel::getIdsByOrderId(seven).size(), 1);
         QCOMPARE(ExtCostModel(cost.id).money, 6.0);
         QVERIFY(cost.remove());
         QVERIFY(ExtCostModel::remove(424242));
-        QCOMPARE(ExtCostModel::getMoneyByOrder(7), 0.0);
+        QCOMPARE(ExtCostModel::getMoneyByOrder(seven), 0.0);
+
+        // A cost is not stored under an order another workstation removed.
+        QVERIFY(OrderModel::remove(seven));
+        ExtCostModel late(-1);
+        late.order_id = seven;
+        late.money = 8;
+        QVERIFY(!late.save());
+        QCOMPARE(late.saveError(), Record::RowMissing);
+        QCOMPARE(rowCount("ext_cost"), 4);
     }
 };
 

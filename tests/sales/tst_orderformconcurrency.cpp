@@ -1,14 +1,8 @@
-#include "autostockutil.h"
+#include "entrysaves.h"
 #include "globalparam.h"
 #include "lockholder.h"
-#include "materialstock.h"
-#include "orderentrysave.h"
-#include "orderitemmodel.h"
 #include "ordermodel.h"
-#include "recordsql.h"
-#include "retryingtransaction.h"
 #include "salemodel.h"
-#include "salestest.h"
 #include "sessionsettings.h"
 #include "usermodel.h"
 
@@ -16,12 +10,9 @@
 #include <QProcess>
 #include <QtTest>
 
-using namespace SalesTest;
+using namespace EntrySaves;
 
 namespace {
-const Item kProfile;
-const Item kOther { QStringLiteral("中梃"), QStringLiteral("70"), QStringLiteral("白") };
-
 // What one workstation does, named in its environment ("lines:ORDER:COUNT" and so on).
 struct Work {
     QString kind;
@@ -39,72 +30,6 @@ Work workOf(const QString& text)
 Item workItem()
 {
     return qEnvironmentVariable("ENTRY_ITEM") == QLatin1String("B") ? kOther : kProfile;
-}
-
-int itemId(const Item& item)
-{
-    return value("SELECT `id` FROM `inventory` WHERE `name` = ? AND `spec` = ?", { item.name, item.spec }).toInt();
-}
-
-int profileId()
-{
-    return itemId(kProfile);
-}
-
-// A cutting-list row of the item under an id, through the statement helper (its lock failures reach the road).
-bool addProfileRow(int underId, int size, int pieces, const QString& note, const Item& item = kProfile)
-{
-    return RecordSql::exec(
-        "INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, "
-        "`spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, ?, ?, ?, -1)",
-        { underId, QString::number(size), pieces, size * pieces, note, item.color, item.spec, item.name });
-}
-
-// A new line of the order with one row of 1.2 m of each item, planned over the stock as it stands now, as
-// the order form plans a formula's rows before the line is saved.
-bool saveNewLine(int orderId, int number, QString* error, const QList<Item>& items = { kProfile })
-{
-    OrderItemModel line(-1);
-    line.order_id = orderId;
-    line.name = QStringLiteral("平开门");
-    line.code = QStringLiteral("P-%1").arg(number);
-    line.quantity = 1;
-    line.price = 100;
-    line.money = 100;
-    line.door()->count = 1;
-    MaterialStock stock;
-    QList<int> handles;
-    for (const Item& item : items)
-        handles << stock.add(item.name, item.spec, item.color);
-    if (!stock.load(true))
-        return false;
-    OrderEntrySave::LineSave save;
-    save.item = &line;
-    save.rowsId = OrderEntrySave::newTempId();
-    save.handler = QStringLiteral("王");
-    // The rows go in as the formula run writes them, before the save; an insert that met another
-    // workstation's locks is made again.
-    for (int i = 0; i < items.size(); ++i) {
-        const QString plan = AutoStockUtil::withPlan(QString(), stock.plan(handles.at(i), 1.2, 1));
-        if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1200, 1, plan, items.at(i)); }))
-            return false;
-    }
-    return OrderEntrySave::saveLine(save, error);
-}
-
-// The stored line saved again with its cutting list made anew (two rows of 1.4 m of each item): what it
-// took goes back and its rows are planned and taken again.
-bool resaveLine(int lineId, QString* error, const QList<Item>& items = { kProfile })
-{
-    OrderItemModel line(lineId);
-    OrderEntrySave::LineSave save;
-    save.item = &line;
-    save.rowsId = OrderEntrySave::newTempId();
-    save.handler = QStringLiteral("王");
-    for (const Item& item : items)
-        if (!RetryingTransaction::run([&] { return addProfileRow(save.rowsId, 1400, 2, QString(), item); }))
-            return false;
-    return OrderEntrySave::saveLine(save, error);
 }
 
 bool resaveOrder(int orderId, QString* error)
@@ -193,14 +118,6 @@ int runWorkstation()
     return qMin(refused, 99);
 }
 
-int addOrder(const QString& code)
-{
-    return run("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_cut`) VALUES (?, '张三', CURDATE(), 0)",
-        { code })
-        .lastInsertId()
-        .toInt();
-}
-
 // A stored line of the order whose rows take the two profiles, in the order given.
 int addLineOf(int orderId, const QList<Item>& materials)
 {
@@ -214,42 +131,6 @@ int addLineOf(int orderId, const QList<Item>& materials)
     return line;
 }
 
-// What is wrong with the stock: each item holds its start less what the stored lines of every document
-// took of it, each piece of the fixture its start less what was cut of it, and no piece is below nothing.
-QString stockWrong(const QHash<int, double>& items, const QHash<int, double>& pieces)
-{
-    QStringList wrong;
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        const double taken = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE "
-                                   "COALESCE(`inventory_type`, 0) = 0 AND `inventory_id` = ?",
-            { it.key() })
-                                 .toDouble();
-        const double now = quantity(it.key());
-        if (std::abs(it.value() - taken - now) > 1e-6)
-            wrong << QStringLiteral("item %1: %2 less %3 taken is not %4")
-                         .arg(it.key())
-                         .arg(it.value())
-                         .arg(taken)
-                         .arg(now);
-    }
-    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
-        const double cut = value("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE `inventory_type` = 1 "
-                                 "AND `inventory_id` = ?",
-            { it.key() })
-                               .toDouble();
-        const double now = value("SELECT `length_left` FROM `inventory_left` WHERE `id` = ? UNION ALL SELECT "
-                                 "`length_left` FROM `inventory_left_removed` WHERE `piece_id` = ?",
-            { it.key(), it.key() })
-                               .toDouble();
-        if (std::abs(it.value() - cut - now) > 1e-6)
-            wrong
-                << QStringLiteral("piece %1: %2 less %3 cut is not %4").arg(it.key()).arg(it.value()).arg(cut).arg(now);
-    }
-    const int below = value("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0").toInt();
-    if (below > 0)
-        wrong << QStringLiteral("%1 pieces below nothing").arg(below);
-    return wrong.join(QStringLiteral("; "));
-}
 }
 
 // The order form's saves at the same moment as other workstations' saves over the same stock: every save
@@ -522,6 +403,70 @@ private slots:
         QCOMPARE(count("stock_out_item", "`name` = ?", { third.name }), 0);
         const QString wrong = stockWrong(items, pieces);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Another workstation holds the day's stock-out code. A save over item A waits for it, holding only
+    // what it takes before the code: a stock-in of item B, which no waiting save needs, stores at once.
+    void codeHeldKeepsOtherItemsFree_data()
+    {
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("line stock-out waits") << "lines";
+        QTest::newRow("stock-out document waits") << "document";
+        QTest::newRow("sale waits") << "sale";
+    }
+
+    void codeHeldKeepsOtherItemsFree()
+    {
+        QFETCH(QString, waiting);
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "order_summary", "pay", "ext_cost" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_stock_by_meter = false;
+        Item a = kProfile;
+        a.quantity = 1000;
+        addItem(a);
+        Item b = kOther;
+        b.quantity = 1000;
+        const int itemB = addItem(b);
+        const int orderA = addOrder("A-1");
+        // The day's stock-out counter, as a first document of the day leaves it.
+        const int counter = run("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES ('out', CURDATE(), 5)")
+                                .lastInsertId()
+                                .toInt();
+
+        // Held as a road that took the code holds it.
+        LockHolder other;
+        QVERIFY(other.hold(
+            QString("UPDATE `stock_code` SET `number` = `number` + 1 WHERE `id` = %1").arg(counter), -1, false));
+        const auto start = [&](const QString& kind, int order, const char* item, bool waits) {
+            QList<std::pair<QString, QString>> env { { "ENTRY_WORK", QString("%1:%2:1").arg(kind).arg(order) },
+                { "ENTRY_ITEM", item } };
+            env.append(waits ? std::pair<QString, QString>("LONG_LOCK_WAIT", "1")
+                             : std::pair<QString, QString>("NO_LOCK_FAILURES", "1"));
+            return TestSupport::startWorkstations(1, "ENTRY_WORKSTATION", env, this).constFirst();
+        };
+        QProcess* waiter = start(waiting, orderA, "A", true);
+        QVERIFY(waiter->waitForStarted(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() "
+                                       "AND `COMMAND` = 'Query' AND `TIME` >= 1 AND `INFO` LIKE '%stock_code%'")
+                                     .toInt()
+                    == 1
+                || waiter->state() != QProcess::Running,
+            120000);
+        QVERIFY2(waiter->state() == QProcess::Running, "the save over A did not wait for the code");
+        QProcess* saver = start("stockin", -1, "B", false);
+        QVERIFY(saver->waitForFinished(120000));
+        QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
+        const int saverExit = saver->exitCode();
+        const bool waiterStillWaiting = waiter->state() == QProcess::Running;
+        other.finish();
+        QVERIFY(waiter->state() == QProcess::NotRunning || waiter->waitForFinished(120000));
+        QVERIFY2(saverExit == 0,
+            qPrintable(QString("the stock-in of B was %1").arg(saverExit >= 50 ? "kept waiting" : "refused")));
+        QVERIFY(waiterStillWaiting);
+        QCOMPARE(waiter->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(waiter->exitCode(), 0);
+        QCOMPARE(quantity(itemB), 1001.0);
     }
 
     // One workstation's save waits for another's lock on item A. Saves over item B alone, on the same
