@@ -154,6 +154,10 @@ void MakeGiveDlg::assign()
     dlg.setPickMode();
     if (dlg.exec() != QDialog::Accepted)
         return;
+    if (dlg.getSelectedName().trimmed().isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择有姓名的员工"));
+        return;
+    }
     twTo->setHeaderLabels(headers());
     auto* group = new QTreeWidgetItem(QStringList { dlg.getSelectedName(), lCurrentStep->text() });
     for (const QTreeWidgetItem* row : twFrom->selectedItems())

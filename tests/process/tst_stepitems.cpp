@@ -463,6 +463,32 @@ private slots:
         QCOMPARE(view.model()->rowCount(), 1);
     }
 
+    // The dock's worker command with a worker without a name picked: told, the step keeps its worker.
+    void emptyWorkerIsRefused()
+    {
+        QVERIFY(exec("INSERT INTO `worker` (`name`) VALUES (NULL)"));
+        Step s;
+        s.line = 3;
+        s.worker = QStringLiteral("老王");
+        const int id = addStep(s);
+        StepItemView view;
+        view.showStepItems(3);
+        view.selectRow(0);
+        selectCell(&view, 0, 3);
+        DialogScript dialogs;
+        dialogs.press(QStringLiteral("是(Y)"));
+        dialogs.then<WorkerDlg>([](WorkerDlg* list) {
+            const QModelIndex cell = list->view->model()->index(0, 1);
+            list->view->setCurrentIndex(cell);
+            emit list->view->doubleClicked(cell);
+        });
+        dialogs.press(QStringLiteral("确定"));
+        view.browseWorker();
+        QVERIFY(dialogs.finish());
+        QVERIFY2(dialogs.lastText().contains(QStringLiteral("请选择有姓名的员工")), qPrintable(dialogs.lastText()));
+        QCOMPARE(scalar("SELECT `worker` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("老王"));
+    }
+
     void commandsNeedTheirPrivilege_data()
     {
         QTest::addColumn<QString>("command");
