@@ -189,6 +189,9 @@ private slots:
                                                   << "2026-12-16 03:50";
         QTest::newRow("unreadable") << " 20261216 03:50"
                                     << "";
+        // The field itself read this as 2026/1/4 05:09, eleven months before the step's start.
+        QTest::newRow("a time that cannot exist") << "2026/13/45 99:99"
+                                                  << "";
     }
     void typedEndTime()
     {
@@ -207,7 +210,7 @@ private slots:
         QApplication::setActiveWindow(&form);
         form.dteEnd->setFocus();
         QTRY_VERIFY(form.dteEnd->hasFocus());
-        if (stored.isEmpty()) {
+        if (typed.startsWith(QLatin1Char(' '))) {
             // What typing behind a blank used to leave in the field (" 20261216 03:50"): a text
             // the field cannot read.
             auto* line = form.dteEnd->findChild<QLineEdit*>();
@@ -216,7 +219,6 @@ private slots:
         } else {
             QTest::keyClicks(form.dteEnd, typed);
         }
-        QCOMPARE(form.dteEnd->hasAcceptableInput(), !stored.isEmpty());
         // Leaving the field for the button, as a click on 保存 does.
         form.pbSave->setFocus();
         QTRY_VERIFY(form.pbSave->hasFocus());
@@ -232,7 +234,7 @@ private slots:
             QCOMPARE(finishState(id), QStringLiteral("ended/1"));
             return;
         }
-        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“完成时间”无法识别")),
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“完成时间”无法识别:%1").arg(typed.trimmed())),
             qPrintable(DialogAnswer::lastText()));
         QVERIFY(form.isVisible());
         QCOMPARE(finishState(id), QStringLiteral("open/-1"));
