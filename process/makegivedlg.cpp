@@ -1,5 +1,6 @@
 #include "makegivedlg.h"
 
+#include "datefield.h"
 #include "numberfield.h"
 #include "recordsql.h"
 #include "workassignment.h"
@@ -210,6 +211,8 @@ void MakeGiveDlg::rollback()
 
 void MakeGiveDlg::saveToLog()
 {
+    if (DateField::refuseUnreadable(this))
+        return;
     QList<WorkAssignment::Group> groups;
     for (int g = 0; g < twTo->topLevelItemCount(); ++g) {
         const QTreeWidgetItem* top = twTo->topLevelItem(g);
