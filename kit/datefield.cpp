@@ -1,14 +1,11 @@
 #include "datefield.h"
 
+#include "fieldlabel.h"
 #include "xinfodlg.h"
 
-#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -251,53 +248,6 @@ DateFieldWatch* dateFieldWatchOf(const QDateTimeEdit* edit)
                 : nullptr;
 }
 
-QString dateFieldLabelText(const QLabel* label)
-{
-    QString text = label->text().trimmed();
-    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
-        text.chop(1);
-    return text;
-}
-
-// The label beside the field in its parent's layout: in front of it in its row, or its form row's label.
-QString dateFieldLabelBeside(const QDateTimeEdit* edit)
-{
-    const QWidget* parent = edit->parentWidget();
-    if (!parent)
-        return QString();
-    for (const QLabel* label : parent->findChildren<QLabel*>()) {
-        if (label->buddy() == edit)
-            return dateFieldLabelText(label);
-    }
-    for (QLayout* layout : parent->findChildren<QLayout*>()) {
-        const int at = layout->indexOf(const_cast<QDateTimeEdit*>(edit));
-        if (at < 0)
-            continue;
-        if (auto* form = qobject_cast<QFormLayout*>(layout)) {
-            if (auto* label = qobject_cast<QLabel*>(form->labelForField(const_cast<QDateTimeEdit*>(edit))))
-                return dateFieldLabelText(label);
-        } else if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
-            int row = 0;
-            int column = 0;
-            int rowSpan = 0;
-            int columnSpan = 0;
-            grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
-            for (int c = column - 1; c >= 0; --c) {
-                QLayoutItem* item = grid->itemAtPosition(row, c);
-                if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
-                    return dateFieldLabelText(label);
-            }
-        } else {
-            for (int i = at - 1; i >= 0; --i) {
-                QLayoutItem* item = layout->itemAt(i);
-                if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
-                    return dateFieldLabelText(label);
-            }
-        }
-    }
-    return QString();
-}
-
 // Every date and time field is watched from its first polish on.
 class DateFieldPolish : public QObject {
 protected:
@@ -345,7 +295,7 @@ QString name(const QDateTimeEdit* edit)
     const QString set = edit->property(dateFieldNameProperty).toString();
     if (!set.isEmpty())
         return set;
-    const QString beside = dateFieldLabelBeside(edit);
+    const QString beside = FieldLabel::of(edit);
     if (!beside.isEmpty())
         return beside;
     return edit->accessibleName().isEmpty() ? edit->objectName() : edit->accessibleName();
