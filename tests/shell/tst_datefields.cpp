@@ -2,9 +2,12 @@
 #include "datefield.h"
 #include "deliverypanel.h"
 #include "makegivedlg.h"
+#include "orderdelegate.h"
 #include "orderform.h"
+#include "ordermodel.h"
 #include "payform.h"
 #include "saleform.h"
+#include "stepitemdelegate.h"
 #include "stepitemform.h"
 #include "stockinform.h"
 #include "stockoutform.h"
@@ -15,6 +18,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 #include <functional>
@@ -120,6 +125,49 @@ private slots:
         const QString message = DialogAnswer::lastText();
         QVERIFY2(message.contains(QStringLiteral("“%1”无法识别:2026/13/45").arg(label)), qPrintable(message));
         QCOMPARE(edit->dateTime(), before);
+    }
+
+    void cellRefusesImpossibleValue_data()
+    {
+        QTest::addColumn<std::function<QAbstractItemDelegate*()>>("make");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("step list, finish time")
+            << std::function<QAbstractItemDelegate*()>([] { return new StepItemDelegate; }) << 5 << "2026-13-45";
+        QTest::newRow("order list, due date")
+            << std::function<QAbstractItemDelegate*()>([] { return new OrderDelegate; }) << int(OrderModel::ColDueDate)
+            << "2026-13-45";
+    }
+    // A date typed into a list's cell that cannot be read keeps the stored one, and the user hears which
+    // column refused it.
+    void cellRefusesImpossibleValue()
+    {
+        QFETCH(std::function<QAbstractItemDelegate*()>, make);
+        QFETCH(int, column);
+        QFETCH(QString, keys);
+        QStandardItemModel model(2, column + 1);
+        model.setHeaderData(column, Qt::Horizontal, QStringLiteral("那一列"));
+        const QModelIndex cell = model.index(1, column);
+        model.setData(cell, QDateTime(QDate(2026, 12, 17), QTime(5, 3)));
+        const QVariant stored = cell.data();
+        QTableView view;
+        std::unique_ptr<QAbstractItemDelegate> delegate(make());
+        view.setItemDelegate(delegate.get());
+        view.setModel(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCurrentIndex(cell);
+        view.edit(cell);
+        QDateTimeEdit* edit = nullptr;
+        QTRY_VERIFY((edit = view.findChild<QDateTimeEdit*>()) != nullptr);
+        edit->setFocus();
+        edit->setSelectedSection(edit->sectionAt(0));
+        QTest::keyClicks(edit, keys);
+        DialogAnswer::press(QStringLiteral("确定"));
+        delegate->setModelData(edit, &model, cell);
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“那一列”无法识别:2026-13-45")),
+            qPrintable(DialogAnswer::lastText()));
+        QCOMPARE(cell.data(), stored);
     }
 
     // A new date field is either stored, and then refused by its window as above, or is one of the fields
