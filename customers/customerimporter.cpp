@@ -1,5 +1,6 @@
 #include "customerimporter.h"
 
+#include "customermodel.h"
 #include "excelhelper.h"
 #include "transactionguard.h"
 
@@ -47,6 +48,12 @@ QString nameKey(const QString& name)
     return key;
 }
 
+// A row of the file with its row number in the sheet, by which the user finds it.
+struct SheetRow {
+    QStringList cells;
+    int at = 0;
+};
+
 // Stores the customers of the file a batch at a time, inside the caller's transaction.
 class Batch {
 public:
@@ -58,7 +65,7 @@ public:
 
     // Leaves out the names already stored or earlier in the file (one look-up through the name
     // key per batch), then stores the rest in one statement.
-    bool store(const std::vector<QStringList>& rows)
+    bool store(const std::vector<SheetRow>& rows)
     {
         if (rows.empty())
             return true;
@@ -69,8 +76,8 @@ public:
                     .arg(QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')));
             });
             int at = 0;
-            for (const QStringList& cells : rows)
-                q.bindValue(at++, cells.at(0));
+            for (const SheetRow& row : rows)
+                q.bindValue(at++, row.cells.at(0));
             if (!q.exec()) {
                 qWarning("customer import: names not checked: %s", qPrintable(q.lastError().text()));
                 result.error = tr("数据库没有回答：%1").arg(q.lastError().text());
@@ -79,21 +86,21 @@ public:
             while (q.next())
                 stored.insert(nameKey(q.value(0).toString()));
         }
-        std::vector<const QStringList*> fresh;
-        for (const QStringList& cells : rows) {
-            const QString key = nameKey(cells.at(0));
+        std::vector<const SheetRow*> fresh;
+        for (const SheetRow& row : rows) {
+            const QString key = nameKey(row.cells.at(0));
             if (stored.contains(key) || seen.contains(key)) {
-                result.duplicates << cells.at(0);
+                result.duplicates << row.cells.at(0);
                 continue;
             }
             seen.insert(key);
-            fresh.push_back(&cells);
+            fresh.push_back(&row);
         }
         return insert(fresh);
     }
 
 private:
-    bool insert(const std::vector<const QStringList*>& fresh)
+    bool insert(const std::vector<const SheetRow*>& fresh)
     {
         if (fresh.empty())
             return true;
@@ -110,7 +117,8 @@ private:
         QString sql = insertHead;
         sql.reserve(insertHead.size() + int(fresh.size()) * 256);
         bool firstRow = true;
-        for (const QStringList* cells : fresh) {
+        for (const SheetRow* row : fresh) {
+            const QStringList* cells = &row->cells;
             sql += firstRow ? QLatin1String("(") : QLatin1String(",(");
             firstRow = false;
             for (int c = 0; c < importedColumns.size(); ++c) {
@@ -137,11 +145,27 @@ private:
         QSqlQuery q(db);
         if (!q.exec(sql)) {
             qWarning("customer import: rows refused: %s", qPrintable(q.lastError().text()));
-            result.error = tr("数据库没有接受这些客户：%1").arg(q.lastError().text());
+            result.error = refusedCell(fresh, q.lastError());
+            if (result.error.isEmpty())
+                result.error = tr("数据库没有接受这些客户：%1").arg(q.lastError().text());
             return false;
         }
         result.stored += int(fresh.size());
         return true;
+    }
+
+    // The cell the server refused, as the user finds it in the file; empty when the error names no
+    // column of a row of the statement.
+    QString refusedCell(const std::vector<const SheetRow*>& fresh, const QSqlError& error) const
+    {
+        const int row = ExcelHelper::refusedRow(error);
+        const int column = int(importedColumns.indexOf(ExcelHelper::refusedColumn(error)));
+        if (row < 1 || row > int(fresh.size()) || column < 0)
+            return QString();
+        const SheetRow* refused = fresh.at(size_t(row - 1));
+        return ExcelHelper::refusedCellText(db, QStringLiteral("customer"), importedColumns.at(column),
+            CustomerModel::caption(importedColumns.at(column)), refused->cells.value(column), column + 1, 0,
+            refused->at, error);
     }
 
     // A statement for n rows, prepared once for the full batches that make up most of a file;
@@ -172,7 +196,7 @@ private:
 class BatchQueue {
 public:
     // False when the other side has stopped: the reader then stops reading.
-    bool put(std::vector<QStringList>&& batch)
+    bool put(std::vector<SheetRow>&& batch)
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return stopped || queue.size() < maxWaiting; });
@@ -198,7 +222,7 @@ public:
         changed.notify_all();
     }
     // The next batch, or false once the reader is done and every batch was taken.
-    bool take(std::vector<QStringList>* batch)
+    bool take(std::vector<SheetRow>* batch)
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return closed || !queue.empty(); });
@@ -219,7 +243,7 @@ private:
     static constexpr size_t maxWaiting = 4;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::vector<QStringList>> queue;
+    std::deque<std::vector<SheetRow>> queue;
     bool closed = false;
     bool readOk = false;
     bool stopped = false;
@@ -250,7 +274,8 @@ CustomerImporter::Result CustomerImporter::importFile(
     // Written by the reading thread, read after it was joined.
     QString readError;
     std::thread reader([&] {
-        std::vector<QStringList> rows;
+        std::vector<SheetRow> rows;
+        int sheetRow = 0;
         bool ok = ExcelHelper::readRows(
             fileName, true,
             [&](const QStringList& cells) {
@@ -258,11 +283,11 @@ CustomerImporter::Result CustomerImporter::importFile(
                     ++emptyNames;
                     return true;
                 }
-                rows.push_back(cells);
+                rows.push_back({ cells, sheetRow });
                 if (int(rows.size()) < rowsPerStatement)
                     return true;
                 const bool taken = queue.put(std::move(rows));
-                rows = std::vector<QStringList>();
+                rows = std::vector<SheetRow>();
                 return taken;
             },
             &readError,
@@ -270,14 +295,14 @@ CustomerImporter::Result CustomerImporter::importFile(
                 if (size > 0)
                     percentRead = int(read * 100 / size);
             },
-            int(importedColumns.size()), &emptyRows);
+            int(importedColumns.size()), &emptyRows, &sheetRow);
         if (ok && !rows.empty())
             ok = queue.put(std::move(rows));
         queue.close(ok);
     });
     Batch batch(result, db);
     bool ok = true;
-    std::vector<QStringList> rows;
+    std::vector<SheetRow> rows;
     while (queue.take(&rows)) {
         if (ok && !batch.store(rows)) {
             ok = false;

@@ -38,6 +38,11 @@ CustomerModel::CustomerModel(QObject* parent)
 
 QString CustomerModel::columnCaption(const QString& column) const
 {
+    return caption(column);
+}
+
+QString CustomerModel::caption(const QString& column)
+{
     for (const auto& c : captions)
         if (column == QLatin1String(c[0]))
             return tr(c[1]);

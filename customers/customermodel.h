@@ -21,6 +21,8 @@ public:
     void load(int id);
     bool save();
     static bool remove(int id);
+    // The caption of a column of the customer list (the column's name when it has none).
+    static QString caption(const QString& column);
     bool remove();
     void setNew();
 

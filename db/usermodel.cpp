@@ -3,9 +3,9 @@
 #include "passwordhash.h"
 #include "rolemodel.h"
 #include "shippedschema.h"
-#include "xinfodlg.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -164,7 +164,7 @@ bool UserModel::checkPrivilege(QWidget* parent, const QString& name, const QStri
 {
     if (hasPrivilege(name))
         return true;
-    XInfoDlg::information(parent, QCoreApplication::translate("PrivilegeCheck", "提示"), text);
+    QMessageBox::information(parent, QCoreApplication::translate("PrivilegeCheck", "提示"), text, QMessageBox::Ok);
     return false;
 }
 

@@ -35,8 +35,8 @@ public:
     void loadPrivileges();
     // Whether the account may take the action of that privilege name.
     bool hasPrivilege(const QString& name);
-    // The privilege test of a command as a window runs it: true when this account holds the privilege;
-    // otherwise the user is told text (in the usual "提示" dialog) and false is returned.
+    // True when this account holds the privilege; otherwise the user is told text in the framework's
+    // standard "提示" message box and false is returned.
     bool checkPrivilege(QWidget* parent, const QString& name, const QString& text);
 
     // Makes the account of exactly that name (case and blanks count) the loaded one when the password is

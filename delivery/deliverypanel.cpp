@@ -1,6 +1,7 @@
 #include "deliverypanel.h"
 
 #include "customermodel.h"
+#include "datefield.h"
 #include "deliverycompanydlg.h"
 #include "deliverycompanymodel.h"
 #include "deliverymodel.h"
@@ -74,6 +75,8 @@ void DeliveryPanel::setOrder(int orderId)
 
 void DeliveryPanel::save()
 {
+    if (DateField::refuseUnreadable(this))
+        return;
     if (m_orderId < 0) {
         XInfoDlg::information(this, tr("提示"), tr("参数不正确"));
         return;

@@ -1,5 +1,6 @@
 #include "payform.h"
 
+#include "datefield.h"
 #include "money.h"
 #include "ordermodel.h"
 #include "paramlistmodel.h"
@@ -52,6 +53,8 @@ void PayForm::setPayMoney(const QString& text)
 
 void PayForm::save()
 {
+    if (DateField::refuseUnreadable(this))
+        return;
     QString typed = lePayMoney->text();
     typed.remove(QLatin1Char(' '));
     if (typed.isEmpty() || m_orderId < 0) {

@@ -3,6 +3,7 @@
 #include "orderform.h"
 
 #include "autostockutil.h"
+#include "datefield.h"
 #include "designdlg.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
@@ -566,6 +567,8 @@ bool OrderForm::checkCode()
 
 void OrderForm::saveOrder()
 {
+    if (DateField::refuseUnreadable(this))
+        return;
     // A line still being entered is saved first; when it cannot be, the order waits for it.
     if (hasPendingItem()) {
         if (!checkRequiredInputs()) {

@@ -467,10 +467,8 @@ void DesignBox::saveScript()
 {
     if (!row || !editor)
         return;
-    if (!UserModel::currentUser()->hasPrivilege(QString::fromUtf8(formulaPrivilege))) {
-        XInfoDlg::information(this, tr("提示"), tr("权限不够"));
+    if (!UserModel::currentUser()->checkPrivilege(this, QString::fromUtf8(formulaPrivilege), tr("权限不够")))
         return;
-    }
     row->script = editor->script();
     row->scriptExt = editor->scriptExt();
     if (!row->saveScripts())

@@ -1,5 +1,6 @@
 #include "stockdocumentform.h"
 
+#include "datefield.h"
 #include "globalparam.h"
 #include "itemselectpanel.h"
 #include "stocklinemodel.h"
@@ -113,7 +114,7 @@ void StockDocumentForm::save()
         XInfoDlg::information(this, tr("提示"), readOnlyReason);
         return;
     }
-    if (!InventoryPrivilege::check(this, isStored() ? k.change : k.write))
+    if (!InventoryPrivilege::check(this, isStored() ? k.change : k.write) || DateField::refuseUnreadable(this))
         return;
     double money = 0;
     for (const StockLineModel* line : currentLines())

@@ -446,38 +446,18 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const
     return true;
 }
 
-// What the user is told of a row the database refused: the sheet (when the file has several), its row
-// and column with the column's caption, and the value as typed, never the server's text, which cites
-// the statement's row and shows Chinese garbled. The column comes from the server's error; empty when
-// it names none of the row's columns.
+// The row the database refused, named by the server's error: its columns as the table has them, its
+// cells as the file gave them, the caption of each cell's column; empty when the error names none of
+// the row's columns.
 QString refusedCellText(const QSqlTableModel* table, const QSqlRecord& fields, const QList<int>& columns,
     const QStringList& cells, const QList<int>& cellOf, const QSqlError& error, int sheet, int sheetRow)
 {
-    // "Incorrect double value: '…' for column `db`.`table`.`quantity` at row 1", "Data too long for column
-    // 'name' at row 1", "Out of range value for column 'count' at row 1"
-    static const QRegularExpression named(QStringLiteral("column (?:`[^`]*`\\.`[^`]*`\\.`([^`]+)`|'([^']+)')"));
-    const QRegularExpressionMatch m = named.match(error.databaseText());
-    const QString column = m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
+    const QString column = ExcelHelper::refusedColumn(error);
     for (const int k : cellOf) {
         if (fields.fieldName(columns.at(k)).compare(column, Qt::CaseInsensitive) != 0)
             continue;
-        const QString caption = table->headerData(columns.at(k), Qt::Horizontal).toString();
-        const QString row = QString::number(sheetRow);
-        const QString at = QString::number(k + 1);
-        const QString where = sheet > 0
-            ? tr("第%1个工作表第%2行第%3列(%4)").arg(QString::number(sheet), row, at, caption)
-            : tr("第%1行第%2列(%3)").arg(row, at, caption);
-        QString why = tr("不是这一列能存的值");
-        if (error.nativeErrorCode() == QLatin1String("1406")) {
-            QSqlQuery length(table->database());
-            length.prepare(
-                QStringLiteral("SELECT `CHARACTER_MAXIMUM_LENGTH` FROM `information_schema`.`COLUMNS` "
-                               "WHERE `TABLE_SCHEMA` = DATABASE() AND `TABLE_NAME` = ? AND `COLUMN_NAME` = ?"));
-            length.addBindValue(table->tableName());
-            length.addBindValue(column);
-            why = length.exec() && length.next() ? tr("太长，最多%1个字").arg(length.value(0).toInt()) : tr("太长");
-        }
-        return tr("%1的“%2”不能存入数据库:%3，没有导入任何数据").arg(where, cells.at(k), why);
+        return ExcelHelper::refusedCellText(table->database(), table->tableName(), column,
+            table->headerData(columns.at(k), Qt::Horizontal).toString(), cells.at(k), k + 1, sheet, sheetRow, error);
     }
     return QString();
 }
@@ -579,6 +559,41 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
 }
 
 } // namespace
+
+QString ExcelHelper::refusedColumn(const QSqlError& error)
+{
+    // "Incorrect double value: '…' for column `db`.`table`.`quantity` at row 1", "Data too long for column
+    // 'name' at row 1", "Out of range value for column 'count' at row 1"
+    static const QRegularExpression named(QStringLiteral("column (?:`[^`]*`\\.`[^`]*`\\.`([^`]+)`|'([^']+)')"));
+    const QRegularExpressionMatch m = named.match(error.databaseText());
+    return m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
+}
+
+int ExcelHelper::refusedRow(const QSqlError& error)
+{
+    static const QRegularExpression at(QStringLiteral("at row (\\d+)"));
+    const QRegularExpressionMatch m = at.match(error.databaseText());
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString ExcelHelper::refusedCellText(const QSqlDatabase& db, const QString& table, const QString& column,
+    const QString& caption, const QString& cell, int cellColumn, int sheet, int sheetRow, const QSqlError& error)
+{
+    const QString row = QString::number(sheetRow);
+    const QString at = QString::number(cellColumn);
+    const QString where = sheet > 0 ? tr("第%1个工作表第%2行第%3列(%4)").arg(QString::number(sheet), row, at, caption)
+                                    : tr("第%1行第%2列(%3)").arg(row, at, caption);
+    QString why = tr("不是这一列能存的值");
+    if (error.nativeErrorCode() == QLatin1String("1406")) {
+        QSqlQuery length(db);
+        length.prepare(QStringLiteral("SELECT `CHARACTER_MAXIMUM_LENGTH` FROM `information_schema`.`COLUMNS` "
+                                      "WHERE `TABLE_SCHEMA` = DATABASE() AND `TABLE_NAME` = ? AND `COLUMN_NAME` = ?"));
+        length.addBindValue(table);
+        length.addBindValue(column);
+        why = length.exec() && length.next() ? tr("太长，最多%1个字").arg(length.value(0).toInt()) : tr("太长");
+    }
+    return tr("%1的“%2”不能存入数据库:%3，没有导入任何数据").arg(where, cell, why);
+}
 
 QString ExcelHelper::askExportFile(QWidget* parent, const QString& caption, const QString& folder)
 {
@@ -825,9 +840,9 @@ bool ExcelHelper::importView(
 
 bool ExcelHelper::readRows(const QString& fileName, bool firstRowIsHeader,
     const std::function<bool(const QStringList& cells)>& row, QString* message,
-    const std::function<void(qint64 read, qint64 size)>& progress, int columns, int* emptyRows)
+    const std::function<void(qint64 read, qint64 size)>& progress, int columns, int* emptyRows, int* sheetRow)
 {
     bool stopped = false;
     return readFile(
-        fileName, firstRowIsHeader, columns, [] {}, row, &stopped, message, progress, emptyRows);
+        fileName, firstRowIsHeader, columns, [] {}, row, &stopped, message, progress, emptyRows, sheetRow);
 }

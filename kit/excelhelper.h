@@ -7,6 +7,8 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 class QTableView;
 class QWidget;
@@ -62,7 +64,18 @@ public:
     // that goes back, or (unless columns is negative) a value beyond that many columns; the message
     // names the row and column. The rows handed on before the fault must then be dropped by the
     // caller. progress is told how far into the file the reading is, every few hundred kilobytes.
+    // sheetRow (when given) holds the sheet's row number of the row being handed on.
     static bool readRows(const QString& fileName, bool firstRowIsHeader,
         const std::function<bool(const QStringList& cells)>& row, QString* message = nullptr,
-        const std::function<void(qint64 read, qint64 size)>& progress = {}, int columns = -1, int* emptyRows = nullptr);
+        const std::function<void(qint64 read, qint64 size)>& progress = {}, int columns = -1, int* emptyRows = nullptr,
+        int* sheetRow = nullptr);
+
+    // What every import tells the user of a cell the database refused: where it is in the file (the sheet
+    // when the file has several, its row and column, the column's caption), the value as the file holds it,
+    // and why (too long names the limit), never the server's text, which cites the statement's row.
+    static QString refusedCellText(const QSqlDatabase& db, const QString& table, const QString& column,
+        const QString& caption, const QString& cell, int cellColumn, int sheet, int sheetRow, const QSqlError& error);
+    // The column a refusal names, empty when none; the row of the statement it names (from 1), 0 when none.
+    static QString refusedColumn(const QSqlError& error);
+    static int refusedRow(const QSqlError& error);
 };

@@ -1,10 +1,16 @@
 #include "numberfield.h"
 
+#include "fieldlabel.h"
 #include "globalparam.h"
+#include "xinfodlg.h"
 
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QValidator>
 
 #include <cmath>
@@ -24,6 +30,45 @@ bool validatorTakes(const QLineEdit* edit)
     QString copy = edit->text();
     int position = 0;
     return validator->validate(copy, position) == QValidator::Acceptable;
+}
+
+// A key its validator refuses still goes into a field's text: a validator drops it silently and keeps the
+// rest ("2/3" would read as 23), where the text as typed is refused when it is read.
+class TypedKeysKept : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* line = qobject_cast<QLineEdit*>(watched);
+        // A spin box's own line reads its keys itself, as a date field's watch does.
+        if (!line || !line->validator() || line->isReadOnly() || qobject_cast<QAbstractSpinBox*>(line->parentWidget()))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (typed.isEmpty() || !typed.at(0).isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        QString text = line->text();
+        int at = line->cursorPosition();
+        if (line->hasSelectedText()) {
+            at = line->selectionStart();
+            text.remove(at, line->selectedText().size());
+        }
+        text.insert(at, typed);
+        if (line->validator()->validate(text, at) != QValidator::Invalid)
+            return false;
+        const QPointer<const QValidator> validator = line->validator();
+        line->setValidator(nullptr);
+        line->insert(typed);
+        line->setValidator(validator);
+        return true;
+    }
+};
+
+void keepTypedKeys()
+{
+    QCoreApplication::instance()->installEventFilter(new TypedKeysKept);
 }
 
 // A number in fixed notation with the given significant digits (never fewer than its whole part has),
@@ -47,6 +92,8 @@ QString digits(double value, int significant)
     return shown == QLatin1String("-0") ? QStringLiteral("0") : shown;
 }
 }
+
+Q_COREAPP_STARTUP_FUNCTION(keepTypedKeys)
 
 namespace NumberField {
 
@@ -146,6 +193,18 @@ QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits)
     }
     if (first)
         first->setFocus();
+    return first;
+}
+
+QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits)
+{
+    QLineEdit* first = markUnacceptable(edits);
+    if (first) {
+        const QString name = FieldLabel::of(first);
+        XInfoDlg::information(first->window(), QCoreApplication::translate("NumberField", "提示"),
+            QCoreApplication::translate("NumberField", "“%1”不是数字:%2\n请只输入数字和小数点,如 1234.56。")
+                .arg(name.isEmpty() ? first->objectName() : name, first->text().trimmed()));
+    }
     return first;
 }
 

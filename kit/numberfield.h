@@ -31,6 +31,8 @@ void fitText(QLineEdit* field);
 // Marks every field that is not acceptable (and unmarks the others) with the form's required-input
 // colour; gives the first one the focus and returns it, or nullptr when all are acceptable.
 QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits);
+// The same, and tells the user the first field's name and what it holds.
+QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits);
 // The colour of a field whose input stops a save.
 QString markStyle();
 // An amount on a printed form or report: two decimals, never in exponent form, and an amount that rounds

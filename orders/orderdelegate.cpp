@@ -1,5 +1,6 @@
 #include "orderdelegate.h"
 
+#include "datefield.h"
 #include "localsetting.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
@@ -123,8 +124,12 @@ void OrderDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
 {
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         model->setData(index, line->text(), Qt::EditRole);
-    else if (auto* date = qobject_cast<QDateTimeEdit*>(editor))
-        model->setData(index, date->date().toString(dateFormat), Qt::EditRole);
+    else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
+        // A date the cell cannot read keeps the stored one, and the user hears which.
+        DateField::setName(date, model->headerData(index.column(), Qt::Horizontal).toString());
+        if (!DateField::refuseUnreadable(date))
+            model->setData(index, date->date().toString(dateFormat), Qt::EditRole);
+    }
 }
 
 void OrderDelegate::commitAndCloseEditor()

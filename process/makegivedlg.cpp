@@ -1,5 +1,6 @@
 #include "makegivedlg.h"
 
+#include "datefield.h"
 #include "numberfield.h"
 #include "recordsql.h"
 #include "workassignment.h"
@@ -154,6 +155,10 @@ void MakeGiveDlg::assign()
     dlg.setPickMode();
     if (dlg.exec() != QDialog::Accepted)
         return;
+    if (dlg.getSelectedName().trimmed().isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择有姓名的员工"));
+        return;
+    }
     twTo->setHeaderLabels(headers());
     auto* group = new QTreeWidgetItem(QStringList { dlg.getSelectedName(), lCurrentStep->text() });
     for (const QTreeWidgetItem* row : twFrom->selectedItems())
@@ -206,6 +211,8 @@ void MakeGiveDlg::rollback()
 
 void MakeGiveDlg::saveToLog()
 {
+    if (DateField::refuseUnreadable(this))
+        return;
     QList<WorkAssignment::Group> groups;
     for (int g = 0; g < twTo->topLevelItemCount(); ++g) {
         const QTreeWidgetItem* top = twTo->topLevelItem(g);

@@ -1,5 +1,6 @@
 #include "stepitemdelegate.h"
 
+#include "datefield.h"
 #include "numberfield.h"
 
 #include <QCompleter>
@@ -55,8 +56,12 @@ void StepItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
 {
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         model->setData(index, line->text(), Qt::EditRole);
-    else if (auto* time = qobject_cast<QDateTimeEdit*>(editor))
-        model->setData(index, time->dateTime(), Qt::EditRole);
+    else if (auto* time = qobject_cast<QDateTimeEdit*>(editor)) {
+        // A time the cell cannot read keeps the stored one, and the user hears which.
+        DateField::setName(time, model->headerData(index.column(), Qt::Horizontal).toString());
+        if (!DateField::refuseUnreadable(time))
+            model->setData(index, time->dateTime(), Qt::EditRole);
+    }
 }
 
 void StepItemDelegate::commitAndCloseEditor()

@@ -1,6 +1,7 @@
 #include "stepitemform.h"
 
 #include "columnlimit.h"
+#include "datefield.h"
 #include "globalparam.h"
 #include "processnumber.h"
 #include "stepdefinedlg.h"
@@ -87,17 +88,6 @@ void StepItemForm::setOrderItem(int id)
 bool StepItemForm::eventFilter(QObject* watched, QEvent* event)
 {
     for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
-        if (watched != edit)
-            continue;
-        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-        const bool leaving = event->type() == QEvent::FocusOut
-            || (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
-        if (leaving && !edit->hasAcceptableInput())
-            unreadable.insert(edit, edit->text());
-        else if (leaving)
-            unreadable.remove(edit);
-    }
-    for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
         if (edit->dateTime() != Unset)
             continue;
         if (watched == edit->calendarWidget() && event->type() == QEvent::Show) {
@@ -112,12 +102,6 @@ bool StepItemForm::eventFilter(QObject* watched, QEvent* event)
             if (steps) {
                 edit->setDateTime(QDateTime::currentDateTime());
                 return true;
-            }
-            // A time typed into a blank field replaces the blank, which would otherwise stay in front of
-            // what is typed and make it unreadable.
-            if (key && !key->text().isEmpty() && key->text().at(0).isDigit()) {
-                edit->setDateTime(QDateTime::currentDateTime());
-                edit->selectAll();
             }
         }
     }
@@ -146,30 +130,10 @@ void StepItemForm::load(int id)
     leColor->setText(step.color);
 }
 
-QDateTimeEdit* StepItemForm::refuseUnreadableTime()
-{
-    for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
-        if (edit->hasAcceptableInput() && !unreadable.contains(edit)) {
-            edit->setStyleSheet(QString());
-            continue;
-        }
-        const QString typed = unreadable.value(edit, edit->text());
-        const QString field = edit == dteStart ? label_3->text() : label_4->text();
-        edit->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
-        edit->setFocus();
-        XInfoDlg::information(this, tr("提示"),
-            tr("“%1”无法识别:%2\n请按“%3”的样式输入,例如 %4。")
-                .arg(field, typed.trimmed(), edit->displayFormat(),
-                    QDateTime::currentDateTime().toString(edit->displayFormat())));
-        return edit;
-    }
-    return nullptr;
-}
-
 void StepItemForm::save()
 {
     // A time the field cannot read is never saved as the time it showed before.
-    if (refuseUnreadableTime())
+    if (DateField::refuseUnreadable(this))
         return;
     double quantity = 0;
     double price = 0;

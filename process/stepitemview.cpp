@@ -300,6 +300,10 @@ void StepItemView::browseWorker()
     dlg.setPickMode();
     if (dlg.exec() != QDialog::Accepted)
         return;
+    if (dlg.getSelectedName().trimmed().isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("请选择有姓名的员工"));
+        return;
+    }
     if (!StepItemModel::setWorker(id, dlg.getSelectedName())) {
         XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
         refresh();

@@ -67,6 +67,12 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
         return false;
     };
     const QString failed = tr("保存分配记录失败，没有保存任何分配");
+    // A step is never given to a worker without a name.
+    for (const int id : std::as_const(order)) {
+        const auto [g, r] = placeOf.value(id);
+        if (groups.at(g).worker.trimmed().isEmpty())
+            return fail(tr("订单%1的加工环节没有指定员工，没有保存任何分配").arg(groups.at(g).rows.at(r).orderCode));
+    }
 
     // Their orders first, then the steps, each in id order, as finishing a step locks them: a second
     // workstation assigning or finishing steps of the same orders waits for this one.
@@ -181,6 +187,8 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
 
 bool WorkAssignment::giveSteps(const QString& worker, const QList<int>& stepItemIds)
 {
+    if (worker.trimmed().isEmpty())
+        return stepItemIds.isEmpty();
     return stepItemIds.isEmpty()
         || RecordSql::exec(
             QStringLiteral("UPDATE `step_item` FORCE INDEX (PRIMARY) SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")

@@ -35,7 +35,8 @@ public:
     // Nothing is written when anything fails; error then says what, for the user. A deadlock with another
     // workstation's batch is run again.
     static bool save(const QList<Group>& groups, const QDate& assignDate, QString* error);
-    // Gives the steps to the worker, marked assigned, with one statement; false when the statement fails.
+    // Gives the steps to the worker, marked assigned, with one statement; false when the statement fails
+    // or the worker has no name.
     static bool giveSteps(const QString& worker, const QList<int>& stepItemIds);
     // The same for one step on its own; false when the step is gone.
     static bool giveStep(const QString& worker, int stepItemId);

@@ -1,6 +1,7 @@
 #include "workermodel.h"
 
 #include "recordsql.h"
+#include "retryingtransaction.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -65,6 +66,20 @@ void WorkerModel::setNew()
 bool WorkerModel::remove(int id)
 {
     return RecordSql::affected(QStringLiteral("DELETE FROM `worker` WHERE `id` = ?"), { id }) > 0;
+}
+
+bool WorkerModel::registerStepWorkers()
+{
+    const QString missing = QStringLiteral(
+        "SELECT DISTINCT TRIM(d.`default_worker`) FROM `step_define` d WHERE TRIM(d.`default_worker`) <> '' AND "
+        "NOT EXISTS (SELECT 1 FROM `worker` w WHERE w.`name` = TRIM(d.`default_worker`))");
+    if (RecordSql::values(missing).isEmpty())
+        return !RecordSql::lastStatementFailed();
+    // The definitions are held while the register is read again, so two workstations add a name once.
+    return RetryingTransaction::run([&] {
+        return RecordSql::exec(QStringLiteral("SELECT `id` FROM `step_define` ORDER BY `id` FOR UPDATE"), {})
+            && RecordSql::exec(QStringLiteral("INSERT INTO `worker` (`name`) ") + missing, {});
+    });
 }
 
 QStringList WorkerModel::getNames()

@@ -21,6 +21,9 @@ public:
 
     static bool remove(int id);
     static QStringList getNames();
+    // Workers named as a step's default worker belong to the register too: a list without them offers
+    // nobody to pick. Adds the names it lacks; false when a statement fails.
+    static bool registerStepWorkers();
 
     QString name;
     QString phone;

@@ -12,6 +12,7 @@
 WorkerView::WorkerView(QWidget* parent)
     : QTableView(parent)
 {
+    WorkerModel::registerStepWorkers();
     workers = new WorkerModel(this);
     setModel(workers);
     workers->select();

@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "customerdlg.h"
+#include "datefield.h"
 #include "globalparam.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
@@ -161,7 +162,7 @@ void SaleForm::save()
 {
     if (!SalePrivilege::check(this))
         return;
-    if (NumberField::markUnacceptable({ leMoneySum, leMoneyGet }))
+    if (NumberField::markUnacceptable({ leMoneySum, leMoneyGet }) || DateField::refuseUnreadable(this))
         return;
     SaleModel sale(saleId < 0 ? -1 : saleId);
     sale.customer = leCustomer->text();

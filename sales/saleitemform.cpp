@@ -81,6 +81,12 @@ void SaleItemForm::fillByInventoryId(int id)
     lePrice->setText(StockText::number(item.price_out));
     leWeightRate->setText(StockText::number(item.weight_rate));
     leLength->setText(StockText::number(item.length));
+    // A line is sold in its goods' unit (glass in 平方, profiles in 支).
+    if (!item.unit.isEmpty()) {
+        if (cbUnit->findText(item.unit, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            cbUnit->addItem(item.unit);
+        cbUnit->setCurrentIndex(cbUnit->findText(item.unit, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
     inventoryId = id;
 }
 
@@ -102,8 +108,14 @@ void SaleItemForm::save()
 {
     if (!SalePrivilege::check(this))
         return;
+    // A line sells goods: without them it would take nothing out of stock and name nothing.
+    if (leName->text().trimmed().isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), tr("“名称”没有填写:请点击“浏览”选择要销售的货品。"));
+        tbBrowse->setFocus();
+        return;
+    }
     // A number that does not read as shown stops the save with its field marked.
-    if (NumberField::markUnacceptable({ leLength, leCount, lePrice, leDiscount, leWeight, leMoney }))
+    if (NumberField::refuseUnacceptable({ leLength, leCount, lePrice, leDiscount, leWeight, leMoney }))
         return;
     SaleItemModel line(itemId);
     line.name = leName->text();

@@ -555,7 +555,9 @@ private slots:
         QVERIFY(!result.ok);
         QCOMPARE(rowCount("customer"), 0);
         const QString report = CustomerImporter::report(result);
-        QVERIFY2(report.startsWith("导入客户数据失败\n") && report.contains("数据库没有接受"), qPrintable(report));
+        QVERIFY2(report.startsWith("导入客户数据失败\n") && report.contains("第3行第1列(名称)的“")
+                && report.contains("不能存入数据库:太长，最多"),
+            qPrintable(report));
     }
 
     // The file is read on a thread of its own while earlier batches are stored: a fault found

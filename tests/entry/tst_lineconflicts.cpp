@@ -133,6 +133,39 @@ private slots:
         }
     }
 
+    void typedRowCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("saved");
+        // The bound's own edge: the least negative count beside a larger one, and nothing at all.
+        QTest::newRow("minus one") << -1 << false;
+        QTest::newRow("minus two") << -2 << false;
+        QTest::newRow("zero") << 0 << true;
+    }
+
+    // A count typed into the cutting list below nothing is refused naming the row, and nothing is written.
+    void typedRowCount()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, saved);
+        const int id = storedLine();
+        QVERIFY(id > 0);
+        OrderItemModel line(id);
+        const int rowId
+            = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { id }).toInt();
+        OrderEntrySave::LineSave save;
+        save.item = &line;
+        save.rowsId = id;
+        save.rowEdits[rowId].insert(QStringLiteral("count"), count);
+        save.rowSeen[rowId].insert(QStringLiteral("count"), 1);
+        QString error;
+        QCOMPARE(OrderEntrySave::saveLine(save, &error), saved);
+        if (!saved)
+            QVERIFY2(error.contains(QStringLiteral("下料单第1行“边框”的数量是负数:%1").arg(count)), qPrintable(error));
+        QCOMPARE(scalar(QStringLiteral("SELECT `count` FROM `out_item` WHERE `id` = ?"), { rowId }).toInt(),
+            saved ? count : 1);
+    }
+
     void doorAndRowEditsOnTwoWorkstations()
     {
         const int id = storedLine();

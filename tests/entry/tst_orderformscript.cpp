@@ -279,13 +279,25 @@ private slots:
             dlg->accept();
         });
         run(QStringLiteral("输出(输入文字('名称', 'x'));"));
+        // A letter typed into the number prompt stays in it, so the prompt asks again rather than reading
+        // what is left.
         DialogAnswer::handleNext<XInputDlg>([](XInputDlg* dlg) {
             auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("leValue"));
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("12.5x"));
             dlg->accept();
         });
+        QString askedAgainWith;
+        DialogAnswer::handleNext<XInputDlg>([&askedAgainWith](XInputDlg* dlg) {
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("leValue"));
+            askedAgainWith = edit->text();
+            edit->end(false);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            dlg->accept();
+        });
         run(QStringLiteral("输出('n', 输入数字('尺寸', 10) * 2);"));
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(askedAgainWith, QStringLiteral("12.5x"));
         // Closing the window returns the default.
         DialogAnswer::handleNext<XInputDlg>([](XInputDlg* dlg) { dlg->reject(); });
         run(QStringLiteral("输出('d', ShuRuChiCun('尺寸', 10));"));

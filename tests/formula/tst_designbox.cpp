@@ -373,13 +373,18 @@ private slots:
         QTest::addColumn<bool>("rowGone");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
+        // The refusal is the account's own privilege test, in the framework's message box.
+        QTest::addColumn<QString>("dialog");
         QTest::newRow("privileged") << true << false << ""
-                                    << "输出(\"b\")";
+                                    << "输出(\"b\")"
+                                    << "";
         QTest::newRow("no privilege") << false << false << "权限不够"
-                                      << "输出(\"a\")";
+                                      << "输出(\"a\")"
+                                      << "QMessageBox";
         QTest::newRow("row deleted elsewhere")
             << true << true << "保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师"
-            << "";
+            << ""
+            << "XInfoDlg";
     }
     void formulaSave()
     {
@@ -387,6 +392,7 @@ private slots:
         QFETCH(bool, rowGone);
         QFETCH(QString, message);
         QFETCH(QString, stored);
+        QFETCH(QString, dialog);
         if (!privileged)
             loginWithout();
         const int id = addDesign(QStringLiteral("公式%1").arg(QTest::currentDataTag()), QString(), 1);
@@ -402,11 +408,14 @@ private slots:
             QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM `design` WHERE `id` = %1").arg(id)));
         DialogScript dialogs;
         if (!message.isEmpty())
-            dialogs.press(QStringLiteral("确定"));
+            dialogs.pressDefault();
         emit dock->saveScript();
         QVERIFY(dialogs.finish());
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             QVERIFY2(dialogs.lastText().contains(message), qPrintable(dialogs.lastText()));
+            QCOMPARE(dialogs.seenClasses(), QStringList { dialog });
+            QCOMPARE(dialogs.lastTitle(), QStringLiteral("提示"));
+        }
         QCOMPARE(column(QStringLiteral("script"), id).toString(), stored);
         // Refused, the dock stays open; otherwise it is hidden, and keeps the texts for the next opening.
         QCOMPARE(dock->isVisible(), !privileged);

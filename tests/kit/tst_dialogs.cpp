@@ -205,8 +205,10 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("12"));
         QCOMPARE(edit->selectedText(), QStringLiteral("12"));
         QVERIFY(edit->validator());
+        // A letter is kept as typed, and the text is no whole number: never read as the digits left.
         QTest::keyClicks(edit, QStringLiteral("x3"));
-        QCOMPARE(dlg.text(), QStringLiteral("3"));
+        QCOMPARE(dlg.text(), QStringLiteral("x3"));
+        QVERIFY(!edit->hasAcceptableInput());
         dlg.setValue(-3306);
         QCOMPARE(dlg.text(), QStringLiteral("-3306"));
     }

@@ -201,6 +201,79 @@ private slots:
         QCOMPARE(TestSupport::rowCount("make_log"), 0);
     }
 
+    // The workers named in the step definitions are in the list the assignment opens, each once however
+    // often it opens, and can be picked; a blank name is no worker.
+    void stepWorkersAreOffered()
+    {
+        QVERIFY(exec("INSERT INTO `step_define` (`step_name`, `default_worker`) VALUES ('下料', '王五'), ('组装', "
+                     "'张三'), ('打胶', ' 王五 '), ('包装', '  '), ('清洗', NULL)"));
+        const QList<int> ids = steps(1);
+        for (int opening = 0; opening < 2; ++opening) {
+            MakeGiveDlg dlg;
+            dlg.show();
+            dlg.addStepItems(ids);
+            QStringList offered;
+            DialogScript pick;
+            pick.then<WorkerDlg>([&offered](WorkerDlg* list) {
+                for (int r = 0; r < list->view->model()->rowCount(); ++r)
+                    offered << list->view->model()->index(r, 1).data().toString();
+                list->reject();
+            });
+            dlg.tbGive->click();
+            QVERIFY(pick.finish());
+            offered.sort();
+            QCOMPARE(offered, (QStringList { "张三", "李四", "王五" }));
+        }
+        MakeGiveDlg dlg;
+        dlg.show();
+        dlg.addStepItems(ids);
+        DialogScript pick;
+        pickWorker(pick, QStringLiteral("王五"));
+        dlg.tbGive->click();
+        QVERIFY(pick.finish());
+        QCOMPARE(dlg.twTo->topLevelItem(0)->text(0), QStringLiteral("王五"));
+    }
+
+    void emptyWorkerIsRefused_data()
+    {
+        QTest::addColumn<QVariant>("name");
+        QTest::newRow("new row of the list") << QVariant(QMetaType(QMetaType::QString));
+        QTest::newRow("empty") << QVariant(QString());
+        QTest::newRow("blanks") << QVariant(QStringLiteral("  "));
+    }
+    // A worker without a name is picked: the assignment says so and keeps the steps listed; the batch
+    // road refuses such a group too, writing nothing.
+    void emptyWorkerIsRefused()
+    {
+        QFETCH(QVariant, name);
+        QVERIFY(exec("INSERT INTO `worker` (`name`) VALUES (?)", { name }));
+        const QList<int> ids = steps(2);
+        MakeGiveDlg dlg;
+        dlg.show();
+        dlg.addStepItems(ids);
+        DialogScript pick;
+        pickWorker(pick, name.toString());
+        pick.press(QStringLiteral("确定"));
+        dlg.tbGive->click();
+        QVERIFY(pick.finish());
+        QVERIFY2(pick.lastText().contains(QStringLiteral("请选择有姓名的员工")), qPrintable(pick.lastText()));
+        QCOMPARE(dlg.twTo->topLevelItemCount(), 0);
+        QCOMPARE(dlg.listedIds(), ids);
+
+        WorkAssignment::Group group { name.toString(), QStringLiteral("下料"), {} };
+        WorkAssignment::Row row;
+        row.stepItemId = ids.at(0);
+        row.orderCode = QStringLiteral("DD-0");
+        row.listedStatus = QStringLiteral("未分配");
+        group.rows << row;
+        QString error;
+        QVERIFY(!WorkAssignment::save({ group }, QDate(2024, 3, 5), &error));
+        QVERIFY2(error.contains(QStringLiteral("订单DD-0的加工环节没有指定员工")), qPrintable(error));
+        QVERIFY(!MakeGiveDlg::giveStepItem(ids.at(1), name.toString()));
+        QCOMPARE(TestSupport::rowCount("make_log"), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `step_item` WHERE `status` = '未分配'").toInt(), 2);
+    }
+
     void reassigningKeepsTheOneLogRow()
     {
         const QList<int> ids = steps(1);

@@ -189,6 +189,9 @@ private slots:
                                                   << "2026-12-16 03:50";
         QTest::newRow("unreadable") << " 20261216 03:50"
                                     << "";
+        // The field itself read this as 2026/1/4 05:09, eleven months before the step's start.
+        QTest::newRow("a time that cannot exist") << "2026/13/45 99:99"
+                                                  << "";
     }
     void typedEndTime()
     {
@@ -207,7 +210,7 @@ private slots:
         QApplication::setActiveWindow(&form);
         form.dteEnd->setFocus();
         QTRY_VERIFY(form.dteEnd->hasFocus());
-        if (stored.isEmpty()) {
+        if (typed.startsWith(QLatin1Char(' '))) {
             // What typing behind a blank used to leave in the field (" 20261216 03:50"): a text
             // the field cannot read.
             auto* line = form.dteEnd->findChild<QLineEdit*>();
@@ -216,7 +219,6 @@ private slots:
         } else {
             QTest::keyClicks(form.dteEnd, typed);
         }
-        QCOMPARE(form.dteEnd->hasAcceptableInput(), !stored.isEmpty());
         // Leaving the field for the button, as a click on 保存 does.
         form.pbSave->setFocus();
         QTRY_VERIFY(form.pbSave->hasFocus());
@@ -232,7 +234,7 @@ private slots:
             QCOMPARE(finishState(id), QStringLiteral("ended/1"));
             return;
         }
-        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“完成时间”无法识别")),
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“完成时间”无法识别:%1").arg(typed.trimmed())),
             qPrintable(DialogAnswer::lastText()));
         QVERIFY(form.isVisible());
         QCOMPARE(finishState(id), QStringLiteral("open/-1"));
@@ -461,6 +463,32 @@ private slots:
         QCOMPARE(TestSupport::rowCount("step_item"), 1);
         QVERIFY(scalar("SELECT COUNT(*) FROM `step_item` WHERE `id` IN (?, ?)", { a, c }).toInt() == 0);
         QCOMPARE(view.model()->rowCount(), 1);
+    }
+
+    // The dock's worker command with a worker without a name picked: told, the step keeps its worker.
+    void emptyWorkerIsRefused()
+    {
+        QVERIFY(exec("INSERT INTO `worker` (`name`) VALUES (NULL)"));
+        Step s;
+        s.line = 3;
+        s.worker = QStringLiteral("老王");
+        const int id = addStep(s);
+        StepItemView view;
+        view.showStepItems(3);
+        view.selectRow(0);
+        selectCell(&view, 0, 3);
+        DialogScript dialogs;
+        dialogs.press(QStringLiteral("是(Y)"));
+        dialogs.then<WorkerDlg>([](WorkerDlg* list) {
+            const QModelIndex cell = list->view->model()->index(0, 1);
+            list->view->setCurrentIndex(cell);
+            emit list->view->doubleClicked(cell);
+        });
+        dialogs.press(QStringLiteral("确定"));
+        view.browseWorker();
+        QVERIFY(dialogs.finish());
+        QVERIFY2(dialogs.lastText().contains(QStringLiteral("请选择有姓名的员工")), qPrintable(dialogs.lastText()));
+        QCOMPARE(scalar("SELECT `worker` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("老王"));
     }
 
     void commandsNeedTheirPrivilege_data()

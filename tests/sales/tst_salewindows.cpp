@@ -235,16 +235,74 @@ private slots:
         QCOMPARE(quantity(a), 100.0);
     }
 
-    // A number that does not read as shown stops the save with the field marked.
+    void lineRefusesUnreadableNumbers_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("typed");
+        // Typed, the slash used to be dropped and the count stored as 23.
+        QTest::newRow("count typed as a fraction") << "leCount"
+                                                   << "数量"
+                                                   << "2/3" << true;
+        QTest::newRow("count with a decimal comma") << "leCount"
+                                                    << "数量"
+                                                    << "1,5" << false;
+        QTest::newRow("price typed with a letter") << "lePrice"
+                                                   << "单价(元)"
+                                                   << "3o" << true;
+    }
+    // A number field takes the whole typed text; one that does not read as shown stops the save with the
+    // field marked and named.
     void lineRefusesUnreadableNumbers()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, label);
+        QFETCH(QString, keys);
+        QFETCH(bool, typed);
+        SaleItemForm form;
+        form.setSaleId(-5);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.tbBrowse->click();
+        emit form.picker()->itemSelected(a);
+        auto* edit = form.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->clear();
+        if (typed)
+            QTest::keyClicks(edit, keys);
+        else
+            edit->setText(keys);
+        QCOMPARE(edit->text(), keys);
+        DialogAnswer::press("确定");
+        form.pbSave->click();
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“%1”不是数字:%2").arg(label, keys)),
+            qPrintable(DialogAnswer::lastText()));
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(edit->styleSheet(), NumberField::markStyle());
+        QCOMPARE(count("sale_item"), 0);
+    }
+
+    // A line without goods picked is refused; a line picked sells in its goods' unit.
+    void lineNeedsItsGoodsAndTheirUnit()
     {
         SaleItemForm form;
         form.setSaleId(-5);
-        form.leCount->setText("1,5");
+        form.leCount->setText("2");
+        form.lePrice->setText("33");
+        DialogAnswer::press("确定");
         form.pbSave->click();
-        QVERIFY(form.result() != QDialog::Accepted);
-        QCOMPARE(form.leCount->styleSheet(), NumberField::markStyle());
+        QVERIFY2(
+            DialogAnswer::lastText().contains(QStringLiteral("“名称”没有填写")), qPrintable(DialogAnswer::lastText()));
         QCOMPARE(count("sale_item"), 0);
+
+        run("UPDATE `inventory` SET `unit` = '平方' WHERE `id` = ?", { b });
+        form.tbBrowse->click();
+        emit form.picker()->itemSelected(b);
+        QCOMPARE(form.cbUnit->currentText(), QStringLiteral("平方"));
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(value("SELECT `unit` FROM `sale_item` WHERE `sale_id` = -5").toString(), QStringLiteral("平方"));
     }
 
     // A new sale: proposed code, lines under its temporary id, total from the lines; saved with its stock-out.

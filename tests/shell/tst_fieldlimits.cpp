@@ -113,11 +113,11 @@ private slots:
         const QString typed(300, QChar(0x957f));
         QList<QLineEdit*> typedInto;
         for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
-            // A date, time or number box's own line edit is no free text field.
+            // A date, time or number box's own line edit is no free text field, nor is a number field.
             // A password is stored as its hash, not as typed.
             if (!edit->isVisibleTo(dialog.get()) || !edit->isEnabled() || edit->isReadOnly()
-                || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || edit->echoMode() != QLineEdit::Normal
-                || t.wholeText.contains(edit->objectName()))
+                || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || edit->validator()
+                || edit->echoMode() != QLineEdit::Normal || t.wholeText.contains(edit->objectName()))
                 continue;
             edit->clear();
             // keyClicks takes Latin-1 only: each character goes as a key carrying its text.

@@ -117,6 +117,44 @@ private slots:
         QCOMPARE(shownProgress(window), QString("1"));
     }
 
+    void addedOrRemovedInTheDock_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("progress");
+        // One of the two steps is finished: a third makes it a third, the other one gone makes it whole.
+        QTest::newRow("added") << true << "0.33";
+        QTest::newRow("removed") << false << "1";
+    }
+
+    // A step added or removed through the dock's own buttons recounts its order's progress, stored and
+    // shown in the order list.
+    void addedOrRemovedInTheDock()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, progress);
+        QVERIFY(exec("UPDATE `step_item` SET `finish_flag` = 1, `end_time` = NOW() WHERE `id` = ?", { steps.at(0) }));
+        QVERIFY(exec("UPDATE `order` SET `process_status` = 0.5 WHERE `id` = ?", { order }));
+        MainWindow window;
+        showTheLine(window);
+        QCOMPARE(shownProgress(window), QString("0.5"));
+        StepItemPanel* dock = window.stepItemPanel;
+        if (adding) {
+            DialogAnswer::handleNext<StepItemForm>([](StepItemForm* form) {
+                form->cbStepName->setEditText(QStringLiteral("打胶"));
+                form->pbSave->click();
+            });
+            dock->tbAdd->click();
+        } else {
+            dock->view->selectRow(1);
+            DialogAnswer::press(QStringLiteral("是(Y)"));
+            dock->tbDel->click();
+        }
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `step_item`").toInt(), adding ? 3 : 1);
+        QCOMPARE(scalar("SELECT `process_status` FROM `order` WHERE `id` = ?", { order }).toString(), progress);
+        QCOMPARE(shownProgress(window), progress);
+    }
+
     // Closed and opened again after steps were added meanwhile, the batch window lists today's steps
     // as they are then.
     void batchWindowOpensOnTodaysList()

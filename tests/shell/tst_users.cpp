@@ -238,9 +238,14 @@ void TstUsers::checkPrivilegeTellsTheUser()
     QVERIFY(!checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
     QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("提示"));
     QVERIFY(DialogAnswer::lastText().contains("权限不够"));
-    // The account's own test answers as the window's.
-    DialogAnswer::press("确定");
+    // The account's own test tells the user in the framework's message box.
+    DialogScript dialogs;
+    dialogs.pressDefault();
     QVERIFY(!user->checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
+    QVERIFY(dialogs.finish());
+    QCOMPARE(dialogs.seenClasses(), QStringList { "QMessageBox" });
+    QCOMPARE(dialogs.lastTitle(), QStringLiteral("提示"));
+    QVERIFY(dialogs.lastText().contains("权限不够"));
     QVERIFY(user->login("yes", "pw"));
     QVERIFY(user->checkPrivilege(nullptr, "公式->修改公式", "权限不够"));
     user->clearAccount();

@@ -1,0 +1,92 @@
+#include "customerimporter.h"
+#include "excelhelper.h"
+#include "inventoryview.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace RowTest;
+
+// Every import road answers a value the database refuses as the stock import does: the sheet row, the
+// column with its caption, the value, and the column's limit, never the server's English; and stores
+// nothing of the file.
+class TestImportRoads : public QObject {
+    Q_OBJECT
+
+    using Road = std::function<QString(const QString& file)>;
+
+    static QString sheet(const QStringList& cells)
+    {
+        QString row;
+        for (const QString& cell : cells)
+            row += QStringLiteral("<Cell><Data>%1</Data></Cell>").arg(cell);
+        return QStringLiteral("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                              "<Worksheet><Table><Row><Cell><Data>表头</Data></Cell></Row>"
+                              "<Row><Cell><Data>第一行</Data></Cell></Row><Row>%1</Row></Table></Worksheet></Workbook>")
+            .arg(row);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void tooLongNamesCellAndLimit_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("where");
+        const Road customers
+            = [](const QString& file) { return CustomerImporter::report(CustomerImporter::importFile(file)); };
+        const Road stock = [](const QString& file) {
+            InventoryView view;
+            QString why;
+            return ExcelHelper::importView(&view, file, true, &why) ? QString() : why;
+        };
+        const QString longText(70, QChar(0x95e8));
+        QTest::newRow("customers, name") << customers << "customer" << QStringList { longText } << "第3行第1列(名称)";
+        QTest::newRow("customers, mobile")
+            << customers << "customer"
+            << QStringList { "新客户", "", "", "", "", "", "", "", "", "", "", QString(300, QLatin1Char('1')) }
+            << "第3行第12列(手机)";
+        QTest::newRow("stock items, first column") << stock << "inventory" << QStringList { longText } << "第3行第1列(";
+    }
+    void tooLongNamesCellAndLimit()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, table);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, where);
+        QVERIFY(exec(QStringLiteral("DELETE FROM `%1`").arg(table)));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("refused.xls"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sheet(cells).toUtf8());
+        f.close();
+        const QString message = road(file);
+        QVERIFY2(message.contains(where), qPrintable(message));
+        const QRegularExpressionMatch limit
+            = QRegularExpression(QStringLiteral("的“[^”]+”不能存入数据库:太长，最多(\\d+)个字")).match(message);
+        QVERIFY2(limit.hasMatch(), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("Data too long")), qPrintable(message));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestImportRoads)
+#include "tst_importroads.moc"
