@@ -364,8 +364,9 @@ void ServerFaxEngine::doReceive(const QString& file)
     post(FaxEngineEvent::ReceiveStart);
     const QString name = m_callFile;
     m_callFile.clear();
-    if ((!m_client->isConnected() && !login(*m_client)) || !m_client->retrieve(name, file)) {
-        const QString reason = m_client->isConnected() || m_client->exceededSize() ? m_client->error() : lastError();
+    const bool loggedIn = m_client->isConnected() || login(*m_client);
+    if (!loggedIn || !m_client->retrieve(name, file)) {
+        const QString reason = loggedIn ? m_client->error() : lastError();
         setError(reason);
         qWarning("fax server: %s", qPrintable(reason));
         if (m_client->exceededSize()) {
