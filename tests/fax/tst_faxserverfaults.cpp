@@ -167,7 +167,8 @@ private slots:
         QCOMPARE(rowCount("fax_server_job"), 1);
     }
 
-    // A received fax larger than the program fetches is refused once, with the reason, and rings no more.
+    // A received fax larger than the program fetches is refused once, with the reason, and neither rings nor is
+    // fetched again: not at the later looks, not after a new start.
     void oversizedFaxRingsOnce()
     {
         FakeFaxServer server(FakeFaxServer::EndlessFile);
@@ -188,6 +189,14 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("fax00001.tif"));
         QCOMPARE(q.value(1).toString(), QString("refused"));
+        QCOMPARE(server.retrievals(), 1);
+
+        startDevice(thread, rec, true);
+        const int started = server.receivedLists();
+        QTRY_VERIFY_WITH_TIMEOUT(server.receivedLists() >= started + 3, 30000);
+        QCOMPARE(rec->rings, QStringList());
+        QCOMPARE(server.retrievals(), 1);
+        QVERIFY(!rec->notices.contains(reason));
     }
 
     // A server that fails at every look shows its fault in the fax status, once.
@@ -245,10 +254,17 @@ private slots:
         engine.close();
     }
 
-    // Two workstations see one job end at the same moment: the first records it in its message, the second
-    // waits for the job's lock and then finds the job ended.
+    // Two workstations meet one job at the same moment: the first records its end in its message, the second,
+    // ending it too or writing its news, waits for the job's lock and then finds the job ended.
+    void jobEndRecordedOnce_data()
+    {
+        QTest::addColumn<bool>("secondEnds");
+        QTest::newRow("second ends it too") << true;
+        QTest::newRow("second writes its news") << false;
+    }
     void jobEndRecordedOnce()
     {
+        QFETCH(bool, secondEnds);
         QVERIFY(MessageModel::addMessage("0571-2222", fax, MessageModel::draftType()));
         const int id = lastMessage();
         const QString server = ServerFaxEngine::serverKey("127.0.0.1", 1);
@@ -268,18 +284,28 @@ private slots:
                     if (!hold && q.exec("SELECT CONNECTION_ID()") && q.next())
                         secondConnection = q.value(0).toLongLong();
                     QString why;
-                    *outcome = int(FaxServerRecords(name, server)
-                                       .finishJob(
-                                           "99",
-                                           [&](const FaxServerRecords::Job& job, const QString&, QString* e) {
-                                               ++recorded;
-                                               inside = true;
-                                               while (hold && !release)
-                                                   QThread::yieldCurrentThread();
-                                               return MessageModel::setState(job.messageId,
-                                                   MessageModel::failedState("Job aborted by request"), e, name);
-                                           },
-                                           &why));
+                    FaxServerRecords records(name, server);
+                    if (hold || secondEnds)
+                        *outcome = int(records.finishJob(
+                            "99",
+                            [&](const FaxServerRecords::Job& job, const QString&, QString* e) {
+                                ++recorded;
+                                inside = true;
+                                while (hold && !release)
+                                    QThread::yieldCurrentThread();
+                                return MessageModel::setState(
+                                    job.messageId, MessageModel::failedState("Job aborted by request"), e, name);
+                            },
+                            &why));
+                    else
+                        *outcome = int(records.updateJob(
+                            "99",
+                            [&](const FaxServerRecords::Job& job, QString* e) {
+                                ++recorded;
+                                return MessageModel::setState(
+                                    job.messageId, "SLEEPING Busy signal detected~0", e, name);
+                            },
+                            &why));
                 }
             }
             QSqlDatabase::removeDatabase(name);

@@ -498,22 +498,27 @@ private slots:
     }
 
     // A send from the list goes to the modem; its progress lands in that row by id, and the sent fax is that row,
-    // filed once in the outbox with its customer (the phone book's when the row has none).
+    // filed once in the outbox with its customer (the phone book's when the row has none); a received fax sent on
+    // stays in the inbox.
     void sendFromList_data()
     {
+        QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QVariant>("customer");
         QTest::addColumn<QString>("filed");
-        QTest::newRow("typed customer") << "0571-9999" << QVariant("东阳门窗") << "东阳门窗";
-        QTest::newRow("phone book's customer") << "0579-1234" << QVariant() << "金华门业";
+        QTest::newRow("typed customer") << MessageModel::draftType() << "0571-9999" << QVariant("东阳门窗")
+                                        << "东阳门窗";
+        QTest::newRow("phone book's customer") << MessageModel::draftType() << "0579-1234" << QVariant() << "金华门业";
+        QTest::newRow("received fax sent on") << MessageModel::inboxType() << "0579-1234" << QVariant() << "金华门业";
     }
     void sendFromList()
     {
+        QFETCH(QString, box);
         QFETCH(QString, number);
         QFETCH(QVariant, customer);
         QFETCH(QString, filed);
         usePort("COM1");
-        const int draft = addFax(number, MessageModel::draftType());
+        const int draft = addFax(number, box);
         QSqlQuery set;
         set.prepare("UPDATE message SET customer = ? WHERE id = ?");
         set.addBindValue(customer.isValid() ? customer : QVariant(QMetaType::fromType<QString>()));
@@ -523,13 +528,19 @@ private slots:
         window.show();
         window.setupFax();
         QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
-        QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
+        QTest::mouseClick(box == MessageModel::inboxType() ? window.naviPanel()->pbInbox : window.naviPanel()->pbDraft,
+            Qt::LeftButton);
         window.messageView()->selectRow(0);
         window.aSend->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(MessageModel(draft).state, QString("发送成功!"), 30000);
-        QCOMPARE(rowCount("message"), 1);
-        const MessageModel sent(draft);
-        QCOMPARE(sent.message_type, MessageModel::outboxType());
+        // A received fax stays in the inbox; the fax sent from it is a new row of the outbox.
+        const bool received = box == MessageModel::inboxType();
+        QTRY_COMPARE_WITH_TIMEOUT(rowCount("message"), received ? 2 : 1, 30000);
+        QCOMPARE(MessageModel(draft).message_type, received ? MessageModel::inboxType() : MessageModel::outboxType());
+        QSqlQuery outbox("SELECT id FROM message WHERE message_type = '发件'");
+        QVERIFY(outbox.next());
+        const MessageModel sent(outbox.value(0).toInt());
+        QVERIFY(!outbox.next());
         QCOMPARE(sent.customer, filed);
         QCOMPARE(sent.fax_num, number);
         // The window showing the fax told its end itself.
