@@ -48,7 +48,23 @@ void FaxThread::shutdown()
 
 FaxThread::FaxThread(QObject* parent)
     : QThread(parent)
+    , m_config(std::make_unique<FaxConfig>())
 {
+}
+
+FaxThread::~FaxThread() = default;
+
+void FaxThread::release()
+{
+    QMutexLocker lock(&m_lock);
+    m_config.reset();
+}
+
+FaxConfig FaxThread::reloadSettings()
+{
+    QMutexLocker lock(&m_lock);
+    m_config = std::make_unique<FaxConfig>();
+    return *m_config;
 }
 
 QString FaxThread::modemInfo() const
@@ -168,7 +184,7 @@ void FaxThread::run()
         m_disconnected = false;
         m_receivePending = m_receiving = m_ringing = false;
         m_fault.clear();
-        const FaxConfig config;
+        const FaxConfig config = reloadSettings();
         emit notify(tr("正在搜索传真设备"), -1);
         m_scanFinished = false;
         m_modemFound = false;

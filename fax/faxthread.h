@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+class FaxConfig;
+
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -49,6 +51,8 @@ public:
     void restart();
     // Starts the thread when it is not running.
     void ensureStarted();
+    // Frees the modem settings record; a second call does nothing. The next start reads the settings again.
+    void release();
 
     bool modemFound() const { return m_modemFound; }
     bool scanFinished() const { return m_scanFinished; }
@@ -91,6 +95,9 @@ protected:
 
 private:
     explicit FaxThread(QObject* parent = nullptr);
+    ~FaxThread() override;
+    // Reads the modem settings into the settings record (made again when it was released) for a start.
+    FaxConfig reloadSettings();
 
     struct Input {
         enum Kind { Event, Send, Receive, Reject, Clear, Disconnect, Convert, Restart, Stop } kind;
@@ -160,6 +167,8 @@ private:
     QWaitCondition m_inputArrived;
     std::deque<Input> m_inputs;
     QString m_modemInfo;
+    // The modem settings record, under m_lock.
+    std::unique_ptr<FaxConfig> m_config;
     std::atomic<bool> m_modemFound { false };
     std::atomic<bool> m_scanFinished { false };
     // Set by shutdown(): waits for a fax server give up at once.

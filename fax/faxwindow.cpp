@@ -86,6 +86,12 @@ FaxWindow::FaxWindow(QWidget* parent)
     setWindowTitle(productTitle() + QStringLiteral(" 1.1"));
 }
 
+FaxWindow::~FaxWindow()
+{
+    if (m_thread)
+        m_thread->release();
+}
+
 QString FaxWindow::productTitle()
 {
     return tr("quarn 无纸传真");

@@ -789,6 +789,28 @@ private slots:
             QCOMPARE(got, value);
     }
 
+    // The fax window's end frees the device's settings record, once however often it is asked; the device's next
+    // start reads the settings again.
+    void windowEndReleasesSettings()
+    {
+        usePort("COM1");
+        FaxThread* thread = FaxThread::instance();
+        std::unique_ptr<Recorder> rec;
+        {
+            FaxWindow window;
+            window.setupFax();
+            startDevice(thread, rec, true);
+        }
+        thread->release();
+        usePort("COM9");
+        rec->found.clear();
+        thread->restart();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ false }), 30000);
+        usePort("COM1");
+        thread->restart();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ false, true }), 30000);
+    }
+
     // The settings dialog: a typed port reopens as stored; OK saves first and closes only when the save worked.
     void modemSettings()
     {
