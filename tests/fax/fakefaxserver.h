@@ -35,14 +35,16 @@ public:
         DropAtPoll, // the connection is dropped at the received list's format, at every look
     };
 
-    explicit FakeFaxServer(Misbehaviour misbehaviour, const QByteArray& received = "fax00001.tif| |1|0579-1234\n")
+    // On the given port, or on a free one.
+    explicit FakeFaxServer(
+        Misbehaviour misbehaviour, const QByteArray& received = "fax00001.tif| |1|0579-1234\n", quint16 port = 0)
         : m_misbehaviour(misbehaviour)
         , m_received(received)
     {
         std::atomic<bool> started { false };
-        m_thread = std::thread([this, &started] {
+        m_thread = std::thread([this, &started, port] {
             QTcpServer server;
-            server.listen(QHostAddress::LocalHost);
+            server.listen(QHostAddress::LocalHost, port);
             m_port = server.serverPort();
             started = true;
             while (!m_stop) {
