@@ -120,15 +120,21 @@ private:
         m_misbehaving = true;
         while (send(socket, chunk)) { }
     }
-    void transfer(QTcpSocket* control, std::unique_ptr<QTcpServer>& passive, const QByteArray& data, bool endless)
+    // The client's data connection to the passive port, which closes then.
+    std::unique_ptr<QTcpSocket> accept(std::unique_ptr<QTcpServer>& passive)
     {
-        if (!passive || !reply(control, "150", "Opening data connection"))
-            return;
         while (!m_stop && !passive->waitForNewConnection(50)) { }
         std::unique_ptr<QTcpSocket> socket(passive->nextPendingConnection());
         if (socket)
             socket->setParent(nullptr);
         passive.reset();
+        return socket;
+    }
+    void transfer(QTcpSocket* control, std::unique_ptr<QTcpServer>& passive, const QByteArray& data, bool endless)
+    {
+        if (!passive || !reply(control, "150", "Opening data connection"))
+            return;
+        const std::unique_ptr<QTcpSocket> socket = accept(passive);
         if (!socket)
             return;
         if (endless)
@@ -147,11 +153,7 @@ private:
             || !reply(control, "150",
                 "FILE: /tmp/doc" + QByteArray::number(m_nextJob) + ".tif (Opening new data connection)."))
             return;
-        while (!m_stop && !passive->waitForNewConnection(50)) { }
-        std::unique_ptr<QTcpSocket> socket(passive->nextPendingConnection());
-        if (socket)
-            socket->setParent(nullptr);
-        passive.reset();
+        const std::unique_ptr<QTcpSocket> socket = accept(passive);
         if (!socket)
             return;
         while (!m_stop && socket->state() == QAbstractSocket::ConnectedState) {
