@@ -796,10 +796,11 @@ private slots:
         usePort("COM1");
         FaxThread* thread = FaxThread::instance();
         std::unique_ptr<Recorder> rec;
+        startDevice(thread, rec, true);
         {
             FaxWindow window;
             window.setupFax();
-            startDevice(thread, rec, true);
+            QVERIFY(window.followsDevice());
         }
         thread->release();
         usePort("COM9");
