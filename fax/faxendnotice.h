@@ -8,7 +8,8 @@ class QMessageBox;
 // notice is left out then: each end is told once.
 class FaxEndNotice {
 public:
-    // Listens to the fax device thread; the first call does it, later ones nothing.
+    // Listens to the fax device thread; the first call does it, later ones nothing. The notice stands above a
+    // window holding a fax button, and waits for it when the program starts and that window has not shown yet.
     static void install();
     // The notice while it is open, else null.
     static QMessageBox* current();

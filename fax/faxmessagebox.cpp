@@ -28,6 +28,10 @@ FaxMessageBox::FaxMessageBox(QWidget* parent)
     connect(m_thread, &FaxThread::faxRecvDone, this, &FaxMessageBox::refreshFaxMessageInfo);
     connect(m_thread, &FaxThread::faxSendDone, this, &FaxMessageBox::refreshFaxMessageInfo);
     connect(m_thread, &FaxThread::sFaxMessageChanged, this, &FaxMessageBox::refreshFaxMessageInfo);
+    connect(m_thread, &FaxThread::faultChanged, this, [this] {
+        if (m_thread->scanFinished())
+            showDeviceState(m_thread->modemFound());
+    });
     m_thread->ensureStarted();
     FaxEndNotice::install();
 
@@ -172,14 +176,16 @@ void FaxMessageBox::showDeviceState(bool found)
 {
     m_loading->hide();
     m_deviceIcon->setMaximumWidth(20);
-    if (found) {
+    // A fax server that fails is no device at hand: the label says what the status says of it.
+    const QString fault = m_thread->deviceFault();
+    if (found && fault.isEmpty()) {
         showMessageCounts(true);
         m_deviceIcon->setPixmap(QPixmap(QStringLiteral(":/tellmor/images/connect.png")));
         m_deviceState->setText(tr("设备可用"));
         m_deviceState->setStyleSheet(QStringLiteral("color: rgb(0, 160, 0);"));
     } else {
         m_deviceIcon->setPixmap(QPixmap(QStringLiteral(":/tellmor/images/warning.png")));
-        m_deviceState->setText(tr("未找到设备") + QLatin1Char(' ') + productTitle());
+        m_deviceState->setText(fault.isEmpty() ? tr("未找到设备") + QLatin1Char(' ') + productTitle() : fault);
         m_deviceState->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     }
 }

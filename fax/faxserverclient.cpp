@@ -42,14 +42,31 @@ bool FaxServerClient::fetchableName(const QString& file)
     return plainName.match(file).hasMatch();
 }
 
-bool FaxServerClient::isConnected() const
+bool FaxServerClient::isConnected()
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    if (!m_socket)
+        return false;
+    // Between two commands the server has nothing to say. A line waiting now answers no command of ours (a
+    // server closing an idle connection says so first): read later, it would be taken for the next command's
+    // reply. Such a connection is dropped, and so is one the server closed.
+    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
+        m_socket->waitForReadyRead(0);
+    if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesAvailable() > 0) {
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+bool FaxServerClient::drop(const QString& text)
+{
+    disconnect();
+    return fail(text);
 }
 
 void FaxServerClient::disconnect()
 {
-    if (isConnected()) {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         // A goodbye, not waited for long: the server may be the reason the client leaves.
         m_socket->write("QUIT\r\n");
         m_socket->waitForBytesWritten(cancelled() ? 0 : 200);
@@ -114,75 +131,85 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
         }
     }
     Reply reply;
-    if (!readReply(&reply, deadline))
+    if (!readFinalReply(&reply, deadline))
         return false;
-    if (reply.code != 220) {
-        disconnect();
-        return fail(trClient("传真服务器不接受连接: %1").arg(reply.text));
-    }
+    if (reply.code != 220)
+        return drop(trClient("传真服务器不接受连接: %1").arg(reply.text));
     if (!command(QStringLiteral("USER ") + user, &reply))
         return false;
-    if (reply.code == 331) {
-        if (!command(QStringLiteral("PASS ") + password, &reply))
-            return false;
-    }
-    if (reply.code != 230) {
-        disconnect();
-        return fail(trClient("传真服务器拒绝登录: %1").arg(reply.text));
-    }
-    if (!command(QStringLiteral("TYPE I"), &reply) || reply.code != 200)
-        return fail(trClient("传真服务器拒绝传输方式: %1").arg(reply.text));
+    if (reply.code == 331 && !command(QStringLiteral("PASS ") + password, &reply))
+        return false;
+    if (reply.code != 230)
+        return drop(trClient("传真服务器拒绝登录: %1").arg(reply.text));
+    if (!command(QStringLiteral("TYPE I"), &reply))
+        return false;
+    if (reply.code != 200)
+        return drop(trClient("传真服务器拒绝传输方式: %1").arg(reply.text));
     return true;
 }
 
 bool FaxServerClient::readReply(Reply* reply, const QDeadlineTimer& deadline)
 {
     *reply = Reply();
-    QString first;
+    static const QRegularExpression firstLine(QStringLiteral("^(\\d{3})([ -]|$)"));
+    QString code;
     for (;;) {
         while (!m_socket->canReadLine()) {
             // A line without its end grows no further than a reply could be long.
-            if (m_socket->bytesAvailable() > 64 * 1024) {
-                disconnect();
-                return fail(trClient("传真服务器的应答行过长"));
-            }
-            if (!waitRead(m_socket.get(), deadline)) {
-                disconnect();
-                return false;
-            }
+            if (m_socket->bytesAvailable() > 64 * 1024)
+                return drop(trClient("传真服务器的应答行过长"));
+            if (!waitRead(m_socket.get(), deadline))
+                return drop(m_error);
         }
         const QString line = QString::fromUtf8(m_socket->readLine(64 * 1024)).trimmed();
         reply->lines << line;
-        if (reply->lines.size() > kMaxReplyLines) {
-            disconnect();
-            return fail(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+        if (reply->lines.size() > kMaxReplyLines)
+            return drop(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+        if (code.isEmpty()) {
+            // Every reply starts with its code: anything else means the stream is not where the client is.
+            const auto m = firstLine.match(line);
+            if (!m.hasMatch())
+                return drop(trClient("传真服务器的应答无效: %1").arg(line.left(80)));
+            code = m.captured(1);
         }
-        if (line.size() < 3 || !line.at(0).isDigit())
-            continue;
-        // A reply of several lines starts "nnn-" and ends with the line "nnn ".
-        if (first.isEmpty())
-            first = line.left(3);
-        if (line.startsWith(first) && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
-            reply->code = first.toInt();
+        // A reply of several lines starts "nnn-" and ends with the line "nnn "; the lines between are free text.
+        if (line.startsWith(code) && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
+            reply->code = code.toInt();
             reply->text = line.mid(4);
+            // The server closes the connection after this reply, whatever command it answers.
+            if (reply->code == 421)
+                return drop(trClient("传真服务器关闭了连接: %1").arg(reply->text));
             return true;
         }
     }
 }
 
-bool FaxServerClient::command(const QString& line, Reply* reply)
+bool FaxServerClient::readFinalReply(Reply* reply, const QDeadlineTimer& deadline)
 {
-    if (!isConnected())
-        return fail(trClient("未连接传真服务器"));
+    // A preliminary reply (1yz) says the final one is still to come.
+    int preliminary = 0;
+    do {
+        if (!readReply(reply, deadline))
+            return false;
+        if (++preliminary > kMaxReplyLines)
+            return drop(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+    } while (reply->code / 100 == 1);
+    return true;
+}
+
+bool FaxServerClient::command(const QString& line, Reply* reply, bool startsTransfer)
+{
+    *reply = Reply();
     if (!safeArgument(line))
         return fail(trClient("无效的传真服务器命令"));
+    if (!isConnected())
+        return fail(trClient("未连接传真服务器"));
     const QDeadlineTimer deadline(m_timeout);
     m_socket->write(line.toUtf8() + "\r\n");
-    if (!waitWritten(m_socket.get(), deadline)) {
-        disconnect();
-        return false;
-    }
-    return readReply(reply, deadline);
+    if (!waitWritten(m_socket.get(), deadline))
+        return drop(m_error);
+    // A transfer's preliminary reply says its data may flow; the final reply follows the data.
+    return startsTransfer ? readReply(reply, deadline) : readFinalReply(reply, deadline);
 }
 
 std::unique_ptr<QTcpSocket> FaxServerClient::openData()
@@ -205,12 +232,33 @@ std::unique_ptr<QTcpSocket> FaxServerClient::openData()
         if (data->waitForConnected(kWaitSliceMs))
             break;
         if (cancelled() || deadline.hasExpired() || data->state() == QAbstractSocket::UnconnectedState) {
-            fail(trClient("无法打开传真服务器的数据连接 (%1)")
+            drop(trClient("无法打开传真服务器的数据连接 (%1)")
                      .arg(cancelled() ? trClient("已停止") : data->errorString()));
             return nullptr;
         }
     }
     return data;
+}
+
+bool FaxServerClient::transfer(const QString& line,
+    const std::function<bool(QTcpSocket* data, const QDeadlineTimer& deadline)>& move, Reply* reply)
+{
+    auto data = openData();
+    if (!data)
+        return false;
+    if (!command(line, reply, true))
+        return false;
+    // Refused at once: the reply was the whole answer.
+    if (reply->code / 100 != 1)
+        return true;
+    const QDeadlineTimer deadline(m_timeout);
+    if (!move(data.get(), deadline)) {
+        // The server's final reply to the transfer is still to come; no later command may take it for its own.
+        data->abort();
+        return drop(m_error);
+    }
+    data->abort();
+    return readFinalReply(reply, deadline);
 }
 
 bool FaxServerClient::readData(QTcpSocket* data, qint64 limit, const QString& tooLarge,
@@ -223,9 +271,6 @@ bool FaxServerClient::readData(QTcpSocket* data, qint64 limit, const QString& to
         total += chunk.size();
         if (total > limit) {
             m_exceeded = true;
-            // The rest of the transfer is not wanted; the control connection is in an unknown state too.
-            data->abort();
-            disconnect();
             return fail(tooLarge);
         }
         if (!chunk.isEmpty() && !sink(chunk))
@@ -235,12 +280,11 @@ bool FaxServerClient::readData(QTcpSocket* data, qint64 limit, const QString& to
         if (data->state() != QAbstractSocket::ConnectedState)
             return true;
         if (!waitRead(data, deadline)) {
+            // The server closed the data connection: what it sent last is read above.
             if (data->state() != QAbstractSocket::ConnectedState && !cancelled() && !deadline.hasExpired()) {
                 m_error.clear();
                 continue;
             }
-            data->abort();
-            disconnect();
             return false;
         }
     }
@@ -253,28 +297,21 @@ bool FaxServerClient::listing(const QString& formatCommand, const QString& folde
         return false;
     if (reply.code != 200)
         return fail(trClient("传真服务器拒绝列表格式: %1").arg(reply.text));
-    auto data = openData();
-    if (!data)
-        return false;
-    if (!command(QStringLiteral("LIST ") + folder, &reply))
-        return false;
-    if (reply.code != 150 && reply.code != 125)
-        return fail(trClient("传真服务器拒绝列出 %1: %2").arg(folder, reply.text));
-    const QDeadlineTimer deadline(m_timeout);
     QByteArray bytes;
-    if (!readData(
-            data.get(), kMaxListingBytes,
+    const auto receive = [&](QTcpSocket* data, const QDeadlineTimer& deadline) {
+        return readData(
+            data, kMaxListingBytes,
             trClient("传真服务器的 %1 列表超过 %2 MB").arg(folder, QString::number(kMaxListingBytes / (1024 * 1024))),
             [&](const QByteArray& chunk) {
                 bytes += chunk;
                 return true;
             },
-            deadline))
-        return false;
-    if (!readReply(&reply, deadline))
+            deadline);
+    };
+    if (!transfer(QStringLiteral("LIST ") + folder, receive, &reply))
         return false;
     if (reply.code != 226)
-        return fail(trClient("传真服务器列表失败: %1").arg(reply.text));
+        return fail(trClient("传真服务器拒绝列出 %1: %2").arg(folder, reply.text));
     lines->clear();
     for (const QByteArray& line : bytes.split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
@@ -316,33 +353,28 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         fail(trClient("无法读取传真文件: %1").arg(file));
         return QString();
     }
-    auto data = openData();
-    if (!data)
-        return QString();
-    Reply reply;
-    if (!command(QStringLiteral("STOT"), &reply))
-        return QString();
-    if (reply.code != 150 && reply.code != 125) {
-        fail(trClient("传真服务器拒绝接收文件: %1").arg(reply.text));
-        return QString();
-    }
-    const QDeadlineTimer deadline(m_timeout);
-    while (!source.atEnd()) {
-        data->write(source.read(64 * 1024));
-        if (!waitWritten(data.get(), deadline)) {
-            data->abort();
-            disconnect();
-            m_error = trClient("传真文件上传失败 (%1)").arg(m_error);
-            return QString();
+    const auto send = [&](QTcpSocket* data, const QDeadlineTimer& deadline) {
+        while (!source.atEnd()) {
+            data->write(source.read(64 * 1024));
+            if (!waitWritten(data, deadline))
+                return fail(trClient("传真文件上传失败 (%1)").arg(m_error));
         }
-    }
-    data->disconnectFromHost();
-    while (data->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired() && !cancelled())
-        data->waitForDisconnected(kWaitSliceMs);
-    if (!readReply(&reply, deadline))
+        // The end of the file is the end of the data connection.
+        data->disconnectFromHost();
+        while (data->state() != QAbstractSocket::UnconnectedState) {
+            if (cancelled())
+                return fail(trClient("已停止与传真服务器的通信"));
+            if (deadline.hasExpired())
+                return fail(trClient("传真服务器没有在 %1 秒内接收数据").arg(m_timeout / 1000.0));
+            data->waitForDisconnected(kWaitSliceMs);
+        }
+        return true;
+    };
+    Reply reply;
+    if (!transfer(QStringLiteral("STOT"), send, &reply))
         return QString();
     static const QRegularExpression stored(QStringLiteral("FILE: ([^ )]+)"));
-    const auto name = stored.match(reply.text);
+    const auto name = stored.match(reply.lines.join(QLatin1Char('\n')));
     if (reply.code != 226 || !name.hasMatch()) {
         fail(trClient("传真文件上传失败: %1").arg(reply.text));
         return QString();
@@ -350,7 +382,7 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
     if (!command(QStringLiteral("JNEW"), &reply))
         return QString();
     static const QRegularExpression created(QStringLiteral("jobid: *(\\d+)"));
-    const auto id = created.match(reply.text);
+    const auto id = created.match(reply.lines.join(QLatin1Char('\n')));
     if (reply.code != 200 || !id.hasMatch()) {
         fail(trClient("传真服务器不能新建任务: %1").arg(reply.text));
         return QString();
@@ -461,35 +493,35 @@ bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
     m_exceeded = false;
     if (!fetchableName(file))
         return fail(trClient("无效的传真文件名: %1").arg(file));
-    auto data = openData();
-    if (!data)
-        return false;
-    Reply reply;
-    if (!command(QStringLiteral("RETR recvq/") + file, &reply))
-        return false;
-    if (reply.code != 150 && reply.code != 125)
-        return fail(trClient("传真服务器不能取出 %1: %2").arg(file, reply.text));
+    // Unbuffered: a write that fails is told by the write itself, not lost in a close nobody checks.
     QFile target(localPath);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail(trClient("无法写入传真文件: %1").arg(localPath));
-    const QDeadlineTimer deadline(m_timeout);
-    const bool read = readData(
-        data.get(), kMaxFileBytes,
-        trClient("传真服务器上的 %1 超过 %2 MB,不取").arg(file, QString::number(kMaxFileBytes / (1024 * 1024))),
-        [&](const QByteArray& chunk) {
-            if (target.write(chunk) == chunk.size())
-                return true;
-            return fail(trClient("无法写入传真文件: %1").arg(localPath));
-        },
-        deadline);
+    const auto receive = [&](QTcpSocket* data, const QDeadlineTimer& deadline) {
+        return readData(
+            data, kMaxFileBytes,
+            trClient("传真服务器上的 %1 超过 %2 MB,不取").arg(file, QString::number(kMaxFileBytes / (1024 * 1024))),
+            [&](const QByteArray& chunk) {
+                if (target.write(chunk) == chunk.size())
+                    return true;
+                return fail(trClient("无法写入传真文件: %1").arg(localPath));
+            },
+            deadline);
+    };
+    Reply reply;
+    const bool moved = transfer(QStringLiteral("RETR recvq/") + file, receive, &reply);
     target.close();
-    if (!read || !readReply(&reply, deadline)) {
+    if (!moved) {
         target.remove();
         return false;
     }
     if (reply.code != 226) {
         target.remove();
         return fail(trClient("传真服务器不能取出 %1: %2").arg(file, reply.text));
+    }
+    if (target.error() != QFileDevice::NoError) {
+        target.remove();
+        return fail(trClient("无法写入传真文件: %1").arg(localPath));
     }
     return true;
 }

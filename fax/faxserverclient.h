@@ -55,7 +55,9 @@ public:
 
     // Connects and logs in; false with the reason in error().
     bool connectTo(const QString& host, int port, const QString& user, const QString& password);
-    bool isConnected() const;
+    // Whether the connection is up and in step: a connection the server closed, or on which it said something
+    // no command asked for, is dropped here.
+    bool isConnected();
     void disconnect();
     QString error() const { return m_error; }
     // The time one command may take, from sending it to the end of its reply or data, in milliseconds.
@@ -90,8 +92,13 @@ private:
         QString text; // the last line without its code
         QStringList lines;
     };
-    bool command(const QString& line, Reply* reply);
+    // One exchange: sends the line and reads its whole reply, past any preliminary reply, or, for a command that
+    // starts a transfer, up to its first reply. Whatever fails once the line is sent drops the connection: a
+    // reply left unread would answer the next command.
+    bool command(const QString& line, Reply* reply, bool startsTransfer = false);
+    // One reply of one or several lines; a reply of the server closing the connection fails.
     bool readReply(Reply* reply, const QDeadlineTimer& deadline);
+    bool readFinalReply(Reply* reply, const QDeadlineTimer& deadline);
     // Waits for bytes to read (or, when writing, for bytes written) until the deadline; false with the reason
     // when the time ran out, the caller gave up or the connection closed.
     bool waitRead(QTcpSocket* socket, const QDeadlineTimer& deadline);
@@ -99,11 +106,18 @@ private:
     bool cancelled() const { return m_cancelled && m_cancelled(); }
     // Opens the passive data connection for the next transfer.
     std::unique_ptr<QTcpSocket> openData();
+    // Opens the data connection, sends the line and, when the server starts the transfer, lets move carry the
+    // data, then reads the final reply into reply. A refusal leaves the connection in step; a failure between
+    // the start and the final reply drops it.
+    bool transfer(const QString& line,
+        const std::function<bool(QTcpSocket* data, const QDeadlineTimer& deadline)>& move, Reply* reply);
     // Reads a transfer's data connection to its end into sink, at most limit bytes.
     bool readData(QTcpSocket* data, qint64 limit, const QString& tooLarge,
         const std::function<bool(const QByteArray&)>& sink, const QDeadlineTimer& deadline);
     bool listing(const QString& formatCommand, const QString& folder, QStringList* lines);
     bool fail(const QString& text);
+    // Fails and drops the connection.
+    bool drop(const QString& text);
 
     std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;

@@ -48,7 +48,29 @@ void FaxThread::shutdown()
 
 FaxThread::FaxThread(QObject* parent)
     : QThread(parent)
+    , m_config(std::make_unique<FaxConfig>())
 {
+}
+
+FaxThread::~FaxThread() = default;
+
+void FaxThread::release()
+{
+    QMutexLocker lock(&m_lock);
+    m_config.reset();
+}
+
+FaxConfig FaxThread::reloadSettings()
+{
+    QMutexLocker lock(&m_lock);
+    m_config = std::make_unique<FaxConfig>();
+    return *m_config;
+}
+
+QString FaxThread::deviceFault() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_deviceFault;
 }
 
 QString FaxThread::modemInfo() const
@@ -64,11 +86,12 @@ void FaxThread::post(Input input)
     m_inputArrived.wakeAll();
 }
 
-FaxThread::Input FaxThread::take()
+std::optional<FaxThread::Input> FaxThread::take(const QDeadlineTimer& deadline)
 {
     QMutexLocker lock(&m_lock);
     while (m_inputs.empty())
-        m_inputArrived.wait(&m_lock);
+        if (!m_inputArrived.wait(&m_lock, deadline))
+            return std::nullopt;
     Input input = std::move(m_inputs.front());
     m_inputs.pop_front();
     return input;
@@ -168,7 +191,12 @@ void FaxThread::run()
         m_disconnected = false;
         m_receivePending = m_receiving = m_ringing = false;
         m_fault.clear();
-        const FaxConfig config;
+        {
+            QMutexLocker lock(&m_lock);
+            m_deviceFault.clear();
+        }
+        emit faultChanged(QString());
+        const FaxConfig config = reloadSettings();
         emit notify(tr("正在搜索传真设备"), -1);
         m_scanFinished = false;
         m_modemFound = false;
@@ -181,15 +209,8 @@ void FaxThread::run()
         // Why no device was found stays on screen.
         if (!m_modemFound && !m_fault.isEmpty())
             emit notify(m_fault, -1);
-        if (m_modemFound) {
-            // The jobs queued on the server before (by this start or an earlier one) are followed to their end.
-            if (!m_server.isEmpty() && openConnection())
-                for (const FaxServerRecords::Job& job : FaxServerRecords(connectionName(), m_server).jobs())
-                    m_engine->followJob(job.job);
-            for (auto it = m_unrecorded.constBegin(); it != m_unrecorded.constEnd(); ++it)
-                m_engine->followJob(it.key());
-            openModem();
-        }
+        if (m_modemFound)
+            serveFound();
         for (const Input& input : waiting)
             handleRequest(input);
         eventLoop();
@@ -211,30 +232,61 @@ void FaxThread::run()
     }
 }
 
+void FaxThread::serveFound()
+{
+    // The jobs queued on the server before (by this start or an earlier one) are followed to their end.
+    if (!m_server.isEmpty() && openConnection())
+        for (const FaxServerRecords::Job& job : FaxServerRecords(connectionName(), m_server).jobs())
+            m_engine->followJob(job.job);
+    for (auto it = m_unrecorded.constBegin(); it != m_unrecorded.constEnd(); ++it)
+        m_engine->followJob(it.key());
+    openModem();
+}
+
 std::deque<FaxThread::Input> FaxThread::scanModem()
 {
+    m_probeAgain = QDeadlineTimer(QDeadlineTimer::Forever);
     m_engine->probe([this](const FaxEngineEvent& e) { post({ Input::Event, e, {}, {}, 0 }); });
     // The probe's events first; requests that come meanwhile wait for the result.
     std::deque<Input> waiting;
     for (;;) {
-        Input input = take();
+        Input input = *take(QDeadlineTimer(QDeadlineTimer::Forever));
         if (input.kind != Input::Event) {
             waiting.push_back(std::move(input));
             continue;
         }
-        if (dispatchEngineEvent(input.event) == FaxEngineEvent::HangUp)
+        // A fax server that is not there is probed again when it says.
+        if (input.event.code == FaxEngineEvent::Fault && !input.event.text.isEmpty() && input.event.retryMs > 0)
+            m_probeAgain = QDeadlineTimer(input.event.retryMs);
+        if (dispatchEngineEvent(input.event) == FaxEngineEvent::HangUp) {
+            if (m_modemFound)
+                m_probeAgain = QDeadlineTimer(QDeadlineTimer::Forever);
             return waiting;
+        }
     }
+}
+
+void FaxThread::probeAgain()
+{
+    const std::deque<Input> waiting = scanModem();
+    if (m_modemFound) {
+        emit findModem(true);
+        serveFound();
+    }
+    for (const Input& input : waiting)
+        handleRequest(input);
 }
 
 void FaxThread::eventLoop()
 {
     while (!m_stop && !m_restart) {
-        const Input input = take();
-        if (input.kind == Input::Event)
-            handleEvent(input.event);
+        const std::optional<Input> input = take(m_probeAgain);
+        if (!input)
+            probeAgain();
+        else if (input->kind == Input::Event)
+            handleEvent(input->event);
         else
-            handleRequest(input);
+            handleRequest(*input);
     }
 }
 
@@ -849,7 +901,12 @@ int FaxThread::dispatchEngineEvent(const FaxEngineEvent& e)
         // Told when it changes: a server failing at every look says so once, and says when it answers again.
         if (e.text != m_fault) {
             m_fault = e.text;
+            {
+                QMutexLocker lock(&m_lock);
+                m_deviceFault = m_fault;
+            }
             emit notify(m_fault.isEmpty() ? tr("传真服务器已恢复") : m_fault, -1);
+            emit faultChanged(m_fault);
         }
         break;
     default:

@@ -2,11 +2,14 @@
 
 #include "faxengine.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
+
+class FaxConfig;
 
 #include <atomic>
 #include <deque>
@@ -49,10 +52,14 @@ public:
     void restart();
     // Starts the thread when it is not running.
     void ensureStarted();
+    // Frees the modem settings record; a second call does nothing. The next start reads the settings again.
+    void release();
 
     bool modemFound() const { return m_modemFound; }
     bool scanFinished() const { return m_scanFinished; }
     QString modemInfo() const;
+    // What the fax server's last fault says while it lasts; empty while it answers.
+    QString deviceFault() const;
 
     // What the dispatcher makes of the engine's texts and records.
     // The number of a caller-ID line ("NMBR = <number>"), cut to what the message store holds; false when the
@@ -85,12 +92,17 @@ signals:
     void faxRecving(int percent);
     void sFaxMessageChanged();
     void sError(const QString& reason);
+    // The fax server failed (with what it said) or answers again (empty text).
+    void faultChanged(const QString& text);
 
 protected:
     void run() override;
 
 private:
     explicit FaxThread(QObject* parent = nullptr);
+    ~FaxThread() override;
+    // Reads the modem settings into the settings record (made again when it was released) for a start.
+    FaxConfig reloadSettings();
 
     struct Input {
         enum Kind { Event, Send, Receive, Reject, Clear, Disconnect, Convert, Restart, Stop } kind;
@@ -109,13 +121,18 @@ private:
     };
 
     void post(Input input);
-    Input take();
+    // The next input; none when the deadline passed first.
+    std::optional<Input> take(const QDeadlineTimer& deadline);
     // Returns the event code; runs on the device thread.
     int dispatchEngineEvent(const FaxEngineEvent& e);
     void handleEvent(const FaxEngineEvent& e);
     // Probes the configured port: dispatches the probe's events until it ends; the requests that came
     // meanwhile are handed back, to be served once the result is known.
     std::deque<Input> scanModem();
+    // A fax server not found at the start is probed again at the time its fault gave, and served once found.
+    void probeAgain();
+    // A device found: the server's jobs followed, the modem opened.
+    void serveFound();
     // Serves the engine's events and the windows' requests until a stop or restart is asked for.
     void eventLoop();
     // At the modem's idle: the next queued send, or the answer of the ringing call.
@@ -160,6 +177,9 @@ private:
     QWaitCondition m_inputArrived;
     std::deque<Input> m_inputs;
     QString m_modemInfo;
+    QString m_deviceFault;
+    // The modem settings record, under m_lock.
+    std::unique_ptr<FaxConfig> m_config;
     std::atomic<bool> m_modemFound { false };
     std::atomic<bool> m_scanFinished { false };
     // Set by shutdown(): waits for a fax server give up at once.
@@ -186,8 +206,9 @@ private:
     bool m_queued = false;
     // The ringing call is one the office took already: it ends unseen.
     bool m_skipCall = false;
-    // The fax server's last fault as told (empty while it answers).
+    // The fax server's last fault as told (empty while it answers), and when a server not found is probed again.
     QString m_fault;
+    QDeadlineTimer m_probeAgain { QDeadlineTimer::Forever };
     // Jobs queued on the server that could not be kept in the database: followed from memory.
     QHash<QString, SendJob> m_unrecorded;
     bool m_restart = false;

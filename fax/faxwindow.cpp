@@ -86,6 +86,12 @@ FaxWindow::FaxWindow(QWidget* parent)
     setWindowTitle(productTitle() + QStringLiteral(" 1.1"));
 }
 
+FaxWindow::~FaxWindow()
+{
+    if (m_thread)
+        m_thread->release();
+}
+
 QString FaxWindow::productTitle()
 {
     return tr("quarn 无纸传真");
@@ -104,6 +110,10 @@ void FaxWindow::setupFax()
     connect(m_thread, &FaxThread::faxCallEnded, this, &FaxWindow::hideCallNotice);
     connect(m_thread, &FaxThread::sError, this, &FaxWindow::showFaxError);
     connect(m_thread, &FaxThread::faxRecving, this, &FaxWindow::showFaxRecving);
+    connect(m_thread, &FaxThread::faultChanged, this, [this] {
+        if (m_thread->scanFinished())
+            showModemStateUi(m_thread->modemFound());
+    });
     // The boxes follow what the device files.
     connect(m_thread, &FaxThread::faxSendDone, m_view, &MessageView::refresh);
     connect(m_thread, &FaxThread::faxRecvDone, m_view, &MessageView::refresh);
@@ -123,6 +133,9 @@ void FaxWindow::showEvent(QShowEvent* event)
 void FaxWindow::showModemStateUi(bool found)
 {
     m_navi->showDeviceState(found);
+    // A fax server that fails: the panel says what the status says of it.
+    if (const QString fault = m_thread ? m_thread->deviceFault() : QString(); !fault.isEmpty())
+        m_navi->showDeviceFault(fault);
     aAuto->setEnabled(found);
 }
 

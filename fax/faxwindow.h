@@ -20,6 +20,8 @@ class FaxWindow : public QMainWindow, public Ui::FaxWindow {
     Q_OBJECT
 public:
     explicit FaxWindow(QWidget* parent = nullptr);
+    // Releases the device thread's settings record; the main window has stopped the thread before.
+    ~FaxWindow() override;
 
     MessageView* messageView() const { return m_view; }
     NaviMenuPanel* naviPanel() const { return m_navi; }

@@ -2,8 +2,11 @@
 
 #include "messagemodel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QStyleOptionProgressBar>
+#include <QToolTip>
 
 MessageDelegate::MessageDelegate(QObject* parent)
     : QItemDelegate(parent)
@@ -33,17 +36,34 @@ void MessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         QItemDelegate::paint(painter, option, index);
         return;
     }
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     QStyleOptionProgressBar bar;
-    bar.state = QStyle::State_Enabled;
-    bar.direction = QApplication::layoutDirection();
+    // A bar without the horizontal state is drawn upright, its text turned out of the cell.
+    bar.state = QStyle::State_Enabled | QStyle::State_Horizontal;
+    bar.direction = option.direction;
     bar.rect = option.rect.adjusted(2, 5, -2, -5);
-    bar.fontMetrics = QFontMetrics(QApplication::font());
+    bar.fontMetrics = option.fontMetrics;
+    bar.palette = option.palette;
     bar.minimum = 0;
     bar.maximum = 100;
-    bar.progress = value;
-    bar.text = caption;
+    bar.progress = qBound(0, value, 100);
+    // What the server says of a job on its way is wider than the cell: it shows from its start, whole in the
+    // cell's tip.
+    bar.text = option.fontMetrics.elidedText(caption, Qt::ElideRight, bar.rect.width() - 4);
     bar.textAlignment = Qt::AlignCenter;
     bar.textVisible = true;
-    QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+    style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
     drawFocus(painter, option, option.rect.adjusted(0, 0, -1, -1));
+}
+
+bool MessageDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    QString caption;
+    int value = 0;
+    if (event->type() != QEvent::ToolTip || index.column() != MessageModel::StateColumn
+        || !progressOf(index.data().toString(), &caption, &value))
+        return QItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), caption, view, option.rect);
+    return true;
 }

@@ -55,6 +55,12 @@ void NaviMenuPanel::showDeviceState(bool found)
     lLoading->hide();
 }
 
+void NaviMenuPanel::showDeviceFault(const QString& text)
+{
+    showDeviceState(false);
+    lDeviceStateInfo->setText(text);
+}
+
 void NaviMenuPanel::showScanning()
 {
     if (!m_movie) {

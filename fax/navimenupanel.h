@@ -14,6 +14,8 @@ public:
     explicit NaviMenuPanel(QWidget* parent = nullptr);
 
     void showDeviceState(bool found);
+    // The device at hand fails: what it says, as a device not found.
+    void showDeviceFault(const QString& text);
     void showScanning();
     QMovie* animation() const { return m_movie; }
 

@@ -69,6 +69,15 @@ QString ServerFaxEngine::jobText(const FaxServerClient::Job& job)
 
 void ServerFaxEngine::fault(const QString& text)
 {
+    FaxEngineEvent e;
+    e.code = FaxEngineEvent::Fault;
+    e.text = text;
+    e.retryMs = noteFault(text);
+    m_sink(e);
+}
+
+int ServerFaxEngine::noteFault(const QString& text)
+{
     setError(text);
     ++m_failures;
     const int delay = pollDelayMs(m_settings.pollMs, m_settings.maxPollMs, m_failures);
@@ -81,11 +90,7 @@ void ServerFaxEngine::fault(const QString& text)
             qPrintable(QString::number(m_settings.maxPollMs / 1000.0)));
         m_repeatLogged = true;
     }
-    FaxEngineEvent e;
-    e.code = FaxEngineEvent::Fault;
-    e.text = text;
-    e.retryMs = delay;
-    m_sink(e);
+    return delay;
 }
 
 void ServerFaxEngine::recovered()
@@ -140,6 +145,17 @@ void ServerFaxEngine::probe(const FaxEventSink& sink)
         setError(modems.isEmpty() ? tr("传真服务器 %1 没有可用的调制解调器").arg(m_settings.host)
                                   : tr("传真服务器 %1 没有调制解调器 %2").arg(m_settings.host, m_settings.modem));
     if (!chosen.isEmpty()) {
+        if (m_failures > 0) {
+            // Found after probes that failed: told answering again, as a running server is.
+            m_failures = 0;
+            m_fault.clear();
+            m_repeatLogged = false;
+            qWarning("fax server: answering again");
+            FaxEngineEvent again;
+            again.code = FaxEngineEvent::Fault;
+            again.retryMs = m_settings.pollMs;
+            sink(again);
+        }
         FaxEngineEvent found;
         found.code = FaxEngineEvent::ModemFound;
         found.class2 = true;
@@ -151,11 +167,12 @@ void ServerFaxEngine::probe(const FaxEventSink& sink)
         found.identifier = m_settings.modem.isEmpty() ? QStringLiteral("any") : chosen;
         sink(found);
     } else {
-        // Why nothing was found is the device's state to the user.
-        qWarning("fax server: %s", qPrintable(lastError()));
+        // Why nothing was found is the device's state to the user; the server is probed again later, less and
+        // less often while it stays away, as a running server's faults are looked at.
         FaxEngineEvent why;
         why.code = FaxEngineEvent::Fault;
         why.text = lastError();
+        why.retryMs = noteFault(why.text);
         sink(why);
     }
     FaxEngineEvent end;
@@ -364,8 +381,9 @@ void ServerFaxEngine::doReceive(const QString& file)
     post(FaxEngineEvent::ReceiveStart);
     const QString name = m_callFile;
     m_callFile.clear();
-    if ((!m_client->isConnected() && !login(*m_client)) || !m_client->retrieve(name, file)) {
-        const QString reason = m_client->isConnected() || m_client->exceededSize() ? m_client->error() : lastError();
+    const bool loggedIn = m_client->isConnected() || login(*m_client);
+    if (!loggedIn || !m_client->retrieve(name, file)) {
+        const QString reason = loggedIn ? m_client->error() : lastError();
         setError(reason);
         qWarning("fax server: %s", qPrintable(reason));
         if (m_client->exceededSize()) {

@@ -75,6 +75,8 @@ private:
     bool followJobs();
     // A look at the server failed, or succeeded after failures.
     void fault(const QString& text);
+    // Counts and logs a failed look or probe; the wait before the next one.
+    int noteFault(const QString& text);
     void recovered();
     void postJob(const QString& job, int result, int percent, const QString& text);
     void hangUp();

@@ -17,9 +17,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 #include <unistd.h>
 
@@ -286,6 +289,27 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             shown += w->objectName() == "faxEndNotice" && w->isVisible();
         QCOMPARE(shown, 1);
+        notice->close();
+        QTRY_VERIFY(!FaxEndNotice::current());
+    }
+
+    // An end told while the program starts, before its main window shows, is told above that window once it
+    // shows: the notice belongs to the window of the first fax button.
+    void sendEndNoticeAboveMainWindow()
+    {
+        QMainWindow main;
+        main.statusBar()->addPermanentWidget(new FaxMessageBox(&main));
+        emit FaxThread::instance()->faxSendEnded(3, false, "发送到 0571-3 的传真发送失败: Busy signal detected");
+        QMessageBox* notice = FaxEndNotice::current();
+        QVERIFY(notice);
+        QCOMPARE(notice->parentWidget(), &main);
+        QVERIFY(!notice->isVisible());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY(notice->windowHandle());
+        QCOMPARE(notice->windowHandle()->transientParent(), main.windowHandle());
+        QCOMPARE(notice->text(), QString("发送到 0571-3 的传真发送失败: Busy signal detected"));
         notice->close();
         QTRY_VERIFY(!FaxEndNotice::current());
     }

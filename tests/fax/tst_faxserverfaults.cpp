@@ -5,8 +5,10 @@
 #include "faxserverrecords.h"
 #include "faxtest.h"
 #include "faxthread.h"
+#include "faxwindow.h"
 #include "messagedelegate.h"
 #include "messagemodel.h"
+#include "navimenupanel.h"
 #include "phonebookmodel.h"
 #include "serverfaxengine.h"
 #include "testsupport.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -167,7 +170,8 @@ private slots:
         QCOMPARE(rowCount("fax_server_job"), 1);
     }
 
-    // A received fax larger than the program fetches is refused once, with the reason, and rings no more.
+    // A received fax larger than the program fetches is refused once, with the reason, and neither rings nor is
+    // fetched again: not at the later looks, not after a new start.
     void oversizedFaxRingsOnce()
     {
         FakeFaxServer server(FakeFaxServer::EndlessFile);
@@ -188,9 +192,18 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("fax00001.tif"));
         QCOMPARE(q.value(1).toString(), QString("refused"));
+        QCOMPARE(server.retrievals(), 1);
+
+        startDevice(thread, rec, true);
+        const int started = server.receivedLists();
+        QTRY_VERIFY_WITH_TIMEOUT(server.receivedLists() >= started + 3, 30000);
+        QCOMPARE(rec->rings, QStringList());
+        QCOMPARE(server.retrievals(), 1);
+        QVERIFY(!rec->notices.contains(reason));
     }
 
-    // A server that fails at every look shows its fault in the fax status, once.
+    // A server that fails at every look shows its fault in the fax status, once, and every device label says
+    // what the status says until the server answers again.
     void failingServerShownInStatus()
     {
         FakeFaxServer server(FakeFaxServer::DropAtPoll, QByteArray());
@@ -199,12 +212,88 @@ private slots:
         rec = std::make_unique<Recorder>(thread);
         FaxMessageBox button;
         QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ true }), 30000);
+        FaxWindow window;
+        window.setupFax();
+        const auto status = [&] { return button.findChild<QLabel*>("lMessage")->text(); };
+        const auto buttonLabel = [&] { return button.findChild<QLabel*>("lDeviceState")->text(); };
+        const auto windowLabel = [&] { return window.naviPanel()->lDeviceStateInfo->text(); };
         const QString fault = "传真服务器断开了连接";
-        QTRY_COMPARE_WITH_TIMEOUT(button.findChild<QLabel*>("lMessage")->text(), fault, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), fault, 30000);
         const int looked = server.receivedLists();
         QTRY_VERIFY_WITH_TIMEOUT(server.receivedLists() >= looked + 2, 30000);
         QCOMPARE(rec->notices.count(fault), 1);
-        QCOMPARE(button.findChild<QLabel*>("lMessage")->text(), fault);
+        QCOMPARE(status(), fault);
+        QTRY_COMPARE(buttonLabel(), fault);
+        QTRY_COMPARE(windowLabel(), fault);
+        QCOMPARE(button.findChild<QLabel*>("lDeviceState")->styleSheet(), QString("color: rgb(255, 0, 0);"));
+
+        server.setMisbehaviour(FakeFaxServer::None);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString("传真服务器已恢复"), 60000);
+        QTRY_COMPARE(buttonLabel(), QString("设备可用"));
+        QTRY_COMPARE(windowLabel(), QString("设备可用"));
+    }
+
+    // A fax server that is down when the program starts is looked for again, as a running server's faults are
+    // looked at, and served once it answers; the labels say why there is no device meanwhile.
+    void serverDownAtStart()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer taken;
+            QVERIFY(taken.listen(QHostAddress::LocalHost));
+            port = taken.serverPort();
+        }
+        useServer(port);
+        rec = std::make_unique<Recorder>(thread);
+        FaxMessageBox button;
+        QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ false }), 30000);
+        const auto buttonLabel = [&] { return button.findChild<QLabel*>("lDeviceState")->text(); };
+        QTRY_VERIFY2(buttonLabel().startsWith("无法连接传真服务器"), qPrintable(buttonLabel()));
+        QCOMPARE(buttonLabel(), button.findChild<QLabel*>("lMessage")->text());
+
+        FakeFaxServer server(FakeFaxServer::None, QByteArray(), port);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ false, true }), 60000);
+        QVERIFY(thread->modemFound());
+        QTRY_COMPARE(buttonLabel(), QString("设备可用"));
+        QTRY_VERIFY_WITH_TIMEOUT(rec->ready > 0, 30000);
+        QVERIFY(rec->notices.contains("传真服务器已恢复"));
+    }
+
+    // Probing a server that is down waits longer after each failed probe, as the looks at a failing server do,
+    // and a probe that finds it tells it answering again.
+    void probeBacksOff()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer taken;
+            QVERIFY(taken.listen(QHostAddress::LocalHost));
+            port = taken.serverPort();
+        }
+        ServerFaxEngine::Settings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port;
+        settings.user = "clerk";
+        settings.password = "secret";
+        settings.pollMs = 20;
+        settings.maxPollMs = 160;
+        ServerFaxEngine engine(settings);
+        QList<FaxEngineEvent> events;
+        const auto sink = [&](const FaxEngineEvent& e) { events << e; };
+        for (int delay : { 40, 80, 160, 160 }) {
+            events.clear();
+            engine.probe(sink);
+            QCOMPARE(events.size(), 2);
+            QCOMPARE(events.first().code, int(FaxEngineEvent::Fault));
+            QVERIFY2(events.first().text.startsWith("无法连接传真服务器"), qPrintable(events.first().text));
+            QCOMPARE(events.first().retryMs, delay);
+        }
+        FakeFaxServer server(FakeFaxServer::None, QByteArray(), port);
+        events.clear();
+        engine.probe(sink);
+        QCOMPARE(events.size(), 3);
+        QCOMPARE(events.at(0).code, int(FaxEngineEvent::Fault));
+        QCOMPARE(events.at(0).text, QString());
+        QCOMPARE(events.at(1).code, int(FaxEngineEvent::ModemFound));
     }
 
     // The looks at a failing server come less and less often, up to the longest wait, and the log tells the
@@ -245,10 +334,17 @@ private slots:
         engine.close();
     }
 
-    // Two workstations see one job end at the same moment: the first records it in its message, the second
-    // waits for the job's lock and then finds the job ended.
+    // Two workstations meet one job at the same moment: the first records its end in its message, the second,
+    // ending it too or writing its news, waits for the job's lock and then finds the job ended.
+    void jobEndRecordedOnce_data()
+    {
+        QTest::addColumn<bool>("secondEnds");
+        QTest::newRow("second ends it too") << true;
+        QTest::newRow("second writes its news") << false;
+    }
     void jobEndRecordedOnce()
     {
+        QFETCH(bool, secondEnds);
         QVERIFY(MessageModel::addMessage("0571-2222", fax, MessageModel::draftType()));
         const int id = lastMessage();
         const QString server = ServerFaxEngine::serverKey("127.0.0.1", 1);
@@ -268,18 +364,28 @@ private slots:
                     if (!hold && q.exec("SELECT CONNECTION_ID()") && q.next())
                         secondConnection = q.value(0).toLongLong();
                     QString why;
-                    *outcome = int(FaxServerRecords(name, server)
-                                       .finishJob(
-                                           "99",
-                                           [&](const FaxServerRecords::Job& job, const QString&, QString* e) {
-                                               ++recorded;
-                                               inside = true;
-                                               while (hold && !release)
-                                                   QThread::yieldCurrentThread();
-                                               return MessageModel::setState(job.messageId,
-                                                   MessageModel::failedState("Job aborted by request"), e, name);
-                                           },
-                                           &why));
+                    FaxServerRecords records(name, server);
+                    if (hold || secondEnds)
+                        *outcome = int(records.finishJob(
+                            "99",
+                            [&](const FaxServerRecords::Job& job, const QString&, QString* e) {
+                                ++recorded;
+                                inside = true;
+                                while (hold && !release)
+                                    QThread::yieldCurrentThread();
+                                return MessageModel::setState(
+                                    job.messageId, MessageModel::failedState("Job aborted by request"), e, name);
+                            },
+                            &why));
+                    else
+                        *outcome = int(records.updateJob(
+                            "99",
+                            [&](const FaxServerRecords::Job& job, QString* e) {
+                                ++recorded;
+                                return MessageModel::setState(
+                                    job.messageId, "SLEEPING Busy signal detected~0", e, name);
+                            },
+                            &why));
                 }
             }
             QSqlDatabase::removeDatabase(name);

@@ -2,6 +2,7 @@
 #include "faxserverclient.h"
 #include "serverfaxengine.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,9 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 struct Events {
@@ -37,6 +41,7 @@ struct Events {
 }
 
 Q_DECLARE_METATYPE(FakeFaxServer::Misbehaviour)
+Q_DECLARE_METATYPE(FakeFaxServer::ReplyStyle)
 
 // What a fax server sends is bounded, and a server that misbehaves neither grows the program nor keeps it from
 // quitting: each misbehaviour ends the call with its reason, and the engine closes at once while it lasts.
@@ -44,6 +49,96 @@ class TestFaxServerLimits : public QObject {
     Q_OBJECT
 
 private slots:
+    // However the server cuts, delays or batches its replies, and whatever fails on the way, each command reads
+    // its own reply: a queued fax carries its number, a job's state is that job's, a fetch that fails half way
+    // leaves nothing for the next command to take as its answer.
+    void repliesInStep_data()
+    {
+        QTest::addColumn<FakeFaxServer::ReplyStyle>("style");
+        QTest::newRow("whole replies") << FakeFaxServer::Whole;
+        QTest::newRow("replies split and delayed") << FakeFaxServer::Split;
+        QTest::newRow("preliminary reply batched with the final one") << FakeFaxServer::Preliminary;
+        QTest::newRow("replies of several lines") << FakeFaxServer::MultiLine;
+        QTest::newRow("warning before the greeting") << FakeFaxServer::WarningFirst;
+        QTest::newRow("connection closed after the login") << FakeFaxServer::ClosedAfterLogin;
+    }
+    void repliesInStep()
+    {
+        QFETCH(FakeFaxServer::ReplyStyle, style);
+        QTemporaryDir work;
+        const QString document = work.filePath("fax.tif");
+        QFile f(document);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(100000, 'f')) == 100000);
+        f.close();
+        FakeFaxServer server(FakeFaxServer::None);
+        server.setReplyStyle(style);
+        server.setJob("5",
+            { { "STATE", "SLEEPING" }, { "STATUS", "Busy signal detected" }, { "TOTDIALS", "1" },
+                { "MAXDIALS", "12" } });
+        FaxServerClient client;
+        // No bound of time takes part: every row fails on its replies alone.
+        client.setTimeout(600000);
+        const auto login = [&] { return client.connectTo("127.0.0.1", server.port(), "clerk", "secret"); };
+        const auto sleeping = [&] {
+            FaxServerClient::Job job;
+            return client.job("5", &job) && job.found && job.state == "SLEEPING" && job.status == "Busy signal detected"
+                && job.dials == 1 && job.maxDials == 12;
+        };
+        QVERIFY2(login(), qPrintable(client.error()));
+        if (style == FakeFaxServer::ClosedAfterLogin) {
+            // The server's farewell answers no command: the next one fails for want of a connection.
+            FaxServerClient::Job job;
+            QVERIFY(!client.job("5", &job));
+            QVERIFY(!client.isConnected());
+            QVERIFY2(login(), qPrintable(client.error()));
+        }
+        QStringList modems;
+        QVERIFY2(client.modems(&modems), qPrintable(client.error()));
+        QCOMPARE(modems, QStringList { "ttyS0: Running and idle" });
+        QList<FaxServerClient::Received> faxes;
+        QVERIFY2(client.received(&faxes), qPrintable(client.error()));
+        QCOMPARE(faxes.size(), 1);
+        QCOMPARE(faxes.first().file, QString("fax00001.tif"));
+        QCOMPARE(faxes.first().callerNumber, QString("0579-1234"));
+
+        // The server refuses a job without its number, as a real one does.
+        const QString id = client.submit("0571-1234", document, QString());
+        QVERIFY2(id == "7", qPrintable(id + " " + client.error()));
+        FaxServerClient::Job queued;
+        QVERIFY2(client.job(id, &queued), qPrintable(client.error()));
+        QVERIFY(queued.found);
+        QCOMPARE(queued.state, QString("PENDING"));
+        QVERIFY2(sleeping(), qPrintable(client.error()));
+
+        // A fetch whose file cannot be written fails half way through the transfer: the files this process writes
+        // may grow to 16 KB for the while.
+        {
+            rlimit limit {};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+            const rlimit small { 16 * 1024, limit.rlim_max };
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const bool fetched = client.retrieve("fax00001.tif", work.filePath("full.tif"));
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, previous);
+            QVERIFY(!fetched);
+            QVERIFY2(client.error().startsWith("无法写入传真文件"), qPrintable(client.error()));
+            QVERIFY(!QFile::exists(work.filePath("full.tif")));
+        }
+        if (!client.isConnected())
+            QVERIFY2(login(), qPrintable(client.error()));
+        QVERIFY2(sleeping(), qPrintable(client.error()));
+        const QString local = work.filePath("received.tif");
+        QVERIFY2(client.retrieve("fax00001.tif", local), qPrintable(client.error()));
+        QCOMPARE(QFileInfo(local).size(), qint64(64 * 1024));
+
+        QVERIFY2(client.removeJob(id), qPrintable(client.error()));
+        QVERIFY(client.job(id, &queued));
+        QCOMPARE(queued.state, QString("FAILED"));
+        QCOMPARE(queued.status, QString("Job aborted by request"));
+        QVERIFY(client.isConnected());
+    }
+
     void misbehavingServer_data()
     {
         QTest::addColumn<FakeFaxServer::Misbehaviour>("misbehaviour");

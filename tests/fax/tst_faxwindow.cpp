@@ -1,3 +1,4 @@
+#include "arthurstyle.h"
 #include "customermodelfax.h"
 #include "faxconfig.h"
 #include "faxconfirmdlg.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMovie>
+#include <QPaintEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -38,6 +40,102 @@
 
 using namespace FaxTest;
 using namespace TestSupport;
+
+namespace {
+// A paint device that keeps what is written on it: each text with the rectangle it covers, and whether it was
+// written turned.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QRectF rect;
+        bool turned = false;
+    };
+    explicit TextRecorder(const QSize& size)
+        : m_size(size)
+        , m_engine(this)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&m_engine); }
+    const QList<Text>& texts() const { return m_texts; }
+    // The texts inside that rectangle, joined in the order they were written.
+    QString textIn(const QRect& rect) const
+    {
+        QString out;
+        for (const Text& t : m_texts)
+            if (rect.contains(t.rect.center().toPoint()))
+                out += t.text;
+        return out;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device)
+            : QPaintEngine(QPaintEngine::AllFeatures)
+            , m_device(device)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                m_transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawRects(const QRectF*, int) override { }
+        void drawLines(const QLineF*, int) override { }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            const QRectF local(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            m_device->m_texts.append({ item.text(), m_transform.mapRect(local),
+                !qFuzzyIsNull(m_transform.m12()) || !qFuzzyIsNull(m_transform.m21()) });
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        TextRecorder* m_device;
+        QTransform m_transform;
+    };
+
+    QSize m_size;
+    Engine m_engine;
+    QList<Text> m_texts;
+};
+}
 
 // The fax window and its parts: boxes by day, trash, preview with the shared copy, the new-fax form, search,
 // sending with progress by id, incoming calls, modem settings.
@@ -400,22 +498,27 @@ private slots:
     }
 
     // A send from the list goes to the modem; its progress lands in that row by id, and the sent fax is that row,
-    // filed once in the outbox with its customer (the phone book's when the row has none).
+    // filed once in the outbox with its customer (the phone book's when the row has none); a received fax sent on
+    // stays in the inbox.
     void sendFromList_data()
     {
+        QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QVariant>("customer");
         QTest::addColumn<QString>("filed");
-        QTest::newRow("typed customer") << "0571-9999" << QVariant("东阳门窗") << "东阳门窗";
-        QTest::newRow("phone book's customer") << "0579-1234" << QVariant() << "金华门业";
+        QTest::newRow("typed customer") << MessageModel::draftType() << "0571-9999" << QVariant("东阳门窗")
+                                        << "东阳门窗";
+        QTest::newRow("phone book's customer") << MessageModel::draftType() << "0579-1234" << QVariant() << "金华门业";
+        QTest::newRow("received fax sent on") << MessageModel::inboxType() << "0579-1234" << QVariant() << "金华门业";
     }
     void sendFromList()
     {
+        QFETCH(QString, box);
         QFETCH(QString, number);
         QFETCH(QVariant, customer);
         QFETCH(QString, filed);
         usePort("COM1");
-        const int draft = addFax(number, MessageModel::draftType());
+        const int draft = addFax(number, box);
         QSqlQuery set;
         set.prepare("UPDATE message SET customer = ? WHERE id = ?");
         set.addBindValue(customer.isValid() ? customer : QVariant(QMetaType::fromType<QString>()));
@@ -425,13 +528,19 @@ private slots:
         window.show();
         window.setupFax();
         QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
-        QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
+        QTest::mouseClick(box == MessageModel::inboxType() ? window.naviPanel()->pbInbox : window.naviPanel()->pbDraft,
+            Qt::LeftButton);
         window.messageView()->selectRow(0);
         window.aSend->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(MessageModel(draft).state, QString("发送成功!"), 30000);
-        QCOMPARE(rowCount("message"), 1);
-        const MessageModel sent(draft);
-        QCOMPARE(sent.message_type, MessageModel::outboxType());
+        // A received fax stays in the inbox; the fax sent from it is a new row of the outbox.
+        const bool received = box == MessageModel::inboxType();
+        QTRY_COMPARE_WITH_TIMEOUT(rowCount("message"), received ? 2 : 1, 30000);
+        QCOMPARE(MessageModel(draft).message_type, received ? MessageModel::inboxType() : MessageModel::outboxType());
+        QSqlQuery outbox("SELECT id FROM message WHERE message_type = '发件'");
+        QVERIFY(outbox.next());
+        const MessageModel sent(outbox.value(0).toInt());
+        QVERIFY(!outbox.next());
         QCOMPARE(sent.customer, filed);
         QCOMPARE(sent.fax_num, number);
         // The window showing the fax told its end itself.
@@ -596,6 +705,65 @@ private slots:
         QCOMPARE(FaxWindow::translateError(text), shown);
     }
 
+    // The state cell of a fax the server tries again shows the server's text, from its start, inside the cell,
+    // under every style the program offers, and again after the list is read anew.
+    void stateCellShowsServerText_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("arthur") << "arthur";
+        QTest::newRow("tradition") << "Fusion";
+        QTest::newRow("simple") << "Windows";
+    }
+    void stateCellShowsServerText()
+    {
+        QFETCH(QString, style);
+        const QString before = QApplication::style()->name();
+        auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+        if (style == "arthur")
+            QApplication::setStyle(new ArthurStyle);
+        else
+            QVERIFY(QApplication::setStyle(style));
+        const int id = addFax("0571-1111", MessageModel::draftType());
+        const QString retrying = "SLEEPING Busy signal detected, 已拨号 1/12 次, 下次 12-17 03:27";
+        QVERIFY(MessageModel::setState(id, retrying + "~0"));
+        MessageView view;
+        view.resize(900, 300);
+        view.filterByDate(QDate::currentDate());
+        view.showDraft();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto painted = [&](const QString& state) {
+            const QModelIndex cell = view.model()->index(0, MessageModel::StateColumn);
+            if (cell.data().toString() != state)
+                return QString("the cell holds " + cell.data().toString());
+            TextRecorder recorder(view.viewport()->size());
+            view.viewport()->render(&recorder);
+            const QRect rect = view.visualRect(cell);
+            QString shown;
+            for (const TextRecorder::Text& t : recorder.texts()) {
+                const bool inCell = rect.contains(t.rect.center().toPoint());
+                const bool outOfCell = !rect.adjusted(-1, -1, 1, 1).contains(t.rect.toAlignedRect());
+                // A text of the cell is written upright and stays in the cell.
+                if (inCell && (t.turned || outOfCell))
+                    return QString("\"%1\" drawn turned or out of the cell").arg(t.text);
+                if (inCell)
+                    shown += t.text;
+            }
+            return shown;
+        };
+        // A style may write the text twice (over the filled and the empty part of the bar): its first writing
+        // counts, up to where it was cut short.
+        const auto start = [](const QString& shown) { return shown.section(QChar(0x2026), 0, 0); };
+        QString shown = painted(retrying + "~0");
+        QVERIFY2(start(shown).size() >= 12 && retrying.startsWith(start(shown)), qPrintable(shown));
+
+        const QString later = "SLEEPING Blocked by concurrent calls, 已拨号 2/12 次";
+        QVERIFY(MessageModel::setState(id, later + "~0"));
+        view.refresh();
+        shown = painted(later + "~0");
+        QVERIFY2(start(shown).size() >= 12 && later.startsWith(start(shown)), qPrintable(shown));
+    }
+
     void progressCells_data()
     {
         QTest::addColumn<QString>("state");
@@ -619,6 +787,29 @@ private slots:
         QCOMPARE(MessageDelegate::progressOf(state, &caption, &got), bar);
         if (bar)
             QCOMPARE(got, value);
+    }
+
+    // The fax window's end frees the device's settings record, once however often it is asked; the device's next
+    // start reads the settings again.
+    void windowEndReleasesSettings()
+    {
+        usePort("COM1");
+        FaxThread* thread = FaxThread::instance();
+        std::unique_ptr<Recorder> rec;
+        startDevice(thread, rec, true);
+        {
+            FaxWindow window;
+            window.setupFax();
+            QVERIFY(window.followsDevice());
+        }
+        thread->release();
+        usePort("COM9");
+        rec->found.clear();
+        thread->restart();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ false }), 30000);
+        usePort("COM1");
+        thread->restart();
+        QTRY_COMPARE_WITH_TIMEOUT(rec->found, QList<bool>({ false, true }), 30000);
     }
 
     // The settings dialog: a typed port reopens as stored; OK saves first and closes only when the save worked.
