@@ -1,6 +1,7 @@
 #include "dbupgrade.h"
 
 #include "adminconnection.h"
+#include "createusertables.h"
 #include "globalparam.h"
 #include "localsetting.h"
 #include "ordersummary.h"
@@ -835,6 +836,20 @@ int databaseSchemaVersion()
     return q.value(0).toInt();
 }
 
+namespace {
+bool (*s_reportTableCreator)() = nullptr;
+}
+
+void installReportTableCreator(bool (*create)())
+{
+    s_reportTableCreator = create;
+}
+
+bool (*reportTableCreator())()
+{
+    return s_reportTableCreator;
+}
+
 bool upgradeDatabaseSchema()
 {
     // Tables are altered by the server's administrator on the server's own workstation: the account
@@ -860,6 +875,10 @@ bool upgradeDatabaseSchema(const QSqlDatabase& db)
     for (const QString& table : shipped.order)
         if (!created.contains(table) && tableExists(db, table))
             allSucceeded = completeTable(db, table, shipped.tables.value(table)) && allSucceeded;
+    // What the tables' own modules create goes after the steps; their results do not count.
+    if (s_reportTableCreator)
+        s_reportTableCreator();
+    createUserTables();
     allSucceeded = convertToInnoDb(db, shipped.tables) && allSucceeded;
     // A database from before the summary (or one whose rows were loaded without the program) gets every
     // order's summary from its rows.

@@ -27,6 +27,11 @@ bool upgradeDatabaseSchema();
 // The same on the database of db.
 bool upgradeDatabaseSchema(const QSqlDatabase& db);
 
+// The report templates' table is the print module's, above this one: the program hands its creator here
+// before the first upgrade, and every upgrade calls it after its steps.
+void installReportTableCreator(bool (*create)());
+bool (*reportTableCreator())();
+
 // Runs upgradeDatabaseSchema when the database records an older schema version than the current
 // one; false when that upgrade failed.
 bool upgradeDatabaseIfOld();

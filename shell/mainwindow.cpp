@@ -35,6 +35,7 @@
 #include "printlogcolorsetdlg.h"
 #include "programdir.h"
 #include "progressjob.h"
+#include "reportmodel.h"
 #include "reportwindow.h"
 #include "saleitemmodel.h"
 #include "salewindow.h"
@@ -73,6 +74,7 @@
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    installReportTableCreator(&ReportModel::createTable);
     // Only the server's own workstation may alter tables: elsewhere an old database stays old until
     // the program starts there.
     if (!upgradeDatabaseIfOld())

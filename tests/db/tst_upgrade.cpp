@@ -213,6 +213,25 @@ private slots:
     void cleanupTestCase() { TestDb::tearDown(); }
     void cleanup() { use(TestDb::database()); }
 
+    // The report templates' table belongs to a module above the upgrade, which runs its creator after the
+    // steps whatever their outcome; user tables the upgrade makes itself.
+    void upgradeRunsTheModulesTableCreators()
+    {
+        static int calls = 0;
+        calls = 0;
+        installReportTableCreator([] {
+            ++calls;
+            return false;
+        });
+        QVERIFY(exec("DROP TABLE `role`"));
+
+        QVERIFY(upgradeDatabaseSchema());
+        installReportTableCreator(nullptr);
+
+        QCOMPARE(calls, 1);
+        QVERIFY(scalar("SELECT COUNT(*) FROM `role`").isValid());
+    }
+
     void currentSchemaNeedsNothing()
     {
         QVERIFY(exec("INSERT INTO `out_item_label` (`order_item_id`, `name`) VALUES (7, '边框')"));

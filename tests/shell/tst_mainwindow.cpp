@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "paydlg.h"
 #include "programdir.h"
+#include "reportmodel.h"
 #include "salewindow.h"
 #include "statisticpanel.h"
 #include "statisticwindow.h"
@@ -137,9 +138,12 @@ private slots:
         QCOMPARE(databaseSchemaVersion(), 0);
         SplashWatch watch;
         qApp->installEventFilter(&watch);
+        installReportTableCreator(nullptr);
         auto window = std::make_unique<MainWindow>();
         qApp->removeEventFilter(&watch);
 
+        // The upgrade makes the report templates' table through the print module's own creator.
+        QVERIFY(reportTableCreator() == &ReportModel::createTable);
         QCOMPARE(watch.versionWhenShown, CurrentSchemaVersion);
         const QList<int> expected { 10, 20, 30, 31, 35, 40, 45, 50, 55, 60, 55, 70, 80, 88, 100 };
         QCOMPARE(watch.values, expected);
