@@ -128,6 +128,8 @@ const QList<Step>& steps()
         column("order_item_label", "print_count"),
         column("inventory_left", "length_made", "stock_out_item_id"),
         column("inventory_left_removed", "length_made", "stock_out_item_id"),
+        column("inventory_check", "last_in_item_id", "handler"),
+        column("inventory_check", "last_out_item_id", "last_in_item_id"),
     };
     return list;
 }

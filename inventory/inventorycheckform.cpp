@@ -60,6 +60,8 @@ void InventoryCheckForm::startFigures()
     stockOut = start.stockOut;
     bookQuantity = start.bookQuantity;
     basedOn = start.lastCheckId;
+    lastInLine = start.lastInLine;
+    lastOutLine = start.lastOutLine;
     showFigures();
 }
 
@@ -138,6 +140,11 @@ void InventoryCheckForm::save()
     check.difference_reason = cbDifferenceReason->currentText();
     check.check_code = leCheckCode->text();
     check.handler = leHandler->text();
+    // A stored check keeps where the books stood when it was counted.
+    if (checkId < 0) {
+        check.last_in_item_id = lastInLine;
+        check.last_out_item_id = lastOutLine;
+    }
     QString why;
     const StockCheck::Result result = StockCheck::save(check, basedOn, &why);
     if (result == StockCheck::CountedMeanwhile) {

@@ -48,5 +48,8 @@ private:
     double bookQuantity = 0;
     // The item's latest check when the figures of a new check were read.
     int basedOn = -1;
+    // Where the books stood when the figures were read: the new check's period ends there.
+    int lastInLine = 0;
+    int lastOutLine = 0;
     QVariant rate;
 };

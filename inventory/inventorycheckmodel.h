@@ -8,10 +8,10 @@
 #include <QVariant>
 
 // Table `inventory_check`: the count of one item on one day with what the books said then, the
-// movements since the item's previous check, the difference and the use rate. A check covers the
-// days after its last_date up to and including its this_date (a first check, whose last_date is its
-// this_date, that day): a booking on a check day belongs to that check's period, so it is counted once
-// and the period ends where the book quantity does. Both list model and record.
+// movements since the item's previous check, the difference and the use rate. A check's period ends
+// where the books stood when it was counted, its last stock-in and stock-out lines, and the next one
+// begins after them, so a booking of the check's day after the count is the next period's and every
+// booking is in exactly one period (StockCheck::start). Both list model and record.
 class InventoryCheckModel : public QSqlTableModel, public Record {
     Q_OBJECT
 public:
@@ -45,6 +45,10 @@ public:
     QString difference_reason;
     QString note;
     QString handler;
+    // The item's last stock-in and stock-out line ids the figures take (0: none); null on a check stored
+    // before they were kept, whose period ends with its day.
+    QVariant last_in_item_id;
+    QVariant last_out_item_id;
     int id = -1;
 
 protected:
@@ -53,9 +57,9 @@ protected:
     {
         c("inventory_id", inventory_id)("check_code", check_code)("item_name", item_name)("item_spec", item_spec)(
             "item_color", item_color)("last_date", last_date)("this_date", this_date)("last_quantity", last_quantity)(
-            "stock_in", stock_in)("stock_out", stock_out)("virtual_quantity", virtual_quantity)(
-            "actual_quantity", actual_quantity)("difference", difference)("use_rate", use_rate)(
-            "difference_reason", difference_reason)("note", note)("handler", handler);
+            "stock_in", stock_in)("stock_out", stock_out)("virtual_quantity", virtual_quantity)("actual_quantity",
+            actual_quantity)("difference", difference)("use_rate", use_rate)("difference_reason", difference_reason)(
+            "note", note)("handler", handler)("last_in_item_id", last_in_item_id)("last_out_item_id", last_out_item_id);
     }
     int& recordId() override { return id; }
 };

@@ -35,6 +35,9 @@ InventoryCheckView::InventoryCheckView(QWidget* parent)
     listModel->select();
     setColumnHidden(IdColumn, true);
     setColumnHidden(InventoryIdColumn, true);
+    // Where the books stood at the count bounds the periods; it means nothing to a reader.
+    setColumnHidden(listModel->fieldIndex(QStringLiteral("last_in_item_id")), true);
+    setColumnHidden(listModel->fieldIndex(QStringLiteral("last_out_item_id")), true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // Edits in place would change a check without the form, its stock rule or the super-user rule.
     setEditTriggers(QAbstractItemView::NoEditTriggers);

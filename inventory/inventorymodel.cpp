@@ -291,9 +291,11 @@ double InventoryModel::estimatedQuantity(int inventoryId)
 {
     const InventoryCheckModel check(InventoryCheckModel::lastCheckId(inventoryId));
     const QDate today = QDate::currentDate();
-    const QDate from = check.this_date.isValid() ? check.this_date : today;
-    // Bookings of the check day came after the count: they are received since.
-    const double received = StockInModel::stockInSum(inventoryId, from, today.addDays(1));
+    // Received since the count: after the lines the check counted against; for a check stored before they
+    // were kept, from its day on, as its day's bookings came after the count.
+    const double received = check.last_in_item_id.isNull()
+        ? StockInModel::stockInSum(inventoryId, check.this_date.isValid() ? check.this_date : today, today.addDays(1))
+        : StockInModel::stockInSum(inventoryId, QDate(), QDate(), check.last_in_item_id.toInt());
     const double s = check.actual_quantity + received;
     const InventoryModel item(inventoryId);
     const double rate = item.use_rate > 0 ? item.use_rate : 1.0;

@@ -16,40 +16,75 @@
 
 namespace StockCheck {
 
+namespace {
+    // One try of start(), in the transaction its caller runs; false when a statement failed.
+    bool readStart(int inventoryId, const QDate& today, Start& s)
+    {
+        s = Start();
+        s.thisDate = today;
+        s.lastDate = today;
+        // A booking moves the item's stock under the item's lock: one made before this read has committed,
+        // one after it comes after the last lines read here.
+        QVariantList item;
+        s.found = RecordSql::loadRow(QStringLiteral("SELECT `name`, `spec`, `color`, `unit`, `quantity` FROM "
+                                                    "`inventory` WHERE `id` = ? LOCK IN SHARE MODE"),
+            { inventoryId }, &item);
+        if (!s.found)
+            return !RecordSql::lastStatementFailed();
+        s.name = item.at(0).toString();
+        s.spec = item.at(1).toString();
+        s.color = item.at(2).toString();
+        s.unit = item.at(3).toString();
+        // Figures as people count them: a sum of stored quantities carries the binary noise of its terms.
+        s.bookQuantity = StockUnits::quantity(item.at(4).toDouble());
+        // Locking reads: a line of the item still being written is waited for.
+        const QVariant lastIn = RecordSql::value(QStringLiteral("SELECT COALESCE(MAX(`id`), 0) FROM `stock_in_item` "
+                                                                "WHERE `inventory_id` = ? LOCK IN SHARE MODE"),
+            { inventoryId });
+        const QVariant lastOut = RecordSql::value(QStringLiteral("SELECT COALESCE(MAX(`id`), 0) FROM "
+                                                                 "`stock_out_item` WHERE `inventory_id` = ? LOCK IN "
+                                                                 "SHARE MODE"),
+            { inventoryId });
+        if (!lastIn.isValid() || !lastOut.isValid())
+            return false;
+        s.lastInLine = lastIn.toInt();
+        s.lastOutLine = lastOut.toInt();
+        // Without an earlier check the period is the check's own day. After one it begins after the lines
+        // that check counted against, so a booking of its day after its count is this period's; after a
+        // check stored before its lines were kept, the day after it.
+        QDate from = today;
+        int afterIn = 0;
+        int afterOut = 0;
+        QVariantList last;
+        if (RecordSql::loadRow(
+                QStringLiteral("SELECT `this_date`, `actual_quantity`, `id`, `last_in_item_id`, `last_out_item_id` "
+                               "FROM `inventory_check` WHERE `inventory_id` = ? ORDER BY `id` DESC LIMIT 1"),
+                { inventoryId }, &last)) {
+            if (last.at(0).toDate().isValid())
+                s.lastDate = last.at(0).toDate();
+            if (!last.at(3).isNull() && !last.at(4).isNull()) {
+                from = QDate();
+                afterIn = last.at(3).toInt();
+                afterOut = last.at(4).toInt();
+            } else if (last.at(0).toDate().isValid()) {
+                from = s.lastDate.addDays(1);
+            }
+            s.lastQuantity = StockUnits::quantity(last.at(1).toDouble());
+            s.lastCheckId = last.at(2).toInt();
+        } else if (RecordSql::lastStatementFailed()) {
+            return false;
+        }
+        s.stockIn = StockUnits::quantity(StockInModel::stockInSum(inventoryId, from, QDate(), afterIn, s.lastInLine));
+        s.stockOut
+            = StockUnits::quantity(StockOutModel::stockOutSum(inventoryId, from, QDate(), afterOut, s.lastOutLine));
+        return !RecordSql::lastStatementFailed();
+    }
+}
+
 Start start(int inventoryId, const QDate& today)
 {
     Start s;
-    s.thisDate = today;
-    s.lastDate = today;
-    QVariantList item;
-    s.found = RecordSql::loadRow(QStringLiteral("SELECT `name`, `spec`, `color`, `unit`, `quantity` FROM `inventory` "
-                                                "WHERE `id` = ?"),
-        { inventoryId }, &item);
-    if (!s.found)
-        return s;
-    s.name = item.at(0).toString();
-    s.spec = item.at(1).toString();
-    s.color = item.at(2).toString();
-    s.unit = item.at(3).toString();
-    // Figures as people count them: a sum of stored quantities carries the binary noise of its terms.
-    s.bookQuantity = StockUnits::quantity(item.at(4).toDouble());
-    // Without an earlier check the period is the check's own day; after one it begins the day after it,
-    // so that a booking is counted in one period only. Either way it takes today's bookings, as the book
-    // quantity does.
-    QDate from = today;
-    QVariantList last;
-    if (RecordSql::loadRow(QStringLiteral("SELECT `this_date`, `actual_quantity`, `id` FROM `inventory_check` WHERE "
-                                          "`inventory_id` = ? ORDER BY `id` DESC LIMIT 1"),
-            { inventoryId }, &last)) {
-        if (last.at(0).toDate().isValid()) {
-            s.lastDate = last.at(0).toDate();
-            from = s.lastDate.addDays(1);
-        }
-        s.lastQuantity = StockUnits::quantity(last.at(1).toDouble());
-        s.lastCheckId = last.at(2).toInt();
-    }
-    s.stockIn = StockUnits::quantity(StockInModel::stockInSum(inventoryId, from, today.addDays(1)));
-    s.stockOut = StockUnits::quantity(StockOutModel::stockOutSum(inventoryId, from, today.addDays(1)));
+    RetryingTransaction::run([&] { return readStart(inventoryId, today, s); });
     return s;
 }
 

@@ -17,8 +17,9 @@ struct Start {
     QString spec;
     QString color;
     QString unit;
-    // The previous check's day, or today when there was none; the period runs from the day after it, or
-    // from today without one, up to and including today (the check period of InventoryCheckModel).
+    // The previous check's day, or today when there was none. The period runs from after the previous
+    // check's last lines (for one stored before they were kept, from the day after its day; without one,
+    // from today) up to the item's last lines now, which the new check keeps as its own.
     QDate lastDate;
     QDate thisDate;
     // Counted at the previous check (0 without one).
@@ -29,7 +30,11 @@ struct Start {
     double bookQuantity = 0;
     // The item's latest check, which the new one follows; -1 when there is none.
     int lastCheckId = -1;
+    // Where the books stand: the item's last stock-in and stock-out line ids (0 for none).
+    int lastInLine = 0;
+    int lastOutLine = 0;
 };
+// Read with the item locked, so that the book quantity, the last lines and the sums are of one moment.
 Start start(int inventoryId, const QDate& today);
 
 // The quantity used by the books over the quantity really used: (L + I − V) / (L + I − A). Null when

@@ -106,13 +106,11 @@ void StockInModel::search(const QString& keyword, const QDate& first, const QDat
     XSqlTabelModel::refilter(this, filter);
 }
 
-double StockInModel::stockInSum(int inventoryId, const QDate& from, const QDate& until)
+double StockInModel::stockInSum(int inventoryId, const QDate& from, const QDate& until, int afterLine, int upToLine)
 {
-    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_in_item` WHERE "
-                                           "`inventory_id` = ? AND `stock_in_id` IN (SELECT `id` FROM `stock_in` "
-                                           "WHERE `in_date` >= ? AND `in_date` < ?)"),
-        { inventoryId, from, until })
-        .toDouble();
+    return StockLineModel::quantitySum({ QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"),
+                                           QStringLiteral("stock_in"), QStringLiteral("in_date") },
+        QString(), inventoryId, from, until, afterLine, upToLine);
 }
 
 bool StockInModel::select()

@@ -7,6 +7,8 @@
 #include <QSqlTableModel>
 #include <QString>
 
+#include <limits>
+
 class StockInItemModel;
 
 // Table `stock_in`: a stock-in document. Its lines (StockInItemModel) move the stock, not the
@@ -35,8 +37,10 @@ public:
     // hundreds of thousands of rows. Such a list is in the order of the date, then of entry.
     void setReadInPages(bool on) { inPages = on; }
     bool select() override;
-    // Quantity of the item received on documents dated from `from` up to, not including, `until`.
-    static double stockInSum(int inventoryId, const QDate& from, const QDate& until);
+    // Quantity of the item received on documents dated from `from` up to, not including, `until`,
+    // on lines after afterLine up to and including upToLine; a null date bounds nothing.
+    static double stockInSum(int inventoryId, const QDate& from, const QDate& until, int afterLine = 0,
+        int upToLine = std::numeric_limits<int>::max());
 
     QString code;
     QString handler;

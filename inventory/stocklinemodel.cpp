@@ -3,6 +3,7 @@
 #include "inventorymodel.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
+#include "stockmove.h"
 #include "transactionguard.h"
 #include "xsqltabelmodel.h"
 
@@ -65,6 +66,12 @@ bool StockLineModel::lockStoredRow(const QString& columns, QVariantList* stored)
 bool StockLineModel::saveMoving(
     TransactionGuard& guard, bool unchanged, const std::function<bool(bool* reached)>& moves)
 {
+    // A new line is written under its item's lock, as the document roads take it first: a stock check
+    // reading where the item's books stand then sees the line whole or not yet written.
+    if (id < 0 && !StockMove::lockItems({ inventory_id })) {
+        setSaveError(DatabaseError);
+        return false;
+    }
     if (!Record::saveRecord())
         return false;
     bool reached = true;
@@ -82,6 +89,31 @@ bool StockLineModel::saveMoving(
         return false;
     }
     return true;
+}
+
+double StockLineModel::quantitySum(const Tables& tables, const QString& condition, int inventoryId, const QDate& from,
+    const QDate& until, int afterLine, int upToLine)
+{
+    // Through the item's key, whose entries hold the line ids: the bounds by id read the item's lines only.
+    QString sql = QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0) FROM `%1` WHERE `inventory_id` = ? AND `id` > ? "
+                                 "AND `id` <= ?")
+                      .arg(tables.lines);
+    QVariantList values { inventoryId, afterLine, upToLine };
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" AND ") + condition;
+    QStringList dated;
+    if (from.isValid()) {
+        dated << QStringLiteral("`%1` >= ?").arg(tables.dateColumn);
+        values << from;
+    }
+    if (until.isValid()) {
+        dated << QStringLiteral("`%1` < ?").arg(tables.dateColumn);
+        values << until;
+    }
+    if (!dated.isEmpty())
+        sql += QStringLiteral(" AND `%1` IN (SELECT `id` FROM `%2` WHERE %3)")
+                   .arg(tables.documentColumn, tables.documents, dated.join(QStringLiteral(" AND ")));
+    return RecordSql::value(sql, values).toDouble();
 }
 
 QString StockLineModel::failureText() const

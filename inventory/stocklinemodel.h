@@ -42,6 +42,11 @@ public:
     // After a failed save: what failed in a sentence for the user; the stock item the line takes from
     // or puts into was deleted meanwhile is said as such.
     QString failureText() const;
+    // Quantity of the item on the kind's lines meeting `condition` (from code, may be empty), on
+    // documents dated from `from` up to, not including, `until`, with ids after afterLine up to and
+    // including upToLine; a null date bounds nothing.
+    static double quantitySum(const Tables& tables, const QString& condition, int inventoryId, const QDate& from,
+        const QDate& until, int afterLine, int upToLine);
 
     int inventory_id = -1;
     QString name;

@@ -135,14 +135,11 @@ void StockOutModel::search(const QString& keyword, const QDate& first, const QDa
     XSqlTabelModel::refilter(this, filter);
 }
 
-double StockOutModel::stockOutSum(int inventoryId, const QDate& from, const QDate& until)
+double StockOutModel::stockOutSum(int inventoryId, const QDate& from, const QDate& until, int afterLine, int upToLine)
 {
-    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE "
-                                           "`inventory_id` = ? AND COALESCE(`inventory_type`, 0) = 0 AND "
-                                           "`stock_out_id` IN (SELECT `id` FROM `stock_out` WHERE `out_date` >= ? "
-                                           "AND `out_date` < ?)"),
-        { inventoryId, from, until })
-        .toDouble();
+    return StockLineModel::quantitySum({ QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
+                                           QStringLiteral("stock_out"), QStringLiteral("out_date") },
+        QStringLiteral("COALESCE(`inventory_type`, 0) = 0"), inventoryId, from, until, afterLine, upToLine);
 }
 
 int StockOutModel::addOutItem(const CutItem& cut)

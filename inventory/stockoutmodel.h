@@ -7,6 +7,8 @@
 #include <QSqlTableModel>
 #include <QString>
 
+#include <limits>
+
 class StockOutItemModel;
 struct CutItem;
 struct StockOutMaterial;
@@ -43,8 +45,10 @@ public:
     void setReadInPages(bool on) { inPages = on; }
     bool select() override;
     // Quantity of the item taken out on item lines (not leftover lines), in the item's unit, on
-    // documents dated from `from` up to, not including, `until`.
-    static double stockOutSum(int inventoryId, const QDate& from, const QDate& until);
+    // documents dated from `from` up to, not including, `until`,
+    // on lines after afterLine up to and including upToLine; a null date bounds nothing.
+    static double stockOutSum(int inventoryId, const QDate& from, const QDate& until, int afterLine = 0,
+        int upToLine = std::numeric_limits<int>::max());
 
     // Stock-out of one cutting-list row by its plan (leftover pieces, then whole bars), or as one plain
     // line when the note holds no plan, after giving back what the row took before. Returns the plain

@@ -206,6 +206,10 @@ CREATE TABLE IF NOT EXISTS `inventory_check` (
     `difference_reason` text,
     `note` text,
     `handler` varchar(255) DEFAULT NULL,
+    -- where the books stood at the count: the item's last stock-in and stock-out line its figures take
+    -- (0 for none); NULL on a check stored before they were kept, whose period ends with its day
+    `last_in_item_id` int(11) DEFAULT NULL,
+    `last_out_item_id` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_inventory_check_inventory` (`inventory_id`),
     KEY `idx_inventory_check_date` (`this_date`)

@@ -72,7 +72,8 @@ private slots:
         QTest::newRow("inventory_check") << "inventory_check"
                                          << "id,inventory_id,check_code,item_name,item_spec,item_color,last_date,"
                                             "this_date,last_quantity,stock_in,stock_out,virtual_quantity,"
-                                            "actual_quantity,difference,use_rate,difference_reason,note,handler";
+                                            "actual_quantity,difference,use_rate,difference_reason,note,handler,"
+                                            "last_in_item_id,last_out_item_id";
         QTest::newRow("customer") << "customer"
                                   << "id,name,code,telephone,fax,address,salesman,region,category,shop,delivery,"
                                      "linkman,phone,email,qq,website,discount,note";

@@ -2,7 +2,9 @@
 #include "inventorycheckmodel.h"
 #include "inventorycheckpanel.h"
 #include "inventorycheckview.h"
+#include "inventorymodel.h"
 #include "inventorytest.h"
+#include "statementlog.h"
 #include "stockcheck.h"
 #include "stockdocuments.h"
 #include "stockinitemmodel.h"
@@ -80,6 +82,18 @@ QStringList stored(int checkId)
     return out;
 }
 
+// A connection of its own to the test program's database, as another workstation has; not yet open.
+QSqlDatabase secondConnection(const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setHostName(TestDb::host());
+    db.setPort(TestDb::port());
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(TestDb::database());
+    return db;
+}
+
 // Books quantity into the item on a connection of its own, one statement at a time, as a second
 // workstation booking stock-in does.
 class Booker : public QThread {
@@ -96,12 +110,7 @@ protected:
     {
         const QString name = QStringLiteral("booker");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-            db.setHostName(TestDb::host());
-            db.setPort(TestDb::port());
-            db.setUserName(TestDb::user());
-            db.setPassword(TestDb::password());
-            db.setDatabaseName(TestDb::database());
+            QSqlDatabase db = secondConnection(name);
             ok = db.open();
             for (int i = 0; ok && i < times; ++i) {
                 QSqlQuery q(db);
@@ -117,6 +126,75 @@ protected:
 private:
     int itemId;
     int times;
+};
+// A second workstation: runs its statements in one transaction on a connection of its own, holds it open
+// until a statement of another connection waits on the item table (a lock of the save here), reads the
+// probe's count then and commits.
+class Workstation : public QThread {
+public:
+    Workstation(const QList<QPair<QString, QVariantList>>& statements, const QString& probe = QString(),
+        bool readUncommitted = false)
+        : statements(statements)
+        , probe(probe)
+        , readUncommitted(readUncommitted)
+    {
+    }
+    ~Workstation() override { wait(); }
+    // Starts, and tells whether it holds its transaction open.
+    bool startHolding()
+    {
+        start();
+        return QTest::qWaitFor([this] { return state != 0; }, 60000) && state == 1;
+    }
+    // Whether it committed once a statement here waited for it.
+    bool committedAfterTheWait() { return wait(120000) && state == 2; }
+    std::atomic<int> probed { -1 };
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("workstation");
+        {
+            QSqlDatabase db = secondConnection(name);
+            QSqlQuery q(db);
+            bool ok = db.open()
+                && (!readUncommitted || q.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"))
+                && db.transaction();
+            for (const auto& statement : statements) {
+                if (!ok)
+                    break;
+                q.prepare(statement.first);
+                for (const QVariant& v : statement.second)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (ok) {
+                state = 1;
+                bool waited = false;
+                for (int i = 0; i < 60000 && !waited; ++i) {
+                    waited = q.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `ID` <> "
+                                    "CONNECTION_ID() AND `DB` = DATABASE() AND `INFO` LIKE '%`inventory`%'")
+                        && q.next() && q.value(0).toInt() > 0;
+                    if (!waited)
+                        QThread::msleep(1);
+                }
+                if (waited && !probe.isEmpty() && q.exec(probe) && q.next())
+                    probed = q.value(0).toInt();
+                state = waited && db.commit() ? 2 : 3;
+            } else {
+                state = 3;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QList<QPair<QString, QVariantList>> statements;
+    QString probe;
+    bool readUncommitted;
+    // 1 holding, 2 committed after the wait, 3 failed.
+    std::atomic<int> state { 0 };
 };
 }
 
@@ -501,60 +579,140 @@ private slots:
         QCOMPARE(stored(form.checkId).at(3), QString("12"));
     }
 
+    // Every booking falls in exactly one period, whatever day it is dated: one made before the count in
+    // the check's, one made after it in the next check's, on the check's day as on the next, and only one
+    // made after the count is received since it in the estimated stock.
+    void bookingInOnePeriod_data()
+    {
+        QTest::addColumn<bool>("in");
+        QTest::addColumn<bool>("beforeCount");
+        QTest::addColumn<int>("dated");
+        for (const bool in : { true, false })
+            for (const bool beforeCount : { true, false })
+                for (const int dated : { 0, 1 })
+                    QTest::addRow("%s %s the count, dated %s", in ? "stock-in" : "stock-out",
+                        beforeCount ? "before" : "after", dated == 0 ? "on the check day" : "the next day")
+                        << in << beforeCount << dated;
+    }
+    void bookingInOnePeriod()
+    {
+        QFETCH(bool, in);
+        QFETCH(bool, beforeCount);
+        QFETCH(int, dated);
+        run("UPDATE `inventory` SET `use_rate` = 0.5 WHERE `id` = ?", { itemId });
+        const auto book = [&] {
+            if (in)
+                stockIn(itemId, kToday.addDays(dated), 4);
+            else
+                stockOut(itemId, kToday.addDays(dated), 4);
+        };
+        if (beforeCount)
+            book();
+        InventoryCheckForm form;
+        form.newCheck(itemId);
+        form.leActualQuantity->setText("12");
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        if (!beforeCount)
+            book();
+        const double thisPeriod = stored(form.checkId).at(in ? 1 : 2).toDouble() - (in ? 5 : 3);
+        const StockCheck::Start next = StockCheck::start(itemId, kToday.addDays(1));
+        const double nextPeriod = in ? next.stockIn : next.stockOut;
+        QCOMPARE(thisPeriod, beforeCount ? 4.0 : 0.0);
+        QCOMPARE(nextPeriod, beforeCount ? 0.0 : 4.0);
+        // 2 × 12 booked − (12 counted + received) at a use rate of 0.5.
+        QCOMPARE(InventoryModel::estimatedQuantity(itemId), in && !beforeCount ? 8.0 : 12.0);
+    }
+
+    // A stock-in a second workstation commits while a check is being saved, after the check's figures
+    // were read, is the next period's: the count took the books before it, and its quantity stays booked.
+    void bookingCommittedDuringTheSave()
+    {
+        InventoryCheckForm form;
+        form.newCheck(itemId);
+        form.leActualQuantity->setText("11");
+        Workstation other({ { "SELECT `id` FROM `inventory` WHERE `id` = ? FOR UPDATE", { itemId } },
+            { "INSERT INTO `stock_in` (`code`, `in_date`) VALUES (?, CURDATE())", { nextCode("I") } },
+            { "INSERT INTO `stock_in_item` (`stock_in_id`, `inventory_id`, `quantity`) VALUES (LAST_INSERT_ID(), ?, "
+              "6)",
+                { itemId } },
+            { "UPDATE `inventory` SET `quantity` = `quantity` + 6 WHERE `id` = ?", { itemId } } });
+        QVERIFY(other.startHolding());
+        form.pbSave->click();
+        QVERIFY(other.committedAfterTheWait());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(stored(form.checkId).at(1), QString("5"));
+        QCOMPARE(quantity(itemId), 11.0 + 6);
+        const StockCheck::Start next = StockCheck::start(itemId, kToday.addDays(1));
+        QCOMPARE(next.stockIn, 6.0);
+        QCOMPARE(next.lastQuantity + next.stockIn - next.stockOut, next.bookQuantity);
+    }
+
+    // A new stock line is written only once its item is locked, as a check reading where the books stand
+    // holds it: while the check holds the item, no line of it is written, not even uncommitted, so none can
+    // take an id below the last one the check reads and fall in no period.
+    void newLineWaitsForTheItem()
+    {
+        Workstation check({ { "SELECT `id` FROM `inventory` WHERE `id` = ? LOCK IN SHARE MODE", { itemId } } },
+            QString("SELECT COUNT(*) FROM `stock_in_item` WHERE `inventory_id` = %1").arg(itemId), true);
+        const int before = count("stock_in_item");
+        QVERIFY(check.startHolding());
+        StockInItemModel line(-1);
+        line.inventory_id = itemId;
+        line.quantity = 2;
+        QVERIFY(line.save());
+        QVERIFY(check.committedAfterTheWait());
+        QCOMPARE(check.probed.load(), 1);
+        QCOMPARE(count("stock_in_item"), before + 1);
+        QCOMPARE(quantity(itemId), 14.0);
+    }
+
+    // Reading where the books stand, storing the check and writing a new line lock the item's rows through
+    // its keys, never by a scan that would hold other items' bookings.
+    void locksReadTheItemsRowsOnly()
+    {
+        const int other = addItem(Item());
+        stockIn(other, kToday, 1);
+        stockOut(other, kToday, 1);
+        StatementLog log;
+        StockCheck::Start start = StockCheck::start(itemId, kToday);
+        InventoryCheckModel check;
+        check.inventory_id = itemId;
+        check.virtual_quantity = start.bookQuantity;
+        check.actual_quantity = 12;
+        check.last_in_item_id = start.lastInLine;
+        check.last_out_item_id = start.lastOutLine;
+        QCOMPARE(StockCheck::save(check, start.lastCheckId), StockCheck::Saved);
+        StockInItemModel line(-1);
+        line.inventory_id = itemId;
+        line.quantity = 2;
+        QVERIFY(line.save());
+        log.stop();
+        int locking = 0;
+        const QStringList wrong = log.scanningLocks(&locking);
+        QVERIFY2(locking > 0, "no locking statement logged");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("\n"))));
+    }
+
     // Two counts of one item from two workstations at once: the one stored first sets the stock to its
     // count; the other was counted against books that are no longer the item's and is refused, so the
     // stock is what somebody counted, never a mix of both differences.
     void twoCountsAtOnce()
     {
-        std::atomic<int> state { 0 };
-        const int item = itemId;
         // The other workstation, in the middle of its save, holds the item until this one waits for it.
-        QThread* other = QThread::create([&state, item] {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("other"));
-                db.setHostName(TestDb::host());
-                db.setPort(TestDb::port());
-                db.setUserName(TestDb::user());
-                db.setPassword(TestDb::password());
-                db.setDatabaseName(TestDb::database());
-                QSqlQuery q(db);
-                if (db.open() && db.transaction()
-                    && q.exec(QString("SELECT `id` FROM `inventory` WHERE `id` = %1 FOR UPDATE").arg(item))
-                    && q.exec(QString("INSERT INTO `inventory_check` (`inventory_id`, `actual_quantity`, "
-                                      "`virtual_quantity`) VALUES (%1, 10, 12)")
-                                  .arg(item))
-                    && q.exec(
-                        QString("UPDATE `inventory` SET `quantity` = `quantity` - 2 WHERE `id` = %1").arg(item))) {
-                    state = 1;
-                    bool waited = false;
-                    for (int i = 0; i < 60000 && !waited; ++i) {
-                        waited = q.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `ID` <> "
-                                        "CONNECTION_ID() AND `DB` = DATABASE() AND `INFO` LIKE "
-                                        "'%`inventory`%FOR UPDATE%'")
-                            && q.next() && q.value(0).toInt() > 0;
-                        if (!waited)
-                            QThread::msleep(1);
-                    }
-                    state = waited && db.commit() ? 2 : 3;
-                } else {
-                    state = 3;
-                }
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        });
-        other->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state != 0, 60000);
-        QCOMPARE(state.load(), 1);
+        Workstation other({ { "SELECT `id` FROM `inventory` WHERE `id` = ? FOR UPDATE", { itemId } },
+            { "INSERT INTO `inventory_check` (`inventory_id`, `actual_quantity`, `virtual_quantity`) VALUES (?, 10, "
+              "12)",
+                { itemId } },
+            { "UPDATE `inventory` SET `quantity` = `quantity` - 2 WHERE `id` = ?", { itemId } } });
+        QVERIFY(other.startHolding());
         InventoryCheckModel a;
         a.inventory_id = itemId;
         a.virtual_quantity = 12;
         a.actual_quantity = 11;
         QString why;
         QCOMPARE(StockCheck::save(a, previous, &why), StockCheck::CountedMeanwhile);
-        QVERIFY(other->wait(120000));
-        delete other;
-        QCOMPARE(state.load(), 2);
+        QVERIFY(other.committedAfterTheWait());
         QVERIFY(why.contains("其他盘点记录"));
         QCOMPARE(a.id, -1);
         QCOMPARE(quantity(itemId), 10.0);
