@@ -179,7 +179,7 @@ QString markStyle()
     return QStringLiteral("background-color: rgb(255, 176, 178);");
 }
 
-QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits)
+QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits)
 {
     QLineEdit* first = nullptr;
     for (QLineEdit* edit : edits) {
@@ -191,15 +191,8 @@ QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits)
         else if (edit->styleSheet() == markStyle())
             edit->setStyleSheet(QString());
     }
-    if (first)
-        first->setFocus();
-    return first;
-}
-
-QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits)
-{
-    QLineEdit* first = markUnacceptable(edits);
     if (first) {
+        first->setFocus();
         const QString name = FieldLabel::of(first);
         XInfoDlg::information(first->window(), QCoreApplication::translate("NumberField", "提示"),
             QCoreApplication::translate("NumberField", "“%1”不是数字:%2\n请只输入数字和小数点,如 1234.56。")

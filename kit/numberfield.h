@@ -29,9 +29,9 @@ QString money(double value);
 // never loses its leading digits.
 void fitText(QLineEdit* field);
 // Marks every field that is not acceptable (and unmarks the others) with the form's required-input
-// colour; gives the first one the focus and returns it, or nullptr when all are acceptable.
-QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits);
-// The same, and tells the user the first field's name and what it holds.
+// colour, tells the user the first one's name and what it holds, and gives it the focus; returns it, or
+// nullptr when all are acceptable. The one road by which a number a field cannot read stops anything:
+// a field is never marked without the message.
 QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits);
 // The colour of a field whose input stops a save.
 QString markStyle();
