@@ -2,11 +2,14 @@
 #include "testsupport.h"
 
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <functional>
@@ -73,6 +76,71 @@ private slots:
         QCOMPARE(NumberField::refuseUnacceptable({ field }), field);
         QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“数量”不是数字:%1").arg(keys)),
             qPrintable(DialogAnswer::lastText()));
+    }
+
+    // A spin box keeps every key typed too; text it cannot take, left by Enter or by the focus moving on, is
+    // refused naming the field before the box shows its value again, never put back silently.
+    void spinBox_data()
+    {
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole, a fraction, Enter") << false << "2/3" << true << "“字体”不是数字:2/3" << 10.0;
+        QTest::newRow("whole, a letter, focus moves") << false << "2a" << false << "“字体”不是数字:2a" << 10.0;
+        QTest::newRow("whole, above the range") << false << "70" << true << "“字体”只能是1到64之间的数:70" << 10.0;
+        QTest::newRow("whole, below the range, focus moves")
+            << false << "0" << false << "“字体”只能是1到64之间的数:0" << 10.0;
+        QTest::newRow("whole, as shown") << false << "20" << true << "" << 20.0;
+        QTest::newRow("decimal, a letter") << true << "1.5x" << true << "“字体”不是数字:1.5x" << 10.0;
+        QTest::newRow("decimal, as shown, focus moves") << true << "12.5" << false << "" << 12.5;
+    }
+    void spinBox()
+    {
+        QFETCH(bool, decimal);
+        QFETCH(QString, keys);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, refusal);
+        QFETCH(double, value);
+        QDialog form;
+        auto* row = new QHBoxLayout(&form);
+        row->addWidget(new QLabel(QStringLiteral("字体"), &form));
+        QAbstractSpinBox* box = nullptr;
+        if (decimal) {
+            auto* spin = new QDoubleSpinBox(&form);
+            spin->setRange(1, 64);
+            spin->setValue(10);
+            box = spin;
+        } else {
+            auto* spin = new QSpinBox(&form);
+            spin->setRange(1, 64);
+            spin->setValue(10);
+            box = spin;
+        }
+        row->addWidget(box);
+        auto* next = new QLineEdit(&form);
+        row->addWidget(next);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, keys);
+        QCOMPARE(box->text(), keys);
+        if (!refusal.isEmpty())
+            DialogAnswer::press(QStringLiteral("确定"));
+        if (byEnter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            next->setFocus(Qt::TabFocusReason);
+        if (!refusal.isEmpty())
+            QVERIFY2(DialogAnswer::lastText().contains(refusal), qPrintable(DialogAnswer::lastText()));
+        const double held = decimal ? static_cast<QDoubleSpinBox*>(box)->value() : static_cast<QSpinBox*>(box)->value();
+        QCOMPARE(held, value);
+        QCOMPARE(box->locale().toDouble(decimal ? static_cast<QDoubleSpinBox*>(box)->cleanText()
+                                                : static_cast<QSpinBox*>(box)->cleanText()),
+            value);
     }
 };
 
