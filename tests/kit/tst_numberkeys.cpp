@@ -2,6 +2,8 @@
 #include "testsupport.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -9,6 +11,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -141,6 +144,45 @@ private slots:
         QCOMPARE(box->locale().toDouble(decimal ? static_cast<QDoubleSpinBox*>(box)->cleanText()
                                                 : static_cast<QSpinBox*>(box)->cleanText()),
             value);
+    }
+
+    // A new number field is of a kind the typed-keys watch covers (a validated line edit, a number spin box),
+    // and a source that reads a number out of a field refuses one it cannot read through the one road that
+    // names the field.
+    void everyNumberFieldIsRefusedByName()
+    {
+        const QDir root(QStringLiteral(QUARN_SOURCE_DIR));
+        static const QRegularExpression uiSpin(QStringLiteral("class=\"(Q\\w*SpinBox)\""));
+        static const QRegularExpression codeSpin(QStringLiteral("(?:new|public) (Q\\w*SpinBox)\\b"));
+        static const QRegularExpression readsField(
+            QStringLiteral("NumberField::to(Double|Int)\\(|ProcessNumber::readField\\("));
+        const QStringList covered { QStringLiteral("QSpinBox"), QStringLiteral("QDoubleSpinBox") };
+        QStringList uncovered;
+        QStringList silent;
+        QDirIterator it(root.path(), { QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
+                || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1Char('.'))
+                || relative.startsWith(QLatin1String("kit/numberfield")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            auto spins = (path.endsWith(QLatin1String(".ui")) ? uiSpin : codeSpin).globalMatch(text);
+            while (spins.hasNext()) {
+                const QString kind = spins.next().captured(1);
+                if (!covered.contains(kind))
+                    uncovered << relative + QLatin1Char(' ') + kind;
+            }
+            if (text.contains(readsField) && !text.contains(QLatin1String("refuseUnacceptable("))
+                && !text.contains(QLatin1String("ProcessNumber::readField(")))
+                silent << relative;
+        }
+        QCOMPARE(uncovered, QStringList());
+        QCOMPARE(silent, QStringList());
     }
 };
 
