@@ -38,8 +38,7 @@ bool validatorTakes(const QLineEdit* edit)
 QString notANumberText(const QWidget* field, const QString& typed)
 {
     const QString name = FieldLabel::of(field);
-    return QCoreApplication::translate("NumberField", "“%1”不是数字:%2\n请只输入数字和小数点,如 1234.56。")
-        .arg(name.isEmpty() ? field->objectName() : name, typed.trimmed());
+    return NumberField::refusalText(name.isEmpty() ? field->objectName() : name, typed);
 }
 
 // A number spin box (a date field has its own watch).
@@ -283,6 +282,12 @@ void fitText(QLineEdit* field)
     if (field->maximumWidth() < needed)
         field->setMaximumWidth(needed);
     field->setMinimumWidth(needed);
+}
+
+QString refusalText(const QString& name, const QString& typed)
+{
+    return QCoreApplication::translate("NumberField", "“%1”不是数字:%2\n请只输入数字和小数点,如 1234.56。")
+        .arg(name, typed.trimmed());
 }
 
 QString markStyle()
