@@ -155,7 +155,9 @@ private slots:
         static const QRegularExpression uiSpin(QStringLiteral("class=\"(Q\\w*SpinBox)\""));
         static const QRegularExpression codeSpin(QStringLiteral("(?:new|public) (Q\\w*SpinBox)\\b"));
         static const QRegularExpression readsField(
-            QStringLiteral("NumberField::to(Double|Int)\\(|ProcessNumber::readField\\("));
+            QStringLiteral("NumberField::(to(Double|Int)|readDouble)\\(|ProcessNumber::read(Field)?\\("));
+        static const QRegularExpression refuses(
+            QStringLiteral("NumberField::(refuseUnacceptable|refusalText)\\(|ProcessNumber::readField\\("));
         const QStringList covered { QStringLiteral("QSpinBox"), QStringLiteral("QDoubleSpinBox") };
         QStringList uncovered;
         QStringList silent;
@@ -177,8 +179,7 @@ private slots:
                 if (!covered.contains(kind))
                     uncovered << relative + QLatin1Char(' ') + kind;
             }
-            if (text.contains(readsField) && !text.contains(QLatin1String("refuseUnacceptable("))
-                && !text.contains(QLatin1String("ProcessNumber::readField(")))
+            if (text.contains(readsField) && !text.contains(refuses))
                 silent << relative;
         }
         QCOMPARE(uncovered, QStringList());
