@@ -115,8 +115,10 @@ void ModemSetDlg::saveConfig()
     config.serverUser = leServerUser->text().trimmed();
     config.serverPassword = leServerPassword->text();
     config.serverModem = cbServerModem->currentText().trimmed();
-    if (gbServer->isChecked() && (config.serverHost.isEmpty() || config.serverUser.isEmpty())) {
-        QMessageBox::warning(this, tr("提示"), tr("请填写传真服务器的地址和用户名"));
+    // An empty port would be stored as none and read back as the usual one.
+    if (gbServer->isChecked()
+        && (config.serverHost.isEmpty() || leServerPort->text().trimmed().isEmpty() || config.serverUser.isEmpty())) {
+        QMessageBox::warning(this, tr("提示"), tr("请填写传真服务器的地址、端口和用户名"));
         return;
     }
     if (!config.save()) {

@@ -700,13 +700,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("tried");
-        QTest::newRow("a letter, saved") << "45x9" << false;
-        QTest::newRow("beyond the range, tried") << "70000" << true;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a letter, saved") << "45x9" << false << "“端口”不是数字:45x9";
+        QTest::newRow("beyond the range, tried") << "70000" << true << "“端口”不是数字:70000";
+        QTest::newRow("nothing, saved") << "" << false << "请填写传真服务器的地址、端口和用户名";
     }
     void settingsDialogPortAsTyped()
     {
         QFETCH(QString, typed);
         QFETCH(bool, tried);
+        QFETCH(QString, refusal);
         QFile::remove(FaxConfig::filePath());
         ModemSetDlg dlg;
         dlg.show();
@@ -715,14 +718,14 @@ private slots:
         dlg.leServerHost->setText("127.0.0.1");
         dlg.leServerUser->setText(user);
         dlg.leServerPort->selectAll();
+        QTest::keyClick(dlg.leServerPort, Qt::Key_Delete);
         QTest::keyClicks(dlg.leServerPort, typed);
         QCOMPARE(dlg.leServerPort->text(), typed);
         DialogScript dialogs;
-        dialogs.press("确定");
+        dialogs.pressDefault();
         QTest::mouseClick(tried ? dlg.pbTestServer : dlg.pbOk, Qt::LeftButton);
         QVERIFY(dialogs.finish());
-        QVERIFY2(dialogs.lastText().contains(QStringLiteral("“端口”不是数字:%1").arg(typed)),
-            qPrintable(dialogs.lastText()));
+        QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
         QVERIFY(dlg.isVisible());
         QVERIFY(dlg.pbTestServer->isEnabled());
         QVERIFY(!QFile::exists(FaxConfig::filePath()));
