@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -46,6 +47,16 @@ QString nameKey(const QString& name)
     while (key.endsWith(QLatin1Char(' ')))
         key.chop(1);
     return key;
+}
+
+// A discount cell is empty, blank or a finite number as the file writes numbers.
+bool discountReads(const QString& cell)
+{
+    if (cell.trimmed().isEmpty())
+        return true;
+    bool number = false;
+    const double value = cell.trimmed().toDouble(&number);
+    return number && std::isfinite(value);
 }
 
 // A row of the file with its row number in the sheet, by which the user finds it.
@@ -104,6 +115,15 @@ private:
     {
         if (fresh.empty())
             return true;
+        for (const SheetRow* row : fresh) {
+            if (!discountReads(row->cells.value(discountColumn))) {
+                // Refused as the database refuses a cell, rather than stored as no discount.
+                result.error = ExcelHelper::refusedCellText(db, QStringLiteral("customer"),
+                    importedColumns.at(discountColumn), CustomerModel::caption(importedColumns.at(discountColumn)),
+                    row->cells.value(discountColumn), discountColumn + 1, 0, row->at, QSqlError());
+                return false;
+            }
+        }
         // Literals escaped by the driver rather than bound values: a statement of many rows
         // parses faster as text than it binds, and the server's SQL mode is respected.
         if (insertHead.isEmpty()) {
@@ -132,9 +152,7 @@ private:
                 } else if (c == discountColumn) {
                     // Every digit the file holds goes in: the number as the shortest text that
                     // reads back the same, never six significant digits.
-                    bool number = false;
-                    const double value = text.trimmed().toDouble(&number);
-                    sql += number ? QString::number(value, 'g', QLocale::FloatingPointShortest) : QLatin1String("NULL");
+                    sql += QString::number(text.trimmed().toDouble(), 'g', QLocale::FloatingPointShortest);
                 } else {
                     textField.setValue(text);
                     sql += driver->formatValue(textField);

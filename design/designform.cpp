@@ -188,7 +188,7 @@ void DesignForm::autoLoadPic()
 void DesignForm::save()
 {
     // A priority that does not read as shown stops the save instead of storing 0.
-    if (NumberField::markUnacceptable({ ui->lePriority }))
+    if (NumberField::refuseUnacceptable({ ui->lePriority }))
         return;
     m_record->name = ui->leName->text();
     m_record->tag = ui->teTag->toHtml();

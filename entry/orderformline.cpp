@@ -143,7 +143,7 @@ void OrderForm::runScript()
     if (!ui->designBox->isLoaded() || ui->designBox->designId() < 0)
         return;
     // The formula reads the sizes as shown; one it cannot read waits for the user to mend it.
-    if (NumberField::markUnacceptable(numberFields()))
+    if (NumberField::refuseUnacceptable(numberFields()))
         return;
     if (!detachRows()) {
         XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存,公式没有运行。"));
@@ -403,7 +403,7 @@ bool OrderForm::checkRequiredInputs()
         r.widget->setStyleSheet(QString());
     }
     // A number the field cannot read as shown stops the save rather than being stored as 0.
-    return !NumberField::markUnacceptable(numberFields());
+    return !NumberField::refuseUnacceptable(numberFields());
 }
 
 bool OrderForm::checkMaterialNotes()

@@ -44,7 +44,7 @@ void OrderItemForm::loadItem(int itemId)
 void OrderItemForm::save()
 {
     // A number that does not read as shown stops the save instead of storing 0.
-    if (NumberField::markUnacceptable({ leQuantity, lePrice, leMoney, leCost }))
+    if (NumberField::refuseUnacceptable({ leQuantity, lePrice, leMoney, leCost }))
         return;
     record->name = leName->text();
     record->code = leCode->text();

@@ -3,7 +3,9 @@
 #include "faxconfig.h"
 #include "faxengine.h"
 #include "faxserverclient.h"
+#include "numberfield.h"
 
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
@@ -14,6 +16,7 @@ ModemSetDlg::ModemSetDlg(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    leServerPort->setValidator(new QIntValidator(1, 65535, leServerPort));
     showConfig();
     gbParam->hide();
     connect(pbOk, &QPushButton::clicked, this, &ModemSetDlg::saveConfig);
@@ -44,7 +47,7 @@ void ModemSetDlg::showConfig()
             b.first->setChecked(true);
     gbServer->setChecked(config.useServer());
     leServerHost->setText(config.serverHost);
-    sbServerPort->setValue(config.serverPort);
+    leServerPort->setText(QString::number(config.serverPort));
     leServerUser->setText(config.serverUser);
     leServerPassword->setText(config.serverPassword);
     cbServerModem->setEditText(config.serverModem);
@@ -52,10 +55,12 @@ void ModemSetDlg::showConfig()
 
 void ModemSetDlg::testServer()
 {
+    if (NumberField::refuseUnacceptable({ leServerPort }))
+        return;
     pbTestServer->setEnabled(false);
     lbServerState->setText(tr("正在连接传真服务器..."));
     const QString host = leServerHost->text().trimmed();
-    const int port = sbServerPort->value();
+    const int port = NumberField::toInt(leServerPort);
     const QString user = leServerUser->text().trimmed();
     const QString password = leServerPassword->text();
     struct Answer {
@@ -94,6 +99,9 @@ void ModemSetDlg::testServer()
 
 void ModemSetDlg::saveConfig()
 {
+    // A port typed with a letter or beyond the range is refused, never stored as another port.
+    if (NumberField::refuseUnacceptable({ leServerPort }))
+        return;
     FaxConfig config;
     config.port = cbPort->currentText();
     config.initString = leInitParam->text();
@@ -103,12 +111,14 @@ void ModemSetDlg::saveConfig()
             config.faxClass = b.second;
     config.engine = gbServer->isChecked() ? QStringLiteral("server") : QString();
     config.serverHost = leServerHost->text().trimmed();
-    config.serverPort = sbServerPort->value();
+    config.serverPort = NumberField::toInt(leServerPort);
     config.serverUser = leServerUser->text().trimmed();
     config.serverPassword = leServerPassword->text();
     config.serverModem = cbServerModem->currentText().trimmed();
-    if (gbServer->isChecked() && (config.serverHost.isEmpty() || config.serverUser.isEmpty())) {
-        QMessageBox::warning(this, tr("提示"), tr("请填写传真服务器的地址和用户名"));
+    // An empty port would be stored as none and read back as the usual one.
+    if (gbServer->isChecked()
+        && (config.serverHost.isEmpty() || leServerPort->text().trimmed().isEmpty() || config.serverUser.isEmpty())) {
+        QMessageBox::warning(this, tr("提示"), tr("请填写传真服务器的地址、端口和用户名"));
         return;
     }
     if (!config.save()) {

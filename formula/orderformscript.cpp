@@ -540,7 +540,7 @@ double OrderFormScript::ShuRuShuZi(const QString& msg, const QString& value)
     dlg.setText(value);
     dlg.setLabelText(msg);
     // What the field shows is what the formula gets: a number it cannot read is marked and asked again.
-    while (dlg.exec() == QDialog::Accepted && NumberField::markUnacceptable({ edit }))
+    while (dlg.exec() == QDialog::Accepted && NumberField::refuseUnacceptable({ edit }))
         ;
     if (dlg.result() != QDialog::Accepted)
         edit->setText(value);

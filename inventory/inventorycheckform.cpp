@@ -120,7 +120,7 @@ void InventoryCheckForm::save()
         leActualQuantity->setFocus();
         return;
     }
-    if (NumberField::markUnacceptable({ leActualQuantity }))
+    if (NumberField::refuseUnacceptable({ leActualQuantity }))
         return;
     const double actual = NumberField::toDouble(leActualQuantity);
     InventoryCheckModel check(checkId);

@@ -50,7 +50,7 @@ void InventoryLeftForm::save()
 {
     if (itemId < 1)
         return;
-    if (leQuantity->text().trimmed().isEmpty() || NumberField::markUnacceptable({ leQuantity })) {
+    if (leQuantity->text().trimmed().isEmpty() || NumberField::refuseUnacceptable({ leQuantity })) {
         leQuantity->setFocus();
         return;
     }

@@ -6,11 +6,14 @@
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QSpinBox>
 #include <QValidator>
 
 #include <cmath>
@@ -32,12 +35,69 @@ bool validatorTakes(const QLineEdit* edit)
     return validator->validate(copy, position) == QValidator::Acceptable;
 }
 
+QString notANumberText(const QWidget* field, const QString& typed)
+{
+    const QString name = FieldLabel::of(field);
+    return NumberField::refusalText(name.isEmpty() ? field->objectName() : name, typed);
+}
+
+// A number spin box (a date field has its own watch).
+QAbstractSpinBox* numberSpinBox(QObject* object)
+{
+    if (qobject_cast<QSpinBox*>(object) || qobject_cast<QDoubleSpinBox*>(object))
+        return static_cast<QAbstractSpinBox*>(object);
+    return nullptr;
+}
+
+bool spinBoxTakes(const QAbstractSpinBox* box)
+{
+    QString text = box->text();
+    int position = 0;
+    if (box->validate(text, position) == QValidator::Acceptable)
+        return true;
+    box->fixup(text);
+    return box->validate(text, position) == QValidator::Acceptable;
+}
+
+// Why the box cannot take its text: a number out of its range names the range.
+QString spinBoxRefusal(const QAbstractSpinBox* box)
+{
+    QString typed;
+    QString low;
+    QString high;
+    if (const auto* whole = qobject_cast<const QSpinBox*>(box)) {
+        typed = whole->cleanText();
+        low = box->locale().toString(whole->minimum());
+        high = box->locale().toString(whole->maximum());
+    } else if (const auto* decimal = qobject_cast<const QDoubleSpinBox*>(box)) {
+        typed = decimal->cleanText();
+        low = box->locale().toString(decimal->minimum(), 'f', decimal->decimals());
+        high = box->locale().toString(decimal->maximum(), 'f', decimal->decimals());
+    }
+    bool number = false;
+    box->locale().toDouble(typed.trimmed(), &number);
+    if (!number)
+        return notANumberText(box, typed);
+    const QString name = FieldLabel::of(box);
+    return QCoreApplication::translate("NumberField", "“%1”只能是%2到%3之间的数:%4")
+        .arg(name.isEmpty() ? box->objectName() : name, low, high, typed.trimmed());
+}
+
+void refuseSpinBoxText(QAbstractSpinBox* box)
+{
+    XInfoDlg::information(box->window(), QCoreApplication::translate("NumberField", "提示"), spinBoxRefusal(box));
+}
+
 // A key its validator refuses still goes into a field's text: a validator drops it silently and keeps the
-// rest ("2/3" would read as 23), where the text as typed is refused when it is read.
+// rest ("2/3" would read as 23), where the text as typed is refused when it is read. A spin box would put
+// its last value back over text it cannot take when it is left or Enter is pressed: the user is told
+// first, naming the field, and the box then shows the value it held before the typing.
 class TypedKeysKept : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (QAbstractSpinBox* box = numberSpinBox(watched))
+            return spinBoxEvent(box, event);
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* line = qobject_cast<QLineEdit*>(watched);
@@ -58,10 +118,60 @@ protected:
         text.insert(at, typed);
         if (line->validator()->validate(text, at) != QValidator::Invalid)
             return false;
+        insertUnchecked(line, typed);
+        return true;
+    }
+
+private:
+    static void insertUnchecked(QLineEdit* line, const QString& typed)
+    {
         const QPointer<const QValidator> validator = line->validator();
         line->setValidator(nullptr);
         line->insert(typed);
         line->setValidator(validator);
+    }
+
+    static bool spinBoxEvent(QAbstractSpinBox* box, QEvent* event)
+    {
+        // Tracking would take each prefix typed as the value ("2" of "2/3"): the value changes when the
+        // whole text is read.
+        if (event->type() == QEvent::Polish)
+            box->setKeyboardTracking(false);
+        auto* line = box->findChild<QLineEdit*>();
+        if (!line || box->isReadOnly())
+            return false;
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // Left for another window (this message's included) the box comes back to its text.
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || spinBoxTakes(box))
+                return false;
+            // Told before the box puts its value back, so that a save clicked meanwhile does not go on as
+            // if the text had been taken.
+            refuseSpinBoxText(box);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!spinBoxTakes(box))
+                refuseSpinBoxText(box);
+            return false;
+        }
+        const QString typed = key->text();
+        if (typed.isEmpty() || !typed.at(0).isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        QString text = line->text();
+        int at = line->cursorPosition();
+        if (line->hasSelectedText()) {
+            at = line->selectionStart();
+            text.remove(at, line->selectedText().size());
+        }
+        text.insert(at, typed);
+        if (box->validate(text, at) != QValidator::Invalid)
+            return false;
+        insertUnchecked(line, typed);
         return true;
     }
 };
@@ -174,12 +284,18 @@ void fitText(QLineEdit* field)
     field->setMinimumWidth(needed);
 }
 
+QString refusalText(const QString& name, const QString& typed)
+{
+    return QCoreApplication::translate("NumberField", "“%1”不是数字:%2\n请只输入数字和小数点,如 1234.56。")
+        .arg(name, typed.trimmed());
+}
+
 QString markStyle()
 {
     return QStringLiteral("background-color: rgb(255, 176, 178);");
 }
 
-QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits)
+QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits)
 {
     QLineEdit* first = nullptr;
     for (QLineEdit* edit : edits) {
@@ -191,19 +307,10 @@ QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits)
         else if (edit->styleSheet() == markStyle())
             edit->setStyleSheet(QString());
     }
-    if (first)
-        first->setFocus();
-    return first;
-}
-
-QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits)
-{
-    QLineEdit* first = markUnacceptable(edits);
     if (first) {
-        const QString name = FieldLabel::of(first);
-        XInfoDlg::information(first->window(), QCoreApplication::translate("NumberField", "提示"),
-            QCoreApplication::translate("NumberField", "“%1”不是数字:%2\n请只输入数字和小数点,如 1234.56。")
-                .arg(name.isEmpty() ? first->objectName() : name, first->text().trimmed()));
+        first->setFocus();
+        XInfoDlg::information(
+            first->window(), QCoreApplication::translate("NumberField", "提示"), notANumberText(first, first->text()));
     }
     return first;
 }

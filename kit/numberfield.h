@@ -28,10 +28,12 @@ QString money(double value);
 // Widens the field, beyond its usual maximum where need be, so that it shows its whole text: a total
 // never loses its leading digits.
 void fitText(QLineEdit* field);
+// The message refusing a number typed where it cannot be read, naming the field the user knows.
+QString refusalText(const QString& name, const QString& typed);
 // Marks every field that is not acceptable (and unmarks the others) with the form's required-input
-// colour; gives the first one the focus and returns it, or nullptr when all are acceptable.
-QLineEdit* markUnacceptable(const QList<QLineEdit*>& edits);
-// The same, and tells the user the first field's name and what it holds.
+// colour, tells the user the first one's name and what it holds, and gives it the focus; returns it, or
+// nullptr when all are acceptable. The one road by which a number a field cannot read stops anything:
+// a field is never marked without the message.
 QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits);
 // The colour of a field whose input stops a save.
 QString markStyle();

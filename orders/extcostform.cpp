@@ -86,7 +86,7 @@ void ExtCostForm::save()
         field->setStyleSheet(QString());
     }
     // A number that does not read as shown stops the save instead of storing 0.
-    if (NumberField::markUnacceptable({ lePrice, leQuantity, leMoney }))
+    if (NumberField::refuseUnacceptable({ lePrice, leQuantity, leMoney }))
         return;
     ExtCostModel cost(-1);
     cost.name = leName->text();

@@ -3,6 +3,7 @@
 #include "columnfitter.h"
 #include "makelogmodel.h"
 #include "moneydelegate.h"
+#include "numberfield.h"
 #include "privilegecheck.h"
 #include "processnumber.h"
 #include "processprivileges.h"
@@ -64,8 +65,10 @@ public:
     {
         if (isNumber(index)) {
             double value = 0;
-            if (!ProcessNumber::read(static_cast<QLineEdit*>(editor)->text(), &value)) {
-                write(index, QVariant());
+            const QString typed = static_cast<QLineEdit*>(editor)->text();
+            if (!ProcessNumber::read(typed, &value)) {
+                // The text as typed, for the refusal to name.
+                write(index, typed);
                 return;
             }
             write(index, value);
@@ -132,8 +135,10 @@ void MakeLogView::writeCell(const QModelIndex& index, const QVariant& value)
 {
     const int id = logs->index(index.row(), IdColumn).data().toInt();
     const QString column = logs->record().fieldName(index.column());
-    if (!value.isValid()) {
-        XInfoDlg::information(this, tr("提示"), tr("请输入数字"));
+    // A number column's text that did not read comes as the text typed.
+    if (value.typeId() == QMetaType::QString && index.data(Qt::EditRole).typeId() == QMetaType::Double) {
+        XInfoDlg::information(this, tr("提示"),
+            NumberField::refusalText(logs->headerData(index.column(), Qt::Horizontal).toString(), value.toString()));
         return;
     }
     if (!MakeLogModel::writeCell(id, column, value))

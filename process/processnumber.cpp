@@ -29,13 +29,11 @@ bool read(const QString& text, double* value)
 
 bool readField(QLineEdit* field, double* value)
 {
-    if (read(field->text(), value)) {
-        field->setStyleSheet(QString());
-        return true;
+    if (NumberField::refuseUnacceptable({ field })) {
+        field->selectAll();
+        return false;
     }
-    field->setStyleSheet(QStringLiteral("background-color: rgb(255, 200, 200);"));
-    field->setFocus();
-    field->selectAll();
-    return false;
+    *value = NumberField::toDouble(field);
+    return true;
 }
 }

@@ -11,6 +11,6 @@ namespace ProcessNumber {
 QString text(double value);
 // The number a text holds: empty is 0; false for anything else that is no number.
 bool read(const QString& text, double* value);
-// Reads the field; a text that is no number marks the field, gives it the focus and returns false.
+// Reads the field; a text that is no number is refused naming the field, which keeps the focus.
 bool readField(QLineEdit* field, double* value);
 }

@@ -162,7 +162,7 @@ void SaleForm::save()
 {
     if (!SalePrivilege::check(this))
         return;
-    if (NumberField::markUnacceptable({ leMoneySum, leMoneyGet }) || DateField::refuseUnreadable(this))
+    if (NumberField::refuseUnacceptable({ leMoneySum, leMoneyGet }) || DateField::refuseUnreadable(this))
         return;
     SaleModel sale(saleId < 0 ? -1 : saleId);
     sale.customer = leCustomer->text();

@@ -109,10 +109,14 @@ private slots:
         QCOMPARE(priority->validator()->validate(text, pos), QValidator::Invalid);
         form.setGroupAndPriority("G", 1234567);
         QCOMPARE(priority->text(), QString("1234567"));
-        // A priority that does not read as shown stops the save, marked.
+        // A priority that does not read as shown stops the save, marked and named.
         priority->setText("1,5");
         child<QLineEdit>(&form, "leName")->setText("无排序");
+        DialogScript dialogs;
+        dialogs.press("确定");
         child<QPushButton>(&form, "pbSave")->click();
+        QVERIFY(dialogs.finish());
+        QVERIFY2(dialogs.lastText().contains("“排序(从大到小)”不是数字:1,5"), qPrintable(dialogs.lastText()));
         QVERIFY(!priority->styleSheet().isEmpty());
         QCOMPARE(rowCount("design"), 0);
         priority->clear();

@@ -107,8 +107,10 @@ private slots:
         again.cbBack->setChecked(false);
         again.lePrice->setText("1,5");
         again.show();
-        // A price that does not read as shown stops the save, marked; nothing is stored.
+        // A price that does not read as shown stops the save, marked and named; nothing is stored.
+        DialogAnswer::press("确定");
         again.pbSave->click();
+        QVERIFY2(DialogAnswer::lastText().contains("“单价(元)”不是数字:1,5"), qPrintable(DialogAnswer::lastText()));
         QVERIFY(again.isVisible());
         QVERIFY(!again.lePrice->styleSheet().isEmpty());
         QCOMPARE(stored("name", id).toString(), QString("平开门"));

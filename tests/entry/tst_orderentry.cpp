@@ -284,17 +284,17 @@ private slots:
                                                     << "190"
                                                     << "1"
                                                     << ""
-                                                    << "leHeight";
+                                                    << "leHeight|高(mm)";
         QTest::newRow("bad grouping in the price") << "2000"
                                                    << "1,5"
                                                    << "1"
                                                    << ""
-                                                   << "lePrice";
+                                                   << "lePrice|单价(元)";
         QTest::newRow("trailing separator in the suits") << "2000"
                                                          << "190"
                                                          << "2,"
                                                          << ""
-                                                         << "leSuitCount";
+                                                         << "leSuitCount|门套数";
     }
     void numbersReadAsShown()
     {
@@ -310,7 +310,17 @@ private slots:
         // The formula reads the height the field shows.
         if (marked.isEmpty())
             QCOMPARE(form->script()->getHeight(), 2000);
+        // The field refused is marked and named with what it holds.
+        const QString name = marked.section('|', 0, 0);
+        if (!marked.isEmpty())
+            DialogAnswer::press("确定");
         click("pbSaveOrderItem");
+        if (!marked.isEmpty()) {
+            const QString typed = field<QLineEdit>(name.toLatin1().constData())->text();
+            QVERIFY2(
+                DialogAnswer::lastText().contains(QStringLiteral("“%1”不是数字:%2").arg(marked.section('|', 1), typed)),
+                qPrintable(DialogAnswer::lastText()));
+        }
         const QStringList row = rows(QStringLiteral("SELECT d.`height`, i.`price`, i.`money`, e.`suit_count` FROM "
                                                     "`order_item` i JOIN `door` d ON d.`order_item_id` = i.`id` "
                                                     "JOIN `door_ext` e ON e.`door_id` = d.`id`"));
@@ -319,7 +329,7 @@ private slots:
             return;
         }
         QVERIFY(row.isEmpty());
-        QCOMPARE(field<QLineEdit>(marked.toLatin1().constData())->styleSheet(),
+        QCOMPARE(field<QLineEdit>(name.toLatin1().constData())->styleSheet(),
             QStringLiteral("background-color: rgb(255, 176, 178);"));
         // What was typed stays for the user to mend.
         QCOMPARE(field<QLineEdit>("lePrice")->text(), price);

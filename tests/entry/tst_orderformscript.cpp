@@ -5,12 +5,14 @@
 #include "scriptdebugdlg.h"
 #include "systemparam.h"
 #include "testsupport.h"
+#include "xinfodlg.h"
 #include "xinputdlg.h"
 #include "xquestiondlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -287,6 +289,13 @@ private slots:
             QTest::keyClicks(edit, QStringLiteral("12.5x"));
             dlg->accept();
         });
+        // and says which prompt it refuses and what it read there
+        QString refusal;
+        DialogAnswer::handleNext<XInfoDlg>([&refusal](XInfoDlg* dlg) {
+            for (const QLabel* label : dlg->findChildren<QLabel*>())
+                refusal += label->text();
+            dlg->accept();
+        });
         QString askedAgainWith;
         DialogAnswer::handleNext<XInputDlg>([&askedAgainWith](XInputDlg* dlg) {
             auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("leValue"));
@@ -298,6 +307,7 @@ private slots:
         run(QStringLiteral("输出('n', 输入数字('尺寸', 10) * 2);"));
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(askedAgainWith, QStringLiteral("12.5x"));
+        QVERIFY2(refusal.contains(QStringLiteral("“尺寸”不是数字:12.5x")), qPrintable(refusal));
         // Closing the window returns the default.
         DialogAnswer::handleNext<XInputDlg>([](XInputDlg* dlg) { dlg->reject(); });
         run(QStringLiteral("输出('d', ShuRuChiCun('尺寸', 10));"));
@@ -319,6 +329,7 @@ private slots:
         answer(QStringLiteral("1,000"), false);
         run(QStringLiteral("输出('a', 输入数字('尺寸', 10));"));
         answer(QStringLiteral("1,5"), false);
+        DialogAnswer::press(QStringLiteral("确定"));
         answer(QStringLiteral("1,500.5"), true);
         run(QStringLiteral("输出('b', 输入数字('尺寸', 10));"));
         QCOMPARE(rows(), QStringList({ "a|1000|0|0|0|||", "b|1500.5|0|0|0|||" }));

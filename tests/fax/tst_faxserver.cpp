@@ -665,7 +665,7 @@ private slots:
         dlg.show();
         dlg.gbServer->setChecked(true);
         dlg.leServerHost->setText("127.0.0.1");
-        dlg.sbServerPort->setValue(port);
+        dlg.leServerPort->setText(QString::number(port));
         dlg.leServerUser->setText(user);
         dlg.leServerPassword->setText("wrong");
         QSignalSpy tested(&dlg, &ModemSetDlg::serverTested);
@@ -693,6 +693,42 @@ private slots:
             QFile::permissions(FaxConfig::filePath()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         startDevice(thread, rec, true);
         QVERIFY(thread->modemInfo().contains("ttyS0"));
+    }
+
+    // A port typed as no port is refused by the field's name, both when saved and when tried; nothing is stored.
+    void settingsDialogPortAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("tried");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a letter, saved") << "45x9" << false << "“端口”不是数字:45x9";
+        QTest::newRow("beyond the range, tried") << "70000" << true << "“端口”不是数字:70000";
+        QTest::newRow("nothing, saved") << "" << false << "请填写传真服务器的地址、端口和用户名";
+    }
+    void settingsDialogPortAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, tried);
+        QFETCH(QString, refusal);
+        QFile::remove(FaxConfig::filePath());
+        ModemSetDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.gbServer->setChecked(true);
+        dlg.leServerHost->setText("127.0.0.1");
+        dlg.leServerUser->setText(user);
+        dlg.leServerPort->selectAll();
+        QTest::keyClick(dlg.leServerPort, Qt::Key_Delete);
+        QTest::keyClicks(dlg.leServerPort, typed);
+        QCOMPARE(dlg.leServerPort->text(), typed);
+        DialogScript dialogs;
+        dialogs.pressDefault();
+        QTest::mouseClick(tried ? dlg.pbTestServer : dlg.pbOk, Qt::LeftButton);
+        QVERIFY(dialogs.finish());
+        QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.pbTestServer->isEnabled());
+        QVERIFY(!QFile::exists(FaxConfig::filePath()));
     }
 
     // A server that is down or refuses the login leaves the program without a device, as a missing modem does.

@@ -117,9 +117,9 @@ private slots:
         QTest::newRow("empty") << ""
                                << "";
         QTest::newRow("a lone minus") << "-"
-                                      << "";
+                                      << "“余料长度(米)”不是数字:-\n请只输入数字和小数点,如 1234.56。";
         QTest::newRow("comma as decimal point") << "1,5"
-                                                << "";
+                                                << "“余料长度(米)”不是数字:1,5\n请只输入数字和小数点,如 1234.56。";
         QTest::newRow("zero") << "0"
                               << "余料长度必须大于0";
         QTest::newRow("negative") << "-1.2"

@@ -524,7 +524,14 @@ private slots:
         InventoryCheckForm form;
         form.newCheck(itemId);
         form.leActualQuantity->setText(typed);
+        // A count that is there but does not read is refused by the field's name; an empty one is only marked.
+        const bool unreadable = figures.isEmpty() && !typed.isEmpty();
+        if (unreadable)
+            DialogAnswer::press("确定");
         form.pbSave->click();
+        if (unreadable)
+            QVERIFY2(DialogAnswer::lastText().contains("“本次实际库存”不是数字:" + typed),
+                qPrintable(DialogAnswer::lastText()));
         QCOMPARE(quantity(itemId), expected);
         if (figures.isEmpty()) {
             QCOMPARE(form.result(), int(QDialog::Rejected));

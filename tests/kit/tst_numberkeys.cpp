@@ -2,11 +2,17 @@
 #include "testsupport.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <functional>
@@ -73,6 +79,111 @@ private slots:
         QCOMPARE(NumberField::refuseUnacceptable({ field }), field);
         QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“数量”不是数字:%1").arg(keys)),
             qPrintable(DialogAnswer::lastText()));
+    }
+
+    // A spin box keeps every key typed too; text it cannot take, left by Enter or by the focus moving on, is
+    // refused naming the field before the box shows its value again, never put back silently.
+    void spinBox_data()
+    {
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole, a fraction, Enter") << false << "2/3" << true << "“字体”不是数字:2/3" << 10.0;
+        QTest::newRow("whole, a letter, focus moves") << false << "2a" << false << "“字体”不是数字:2a" << 10.0;
+        QTest::newRow("whole, above the range") << false << "70" << true << "“字体”只能是1到64之间的数:70" << 10.0;
+        QTest::newRow("whole, below the range, focus moves")
+            << false << "0" << false << "“字体”只能是1到64之间的数:0" << 10.0;
+        QTest::newRow("whole, as shown") << false << "20" << true << "" << 20.0;
+        QTest::newRow("decimal, a letter") << true << "1.5x" << true << "“字体”不是数字:1.5x" << 10.0;
+        QTest::newRow("decimal, as shown, focus moves") << true << "12.5" << false << "" << 12.5;
+    }
+    void spinBox()
+    {
+        QFETCH(bool, decimal);
+        QFETCH(QString, keys);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, refusal);
+        QFETCH(double, value);
+        QDialog form;
+        auto* row = new QHBoxLayout(&form);
+        row->addWidget(new QLabel(QStringLiteral("字体"), &form));
+        QAbstractSpinBox* box = nullptr;
+        if (decimal) {
+            auto* spin = new QDoubleSpinBox(&form);
+            spin->setRange(1, 64);
+            spin->setValue(10);
+            box = spin;
+        } else {
+            auto* spin = new QSpinBox(&form);
+            spin->setRange(1, 64);
+            spin->setValue(10);
+            box = spin;
+        }
+        row->addWidget(box);
+        auto* next = new QLineEdit(&form);
+        row->addWidget(next);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, keys);
+        QCOMPARE(box->text(), keys);
+        if (!refusal.isEmpty())
+            DialogAnswer::press(QStringLiteral("确定"));
+        if (byEnter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            next->setFocus(Qt::TabFocusReason);
+        if (!refusal.isEmpty())
+            QVERIFY2(DialogAnswer::lastText().contains(refusal), qPrintable(DialogAnswer::lastText()));
+        const double held = decimal ? static_cast<QDoubleSpinBox*>(box)->value() : static_cast<QSpinBox*>(box)->value();
+        QCOMPARE(held, value);
+        QCOMPARE(box->locale().toDouble(decimal ? static_cast<QDoubleSpinBox*>(box)->cleanText()
+                                                : static_cast<QSpinBox*>(box)->cleanText()),
+            value);
+    }
+
+    // A new number field is of a kind the typed-keys watch covers (a validated line edit, a number spin box),
+    // and a source that reads a number out of a field refuses one it cannot read through the one road that
+    // names the field.
+    void everyNumberFieldIsRefusedByName()
+    {
+        const QDir root(QStringLiteral(QUARN_SOURCE_DIR));
+        static const QRegularExpression uiSpin(QStringLiteral("class=\"(Q\\w*SpinBox)\""));
+        static const QRegularExpression codeSpin(QStringLiteral("(?:new|public) (Q\\w*SpinBox)\\b"));
+        static const QRegularExpression readsField(
+            QStringLiteral("NumberField::(to(Double|Int)|readDouble)\\(|ProcessNumber::read(Field)?\\("));
+        static const QRegularExpression refuses(
+            QStringLiteral("NumberField::(refuseUnacceptable|refusalText)\\(|ProcessNumber::readField\\("));
+        const QStringList covered { QStringLiteral("QSpinBox"), QStringLiteral("QDoubleSpinBox") };
+        QStringList uncovered;
+        QStringList silent;
+        QDirIterator it(root.path(), { QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
+                || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1Char('.'))
+                || relative.startsWith(QLatin1String("kit/numberfield")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            auto spins = (path.endsWith(QLatin1String(".ui")) ? uiSpin : codeSpin).globalMatch(text);
+            while (spins.hasNext()) {
+                const QString kind = spins.next().captured(1);
+                if (!covered.contains(kind))
+                    uncovered << relative + QLatin1Char(' ') + kind;
+            }
+            if (text.contains(readsField) && !text.contains(refuses))
+                silent << relative;
+        }
+        QCOMPARE(uncovered, QStringList());
+        QCOMPARE(silent, QStringList());
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -325,6 +326,9 @@ private slots:
         QString prefix;
         int maximum = 0;
         bool secondPage = false;
+        QString typedPage;
+        bool pageKept = false;
+        QString refusal;
         double scaleIn = 0, scaleBack = 0;
         script.then([&](QWidget* w) {
             auto* spin = w->findChild<QSpinBox*>(QStringLiteral("pageSpinBox"));
@@ -332,6 +336,13 @@ private slots:
             maximum = spin->maximum();
             w->findChild<QToolButton*>(QStringLiteral("nextToolButton"))->click();
             secondPage = findText(preview->pageScene(), QStringLiteral("窗36")) != nullptr;
+            // A page typed that does not exist is refused by the field's name; the page shown stays.
+            spin->setFocus();
+            spin->selectAll();
+            QTest::keyClicks(spin, QStringLiteral("9"));
+            typedPage = spin->text();
+            QTest::keyClick(spin, Qt::Key_Return);
+            pageKept = spin->value() == 2 && findText(preview->pageScene(), QStringLiteral("窗36")) != nullptr;
             auto* view = w->findChild<QGraphicsView*>(QStringLiteral("graphicsView"));
             const double before = view->transform().m11();
             auto* zoomIn = w->findChild<QToolButton*>(QStringLiteral("zoomInToolButton"));
@@ -344,6 +355,11 @@ private slots:
             // Printing goes through the printer dialog.
             w->findChild<QToolButton*>(QStringLiteral("tpPrint"))->click();
         });
+        script.then([&](QWidget* w) {
+            for (const QLabel* label : w->findChildren<QLabel*>())
+                refusal += label->text();
+            QVERIFY(TestSupport::clickButton(w, QStringLiteral("确定")));
+        });
         bool printDialog = false;
         script.then([&](QWidget* w) {
             printDialog = qobject_cast<QPrintDialog*>(w) != nullptr;
@@ -355,6 +371,9 @@ private slots:
         QCOMPARE(prefix, QStringLiteral("2 / "));
         QCOMPARE(maximum, 2);
         QVERIFY(secondPage);
+        QCOMPARE(typedPage, QStringLiteral("2 / 9"));
+        QVERIFY2(refusal.contains(QStringLiteral("“页”只能是1到2之间的数:9")), qPrintable(refusal));
+        QVERIFY(pageKept);
         QVERIFY(qAbs(scaleIn - 3.375) < 1e-9);
         QVERIFY(qAbs(scaleBack - 2.25) < 1e-9);
         QVERIFY(printDialog);

@@ -191,10 +191,12 @@ private slots:
         QVERIFY(form.teReason->styleSheet().isEmpty());
         QCOMPARE(rowCount("ext_cost"), 0);
 
-        // A number that does not read as shown stops the save with the field marked.
+        // A number that does not read as shown stops the save with the field marked and named.
         form.leMoney->setText("1,5");
         form.setReason("第一行\n第二行");
+        DialogAnswer::press("确定");
         form.pbSave->click();
+        QVERIFY2(DialogAnswer::lastText().contains("“金额(元)”不是数字:1,5"), qPrintable(DialogAnswer::lastText()));
         QCOMPARE(form.leMoney->styleSheet(), QString("background-color: rgb(255, 176, 178);"));
         QCOMPARE(rowCount("ext_cost"), 0);
         form.leMoney->setText("99.5");

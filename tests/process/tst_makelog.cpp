@@ -219,6 +219,19 @@ private slots:
         number->setText(QStringLiteral("1234567.891"));
         QTest::keyClick(number, Qt::Key_Return);
         QTRY_COMPARE(scalar("SELECT `price` FROM `make_log` WHERE `id` = ?", { a }).toDouble(), 1234567.891);
+        // A number that does not read is refused by its column's name, and the stored one stays.
+        QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY(view.viewport()->findChildren<QLineEdit*>().isEmpty());
+        view.setCurrentIndex(price);
+        view.edit(price);
+        number = view.viewport()->findChild<QLineEdit*>();
+        QVERIFY(number);
+        number->setText(QStringLiteral("1/2"));
+        DialogAnswer::press(QStringLiteral("确定"));
+        QTest::keyClick(number, Qt::Key_Return);
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“单价”不是数字:1/2")),
+            qPrintable(DialogAnswer::lastText()));
+        QCOMPARE(scalar("SELECT `price` FROM `make_log` WHERE `id` = ?", { a }).toDouble(), 1234567.891);
     }
 
     void deleteAsksWithTheRowNumbers()

@@ -72,10 +72,11 @@ private slots:
                                << ""
                                << "12.5"
                                << "" << QStringList { "下料|按面积|平方|3|老王", "打孔|%1||12.5|李" };
-        QTest::newRow("price of letters stays open") << "打孔"
-                                                     << ""
-                                                     << "abc"
-                                                     << "" << QStringList { "下料|按面积|平方|3|老王" };
+        QTest::newRow("price of letters stays open")
+            << "打孔"
+            << ""
+            << "abc"
+            << "“加工单价”不是数字:abc" << QStringList { "下料|按面积|平方|3|老王" };
         QTest::newRow("price with group separator")
             << "打孔"
             << ""
@@ -126,8 +127,9 @@ private slots:
         QCOMPARE(form.isVisible(), after.size() == 1);
         if (name.isEmpty())
             QTRY_VERIFY(w(&form, "leStepName")->hasFocus());
+        // The form gives the refused price the focus when its message closes.
         if (price == QLatin1String("abc"))
-            QTRY_VERIFY(w(&form, "lePrice")->hasFocus());
+            QTRY_COMPARE(form.focusWidget(), w(&form, "lePrice"));
         QCOMPARE(rows(), QStringList(after).replaceInStrings(QStringLiteral("%1"), firstMeasure));
     }
 

@@ -280,9 +280,13 @@ private slots:
         QCOMPARE(q.value(0).toDouble(), 1234567.891);
         QCOMPARE(q.value(1).toDouble(), 0.3333333333);
         QCOMPARE(q.value(2).toDouble(), 411522.630258);
-        // Text that is no number stops the save with the field marked.
+        // Text that is no number stops the save with the field marked and named.
         form.leQuantity->setText(QStringLiteral("3件"));
+        DialogScript dialogs;
+        dialogs.press(QStringLiteral("确定"));
         form.pbSave->click();
+        QVERIFY(dialogs.finish());
+        QVERIFY2(dialogs.lastText().contains(QStringLiteral("“数量”不是数字:3件")), qPrintable(dialogs.lastText()));
         QVERIFY(!form.leQuantity->styleSheet().isEmpty());
     }
 

@@ -86,6 +86,32 @@ private slots:
         QVERIFY2(!message.contains(QStringLiteral("Data too long")), qPrintable(message));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).toInt(), 0);
     }
+
+    // A number column's cell that is no number is refused by its place and caption, never stored as no value.
+    void notANumberNamesCell_data()
+    {
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("words") << "九折";
+        QTest::newRow("a number with a unit") << "0.9折";
+        QTest::newRow("infinity") << "inf";
+    }
+    void notANumberNamesCell()
+    {
+        QFETCH(QString, discount);
+        QVERIFY(exec(QStringLiteral("DELETE FROM `customer`")));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("discount.xls"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QStringList cells(15);
+        cells[0] = QStringLiteral("新客户");
+        f.write(sheet(cells << discount).toUtf8());
+        f.close();
+        const QString message = CustomerImporter::report(CustomerImporter::importFile(file));
+        QVERIFY2(message.contains(QStringLiteral("第3行第16列(折扣)的“%1”不能存入数据库").arg(discount)),
+            qPrintable(message));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `customer`")).toInt(), 0);
+    }
 };
 
 QTEST_MAIN(TestImportRoads)
