@@ -18,6 +18,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <iostream>
+#include <string>
 
 using namespace RowTest;
 
@@ -103,7 +105,7 @@ bool resaveLine(int lineId, const QList<Cut>& cuts, QString* error)
 }
 
 // A new order with its lines, as the form saves it: the lines under its temporary id, then the order.
-int saveOrder(const QList<QList<Cut>>& lines, QString* error, const QString& customer = QStringLiteral("张三"))
+int saveOrder(const QList<QList<Cut>>& lines, QString* error)
 {
     const int temp = OrderEntrySave::newTempId();
     for (const QList<Cut>& cuts : lines)
@@ -111,7 +113,7 @@ int saveOrder(const QList<QList<Cut>>& lines, QString* error, const QString& cus
             return -1;
     OrderModel order(-1);
     order.id = temp;
-    order.customer = customer;
+    order.customer = QStringLiteral("张三");
     order.order_date = QDate::currentDate();
     OrderEntrySave::Order save;
     save.order = &order;
@@ -216,11 +218,12 @@ int lineOf(int orderId, int place)
 }
 }
 
-// One random step of a day at the firm over the orders of the customer: an order or a line saved, a line
-// saved again with other sizes, a row, a line or an order removed. False when the save was refused; done
-// tells what it was.
-bool randomStep(
-    QRandomGenerator& random, QString* doneText, QString* errorText, const QString& customer = QStringLiteral("张三"))
+// One random step of a day at the firm: an order or a line saved, a line saved again with other sizes, a
+// row, a line or an order removed. What it acts on is drawn from targets, one draw for each of an order, a
+// line of it and a row of that line whatever the step, so two stations with the same targets at the same
+// moment act on one order, one line, one row: each on the level its step works at. False when the save
+// was refused; done tells what it was.
+bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText)
 {
     const auto sizes = [&random]() -> QList<Cut> {
         const int width = 600 + 100 * int(random.bounded(19));
@@ -228,61 +231,51 @@ bool randomStep(
         return random.bounded(3) == 0 ? door(height, width, 1 + int(random.bounded(2)))
                                       : window(width, height, 1 + int(random.bounded(3)));
     };
-    const auto any = [&random, &customer](const QString& sql) {
-        const QStringList ids = rows(sql, { customer });
-        return ids.isEmpty() ? -1 : ids.at(int(random.bounded(int(ids.size())))).toInt();
+    const auto pick = [&targets](const QString& sql, int parent) {
+        const quint32 draw = targets.generate();
+        const QStringList ids = rows(sql, { parent });
+        return parent < 0 || ids.isEmpty() ? -1 : ids.at(int(draw % quint32(ids.size()))).toInt();
     };
     QString& done = *doneText;
     QString& error = *errorText;
-    const int orders
-        = scalar(QStringLiteral("SELECT COUNT(*) FROM `order` WHERE `customer` = ?"), { customer }).toInt();
+    const int order = pick(QStringLiteral("SELECT `id` FROM `order` WHERE `id` > ? ORDER BY `id`"), 0);
+    const int line = pick(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), order);
+    const int row = pick(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), line);
+    const int orders = scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt();
     const int kind = orders == 0 ? 0 : int(random.bounded(orders > 6 ? 7 : 6));
-    bool ok = true;
+    const QList<Cut> cuts = sizes();
     error.clear();
     if (kind == 0) {
-        QList<QList<Cut>> lines { sizes() };
+        QList<QList<Cut>> lines { cuts };
         if (random.bounded(2))
             lines << sizes();
-        ok = saveOrder(lines, &error, customer) > 0;
         done = QStringLiteral("new order");
-    } else if (kind == 1) {
-        const int order = any(QStringLiteral("SELECT `id` FROM `order` WHERE `customer` = ? ORDER BY `id`"));
-        ok = saveNewLine(order, sizes(), &error) > 0;
-        done = QStringLiteral("new line of order %1").arg(order);
-    } else if (kind == 2 || kind == 3) {
-        const int line = any(QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `order` o ON o.`id` = i.`order_id` "
-                                            "WHERE o.`customer` = ? ORDER BY i.`id`"));
-        if (line < 0)
-            return true;
-        ok = resaveLine(line, sizes(), &error);
-        done = QStringLiteral("line %1 saved again").arg(line);
-    } else if (kind == 4) {
-        const int row
-            = any(QStringLiteral("SELECT r.`id` FROM `out_item` r JOIN `order_item` i ON i.`id` = r.`order_item_id` "
-                                 "JOIN `order` o ON o.`id` = i.`order_id` WHERE o.`customer` = ? ORDER BY r.`id`"));
-        if (row < 0)
-            return true;
-        ok = OrderEntrySave::removeRow(row, &error);
-        done = QStringLiteral("row %1 removed").arg(row);
-    } else if (kind == 5) {
-        const int line = any(QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `order` o ON o.`id` = i.`order_id` "
-                                            "WHERE o.`customer` = ? ORDER BY i.`id`"));
-        if (line < 0)
-            return true;
-        ok = OrderEntrySave::removeLine(line, &error);
-        done = QStringLiteral("line %1 removed").arg(line);
-    } else {
-        const int order = any(QStringLiteral("SELECT `id` FROM `order` WHERE `customer` = ? ORDER BY `id`"));
-        OrderModel removed(order);
-        ok = removed.removeWithItems();
-        done = QStringLiteral("order %1 removed").arg(order);
+        return saveOrder(lines, &error) > 0;
     }
-    return ok;
+    if (kind == 1) {
+        done = QStringLiteral("new line of order %1").arg(order);
+        return order < 0 || saveNewLine(order, cuts, &error) > 0;
+    }
+    if (kind == 2 || kind == 3) {
+        done = QStringLiteral("line %1 saved again").arg(line);
+        return line < 0 || resaveLine(line, cuts, &error);
+    }
+    if (kind == 4) {
+        done = QStringLiteral("row %1 removed").arg(row);
+        return row < 0 || OrderEntrySave::removeRow(row, &error);
+    }
+    if (kind == 5) {
+        done = QStringLiteral("line %1 removed").arg(line);
+        return line < 0 || OrderEntrySave::removeLine(line, &error);
+    }
+    done = QStringLiteral("order %1 removed").arg(order);
+    OrderModel removed(order);
+    return order < 0 || removed.removeWithItems();
 }
 
-// The second station: $SHARED_STEPS random steps from the seed $SHARED_SEED over its customer's orders,
-// on its own connection. Its exit code counts the saves refused because another user held the rows to the
-// end.
+// The second station, on its own connection: a step from the seeds $SHARED_SEED and $SHARED_TARGETS for
+// every "go" line on its input, "done" on its output after each. Its exit code counts the saves refused
+// because another user held the rows to the end.
 int runStation()
 {
     QCoreApplication app(*new int(0), nullptr);
@@ -296,12 +289,15 @@ int runStation()
     OrderItemService::install(&lines);
     UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
     QRandomGenerator random(quint32(qEnvironmentVariableIntValue("SHARED_SEED")));
+    QRandomGenerator targets(quint32(qEnvironmentVariableIntValue("SHARED_TARGETS")));
     int busy = 0;
-    for (int step = qEnvironmentVariableIntValue("SHARED_STEPS"); step > 0; --step) {
+    std::string go;
+    while (std::getline(std::cin, go) && go == "go") {
         QString done;
         QString error;
-        if (!randomStep(random, &done, &error, QStringLiteral("李四")) && error == RetryingTransaction::busyText())
+        if (!randomStep(random, targets, &done, &error) && error == RetryingTransaction::busyText())
             ++busy;
+        std::cout << "done" << std::endl;
     }
     return busy;
 }
@@ -392,11 +388,12 @@ private slots:
     {
         freshStock(1000);
         QRandomGenerator random(20261217);
+        QRandomGenerator targets(20261216);
         QString error;
         int shared = 0;
         for (int step = 0; step < 400; ++step) {
             QString done;
-            const bool ok = randomStep(random, &done, &error);
+            const bool ok = randomStep(random, targets, &done, &error);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
             const QString wrong = stockWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
@@ -422,35 +419,42 @@ private slots:
             0);
     }
 
-    // Two stations at once, each a seeded random run of steps over its own customer's orders and the same
-    // leftovers, in rounds: each cuts from pieces the other's lines made and gives back what the other may
-    // hold a cut of, and a bar line one gives up may pass to a line the other is giving back. After each
-    // round the stock adds up and the leftover records hold, and no save was refused for a lock held to the
-    // end.
+    // Two stations in step, each a seeded random run of steps over the same orders and the same leftovers:
+    // at each step both draw the same order, line and row, so one line is removed or saved again by both
+    // at once, a line goes while its order goes, a row while its line goes or is saved again; each cuts
+    // from pieces the other's lines made and gives back what the other may hold a cut of. After every step
+    // the stock adds up and the leftover records hold, and no save was refused for a lock held to the end.
     void twoStationsInterleaved()
     {
         freshStock(1000);
         QString error;
-        for (const char* customer : { "张三", "李四" })
-            for (int n = 0; n < 3; ++n)
-                QVERIFY2(
-                    saveOrder({ window(1500, 1200, 2), door(2100, 900, 1) }, &error, customer) > 0, qPrintable(error));
+        for (int n = 0; n < 6; ++n)
+            QVERIFY2(saveOrder({ window(1500, 1200, 2), door(2100, 900, 1) }, &error) > 0, qPrintable(error));
         QRandomGenerator random(20261218);
         for (int round = 0; round < 12; ++round) {
+            const QString seed = QString::number(3000 + round);
             QProcess* other = TestSupport::startWorkstations(1, "SHARED_STATION",
-                { { "SHARED_SEED", QString::number(1000 + round) }, { "SHARED_STEPS", "12" } }, this)
+                { { "SHARED_SEED", QString::number(1000 + round) }, { "SHARED_TARGETS", seed } }, this,
+                QProcess::ForwardedErrorChannel)
                                   .constFirst();
+            QRandomGenerator targets(seed.toUInt());
             int busy = 0;
             for (int step = 0; step < 12; ++step) {
+                other->write("go\n");
+                QVERIFY(other->waitForBytesWritten(-1));
                 QString done;
-                if (!randomStep(random, &done, &error) && error == RetryingTransaction::busyText())
+                if (!randomStep(random, targets, &done, &error) && error == RetryingTransaction::busyText())
                     ++busy;
+                while (!other->canReadLine() && other->waitForReadyRead(-1)) { }
+                QCOMPARE(other->readLine(), QByteArray("done\n"));
+                const QString wrong = stockWrong();
+                QVERIFY2(wrong.isEmpty(),
+                    qPrintable(QStringLiteral("round %1, step %2, %3: %4").arg(round).arg(step).arg(done, wrong)));
             }
-            QVERIFY(other->waitForFinished(300000));
+            other->closeWriteChannel();
+            QVERIFY(other->waitForFinished(-1));
             QCOMPARE(other->exitStatus(), QProcess::NormalExit);
             QCOMPARE(other->exitCode() + busy, 0);
-            const QString wrong = stockWrong();
-            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(wrong)));
         }
     }
 };
