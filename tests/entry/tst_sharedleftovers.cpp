@@ -380,6 +380,36 @@ private slots:
         QCOMPARE(leftovers("扇料"), QString());
     }
 
+    // One bar, cut by A (1.2 m) and then from its rest by B (4 m). A goes: B keeps the bar, and A's 1.2 m
+    // comes back as a piece of the same bar beside the bar's rest. C and D then cut those two pieces below
+    // the scrap length, and B goes: the bar stays taken once, for C and D, and its two pieces are kept
+    // aside for them, never counted as two bars.
+    void twoPiecesOfOneBarHeldByTwoLines()
+    {
+        freshStock();
+        QString error;
+        const auto one = [](int size) { return QList<Cut> { { "框料", size, 1 } }; };
+        const int a = saveOrder({ one(1200) }, &error);
+        QVERIFY2(a > 0, qPrintable(error));
+        const int b = saveOrder({ one(4000) }, &error);
+        QVERIFY2(b > 0, qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.8"));
+        QVERIFY2(OrderEntrySave::removeLine(lineOf(a, 0), &error), qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.8 1.2"));
+        QVERIFY2(saveOrder({ one(1000) }, &error) > 0, qPrintable(error));
+        QVERIFY2(saveOrder({ one(700) }, &error) > 0, qPrintable(error));
+        QCOMPARE(leftovers("框料"), QString());
+        QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
+        wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QEXPECT_FAIL("",
+            "each held piece of the passed bar line counts as a bar of its own, and each gives back a share", Abort);
+        QCOMPARE(scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '框料'")).toDouble(), 29.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("4.1"));
+    }
+
     // A seeded random day of several hundred steps over orders whose lines cut from each other's leftovers:
     // orders and lines saved, lines saved again with other sizes, rows, lines and orders removed. After
     // every step the stock adds up and the leftover records hold; at the end, with every order gone, every
