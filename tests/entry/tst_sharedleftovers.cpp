@@ -1,4 +1,5 @@
 #include "globalparam.h"
+#include "inventoryleftmodel.h"
 #include "materialstock.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
@@ -190,8 +191,10 @@ QString stockWrong()
         QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND NOT EXISTS (SELECT 1 "
                        "FROM `inventory_left` p WHERE p.`id` = s.`inventory_id`) AND NOT EXISTS (SELECT 1 FROM "
                        "`inventory_left_removed` k WHERE k.`piece_id` = s.`inventory_id`)"));
+    // A piece kept aside for no line was cleared as scrap.
     none(QStringLiteral("pieces kept aside for no line that cut them"),
-        QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed` k WHERE NOT EXISTS (SELECT 1 FROM "
+        QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed` k WHERE k.`removed_by` IS NOT NULL AND NOT "
+                       "EXISTS (SELECT 1 FROM "
                        "`stock_out_item` s WHERE s.`id` = k.`removed_by` AND s.`inventory_type` = 1 AND "
                        "s.`inventory_id` = k.`piece_id`)"));
     none(QStringLiteral("pieces below nothing"),
@@ -274,7 +277,8 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
 }
 
 // The second station, on its own connection: a step from the seeds $SHARED_SEED and $SHARED_TARGETS for
-// every "go" line on its input, "done" on its output after each. Its exit code counts the saves refused
+// every "go" line on its input, the leftover window's clearing of scrap for every "clear", "done" on its
+// output after each. Its exit code counts the saves refused
 // because another user held the rows to the end.
 int runStation()
 {
@@ -291,12 +295,16 @@ int runStation()
     QRandomGenerator random(quint32(qEnvironmentVariableIntValue("SHARED_SEED")));
     QRandomGenerator targets(quint32(qEnvironmentVariableIntValue("SHARED_TARGETS")));
     int busy = 0;
-    std::string go;
-    while (std::getline(std::cin, go) && go == "go") {
+    std::string command;
+    while (std::getline(std::cin, command) && (command == "go" || command == "clear")) {
         QString done;
         QString error;
-        if (!randomStep(random, targets, &done, &error) && error == RetryingTransaction::busyText())
+        if (command == "clear") {
+            if (!InventoryLeftModel::removeScrap())
+                return 101;
+        } else if (!randomStep(random, targets, &done, &error) && error == RetryingTransaction::busyText()) {
             ++busy;
+        }
         std::cout << "done" << std::endl;
     }
     return busy;
@@ -309,6 +317,15 @@ class TestSharedLeftovers : public QObject {
     Q_OBJECT
 
     OrderItemModelService lineService;
+
+    // The second station, started with those seeds; it ends when its input closes or the test ends.
+    QProcess* station(int seed, int targets)
+    {
+        return TestSupport::startWorkstations(1, "SHARED_STATION",
+            { { "SHARED_SEED", QString::number(seed) }, { "SHARED_TARGETS", QString::number(targets) } }, this,
+            QProcess::ForwardedErrorChannel)
+            .constFirst();
+    }
 
     void freshStock(double bars = 30)
     {
@@ -410,6 +427,54 @@ private slots:
         QCOMPARE(leftovers("框料"), QStringLiteral("4.1"));
     }
 
+    // A takes 0.275 m of a bar and B 5 m of its rest; A goes, and its 0.275 m comes back as a piece below
+    // the scrap length. The leftover window clears it, before B goes or on another station while B goes.
+    // Cleared, it is kept as scrap, not lost from the stock, and when B goes the bar stays taken, what is
+    // left of it a piece of its rest; gone with B first, the bar comes back whole and nothing is cleared.
+    void scrapClearedBetweenSaves_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("cleared, then the bar's holder goes") << false;
+        QTest::newRow("cleared on another station while the holder goes") << true;
+    }
+    void scrapClearedBetweenSaves()
+    {
+        QFETCH(bool, atOnce);
+        freshStock();
+        QString error;
+        const int a = saveOrder({ { { "框料", 275, 1 } } }, &error);
+        QVERIFY2(a > 0, qPrintable(error));
+        const int b = saveOrder({ { { "框料", 5000, 1 } } }, &error);
+        QVERIFY2(b > 0, qPrintable(error));
+        QVERIFY2(OrderEntrySave::removeLine(lineOf(a, 0), &error), qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.275 0.725"));
+        if (atOnce) {
+            QProcess* other = station(0, 0);
+            other->write("clear\n");
+            QVERIFY(other->waitForBytesWritten(-1));
+            QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
+            while (!other->canReadLine() && other->waitForReadyRead(-1)) { }
+            QCOMPARE(other->readLine(), QByteArray("done\n"));
+        } else {
+            int removed = 0;
+            QVERIFY(InventoryLeftModel::removeScrap(&removed));
+            QCOMPARE(removed, 1);
+            QCOMPARE(leftovers("框料"), QStringLiteral("0.725"));
+            const QString wrong = stockWrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
+        }
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const QString after = QStringLiteral("%1 [%2]").arg(
+            scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '框料'")).toString(),
+            leftovers("框料"));
+        if (atOnce)
+            QVERIFY2(after == QStringLiteral("29 [5.725]") || after == QStringLiteral("30 []"), qPrintable(after));
+        else
+            QCOMPARE(after, QStringLiteral("29 [5.725]"));
+    }
+
     // A seeded random day of several hundred steps over orders whose lines cut from each other's leftovers:
     // orders and lines saved, lines saved again with other sizes, rows, lines and orders removed. After
     // every step the stock adds up and the leftover records hold; at the end, with every order gone, every
@@ -462,12 +527,8 @@ private slots:
             QVERIFY2(saveOrder({ window(1500, 1200, 2), door(2100, 900, 1) }, &error) > 0, qPrintable(error));
         QRandomGenerator random(20261218);
         for (int round = 0; round < 12; ++round) {
-            const QString seed = QString::number(3000 + round);
-            QProcess* other = TestSupport::startWorkstations(1, "SHARED_STATION",
-                { { "SHARED_SEED", QString::number(1000 + round) }, { "SHARED_TARGETS", seed } }, this,
-                QProcess::ForwardedErrorChannel)
-                                  .constFirst();
-            QRandomGenerator targets(seed.toUInt());
+            QProcess* other = station(1000 + round, 3000 + round);
+            QRandomGenerator targets(3000 + round);
             int busy = 0;
             for (int step = 0; step < 12; ++step) {
                 other->write("go\n");
