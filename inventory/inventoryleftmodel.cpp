@@ -117,7 +117,7 @@ bool InventoryLeftModel::removeScrap(int* removed)
         *removed = 0;
     // The pieces are found by a plain read, which locks nothing; each then goes by its key, if it is still
     // below its scrap length: a delete over the whole table would lock every piece and wait for every save
-    // that holds one.
+    // that holds one. Each is kept as scrap of no line, so the bar it came from still adds up.
     const QList<int> ids = RecordSql::ids(
         QStringLiteral("SELECT `id` FROM `inventory_left` WHERE `length_left` < COALESCE(`trash`, 0) ORDER BY `id`"));
     if (ids.isEmpty() && RecordSql::lastStatementFailed())
@@ -125,9 +125,7 @@ bool InventoryLeftModel::removeScrap(int* removed)
     for (int id : ids) {
         int gone = 0;
         if (!RetryingTransaction::run([&] {
-                return StockMove::exec(QStringLiteral("DELETE FROM `inventory_left` WHERE `id` = ? AND `length_left` "
-                                                      "< COALESCE(`trash`, 0)"),
-                    { id }, &gone);
+                return StockMove::lockStock({}, { id }) && StockMove::keepAside({ { id, 0 } }, &gone);
             }))
             return false;
         if (removed)

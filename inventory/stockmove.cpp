@@ -204,8 +204,10 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
         || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + back, { pieceId, lineId });
 }
 
-bool keepAside(const QHash<int, int>& takers)
+bool keepAside(const QHash<int, int>& takers, int* kept)
 {
+    if (kept)
+        *kept = 0;
     if (takers.isEmpty())
         return true;
     QVariantList ids;
@@ -230,11 +232,14 @@ bool keepAside(const QHash<int, int>& takers)
             values << q.value(c);
             marks << QStringLiteral("?");
         }
-        values << takers.value(q.value(0).toInt());
+        const int taker = takers.value(q.value(0).toInt());
+        values << (taker > 0 ? QVariant(taker) : QVariant());
         rows << QStringLiteral("(%1, ?)").arg(marks.join(QLatin1String(", ")));
     }
     if (rows.isEmpty())
         return true;
+    if (kept)
+        *kept = int(rows.size());
     return exec(QStringLiteral("INSERT INTO `inventory_left_removed` (%1, `removed_by`) VALUES ")
                        .arg(QLatin1String(kKeptColumns))
                    + rows.join(QLatin1String(", ")),

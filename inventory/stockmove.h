@@ -22,8 +22,10 @@ bool item(int itemId, double delta, bool* reached = nullptr);
 // false) and saves the statement that looks.
 bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
 // Pieces of takers (piece id -> the stock-out line that took it last) now below their scrap length leave
-// the stock, kept aside for that line. The caller holds the pieces. False when a statement fails.
-bool keepAside(const QHash<int, int>& takers);
+// the stock, kept aside for that line; one of no taker (0) is cleared as scrap, kept aside for no line, so
+// its length still counts where its bar went. The caller holds the pieces. *kept gets how many left. False
+// when a statement fails.
+bool keepAside(const QHash<int, int>& takers, int* kept = nullptr);
 // Gives back what every stock-out line meeting the condition (on `stock_out_item`, bound values)
 // took, also to pieces other lines have taken since, and deletes the lines: a handful of statements
 // whatever the number of lines, one when no line meets the condition. Only what no other line holds

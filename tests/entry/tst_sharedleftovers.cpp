@@ -1,4 +1,5 @@
 #include "globalparam.h"
+#include "inventoryleftmodel.h"
 #include "materialstock.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <iostream>
+#include <string>
 
 using namespace RowTest;
 
@@ -103,7 +106,7 @@ bool resaveLine(int lineId, const QList<Cut>& cuts, QString* error)
 }
 
 // A new order with its lines, as the form saves it: the lines under its temporary id, then the order.
-int saveOrder(const QList<QList<Cut>>& lines, QString* error, const QString& customer = QStringLiteral("张三"))
+int saveOrder(const QList<QList<Cut>>& lines, QString* error)
 {
     const int temp = OrderEntrySave::newTempId();
     for (const QList<Cut>& cuts : lines)
@@ -111,7 +114,7 @@ int saveOrder(const QList<QList<Cut>>& lines, QString* error, const QString& cus
             return -1;
     OrderModel order(-1);
     order.id = temp;
-    order.customer = customer;
+    order.customer = QStringLiteral("张三");
     order.order_date = QDate::currentDate();
     OrderEntrySave::Order save;
     save.order = &order;
@@ -188,8 +191,10 @@ QString stockWrong()
         QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s WHERE s.`inventory_type` = 1 AND NOT EXISTS (SELECT 1 "
                        "FROM `inventory_left` p WHERE p.`id` = s.`inventory_id`) AND NOT EXISTS (SELECT 1 FROM "
                        "`inventory_left_removed` k WHERE k.`piece_id` = s.`inventory_id`)"));
+    // A piece kept aside for no line was cleared as scrap.
     none(QStringLiteral("pieces kept aside for no line that cut them"),
-        QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed` k WHERE NOT EXISTS (SELECT 1 FROM "
+        QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed` k WHERE k.`removed_by` IS NOT NULL AND NOT "
+                       "EXISTS (SELECT 1 FROM "
                        "`stock_out_item` s WHERE s.`id` = k.`removed_by` AND s.`inventory_type` = 1 AND "
                        "s.`inventory_id` = k.`piece_id`)"));
     none(QStringLiteral("pieces below nothing"),
@@ -216,11 +221,12 @@ int lineOf(int orderId, int place)
 }
 }
 
-// One random step of a day at the firm over the orders of the customer: an order or a line saved, a line
-// saved again with other sizes, a row, a line or an order removed. False when the save was refused; done
-// tells what it was.
-bool randomStep(
-    QRandomGenerator& random, QString* doneText, QString* errorText, const QString& customer = QStringLiteral("张三"))
+// One random step of a day at the firm: an order or a line saved, a line saved again with other sizes, a
+// row, a line or an order removed. What it acts on is drawn from targets, one draw for each of an order, a
+// line of it and a row of that line whatever the step, so two stations with the same targets at the same
+// moment act on one order, one line, one row: each on the level its step works at. False when the save
+// was refused; done tells what it was.
+bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText)
 {
     const auto sizes = [&random]() -> QList<Cut> {
         const int width = 600 + 100 * int(random.bounded(19));
@@ -228,61 +234,52 @@ bool randomStep(
         return random.bounded(3) == 0 ? door(height, width, 1 + int(random.bounded(2)))
                                       : window(width, height, 1 + int(random.bounded(3)));
     };
-    const auto any = [&random, &customer](const QString& sql) {
-        const QStringList ids = rows(sql, { customer });
-        return ids.isEmpty() ? -1 : ids.at(int(random.bounded(int(ids.size())))).toInt();
+    const auto pick = [&targets](const QString& sql, int parent) {
+        const quint32 draw = targets.generate();
+        const QStringList ids = rows(sql, { parent });
+        return parent < 0 || ids.isEmpty() ? -1 : ids.at(int(draw % quint32(ids.size()))).toInt();
     };
     QString& done = *doneText;
     QString& error = *errorText;
-    const int orders
-        = scalar(QStringLiteral("SELECT COUNT(*) FROM `order` WHERE `customer` = ?"), { customer }).toInt();
+    const int order = pick(QStringLiteral("SELECT `id` FROM `order` WHERE `id` > ? ORDER BY `id`"), 0);
+    const int line = pick(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), order);
+    const int row = pick(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), line);
+    const int orders = scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt();
     const int kind = orders == 0 ? 0 : int(random.bounded(orders > 6 ? 7 : 6));
-    bool ok = true;
+    const QList<Cut> cuts = sizes();
     error.clear();
     if (kind == 0) {
-        QList<QList<Cut>> lines { sizes() };
+        QList<QList<Cut>> lines { cuts };
         if (random.bounded(2))
             lines << sizes();
-        ok = saveOrder(lines, &error, customer) > 0;
         done = QStringLiteral("new order");
-    } else if (kind == 1) {
-        const int order = any(QStringLiteral("SELECT `id` FROM `order` WHERE `customer` = ? ORDER BY `id`"));
-        ok = saveNewLine(order, sizes(), &error) > 0;
-        done = QStringLiteral("new line of order %1").arg(order);
-    } else if (kind == 2 || kind == 3) {
-        const int line = any(QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `order` o ON o.`id` = i.`order_id` "
-                                            "WHERE o.`customer` = ? ORDER BY i.`id`"));
-        if (line < 0)
-            return true;
-        ok = resaveLine(line, sizes(), &error);
-        done = QStringLiteral("line %1 saved again").arg(line);
-    } else if (kind == 4) {
-        const int row
-            = any(QStringLiteral("SELECT r.`id` FROM `out_item` r JOIN `order_item` i ON i.`id` = r.`order_item_id` "
-                                 "JOIN `order` o ON o.`id` = i.`order_id` WHERE o.`customer` = ? ORDER BY r.`id`"));
-        if (row < 0)
-            return true;
-        ok = OrderEntrySave::removeRow(row, &error);
-        done = QStringLiteral("row %1 removed").arg(row);
-    } else if (kind == 5) {
-        const int line = any(QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `order` o ON o.`id` = i.`order_id` "
-                                            "WHERE o.`customer` = ? ORDER BY i.`id`"));
-        if (line < 0)
-            return true;
-        ok = OrderEntrySave::removeLine(line, &error);
-        done = QStringLiteral("line %1 removed").arg(line);
-    } else {
-        const int order = any(QStringLiteral("SELECT `id` FROM `order` WHERE `customer` = ? ORDER BY `id`"));
-        OrderModel removed(order);
-        ok = removed.removeWithItems();
-        done = QStringLiteral("order %1 removed").arg(order);
+        return saveOrder(lines, &error) > 0;
     }
-    return ok;
+    if (kind == 1) {
+        done = QStringLiteral("new line of order %1").arg(order);
+        return order < 0 || saveNewLine(order, cuts, &error) > 0;
+    }
+    if (kind == 2 || kind == 3) {
+        done = QStringLiteral("line %1 saved again").arg(line);
+        return line < 0 || resaveLine(line, cuts, &error);
+    }
+    if (kind == 4) {
+        done = QStringLiteral("row %1 removed").arg(row);
+        return row < 0 || OrderEntrySave::removeRow(row, &error);
+    }
+    if (kind == 5) {
+        done = QStringLiteral("line %1 removed").arg(line);
+        return line < 0 || OrderEntrySave::removeLine(line, &error);
+    }
+    done = QStringLiteral("order %1 removed").arg(order);
+    OrderModel removed(order);
+    return order < 0 || removed.removeWithItems();
 }
 
-// The second station: $SHARED_STEPS random steps from the seed $SHARED_SEED over its customer's orders,
-// on its own connection. Its exit code counts the saves refused because another user held the rows to the
-// end.
+// The second station, on its own connection: a step from the seeds $SHARED_SEED and $SHARED_TARGETS for
+// every "go" line on its input, the leftover window's clearing of scrap for every "clear", "done" on its
+// output after each. Its exit code counts the saves refused
+// because another user held the rows to the end.
 int runStation()
 {
     QCoreApplication app(*new int(0), nullptr);
@@ -296,12 +293,19 @@ int runStation()
     OrderItemService::install(&lines);
     UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
     QRandomGenerator random(quint32(qEnvironmentVariableIntValue("SHARED_SEED")));
+    QRandomGenerator targets(quint32(qEnvironmentVariableIntValue("SHARED_TARGETS")));
     int busy = 0;
-    for (int step = qEnvironmentVariableIntValue("SHARED_STEPS"); step > 0; --step) {
+    std::string command;
+    while (std::getline(std::cin, command) && (command == "go" || command == "clear")) {
         QString done;
         QString error;
-        if (!randomStep(random, &done, &error, QStringLiteral("李四")) && error == RetryingTransaction::busyText())
+        if (command == "clear") {
+            if (!InventoryLeftModel::removeScrap())
+                return 101;
+        } else if (!randomStep(random, targets, &done, &error) && error == RetryingTransaction::busyText()) {
             ++busy;
+        }
+        std::cout << "done" << std::endl;
     }
     return busy;
 }
@@ -313,6 +317,15 @@ class TestSharedLeftovers : public QObject {
     Q_OBJECT
 
     OrderItemModelService lineService;
+
+    // The second station, started with those seeds; it ends when its input closes or the test ends.
+    QProcess* station(int seed, int targets)
+    {
+        return TestSupport::startWorkstations(1, "SHARED_STATION",
+            { { "SHARED_SEED", QString::number(seed) }, { "SHARED_TARGETS", QString::number(targets) } }, this,
+            QProcess::ForwardedErrorChannel)
+            .constFirst();
+    }
 
     void freshStock(double bars = 30)
     {
@@ -384,6 +397,84 @@ private slots:
         QCOMPARE(leftovers("扇料"), QString());
     }
 
+    // One bar, cut by A (1.2 m) and then from its rest by B (4 m). A goes: B keeps the bar, and A's 1.2 m
+    // comes back as a piece of the same bar beside the bar's rest. C and D then cut those two pieces below
+    // the scrap length, and B goes: the bar stays taken once, for C and D, and its two pieces are kept
+    // aside for them, never counted as two bars.
+    void twoPiecesOfOneBarHeldByTwoLines()
+    {
+        freshStock();
+        QString error;
+        const auto one = [](int size) { return QList<Cut> { { "框料", size, 1 } }; };
+        const int a = saveOrder({ one(1200) }, &error);
+        QVERIFY2(a > 0, qPrintable(error));
+        const int b = saveOrder({ one(4000) }, &error);
+        QVERIFY2(b > 0, qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.8"));
+        QVERIFY2(OrderEntrySave::removeLine(lineOf(a, 0), &error), qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.8 1.2"));
+        QVERIFY2(saveOrder({ one(1000) }, &error) > 0, qPrintable(error));
+        QVERIFY2(saveOrder({ one(700) }, &error) > 0, qPrintable(error));
+        QCOMPARE(leftovers("框料"), QString());
+        QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
+        wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QEXPECT_FAIL("",
+            "each held piece of the passed bar line counts as a bar of its own, and each gives back a share", Abort);
+        QCOMPARE(scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '框料'")).toDouble(), 29.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("4.1"));
+    }
+
+    // A takes 0.275 m of a bar and B 5 m of its rest; A goes, and its 0.275 m comes back as a piece below
+    // the scrap length. The leftover window clears it, before B goes or on another station while B goes.
+    // Cleared, it is kept as scrap, not lost from the stock, and when B goes the bar stays taken, what is
+    // left of it a piece of its rest; gone with B first, the bar comes back whole and nothing is cleared.
+    void scrapClearedBetweenSaves_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("cleared, then the bar's holder goes") << false;
+        QTest::newRow("cleared on another station while the holder goes") << true;
+    }
+    void scrapClearedBetweenSaves()
+    {
+        QFETCH(bool, atOnce);
+        freshStock();
+        QString error;
+        const int a = saveOrder({ { { "框料", 275, 1 } } }, &error);
+        QVERIFY2(a > 0, qPrintable(error));
+        const int b = saveOrder({ { { "框料", 5000, 1 } } }, &error);
+        QVERIFY2(b > 0, qPrintable(error));
+        QVERIFY2(OrderEntrySave::removeLine(lineOf(a, 0), &error), qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.275 0.725"));
+        if (atOnce) {
+            QProcess* other = station(0, 0);
+            other->write("clear\n");
+            QVERIFY(other->waitForBytesWritten(-1));
+            QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
+            while (!other->canReadLine() && other->waitForReadyRead(-1)) { }
+            QCOMPARE(other->readLine(), QByteArray("done\n"));
+        } else {
+            int removed = 0;
+            QVERIFY(InventoryLeftModel::removeScrap(&removed));
+            QCOMPARE(removed, 1);
+            QCOMPARE(leftovers("框料"), QStringLiteral("0.725"));
+            const QString wrong = stockWrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
+        }
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const QString after = QStringLiteral("%1 [%2]").arg(
+            scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '框料'")).toString(),
+            leftovers("框料"));
+        if (atOnce)
+            QVERIFY2(after == QStringLiteral("29 [5.725]") || after == QStringLiteral("30 []"), qPrintable(after));
+        else
+            QCOMPARE(after, QStringLiteral("29 [5.725]"));
+    }
+
     // A seeded random day of several hundred steps over orders whose lines cut from each other's leftovers:
     // orders and lines saved, lines saved again with other sizes, rows, lines and orders removed. After
     // every step the stock adds up and the leftover records hold; at the end, with every order gone, every
@@ -392,11 +483,12 @@ private slots:
     {
         freshStock(1000);
         QRandomGenerator random(20261217);
+        QRandomGenerator targets(20261216);
         QString error;
         int shared = 0;
         for (int step = 0; step < 400; ++step) {
             QString done;
-            const bool ok = randomStep(random, &done, &error);
+            const bool ok = randomStep(random, targets, &done, &error);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
             const QString wrong = stockWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
@@ -422,35 +514,38 @@ private slots:
             0);
     }
 
-    // Two stations at once, each a seeded random run of steps over its own customer's orders and the same
-    // leftovers, in rounds: each cuts from pieces the other's lines made and gives back what the other may
-    // hold a cut of, and a bar line one gives up may pass to a line the other is giving back. After each
-    // round the stock adds up and the leftover records hold, and no save was refused for a lock held to the
-    // end.
+    // Two stations in step, each a seeded random run of steps over the same orders and the same leftovers:
+    // at each step both draw the same order, line and row, so one line is removed or saved again by both
+    // at once, a line goes while its order goes, a row while its line goes or is saved again; each cuts
+    // from pieces the other's lines made and gives back what the other may hold a cut of. After every step
+    // the stock adds up and the leftover records hold, and no save was refused for a lock held to the end.
     void twoStationsInterleaved()
     {
         freshStock(1000);
         QString error;
-        for (const char* customer : { "张三", "李四" })
-            for (int n = 0; n < 3; ++n)
-                QVERIFY2(
-                    saveOrder({ window(1500, 1200, 2), door(2100, 900, 1) }, &error, customer) > 0, qPrintable(error));
+        for (int n = 0; n < 6; ++n)
+            QVERIFY2(saveOrder({ window(1500, 1200, 2), door(2100, 900, 1) }, &error) > 0, qPrintable(error));
         QRandomGenerator random(20261218);
         for (int round = 0; round < 12; ++round) {
-            QProcess* other = TestSupport::startWorkstations(1, "SHARED_STATION",
-                { { "SHARED_SEED", QString::number(1000 + round) }, { "SHARED_STEPS", "12" } }, this)
-                                  .constFirst();
+            QProcess* other = station(1000 + round, 3000 + round);
+            QRandomGenerator targets(3000 + round);
             int busy = 0;
             for (int step = 0; step < 12; ++step) {
+                other->write("go\n");
+                QVERIFY(other->waitForBytesWritten(-1));
                 QString done;
-                if (!randomStep(random, &done, &error) && error == RetryingTransaction::busyText())
+                if (!randomStep(random, targets, &done, &error) && error == RetryingTransaction::busyText())
                     ++busy;
+                while (!other->canReadLine() && other->waitForReadyRead(-1)) { }
+                QCOMPARE(other->readLine(), QByteArray("done\n"));
+                const QString wrong = stockWrong();
+                QVERIFY2(wrong.isEmpty(),
+                    qPrintable(QStringLiteral("round %1, step %2, %3: %4").arg(round).arg(step).arg(done, wrong)));
             }
-            QVERIFY(other->waitForFinished(300000));
+            other->closeWriteChannel();
+            QVERIFY(other->waitForFinished(-1));
             QCOMPARE(other->exitStatus(), QProcess::NormalExit);
             QCOMPARE(other->exitCode() + busy, 0);
-            const QString wrong = stockWrong();
-            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(wrong)));
         }
     }
 };
