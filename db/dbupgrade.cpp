@@ -130,6 +130,8 @@ const QList<Step>& steps()
         column("inventory_left_removed", "length_made", "stock_out_item_id"),
         column("inventory_check", "last_in_item_id", "handler"),
         column("inventory_check", "last_out_item_id", "last_in_item_id"),
+        column("inventory_left", "bar_piece_id", "length_made"),
+        column("inventory_left_removed", "bar_piece_id", "length_made"),
     };
     return list;
 }

@@ -6,7 +6,7 @@
 #include <functional>
 
 // The schema version this program expects of the shared database.
-constexpr int CurrentSchemaVersion = 21;
+constexpr int CurrentSchemaVersion = 22;
 
 // Key of the `parameter` row that records the schema version the database has been brought to.
 inline QString schemaVersionKey()

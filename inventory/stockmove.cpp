@@ -21,13 +21,13 @@ namespace {
 // A piece's columns, and the same columns of a piece kept aside (its own id as `piece_id`).
 const char* const kPieceColumns
     = "`id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-      "`stock_out_item_id`, `length_made`";
+      "`stock_out_item_id`, `length_made`, `bar_piece_id`";
 // Ids locked by one statement: well below the thousand at which the server turns an IN list into a table
 // of its own to join.
 constexpr qsizetype kLockBatch = 500;
 const char* const kKeptColumns
     = "`piece_id`, `inventory_id`, `name`, `spec`, `color`, `unit`, `length`, `length_left`, `left_date`, `trash`, "
-      "`stock_out_item_id`, `length_made`";
+      "`stock_out_item_id`, `length_made`, `bar_piece_id`";
 }
 
 namespace StockMove {
@@ -529,12 +529,15 @@ bool releaseSelected(
     // the cut left it, or kept aside for that line) stays as it is for that line, and so does its bar:
     // the bar line passes to the line holding the cut, keeping only the bars still held, and what these
     // lines cut of such a bar comes back as a leftover piece of that length, made by the passed line. So
-    // when the last line holding a cut of the bar gives it back, the bar comes back whole.
+    // when the last line holding a cut of the bar gives it back, the bar comes back whole. Pieces of one
+    // bar (its rest and such a piece) are one bar held, and their bar's share is what none of them holds.
     QList<int> gone;
     struct Held {
         int piece;
+        int bar;
         double cutLeft;
-        QVariantList share;
+        // The piece's item columns and bar length: those of a share piece of its bar.
+        QVariantList item;
     };
     QHash<int, QList<Held>> heldOf;
     const QList<int> madeNow = made + madeKept;
@@ -546,10 +549,10 @@ bool releaseSelected(
             QSqlQuery q;
             q.setForwardOnly(true);
             if (!RecordSql::run(q,
-                    QStringLiteral(
-                        "SELECT `%1`, `stock_out_item_id`, %2, `length_made`, `length`, `inventory_id`, "
-                        "`name`, `spec`, `color`, `unit`, `trash` FROM `%3` FORCE INDEX (PRIMARY) WHERE `id` "
-                        "IN (%4) AND `stock_out_item_id` IN (%5) FOR UPDATE")
+                    QStringLiteral("SELECT `%1`, `stock_out_item_id`, %2, `length_made`, `length`, `inventory_id`, "
+                                   "`name`, `spec`, `color`, `unit`, `trash`, COALESCE(`bar_piece_id`, `%1`) FROM `%3` "
+                                   "FORCE INDEX (PRIMARY) WHERE `id` IN (%4) AND `stock_out_item_id` IN (%5) FOR "
+                                   "UPDATE")
                         .arg(QLatin1String(piece), StockUnits::pieceLength(), QLatin1String(table),
                             RecordSql::marks(int(rows.size())), lines),
                     rows + ids))
@@ -575,10 +578,8 @@ bool releaseSelected(
                     gone << piece;
                     continue;
                 }
-                const double share = StockUnits::metres(q.value(4).toDouble() - cutLeft);
-                heldOf[q.value(1).toInt()] << Held { piece, cutLeft,
-                    { q.value(5), q.value(6), q.value(7), q.value(8), q.value(9), q.value(4), share,
-                        QDate::currentDate(), q.value(10), q.value(1), share } };
+                heldOf[q.value(1).toInt()] << Held { piece, q.value(11).toInt(), cutLeft,
+                    { q.value(5), q.value(6), q.value(7), q.value(8), q.value(9), q.value(4), q.value(10) } };
             }
             return true;
         };
@@ -603,12 +604,25 @@ bool releaseSelected(
             const int barLine = it.key();
             QVariantList pieces;
             QList<double> rests;
-            QList<QVariantList> mine;
+            QList<int> bars;
+            QHash<int, double> heldOfBar;
+            QHash<int, QVariantList> itemOfBar;
             for (const Held& h : it.value()) {
                 pieces << h.piece;
                 rests << h.cutLeft;
-                if (h.share.at(6).toDouble() > 0)
-                    mine << h.share;
+                if (!heldOfBar.contains(h.bar)) {
+                    bars << h.bar;
+                    itemOfBar.insert(h.bar, h.item);
+                }
+                heldOfBar[h.bar] += h.cutLeft;
+            }
+            QList<QVariantList> mine;
+            for (int bar : std::as_const(bars)) {
+                const QVariantList& item = itemOfBar.value(bar);
+                const double share = StockUnits::metres(item.at(5).toDouble() - heldOfBar.value(bar));
+                if (share > 0)
+                    mine << QVariantList { item.at(0), item.at(1), item.at(2), item.at(3), item.at(4), item.at(5),
+                        share, QDate::currentDate(), item.at(6), barLine, share, bar };
             }
             // The first other line that holds a cut of these pieces: its document and row get the bar line.
             QVariantList holder;
@@ -626,7 +640,7 @@ bool releaseSelected(
                     { barLine }, &line))
                 return false;
             const double keptBars
-                = StockUnits::fromBars(int(pieces.size()), line.at(1).toString(), line.at(2).toDouble());
+                = StockUnits::fromBars(int(bars.size()), line.at(1).toString(), line.at(2).toDouble());
             const int item = line.at(0).toInt();
             if (itemTakes.contains(item))
                 itemTakes[item] -= keptBars;
@@ -648,7 +662,7 @@ bool releaseSelected(
                     return false;
             }
             for (const QVariantList& share : std::as_const(mine)) {
-                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 shares << share;
             }
             if (!found)
@@ -667,7 +681,7 @@ bool releaseSelected(
         if (!rows.isEmpty()
             && !exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
                                     "`length`, `length_left`, `left_date`, `trash`, `stock_out_item_id`, "
-                                    "`length_made`) VALUES ")
+                                    "`length_made`, `bar_piece_id`) VALUES ")
                     + rows.join(QLatin1String(", ")),
                 shares))
             return false;

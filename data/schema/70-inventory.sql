@@ -145,6 +145,8 @@ CREATE TABLE IF NOT EXISTS `inventory_left` (
     `stock_out_item_id` int(11) DEFAULT NULL,
     -- the remaining length that cut left: shorter now when another line has cut from the piece since
     `length_made` double DEFAULT NULL,
+    -- the bar's first piece when the piece is a second one of the same bar: a give-back counts bars
+    `bar_piece_id` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_inventory_left_inventory` (`inventory_id`),
     KEY `idx_inventory_left_item` (`name`, `spec`, `color`),
@@ -169,6 +171,7 @@ CREATE TABLE IF NOT EXISTS `inventory_left_removed` (
     `trash` double DEFAULT NULL,
     `stock_out_item_id` int(11) DEFAULT NULL,
     `length_made` double DEFAULT NULL,
+    `bar_piece_id` int(11) DEFAULT NULL,
     `removed_by` int(11) DEFAULT NULL,
     PRIMARY KEY (`id`),
     UNIQUE KEY `idx_inventory_left_removed_piece` (`piece_id`),

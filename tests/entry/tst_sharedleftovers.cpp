@@ -197,6 +197,12 @@ QString stockWrong()
                        "EXISTS (SELECT 1 FROM "
                        "`stock_out_item` s WHERE s.`id` = k.`removed_by` AND s.`inventory_type` = 1 AND "
                        "s.`inventory_id` = k.`piece_id`)"));
+    // Two pieces of one bar counted as two bars each get a share of their own: together more than the bar.
+    none(QStringLiteral("bars whose pieces were made longer than the bar"),
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM (SELECT `id` AS `piece`, `bar_piece_id`, `length`, "
+                       "`length_made` FROM `inventory_left` UNION ALL SELECT `piece_id`, `bar_piece_id`, `length`, "
+                       "`length_made` FROM `inventory_left_removed`) p GROUP BY COALESCE(p.`bar_piece_id`, p.`piece`) "
+                       "HAVING SUM(COALESCE(p.`length_made`, 0)) > MAX(p.`length`) + 0.0005) b"));
     none(QStringLiteral("pieces below nothing"),
         QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0"));
     none(QStringLiteral("stock-out lines of no document"),
@@ -421,8 +427,6 @@ private slots:
         QVERIFY2(OrderEntrySave::removeLine(lineOf(b, 0), &error), qPrintable(error));
         wrong = stockWrong();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        QEXPECT_FAIL("",
-            "each held piece of the passed bar line counts as a bar of its own, and each gives back a share", Abort);
         QCOMPARE(scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '框料'")).toDouble(), 29.0);
         QCOMPARE(leftovers("框料"), QStringLiteral("4.1"));
     }
