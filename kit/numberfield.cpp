@@ -104,25 +104,35 @@ protected:
         // A spin box's own line reads its keys itself, as a date field's watch does.
         if (!line || !line->validator() || line->isReadOnly() || qobject_cast<QAbstractSpinBox*>(line->parentWidget()))
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString typed = key->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint()
-            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return false;
-        QString text = line->text();
-        int at = line->cursorPosition();
-        if (line->hasSelectedText()) {
-            at = line->selectionStart();
-            text.remove(at, line->selectedText().size());
-        }
-        text.insert(at, typed);
-        if (line->validator()->validate(text, at) != QValidator::Invalid)
+        QString typed;
+        QString text;
+        int at = 0;
+        if (!textAfterKey(static_cast<QKeyEvent*>(event), line, &typed, &text, &at)
+            || line->validator()->validate(text, at) != QValidator::Invalid)
             return false;
         insertUnchecked(line, typed);
         return true;
     }
 
 private:
+    // The line's text as a printable key would leave it, and where the cursor would stand; false for any
+    // other key.
+    static bool textAfterKey(const QKeyEvent* key, const QLineEdit* line, QString* typed, QString* text, int* at)
+    {
+        *typed = key->text();
+        if (typed->isEmpty() || !typed->at(0).isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        *text = line->text();
+        *at = line->cursorPosition();
+        if (line->hasSelectedText()) {
+            *at = line->selectionStart();
+            text->remove(*at, line->selectedText().size());
+        }
+        text->insert(*at, *typed);
+        return true;
+    }
+
     static void insertUnchecked(QLineEdit* line, const QString& typed)
     {
         const QPointer<const QValidator> validator = line->validator();
@@ -158,18 +168,10 @@ private:
                 refuseSpinBoxText(box);
             return false;
         }
-        const QString typed = key->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint()
-            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return false;
-        QString text = line->text();
-        int at = line->cursorPosition();
-        if (line->hasSelectedText()) {
-            at = line->selectionStart();
-            text.remove(at, line->selectedText().size());
-        }
-        text.insert(at, typed);
-        if (box->validate(text, at) != QValidator::Invalid)
+        QString typed;
+        QString text;
+        int at = 0;
+        if (!textAfterKey(key, line, &typed, &text, &at) || box->validate(text, at) != QValidator::Invalid)
             return false;
         insertUnchecked(line, typed);
         return true;
