@@ -5,6 +5,8 @@
 #include "testsupport.h"
 #include "usermodel.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -111,6 +113,33 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("第3行第16列(折扣)的“%1”不能存入数据库").arg(discount)),
             qPrintable(message));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `customer`")).toInt(), 0);
+    }
+    // A window that reads a sheet into the database is one of the roads above: a new import road must join
+    // their table, so it answers a refused cell as they do.
+    void everyImportRoadIsInTheTable()
+    {
+        const QDir root(QStringLiteral(QUARN_SOURCE_DIR));
+        static const QRegularExpression readsSheet(
+            QStringLiteral("ExcelHelper::(askImportFile|importView|readRows)\\(|CustomerImporter::importFile\\("));
+        QStringList found;
+        QDirIterator it(root.path(), { QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
+                || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1Char('.'))
+                || relative.startsWith(QLatin1String("kit/excelhelper")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            if (QString::fromUtf8(file.readAll()).contains(readsSheet))
+                found << relative;
+        }
+        found.sort();
+        // The customer list's import and its importer; the stock list's import.
+        const QStringList roads { QStringLiteral("customers/customerimporter.cpp"),
+            QStringLiteral("customers/customerview.cpp"), QStringLiteral("inventory/inventoryview.cpp") };
+        QCOMPARE(found, roads);
     }
 };
 
