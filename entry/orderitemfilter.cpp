@@ -43,6 +43,13 @@ void OrderItemFilter::sendFilter()
         filter += QStringLiteral(" back > 0  AND");
     else if (rbBackNo->isChecked())
         filter += QStringLiteral(" back <= 0 AND ");
+    if (byOrderCondition) {
+        const QString where
+            = orderCondition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + orderCondition;
+        filter += QStringLiteral(" order_id IN (SELECT `id` FROM `order`%1)").arg(where);
+        emit needFilter(filter);
+        return;
+    }
     QStringList ids;
     for (int id : std::as_const(orderIds))
         ids << QString::number(id);

@@ -16,6 +16,10 @@ public:
 
     // The orders searched; written by the list before every showing.
     QList<int> orderIds;
+    // Or, where the list shows the orders of a condition over `order` (all orders of a year are tens of
+    // thousands of ids), that condition; empty for every order.
+    bool byOrderCondition = false;
+    QString orderCondition;
 
 signals:
     void needFilter(const QString& filter);

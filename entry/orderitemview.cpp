@@ -135,6 +135,7 @@ void OrderItemView::filterByOrder(int orderId)
 void OrderItemView::filterByOrders(const QList<int>& orderIds)
 {
     m_orderIds = orderIds;
+    m_searchByOrderCondition = false;
     if (orderIds.isEmpty()) {
         // Temporary ids of unsaved orders are large negative numbers: -2 is no order.
         applyFilter(QStringLiteral("order_id = -2"));
@@ -156,6 +157,7 @@ void OrderItemView::filterByOrderCondition(const QString& orderCondition)
     applyFilter(QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where), everyOrder);
     m_byOrderCondition = true;
     m_orderCondition = orderCondition.trimmed();
+    m_searchByOrderCondition = true;
     emit filterDone();
 }
 
@@ -170,6 +172,7 @@ void OrderItemView::filterBySelectedOrders(int orderId, const QList<int>& orderI
 {
     m_currentOrderId = orderId;
     m_orderIds = orderIds.size() >= 2 ? orderIds : QList<int> { orderId };
+    m_searchByOrderCondition = false;
     QStringList parts;
     for (int id : std::as_const(m_orderIds))
         parts << QStringLiteral(" order_id = %1 ").arg(id);
@@ -333,6 +336,8 @@ void OrderItemView::showFilterPanel()
         m_filterPanel->move(20, 400);
     }
     m_filterPanel->orderIds = m_orderIds;
+    m_filterPanel->byOrderCondition = m_searchByOrderCondition;
+    m_filterPanel->orderCondition = m_orderCondition;
     m_filterPanel->show();
     m_filterPanel->setFocus();
     m_filterPanel->setFloating(true);

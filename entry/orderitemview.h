@@ -90,6 +90,9 @@ private:
     // Set by filterByOrderCondition, cleared by any other filter.
     bool m_byOrderCondition = false;
     QString m_orderCondition;
+    // The search dock keeps to the orders of the last filterByOrderCondition (not to ids) until a filter by
+    // ids hands it others: its own searches narrow the list, not the orders it searches.
+    bool m_searchByOrderCondition = false;
     QPointer<OrderItemFilter> m_filterPanel;
     QString m_editPrivilege;
 };

@@ -1,4 +1,5 @@
 #include "deliverytest.h"
+#include "orderitemfilter.h"
 #include "localsetting.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
@@ -149,6 +150,37 @@ private slots:
         QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 0);
         QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"));
         QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("0.00"));
+    }
+
+    // The line list's own search keeps to the orders the order list shows, whatever their number: before and
+    // after a search of its own, and its totals follow the lines it finds.
+    void lineSearchKeepsToTheListedOrders()
+    {
+        exec("UPDATE `order_item` SET `price` = 100");
+        StatisticWindow window;
+        auto* orders = window.findChild<StaOrder*>();
+        auto* lines = window.findChild<StaOrderItem*>();
+        orders->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        QCOMPARE(ids(lines->view->model()), marchLines);
+        lines->tbFilter->click();
+        auto* search = lines->view->findChild<OrderItemFilter*>();
+        QVERIFY(search);
+        search->lePriceFrom->setText("0");
+        search->lePriceTo->setText("1000");
+        search->leKeywords->setText("x");
+        search->pbFilter->click();
+        QCOMPARE(ids(lines->view->model()), QList<int>({ marchLines.at(0), marchLines.at(1) }));
+        QCOMPARE(lines->lMoney->text(), QString("1000.00元"));
+        // Opened again after its own search, it still searches those orders.
+        lines->tbFilter->click();
+        search->leKeywords->clear();
+        search->pbFilter->click();
+        QCOMPARE(ids(lines->view->model()), marchLines);
+        // The order list moved on: the search follows it.
+        orders->view->doFilter(condition(QDate(2024, 4, 1), QDate(2024, 4, 30)));
+        lines->tbFilter->click();
+        search->pbFilter->click();
+        QCOMPARE(lines->view->model()->rowCount(), 1);
     }
 
     void pieceCount_data()
