@@ -26,9 +26,11 @@ void CustomerCategoryForm::load(int id)
 
 void CustomerCategoryForm::save()
 {
+    if (NumberField::refuseUnacceptable({ leDiscount }))
+        return;
     CustomerCategoryModel r(m_id);
     r.name = leName->text();
-    r.discount = leDiscount->text().toDouble();
+    r.discount = NumberField::toDouble(leDiscount);
     r.note = teNote->toPlainText();
     if (r.save()) {
         accept();

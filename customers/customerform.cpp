@@ -94,6 +94,8 @@ void CustomerForm::load(int id)
 
 void CustomerForm::save()
 {
+    if (NumberField::refuseUnacceptable({ leDiscount }))
+        return;
     if (leName->text().isEmpty()) {
         leName->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
         leName->setFocus();
@@ -116,7 +118,7 @@ void CustomerForm::save()
     c.email = leEmail->text();
     c.website = leWebsite->text();
     c.qq = leQQ->text();
-    c.discount = leDiscount->text().toDouble();
+    c.discount = NumberField::toDouble(leDiscount);
     c.note = teNote->toPlainText();
     c.shop = cbShop->currentText();
     if (c.save()) {

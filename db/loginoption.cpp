@@ -180,7 +180,10 @@ void LoginOption::readInputs()
     m_config->dbpwd = leDbPassword->text();
     m_config->dbuser = leDbUsername->text();
     m_config->ip = leIpAddress->text();
-    m_config->port = lePort->text().toInt();
+    // A port that does not read is no port: the save refuses it as one.
+    bool read = false;
+    const int port = lePort->text().trimmed().toInt(&read);
+    m_config->port = read ? port : 0;
     m_config->serverName = leServerName->text();
     if (m_config->isLocal())
         m_config->setupPort = m_config->port;

@@ -3,15 +3,20 @@
 
 #include "designmodel.h"
 #include "localsetting.h"
+#include "numberfield.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIntValidator>
 
 DesignSettingDlg::DesignSettingDlg(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::DesignSettingDlg)
 {
     ui->setupUi(this);
+    // Whole pixels: a size typed that does not read as one is refused by its name, never stored as 0.
+    for (QLineEdit* size : { ui->leWidth, ui->leHeight })
+        size->setValidator(new QIntValidator(size));
     connect(ui->pbSave, &QPushButton::clicked, this, &DesignSettingDlg::save);
     connect(ui->pbClearTemp, &QPushButton::clicked, this, &DesignSettingDlg::clearCache);
     ui->leWidth->setText(QString::number(LocalSetting::getIconWidth()));
@@ -27,8 +32,10 @@ DesignSettingDlg::~DesignSettingDlg()
 
 void DesignSettingDlg::save()
 {
-    LocalSetting::setIconHeight(ui->leHeight->text().toInt());
-    LocalSetting::setIconWidth(ui->leWidth->text().toInt());
+    if (NumberField::refuseUnacceptable({ ui->leHeight, ui->leWidth }))
+        return;
+    LocalSetting::setIconHeight(NumberField::toInt(ui->leHeight));
+    LocalSetting::setIconWidth(NumberField::toInt(ui->leWidth));
     LocalSetting::setIconHidden(ui->cbShowPic->isChecked());
     LocalSetting::setIconCache(ui->gbCache->isChecked());
     accept();

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDoubleValidator>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
@@ -26,6 +27,9 @@ SystemParamDlg::SystemParamDlg(QWidget* parent)
     loadValues();
     createConnections();
     leMinArea->setValidator(new QDoubleValidator(this));
+    // Whole millimetres and days: text that does not read as one is refused by the field's name on 保存.
+    leLeftForInstall->setValidator(new QIntValidator(this));
+    leDueDayCount->setValidator(new QIntValidator(this));
     mainWindow = qobject_cast<QMainWindow*>(parent);
     lMinArea->hide();
     leMinArea->hide();
@@ -102,7 +106,11 @@ void SystemParamDlg::setLengthPrecision(int index)
 
 void SystemParamDlg::saveMinAreaLimit()
 {
-    SystemParam::setMinAreaLimit(leMinArea->text().toDouble());
+    // Stored as it is typed: a text that does not read yet (a lone "-") changes nothing.
+    bool read = false;
+    const double limit = NumberField::toDouble(leMinArea, &read);
+    if (read || leMinArea->text().trimmed().isEmpty())
+        SystemParam::setMinAreaLimit(limit);
 }
 
 void SystemParamDlg::setAutoStockMethod()
@@ -154,8 +162,10 @@ void SystemParamDlg::showGuessQuantityOnTip()
 
 void SystemParamDlg::save()
 {
-    SystemParam::setDueDayCount(leDueDayCount->text().toInt());
-    SystemParam::setLeftForInstallLen(leLeftForInstall->text().toInt());
+    if (NumberField::refuseUnacceptable({ leLeftForInstall, leDueDayCount }))
+        return;
+    SystemParam::setDueDayCount(NumberField::toInt(leDueDayCount));
+    SystemParam::setLeftForInstallLen(NumberField::toInt(leLeftForInstall));
     LocalSetting::setInventoryWarning(!cbInventoryWarningShow->isChecked());
     SystemParam::setAutoInventoryStockOut(cbAutoStockOut->isChecked());
     LocalSetting::setGuessQuantityOn(cbGuessQuantityOn->isChecked());

@@ -157,8 +157,15 @@ private slots:
         QCOMPARE(form.leDiscount->text(), QString("0.85"));
         QCOMPARE(form.teNote->toPlainText(), QString("n"));
 
+        // A discount that is no number is refused by its name, the customer as it was; an empty one is none.
         form.leDiscount->setText("abc");
         form.leTel->setText("138");
+        DialogAnswer::press("确定");
+        form.pbSave->click();
+        QVERIFY2(DialogAnswer::lastText().contains("“折扣”不是数字:abc"), qPrintable(DialogAnswer::lastText()));
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(CustomerModel(c.id).discount, 0.85);
+        form.leDiscount->clear();
         form.pbSave->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         const CustomerModel saved(c.id);

@@ -54,8 +54,10 @@ private slots:
                                            << "90" << 0 << 160 << 90;
         QTest::newRow("negative reads as 160") << "-5"
                                                << "-1" << -5 << 160 << 160;
-        QTest::newRow("text is stored as 0") << "abc"
-                                             << "12" << 0 << 160 << 12;
+        // Text that is no number is refused by the field's name (see the number forms' test); an empty size is
+        // none, the default.
+        QTest::newRow("empty is stored as 0") << ""
+                                              << "12" << 0 << 160 << 12;
     }
     void saveStoresAllFour()
     {

@@ -158,9 +158,13 @@ private slots:
             QStringLiteral("NumberField::(to(Double|Int)|readDouble)\\(|ProcessNumber::read(Field)?\\("));
         static const QRegularExpression refuses(
             QStringLiteral("NumberField::(refuseUnacceptable|refusalText)\\(|ProcessNumber::readField\\("));
+        // A field's text turned into a number with no word on whether it read: "九折" would be stored as 0.
+        static const QRegularExpression readsUnchecked(
+            QStringLiteral("->(text|displayText)\\(\\)(\\.trimmed\\(\\))?\\.to(Double|Float|U?Int|U?LongLong)\\(\\)"));
         const QStringList covered { QStringLiteral("QSpinBox"), QStringLiteral("QDoubleSpinBox") };
         QStringList uncovered;
         QStringList silent;
+        QStringList unchecked;
         QDirIterator it(root.path(), { QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") },
             QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -181,9 +185,15 @@ private slots:
             }
             if (text.contains(readsField) && !text.contains(refuses))
                 silent << relative;
+            auto reads = readsUnchecked.globalMatch(text);
+            while (reads.hasNext()) {
+                const QRegularExpressionMatch read = reads.next();
+                unchecked << QStringLiteral("%1:%2").arg(relative).arg(text.left(read.capturedStart()).count(u'\n') + 1);
+            }
         }
         QCOMPARE(uncovered, QStringList());
         QCOMPARE(silent, QStringList());
+        QVERIFY2(unchecked.isEmpty(), qPrintable(unchecked.join(QLatin1String(", "))));
     }
 };
 

@@ -70,7 +70,10 @@ private slots:
         QVERIFY(dlg.leMinArea->isHidden());
         dlg.leMinArea->setText("1.5");
         QCOMPARE(SystemParam::getMinAreaLimit(), 1.5);
+        // A text that does not read (yet) changes nothing; an empty one is no limit.
         dlg.leMinArea->setText("abc");
+        QCOMPARE(SystemParam::getMinAreaLimit(), 1.5);
+        dlg.leMinArea->clear();
         QCOMPARE(SystemParam::getMinAreaLimit(), 0.0);
     }
 
@@ -96,7 +99,9 @@ private slots:
         QTest::addColumn<int>("storedDueDays");
         QTest::addColumn<int>("readDueDays");
         QTest::newRow("number") << "10" << 10 << 10;
-        QTest::newRow("no number") << "abc" << 0 << 7;
+        // Empty is none, the default; text that is no number is refused by the field's name (the number forms'
+        // test).
+        QTest::newRow("empty") << "" << 0 << 7;
     }
     void saveStoresTheRest()
     {
