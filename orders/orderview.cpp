@@ -120,10 +120,14 @@ int OrderView::currentId() const
 QList<int> OrderView::getAllIds() const
 {
     // From the database: the model holds only the rows fetched so far.
+    return RecordSql::ids(allIdsStatement());
+}
+
+QString OrderView::allIdsStatement() const
+{
     const QString filter = m_model->filter();
-    return RecordSql::ids(
-        QStringLiteral("SELECT `id` FROM `order`%1 %2")
-            .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, m_model->orderByClause()));
+    return QStringLiteral("SELECT `id` FROM `order`%1 %2")
+        .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, m_model->orderByClause());
 }
 
 QList<int> OrderView::getSelectedIds() const

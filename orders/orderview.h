@@ -38,6 +38,8 @@ public:
     // The id of the current row; 0 when there is none.
     int currentId() const;
     QList<int> getAllIds() const;
+    // The statement getAllIds reads them with: the list's condition and order.
+    QString allIdsStatement() const;
     QList<int> getSelectedIds() const;
     // Totals over every order the filter shows (one query, whatever has been fetched).
     void getSums(double& total, double& received, double& outstanding, double& discount) const;

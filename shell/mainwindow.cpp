@@ -522,7 +522,9 @@ void MainWindow::refresh()
 
 void MainWindow::showStatisticInfo()
 {
-    statisticPanel->setOrders(orderView->getAllIds());
+    // The ids of every order listed are read by the dock with its sums, off the window's thread: under a
+    // keyword over years of orders their reading is a scan as long as the list's own.
+    statisticPanel->setOrdersListedBy(orderView->allIdsStatement());
 }
 
 void MainWindow::upgrade() { }

@@ -5,6 +5,8 @@
 #include "progressjob.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
 
@@ -36,7 +38,18 @@ QString StatisticPanel::joinIds(const QList<int>& ids)
 
 void StatisticPanel::showStatistic(const QList<int>& orderIds)
 {
-    m_next = orderIds;
+    askFor(orderIds, QString());
+}
+
+void StatisticPanel::setOrdersListedBy(const QString& idsStatement)
+{
+    askFor({}, idsStatement);
+}
+
+void StatisticPanel::askFor(const QList<int>& ids, const QString& statement)
+{
+    m_next = ids;
+    m_nextStatement = statement;
     m_hasNext = true;
     // A run under way stops at its next batch, for nothing, and then the last list asked for starts.
     if (m_running)
@@ -47,14 +60,28 @@ void StatisticPanel::showStatistic(const QList<int>& orderIds)
 
 void StatisticPanel::startNext()
 {
-    const QList<int> ids = std::exchange(m_next, {});
+    const QList<int> given = std::exchange(m_next, {});
+    const QString statement = std::exchange(m_nextStatement, {});
     m_hasNext = false;
     const QString program = QSqlDatabase::database().connectionName();
     auto totals = std::make_shared<OrderTotals>();
     auto stop = std::make_shared<std::atomic_bool>(false);
     m_stop = stop;
-    QThread* thread = QThread::create([ids, program, totals, stop] {
+    QThread* thread = QThread::create([given, statement, program, totals, stop] {
         withOwnConnection(program, [&](QSqlDatabase& db) {
+            QList<int> ids = given;
+            if (!statement.isEmpty()) {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (!query.exec(statement)) {
+                    // No figures are better than figures of some orders: the fields show nothing.
+                    qWarning("orders of the brief statistics not read: %s", qPrintable(query.lastError().text()));
+                    *totals = OrderTotals {};
+                    return true;
+                }
+                while (query.next() && !*stop)
+                    ids << query.value(0).toInt();
+            }
             *totals = OrderStatistics::compute(ids, db, stop.get());
             return true;
         });

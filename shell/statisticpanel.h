@@ -24,6 +24,9 @@ public:
     void showStatistic(const QList<int>& orderIds);
     // The same, under the name the main window's order list hands its orders to.
     void setOrders(const QList<int>& orderIds) { showStatistic(orderIds); }
+    // The same for the orders a select of their ids lists, read with the sums off the window's thread: the ids
+    // of a long history under a keyword take a scan of their own, which a list's change must not wait for.
+    void setOrdersListedBy(const QString& idsStatement);
     static QString joinIds(const QList<int>& ids);
     // Whether figures asked for are still to come.
     bool isComputing() const { return m_running != nullptr; }
@@ -40,5 +43,8 @@ private:
     // Set when a later list was asked for: the run under way ends at its next batch.
     std::shared_ptr<std::atomic_bool> m_stop;
     QList<int> m_next;
+    // When not empty, the next run reads its ids with this statement instead.
+    QString m_nextStatement;
     bool m_hasNext = false;
+    void askFor(const QList<int>& ids, const QString& statement);
 };

@@ -6,6 +6,7 @@
 #include "faxwindow.h"
 #include "inventorywindow.h"
 #include "mainwindow.h"
+#include "ordermodel.h"
 #include "paydlg.h"
 #include "programdir.h"
 #include "reportmodel.h"
@@ -542,6 +543,22 @@ private slots:
 
         window.actionPrev->trigger();
         QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("7.00"));
+
+        // The dock's figures cost the window's connection nothing: not even the listed orders' ids, whose reading
+        // under a keyword over years of orders is a scan as long as the list's own.
+        QTRY_VERIFY(!window.statisticPanel->isComputing());
+        const auto selects = [] {
+            QSqlQuery status;
+            return status.exec("SHOW SESSION STATUS LIKE 'Com_select'") && status.next() ? status.value(1).toLongLong()
+                                                                                         : -1;
+        };
+        const qint64 before = selects();
+        window.showStatisticInfo();
+        QCOMPARE(selects(), before);
+        QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("7.00"));
+        window.orderView->orderModel()->setFilter("`code` IN ('A', 'C')");
+        window.showStatisticInfo();
+        QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("235567.00"));
         window.actionUpgrade->trigger();
         QVERIFY(!window.actionUpgrade->isVisible());
         QVERIFY(exec("DELETE FROM `order`"));
