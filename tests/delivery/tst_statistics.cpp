@@ -1,6 +1,6 @@
 #include "deliverytest.h"
-#include "orderitemfilter.h"
 #include "localsetting.h"
+#include "orderitemfilter.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "ordersummary.h"

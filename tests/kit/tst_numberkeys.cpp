@@ -2,8 +2,6 @@
 #include "testsupport.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -151,7 +149,6 @@ private slots:
     // names the field.
     void everyNumberFieldIsRefusedByName()
     {
-        const QDir root(QStringLiteral(QUARN_SOURCE_DIR));
         static const QRegularExpression uiSpin(QStringLiteral("class=\"(Q\\w*SpinBox)\""));
         static const QRegularExpression codeSpin(QStringLiteral("(?:new|public) (Q\\w*SpinBox)\\b"));
         static const QRegularExpression readsField(
@@ -165,19 +162,11 @@ private slots:
         QStringList uncovered;
         QStringList silent;
         QStringList unchecked;
-        QDirIterator it(root.path(), { QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") },
-            QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = root.relativeFilePath(path);
-            if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
-                || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1Char('.'))
-                || relative.startsWith(QLatin1String("kit/numberfield")))
+        for (const auto& [relative, text] :
+            TestSupport::programSources({ QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") })) {
+            if (relative.startsWith(QLatin1String("kit/numberfield")))
                 continue;
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(file.readAll());
-            auto spins = (path.endsWith(QLatin1String(".ui")) ? uiSpin : codeSpin).globalMatch(text);
+            auto spins = (relative.endsWith(QLatin1String(".ui")) ? uiSpin : codeSpin).globalMatch(text);
             while (spins.hasNext()) {
                 const QString kind = spins.next().captured(1);
                 if (!covered.contains(kind))
@@ -188,7 +177,8 @@ private slots:
             auto reads = readsUnchecked.globalMatch(text);
             while (reads.hasNext()) {
                 const QRegularExpressionMatch read = reads.next();
-                unchecked << QStringLiteral("%1:%2").arg(relative).arg(text.left(read.capturedStart()).count(u'\n') + 1);
+                unchecked << QStringLiteral("%1:%2").arg(relative).arg(
+                    text.left(read.capturedStart()).count(u'\n') + 1);
             }
         }
         QCOMPARE(uncovered, QStringList());

@@ -15,8 +15,6 @@
 #include "usermodel.h"
 
 #include <QDateTimeEdit>
-#include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -174,25 +172,15 @@ private slots:
     // that only choose what a list shows; and no window reads a date out of a line edit's text.
     void everyDateFieldIsClassified()
     {
-        const QDir root(QStringLiteral(QUARN_SOURCE_DIR));
         static const QRegularExpression uiField(QStringLiteral("class=\"Q(Date|Time|DateTime)Edit\""));
         static const QRegularExpression codeField(QStringLiteral("new Q(Date|Time|DateTime)Edit\\b"));
         static const QRegularExpression dateFromText(
             QStringLiteral("(fromString|toDate|toDateTime|toTime)\\([^;]*->text\\(\\)"));
         QStringList found;
         QStringList readFromText;
-        QDirIterator it(root.path(), { QStringLiteral("*.ui"), QStringLiteral("*.cpp") }, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = root.relativeFilePath(path);
-            if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
-                || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1Char('.')))
-                continue;
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(file.readAll());
-            if (text.contains(path.endsWith(QLatin1String(".ui")) ? uiField : codeField))
+        for (const auto& [relative, text] :
+            TestSupport::programSources({ QStringLiteral("*.ui"), QStringLiteral("*.cpp") })) {
+            if (text.contains(relative.endsWith(QLatin1String(".ui")) ? uiField : codeField))
                 found << relative;
             if (text.contains(dateFromText))
                 readFromText << relative;

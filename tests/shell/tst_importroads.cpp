@@ -5,8 +5,6 @@
 #include "testsupport.h"
 #include "usermodel.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -118,24 +116,12 @@ private slots:
     // their table, so it answers a refused cell as they do.
     void everyImportRoadIsInTheTable()
     {
-        const QDir root(QStringLiteral(QUARN_SOURCE_DIR));
         static const QRegularExpression readsSheet(
             QStringLiteral("ExcelHelper::(askImportFile|importView|readRows)\\(|CustomerImporter::importFile\\("));
         QStringList found;
-        QDirIterator it(root.path(), { QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = root.relativeFilePath(path);
-            if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
-                || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1Char('.'))
-                || relative.startsWith(QLatin1String("kit/excelhelper")))
-                continue;
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            if (QString::fromUtf8(file.readAll()).contains(readsSheet))
+        for (const auto& [relative, text] : TestSupport::programSources({ QStringLiteral("*.cpp") }))
+            if (!relative.startsWith(QLatin1String("kit/excelhelper")) && text.contains(readsSheet))
                 found << relative;
-        }
-        found.sort();
         // The customer list's import and its importer; the stock list's import.
         const QStringList roads { QStringLiteral("customers/customerimporter.cpp"),
             QStringLiteral("customers/customerview.cpp"), QStringLiteral("inventory/inventoryview.cpp") };

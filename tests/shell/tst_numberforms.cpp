@@ -45,32 +45,25 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("label");
         QTest::addColumn<Stored>("stored");
-        const Stored customers = [] {
-            return scalar("SELECT COUNT(*) FROM `customer` WHERE `name` = '新客户'").toString();
-        };
-        const Stored categories = [] {
-            return scalar("SELECT COUNT(*) FROM `customer_category` WHERE `name` = '新品牌'").toString();
-        };
+        const Stored customers
+            = [] { return scalar("SELECT COUNT(*) FROM `customer` WHERE `name` = '新客户'").toString(); };
+        const Stored categories
+            = [] { return scalar("SELECT COUNT(*) FROM `customer_category` WHERE `name` = '新品牌'").toString(); };
         const Stored icon = [] {
             return QStringLiteral("%1x%2").arg(LocalSetting::getIconWidth()).arg(LocalSetting::getIconHeight());
         };
         const Stored params = [] {
             return QStringLiteral("%1/%2").arg(SystemParam::getLeftForInstallLen()).arg(SystemParam::getDueDayCount());
         };
-        QTest::newRow("customer, discount in words")
-            << Factory([] {
-                   auto* form = new CustomerForm;
-                   form->leName->setText("新客户");
-                   return form;
-               })
-            << "leDiscount"
-            << "九折"
-            << "折扣" << customers;
-        QTest::newRow("customer, a fraction") << Factory([] {
+        const Factory customer = [] {
             auto* form = new CustomerForm;
             form->leName->setText("新客户");
             return form;
-        }) << "leDiscount"
+        };
+        QTest::newRow("customer, discount in words") << customer << "leDiscount"
+                                                     << "九折"
+                                                     << "折扣" << customers;
+        QTest::newRow("customer, a fraction") << customer << "leDiscount"
                                               << "9/10"
                                               << "折扣" << customers;
         QTest::newRow("category, discount with a unit") << Factory([] {

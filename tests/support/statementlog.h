@@ -74,10 +74,10 @@ public:
     {
         QStringList out;
         QSqlQuery q;
-        q.prepare(
-            QStringLiteral("SELECT CONVERT(`argument` USING utf8mb4) FROM mysql.general_log WHERE `thread_id` = ? "
-                           "AND `event_time` > CAST(? AS DATETIME(6)) AND `event_time` < CAST(? AS DATETIME(6)) "
-                           "AND `command_type` IN ('Query', 'Execute') AND `argument` NOT LIKE '%quarn_statementlog%'"));
+        q.prepare(QStringLiteral(
+            "SELECT CONVERT(`argument` USING utf8mb4) FROM mysql.general_log WHERE `thread_id` = ? "
+            "AND `event_time` > CAST(? AS DATETIME(6)) AND `event_time` < CAST(? AS DATETIME(6)) "
+            "AND `command_type` IN ('Query', 'Execute') AND `argument` NOT LIKE '%quarn_statementlog%'"));
         q.addBindValue(m_thread);
         q.addBindValue(m_start);
         q.addBindValue(m_end);

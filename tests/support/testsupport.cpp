@@ -34,6 +34,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <csignal>
@@ -677,6 +678,26 @@ bool TestSupport::wholeOnScreen(const QTableView& view, QString* why)
             }
         }
     return true;
+}
+
+QList<QPair<QString, QString>> TestSupport::programSources(const QStringList& nameFilters)
+{
+    QList<QPair<QString, QString>> sources;
+    const QDir root(QStringLiteral(QUARN_SOURCE_DIR));
+    QDirIterator it(root.path(), nameFilters, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
+            || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1Char('.')))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("source not read: %s", qPrintable(path));
+        sources << qMakePair(relative, QString::fromUtf8(file.readAll()));
+    }
+    std::sort(sources.begin(), sources.end());
+    return sources;
 }
 
 QStringList TestSupport::pendingProgressDialogs()
