@@ -221,6 +221,32 @@ private:
     QByteArray path;
 };
 
+namespace {
+struct RangeRow {
+    const char* name;
+    int form;
+    QString layout;
+    int from;
+    int to;
+};
+// The range prints tested: a form (its layout), the pages chosen.
+QList<RangeRow> rangeRows()
+{
+    const int confirmation = PrintForms::OrderConfirmForm;
+    return { { "confirmation, pages 2-3", confirmation, "", 2, 3 }, { "confirmation, page 2", confirmation, "", 2, 2 },
+        { "confirmation, page 1", confirmation, "", 1, 1 }, { "confirmation, page 3", confirmation, "", 3, 3 },
+        { "delivery note, page 2", PrintForms::DeliverGoods, "", 2, 2 },
+        { "delivery note, pages 2-3", PrintForms::DeliverGoods, "", 2, 3 },
+        { "work form, horizontal, page 2", PrintForms::WorkForm, "horizontal", 2, 2 },
+        { "work form, pages 3-4", PrintForms::WorkForm, "", 3, 4 },
+        { "delivery note added up, page 2", PrintForms::DeliverGoods, "added up", 2, 2 },
+        { "glass, page 2", PrintForms::Glass, "", 2, 2 }, { "planner, page 2", PrintForms::PlannerForm, "", 2, 2 },
+        { "product tags, pages 2-3", PrintForms::ProductTag, "", 2, 3 },
+        { "work tags, page 1", PrintForms::WorkTag, "", 1, 1 } };
+}
+
+}
+
 class TestPrintConsole : public QObject {
     Q_OBJECT
     EntryLines lines;
@@ -814,20 +840,25 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        const int confirmation = PrintForms::OrderConfirmForm;
-        QTest::newRow("confirmation, pages 2-3") << confirmation << "" << 2 << 3;
-        QTest::newRow("confirmation, page 2") << confirmation << "" << 2 << 2;
-        QTest::newRow("confirmation, page 1") << confirmation << "" << 1 << 1;
-        QTest::newRow("confirmation, page 3") << confirmation << "" << 3 << 3;
-        QTest::newRow("delivery note, page 2") << int(PrintForms::DeliverGoods) << "" << 2 << 2;
-        QTest::newRow("delivery note, pages 2-3") << int(PrintForms::DeliverGoods) << "" << 2 << 3;
-        QTest::newRow("work form, horizontal, page 2") << int(PrintForms::WorkForm) << "horizontal" << 2 << 2;
-        QTest::newRow("work form, pages 3-4") << int(PrintForms::WorkForm) << "" << 3 << 4;
-        QTest::newRow("delivery note added up, page 2") << int(PrintForms::DeliverGoods) << "added up" << 2 << 2;
-        QTest::newRow("glass, page 2") << int(PrintForms::Glass) << "" << 2 << 2;
-        QTest::newRow("planner, page 2") << int(PrintForms::PlannerForm) << "" << 2 << 2;
-        QTest::newRow("product tags, pages 2-3") << int(PrintForms::ProductTag) << "" << 2 << 3;
-        QTest::newRow("work tags, page 1") << int(PrintForms::WorkTag) << "" << 1 << 1;
+        for (const RangeRow& row : rangeRows())
+            QTest::newRow(row.name) << row.form << row.layout << row.from << row.to;
+    }
+    // Every form of the console is one whose range prints are tested above, or one that lists no order line: a
+    // new form must join one or the other.
+    void everyFormIsClassifiedForRangeMarks()
+    {
+        QSet<int> lines;
+        for (const RangeRow& row : rangeRows())
+            lines << row.form;
+        // The freight form and the finance reconciliation list whole orders; the envelope is not offered; the
+        // sale form prints a sale.
+        const QSet<int> others { PrintForms::DeliveryForm, PrintForms::MoneyCheckForm, PrintForms::Mail,
+            PrintForms::Sale };
+        QVERIFY(!lines.intersects(others));
+        QSet<int> every;
+        for (int type = PrintForms::PlannerForm; type <= PrintForms::Sale; ++type)
+            every << type;
+        QCOMPARE(lines + others, every);
     }
     void rangePrintMarksTheLinesOnItsPages()
     {
