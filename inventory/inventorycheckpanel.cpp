@@ -3,6 +3,7 @@
 #include "inventorycheckview.h"
 #include "usermodel.h"
 
+#include <QCloseEvent>
 #include <QDate>
 
 InventoryCheckPanel::InventoryCheckPanel(QWidget* parent)
@@ -54,3 +55,10 @@ void InventoryCheckPanel::filterByInventoryId(int id)
 {
     view->filterByInventoryId(id);
 }
+
+void InventoryCheckPanel::closeEvent(QCloseEvent* event)
+{
+    hide();
+    event->accept();
+}
+

@@ -22,4 +22,8 @@ public slots:
     void goNext();
     void goPrev();
     void search();
+
+protected:
+    // Closing the panel only hides it: its owner shows the same panel again.
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "stockhistorypanel.h"
 
+#include <QCloseEvent>
 #include <QSplitter>
 
 StockHistoryPanel::StockHistoryPanel(QWidget* parent)
@@ -13,3 +14,10 @@ StockHistoryPanel::StockHistoryPanel(QWidget* parent)
     splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layMain->addWidget(splitter);
 }
+
+void StockHistoryPanel::closeEvent(QCloseEvent* event)
+{
+    hide();
+    event->accept();
+}
+

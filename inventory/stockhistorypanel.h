@@ -9,4 +9,8 @@ class StockHistoryPanel : public QDockWidget, public Ui::StockHistoryPanel {
     Q_OBJECT
 public:
     explicit StockHistoryPanel(QWidget* parent = nullptr);
+
+protected:
+    // Closing the panel only hides it: its owner shows the same panel again.
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -424,7 +424,7 @@ bool OrderModel::setMoneyCut(int orderId, double money)
 double OrderModel::getPaidMoney() const
 {
     return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` WHERE `order_id` = ? AND "
-                                           "`usage` LIKE ?"),
+                                           "`usage` LIKE ? ESCAPE '!'"),
         { id, QStringLiteral("%") + SqlFilter::likeEscaped(tr("订金")) + QStringLiteral("%") })
         .toDouble();
 }

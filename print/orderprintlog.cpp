@@ -40,11 +40,6 @@ bool OrderPrintLog::remove(int rowId)
     return RecordSql::exec(QStringLiteral("DELETE FROM `print` WHERE `id` = ?"), { rowId });
 }
 
-const char* OrderPrintLog::counterColumn(int formType)
-{
-    return formType >= 1 && formType <= 6 ? columns[formType - 1] : nullptr;
-}
-
 int* OrderPrintLog::counter(int formType)
 {
     int* counters[] = { &planner_form, &delivery_form, &work_tag, &work_form, &order_confirm_form, &money_check_form };
@@ -88,8 +83,13 @@ bool OrderPrintLog::recordPrints(const QList<int>& orderIds, int formType)
     const QVariantList orders = RecordSql::distinctIds(orderIds);
     if (orders.isEmpty())
         return true;
-    // Every printed order gets its row; the counter of the form rises in the row itself, never from a
-    // value read before, so a print on another workstation at the same moment is not lost.
+    // What one print adds to an order's row is the record's own count of it; the database adds it to the
+    // row itself, never to a value read before, so a print on another workstation at the same moment is
+    // not lost. Every printed order gets its row, also for a form type without a counter.
+    OrderPrintLog print;
+    print.addPrintCount(formType, 1);
+    const int added[] = { print.planner_form, print.delivery_form, print.work_tag, print.work_form,
+        print.order_confirm_form, print.money_check_form };
     QString insert = QStringLiteral("INSERT INTO `print` (`order_id`, `planner_form`, `delivery_form`, `work_tag`, "
                                     "`work_form`, `order_confirm_form`, `money_check_form`) VALUES ");
     QStringList rows;
@@ -97,14 +97,14 @@ bool OrderPrintLog::recordPrints(const QList<int>& orderIds, int formType)
     for (const QVariant& orderId : orders) {
         rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
         values << orderId;
-        for (int type = 1; type <= 6; ++type)
-            values << (type == formType ? 1 : 0);
+        for (const int n : added)
+            values << n;
     }
     insert += rows.join(QStringLiteral(", "));
-    if (const char* column = counterColumn(formType))
-        insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `%1` = COALESCE(`%1`, 0) + 1").arg(QLatin1String(column));
-    else
-        insert += QStringLiteral(" ON DUPLICATE KEY UPDATE `order_id` = `order_id`");
+    QStringList raised;
+    for (const char* column : columns)
+        raised << QStringLiteral("`%1` = COALESCE(`%1`, 0) + VALUES(`%1`)").arg(QLatin1String(column));
+    insert += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + raised.join(QStringLiteral(", "));
     return RecordSql::exec(insert, values);
 }
 

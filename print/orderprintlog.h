@@ -6,8 +6,9 @@
 #include <functional>
 
 // Table `print`: how often each of the six counted print console forms was printed for an order, one row
-// per order (the order id is a unique key). The console counts through recordPrints(), which raises the
-// counters in the database itself, so prints on several workstations at once all count.
+// per order (the order id is a unique key). The console counts through recordPrints(): addPrintCount()
+// says what one print adds, and the database adds it to the row itself, so prints on several
+// workstations at once all count.
 class OrderPrintLog {
 public:
     OrderPrintLog() = default;
@@ -27,8 +28,6 @@ public:
     // Adds n to one counter column of the row in the database.
     bool increase(const char* column, int n);
 
-    // The counter column of a form type, or null for a type without one.
-    static const char* counterColumn(int formType);
     // One print of the form type for each of the orders (an order listed twice counts once), in one
     // statement. False when it failed; then nothing is stored.
     static bool recordPrints(const QList<int>& orderIds, int formType);

@@ -808,22 +808,21 @@ void PrintForms::fillMoneyCheckForm(QString& html)
             it.reasons += esc(q.value(7).toString()) + br;
             it.quantity += q.value(5).toDouble();
         });
-    // Of several payments to one payee the last entered gives the amount; the deposit adds up every
-    // payment whose usage names it.
+    // Of several payments to one payee the last entered gives the amount; the deposit is the order's own.
     struct Payments {
         QMap<QString, double> byPayee;
         double deposit = 0;
     };
     QHash<int, Payments> payments;
-    const QString depositUsage = trForms("订金");
-    forEachRow(QStringLiteral("SELECT `order_id`, `payee`, `pay_money`, `usage` FROM `pay` WHERE `order_id` IN (%1) "
+    forEachRow(QStringLiteral("SELECT `order_id`, `payee`, `pay_money` FROM `pay` WHERE `order_id` IN (%1) "
                               "ORDER BY `id`"),
         orderIds, [&](const QSqlQuery& q) {
-            Payments& p = payments[q.value(0).toInt()];
-            p.byPayee.insert(q.value(1).toString(), q.value(2).toDouble());
-            if (q.value(3).toString().contains(depositUsage))
-                p.deposit += q.value(2).toDouble();
+            payments[q.value(0).toInt()].byPayee.insert(q.value(1).toString(), q.value(2).toDouble());
         });
+    for (const auto& order : OrderModel::loadMany(orderIds, OrderModel::Lines::Skip)) {
+        if (order->id >= 0)
+            payments[order->id].deposit = order->getPaidMoney();
+    }
 
     QString rows;
     double quantity = 0, sum = 0, cut = 0, deposit = 0, received = 0, balance = 0;

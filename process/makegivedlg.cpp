@@ -240,7 +240,7 @@ void MakeGiveDlg::saveToLog()
         groups << group;
     }
     QString error;
-    if (!WorkAssignment::save(groups, deAssign->date(), &error)) {
+    if (!WorkAssignment::save(groups, deAssign->date(), &error, &MakeGiveDlg::giveStepItem)) {
         // The groups stay, so the user can mend the batch and save again.
         XInfoDlg::information(this, tr("提示"), error);
         return;

@@ -20,7 +20,7 @@ public:
     void addStepItems(const QList<int>& stepItemIds);
     QList<int> listedIds() const { return ids; }
     // Gives one step to the worker and marks it assigned; false when the step is gone. A saved batch gives
-    // its steps the same way, per worker, together with their work log rows.
+    // each of its steps through it, in the transaction that writes their work log rows.
     static bool giveStepItem(int stepItemId, const QString& worker);
 
 public slots:

@@ -46,6 +46,12 @@ bool firstOfEachName(const QStringList& names, const QString& columns, const QSt
     return true;
 }
 
+// A step counts as finished once its flag is above 0: the initial -1 and an un-finished 0 alike are not.
+bool finishedFlag(const QVariant& flag)
+{
+    return flag.toInt() > 0;
+}
+
 const QString Unassigned = QStringLiteral("未分配");
 const QString Assigned = QStringLiteral("已分配");
 
@@ -306,7 +312,7 @@ bool StepItemModel::isFinished(int id)
 {
     QVariantList row;
     return RecordSql::loadRow(QStringLiteral("SELECT `finish_flag` FROM `step_item` WHERE `id` = ?"), { id }, &row)
-        && row.at(0).toInt() > 0;
+        && finishedFlag(row.at(0));
 }
 
 bool StepItemModel::removeByOrderItemId(int orderItemId)
@@ -645,17 +651,33 @@ bool StepItemModel::updateOrderInfo(int orderId)
 }
 
 namespace {
-// Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it. The steps are read
-// through the order's lines by their keys, lines first: a scan would lock the steps of every order.
+// The share of the order's finished steps, written with the order's own setter. The steps are read
+// through the order's lines by their keys, lines first (a scan would lock the steps of every order), and
+// held until the transaction ends, so a step finished on another workstation meanwhile waits for this
+// one instead of being counted from an older state. An order without steps is left as it is.
 bool setOrderProgress(const QVariant& order)
 {
-    return RecordSql::exec(QStringLiteral("UPDATE `order` o JOIN (SELECT COUNT(*) AS steps, SUM(s.`finish_flag` > 0) "
-                                          "AS finished FROM `order_item` i FORCE INDEX (`order_id`) STRAIGHT_JOIN "
-                                          "`step_item` s "
-                                          "FORCE INDEX (`order_item_name`) ON s.`order_item_id` = i.`id` WHERE "
-                                          "i.`order_id` = ?) t SET o.`process_status` = (t.finished * 100 DIV t.steps) "
-                                          "/ 100 WHERE o.`id` = ? AND t.steps > 0"),
-        { order, order });
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::run(q,
+            QStringLiteral("SELECT s.`finish_flag` FROM `order_item` i FORCE INDEX (`order_id`) STRAIGHT_JOIN "
+                           "`step_item` s FORCE INDEX (`order_item_name`) ON s.`order_item_id` = i.`id` "
+                           "WHERE i.`order_id` = ? LOCK IN SHARE MODE"),
+            { order }))
+        return false;
+    int all = 0;
+    int finished = 0;
+    while (q.next()) {
+        ++all;
+        if (finishedFlag(q.value(0)))
+            ++finished;
+    }
+    if (all == 0)
+        return true;
+    // Integer percentage first, so 2 of 3 give 0.66, as the workshop has always read it.
+    const int percent = finished * 100 / all;
+    // Divided rather than multiplied by 0.01: 29 gives the double nearest 0.29, as the server stored it.
+    return OrderModel::setProcessStatus(order.toInt(), percent / 100.0);
 }
 }
 

@@ -2,6 +2,7 @@
 
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "stepitemmodel.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -35,17 +36,17 @@ const QString AssignedStatus = QStringLiteral("已分配");
 constexpr int InsertChunk = 200;
 }
 
-bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, QString* error)
+bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, QString* error, const GiveStep& give)
 {
     QString problem;
-    if (RetryingTransaction::run([&] { return saveOnce(groups, assignDate, &problem); }))
+    if (RetryingTransaction::run([&] { return saveOnce(groups, assignDate, &problem, give); }))
         return true;
     if (error)
         *error = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : problem;
     return false;
 }
 
-bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDate, QString* error)
+bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDate, QString* error, const GiveStep& give)
 {
     // The last group a step stands in wins; steps keep the order of those last places.
     QHash<int, QPair<int, int>> placeOf;
@@ -170,39 +171,29 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
             values(fresh)))
         return fail(failed);
 
-    // Each worker's steps with one statement.
-    QHash<QString, QList<int>> stepsOf;
-    QStringList workers;
-    for (const int id : std::as_const(order)) {
-        const QString& worker = groups.at(placeOf.value(id).first).worker;
-        if (!stepsOf.contains(worker))
-            workers << worker;
-        stepsOf[worker] << id;
-    }
-    for (const QString& worker : std::as_const(workers))
-        if (!giveSteps(worker, stepsOf.value(worker)))
+    // Each step to its group's worker, through the caller's way of giving one step.
+    const auto giveOne = give ? give : [](int stepItemId, const QString& worker) { return giveStep(worker, stepItemId); };
+    for (const int id : std::as_const(order))
+        if (!giveOne(id, groups.at(placeOf.value(id).first).worker))
             return fail(failed);
     return true;
 }
 
-bool WorkAssignment::giveSteps(const QString& worker, const QList<int>& stepItemIds)
-{
-    if (worker.trimmed().isEmpty())
-        return stepItemIds.isEmpty();
-    return stepItemIds.isEmpty()
-        || RecordSql::exec(
-            QStringLiteral("UPDATE `step_item` FORCE INDEX (PRIMARY) SET `worker` = ?, `status` = ? WHERE `id` IN (%1)")
-                .arg(marks(stepItemIds.size())),
-            QVariantList { worker, AssignedStatus } + values(stepItemIds));
-}
-
 bool WorkAssignment::giveStep(const QString& worker, int stepItemId)
 {
-    // The step is locked first: an UPDATE that changes nothing cannot tell a step given to that worker
-    // already from one that is gone.
+    if (worker.trimmed().isEmpty())
+        return false;
+    // The step is locked before it is read: an assignment or a finish on another workstation waits.
     return RetryingTransaction::run([&] {
         const QList<int> found
             = RecordSql::ids(QStringLiteral("SELECT `id` FROM `step_item` WHERE `id` = ? FOR UPDATE"), { stepItemId });
-        return !RecordSql::lastStatementFailed() && found.size() == 1 && giveSteps(worker, found);
+        if (RecordSql::lastStatementFailed() || found.size() != 1)
+            return false;
+        StepItemModel step(stepItemId);
+        if (step.id < 0)
+            return false;
+        step.worker = worker;
+        step.setAssigned(true);
+        return step.save();
     });
 }

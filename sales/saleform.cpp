@@ -1,5 +1,7 @@
 #include "saleform.h"
 
+#include "salestockout.h"
+
 #include "columnfitter.h"
 #include "customerdlg.h"
 #include "datefield.h"
@@ -175,7 +177,7 @@ void SaleForm::save()
     sale.money_sum = roundByPrecision(NumberField::toDouble(leMoneySum), MoneyPrecision);
     sale.money_get = roundByPrecision(NumberField::toDouble(leMoneyGet), MoneyPrecision);
     sale.user = leHandler->text();
-    if (!sale.saveWithItems(saleId < 0 ? saleId : -1)) {
+    if (!sale.saveWithItems(saleId < 0 ? saleId : -1, [this](SaleModel& stored) { return stockOut(stored); })) {
         if (leaveIfGone())
             return;
         XInfoDlg dlg(this);
@@ -187,6 +189,11 @@ void SaleForm::save()
     leCode->setText(sale.code);
     saved = true;
     accept();
+}
+
+bool SaleForm::stockOut(SaleModel& sale)
+{
+    return SaleStockOut::book(sale);
 }
 
 void SaleForm::cancel()
@@ -204,7 +211,7 @@ void SaleForm::reject()
         }
     } else if (!saved && linesChanged) {
         // The stored lines changed: their stock follows them as at a save.
-        if (!SaleModel::bookStockOut(saleId)) {
+        if (!SaleModel::bookStockOut(saleId, [this](SaleModel& stored) { return stockOut(stored); })) {
             if (RetryingTransaction::lastRefusedBusy()) {
                 XInfoDlg::information(this, tr("提示"), RetryingTransaction::busyText());
                 return;

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class SaleItemModel;
+class SaleModel;
 
 // One sale with its lines. A new sale's lines are stored under a temporary id until the sale is saved;
 // saving stores the heading, the lines and the sales stock-out as one, or nothing with the reason shown
@@ -35,6 +36,9 @@ private slots:
 
 private:
     void newSale();
+    // Books the sales stock-out of the stored sale: its document and one line for each of its lines,
+    // inside the save's transaction.
+    bool stockOut(SaleModel& sale);
     // The ids of the selected lines (their column 0).
     QList<int> selectedItemIds() const;
     // When the stored sale was deleted elsewhere: says so, drops the lines added to it meanwhile and

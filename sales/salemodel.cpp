@@ -142,7 +142,7 @@ QString SaleModel::saveMessage() const
     return saveErrorText();
 }
 
-bool SaleModel::saveWithItems(int tempId)
+bool SaleModel::saveWithItems(int tempId, const Booking& book)
 {
     const QString typed = code;
     const State before = recordState();
@@ -162,7 +162,7 @@ bool SaleModel::saveWithItems(int tempId)
                     QStringLiteral("UPDATE `sale_item` SET `sale_id` = ? WHERE `sale_id` = ?"), { id, tempId }))
                 return false;
             headingStored = true;
-            return SaleStockOut::book(*this);
+            return book ? book(*this) : SaleStockOut::book(*this);
         },
         // A try rolled back: the sale is as before it (a new one new again, its typed code back).
         [&] {
@@ -189,14 +189,14 @@ bool SaleModel::saveWithItems(int tempId)
     return false;
 }
 
-bool SaleModel::bookStockOut(int saleId)
+bool SaleModel::bookStockOut(int saleId, const Booking& book)
 {
-    return RetryingTransaction::run([saleId] {
+    return RetryingTransaction::run([saleId, &book] {
         if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `sale` WHERE `id` = ? FOR UPDATE"), { saleId })
                  .isValid())
             return false;
-        const SaleModel sale(saleId);
-        return SaleStockOut::book(sale);
+        SaleModel sale(saleId);
+        return book ? book(sale) : SaleStockOut::book(sale);
     });
 }
 

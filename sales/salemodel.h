@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "printforms.h"
 #include "record.h"
 
@@ -27,10 +29,12 @@ public:
     QString saveMessage() const;
     // Saves the sale with its lines as one: the heading, the lines stored under tempId (a new sale's
     // temporary id, or -1) moved to the sale, and the sales stock-out of every line. On failure nothing
-    // is stored and the record is as before (a new sale stays new); saveMessage() says why.
-    bool saveWithItems(int tempId);
+    // is stored and the record is as before (a new sale stays new); saveMessage() says why. book books
+    // the stock-out of the stored sale inside that transaction (SaleStockOut::book when none is given).
+    using Booking = std::function<bool(SaleModel&)>;
+    bool saveWithItems(int tempId, const Booking& book = {});
     // Books the sales stock-out of the stored sale's lines as a save does, in one transaction.
-    static bool bookStockOut(int id);
+    static bool bookStockOut(int id, const Booking& book = {});
     // Deletes the sale, its lines and their stock-out lines (stock given back) and its emptied stock-out
     // document, all or nothing. False when the sale is gone already or a statement failed.
     static bool remove(int id);

@@ -20,14 +20,6 @@ namespace {
     const char* const kInProduction
         = "FROM `order_item` WHERE `id` IN (SELECT `order_item_id` FROM `step_item` WHERE `end_time` IS NULL)";
 
-    QString marks(qsizetype count)
-    {
-        QStringList list;
-        for (qsizetype i = 0; i < count; ++i)
-            list << QStringLiteral("?");
-        return list.join(QStringLiteral(", "));
-    }
-
 } // namespace
 
 DataWatcher::DataWatcher(QObject* parent)
@@ -181,7 +173,6 @@ bool DataWatcher::build(Move move)
     if (!q.exec())
         return fail(QStringLiteral("page"), q.lastError());
     QVector<ScreenRow> rows;
-    QHash<int, int> rowOfItem;
     while (q.next()) {
         ScreenRow row;
         row.orderItemId = q.value(0).toInt();
@@ -190,44 +181,25 @@ bool DataWatcher::build(Move move)
         row.product = q.value(3).toString();
         row.style = q.value(4).toString();
         row.size = q.value(5).toString();
-        for (QString& ext : row.ext)
-            ext = ScreenModel::noStepMarker();
-        rowOfItem.insert(row.orderItemId, int(rows.size()));
         rows << row;
     }
 
-    if (!rows.isEmpty()) {
-        // The steps of the page's items that bear a watched name. The server compares the names, as it
-        // does everywhere else; of two steps of one name the one stored first decides.
-        QStringList matches;
-        for (int i = 0; i < steps.size(); ++i)
-            matches << QStringLiteral("`name` = ?");
-        q.prepare(QStringLiteral("SELECT `order_item_id`, `end_time`, %1 FROM `step_item` WHERE `order_item_id` IN "
-                                 "(%2) AND `name` IN (%3) ORDER BY `id`")
-                      .arg(matches.join(QStringLiteral(", ")), marks(rows.size()), marks(steps.size())));
-        for (const QString& step : steps)
-            q.addBindValue(step);
-        for (const ScreenRow& row : std::as_const(rows))
-            q.addBindValue(row.orderItemId);
-        for (const QString& step : steps)
-            q.addBindValue(step);
-        if (!q.exec())
-            return fail(QStringLiteral("steps"), q.lastError());
-        QVector<QVector<bool>> decided(rows.size(), QVector<bool>(steps.size(), false));
-        while (q.next()) {
-            const int r = rowOfItem.value(q.value(0).toInt(), -1);
-            if (r < 0)
-                continue;
-            // A zero date or an unreadable time counts as not finished.
-            const QDateTime end = q.value(1).toDateTime();
-            const QString state = end.isValid() ? end.toString(ScreenModel::timeFormat()) : QString();
-            for (int s = 0; s < steps.size(); ++s) {
-                if (decided[r][s] || q.value(2 + s).toInt() != 1)
-                    continue;
-                decided[r][s] = true;
-                rows[r].ext[s] = state;
-            }
-        }
+    // Each item's watched steps as its screen record reads them, the page's steps read with one statement.
+    QList<int> pageItems;
+    for (const ScreenRow& row : std::as_const(rows))
+        pageItems << row.orderItemId;
+    QHash<int, QVector<ScreenModel::StepRow>> stepRows;
+    QSqlError stepFailure;
+    if (!ScreenModel::readStepRows(pageItems, steps, &stepRows, &stepFailure))
+        return fail(QStringLiteral("steps"), stepFailure);
+    for (ScreenRow& row : rows) {
+        ScreenModel record(-1);
+        record.order_item_id = row.orderItemId;
+        record.fillStepTimes(steps, stepRows.value(row.orderItemId));
+        const QString* const ext[] = { &record.ext1, &record.ext2, &record.ext3, &record.ext4, &record.ext5,
+            &record.ext6, &record.ext7, &record.ext8, &record.ext9 };
+        for (int s = 0; s < int(std::size(ext)); ++s)
+            row.ext[s] = s < steps.size() ? *ext[s] : ScreenModel::noStepMarker();
     }
 
     captionRow = captions;

@@ -3,6 +3,7 @@
 #include "recordsql.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace workshop {
@@ -54,29 +55,84 @@ void ScreenModel::resetId()
     forgetStoredRow();
 }
 
-void ScreenModel::fillStepTimes(const QStringList& steps)
+bool ScreenModel::readStepRows(
+    const QList<int>& orderItemIds, const QStringList& steps, QHash<int, QVector<StepRow>>* rows, QSqlError* failure)
 {
-    QString* const columns[] = { &ext1, &ext2, &ext3, &ext4, &ext5, &ext6, &ext7, &ext8, &ext9 };
-    const int count = int(qMin<qsizetype>(steps.size(), std::size(columns)));
+    rows->clear();
+    const int count = int(qMin<qsizetype>(steps.size(), WatchedSteps));
+    if (count == 0 || orderItemIds.isEmpty())
+        return true;
+    // The server compares the names, as it does everywhere else: each row says which of the names it
+    // bears. A step name is a caption anyone can rename: it goes in as a value, quotes and all.
+    QStringList matches;
+    QVariantList values;
     for (int i = 0; i < count; ++i) {
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        // The step name is a caption anyone can rename: it goes in as a value, quotes and all.
-        if (!RecordSql::run(q,
-                QStringLiteral("SELECT `end_time` FROM `step_item` WHERE `order_item_id` = ? AND `name` = ? ORDER BY "
-                               "`id` LIMIT 1"),
-                { order_item_id, steps.at(i) })) {
-            *columns[i] = QString();
-            continue;
-        }
-        if (!q.next()) {
-            *columns[i] = noStepMarker();
-            continue;
-        }
-        // A zero date or an unreadable time counts as not finished.
-        const QDateTime end = q.value(0).toDateTime();
-        *columns[i] = end.isValid() ? end.toString(timeFormat()) : QString();
+        matches << QStringLiteral("`name` = ?");
+        values << steps.at(i);
     }
+    for (const int id : orderItemIds)
+        values << id;
+    for (int i = 0; i < count; ++i)
+        values << steps.at(i);
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::run(q,
+            QStringLiteral("SELECT `order_item_id`, `end_time`, %1 FROM `step_item` WHERE `order_item_id` IN (%2) AND "
+                           "`name` IN (%3) ORDER BY `id`")
+                .arg(matches.join(QStringLiteral(", ")), RecordSql::marks(int(orderItemIds.size())),
+                    RecordSql::marks(count)),
+            values)) {
+        if (failure)
+            *failure = q.lastError();
+        return false;
+    }
+    while (q.next()) {
+        StepRow row;
+        row.end = q.value(1);
+        row.names.resize(count);
+        for (int i = 0; i < count; ++i)
+            row.names.setBit(i, q.value(2 + i).toInt() == 1);
+        (*rows)[q.value(0).toInt()] << row;
+    }
+    return true;
+}
+
+bool ScreenModel::fillStepTimes(const QStringList& steps, QSqlError* failure)
+{
+    QHash<int, QVector<StepRow>> rows;
+    if (!readStepRows({ order_item_id }, steps, &rows, failure)) {
+        for (QString* column : extColumns())
+            *column = QString();
+        return false;
+    }
+    fillStepTimes(steps, rows.value(order_item_id));
+    return true;
+}
+
+void ScreenModel::fillStepTimes(const QStringList& steps, const QVector<StepRow>& rows)
+{
+    const QVector<QString*> columns = extColumns();
+    const int count = int(qMin<qsizetype>(steps.size(), columns.size()));
+    for (int i = 0; i < count; ++i)
+        *columns[i] = noStepMarker();
+    // The rows in the order they were stored: of two steps of one name the one stored first decides.
+    QVector<bool> decided(count, false);
+    for (const StepRow& row : rows) {
+        // A zero date or an unreadable time counts as not finished.
+        const QDateTime end = row.end.toDateTime();
+        const QString state = end.isValid() ? end.toString(timeFormat()) : QString();
+        for (int i = 0; i < count && i < row.names.size(); ++i) {
+            if (decided[i] || !row.names.testBit(i))
+                continue;
+            decided[i] = true;
+            *columns[i] = state;
+        }
+    }
+}
+
+QVector<QString*> ScreenModel::extColumns()
+{
+    return { &ext1, &ext2, &ext3, &ext4, &ext5, &ext6, &ext7, &ext8, &ext9 };
 }
 
 void ScreenModel::setPage(const QStringList& captions, const QVector<ScreenRow>& rows)

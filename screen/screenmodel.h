@@ -3,6 +3,9 @@
 #include "record.h"
 #include "xsqltabelmodel.h"
 
+#include <QBitArray>
+#include <QHash>
+#include <QSqlError>
 #include <QStringList>
 #include <QVector>
 
@@ -70,8 +73,21 @@ public:
     // Fills ext1 to ext9 from the steps of the record's order item, one step name per column in list
     // order: the end time, a null text while the step is open (or its end time is no time), the no-step
     // marker where the item has no step of that name. Of two steps of one name the one stored first
-    // decides. A lookup that fails leaves its column null.
-    void fillStepTimes(const QStringList& steps);
+    // decides. A lookup that fails leaves the columns null and returns false, with its error in failure.
+    bool fillStepTimes(const QStringList& steps, QSqlError* failure = nullptr);
+    // One stored step of an item: its end time and, for each watched name, whether the step bears it.
+    struct StepRow {
+        QVariant end;
+        QBitArray names;
+    };
+    // The same from the item's steps read already (in the order they were stored), for a page of items
+    // read with one statement.
+    void fillStepTimes(const QStringList& steps, const QVector<StepRow>& rows);
+    // The steps of the items that bear one of the watched names, by item, each item's in stored order, with
+    // one statement. False, with its error in failure, when it failed.
+    static bool readStepRows(const QList<int>& orderItemIds, const QStringList& steps,
+        QHash<int, QVector<StepRow>>* rows, QSqlError* failure = nullptr);
+    static constexpr int WatchedSteps = 9;
 
     // The page to show: the caption row read with it (one caption per column) and its rows.
     void setPage(const QStringList& captions, const QVector<ScreenRow>& rows);
@@ -120,6 +136,7 @@ protected:
     int& recordId() override { return id; }
 
 private:
+    QVector<QString*> extColumns();
     // The text of a row that a column shows; none for id and order item.
     static const QString* cellOf(const ScreenRow& row, int column);
 

@@ -1,3 +1,5 @@
+#include "inventorycheckform.h"
+#include "inventorycheckpanel.h"
 #include "inventorycheckview.h"
 #include "inventorydlg.h"
 #include "inventoryform.h"
@@ -24,11 +26,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlTableModel>
@@ -729,6 +733,42 @@ private slots:
             shown += form->isVisible() ? 1 : 0;
         QCOMPARE(shown, 1);
         QVERIFY(window.itemView()->stockOutEditor()->isVisible());
+    }
+
+    // Closing the check log, or the check form's history panels, only hides them: the window shows the
+    // same panel again, with what it was showing.
+    void closedPanelsComeBack()
+    {
+        InventoryWindow window;
+        window.show();
+        QAction* log = window.findChild<QAction*>("aCheckLog");
+        log->trigger();
+        InventoryCheckPanel* panel = window.checkHistory();
+        QVERIFY(panel && panel->isVisible());
+        QPointer<InventoryCheckPanel> alive(panel);
+        QVERIFY(panel->close());
+        QVERIFY(alive && !panel->isVisible());
+        log->trigger();
+        QCOMPARE(window.checkHistory(), panel);
+        QVERIFY(panel->isVisible());
+
+        InventoryCheckForm form;
+        form.show();
+        QMetaObject::invokeMethod(&form, "showStockHistory");
+        QMetaObject::invokeMethod(&form, "showUseRateHistory");
+        const QList<QDockWidget*> docks = form.findChildren<QDockWidget*>();
+        QCOMPARE(docks.size(), 2);
+        for (QDockWidget* dock : docks) {
+            QPointer<QDockWidget> kept(dock);
+            QVERIFY(dock->isVisible());
+            QVERIFY(dock->close());
+            QVERIFY(kept && !dock->isVisible());
+        }
+        QMetaObject::invokeMethod(&form, "showStockHistory");
+        QMetaObject::invokeMethod(&form, "showUseRateHistory");
+        QCOMPARE(form.findChildren<QDockWidget*>(), docks);
+        for (QDockWidget* dock : docks)
+            QVERIFY(dock->isVisible());
     }
 
     // A day step in the stock-in and stock-out records reads that day's documents, once, and nothing
