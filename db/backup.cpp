@@ -718,7 +718,8 @@ bool DbConnection::cleanUpRestore(const QString& database)
     }
     if (!isPlainDatabaseName(database))
         return true;
-    PrivateConnection admin(JobAccount::administrator(), RestoreStatementSeconds);
+    // A login does not wait long for a server that stops answering: what is left stays for the next one.
+    PrivateConnection admin(JobAccount::administrator(), 30);
     if (!admin.isOpen())
         return true;
     RestoreCleanup::Leftovers left;

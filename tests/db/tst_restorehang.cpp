@@ -9,10 +9,12 @@
 #include "restorecleanup.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <csignal>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +94,44 @@ bool waitsOnTheServer(pid_t thread)
     return call == 7 || call == 271;
 }
 
+// The test program run again as a program of its own: restores the backup into the folder's database, stops the
+// server while the rows of a large table are being sent, presses 取消 once the restore waits for the server, and
+// ends as soon as the restore has returned, whatever its cleanup still waits for. Says how it went on its output.
+constexpr const char* kProgramVariable = "QUARN_RESTOREHANG_PROGRAM";
+
+int runProgram(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return 2;
+    setProgramDir(args.at(1));
+    const pid_t server = pid_t(args.at(3).toLongLong());
+    DbConfig settings;
+    settings.load();
+    DbConnection connection(&settings);
+    std::atomic<pid_t> worker { pid_t(::syscall(SYS_gettid)) };
+    std::atomic<bool> stopped { false };
+    QElapsedTimer sincePressed;
+    std::thread presser([&] {
+        while (!stopped || !waitsOnTheServer(worker))
+            ::usleep(20000);
+        sincePressed.start();
+        connection.cancelRecover();
+    });
+    const bool restored = connection.recover(args.at(2), [&](int percent) {
+        if (!stopped && percent >= 40)
+            stopped = ::kill(server, SIGSTOP) == 0;
+    });
+    presser.join();
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        return 2;
+    out.write(QByteArray::number(sincePressed.elapsed()) + "\n" + (restored ? "restored\n" : "")
+        + connection.errorText().toUtf8() + "\n");
+    return 0;
+}
+
 // Tries a login with an account that does not exist; the title of what it shows.
 QString loginTitle(LoginDlg& dlg)
 {
@@ -112,6 +153,7 @@ private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void cancelWhileTheServerHangs_data();
     void cancelWhileTheServerHangs();
+    void programEndedBeforeTheServerAnswers();
     void loginDuringARestoreLeavesItAlone();
 
 private:
@@ -237,6 +279,40 @@ void TstRestoreHang::cancelWhileTheServerHangs()
     server.stop();
 }
 
+// The program ends after 取消 while the server still does not answer: it ends at once, and the next login on the
+// server's computer takes away what the restore left, once the server answers again.
+void TstRestoreHang::programEndedBeforeTheServerAnswers()
+{
+    DbServerProcess server;
+    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
+    const QStringList before = checksums();
+    QVERIFY(!before.contains(QStringLiteral("<failed>")));
+    const pid_t pid = pid_t(serverPid());
+    QVERIFY(pid > 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid, SIGCONT); });
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kProgramVariable), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), { programDir(), m_backup, QString::number(pid) });
+    QVERIFY(program.waitForFinished(240000));
+    QCOMPARE(program.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'));
+    qInfo(
+        "取消 with the program ending after it: the restore returned %s ms after the press", qPrintable(said.value(0)));
+    QVERIFY2(said.value(1).contains(QStringLiteral("还原已取消")), qPrintable(said.join(QLatin1Char('\n'))));
+
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    // The restore's sessions end once the server answers; until they have, a login finds a restore running.
+    QTRY_VERIFY_WITH_TIMEOUT(DbConnection::cleanUpRestore(m_settings.database), 60000);
+    QCOMPARE(restoreLeftovers(), QStringList());
+    QCOMPARE(checksums(), before);
+    server.stop();
+}
+
 // A login on the server's computer while a restore runs: its cleanup leaves the restore's loading database and
 // account alone, and the login is refused saying that a restore runs. Once the restore has ended, a login works.
 void TstRestoreHang::loginDuringARestoreLeavesItAlone()
@@ -280,5 +356,14 @@ void TstRestoreHang::loginDuringARestoreLeavesItAlone()
     QCOMPARE(loginTitle(dlg), QStringLiteral("登录错误"));
 }
 
-QTEST_MAIN(TstRestoreHang)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kProgramVariable))
+        return runProgram(argc, argv);
+    QApplication app(argc, argv);
+    TstRestoreHang test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_restorehang.moc"
