@@ -622,9 +622,6 @@ QList<QByteArrayList> DumpScript::rows() const
             }
             continue;
         }
-        if (token.type == Token::Word && token.text.startsWith('_') && i + 1 < t.size()
-            && t.at(i + 1).type == Token::Number)
-            continue;
         if (token.type == Token::Word && token.text == "NULL")
             out.last().append(QByteArray());
         else if (token.type == Token::Number)

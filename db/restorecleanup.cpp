@@ -2,8 +2,10 @@
 
 #include "dbtools.h"
 #include "filelimit.h"
+#include "programdir.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +43,13 @@ namespace {
     // Seconds a drop waits for a table's lock: a lock still held after the sessions were ended is another program's.
     const int kDropLockWaitSeconds = 10;
 
+    // A swap sent without an answer is remembered in the program folder until a cleanup has looked at it: a program
+    // that ends before the server answers again leaves it to the next login, which puts the old tables back as well.
+    QString unansweredSwap(const QString& target)
+    {
+        return programDir() + QStringLiteral("/restore-unanswered-") + target;
+    }
+
     Result retryOr(PrivateConnection& admin, Result otherwise)
     {
         return admin.lost() ? Result::Retry : otherwise;
@@ -65,7 +74,9 @@ Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSec
     const QString staging = stagingDatabase(left.target);
     const QString previous = previousDatabase(left.target);
     bool clean = true;
-    if (left.swap == Leftovers::Unanswered) {
+    const bool unanswered = left.swap == Leftovers::Unanswered
+        || (left.swap == Leftovers::NotSent && QFile::exists(unansweredSwap(left.target)));
+    if (unanswered) {
         // A swap the restore never heard of: the server did it, or never will (its session has ended). Done, it
         // is undone, since the restore was told as not done.
         const QStringList loaded = admin.baseTables(staging);
@@ -87,6 +98,7 @@ Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSec
                 return retryOr(admin, Result::Done);
             }
         }
+        QFile::remove(unansweredSwap(left.target));
     }
     admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kDropLockWaitSeconds });
     clean = admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))) && clean;
@@ -198,6 +210,11 @@ namespace {
 
 void later(const Leftovers& left)
 {
+    if (left.swap == Leftovers::Unanswered) {
+        QFile marker(unansweredSwap(left.target));
+        if (!marker.open(QIODevice::WriteOnly))
+            qWarning("restore cleanup: %s not written", qPrintable(marker.fileName()));
+    }
     Cleaners::instance().start(left);
 }
 

@@ -36,9 +36,9 @@ struct Leftovers {
 enum class Result { Done, Retry, RestoreRunning };
 
 // Takes away what is left, on admin, once no restore of the database runs: ends the sessions, puts the old
-// tables back when a swap that was never answered happened after all, drops the loading database, the
-// old tables of a swap that was answered (or an empty database for them), and the loading account, and sets
-// the packet limit back. RestoreRunning, changing nothing, when another restore holds the lock after
+// tables back when a swap that was never answered (said so here, or by an earlier run of the program) happened
+// after all, drops the loading database, the old tables of a swap that was answered (or an empty database for
+// them), and the loading account, and sets the packet limit back. RestoreRunning, changing nothing, when another restore holds the lock after
 // lockWaitSeconds; Retry when the connection failed on the way.
 Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSeconds);
 

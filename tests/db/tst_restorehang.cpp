@@ -103,8 +103,9 @@ int runProgram(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4)
+    if (args.size() < 5)
         return 2;
+    const int at = args.at(4).toInt();
     setProgramDir(args.at(1));
     const pid_t server = pid_t(args.at(3).toLongLong());
     DbConfig settings;
@@ -120,7 +121,7 @@ int runProgram(int argc, char** argv)
         connection.cancelRecover();
     });
     const bool restored = connection.recover(args.at(2), [&](int percent) {
-        if (!stopped && percent >= 40)
+        if (!stopped && percent >= at)
             stopped = ::kill(server, SIGSTOP) == 0;
     });
     presser.join();
@@ -132,15 +133,6 @@ int runProgram(int argc, char** argv)
     return 0;
 }
 
-// Tries a login with an account that does not exist; the title of what it shows.
-QString loginTitle(LoginDlg& dlg)
-{
-    dlg.findChild<QLineEdit*>(QStringLiteral("leUserName"))->setText(QStringLiteral("nobody_at_all"));
-    dlg.findChild<QLineEdit*>(QStringLiteral("lePassWord"))->setText(QStringLiteral("x"));
-    DialogAnswer::press(QStringLiteral("确定"), 60000);
-    dlg.findChild<QPushButton*>(QStringLiteral("pbLogin"))->click();
-    return DialogAnswer::lastTitle();
-}
 }
 
 // A restore whose server stops answering (the process stopped, not killed) at any point: 取消 gives the window back
@@ -153,6 +145,7 @@ private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void cancelWhileTheServerHangs_data();
     void cancelWhileTheServerHangs();
+    void programEndedBeforeTheServerAnswers_data();
     void programEndedBeforeTheServerAnswers();
     void loginDuringARestoreLeavesItAlone();
 
@@ -280,9 +273,18 @@ void TstRestoreHang::cancelWhileTheServerHangs()
 }
 
 // The program ends after 取消 while the server still does not answer: it ends at once, and the next login on the
-// server's computer takes away what the restore left, once the server answers again.
+// server's computer takes away what the restore left once the server answers again, and puts the old tables back
+// when the server made the swap it had been sent after all.
+void TstRestoreHang::programEndedBeforeTheServerAnswers_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::newRow("during the rows of a large table") << 40;
+    QTest::newRow("at the swap") << 95;
+}
+
 void TstRestoreHang::programEndedBeforeTheServerAnswers()
 {
+    QFETCH(int, at);
     DbServerProcess server;
     QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
     QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
@@ -297,12 +299,13 @@ void TstRestoreHang::programEndedBeforeTheServerAnswers()
     environment.insert(QLatin1String(kProgramVariable), QStringLiteral("1"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QCoreApplication::applicationFilePath(), { programDir(), m_backup, QString::number(pid) });
+    program.start(
+        QCoreApplication::applicationFilePath(), { programDir(), m_backup, QString::number(pid), QString::number(at) });
     QVERIFY(program.waitForFinished(240000));
     QCOMPARE(program.exitCode(), 0);
     const QStringList said = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'));
-    qInfo(
-        "取消 with the program ending after it: the restore returned %s ms after the press", qPrintable(said.value(0)));
+    qInfo("取消 %s, the program ending after it: the restore returned %s ms after the press", QTest::currentDataTag(),
+        qPrintable(said.value(0)));
     QVERIFY2(said.value(1).contains(QStringLiteral("还原已取消")), qPrintable(said.join(QLatin1Char('\n'))));
 
     QCOMPARE(::kill(pid, SIGCONT), 0);
@@ -337,7 +340,7 @@ void TstRestoreHang::loginDuringARestoreLeavesItAlone()
             QMetaObject::invokeMethod(
                 &dlg,
                 [&] {
-                    title = loginTitle(dlg);
+                    title = TestSupport::loginTitle(dlg);
                     text = DialogAnswer::lastText();
                 },
                 Qt::BlockingQueuedConnection);
@@ -353,7 +356,7 @@ void TstRestoreHang::loginDuringARestoreLeavesItAlone()
     QVERIFY2(restored, qPrintable(connection.errorText()));
     QCOMPARE(restoreLeftovers(), QStringList());
     // The restore has ended: the login goes on to the account (which does not exist).
-    QCOMPARE(loginTitle(dlg), QStringLiteral("登录错误"));
+    QCOMPARE(TestSupport::loginTitle(dlg), QStringLiteral("登录错误"));
 }
 
 int main(int argc, char** argv)
