@@ -14,7 +14,6 @@
 #include "programdir.h"
 #include "recordsql.h"
 #include "restorecleanup.h"
-#include "sessionsettings.h"
 #include "sqltokenizer.h"
 
 #include <QCoreApplication>
@@ -30,9 +29,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -771,17 +768,18 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     m_errorText.clear();
     m_endedByCancel = false;
     m_cancelTooLate = false;
-    m_cancelled = false;
     {
         QMutexLocker lock(&m_loaderLock);
         m_running = true;
         m_abandoned = false;
     }
-    // Whatever ends the restore ends the cancel's watch first.
+    // Whatever ends the restore ends the cancel's watch first. A cancel counts from the moment the caller may
+    // give it (its dialog shows before the restore's thread runs) to the end of the restore.
     const auto endWatch = qScopeGuard([this] {
         {
             QMutexLocker lock(&m_loaderLock);
             m_running = false;
+            m_cancelled = false;
             m_serverAnswers = {};
             m_ended.wakeAll();
         }

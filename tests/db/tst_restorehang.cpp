@@ -95,8 +95,8 @@ bool waitsOnTheServer(pid_t thread)
 }
 
 // The test program run again as a program of its own: restores the backup into the folder's database, stops the
-// server while the rows of a large table are being sent, presses 取消 once the restore waits for the server, and
-// ends as soon as the restore has returned, whatever its cleanup still waits for. Says how it went on its output.
+// server when the restore reports the progress given, presses 取消 once the restore waits for the server, and ends
+// as soon as the restore has returned, whatever its cleanup still waits for. Says how it went on its output.
 constexpr const char* kProgramVariable = "QUARN_RESTOREHANG_PROGRAM";
 
 int runProgram(int argc, char** argv)
@@ -113,10 +113,13 @@ int runProgram(int argc, char** argv)
     DbConnection connection(&settings);
     std::atomic<pid_t> worker { pid_t(::syscall(SYS_gettid)) };
     std::atomic<bool> stopped { false };
+    std::atomic<bool> returned { false };
     QElapsedTimer sincePressed;
     std::thread presser([&] {
-        while (!stopped || !waitsOnTheServer(worker))
+        while (!returned && (!stopped || !waitsOnTheServer(worker)))
             ::usleep(20000);
+        if (returned)
+            return;
         sincePressed.start();
         connection.cancelRecover();
     });
@@ -124,6 +127,7 @@ int runProgram(int argc, char** argv)
         if (!stopped && percent >= at)
             stopped = ::kill(server, SIGSTOP) == 0;
     });
+    returned = true;
     presser.join();
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
@@ -150,6 +154,9 @@ private slots:
     void loginDuringARestoreLeavesItAlone();
 
 private:
+    // Starts the folder's server with nothing of a restore on it; the tables' checksums and the server's process.
+    void startServer(DbServerProcess& server, QStringList* before, pid_t* pid);
+
     DbConfig m_settings;
     QString m_backup;
     QTemporaryDir m_dir;
@@ -188,6 +195,17 @@ void TstRestoreHang::initTestCase()
     server.stop();
 }
 
+void TstRestoreHang::startServer(DbServerProcess& server, QStringList* before, pid_t* pid)
+{
+    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
+    *before = checksums();
+    QVERIFY(!before->contains(QStringLiteral("<failed>")));
+    QCOMPARE(restoreLeftovers(), QStringList());
+    *pid = pid_t(serverPid());
+    QVERIFY(*pid > 0);
+}
+
 void TstRestoreHang::cancelWhileTheServerHangs_data()
 {
     // Where the server stops: before the restore begins, or at the progress the restore reports when it reaches the
@@ -204,13 +222,11 @@ void TstRestoreHang::cancelWhileTheServerHangs()
 {
     QFETCH(int, at);
     DbServerProcess server;
-    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
-    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
-    const QStringList before = checksums();
-    QVERIFY(!before.contains(QStringLiteral("<failed>")));
-    QCOMPARE(restoreLeftovers(), QStringList());
-    const pid_t pid = pid_t(serverPid());
-    QVERIFY(pid > 0);
+    QStringList before;
+    pid_t pid = 0;
+    startServer(server, &before, &pid);
+    if (QTest::currentTestFailed())
+        return;
     std::atomic<bool> stopped { false };
     const auto resume = qScopeGuard([&] {
         if (stopped)
@@ -286,12 +302,11 @@ void TstRestoreHang::programEndedBeforeTheServerAnswers()
 {
     QFETCH(int, at);
     DbServerProcess server;
-    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
-    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
-    const QStringList before = checksums();
-    QVERIFY(!before.contains(QStringLiteral("<failed>")));
-    const pid_t pid = pid_t(serverPid());
-    QVERIFY(pid > 0);
+    QStringList before;
+    pid_t pid = 0;
+    startServer(server, &before, &pid);
+    if (QTest::currentTestFailed())
+        return;
     const auto resume = qScopeGuard([&] { ::kill(pid, SIGCONT); });
 
     QProcess program;
