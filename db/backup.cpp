@@ -9,15 +9,18 @@
 #include "dumploader.h"
 #include "dumpscript.h"
 #include "filelimit.h"
+#include "jobconnection.h"
 #include "ordersummary.h"
 #include "programdir.h"
 #include "recordsql.h"
-#include "sessionsettings.h"
+#include "restorecleanup.h"
 #include "sqltokenizer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,23 +29,18 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <mysql.h>
 #include <unistd.h>
 
 namespace {
 
 // The folders of the option files start so, followed by the number of the process that made them.
 const char* const kOptionsPrefix = "quarn-client-";
-
-// Suffixes of the databases a restore loads into and moves the old tables to.
-const char* const kStagingSuffix = "_restore";
-const char* const kPreviousSuffix = "_previous";
 
 // Seconds a drop of the loading database waits for a table lock: a restore ends its own loader first, so a
 // lock it meets is another program's, reported rather than waited out.
@@ -59,40 +57,11 @@ QString optionValue(QString value)
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
-// Who a job logs in as: the account of the settings, or the server's administrator on the local socket.
-struct Account {
-    QString host;
-    int port = 0;
-    QString socket;
-    QString user;
-    QString password;
-    QString driver = QStringLiteral("QMYSQL");
-};
-
-Account settingsAccount(const DbConfig& config)
-{
-    Account a;
-    a.host = config.connectHost();
-    a.port = config.port;
-    a.user = config.dbuser;
-    a.password = config.dbpwd;
-    a.driver = config.dbdriver;
-    return a;
-}
-
-Account administratorAccount()
-{
-    Account a;
-    a.socket = AdminConnection::socket();
-    a.user = AdminConnection::user();
-    return a;
-}
-
 // The account in an option file readable by its owner only, so that the password never appears
 // on a command line. The folder and the file go with the object.
 class ClientOptions {
 public:
-    explicit ClientOptions(const Account& account)
+    explicit ClientOptions(const JobAccount& account)
         : m_dir(QDir::tempPath()
             + QStringLiteral("/%1%2-XXXXXX").arg(QLatin1String(kOptionsPrefix), QString::number(getpid())))
     {
@@ -118,7 +87,7 @@ private:
     QString m_path;
 };
 
-QStringList serverArguments(const Account& account)
+QStringList serverArguments(const JobAccount& account)
 {
     QStringList args;
     if (account.socket.isEmpty()) {
@@ -141,76 +110,6 @@ QString toolErrors(const QByteArray& text)
     return lines.join(QLatin1Char('\n'));
 }
 
-// A connection of its own for this thread with the account and no database selected; removed
-// again with the object.
-class PrivateConnection {
-public:
-    explicit PrivateConnection(const Account& account)
-        : m_name(QStringLiteral("quarn_job_") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(account.driver, m_name);
-        db.setUserName(account.user);
-        if (account.socket.isEmpty()) {
-            db.setHostName(account.host);
-            db.setPort(account.port);
-            db.setPassword(account.password);
-        } else {
-            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + account.socket);
-        }
-        m_open = db.open() && SessionSettings::apply(db);
-        if (!m_open)
-            m_error = db.lastError();
-    }
-    ~PrivateConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    PrivateConnection(const PrivateConnection&) = delete;
-    PrivateConnection& operator=(const PrivateConnection&) = delete;
-
-    bool isOpen() const { return m_open; }
-    QSqlError error() const { return m_error; }
-    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
-    // Runs a statement with bound values; false (error kept) when it fails.
-    bool exec(const QString& sql, const QVariantList& values = {})
-    {
-        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        QSqlQuery q(db);
-        if (RecordSql::run(db, q, sql, values))
-            return true;
-        m_error = q.lastError();
-        return false;
-    }
-    QStringList strings(const QString& sql, const QVariantList& values)
-    {
-        QStringList out;
-        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        QSqlQuery q(db);
-        if (!RecordSql::run(db, q, sql, values)) {
-            m_error = q.lastError();
-            return out;
-        }
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
-    QStringList baseTables(const QString& database)
-    {
-        return strings(QStringLiteral("SELECT `TABLE_NAME` FROM information_schema.`TABLES` WHERE `TABLE_SCHEMA` = ? "
-                                      "AND `TABLE_TYPE` = 'BASE TABLE' ORDER BY `TABLE_NAME`"),
-            { database });
-    }
-
-private:
-    QString m_name;
-    bool m_open = false;
-    QSqlError m_error;
-};
-
 bool isDumpHeader(const QByteArray& line)
 {
     return line.startsWith("-- MariaDB dump") || line.startsWith("-- MySQL dump");
@@ -226,21 +125,13 @@ bool isDumpStatement(const QByteArray& line)
     return false;
 }
 
-// A text between single quotes for a statement that takes no bound values (account names).
-QString quotedText(QString text)
-{
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
 // An account that exists for one restore alone, with rights on the database the restore loads into
 // and on nothing else: no other database, no right over the server or other accounts. Whatever a
 // backup file holds, the server lets it change that database only. Made by the administrator's
 // connection and dropped again with the object.
 class LoadingAccount {
 public:
-    LoadingAccount(PrivateConnection& admin, const Account& via, const QString& target, const QString& database)
+    LoadingAccount(PrivateConnection& admin, const JobAccount& via, const QString& target, const QString& database)
         : m_admin(admin)
         , m_user(QStringLiteral("quarn_load_") + target)
     {
@@ -283,13 +174,13 @@ public:
     LoadingAccount& operator=(const LoadingAccount&) = delete;
 
     bool isValid() const { return m_valid; }
-    const Account& account() const { return m_account; }
+    const JobAccount& account() const { return m_account; }
 
 private:
     PrivateConnection& m_admin;
     QString m_user;
     QString m_host;
-    Account m_account;
+    JobAccount m_account;
     bool m_created = false;
     bool m_valid = false;
 };
@@ -299,7 +190,7 @@ bool DbConnection::backup(const QString& file, const ProgressReport& progress)
 {
     m_errorText.clear();
     const QString tool = findDatabaseTool(QStringLiteral("mariadb-dump"));
-    const Account account = settingsAccount(*m_config);
+    const JobAccount account = JobAccount::fromSettings(*m_config);
     ClientOptions options(account);
     if (tool.isEmpty())
         return fail(tr("找不到数据库的备份程序 mariadb-dump。"));
@@ -308,7 +199,7 @@ bool DbConnection::backup(const QString& file, const ProgressReport& progress)
     int tables = 0;
     {
         // Opening the database first says in plain words why a dump could not run.
-        PrivateConnection admin(account);
+        PrivateConnection admin(account, RestoreStatementSeconds);
         if (!admin.isOpen())
             return fail(describeError(admin.error(), *m_config), admin.error().text());
         const QStringList existing = admin.strings(
@@ -457,17 +348,16 @@ static bool fitsPacket(PrivateConnection& admin, qint64 length, qint64* raisedFr
 }
 
 // Who a restore logs in as.
-static Account restoreAccount(const DbConfig& config)
+static JobAccount restoreAccount(const DbConfig& config)
 {
     // The server's administrator, when this workstation runs the server the settings name: the
     // workstations' shared account may not create or drop tables.
-    if (config.isThisWorkstation()) {
-        AdminConnection admin;
-        QSqlQuery q(admin.database());
-        if (admin.isOpen() && q.exec(QStringLiteral("SELECT @@port")) && q.next() && q.value(0).toInt() == config.port)
-            return administratorAccount();
+    if (config.isThisWorkstation() && QFileInfo::exists(AdminConnection::socket())) {
+        PrivateConnection admin(JobAccount::administrator(), PrivateConnection::ConnectSeconds);
+        if (admin.isOpen() && admin.strings(QStringLiteral("SELECT @@port"), {}).value(0).toInt() == config.port)
+            return JobAccount::administrator();
     }
-    return settingsAccount(config);
+    return JobAccount::fromSettings(config);
 }
 
 // The tables of the schema this program ships, in its order, each with its columns in their order, from its
@@ -763,7 +653,58 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
     return true;
 }
 
-void DbConnection::cleanUpRestore(const QString& database)
+// What is wrong with a backup's rows that the server refused (code and words of the server), in the clerk's
+// words, naming the table and the column or value where the server says which.
+static QString rowFault(const QString& table, unsigned int code, const QString& server)
+{
+    const auto quoted = [&server](const QString& pattern, int group) {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(server);
+        return m.hasMatch() ? m.captured(group) : QString();
+    };
+    // The last name of a column the server names ('name', `db`.`table`.`name`).
+    const auto column = [&server]() {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("column\\s+(\\S+)")).match(server);
+        QString name = m.hasMatch() ? m.captured(1) : QString();
+        name = name.section(QLatin1Char('.'), -1);
+        name.remove(QLatin1Char('`'));
+        name.remove(QLatin1Char('\''));
+        return name;
+    };
+    switch (code) {
+    case 1062: {
+        const QString value = quoted(QStringLiteral("Duplicate entry '(.*)' for key '([^']*)'"), 1);
+        const QString key = quoted(QStringLiteral("Duplicate entry '(.*)' for key '([^']*)'"), 2);
+        return DbConnection::tr("数据表 %1 中有重复的数据行：“%2”出现了不止一次，本系统的 %3 不允许重复。")
+            .arg(table, value, key);
+    }
+    case 1406:
+        return DbConnection::tr("数据表 %1 的列 %2 中有的值太长，本系统的这一列放不下。").arg(table, column());
+    case 1264:
+        return DbConnection::tr("数据表 %1 的列 %2 中有的数超出了本系统这一列的范围。").arg(table, column());
+    case 1265:
+        return DbConnection::tr("数据表 %1 的列 %2 中有的值太长或格式不对，存进本系统的这一列会被截断。")
+            .arg(table, column());
+    case 1292:
+    case 1366:
+        return DbConnection::tr("数据表 %1 的列 %2 中有的值不是这一列能存的（比如数字列里有文字）。")
+            .arg(table, column());
+    case 1048:
+        return DbConnection::tr("数据表 %1 的列 %2 中有空值（NULL），本系统的这一列必须有值。")
+            .arg(table, quoted(QStringLiteral("Column '([^']*)'"), 1));
+    case 1054:
+        return DbConnection::tr("数据表 %1 的数据行有本系统没有的列 %2。")
+            .arg(table, quoted(QStringLiteral("Unknown column '([^']*)'"), 1));
+    case 1136:
+        return DbConnection::tr("数据表 %1 的数据行中值的个数和列的个数不一样。").arg(table);
+    case 1180:
+        // A commit refused with the unique checks off: a value that must be unique repeats.
+        return DbConnection::tr("数据表 %1 中有重复的数据行：本系统要求不重复的值出现了不止一次。").arg(table);
+    default:
+        return DbConnection::tr("数据表 %1 的数据行放不进本系统的数据表。").arg(table);
+    }
+}
+
+bool DbConnection::cleanUpRestore(const QString& database)
 {
     // Option files of a job whose program was killed hold a password.
     const QDir temp(QDir::tempPath());
@@ -773,16 +714,15 @@ void DbConnection::cleanUpRestore(const QString& database)
             QDir(temp.filePath(name)).removeRecursively();
     }
     if (!isPlainDatabaseName(database))
-        return;
-    PrivateConnection admin(administratorAccount());
+        return true;
+    // A login does not wait long for a server that stops answering: what is left stays for the next one.
+    PrivateConnection admin(JobAccount::administrator(), 30);
     if (!admin.isOpen())
-        return;
-    const QString user = QStringLiteral("quarn_load_") + database;
-    for (const QString& host :
-        admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { user }))
-        admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(user), quotedText(host)));
-    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kStagingLockWaitSeconds });
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(database + QLatin1String(kStagingSuffix))));
+        return true;
+    RestoreCleanup::Leftovers left;
+    left.account = JobAccount::administrator();
+    left.target = database;
+    return RestoreCleanup::takeAway(admin, left, 0) != RestoreCleanup::Result::RestoreRunning;
 }
 
 void DbConnection::cancelRecover()
@@ -791,6 +731,36 @@ void DbConnection::cancelRecover()
     QMutexLocker lock(&m_loaderLock);
     if (m_loader)
         m_loader->cancel();
+    if (m_running && !m_watchdog.joinable())
+        m_watchdog = std::thread([this] { watchCancel(); });
+}
+
+void DbConnection::watchCancel()
+{
+    QElapsedTimer since;
+    since.start();
+    QMutexLocker lock(&m_loaderLock);
+    while (m_running) {
+        m_ended.wait(&m_loaderLock, 1000);
+        if (!m_running)
+            return;
+        // A server that answers lets the restore end as it does (its cleanup a statement or two away); one that
+        // does not answer, or takes too long about it, is left to the cleanup that waits for it.
+        if (since.elapsed() < CancelSeconds * 1000) {
+            const std::function<bool()> answers = m_serverAnswers;
+            lock.unlock();
+            const bool answered = !answers || answers();
+            lock.relock();
+            if (answered)
+                continue;
+        }
+        m_abandoned = true;
+        if (m_admin)
+            m_admin->abort();
+        if (m_loader)
+            m_loader->abort();
+        return;
+    }
 }
 
 bool DbConnection::recover(const QString& file, const ProgressReport& progress)
@@ -798,18 +768,37 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     m_errorText.clear();
     m_endedByCancel = false;
     m_cancelTooLate = false;
+    {
+        QMutexLocker lock(&m_loaderLock);
+        m_running = true;
+        m_abandoned = false;
+    }
+    // Whatever ends the restore ends the cancel's watch first. A cancel counts from the moment the caller may
+    // give it (its dialog shows before the restore's thread runs) to the end of the restore.
+    const auto endWatch = qScopeGuard([this] {
+        {
+            QMutexLocker lock(&m_loaderLock);
+            m_running = false;
+            m_cancelled = false;
+            m_serverAnswers = {};
+            m_ended.wakeAll();
+        }
+        if (m_watchdog.joinable())
+            m_watchdog.join();
+    });
     const QString unchanged = tr("没有还原，数据库保持原样。");
     QString why;
     if (!checkBackupFile(file, &why))
         return fail(unchanged + why);
     const QString target = m_config->database;
-    if (!isPlainDatabaseName(target) || target.size() > 64 - int(qstrlen(kPreviousSuffix)))
+    const QString staging = RestoreCleanup::stagingDatabase(target);
+    const QString previous = RestoreCleanup::previousDatabase(target);
+    if (!isPlainDatabaseName(target) || previous.size() > 64)
         return fail(tr("数据库名称“%1”不能用于还原。").arg(target));
-    const QString staging = target + QLatin1String(kStagingSuffix);
-    const QString previous = target + QLatin1String(kPreviousSuffix);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+    const QFileInfo before(file);
     const qint64 size = qMax<qint64>(1, in.size());
     int reported = -1;
     auto report = [&](int percent) {
@@ -824,16 +813,82 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     if (shipped.isEmpty())
         return fail(unchanged + tr("无法读取数据库脚本 %1。").arg(programDir() + QStringLiteral("/schema.sql")));
 
-    const Account account = restoreAccount(*m_config);
-    PrivateConnection admin(account);
-    if (!admin.isOpen())
+    const JobAccount account = restoreAccount(*m_config);
+    if (m_cancelled)
+        return failCancelled();
+    {
+        // Asked by the cancel's watch: a login and a statement, each within a few seconds.
+        const DumpLoader::Login probe { account.host, account.port, account.socket, account.user, account.password,
+            {} };
+        QMutexLocker lock(&m_loaderLock);
+        m_serverAnswers = [probe] {
+            QString error;
+            st_mysql* mysql = DumpLoader::connect(probe, 2, 2, &error);
+            const bool answered = mysql && mysql_query(mysql, "SELECT 1") == 0;
+            if (mysql) {
+                if (MYSQL_RES* result = mysql_store_result(mysql))
+                    mysql_free_result(result);
+                mysql_close(mysql);
+            }
+            return answered;
+        };
+    }
+    PrivateConnection admin(account, RestoreStatementSeconds + 30);
+    if (!admin.isOpen()) {
+        if (m_cancelled)
+            return failCancelled();
         return fail(describeError(admin.error(), *m_config), admin.error().text());
+    }
+    // What the restore made on the server, for the cleanup when the restore can't take it away itself.
+    RestoreCleanup::Leftovers left;
+    left.account = account;
+    left.target = target;
+    left.sessions << admin.sessionId();
+    bool began = false;
+    qint64 raisedFrom = 0;
+    {
+        QMutexLocker lock(&m_loaderLock);
+        m_admin = &admin;
+        if (m_abandoned)
+            admin.abort();
+    }
+    const auto unregister = qScopeGuard([&] {
+        {
+            QMutexLocker lock(&m_loaderLock);
+            m_admin = nullptr;
+        }
+        // A connection lost on the way left what was made to be taken away once the server answers.
+        if (began && admin.lost()) {
+            left.packetFrom = raisedFrom;
+            RestoreCleanup::later(left);
+        }
+    });
+    const QString lost = tr("还原时和数据库服务器的连接断了（服务器停止、重新启动或长时间没有回答），"
+                            "没有还原，数据库保持原样。");
+    // Why the restore ends: the user's cancel, the connection, or what the caller says.
+    const auto refuse = [&](const QString& text, const QString& details = QString()) {
+        if (m_cancelled)
+            return failCancelled();
+        if (admin.lost())
+            return fail(lost, admin.error().text());
+        return fail(text, details);
+    };
+    // One restore of a database at a time: the lock is the server's, and goes with this session however it ends.
+    const QString locked
+        = admin.strings(QStringLiteral("SELECT GET_LOCK(?, 0)"), { RestoreCleanup::restoreLockName(target) }).value(0);
+    if (locked != QLatin1String("1"))
+        return refuse(
+            unchanged + tr("另一个还原正在替换这个数据库的数据（在这台或另一台电脑上），请等它结束后再还原。"),
+            admin.error().text());
+    began = true;
     // A lock of the restore's own loader is never waited for (the loader's session ends before what it loaded is
     // dropped).
     admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kStagingLockWaitSeconds });
     // The file is read as the server that runs it reads it: its version decides which executable comments
     // hold statements.
     const int version = SqlTokenizer::versionNumber(admin.strings(QStringLiteral("SELECT VERSION()"), {}).value(0));
+    if (admin.lost())
+        return refuse(QString());
     // The whole file is judged before any of it reaches the server: its statements, and the tables it makes with
     // the schema version it records.
     qint64 longest = 0;
@@ -877,6 +932,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     const bool current = !shape.version.isEmpty() && shape.version.toInt() == CurrentSchemaVersion;
     if (!in.seek(0))
         return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
+    report(10);
 
     // Loads go into a database of their own; what an earlier failed run left there goes first.
     if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging)))
@@ -889,28 +945,31 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
                          "请在那台电脑上启动本程序，再用“文件→还原”。")
                           .arg(account.user),
                 admin.error().text());
-        return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
+        return refuse(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
     }
     auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))); };
     // Only a backup of this system's tables is loaded at all.
     if (!acceptedShape(shipped, shape, &why)) {
         dropStaging();
-        return fail(unchanged + why);
+        return refuse(unchanged + why);
     }
     // The server takes each statement in one packet: a server started with a smaller limit than the program's
     // own configuration gets it for the loader's session, which takes the server's value when it logs in. The
     // server's own value comes back as soon as the loader has logged in, and whatever ends the restore.
-    qint64 raisedFrom = 0;
     const auto lowerPacket = [&]() {
-        if (raisedFrom > 0 && !admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = ?"), { raisedFrom }))
+        if (raisedFrom > 0 && !admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = ?"), { raisedFrom })) {
             qWarning("restore: the server's packet limit was not set back to %lld: %s", raisedFrom,
                 qPrintable(admin.error().text()));
+            // Left to the cleanup, which sets it back when the server answers again.
+            if (admin.lost())
+                return;
+        }
         raisedFrom = 0;
     };
     const auto packetBack = qScopeGuard(lowerPacket);
     if (!fitsPacket(admin, longest, &raisedFrom)) {
         dropStaging();
-        return fail(unchanged
+        return refuse(unchanged
                 + tr("备份文件中最长的一条语句有 %1 MB，数据库服务器只接受 %2 MB 以内的语句（max_allowed_packet），"
                      "请在数据库服务器的设置里调大这个值后再还原。")
                       .arg(QString::number(double(longest) / (1024 * 1024), 'f', 1),
@@ -922,14 +981,14 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         LoadingAccount loader(admin, account, target, staging);
         if (!loader.isValid()) {
             dropStaging();
-            return fail(unchanged + tr("无法建立还原用的数据库账号。"), admin.error().text());
+            return refuse(unchanged + tr("无法建立还原用的数据库账号。"), admin.error().text());
         }
         DumpLoader load;
         {
             QMutexLocker lock(&m_loaderLock);
             m_loader = &load;
         }
-        const auto unregister = qScopeGuard([this] {
+        const auto unregisterLoader = qScopeGuard([this] {
             QMutexLocker lock(&m_loaderLock);
             m_loader = nullptr;
         });
@@ -939,23 +998,32 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
             load.close();
             dropStaging();
         };
-        const Account& via = loader.account();
+        const JobAccount& via = loader.account();
         const bool opened = !m_cancelled
             && load.open({ via.host, via.port, via.socket, via.user, via.password, staging }, RestoreStatementSeconds);
+        left.sessions << load.session();
+        {
+            QMutexLocker lock(&m_loaderLock);
+            if (m_abandoned)
+                load.abort();
+        }
         lowerPacket();
         if (!opened) {
             abandon();
             if (m_cancelled)
                 return failCancelled();
-            return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
+            if (load.lostConnection())
+                return fail(lost, load.error());
+            return refuse(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
         }
-        report(10);
         // The file is judged again as it is sent: only what passed the first reading reaches the server,
         // even if the file was changed meanwhile. Each table is made as this program ships it, never as the
         // file defines it; the file gives its rows, which must fit.
         DumpScript script(&in, version);
         QByteArray statement;
         DumpScript::Step step;
+        // The table whose rows were sent last: a commit that fails fails for its rows.
+        QString rowsTable;
         while ((step = script.next(&statement)) == DumpScript::Statement) {
             bool ran = false;
             if (script.kind() == DumpScript::CreateTable) {
@@ -968,33 +1036,39 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
                     : stagedCreate(*shippedTable, columns, current);
                 if (create.isEmpty()) {
                     abandon();
-                    return fail(unchanged + tr("备份文件中数据表 %1 的列和本系统的不同，不能还原。").arg(table));
+                    return refuse(unchanged + tr("备份文件中数据表 %1 的列和本系统的不同，不能还原。").arg(table));
                 }
                 ran = load.run(create.toUtf8());
             } else {
+                if (script.kind() == DumpScript::Rows)
+                    rowsTable = script.table();
                 ran = load.run(statement, script.kind() == DumpScript::Rows);
             }
             if (!ran) {
                 qWarning("restore failed: %s", qPrintable(load.error()));
                 abandon();
-                if (load.cancelled())
+                if (load.cancelled() || m_cancelled)
                     return failCancelled();
-                if (script.kind() == DumpScript::Rows)
-                    return fail(tr("备份文件没有能完整地读入，数据库保持原样：数据表 %1 的数据行放不进本系统的数据表。")
-                                    .arg(script.table()),
+                if (load.lostConnection())
+                    return fail(lost, load.error());
+                if (script.kind() == DumpScript::Rows || load.errorCode() == 1180)
+                    return refuse(tr("备份文件没有能完整地读入，数据库保持原样：")
+                            + rowFault(script.kind() == DumpScript::Rows ? script.table() : rowsTable, load.errorCode(),
+                                load.error()),
                         load.error());
-                return fail(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
+                return refuse(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
             }
-            report(10 + int(script.position() * 80 / size));
+            report(10 + int(script.position() * 79 / size));
         }
         if (step == DumpScript::Refused || !script.complete()) {
             abandon();
-            return fail(unchanged
+            return refuse(unchanged
                 + (step == DumpScript::Refused ? script.refusal()
                                                : tr("备份文件不完整（可能在备份或复制时中断了）。")));
         }
         load.close();
     }
+    report(90);
     if (m_cancelled) {
         dropStaging();
         return failCancelled();
@@ -1004,12 +1078,21 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     // was first read: the loaded one must be that.
     if (!restorable(admin, staging, &why)) {
         dropStaging();
-        return fail(unchanged + why);
+        return refuse(unchanged + why);
     }
-    if (recordedVersion(admin, staging) != shape.version) {
+    const QString loadedVersion = recordedVersion(admin, staging);
+    if (loadedVersion != shape.version) {
         dropStaging();
-        return fail(unchanged + tr("备份文件在还原时被改动了（数据库版本和先读到的不同）。"));
+        const QFileInfo after(file);
+        if (after.size() != before.size() || after.lastModified() != before.lastModified())
+            return refuse(unchanged + tr("备份文件在还原时被改动了（数据库版本和先读到的不同）。"));
+        return refuse(unchanged
+            + tr("备份文件中数据库版本的写法不对：读作“%1”，存进数据库却成了“%2”。").arg(shape.version, loadedVersion));
     }
+    // The per-order summary is computed from the restored lines and rows, whatever the backup held of it, before
+    // the tables take the place of the old ones.
+    if (!admin.exec(QStringLiteral("USE %1").arg(quotedName(staging))) || !OrderSummary::refreshAll(admin.database()))
+        qWarning("restore: the order summary was not brought up to date: %s", qPrintable(RecordSql::lastError()));
 
     // The loaded tables take the place of the old ones in one statement: other workstations see
     // either the old tables or the restored ones, never a mixture. The old ones are kept aside
@@ -1020,7 +1103,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         || !admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)))
         || !admin.exec(QStringLiteral("CREATE DATABASE %1").arg(quotedName(previous)))) {
         dropStaging();
-        return fail(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
+        return refuse(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
     }
     auto moveAll = [&](const QString& from, const QString& to, QStringList* renames) {
         for (const QString& table : admin.baseTables(from))
@@ -1029,19 +1112,38 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     QStringList renames;
     moveAll(target, previous, &renames);
     moveAll(staging, target, &renames);
+    report(95);
     // The last moment a cancel still leaves the data as it was.
     if (m_cancelled) {
         dropStaging();
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
         return failCancelled();
     }
+    if (admin.lost())
+        return refuse(QString());
+    left.swap = RestoreCleanup::Leftovers::Unanswered;
     if (!renames.isEmpty() && !admin.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
+        // Sent without an answer, the swap may still happen: the cleanup puts the old tables back then.
+        if (admin.lost())
+            return refuse(QString());
+        left.swap = RestoreCleanup::Leftovers::NotSent;
         const QString details = admin.error().text();
         dropStaging();
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
         return fail(tr("还原的数据无法替换原来的数据（可能有其他电脑正在使用），数据库保持原样。"), details);
     }
+    left.swap = RestoreCleanup::Leftovers::Done;
+    // A cancel that comes once the old tables were replaced can't stop the restore any more: the window says so.
+    // What is left to do is the cleanup's when the server does not answer.
+    const auto replaced = [&] {
+        if (progress)
+            progress(100);
+        m_cancelTooLate = m_cancelled;
+        return true;
+    };
     if (!restorable(admin, target, &why)) {
+        if (admin.lost())
+            return replaced();
         // The old tables come back.
         QStringList back;
         moveAll(target, staging, &back);
@@ -1050,18 +1152,12 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
             const QString details = admin.error().text();
             return fail(tr("还原后的数据库检查没有通过，原来的数据保存在数据库“%1”中。").arg(previous) + why, details);
         }
+        left.swap = RestoreCleanup::Leftovers::NotSent;
         dropStaging();
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
         return fail(unchanged + why);
     }
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
     dropStaging();
-    // The per-order summary is computed from the restored lines and rows, whatever the backup held of it.
-    if (!admin.exec(QStringLiteral("USE %1").arg(quotedName(target))) || !OrderSummary::refreshAll(admin.database()))
-        qWarning("restore: the order summary was not brought up to date: %s", qPrintable(RecordSql::lastError()));
-    if (progress)
-        progress(100);
-    // A cancel that came once the old tables were replaced could not stop the restore any more: the window says so.
-    m_cancelTooLate = m_cancelled;
-    return true;
+    return replaced();
 }

@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 class DbConfig;
 class DumpLoader;
+class PrivateConnection;
 class QSqlError;
 
 // Opens database connections from the connection settings; backs the database up and restores
@@ -52,12 +55,17 @@ public:
     // only. Each table is made as this program ships it (for an older schema version the columns of that
     // version, which the upgrade completes), never as the file defines it: the file gives rows only, and a
     // row that does not fit stops the restore. However the restore ends, the loader's session ends first.
-    // Runs as the server's administrator when this workstation runs the server the settings name;
-    // the workstations' shared account can't restore. May run on any thread.
+    // One restore of a database runs at a time: a second is refused while it runs. Every wait on the server
+    // has its limit. Runs as the server's administrator when this workstation runs the server the settings
+    // name; the workstations' shared account can't restore. May run on any thread.
     bool recover(const QString& file, const ProgressReport& progress = {});
     // From another thread while recover() runs: ends the restore, which fails and leaves the database as
-    // it was, unless the data has been replaced already (recoverCancelTooLate()). Returns at once.
+    // it was, unless the data has been replaced already (recoverCancelTooLate()). Returns at once, and
+    // recover() returns within seconds whatever the server does: a server that does not answer (or takes
+    // longer than CancelSeconds) is left, and what the restore made there is taken away, the old data kept,
+    // once it answers again.
     void cancelRecover();
+    static constexpr int CancelSeconds = 10;
     // Whether the last recover() failed because cancelRecover() ended it (errorText() then says so).
     bool recoverCancelled() const { return m_endedByCancel; }
     // Whether cancelRecover() came when the last recover() had replaced the data already, too late to stop it.
@@ -66,8 +74,8 @@ public:
     static constexpr int RestoreStatementSeconds = 600;
     // Removes what a restore that never finished (the program killed) left on the server: its loading
     // account and its loading database. Run as the server's administrator at the start of the workstation
-    // that runs the server.
-    static void cleanUpRestore(const QString& database);
+    // that runs the server. False, touching nothing, while a restore of that database runs.
+    static bool cleanUpRestore(const QString& database);
 
     // Whether file is a complete backup of one database; otherwise says why in error.
     static bool checkBackupFile(const QString& file, QString* error = nullptr);
@@ -88,11 +96,21 @@ public:
 
 private:
     bool fail(const QString& text, const QString& details = QString());
+    // On a thread of its own after a cancel: leaves the restore's connections when the server does not answer.
+    void watchCancel();
 
     DbConfig* m_config;
     bool m_ownsConfig;
+    // Guards what follows to m_watchdog: what a cancel from another thread reaches.
     QMutex m_loaderLock;
     DumpLoader* m_loader = nullptr;
+    PrivateConnection* m_admin = nullptr;
+    // Whether the server answers a login and a statement within a few seconds.
+    std::function<bool()> m_serverAnswers;
+    bool m_running = false;
+    bool m_abandoned = false;
+    QWaitCondition m_ended;
+    std::thread m_watchdog;
     std::atomic<bool> m_cancelled { false };
     bool m_endedByCancel = false;
     bool m_cancelTooLate = false;

@@ -1,27 +1,25 @@
 #include "dumploader.h"
 
 #include "filelimit.h"
+#include "jobconnection.h"
 
 #include <QCoreApplication>
 
 #include <mysql.h>
 
-namespace {
-
-// Logs in as login; null (the handle closed) when that fails, with the server's words in error.
-MYSQL* connectAs(const DumpLoader::Login& login, int readSeconds, QString* error)
+MYSQL* DumpLoader::connect(const Login& login, int connectSeconds, int waitSeconds, QString* error, unsigned int* code)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql) {
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
-    const unsigned int connectSeconds = 30;
-    const unsigned int seconds = unsigned(readSeconds);
+    const unsigned int loginSeconds = unsigned(connectSeconds);
+    const unsigned int seconds = unsigned(waitSeconds);
     const unsigned int noLocalFiles = 0;
-    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds);
-    if (readSeconds > 0)
-        mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &loginSeconds);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     // Each statement goes in one packet: the client's side of the limit holds the largest row the program stores.
@@ -42,11 +40,12 @@ MYSQL* connectAs(const DumpLoader::Login& login, int readSeconds, QString* error
             password.constData(), database.isEmpty() ? nullptr : database.constData(), unsigned(login.port),
             socket.isEmpty() ? nullptr : socket.constData(), 0)) {
         *error = QString::fromUtf8(mysql_error(mysql));
+        if (code)
+            *code = mysql_errno(mysql);
         mysql_close(mysql);
         return nullptr;
     }
     return mysql;
-}
 }
 
 DumpLoader::~DumpLoader()
@@ -56,6 +55,7 @@ DumpLoader::~DumpLoader()
 
 bool DumpLoader::fail(st_mysql* mysql)
 {
+    m_errno = mysql_errno(mysql);
     m_error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(mysql_error(mysql)), QString::number(mysql_errno(mysql)));
     return false;
 }
@@ -64,9 +64,13 @@ bool DumpLoader::open(const Login& login, int statementSeconds)
 {
     m_login = login;
     // The client gives up a little after the server would have ended the statement.
-    m_mysql = connectAs(login, statementSeconds + 30, &m_error);
-    if (!m_mysql)
+    MYSQL* mysql = connect(login, ConnectSeconds, statementSeconds + 30, &m_error, &m_errno);
+    if (!mysql)
         return false;
+    {
+        std::lock_guard<std::mutex> lock(m_handleLock);
+        m_mysql = mysql;
+    }
     m_thread = mysql_thread_id(m_mysql);
     const QByteArray limit
         = QByteArrayLiteral("SET SESSION max_statement_time = ") + QByteArray::number(statementSeconds);
@@ -88,7 +92,17 @@ bool DumpLoader::run(QByteArrayView statement, bool rowsMustFit)
             m_error = QCoreApplication::translate("DumpLoader", "还原已取消");
             return false;
         }
-        return fail(m_mysql);
+        // With the unique checks off (as a dump's header sets them) the server finds a repeated key only when it
+        // commits, and says no more than that the commit failed; the statement, taken back whole, is sent again
+        // with the checks on, which names the repeated value and its key.
+        if (!rowsMustFit || mysql_errno(m_mysql) != 1180)
+            return fail(m_mysql);
+        fail(m_mysql);
+        static const QByteArray checks = QByteArrayLiteral("SET SESSION unique_checks = 1");
+        if (mysql_real_query(m_mysql, checks.constData(), checks.size()) != 0)
+            return false;
+        if (mysql_real_query(m_mysql, statement.data(), static_cast<unsigned long>(statement.size())) != 0)
+            return fail(m_mysql);
     }
     // A statement that sends rows has them read and dropped, so that the next one can go.
     if (MYSQL_RES* result = mysql_store_result(m_mysql))
@@ -107,6 +121,7 @@ bool DumpLoader::run(QByteArrayView statement, bool rowsMustFit)
         if (qstrcmp(row[0], "Note") == 0)
             continue;
         m_error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(row[2]), QString::fromUtf8(row[1]));
+        m_errno = QByteArray(row[1]).toUInt();
         fits = false;
         break;
     }
@@ -114,12 +129,27 @@ bool DumpLoader::run(QByteArrayView statement, bool rowsMustFit)
     return fits;
 }
 
+bool DumpLoader::lostConnection() const
+{
+    return isConnectionLoss(int(m_errno));
+}
+
+void DumpLoader::abort()
+{
+    std::lock_guard<std::mutex> lock(m_handleLock);
+    if (m_mysql)
+        mariadb_cancel(m_mysql);
+}
+
 void DumpLoader::close()
 {
-    if (m_mysql) {
-        mysql_close(m_mysql);
-        m_mysql = nullptr;
+    MYSQL* mysql = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_handleLock);
+        std::swap(mysql, m_mysql);
     }
+    if (mysql)
+        mysql_close(mysql);
     std::thread killer;
     {
         std::lock_guard<std::mutex> lock(m_killerLock);
@@ -144,7 +174,8 @@ void DumpLoader::cancel()
     std::lock_guard<std::mutex> lock(m_killerLock);
     m_killer = std::thread([login, thread] {
         QString error;
-        MYSQL* killer = connectAs(login, 30, &error);
+        // A server that does not answer is left to the restore's cleanup: the wait is short.
+        MYSQL* killer = connect(login, 3, 3, &error);
         if (!killer) {
             qWarning("restore session not ended: %s", qPrintable(error));
             return;

@@ -29,6 +29,9 @@ public:
     DumpLoader(const DumpLoader&) = delete;
     DumpLoader& operator=(const DumpLoader&) = delete;
 
+    // Seconds a login may take before it is given up.
+    static constexpr int ConnectSeconds = 5;
+
     // Logs in and sets the time limit of every statement; false (error()) when that fails.
     bool open(const Login& login, int statementSeconds);
     // Runs one statement; false (error()) when the server refused it or it was stopped. Rows that must fit their
@@ -41,13 +44,31 @@ public:
     // fails from then on.
     void cancel();
     bool cancelled() const { return m_cancelled; }
+    // From another thread: makes the wait for the server at hand end at once, whatever the server does (a server
+    // that stopped answering does not take the cancel's message either); run() fails from then on.
+    void abort();
+    // The server's number of the session; 0 before it logged in.
+    unsigned long session() const { return m_thread; }
 
     QString error() const { return m_error; }
+    // Whether the last failure was the connection's (lost, ended from outside, no answer in time), not the
+    // server refusing a statement.
+    bool lostConnection() const;
+    // The server's number of the last failure; 0 when there was none.
+    unsigned int errorCode() const { return m_errno; }
+
+    // Logs in as login without option files; every wait has its limit (the read and write of a statement
+    // waitSeconds). Null (error says why) when that fails; the caller closes the handle.
+    static st_mysql* connect(
+        const Login& login, int connectSeconds, int waitSeconds, QString* error, unsigned int* code = nullptr);
 
 private:
     bool fail(st_mysql* mysql);
 
     st_mysql* m_mysql = nullptr;
+    // Held while m_mysql is closed, and while abort() uses it from another thread.
+    std::mutex m_handleLock;
+    unsigned int m_errno = 0;
     // Ends the session from a connection of its own, beside the thread that cancelled.
     std::thread m_killer;
     std::mutex m_killerLock;

@@ -561,6 +561,37 @@ void DumpScript::describe(const QList<Token>& t)
     }
 }
 
+// The bytes the server stores for a hexadecimal or binary literal in a text column (0x3232, X'3232', 0b110010,
+// B'110010' are all "2" and "2"); any other value as it is written.
+static QByteArray literalBytes(const QByteArray& literal)
+{
+    const QByteArray lower = literal.toLower();
+    QByteArray digits;
+    int base = 0;
+    if (lower.startsWith("0x") || lower.startsWith("0b")) {
+        digits = lower.mid(2);
+        base = lower.at(1) == 'x' ? 16 : 2;
+    } else if ((lower.startsWith("x'") || lower.startsWith("b'")) && lower.endsWith('\'')) {
+        digits = lower.mid(2, lower.size() - 3);
+        base = lower.at(0) == 'x' ? 16 : 2;
+    }
+    if (base == 16) {
+        if (digits.size() % 2)
+            digits.prepend('0');
+        return QByteArray::fromHex(digits);
+    }
+    if (base == 2) {
+        QByteArray bytes;
+        // Whole bytes from the right; the digits left over make the first byte.
+        for (qsizetype end = digits.size(); end > 0; end -= 8) {
+            const qsizetype start = qMax<qsizetype>(0, end - 8);
+            bytes.prepend(char(digits.mid(start, end - start).toUInt(nullptr, 2)));
+        }
+        return bytes;
+    }
+    return literal;
+}
+
 QList<QByteArrayList> DumpScript::rows() const
 {
     QList<QByteArrayList> out;
@@ -583,11 +614,18 @@ QList<QByteArrayList> DumpScript::rows() const
                 sign = token.text;
             continue;
         }
-        // A character set introducer stands before its text.
-        if (token.type == Token::Word && i + 1 < t.size() && t.at(i + 1).type == Token::String)
+        // A character set introducer stands before its text; X and B before a text of hexadecimal or binary digits.
+        if (token.type == Token::Word && i + 1 < t.size() && t.at(i + 1).type == Token::String) {
+            if (token.text == "X" || token.text == "B") {
+                out.last().append(literalBytes(token.text + '\'' + t.at(i + 1).text + '\''));
+                ++i;
+            }
             continue;
+        }
         if (token.type == Token::Word && token.text == "NULL")
             out.last().append(QByteArray());
+        else if (token.type == Token::Number)
+            out.last().append(literalBytes(sign + token.text));
         else
             out.last().append(sign + token.text);
         sign.clear();

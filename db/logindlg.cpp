@@ -356,8 +356,16 @@ void LoginDlg::loginOnce()
             m_accountChecked = m_server->repairAccount(settings, &why);
             if (!m_accountChecked)
                 qWarning("database account not checked: %s", qPrintable(why));
-            // What a restore killed midway left behind: its loading account, its loading database, its files.
-            DbConnection::cleanUpRestore(settings.database);
+        }
+        // What a restore killed midway left behind: its loading account, its loading database, its files. A
+        // restore that runs now is left alone, and nobody logs in to data about to be replaced.
+        if (!m_restoreCleared) {
+            if (!DbConnection::cleanUpRestore(settings.database)) {
+                XInfoDlg::information(this, tr("提示"),
+                    tr("数据库服务器上正在还原数据（备份中的数据将替换现在的数据），请等还原结束后再登录。"));
+                return;
+            }
+            m_restoreCleared = true;
         }
     }
     if (!connection.connect()) {

@@ -59,6 +59,8 @@ private:
     QStyle* m_classicStyle;
     bool m_loggingIn = false;
     bool m_accountChecked = false;
+    // Whether what an unfinished restore left on the server has been looked for and removed.
+    bool m_restoreCleared = false;
     // What was wrong with the settings file and has been put right.
     QString m_notice;
 };

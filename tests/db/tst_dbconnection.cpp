@@ -864,7 +864,7 @@ private slots:
         QTest::newRow("second table's rows fail") << "failing rows"
                                                   << "没有能完整地读入";
         QTest::newRow("loader's session lost after a large table's rows") << "lost"
-                                                                          << "没有能完整地读入";
+                                                                          << "和数据库服务器的连接断了";
     }
     void endedRestoreLeavesNoSession()
     {
@@ -1044,6 +1044,36 @@ private slots:
         QCOMPARE(valueOf(adminOn(live), QStringLiteral("SELECT MAX(`id`) FROM `customer`")), QStringLiteral("7"));
     }
 
+    // A cancel that comes after everything was loaded and checked, as the loaded tables are about to take the place
+    // of the old ones, still stops the restore: the old data stays, and nothing of the restore is left.
+    void cancelJustBeforeTheSwapStopsIt()
+    {
+        const QString live = businessDatabase(QStringLiteral("lastmoment"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lastmoment.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        QVERIFY(run(adminOn(live), QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
+        const QStringList tables = checksums(live);
+        int last = 0;
+        const auto progress = [&](int percent) {
+            // The last report before the swap.
+            if (percent == 95)
+                connection.cancelRecover();
+            last = percent;
+        };
+        QVERIFY(!connection.recover(file, progress));
+        QCOMPARE(last, 95);
+        QVERIFY2(connection.recoverCancelled(), qPrintable(connection.errorText()));
+        QVERIFY(!connection.recoverCancelTooLate());
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        QVERIFY(!loaderLeft(live));
+    }
+
     // A cancel that comes once the data has been replaced cannot stop the restore: it is told as too late, not
     // taken for a cancel and not left unsaid.
     void cancelAfterTheDataIsReplacedIsTooLate()
@@ -1126,24 +1156,32 @@ private slots:
     }
 
     // The rows of a backup must fit the tables as the program ships them: a row that would be stored otherwise
-    // than the file gives it, or not at all, stops the restore, naming its table.
+    // than the file gives it, or not at all, stops the restore, saying in the clerk's words what is wrong where.
+    // The dump's header turns the unique checks off: a repeated name is found only when the rows are committed,
+    // and the refusal still names it.
     void rowsThatDoNotFitAreRefused_data()
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("why");
         QTest::newRow("text for a number") << "(1,'北京门窗厂'"
-                                           << "('abc','北京门窗厂'";
+                                           << "('abc','北京门窗厂'"
+                                           << "数据表 customer 的列 id 中有的值不是这一列能存的";
         QTest::newRow("second customer of one name") << "'王二'"
-                                                     << "'北京门窗厂'";
+                                                     << "'北京门窗厂'"
+                                                     << "数据表 customer 中有重复的数据行：“北京门窗厂”出现了不止一次";
         QTest::newRow("name longer than its column")
-            << "'王二'" << QStringLiteral("'%1'").arg(QString(70, QChar(0x957F)));
+            << "'王二'" << QStringLiteral("'%1'").arg(QString(70, QChar(0x957F)))
+            << "数据表 customer 的列 name 中有的值太长";
         QTest::newRow("number out of its range") << "(1,'北京门窗厂'"
-                                                 << "(99999999999,'北京门窗厂'";
+                                                 << "(99999999999,'北京门窗厂'"
+                                                 << "数据表 customer 的列 id 中有的数超出了本系统这一列的范围";
     }
     void rowsThatDoNotFitAreRefused()
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
+        QFETCH(QString, why);
         const QString live = businessDatabase(QStringLiteral("misfit"));
         QVERIFY(!live.isEmpty());
         fillChineseTables(adminOn(live));
@@ -1163,9 +1201,98 @@ private slots:
 
         QVERIFY(!connection.recover(file));
         const QString error = connection.errorText();
-        QVERIFY2(error.contains("数据表 customer 的数据行"), qPrintable(error));
+        QVERIFY2(error.section(QLatin1Char('\n'), 0, 0).contains(why), qPrintable(error));
         QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
         QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+    }
+
+    // The schema version a backup records is read as the server stores it, however the file writes it: a version
+    // written in hexadecimal or binary digits is the same version, and a newer one is refused by its number.
+    void versionAsTheServerStoresIt_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("why");
+        const QByteArray current = QByteArray::number(CurrentSchemaVersion);
+        QTest::newRow("hexadecimal number") << "0x" + QString::fromLatin1(current.toHex()) << "";
+        QTest::newRow("hexadecimal text") << "X'" + QString::fromLatin1(current.toHex()) + "'"
+                                          << "";
+        QByteArray bits;
+        for (const char c : current)
+            bits += QByteArray::number(uchar(c), 2).rightJustified(8, '0');
+        QTest::newRow("binary number") << "0b" + QString::fromLatin1(bits) << "";
+        QTest::newRow("newer version in hexadecimal")
+            << "0x" + QString::fromLatin1(QByteArray::number(CurrentSchemaVersion + 77).toHex())
+            << QStringLiteral("备份来自较新版本的程序（数据库版本 %1，").arg(CurrentSchemaVersion + 77);
+    }
+    void versionAsTheServerStoresIt()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, why);
+        const QString live = businessDatabase(QStringLiteral("hexversion"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hexversion.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        QString text = QString::fromUtf8(readAll(file));
+        const QString row = QStringLiteral("'upgrade_database_v','%1'").arg(CurrentSchemaVersion);
+        QVERIFY2(text.count(row) == 1, qPrintable(row));
+        text.replace(row, QStringLiteral("'upgrade_database_v',%1").arg(written));
+        QVERIFY(writeAll(file, text.toUtf8()));
+        const QStringList rows = checksums(live);
+        QVERIFY(run(adminOn(live), QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
+        const QStringList changed = checksums(live);
+
+        const bool restored = connection.recover(file);
+        const QString error = connection.errorText();
+        if (why.isEmpty()) {
+            QVERIFY2(restored, qPrintable(error));
+            QCOMPARE(checksums(live), rows);
+        } else {
+            QVERIFY(!restored);
+            QVERIFY2(error.contains(why), qPrintable(error));
+            QCOMPARE(checksums(live), changed);
+        }
+        QVERIFY(leftoverDatabases(live).isEmpty());
+    }
+
+    // Two restores of one database at once: the second is refused, saying that a restore runs, and leaves the first
+    // alone, which restores.
+    void secondRestoreWaitsForTheFirst()
+    {
+        const QString live = businessDatabase(QStringLiteral("twice"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("twice.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection first(&c);
+        QVERIFY(first.backup(file));
+        const QStringList rows = checksums(live);
+        QVERIFY(run(adminOn(live), QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
+
+        DbConnection second(&c);
+        bool secondRan = false;
+        bool secondRestored = true;
+        QStringList loading;
+        const auto progress = [&](int percent) {
+            if (secondRan || percent < 50)
+                return;
+            secondRan = true;
+            secondRestored = second.recover(file);
+            loading = leftoverDatabases(live);
+        };
+        QVERIFY2(first.recover(file, progress), qPrintable(first.errorText()));
+        QVERIFY(secondRan);
+        QVERIFY(!secondRestored);
+        QVERIFY2(second.errorText().contains("另一个还原正在替换这个数据库的数据"), qPrintable(second.errorText()));
+        QVERIFY2(second.errorText().contains("数据库保持原样"), qPrintable(second.errorText()));
+        // The first one's loading database was still there after the second had been refused.
+        QCOMPARE(loading, QStringList { live + QStringLiteral("_restore") });
+        QCOMPARE(checksums(live), rows);
         QVERIFY(leftoverDatabases(live).isEmpty());
     }
 

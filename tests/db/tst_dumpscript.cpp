@@ -170,7 +170,11 @@ private slots:
             << int(DumpScript::Rows) << "t" << QStringList { "a", "b" } << QStringList { "x'y|<NULL>", "-1|z" };
         QTest::newRow("rows without their columns")
             << QByteArray("REPLACE INTO `t` VALUES (1.5),(0x41);\n") << int(DumpScript::Rows) << "t" << QStringList {}
-            << QStringList { "1.5", "0x41" };
+            << QStringList { "1.5", "A" };
+        // Each value as the server stores it in a text column, however the file writes it.
+        QTest::newRow("values in hexadecimal and binary digits")
+            << QByteArray("INSERT INTO `t` VALUES (X'3232',0b0100000101000010,B'1000001',_binary'A',0x3,'0x41');\n")
+            << int(DumpScript::Rows) << "t" << QStringList {} << QStringList { "22|AB|A|A|\x03|0x41" };
         QTest::newRow("lock") << QByteArray("LOCK TABLES `t` WRITE;\n") << int(DumpScript::Other) << ""
                               << QStringList {} << QStringList {};
     }

@@ -68,16 +68,6 @@ public:
     int selects = 0;
 };
 
-// "登录错误" for an account that does not exist means the connection to the database opened.
-QString loginTitle(LoginDlg& dlg)
-{
-    dlg.findChild<QLineEdit*>(QStringLiteral("leUserName"))->setText(QStringLiteral("nobody_at_all"));
-    dlg.findChild<QLineEdit*>(QStringLiteral("lePassWord"))->setText(QStringLiteral("x"));
-    DialogAnswer::press(QStringLiteral("确定"), 60000);
-    dlg.findChild<QPushButton*>(QStringLiteral("pbLogin"))->click();
-    return DialogAnswer::lastTitle();
-}
-
 QString copied(const QString& text, const char* label)
 {
     const QRegularExpression re(QString::fromUtf8(label) + QStringLiteral("：(.*)"));
@@ -287,7 +277,7 @@ void TstOffice::secondWorkstationJoins()
     QCOMPARE(saved.port, m_portA);
     // Set to A's server, B runs none of its own.
     QVERIFY(!b.server()->isServing());
-    QCOMPARE(loginTitle(b), QStringLiteral("登录错误"));
+    QCOMPARE(TestSupport::loginTitle(b), QStringLiteral("登录错误"));
     {
         QSqlQuery q;
         QVERIFY(q.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '办公室的客户'") && q.next());
@@ -305,7 +295,7 @@ void TstOffice::secondWorkstationJoins()
         QCOMPARE(recent.at(0)->text(), QStringLiteral("办公室"));
         recent.at(0)->trigger();
         QCOMPARE(again.config()->dbpwd, copied(m_joinText, "数据库密码"));
-        QCOMPARE(loginTitle(again), QStringLiteral("登录错误"));
+        QCOMPARE(TestSupport::loginTitle(again), QStringLiteral("登录错误"));
     }
 
     // A's program restarts: B says so, reconnects when A is back, and its lists refresh.

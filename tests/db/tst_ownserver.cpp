@@ -131,16 +131,6 @@ void writeRaw(const QByteArray& text)
     f.write(text);
 }
 
-// Tries a login with an account that does not exist: "登录错误" means the database connection
-// opened and only the account was refused; "数据库错误" that no connection was made.
-QString loginTitle(LoginDlg& dlg)
-{
-    dlg.findChild<QLineEdit*>(QStringLiteral("leUserName"))->setText(QStringLiteral("nobody_at_all"));
-    dlg.findChild<QLineEdit*>(QStringLiteral("lePassWord"))->setText(QStringLiteral("x"));
-    DialogAnswer::press(QStringLiteral("确定"), 60000);
-    dlg.findChild<QPushButton*>(QStringLiteral("pbLogin"))->click();
-    return DialogAnswer::lastTitle();
-}
 }
 
 // The program's own database server: it is the one the program uses, it comes back when it dies,
@@ -447,7 +437,7 @@ void TstOwnServer::portHeldBySomeoneElse()
         QVERIFY(!dlg.server()->isServing());
         const QString info = dlg.findChild<QLabel*>("lInfo")->text();
         QVERIFY2(info.contains(QString::number(port)) && info.contains("F11"), qPrintable(info));
-        QCOMPARE(loginTitle(dlg), QStringLiteral("数据库错误"));
+        QCOMPARE(TestSupport::loginTitle(dlg), QStringLiteral("数据库错误"));
         QVERIFY(DialogAnswer::lastText().contains(QString::number(port)));
         QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
     }
@@ -516,7 +506,7 @@ void TstOwnServer::settingsPutRight()
         QVERIFY(DbConfig::isValidPort(now.setupPort.value));
         // The login reaches the database: only the made-up account is refused.
         QVERIFY(dlg.server()->waitForReady(TestSupport::kServerStartMs));
-        QCOMPARE(loginTitle(dlg), QStringLiteral("登录错误"));
+        QCOMPARE(TestSupport::loginTitle(dlg), QStringLiteral("登录错误"));
         QVERIFY(QSqlDatabase::database().isOpen());
         // The program's account holds no privilege on the server as a whole.
         QSqlQuery grants;

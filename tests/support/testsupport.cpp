@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "logindlg.h"
 #include "passwordhash.h"
 
 #include "programdir.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
 #include <QPainter>
@@ -772,4 +774,13 @@ QList<QPair<QString, QString>> TestSupport::shippedSchemaHistory()
         out.append({ commit, script });
     }
     return out;
+}
+
+QString TestSupport::loginTitle(LoginDlg& dlg)
+{
+    dlg.findChild<QLineEdit*>(QStringLiteral("leUserName"))->setText(QStringLiteral("nobody_at_all"));
+    dlg.findChild<QLineEdit*>(QStringLiteral("lePassWord"))->setText(QStringLiteral("x"));
+    DialogAnswer::press(QStringLiteral("确定"), 60000);
+    dlg.findChild<QPushButton*>(QStringLiteral("pbLogin"))->click();
+    return DialogAnswer::lastTitle();
 }

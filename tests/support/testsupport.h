@@ -236,3 +236,10 @@ template <typename T, typename Fn> void handleNext(Fn fn, const QString& objectN
     script(30000).then<T>(fn, objectName);
 }
 }
+
+class LoginDlg;
+namespace TestSupport {
+// Tries a login with an account that does not exist and answers what it shows; the title of that: "登录错误" means
+// the connection to the database opened and only the account was refused, "数据库错误" that none was made.
+QString loginTitle(LoginDlg& dlg);
+}

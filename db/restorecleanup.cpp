@@ -1,0 +1,225 @@
+#include "restorecleanup.h"
+
+#include "dbtools.h"
+#include "filelimit.h"
+#include "programdir.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace RestoreCleanup {
+
+QString stagingDatabase(const QString& target)
+{
+    return target + QStringLiteral("_restore");
+}
+
+QString previousDatabase(const QString& target)
+{
+    return target + QStringLiteral("_previous");
+}
+
+QString loadingUser(const QString& target)
+{
+    return QStringLiteral("quarn_load_") + target;
+}
+
+QString restoreLockName(const QString& target)
+{
+    // A lock's name is at most 64 characters; a database's name may be as long.
+    return QStringLiteral("quarn_restore_")
+        + QString::fromLatin1(QCryptographicHash::hash(target.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+namespace {
+    // Seconds a drop waits for a table's lock: a lock still held after the sessions were ended is another program's.
+    const int kDropLockWaitSeconds = 10;
+
+    // A swap sent without an answer is remembered in the program folder until a cleanup has looked at it: a program
+    // that ends before the server answers again leaves it to the next login, which puts the old tables back as well.
+    QString unansweredSwap(const QString& target)
+    {
+        return programDir() + QStringLiteral("/restore-unanswered-") + target;
+    }
+
+    Result retryOr(PrivateConnection& admin, Result otherwise)
+    {
+        return admin.lost() ? Result::Retry : otherwise;
+    }
+}
+
+Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSeconds)
+{
+    const QString lock = restoreLockName(left.target);
+    for (const qulonglong session : left.sessions)
+        if (session != 0 && !admin.exec(QStringLiteral("KILL CONNECTION ?"), { session }) && admin.lost())
+            return Result::Retry;
+    const QString got = admin.strings(QStringLiteral("SELECT GET_LOCK(?, ?)"), { lock, lockWaitSeconds }).value(0);
+    if (got != QLatin1String("1")) {
+        if (admin.lost())
+            return Result::Retry;
+        // A session of the restore itself that has not ended yet is waited for; any other is another restore.
+        const qulonglong holder
+            = admin.strings(QStringLiteral("SELECT IS_USED_LOCK(?)"), { lock }).value(0).toULongLong();
+        return left.sessions.contains(holder) ? Result::Retry : Result::RestoreRunning;
+    }
+    const QString staging = stagingDatabase(left.target);
+    const QString previous = previousDatabase(left.target);
+    bool clean = true;
+    const bool unanswered = left.swap == Leftovers::Unanswered
+        || (left.swap == Leftovers::NotSent && QFile::exists(unansweredSwap(left.target)));
+    if (unanswered) {
+        // A swap the restore never heard of: the server did it, or never will (its session has ended). Done, it
+        // is undone, since the restore was told as not done.
+        const QStringList loaded = admin.baseTables(staging);
+        const QStringList old = admin.baseTables(previous);
+        if (admin.lost())
+            return Result::Retry;
+        if (loaded.isEmpty() && !old.isEmpty()) {
+            QStringList renames;
+            for (const QString& table : admin.baseTables(left.target))
+                renames << QStringLiteral("%1.%2 TO %3.%2")
+                               .arg(quotedName(left.target), quotedName(table), quotedName(staging));
+            for (const QString& table : old)
+                renames << QStringLiteral("%1.%2 TO %3.%2")
+                               .arg(quotedName(previous), quotedName(table), quotedName(left.target));
+            if (!admin.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(quotedName(staging)))
+                || !admin.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
+                qWarning("restore cleanup: the old tables were not put back: %s", qPrintable(admin.error().text()));
+                admin.exec(QStringLiteral("DO RELEASE_LOCK(?)"), { lock });
+                return retryOr(admin, Result::Done);
+            }
+        }
+        QFile::remove(unansweredSwap(left.target));
+    }
+    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kDropLockWaitSeconds });
+    clean = admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))) && clean;
+    // The old tables of an answered swap go; otherwise only an empty database made for them: tables there are old
+    // data nobody was told were replaced.
+    if (left.swap == Leftovers::Done || admin.baseTables(previous).isEmpty())
+        clean = admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous))) && clean;
+    const QString user = loadingUser(left.target);
+    for (const QString& host :
+        admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { user }))
+        clean = admin.exec(QStringLiteral("DROP USER %1@%2").arg(quotedText(user), quotedText(host))) && clean;
+    if (left.packetFrom > 0
+        && admin.strings(QStringLiteral("SELECT @@global.max_allowed_packet"), {}).value(0).toLongLong()
+            == FileLimit::PacketBytes)
+        clean = admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = ?"), { left.packetFrom }) && clean;
+    if (!clean)
+        qWarning("restore cleanup: %s", qPrintable(admin.error().text()));
+    admin.exec(QStringLiteral("DO RELEASE_LOCK(?)"), { lock });
+    return retryOr(admin, Result::Done);
+}
+
+namespace {
+    // The cleanups running on threads of their own. Ended with the program: each stops waiting and its thread is
+    // joined before the database layer goes.
+    class Cleaners {
+    public:
+        static Cleaners& instance()
+        {
+            static Cleaners cleaners;
+            return cleaners;
+        }
+        ~Cleaners()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_stopping = true;
+                for (PrivateConnection* connection : m_connections)
+                    connection->abort();
+            }
+            m_wake.notify_all();
+            for (std::thread& thread : m_threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+
+        void start(const Leftovers& left)
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_stopping)
+                return;
+            ++m_running;
+            m_threads.emplace_back([this, left] { run(left); });
+        }
+        bool pending()
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            return m_running > 0;
+        }
+
+    private:
+        void run(const Leftovers& left)
+        {
+            // The server may answer again soon or after hours: tried again every few seconds, then less often.
+            for (int attempt = 0;; ++attempt) {
+                {
+                    std::unique_lock<std::mutex> lock(m_lock);
+                    if (attempt > 0)
+                        m_wake.wait_for(
+                            lock, std::chrono::seconds(std::min(2 + attempt, 30)), [this] { return m_stopping; });
+                    if (m_stopping)
+                        break;
+                }
+                // Statements that wait for a lock wait a few seconds at most; a drop of a large database takes its
+                // time.
+                PrivateConnection admin(left.account, 600);
+                if (!admin.isOpen())
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    if (m_stopping)
+                        break;
+                    m_connections.push_back(&admin);
+                }
+                const Result result = takeAway(admin, left, 10);
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    m_connections.remove(&admin);
+                }
+                if (result == Result::Done)
+                    break;
+                if (result == Result::RestoreRunning) {
+                    // The restore that runs now clears the loading database when it starts, and its own when it ends.
+                    qWarning("restore cleanup left to the restore running now on %s", qPrintable(left.target));
+                    break;
+                }
+            }
+            std::lock_guard<std::mutex> lock(m_lock);
+            --m_running;
+        }
+
+        std::mutex m_lock;
+        std::condition_variable m_wake;
+        bool m_stopping = false;
+        int m_running = 0;
+        std::list<std::thread> m_threads;
+        std::list<PrivateConnection*> m_connections;
+    };
+}
+
+void later(const Leftovers& left)
+{
+    if (left.swap == Leftovers::Unanswered) {
+        QFile marker(unansweredSwap(left.target));
+        if (!marker.open(QIODevice::WriteOnly))
+            qWarning("restore cleanup: %s not written", qPrintable(marker.fileName()));
+    }
+    Cleaners::instance().start(left);
+}
+
+bool pending()
+{
+    return Cleaners::instance().pending();
+}
+}
