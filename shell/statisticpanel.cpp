@@ -2,7 +2,7 @@
 
 #include "numberfield.h"
 #include "orderstatistics.h"
-#include "progressjob.h"
+#include "ownconnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
