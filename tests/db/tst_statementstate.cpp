@@ -8,8 +8,11 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,28 +30,51 @@ Told told()
         RecordSql::lastError() };
 }
 
-// A thread with an event loop that runs what it is handed, one step at a time, and returns when the step is done:
-// the steps of the two threads follow each other in the order the test writes them.
+// A thread that runs what it is handed, one step at a time, and returns when the step is done: the steps of
+// the two threads follow each other in the order the test writes them. Handed over under a lock of the
+// standard library, which a thread checker sees as well as the test's order.
 class Worker {
 public:
     Worker()
+        : m_thread([this] { loop(); })
     {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
     }
     ~Worker()
     {
-        m_thread.quit();
-        m_thread.wait();
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
     }
     void run(const std::function<void()>& step)
     {
-        QMetaObject::invokeMethod(&m_context, step, Qt::BlockingQueuedConnection);
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_step = &step;
+        m_wake.notify_all();
+        m_wake.wait(hold, [this] { return !m_step; });
     }
 
 private:
-    QThread m_thread;
-    QObject m_context;
+    void loop()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_wake.wait(hold, [this] { return m_step || m_done; });
+            if (!m_step)
+                return;
+            (*m_step)();
+            m_step = nullptr;
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    const std::function<void()>* m_step = nullptr;
+    bool m_done = false;
+    std::thread m_thread;
 };
 
 int connectionId(QSqlDatabase& db)
