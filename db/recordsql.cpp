@@ -18,21 +18,32 @@
 #include <cmath>
 
 namespace {
-QString lastErrorText;
-// Whether the last statement run here failed, and whether the server could not be reached.
-bool lastFailed = false;
-bool lastUnreachable = false;
-bool lastLock = false;
+// What the last statement run here on this thread told. Each thread speaks through its own connection and
+// asks about its own statements: a worker's failure must not answer for the window's statements, nor a
+// text be freed by one thread while another reads or writes it.
+struct StatementState {
+    QString errorText;
+    bool failed = false;
+    // Whether it failed because the server could not be reached, or gave up a lock.
+    bool unreachable = false;
+    bool lock = false;
+};
+thread_local StatementState t_statement;
+
+void noteError(const QSqlError& error)
+{
+    t_statement.errorText = error.text();
+    t_statement.failed = true;
+    t_statement.unreachable = RecordSql::isUnreachable(error);
+    t_statement.lock = RetryingTransaction::isLockFailure(error);
+}
 
 // db: the connection the statement ran on, the program's when none is named.
 bool failed(const QSqlQuery& q, const QString& sql, const QSqlDatabase* db = nullptr)
 {
-    lastErrorText = q.lastError().text();
-    lastFailed = true;
-    lastUnreachable = RecordSql::isUnreachable(q.lastError());
-    lastLock = RetryingTransaction::isLockFailure(q.lastError());
+    noteError(q.lastError());
     RetryingTransaction::noteFailure(q.lastError(), db ? *db : QSqlDatabase::database());
-    qWarning("statement failed: %s: %s", qPrintable(sql.simplified().left(300)), qPrintable(lastErrorText));
+    qWarning("statement failed: %s: %s", qPrintable(sql.simplified().left(300)), qPrintable(t_statement.errorText));
     return false;
 }
 
@@ -40,9 +51,9 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QSq
 {
     if (!RecordSql::execBound(q, sql, values))
         return failed(q, sql, db);
-    lastFailed = false;
-    lastUnreachable = false;
-    lastLock = false;
+    t_statement.failed = false;
+    t_statement.unreachable = false;
+    t_statement.lock = false;
     return true;
 }
 
@@ -287,17 +298,17 @@ QString RecordSql::unreachableText()
 
 bool RecordSql::lastStatementFailed()
 {
-    return lastFailed;
+    return t_statement.failed;
 }
 
 bool RecordSql::lastServerUnreachable()
 {
-    return lastFailed && lastUnreachable;
+    return t_statement.failed && t_statement.unreachable;
 }
 
 bool RecordSql::lastLockFailure()
 {
-    return lastFailed && lastLock;
+    return t_statement.failed && t_statement.lock;
 }
 
 bool RecordSql::loadRow(const QString& sql, const QVariantList& values, QVariantList* row)
@@ -426,10 +437,7 @@ bool RecordSql::run(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, co
 
 void RecordSql::noteFailed(const QSqlError& error, const QSqlDatabase& db)
 {
-    lastErrorText = error.text();
-    lastFailed = true;
-    lastUnreachable = isUnreachable(error);
-    lastLock = RetryingTransaction::isLockFailure(error);
+    noteError(error);
     RetryingTransaction::noteFailure(error, db);
 }
 
@@ -574,5 +582,5 @@ bool RecordSql::rowExists(const QString& table, int id)
 
 QString RecordSql::lastError()
 {
-    return lastErrorText;
+    return t_statement.errorText;
 }

@@ -98,10 +98,12 @@ public:
     static QVariantList distinctIds(const QList<int>& ids);
 
     static bool rowExists(const QString& table, int id);
-    // The driver's text of the last failed statement run through this class, for the "why" under a message.
+    // The driver's text of the last failed statement run through this class on the calling thread, for the
+    // "why" under a message. Each thread keeps its own: what a worker thread runs never answers here for
+    // the window's statements.
     static QString lastError();
-    // Whether the last statement run through this class failed (rather than found no row), and whether
-    // it failed because the server could not be reached.
+    // Whether the last statement run through this class on the calling thread failed (rather than found no
+    // row), and whether it failed because the server could not be reached.
     static bool lastStatementFailed();
     static bool lastServerUnreachable();
     // Whether the last statement failed because the server gave up a lock (deadlock victim, lock wait).

@@ -1,7 +1,5 @@
 #include "sessionsettings.h"
 
-#include "progressjob.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -20,9 +18,4 @@ bool SessionSettings::apply(const QSqlDatabase& db)
         return true;
     qWarning("session settings not applied: %s", qPrintable(q.lastError().text()));
     return false;
-}
-
-namespace {
-// Worker connections of long jobs (opened below this layer) get the same settings as every other.
-const bool g_jobsSet = (setJobSessionSetup([](const QSqlDatabase& db) { return SessionSettings::apply(db); }), true);
 }

@@ -12,9 +12,11 @@ struct State {
     int depth = 0;
     bool doomed = false;
 };
+// Per thread: a connection is used only by the thread that opened it, and a worker's statements tell its
+// own connection's state here while the window's thread opens and closes its transactions.
 QHash<QString, State>& states()
 {
-    static QHash<QString, State> s;
+    thread_local QHash<QString, State> s;
     return s;
 }
 

@@ -5,8 +5,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 
 namespace {
@@ -85,41 +83,28 @@ void endProgressDialog(QProgressDialog* dialog)
 }
 
 namespace {
-std::function<bool(const QSqlDatabase&)>& jobSessionSetup()
+OwnConnectionRoad& ownConnectionRoad()
 {
-    static std::function<bool(const QSqlDatabase&)> setup;
-    return setup;
+    static OwnConnectionRoad road;
+    return road;
 }
 }
 
-void setJobSessionSetup(const std::function<bool(const QSqlDatabase&)>& setup)
+void setOwnConnectionRoad(const OwnConnectionRoad& road)
 {
-    jobSessionSetup() = setup;
-}
-
-bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work)
-{
-    const std::function<bool(const QSqlDatabase&)> setup = jobSessionSetup();
-    const QString name = QStringLiteral("job-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
-    bool result = false;
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(programConnection, name);
-        if (!db.open())
-            qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
-        else if (setup && !setup(db))
-            qWarning("no session settings for the job's connection");
-        else
-            result = work(db);
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
+    ownConnectionRoad() = road;
 }
 
 bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work)
 {
+    const OwnConnectionRoad road = ownConnectionRoad();
+    if (!road) {
+        qWarning("no connection for the job: the database layer is not loaded");
+        return false;
+    }
     const QString program = QSqlDatabase::database().connectionName();
     return runWithProgress(parent, label, [&](const ProgressReport& report) {
-        return withOwnConnection(program, [&](QSqlDatabase& db) { return work(db, report); });
+        return road(program, [&](QSqlDatabase& db) { return work(db, report); });
     });
 }

@@ -23,14 +23,9 @@ bool runWithProgress(QWidget* parent, const QString& label, const std::function<
 
 // The same, handing work a connection of the job's own thread, opened like the program's default
 // connection, with the session settings every connection of the program gets, and closed when work is
-// done. False, without running work, when that connection cannot be opened or set.
+// done (the road below). False, without running work, when that connection cannot be opened or set.
 bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work);
-
-// Runs work with a connection of the calling thread's own, opened like the program's default connection (read
-// by name on the thread that called this), with the session settings every connection of the program gets,
-// and closed when work is done. False, without running work, when that connection cannot be opened or set.
-bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work);
 
 // Ends a progress dialog made with new for good, before the next box opens: hide() alone leaves its show
 // delay running, which brings it up again over that box, and a deferred delete waits for an event loop
@@ -38,6 +33,9 @@ bool withOwnConnection(const QString& programConnection, const std::function<boo
 // run). Does nothing with null.
 void endProgressDialog(QProgressDialog* dialog);
 
-// How a job's connection gets the session settings of every connection of the program: set once by the
-// layer that owns them (the database layer, when it is loaded).
-void setJobSessionSetup(const std::function<bool(const QSqlDatabase&)>& setup);
+// How a job gets a connection of its thread's own, opened like the program's connection (given by name) and
+// closed when work is done: set once by the layer that owns the connections (the database layer, when it is
+// loaded). A job runs work only when the road gives it a connection.
+using OwnConnectionRoad
+    = std::function<bool(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work)>;
+void setOwnConnectionRoad(const OwnConnectionRoad& road);

@@ -315,8 +315,9 @@ QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
     int serial = q.next() ? serialAfter(q.value(0).toString()) : 1;
 
     // A form that asks again before saving (on start and on save) gets its reserved code back,
-    // while that reservation still stands and nothing newer was stored.
-    static QHash<QString, QString> proposed;
+    // while that reservation still stands and nothing newer was stored. Kept by connection, and so by the
+    // thread that owns it: a worker's reservations are neither read nor written under the window's.
+    thread_local QHash<QString, QString> proposed;
     const QString key = db.connectionName() + QLatin1Char('|') + date.toString(Qt::ISODate);
     const QString kept = proposed.value(key);
     if (kept.startsWith(prefix)) {

@@ -2,7 +2,8 @@
 
 #include "numberfield.h"
 #include "orderstatistics.h"
-#include "progressjob.h"
+#include "ownconnection.h"
+#include "recordsql.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,7 +11,68 @@
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
 #include <utility>
+
+// Lives on the dock's thread and keeps the dock's connection there between lists.
+class StatisticWorker : public QObject {
+public:
+    // The figures of the orders given, or of those the statement lists, on the dock's connection: opened at
+    // the first list, and anew when the program's connection now goes elsewhere or the server dropped it
+    // (a restart, a connection closed after a long idle time): then the figures are read once more on the
+    // new one. Nothing (zeros) when they cannot be read.
+    OrderTotals sum(const QString& program, const QStringList& target, const QList<int>& given,
+        const QString& statement, const std::atomic_bool* stop)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_connection && m_target != target)
+                m_connection.reset();
+            if (!m_connection) {
+                m_connection = std::make_unique<OwnConnection>(program);
+                m_target = target;
+                if (!m_connection->isOpen()) {
+                    m_connection.reset();
+                    return {};
+                }
+            }
+            bool linkLost = false;
+            const OrderTotals totals = read(m_connection->database(), given, statement, stop, &linkLost);
+            if (!linkLost)
+                return totals;
+            m_connection.reset();
+        }
+        return {};
+    }
+    // Closes the connection, on the dock's thread, before the thread ends.
+    void close() { m_connection.reset(); }
+
+private:
+    static OrderTotals read(QSqlDatabase& db, const QList<int>& given, const QString& statement,
+        const std::atomic_bool* stop, bool* linkLost)
+    {
+        QList<int> ids = given;
+        if (!statement.isEmpty()) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(statement)) {
+                // No figures are better than figures of some orders: the fields show nothing.
+                qWarning("orders of the brief statistics not read: %s", qPrintable(query.lastError().text()));
+                *linkLost = RecordSql::isUnreachable(query.lastError());
+                return {};
+            }
+            while (query.next() && !*stop)
+                ids << query.value(0).toInt();
+        }
+        const OrderTotals totals = OrderStatistics::compute(ids, db, stop);
+        // This thread's own last statement: the window's statements meanwhile do not answer here.
+        *linkLost = RecordSql::lastServerUnreachable();
+        return totals;
+    }
+
+    std::unique_ptr<OwnConnection> m_connection;
+    // Where the program's connection went when the dock's was opened.
+    QStringList m_target;
+};
 
 StatisticPanel::StatisticPanel(QWidget* parent)
     : QDockWidget(parent)
@@ -20,12 +82,20 @@ StatisticPanel::StatisticPanel(QWidget* parent)
 
 StatisticPanel::~StatisticPanel()
 {
-    // The sums under way write into a result the thread owns; the thread must end before the dock goes.
-    if (m_running) {
+    if (!m_thread)
+        return;
+    // The sums under way stop at their next batch; then the connection is closed on its own thread, and the
+    // thread ends before the dock goes.
+    if (m_stop)
         *m_stop = true;
-        m_running->wait();
-        delete m_running;
-    }
+    StatisticWorker* worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker] {
+        worker->close();
+        QThread::currentThread()->quit();
+    });
+    m_thread->wait();
+    delete m_worker;
+    delete m_thread;
 }
 
 QString StatisticPanel::joinIds(const QList<int>& ids)
@@ -52,7 +122,7 @@ void StatisticPanel::askFor(const QList<int>& ids, const QString& statement)
     m_nextStatement = statement;
     m_hasNext = true;
     // A run under way stops at its next batch, for nothing, and then the last list asked for starts.
-    if (m_running)
+    if (m_computing)
         *m_stop = true;
     else
         startNext();
@@ -60,44 +130,39 @@ void StatisticPanel::askFor(const QList<int>& ids, const QString& statement)
 
 void StatisticPanel::startNext()
 {
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("statistics"));
+        m_worker = new StatisticWorker;
+        m_worker->moveToThread(m_thread);
+        m_thread->start();
+    }
     const QList<int> given = std::exchange(m_next, {});
     const QString statement = std::exchange(m_nextStatement, {});
     m_hasNext = false;
-    const QString program = QSqlDatabase::database().connectionName();
-    auto totals = std::make_shared<OrderTotals>();
+    const QSqlDatabase db = QSqlDatabase::database();
+    const QString program = db.connectionName();
+    const QStringList target { db.driverName(), db.hostName(), QString::number(db.port()), db.databaseName(),
+        db.userName(), db.connectOptions() };
     auto stop = std::make_shared<std::atomic_bool>(false);
     m_stop = stop;
-    QThread* thread = QThread::create([given, statement, program, totals, stop] {
-        withOwnConnection(program, [&](QSqlDatabase& db) {
-            QList<int> ids = given;
-            if (!statement.isEmpty()) {
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                if (!query.exec(statement)) {
-                    // No figures are better than figures of some orders: the fields show nothing.
-                    qWarning("orders of the brief statistics not read: %s", qPrintable(query.lastError().text()));
-                    *totals = OrderTotals {};
-                    return true;
-                }
-                while (query.next() && !*stop)
-                    ids << query.value(0).toInt();
-            }
-            *totals = OrderStatistics::compute(ids, db, stop.get());
-            return true;
-        });
+    m_computing = true;
+    StatisticWorker* worker = m_worker;
+    QMetaObject::invokeMethod(worker, [this, worker, program, target, given, statement, stop] {
+        const OrderTotals totals = worker->sum(program, target, given, statement, stop.get());
+        // Delivered on the dock's thread; the dock waits for this thread before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this, totals] {
+                m_computing = false;
+                if (m_hasNext)
+                    startNext();
+                else
+                    showTotals(totals);
+            },
+            Qt::QueuedConnection);
     });
-    m_running = thread;
-    connect(thread, &QThread::finished, this, [this, thread, totals] {
-        thread->deleteLater();
-        m_running = nullptr;
-        if (m_hasNext)
-            startNext();
-        else
-            showTotals(*totals);
-    });
-    thread->start();
 }
-
 void StatisticPanel::showTotals(const OrderTotals& totals)
 {
     // Money at the money precision with its decimals; the quantity as a figure people read, never in

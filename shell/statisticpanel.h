@@ -9,10 +9,13 @@
 #include <memory>
 
 class QThread;
+class StatisticWorker;
 struct OrderTotals;
 
 // Dock with the brief statistics of the orders the order list shows. The sums are read off the window's
-// thread: the list never waits for its dock, and the figures follow a moment later.
+// thread: the list never waits for its dock, and the figures follow a moment later. The dock keeps a thread
+// and a connection of its own from its first list to its end, so that a change of list costs its statements
+// only; a connection the server dropped meanwhile is opened anew.
 class StatisticPanel : public QDockWidget, public Ui::StatisticPanel {
     Q_OBJECT
 public:
@@ -29,7 +32,7 @@ public:
     void setOrdersListedBy(const QString& idsStatement);
     static QString joinIds(const QList<int>& ids);
     // Whether figures asked for are still to come.
-    bool isComputing() const { return m_running != nullptr; }
+    bool isComputing() const { return m_computing; }
 
 signals:
     // The figures of the last list asked for are shown.
@@ -39,7 +42,10 @@ private:
     void startNext();
     void showTotals(const OrderTotals& totals);
 
-    QThread* m_running = nullptr;
+    // Made with the first list; the worker lives on the thread and holds the dock's connection.
+    QThread* m_thread = nullptr;
+    StatisticWorker* m_worker = nullptr;
+    bool m_computing = false;
     // Set when a later list was asked for: the run under way ends at its next batch.
     std::shared_ptr<std::atomic_bool> m_stop;
     QList<int> m_next;

@@ -599,9 +599,9 @@ private slots:
         qint64 pid = 0;
         {
             MainWindow window;
-            // The brief statistics read on a connection of their own while they are under way.
+            // The brief statistics keep a connection of their own for as long as the window lives.
             QTRY_VERIFY(!window.statisticPanel->isComputing());
-            QTRY_COMPARE(connections(), outside);
+            QTRY_COMPARE(connections(), outside + 1);
             const int before = connections();
             QVERIFY(window.menuScreen->menuAction()->isEnabled());
             // Opening the menu starts the screen program, which reads the connection settings beside it.
@@ -615,7 +615,7 @@ private slots:
             QCOMPARE(window.screenProcess->state(), QProcess::Running);
             QCOMPARE(connections(), before + 1);
         }
-        // Destroying the window stops the screen program.
+        // Destroying the window stops the screen program and closes the statistics' connection.
         QVERIFY(::kill(pid_t(pid), 0) != 0);
         QTRY_COMPARE(connections(), outside);
 

@@ -1,4 +1,5 @@
 #include "globalparam.h"
+#include "sessionsettings.h"
 #include "statisticpanel.h"
 #include "testsupport.h"
 
@@ -19,6 +20,48 @@ QStringList readOuts(StatisticPanel& panel)
     }
     return { panel.leMoneySum->text(), panel.leMoneyGet->text(), panel.leMoneyLeft->text(), panel.leDoorSuit->text(),
         panel.leDoorCount->text(), panel.leArea->text() };
+}
+
+// The statement that lists those orders, as the main window hands its list over.
+QString listing(const QList<int>& ids)
+{
+    return ids.isEmpty()
+        ? QStringLiteral("SELECT `id` FROM `order` WHERE FALSE")
+        : QStringLiteral("SELECT `id` FROM `order` WHERE `id` IN (%1)").arg(StatisticPanel::joinIds(ids));
+}
+
+// The connections of the dock on the server: every connection to this test's database but the program's.
+QList<qlonglong> dockConnections()
+{
+    QList<qlonglong> ids;
+    QSqlQuery q;
+    if (!q.exec("SELECT `ID` FROM `information_schema`.`PROCESSLIST` WHERE `DB` = DATABASE() AND `ID` <> "
+                "CONNECTION_ID() ORDER BY `ID`"))
+        return { -1 };
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+// Orders far beyond one batch of ids, each with money and one line of one door set: order n has the money n.
+constexpr int kBulkFirst = 10001;
+constexpr int kBulkCount = 2500;
+
+bool insertBulk()
+{
+    QStringList orders, items, doors, extras;
+    for (int id = kBulkFirst; id < kBulkFirst + kBulkCount; ++id) {
+        const QString n = QString::number(id);
+        orders << QStringLiteral("(%1, %1, 1)").arg(n);
+        items << QStringLiteral("(%1, %1, 0.5)").arg(n);
+        doors << QStringLiteral("(%1, %1, 1)").arg(n);
+        extras << QStringLiteral("(%1, 1)").arg(n);
+    }
+    const QString comma = QStringLiteral(", ");
+    return exec("INSERT INTO `order` (`id`, `money_sum`, `money_get`) VALUES " + orders.join(comma))
+        && exec("INSERT INTO `order_item` (`id`, `order_id`, `quantity`) VALUES " + items.join(comma))
+        && exec("INSERT INTO `door` (`id`, `order_item_id`, `count`) VALUES " + doors.join(comma))
+        && exec("INSERT INTO `door_ext` (`door_id`, `suit_count`) VALUES " + extras.join(comma));
 }
 
 } // namespace
@@ -43,6 +86,12 @@ private slots:
         QVERIFY(exec("INSERT INTO `door` (`id`, `order_item_id`, `count`) VALUES (401, 41, 2), (402, 41, 3), "
                      "(403, 42, 5)"));
         QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `suit_count`) VALUES (401, 1), (402, 1)"));
+        // Order 6: money given back (a negative amount) and a line taken back (a negative quantity).
+        QVERIFY(exec("INSERT INTO `order` (`id`, `money_sum`, `money_get`) VALUES (6, -300.5, -0.25)"));
+        QVERIFY(exec("INSERT INTO `order_item` (`id`, `order_id`, `quantity`) VALUES (61, 6, -2.5)"));
+        QVERIFY(exec("INSERT INTO `door` (`id`, `order_item_id`, `count`) VALUES (601, 61, 1)"));
+        QVERIFY(exec("INSERT INTO `door_ext` (`door_id`, `suit_count`) VALUES (601, 1)"));
+        QVERIFY(insertBulk());
     }
     void cleanupTestCase() { TestDb::tearDown(); }
 
@@ -75,6 +124,17 @@ private slots:
             many << id;
         many << 1 << 4;
         QTest::newRow("ids beyond one batch") << many << QStringList { "1010.00", "250.00", "760.00", "2", "5", "5" };
+        // Every order of two and a half batches counts, the first and last of each batch too: order n adds n.
+        QList<int> bulk;
+        for (int id = kBulkFirst; id < kBulkFirst + kBulkCount; ++id)
+            bulk << id;
+        QTest::newRow("orders of several batches, each counted")
+            << bulk << QStringList { "28126250.00", "2500.00", "28123750.00", "2500", "2500", "1250" };
+        // Negative amounts subtract, whole and fraction alike, alone and beside positive ones.
+        QTest::newRow("negative amounts")
+            << QList<int> { 6 } << QStringList { "-300.50", "-0.25", "-300.25", "1", "1", "-2.5" };
+        QTest::newRow("negative beside positive")
+            << QList<int> { 1, 4, 6 } << QStringList { "709.50", "249.75", "459.75", "3", "6", "2.5" };
     }
     void sums()
     {
@@ -87,6 +147,83 @@ private slots:
         StatisticPanel listed;
         listed.setOrders(ids);
         QCOMPARE(readOuts(listed), shown);
+        // And as the statement that lists them, read with the sums.
+        StatisticPanel byStatement;
+        byStatement.setOrdersListedBy(listing(ids));
+        QCOMPARE(readOuts(byStatement), shown);
+    }
+
+    // The dock keeps one connection of its own from list to list, and closes it when it goes.
+    void keepsItsConnection()
+    {
+        QTRY_VERIFY(dockConnections().isEmpty());
+        {
+            StatisticPanel panel;
+            panel.setOrders({ 1 });
+            QCOMPARE(readOuts(panel), (QStringList { "1000.00", "250.00", "750.00", "0", "0", "0" }));
+            const QList<qlonglong> kept = dockConnections();
+            QCOMPARE(kept.size(), 1);
+            panel.setOrders({ 4 });
+            QCOMPARE(readOuts(panel), (QStringList { "10.00", "0.00", "10.00", "2", "5", "5" }));
+            QCOMPARE(dockConnections(), kept);
+            panel.setOrdersListedBy(listing({ 1, 4 }));
+            QCOMPARE(readOuts(panel), (QStringList { "1010.00", "250.00", "760.00", "2", "5", "5" }));
+            QCOMPARE(dockConnections(), kept);
+        }
+        QTRY_VERIFY(dockConnections().isEmpty());
+    }
+
+    // A connection the server dropped between two lists (a restart, a long idle time) is opened anew, and the
+    // next list's figures are right, whichever way the list comes.
+    void reopensAfterTheLinkDrops_data()
+    {
+        QTest::addColumn<bool>("byStatement");
+        QTest::newRow("ids") << false;
+        QTest::newRow("statement") << true;
+    }
+    void reopensAfterTheLinkDrops()
+    {
+        QFETCH(bool, byStatement);
+        QTRY_VERIFY(dockConnections().isEmpty());
+        StatisticPanel panel;
+        panel.setOrders({ 1 });
+        QCOMPARE(readOuts(panel), (QStringList { "1000.00", "250.00", "750.00", "0", "0", "0" }));
+        const QList<qlonglong> dropped = dockConnections();
+        QCOMPARE(dropped.size(), 1);
+        QVERIFY(exec(QStringLiteral("KILL CONNECTION %1").arg(dropped.first())));
+        QTRY_VERIFY(dockConnections().isEmpty());
+        if (byStatement)
+            panel.setOrdersListedBy(listing({ 4 }));
+        else
+            panel.setOrders({ 4 });
+        QCOMPARE(readOuts(panel), (QStringList { "10.00", "0.00", "10.00", "2", "5", "5" }));
+        const QList<qlonglong> opened = dockConnections();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened != dropped);
+    }
+
+    // When the program's connection goes to another database, the dock follows it instead of summing the old one.
+    void followsTheProgramsConnection()
+    {
+        StatisticPanel panel;
+        panel.setOrders({ 1 });
+        QCOMPARE(readOuts(panel), (QStringList { "1000.00", "250.00", "750.00", "0", "0", "0" }));
+        QSqlDatabase db = QSqlDatabase::database();
+        const QString own = db.databaseName();
+        const QString other = TestDb::createEmptyDatabase(QStringLiteral("elsewhere"));
+        QVERIFY(!other.isEmpty());
+        db.close();
+        db.setDatabaseName(other);
+        QVERIFY(db.open());
+        QVERIFY(exec("CREATE TABLE `order` LIKE `" + own + "`.`order`"));
+        QVERIFY(exec("INSERT INTO `order` (`id`, `money_sum`, `money_get`) VALUES (1, 7, 3)"));
+        panel.setOrders({ 1 });
+        const QStringList elsewhere = readOuts(panel);
+        db.close();
+        db.setDatabaseName(own);
+        QVERIFY(db.open() && SessionSettings::apply(db));
+        // The lines' tables are missing there: no figures of lines rather than the old database's.
+        QCOMPARE(elsewhere, (QStringList { "7.00", "3.00", "4.00", "0", "0", "0" }));
     }
 
     // Lists given one after another before the first figures came: only the last list's figures show, once.
