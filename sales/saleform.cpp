@@ -1,5 +1,6 @@
 #include "saleform.h"
 
+#include "appstyle.h"
 #include "columnfitter.h"
 #include "customerdlg.h"
 #include "datefield.h"
@@ -19,13 +20,11 @@
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
-#include <QStyleFactory>
-
 SaleForm::SaleForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+    if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
     StockText::acceptNumbers(leMoneySum);
     StockText::acceptNumbers(leMoneyGet);

@@ -2,6 +2,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "orderitemservice.h"
+#include "pageformatedit.h"
 #include "pdfpreviewdlg.h"
 #include "printedpages.h"
 #include "printpictures.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPrintEngine>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QSet>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <functional>
 #include <unistd.h>
 
 using namespace PrintTest;
@@ -1003,6 +1006,23 @@ private slots:
         QCOMPARE(SystemParam::getPrintZoomFactor(), console.zoomFactor);
         PrintWizard next;
         QCOMPARE(next.zoomFactor, console.zoomFactor);
+    }
+
+    // A window with a look of its own owns its style: the style goes with the window, not at the program's end.
+    void ownStyleGoesWithTheWindow_data()
+    {
+        QTest::addColumn<std::function<QWidget*()>>("make");
+        QTest::newRow("print console") << std::function<QWidget*()>([] { return new PrintWizard; });
+        QTest::newRow("page format") << std::function<QWidget*()>([] { return new PageFormatEdit; });
+    }
+    void ownStyleGoesWithTheWindow()
+    {
+        QFETCH(std::function<QWidget*()>, make);
+        QWidget* window = make();
+        QPointer<QStyle> style = window->style();
+        QVERIFY(style && style != QApplication::style());
+        delete window;
+        QVERIFY(style.isNull());
     }
 
     void closingHides()

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QtTest>
@@ -697,6 +698,23 @@ private slots:
         emit report->sSwitch();
         QVERIFY(report->isHidden());
         QVERIFY(window.printWizard() && window.printWizard()->isVisible());
+    }
+
+    // A window with a look of its own owns its style: the style goes with the window, not at the program's end.
+    void ownStyleGoesWithTheWindow_data()
+    {
+        QTest::addColumn<std::function<QWidget*()>>("make");
+        QTest::newRow("sale") << std::function<QWidget*()>([] { return new SaleForm; });
+        QTest::newRow("sale line") << std::function<QWidget*()>([] { return new SaleItemForm; });
+    }
+    void ownStyleGoesWithTheWindow()
+    {
+        QFETCH(std::function<QWidget*()>, make);
+        QWidget* window = make();
+        QPointer<QStyle> style = window->style();
+        QVERIFY(style && style != QApplication::style());
+        delete window;
+        QVERIFY(style.isNull());
     }
 
     // The real report window on the sale road offers only templates the sale's road can fill: never the order
