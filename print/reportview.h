@@ -36,6 +36,11 @@ public:
     void setAvailableModels(const QStringList& names);
     // The item models a template's text names (its bands' model="…").
     static QStringList modelsNamed(const QString& templateText);
+    // Offers only the templates made for what the caller prints: a template names it in its root's
+    // prints="…" ("sale"), and one that names nothing prints orders. Until told, the caller prints orders.
+    void setSubject(const QString& subject);
+    // What a template's text prints, "order" when it does not say.
+    static QString subjectOf(const QString& templateText);
     // The local file of a template name; empty for a name that cannot be a file name.
     static QString reportFilePath(const QString& name);
     // Whether a template of that name is stored (compared as the database compares names).
@@ -80,4 +85,5 @@ private:
     ReportModel* model;
     QList<QProcess*> designerProcesses;
     std::optional<QStringList> availableModels;
+    QString subject = QStringLiteral("order");
 };

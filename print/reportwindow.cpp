@@ -93,6 +93,11 @@ void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
     panel->list->setAvailableModels(itemModelNames);
 }
 
+void ReportWindow::setSubject(const QString& subject)
+{
+    panel->list->setSubject(subject);
+}
+
 void ReportWindow::renderReport()
 {
     reportFile = panel->currentReportFile();

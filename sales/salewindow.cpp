@@ -133,6 +133,8 @@ void SaleWindow::report2(const QList<int>& pdtIds)
         if (!reports)
             return;
         connect(reports, &ReportWizard::sSwitch, this, &SaleWindow::toPrintWizard);
+        // The order templates would print the sales' ids as orders.
+        reports->setSubject(QStringLiteral("sale"));
         LocalSetting::addPrintName(ReportWizard::reportNames());
     }
     const QList<int> ids = view->selectedIds();

@@ -717,8 +717,9 @@ private slots:
         QVERIFY(style.isNull());
     }
 
-    // The real report window on the sale road offers only templates the sale's road can fill: never the order
-    // statement, whose additional costs come from a model only the order list has.
+    // The real report window on the sale road offers the templates made for sales, and the sale form prints the
+    // sale: never the order statement or the piece label, which would print the sale's id as an order's (an
+    // empty label). The order list's window does not offer the sale form.
     void reportRoadOffersWhatSalesFill()
     {
         if (!QSqlDatabase::contains("quarn"))
@@ -726,13 +727,27 @@ private slots:
         ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
         LocalSetting::setValue("report_system", QString("true"));
         const int sale = addSale("R-9");
+        addLine(sale, -1, 3, 12, QStringLiteral("断桥框料"));
         SaleWindow window;
         select(*window.list(), { sale });
         window.actionPrint->trigger();
         auto* reports = window.findChild<ReportWindow*>();
         QVERIFY(reports);
-        QVERIFY(!reports->selectPanel()->list->selectReport("std"));
-        QVERIFY(reports->selectPanel()->list->selectReport("label"));
+        ReportView* offered = reports->selectPanel()->list;
+        QVERIFY(!offered->selectReport("std"));
+        QVERIFY(!offered->selectReport("label"));
+        QVERIFY(offered->selectReport("sale"));
+        reports->renderReport();
+        QTRY_VERIFY_WITH_TIMEOUT(!reports->engine().isRunning(), 120000);
+        QVERIFY2(reports->engine().output(), qPrintable(reports->engine().lastErrorMsg()));
+        const QString printed = reports->engine().output()->toHtml();
+        QVERIFY2(printed.contains("型材销售单") && printed.contains("R-9") && printed.contains("断桥框料")
+                && printed.contains("36.00"),
+            qPrintable(printed));
+
+        ReportWindow orders("quarn");
+        QVERIFY(orders.selectPanel()->list->selectReport("label"));
+        QVERIFY(!orders.selectPanel()->list->selectReport("sale"));
     }
 
     // Lines of a sale being entered stay while their workstation works on, and go at a later start when
