@@ -110,6 +110,14 @@ bool ReportView::selectReport(const QString& name)
     return false;
 }
 
+bool ReportView::offersAny() const
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (!isRowHidden(row))
+            return true;
+    return false;
+}
+
 QStringList ReportView::modelsNamed(const QString& templateText)
 {
     static const QRegularExpression band(QStringLiteral("<band\\b[^>]*\\bmodel\\s*=\\s*\"([^\"]*)\""));

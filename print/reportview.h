@@ -26,6 +26,8 @@ public:
     QStringList selectedReportNames() const;
     // Makes the row of that name current; false when there is none.
     bool selectReport(const QString& name);
+    // Whether any template is offered.
+    bool offersAny() const;
     // Writes the table's text of the template into its local file; with overwrite off an existing file
     // is left alone. Says nothing; false when the file was not written.
     bool downloadReport(const QString& name, bool overwrite);

@@ -98,6 +98,11 @@ void ReportWindow::setSubject(const QString& subject)
     panel->list->setSubject(subject);
 }
 
+bool ReportWindow::offersTemplates() const
+{
+    return panel->list->offersAny();
+}
+
 void ReportWindow::renderReport()
 {
     reportFile = panel->currentReportFile();

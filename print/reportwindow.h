@@ -26,6 +26,7 @@ public:
     void clearParameters() override { parameters.clear(); }
     void addParameter(const QString& name, const QString& value) override { parameters.insert(name, value); }
     void setSubject(const QString& subject) override;
+    bool offersTemplates() const override;
     using ReportWizard::addParameter;
 
     // Takes over the fax hand-over (not owned); without one the window's fax command is off.

@@ -750,6 +750,30 @@ private slots:
         QVERIFY(!orders.selectPanel()->list->selectReport("sale"));
     }
 
+    // A database from before the sale template shipped has no template for sales: 打印 then opens the console on
+    // its sale form rather than a report window with nothing to offer.
+    void withoutSaleTemplateTheConsolePrints()
+    {
+        if (!QSqlDatabase::contains("quarn"))
+            QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        LocalSetting::setValue("report_system", QString("true"));
+        const QString text = value("SELECT `tpl_content` FROM `report` WHERE `report_name` = 'sale'").toString();
+        QVERIFY(!text.isEmpty());
+        run("DELETE FROM `report` WHERE `report_name` = 'sale'");
+        const int sale = addSale("R-8");
+        SaleWindow window;
+        select(*window.list(), { sale });
+        window.actionPrint->trigger();
+        auto* reports = window.findChild<ReportWindow*>();
+        const bool reportShown = reports && reports->isVisible();
+        run("INSERT INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (3, 'sale', ?)", { text });
+        QVERIFY(!reportShown);
+        QVERIFY(window.printWizard() && window.printWizard()->isVisible());
+        QCOMPARE(window.printWizard()->saleIds(), QList<int> { sale });
+        QVERIFY(window.printWizard()->rbSale->isChecked());
+    }
+
     // Lines of a sale being entered stay while their workstation works on, and go at a later start when
     // the run that stored them ended without saving the sale.
     void unsavedLinesOfEndedRunsGo()
