@@ -59,10 +59,10 @@ bool discountReads(const QString& cell)
     return number && std::isfinite(value);
 }
 
-// A row of the file with its row number in the sheet, by which the user finds it.
+// A row of the file with its sheet and row number, by which the user finds it.
 struct SheetRow {
     QStringList cells;
-    int at = 0;
+    ExcelHelper::Place at;
 };
 
 // Stores the customers of the file a batch at a time, inside the caller's transaction.
@@ -120,7 +120,7 @@ private:
                 // Refused as the database refuses a cell, rather than stored as no discount.
                 result.error = ExcelHelper::refusedCellText(db, QStringLiteral("customer"),
                     importedColumns.at(discountColumn), CustomerModel::caption(importedColumns.at(discountColumn)),
-                    row->cells.value(discountColumn), discountColumn + 1, 0, row->at, QSqlError());
+                    row->cells.value(discountColumn), discountColumn + 1, row->at, QSqlError());
                 return false;
             }
         }
@@ -182,8 +182,8 @@ private:
             return QString();
         const SheetRow* refused = fresh.at(size_t(row - 1));
         return ExcelHelper::refusedCellText(db, QStringLiteral("customer"), importedColumns.at(column),
-            CustomerModel::caption(importedColumns.at(column)), refused->cells.value(column), column + 1, 0,
-            refused->at, error);
+            CustomerModel::caption(importedColumns.at(column)), refused->cells.value(column), column + 1, refused->at,
+            error);
     }
 
     // A statement for n rows, prepared once for the full batches that make up most of a file;
@@ -293,7 +293,7 @@ CustomerImporter::Result CustomerImporter::importFile(
     QString readError;
     std::thread reader([&] {
         std::vector<SheetRow> rows;
-        int sheetRow = 0;
+        ExcelHelper::Place place;
         bool ok = ExcelHelper::readRows(
             fileName, true,
             [&](const QStringList& cells) {
@@ -301,7 +301,7 @@ CustomerImporter::Result CustomerImporter::importFile(
                     ++emptyNames;
                     return true;
                 }
-                rows.push_back({ cells, sheetRow });
+                rows.push_back({ cells, place });
                 if (int(rows.size()) < rowsPerStatement)
                     return true;
                 const bool taken = queue.put(std::move(rows));
@@ -313,7 +313,7 @@ CustomerImporter::Result CustomerImporter::importFile(
                 if (size > 0)
                     percentRead = int(read * 100 / size);
             },
-            int(importedColumns.size()), &emptyRows, &sheetRow);
+            int(importedColumns.size()), &emptyRows, &place);
         if (ok && !rows.empty())
             ok = queue.put(std::move(rows));
         queue.close(ok);

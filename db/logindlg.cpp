@@ -1,5 +1,6 @@
 #include "logindlg.h"
 
+#include "appstyle.h"
 #include "connectionsecrets.h"
 #include "dbconfig.h"
 #include "dbconnection.h"
@@ -25,7 +26,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSqlDatabase>
-#include <QStyleFactory>
 #include <QThread>
 #include <QUrl>
 
@@ -33,7 +33,7 @@ LoginDlg::LoginDlg(QWidget* parent)
     : QDialog(parent)
     , m_config(new DbConfig)
     , m_server(new DbServerProcess)
-    , m_classicStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    , m_classicStyle(ownedStyle(QStringLiteral("Fusion"), this))
 {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -45,7 +45,6 @@ LoginDlg::LoginDlg(QWidget* parent)
     connect(lePassWord, &QLineEdit::returnPressed, this, &LoginDlg::checkValidInput);
     connect(leUserName, &QLineEdit::returnPressed, this, &LoginDlg::checkValidInput);
     if (m_classicStyle) {
-        m_classicStyle->setParent(this);
         for (QWidget* w :
             std::initializer_list<QWidget*> { pbLogin, pbGetHelp, pbDownload, pbOption, pbHistory, groupBox })
             w->setStyle(m_classicStyle);

@@ -1,5 +1,6 @@
 #include "orderform.h"
 
+#include "appstyle.h"
 #include "colormodel.h"
 #include "columnfitter.h"
 #include "connectionwatch.h"
@@ -33,7 +34,6 @@
 #include <QIntValidator>
 #include <QPixmap>
 #include <QSqlQuery>
-#include <QStyleFactory>
 
 namespace {
 // Per-user checked states of the form's choices, under the button's object name.
@@ -131,10 +131,8 @@ OrderForm::OrderForm(QWidget* parent)
     // The styles belong to the form, which deletes them after its widgets: the tile's formula editor,
     // a child of the tile, draws with the tile's style while it closes.
     for (QWidget* w : { static_cast<QWidget*>(ui->designBox), static_cast<QWidget*>(ui->tbOpenWayPic) }) {
-        if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-            style->setParent(this);
+        if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
             w->setStyle(style);
-        }
     }
     ui->cbDropHeight->hide();
     ui->leDropHeight->hide();

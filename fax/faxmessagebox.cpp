@@ -1,5 +1,6 @@
 #include "faxmessagebox.h"
 
+#include "appstyle.h"
 #include "faxconfirmdlg.h"
 #include "faxendnotice.h"
 #include "faxfile.h"
@@ -12,7 +13,6 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QStyle>
-#include <QStyleFactory>
 
 FaxMessageBox::FaxMessageBox(QWidget* parent)
     : QPushButton(parent)
@@ -97,10 +97,8 @@ FaxMessageBox::FaxMessageBox(QWidget* parent)
     else
         m_loading->show();
     showReceivingAnimation(false);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        style->setParent(this);
+    if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
-    }
 }
 
 QString FaxMessageBox::productTitle()

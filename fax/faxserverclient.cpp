@@ -15,6 +15,12 @@ QString trClient(const char* text)
 
 // How long one wait lasts before the caller's wish to give up is asked again.
 constexpr int kWaitSliceMs = 100;
+
+// The form of a reply that names the text as a word of its own: job 7's reply is not job 17's.
+QString wordOf(const QString& text)
+{
+    return QStringLiteral("(?<![0-9A-Za-z])%1(?![0-9A-Za-z])").arg(QRegularExpression::escape(text));
+}
 }
 
 FaxServerClient::FaxServerClient() = default;
@@ -46,14 +52,28 @@ bool FaxServerClient::isConnected()
 {
     if (!m_socket)
         return false;
-    // Between two commands the server has nothing to say. A line waiting now answers no command of ours (a
-    // server closing an idle connection says so first): read later, it would be taken for the next command's
-    // reply. Such a connection is dropped, and so is one the server closed.
+    // Between two commands the server has nothing to say. A line waiting now answers no command of ours: it is
+    // thrown away, unless it says the server closes the connection (as a server closing an idle one does).
     if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
         m_socket->waitForReadyRead(0);
-    if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesAvailable() > 0) {
+    if (!discardWaiting())
+        return false;
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
         disconnect();
         return false;
+    }
+    return true;
+}
+
+bool FaxServerClient::discardWaiting()
+{
+    static const QRegularExpression closing(QStringLiteral("^421( |$)"));
+    while (m_socket->canReadLine()) {
+        const QString line = QString::fromUtf8(m_socket->readLine(64 * 1024)).trimmed();
+        if (closing.match(line).hasMatch()) {
+            disconnect();
+            return false;
+        }
     }
     return true;
 }
@@ -131,17 +151,17 @@ bool FaxServerClient::connectTo(const QString& host, int port, const QString& us
         }
     }
     Reply reply;
-    if (!readFinalReply(&reply, deadline))
+    if (!readAnswer({ { 220 } }, &reply, deadline))
         return false;
     if (reply.code != 220)
         return drop(trClient("传真服务器不接受连接: %1").arg(reply.text));
-    if (!command(QStringLiteral("USER ") + user, &reply))
+    if (!command(QStringLiteral("USER ") + user, { { 331, 230 } }, &reply))
         return false;
-    if (reply.code == 331 && !command(QStringLiteral("PASS ") + password, &reply))
+    if (reply.code == 331 && !command(QStringLiteral("PASS ") + password, { { 230, 202 } }, &reply))
         return false;
     if (reply.code != 230)
         return drop(trClient("传真服务器拒绝登录: %1").arg(reply.text));
-    if (!command(QStringLiteral("TYPE I"), &reply))
+    if (!command(QStringLiteral("TYPE I"), { { 200 } }, &reply))
         return false;
     if (reply.code != 200)
         return drop(trClient("传真服务器拒绝传输方式: %1").arg(reply.text));
@@ -153,6 +173,7 @@ bool FaxServerClient::readReply(Reply* reply, const QDeadlineTimer& deadline)
     *reply = Reply();
     static const QRegularExpression firstLine(QStringLiteral("^(\\d{3})([ -]|$)"));
     QString code;
+    int thrown = 0;
     for (;;) {
         while (!m_socket->canReadLine()) {
             // A line without its end grows no further than a reply could be long.
@@ -166,10 +187,14 @@ bool FaxServerClient::readReply(Reply* reply, const QDeadlineTimer& deadline)
         if (reply->lines.size() > kMaxReplyLines)
             return drop(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
         if (code.isEmpty()) {
-            // Every reply starts with its code: anything else means the stream is not where the client is.
+            // Every reply starts with its code: a line before one answers nothing and is thrown away.
             const auto m = firstLine.match(line);
-            if (!m.hasMatch())
-                return drop(trClient("传真服务器的应答无效: %1").arg(line.left(80)));
+            if (!m.hasMatch()) {
+                reply->lines.removeLast();
+                if (++thrown > kMaxReplyLines)
+                    return drop(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+                continue;
+            }
             code = m.captured(1);
         }
         // A reply of several lines starts "nnn-" and ends with the line "nnn "; the lines between are free text.
@@ -197,25 +222,84 @@ bool FaxServerClient::readFinalReply(Reply* reply, const QDeadlineTimer& deadlin
     return true;
 }
 
-bool FaxServerClient::command(const QString& line, Reply* reply, bool startsTransfer)
+bool FaxServerClient::answers(const Reply& reply, const Answer& answer)
 {
-    *reply = Reply();
-    if (!safeArgument(line))
-        return fail(trClient("无效的传真服务器命令"));
+    const int kind = reply.code / 100;
+    if (kind == 4 || kind == 5 || (answer.startsTransfer && kind == 1))
+        return true;
+    if (!answer.codes.contains(reply.code))
+        return false;
+    return answer.form.isEmpty()
+        || reply.lines.join(QLatin1Char('\n'))
+               .contains(QRegularExpression(answer.form, QRegularExpression::CaseInsensitiveOption));
+}
+
+bool FaxServerClient::readAnswer(const Answer& answer, Reply* reply, const QDeadlineTimer& deadline)
+{
+    for (int thrown = 0;; ++thrown) {
+        if (thrown > kMaxReplyLines)
+            return drop(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+        // A transfer's preliminary reply says its data may flow; the final reply follows the data.
+        if (!(answer.startsTransfer ? readReply(reply, deadline) : readFinalReply(reply, deadline)))
+            return false;
+        if (answers(*reply, answer))
+            return true;
+    }
+}
+
+bool FaxServerClient::send(const QStringList& lines, const QDeadlineTimer& deadline)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        if (!safeArgument(line))
+            return fail(trClient("无效的传真服务器命令"));
+        bytes += line.toUtf8() + "\r\n";
+    }
     if (!isConnected())
         return fail(trClient("未连接传真服务器"));
-    const QDeadlineTimer deadline(m_timeout);
-    m_socket->write(line.toUtf8() + "\r\n");
+    m_socket->write(bytes);
     if (!waitWritten(m_socket.get(), deadline))
         return drop(m_error);
-    // A transfer's preliminary reply says its data may flow; the final reply follows the data.
-    return startsTransfer ? readReply(reply, deadline) : readFinalReply(reply, deadline);
+    return true;
+}
+
+bool FaxServerClient::command(const QString& line, const Answer& answer, Reply* reply)
+{
+    *reply = Reply();
+    const QDeadlineTimer deadline(m_timeout);
+    return send({ line }, deadline) && readAnswer(answer, reply, deadline);
+}
+
+bool FaxServerClient::query(const QString& name, Reply* reply)
+{
+    *reply = Reply();
+    const QDeadlineTimer deadline(m_timeout);
+    if (!send({ QStringLiteral("JPARM ") + name, QStringLiteral("NOOP") }, deadline))
+        return false;
+    static const QRegularExpression noop(QStringLiteral("\\bNOOP\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (int replies = 0;; ++replies) {
+        if (replies > kMaxReplyLines)
+            return drop(trClient("传真服务器的应答超过 %1 行").arg(kMaxReplyLines));
+        Reply next;
+        if (!readFinalReply(&next, deadline))
+            return false;
+        const int kind = next.code / 100;
+        if ((next.code == 200 || kind == 5) && next.text.contains(noop)) {
+            // The server answers in order: without a reply before the NOOP's the stream is not where the client
+            // is.
+            if (reply->code == 0)
+                return drop(trClient("传真服务器的应答无效: %1").arg(next.text.left(80)));
+            return true;
+        }
+        if (next.code == 213 || kind == 4 || kind == 5)
+            *reply = next;
+    }
 }
 
 std::unique_ptr<QTcpSocket> FaxServerClient::openData()
 {
     Reply reply;
-    if (!command(QStringLiteral("PASV"), &reply))
+    if (!command(QStringLiteral("PASV"), { { 227 }, QStringLiteral("\\d+,\\d+,\\d+,\\d+,\\d+,\\d+") }, &reply))
         return nullptr;
     static const QRegularExpression address(QStringLiteral("(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),(\\d+)"));
     const auto m = address.match(reply.text);
@@ -240,13 +324,13 @@ std::unique_ptr<QTcpSocket> FaxServerClient::openData()
     return data;
 }
 
-bool FaxServerClient::transfer(const QString& line,
+bool FaxServerClient::transfer(const QString& line, const Answer& start,
     const std::function<bool(QTcpSocket* data, const QDeadlineTimer& deadline)>& move, Reply* reply)
 {
     auto data = openData();
     if (!data)
         return false;
-    if (!command(line, reply, true))
+    if (!command(line, start, reply))
         return false;
     // Refused at once: the reply was the whole answer.
     if (reply->code / 100 != 1)
@@ -258,7 +342,7 @@ bool FaxServerClient::transfer(const QString& line,
         return drop(m_error);
     }
     data->abort();
-    return readFinalReply(reply, deadline);
+    return readAnswer({ { 226 } }, reply, deadline);
 }
 
 bool FaxServerClient::readData(QTcpSocket* data, qint64 limit, const QString& tooLarge,
@@ -293,7 +377,7 @@ bool FaxServerClient::readData(QTcpSocket* data, qint64 limit, const QString& to
 bool FaxServerClient::listing(const QString& formatCommand, const QString& folder, QStringList* lines)
 {
     Reply reply;
-    if (!command(formatCommand, &reply))
+    if (!command(formatCommand, { { 200 } }, &reply))
         return false;
     if (reply.code != 200)
         return fail(trClient("传真服务器拒绝列表格式: %1").arg(reply.text));
@@ -308,7 +392,7 @@ bool FaxServerClient::listing(const QString& formatCommand, const QString& folde
             },
             deadline);
     };
-    if (!transfer(QStringLiteral("LIST ") + folder, receive, &reply))
+    if (!transfer(QStringLiteral("LIST ") + folder, { {}, {}, true }, receive, &reply))
         return false;
     if (reply.code != 226)
         return fail(trClient("传真服务器拒绝列出 %1: %2").arg(folder, reply.text));
@@ -371,7 +455,7 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         return true;
     };
     Reply reply;
-    if (!transfer(QStringLiteral("STOT"), send, &reply))
+    if (!transfer(QStringLiteral("STOT"), { {}, {}, true }, send, &reply))
         return QString();
     static const QRegularExpression stored(QStringLiteral("FILE: ([^ )]+)"));
     const auto name = stored.match(reply.lines.join(QLatin1Char('\n')));
@@ -379,7 +463,7 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
         fail(trClient("传真文件上传失败: %1").arg(reply.text));
         return QString();
     }
-    if (!command(QStringLiteral("JNEW"), &reply))
+    if (!command(QStringLiteral("JNEW"), { { 200 }, QStringLiteral("jobid:") }, &reply))
         return QString();
     static const QRegularExpression created(QStringLiteral("jobid: *(\\d+)"));
     const auto id = created.match(reply.lines.join(QLatin1Char('\n')));
@@ -389,21 +473,25 @@ QString FaxServerClient::submit(const QString& number, const QString& file, cons
     }
     // Without the page's own resolution and size the server makes the job at its defaults (normal resolution),
     // and prepares a fine page at half its lines.
-    const QStringList parameters { QStringLiteral("JPARM DIALSTRING \"%1\"").arg(number),
-        QStringLiteral("JPARM SENDTIME NOW"), QStringLiteral("JPARM LASTTIME 000300"),
-        QStringLiteral("JPARM MODEM %1").arg(modem.isEmpty() ? QStringLiteral("any") : modem),
-        QStringLiteral("JPARM VRES %1").arg(page.linesPerInch), QStringLiteral("JPARM PAGEWIDTH %1").arg(page.widthMm),
-        QStringLiteral("JPARM PAGELENGTH %1").arg(page.lengthMm),
-        QStringLiteral("JPARM DOCUMENT %1").arg(name.captured(1)) };
-    for (const QString& parameter : parameters) {
-        if (!command(parameter, &reply))
+    const QList<std::pair<QString, QString>> parameters { { QStringLiteral("DIALSTRING"),
+                                                              QStringLiteral("\"%1\"").arg(number) },
+        { QStringLiteral("SENDTIME"), QStringLiteral("NOW") }, { QStringLiteral("LASTTIME"), QStringLiteral("000300") },
+        { QStringLiteral("MODEM"), modem.isEmpty() ? QStringLiteral("any") : modem },
+        { QStringLiteral("VRES"), QString::number(page.linesPerInch) },
+        { QStringLiteral("PAGEWIDTH"), QString::number(page.widthMm) },
+        { QStringLiteral("PAGELENGTH"), QString::number(page.lengthMm) },
+        { QStringLiteral("DOCUMENT"), name.captured(1) } };
+    for (const auto& [parameter, value] : parameters) {
+        // The server's reply names the parameter it set.
+        if (!command(QStringLiteral("JPARM %1 %2").arg(parameter, value),
+                { { 213, 200 }, QStringLiteral("\\b%1\\b").arg(parameter) }, &reply))
             return QString();
         if (reply.code / 100 != 2) {
             fail(trClient("传真服务器拒绝任务参数: %1").arg(reply.text));
             return QString();
         }
     }
-    if (!command(QStringLiteral("JSUBM"), &reply))
+    if (!command(QStringLiteral("JSUBM"), { { 200 }, wordOf(id.captured(1)) }, &reply))
         return QString();
     if (reply.code / 100 != 2) {
         fail(trClient("传真服务器拒绝发送任务: %1").arg(reply.text));
@@ -421,12 +509,12 @@ bool FaxServerClient::job(const QString& id, Job* out)
 {
     *out = Job();
     Reply reply;
-    if (!command(QStringLiteral("JOB ") + id, &reply))
+    if (!command(QStringLiteral("JOB ") + id, { { 200 }, QStringLiteral("current job.*") + wordOf(id) }, &reply))
         return false;
     if (reply.code / 100 != 2)
         return true;
     auto parameter = [&](const char* name, QString* value) {
-        if (!command(QStringLiteral("JPARM ") + QLatin1String(name), &reply))
+        if (!query(QLatin1String(name), &reply))
             return false;
         if (reply.code == 213)
             *value = reply.text.trimmed();
@@ -459,7 +547,7 @@ bool FaxServerClient::job(const QString& id, Job* out)
 bool FaxServerClient::removeJob(const QString& id)
 {
     Reply reply;
-    if (!command(QStringLiteral("JKILL ") + id, &reply))
+    if (!command(QStringLiteral("JKILL ") + id, { { 200 }, wordOf(id) }, &reply))
         return false;
     if (reply.code / 100 != 2)
         return fail(trClient("传真服务器不能删除任务 %1: %2").arg(id, reply.text));
@@ -509,7 +597,7 @@ bool FaxServerClient::retrieve(const QString& file, const QString& localPath)
             deadline);
     };
     Reply reply;
-    const bool moved = transfer(QStringLiteral("RETR recvq/") + file, receive, &reply);
+    const bool moved = transfer(QStringLiteral("RETR recvq/") + file, { {}, {}, true }, receive, &reply);
     target.close();
     if (!moved) {
         target.remove();

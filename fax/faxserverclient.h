@@ -55,8 +55,8 @@ public:
 
     // Connects and logs in; false with the reason in error().
     bool connectTo(const QString& host, int port, const QString& user, const QString& password);
-    // Whether the connection is up and in step: a connection the server closed, or on which it said something
-    // no command asked for, is dropped here.
+    // Whether the connection is up: a connection the server closed, or said it closes, is dropped here. Lines
+    // waiting now answer no command of ours and are thrown away.
     bool isConnected();
     void disconnect();
     QString error() const { return m_error; }
@@ -92,13 +92,40 @@ private:
         QString text; // the last line without its code
         QStringList lines;
     };
-    // One exchange: sends the line and reads its whole reply, past any preliminary reply, or, for a command that
-    // starts a transfer, up to its first reply. Whatever fails once the line is sent drops the connection: a
-    // reply left unread would answer the next command.
-    bool command(const QString& line, Reply* reply, bool startsTransfer = false);
+    // What answers a command: a final reply of one of the codes whose text holds the form (when one is given),
+    // or a refusal (a code of class 4 or 5). For a command that starts a transfer a preliminary reply (1yz)
+    // answers too.
+    struct Answer {
+        Answer(const QList<int>& codes, const QString& form = QString(), bool startsTransfer = false)
+            : codes(codes)
+            , form(form)
+            , startsTransfer(startsTransfer)
+        {
+        }
+        QList<int> codes;
+        QString form;
+        bool startsTransfer;
+    };
+    // One exchange: sends the line and reads the reply that answers it, past any preliminary reply, or, for a
+    // command that starts a transfer, up to its first reply. A reply that answers nothing the client asked (a
+    // line left over, or sent by the server of its own) is thrown away; it never stands for the next command's
+    // reply. Whatever fails once the line is sent drops the connection.
+    bool command(const QString& line, const Answer& answer, Reply* reply);
+    // Asks a job parameter. Its reply ("213 value") has no form that tells it from another line, so a NOOP goes
+    // with it, whose reply marks the end of the query's: the query's reply is the one that comes right before.
+    bool query(const QString& name, Reply* reply);
+    // Sends the command lines at once, when the connection is up and every line is safe; false with the reason
+    // when not, the connection dropped when the sending failed.
+    bool send(const QStringList& lines, const QDeadlineTimer& deadline);
+    // Reads replies until one answers; the others are thrown away.
+    bool readAnswer(const Answer& answer, Reply* reply, const QDeadlineTimer& deadline);
+    static bool answers(const Reply& reply, const Answer& answer);
     // One reply of one or several lines; a reply of the server closing the connection fails.
     bool readReply(Reply* reply, const QDeadlineTimer& deadline);
     bool readFinalReply(Reply* reply, const QDeadlineTimer& deadline);
+    // Throws away the whole lines the server sent since the last reply that answered; false, the connection
+    // dropped, when one of them says the server closes it.
+    bool discardWaiting();
     // Waits for bytes to read (or, when writing, for bytes written) until the deadline; false with the reason
     // when the time ran out, the caller gave up or the connection closed.
     bool waitRead(QTcpSocket* socket, const QDeadlineTimer& deadline);
@@ -109,7 +136,7 @@ private:
     // Opens the data connection, sends the line and, when the server starts the transfer, lets move carry the
     // data, then reads the final reply into reply. A refusal leaves the connection in step; a failure between
     // the start and the final reply drops it.
-    bool transfer(const QString& line,
+    bool transfer(const QString& line, const Answer& start,
         const std::function<bool(QTcpSocket* data, const QDeadlineTimer& deadline)>& move, Reply* reply);
     // Reads a transfer's data connection to its end into sink, at most limit bytes.
     bool readData(QTcpSocket* data, qint64 limit, const QString& tooLarge,

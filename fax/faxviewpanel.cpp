@@ -1,5 +1,6 @@
 #include "faxviewpanel.h"
 
+#include "appstyle.h"
 #include "faxdisplaythread.h"
 #include "faxfile.h"
 #include "faxlabel.h"
@@ -9,7 +10,6 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QUrl>
 #include <cmath>
 
@@ -26,10 +26,8 @@ FaxViewPanel::FaxViewPanel(QWidget* parent)
     connect(cbFitWindow, &QCheckBox::clicked, this, &FaxViewPanel::zoomFitWindow);
     connect(tbSign, &QToolButton::clicked, this, &FaxViewPanel::faxSign);
     connect(tbFaxViewer, &QToolButton::clicked, this, qOverload<>(&FaxViewPanel::viewFaxImage));
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        style->setParent(this);
+    if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
-    }
 }
 
 void FaxViewPanel::previewFaxImage(const QString& name)

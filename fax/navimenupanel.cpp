@@ -1,10 +1,10 @@
 #include "navimenupanel.h"
 
+#include "appstyle.h"
 #include "messagemodel.h"
 
 #include <QMovie>
 #include <QStyle>
-#include <QStyleFactory>
 
 NaviMenuPanel::NaviMenuPanel(QWidget* parent)
     : QDockWidget(parent)
@@ -17,10 +17,8 @@ NaviMenuPanel::NaviMenuPanel(QWidget* parent)
     pbInbox->setChecked(true);
     lDeviceStateInfo->hide();
     lDeviceStatePic->hide();
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        style->setParent(this);
+    if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
-    }
 }
 
 void NaviMenuPanel::refreshMessageInfo()

@@ -1,4 +1,5 @@
 #include "designbox.h"
+#include "appstyle.h"
 #include "formulaeditor.h"
 #include "formulawatchdog.h"
 #include "globalparam.h"
@@ -23,7 +24,6 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,11 +38,7 @@ namespace {
 // would go with the tile's first children, before the editors and labels that still draw with it.
 QStyle* tileStyle()
 {
-    static QStyle* style = [] {
-        QStyle* s = QStyleFactory::create(QStringLiteral("Fusion"));
-        s->setParent(qApp);
-        return s;
-    }();
+    static QStyle* style = ownedStyle(QStringLiteral("Fusion"), qApp);
     return style;
 }
 }

@@ -38,6 +38,14 @@ void setStyleByName(const QString& name)
         QApplication::setStyle(style);
 }
 
+QStyle* ownedStyle(const QString& name, QObject* owner)
+{
+    QStyle* style = QStyleFactory::create(name);
+    if (style)
+        style->setParent(owner);
+    return style;
+}
+
 void saveStyleName(const QString& name)
 {
     LocalSetting::setValue(styleNameKey, name);

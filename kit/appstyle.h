@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+class QStyle;
 class QWidget;
 
 // The look of the whole application, chosen per user: "arthur" (the program's own style),
@@ -18,6 +20,9 @@ void installFontSubstitutions();
 QFont withChineseFallback(QFont font);
 
 void setStyleByName(const QString& name);
+// A style of the style factory for some widgets of their own, owned by owner (it goes when owner goes);
+// null when the factory has no such style.
+QStyle* ownedStyle(const QString& name, QObject* owner);
 void saveStyleName(const QString& name);
 void useSimpleStyle();
 void useTraditionStyle();

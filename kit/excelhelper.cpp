@@ -226,7 +226,7 @@ void fetchAll(QAbstractItemModel* model)
 
 struct ParsedTable {
     QList<QStringList> rows; // one text per cell, an empty text for a cell left empty
-    QList<int> sheetRows; // the row of the sheet each came from, counted from 1
+    QList<ExcelHelper::Place> places; // where in the file each came from
 };
 
 // The writer puts a blank into every empty cell; it stands for no value.
@@ -285,15 +285,25 @@ QString indexText(const QXmlStreamReader& xml)
 // naming its row and column, when a cell's position goes back or lies beyond what a sheet can
 // hold, when a cell spans several columns (ss:MergeAcross), or when columns is not negative and a cell
 // beyond that many columns holds a value. Stops early when row returns false or on a refusal. Before
-// each row is handed on, sheetRow (when given) holds its row number in the sheet.
+// each row is handed on, place holds its sheet and row; a refusal names the sheet.
 bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
-    const std::function<bool(const QStringList&)>& row, QString& refusal, int& emptyRows, int* sheetRow = nullptr)
+    const std::function<bool(const QStringList&)>& row, QString& refusal, int& emptyRows, ExcelHelper::Place& place)
 {
+    int sheets = 0;
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Worksheet")) {
             xml.skipCurrentElement();
             continue;
         }
+        place.sheet = ++sheets;
+        place.sheetName = xml.attributes().value(spreadsheetNs, QLatin1String("Name")).toString().trimmed();
+        place.row = 0;
+        // A place in the sheet as the user finds it.
+        auto at = [&](int rowNumber) {
+            ExcelHelper::Place here = place;
+            here.row = rowNumber;
+            return ExcelHelper::placeText(here);
+        };
         while (xml.readNextStartElement()) {
             if (xml.name() != QLatin1String("Table")) {
                 xml.skipCurrentElement();
@@ -312,10 +322,9 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                 // Rows count from 1; a row without a position follows the one before.
                 const int rowAt = positionOf(xml);
                 if (rowAt != 0 && rowAt <= rowNumber) {
-                    refusal = tr("文件第%1行标明的行号(ss:Index=%2)无效或不在前一行之后，无法确定它是第几行，"
+                    refusal = tr("文件中%1标明的行号(ss:Index=%2)无效或不在前一行之后，无法确定它是第几行，"
                                  "没有导入任何数据")
-                                  .arg(rowNumber + 1)
-                                  .arg(indexText(xml));
+                                  .arg(at(rowNumber + 1), indexText(xml));
                     return false;
                 }
                 rowNumber = rowAt > 0 ? rowAt : rowNumber + 1;
@@ -329,19 +338,16 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                     const int cellAt = positionOf(xml);
                     const int across = countOf(xml, QLatin1String("MergeAcross"), 0);
                     if (!header && cellAt != 0 && (cellAt <= column || cellAt > sheetColumns)) {
-                        refusal = tr("文件第%1行第%2列标明的列号(ss:Index=%3)无效或不在前一个单元格之后，"
+                        refusal = tr("文件中%1第%2列标明的列号(ss:Index=%3)无效或不在前一个单元格之后，"
                                      "无法确定它是第几列，没有导入任何数据")
-                                      .arg(rowNumber)
-                                      .arg(column + 1)
-                                      .arg(indexText(xml));
+                                      .arg(at(rowNumber), QString::number(column + 1), indexText(xml));
                         return false;
                     }
                     column = cellAt > column && cellAt <= sheetColumns ? cellAt : column + 1;
                     if (!header && across != 0) {
-                        refusal = tr("文件第%1行第%2列是跨列合并的单元格，无法确定它的内容属于哪一列，"
+                        refusal = tr("文件中%1第%2列是跨列合并的单元格，无法确定它的内容属于哪一列，"
                                      "没有导入任何数据")
-                                      .arg(rowNumber)
-                                      .arg(column);
+                                      .arg(at(rowNumber), QString::number(column));
                         return false;
                     }
                     QString text;
@@ -354,10 +360,8 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                     if (columns >= 0 && column > columns) {
                         if (header || isBlank(text))
                             continue;
-                        refusal = tr("文件第%1行第%2列有内容，表格只有%3列可以导入，没有导入任何数据")
-                                      .arg(rowNumber)
-                                      .arg(column)
-                                      .arg(columns);
+                        refusal = tr("文件中%1第%2列有内容，表格只有%3列可以导入，没有导入任何数据")
+                                      .arg(at(rowNumber), QString::number(column), QString::number(columns));
                         return false;
                     }
                     while (cells.size() < column - 1)
@@ -375,8 +379,7 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
                     ++emptyRows;
                     continue;
                 }
-                if (sheetRow)
-                    *sheetRow = rowNumber;
+                place.row = rowNumber;
                 if (!row(cells))
                     return false;
             }
@@ -389,7 +392,8 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
 // its cells cannot be placed in columns columns (see readWorkbook).
 bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
     const std::function<bool(const QStringList&)>& row, bool* stopped, QString* message,
-    const std::function<void(qint64, qint64)>& progress = {}, int* emptyRows = nullptr, int* sheetRow = nullptr)
+    const std::function<void(qint64, qint64)>& progress = {}, int* emptyRows = nullptr,
+    ExcelHelper::Place* place = nullptr)
 {
     auto fail = [&](const QString& text) {
         if (message)
@@ -416,9 +420,11 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const
     };
     QString refusal;
     int empty = 0;
+    ExcelHelper::Place unused;
     if (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Workbook"))
-            *stopped = !readWorkbook(xml, firstRowIsHeader, columns, tableStart, rowRead, refusal, empty, sheetRow);
+            *stopped = !readWorkbook(
+                xml, firstRowIsHeader, columns, tableStart, rowRead, refusal, empty, place ? *place : unused);
         else
             xml.raiseError(tr("Not a Workbook file"));
     }
@@ -450,14 +456,14 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const
 // cells as the file gave them, the caption of each cell's column; empty when the error names none of
 // the row's columns.
 QString refusedCellText(const QSqlTableModel* table, const QSqlRecord& fields, const QList<int>& columns,
-    const QStringList& cells, const QList<int>& cellOf, const QSqlError& error, int sheet, int sheetRow)
+    const QStringList& cells, const QList<int>& cellOf, const QSqlError& error, const ExcelHelper::Place& place)
 {
     const QString column = ExcelHelper::refusedColumn(error);
     for (const int k : cellOf) {
         if (fields.fieldName(columns.at(k)).compare(column, Qt::CaseInsensitive) != 0)
             continue;
         return ExcelHelper::refusedCellText(table->database(), table->tableName(), column,
-            table->headerData(columns.at(k), Qt::Horizontal).toString(), cells.at(k), k + 1, sheet, sheetRow, error);
+            table->headerData(columns.at(k), Qt::Horizontal).toString(), cells.at(k), k + 1, place, error);
     }
     return QString();
 }
@@ -529,8 +535,8 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
                 if (!it->exec()) {
                     failed = true;
                     error = it->lastError().text();
-                    refusedCell = refusedCellText(table, fields, columns, cells, cellOf, it->lastError(),
-                        tables.size() > 1 ? t + 1 : 0, parsed.sheetRows.value(r));
+                    refusedCell = refusedCellText(
+                        table, fields, columns, cells, cellOf, it->lastError(), parsed.places.value(r));
                     return false;
                 }
                 ++stored;
@@ -577,12 +583,9 @@ int ExcelHelper::refusedRow(const QSqlError& error)
 }
 
 QString ExcelHelper::refusedCellText(const QSqlDatabase& db, const QString& table, const QString& column,
-    const QString& caption, const QString& cell, int cellColumn, int sheet, int sheetRow, const QSqlError& error)
+    const QString& caption, const QString& cell, int cellColumn, const Place& place, const QSqlError& error)
 {
-    const QString row = QString::number(sheetRow);
-    const QString at = QString::number(cellColumn);
-    const QString where = sheet > 0 ? tr("第%1个工作表第%2行第%3列(%4)").arg(QString::number(sheet), row, at, caption)
-                                    : tr("第%1行第%2列(%3)").arg(row, at, caption);
+    const QString where = tr("%1第%2列(%3)").arg(placeText(place), QString::number(cellColumn), caption);
     QString why = tr("不是这一列能存的值");
     if (error.nativeErrorCode() == QLatin1String("1406")) {
         QSqlQuery length(db);
@@ -593,6 +596,13 @@ QString ExcelHelper::refusedCellText(const QSqlDatabase& db, const QString& tabl
         why = length.exec() && length.next() ? tr("太长，最多%1个字").arg(length.value(0).toInt()) : tr("太长");
     }
     return tr("%1的“%2”不能存入数据库:%3，没有导入任何数据").arg(where, cell, why);
+}
+
+QString ExcelHelper::placeText(const Place& place)
+{
+    const QString row = QString::number(place.row);
+    return place.sheetName.isEmpty() ? tr("第%1个工作表第%2行").arg(QString::number(place.sheet), row)
+                                     : tr("工作表“%1”第%2行").arg(place.sheetName, row);
 }
 
 QString ExcelHelper::askExportFile(QWidget* parent, const QString& caption, const QString& folder)
@@ -799,15 +809,15 @@ bool ExcelHelper::importView(
     const QList<int> columns = visibleColumns(view, model);
     QList<ParsedTable> tables;
     bool stopped = false;
-    int sheetRow = 0;
+    Place place;
     if (!readFile(
             fileName, firstRowIsHeader, int(columns.size()), [&] { tables << ParsedTable(); },
             [&](const QStringList& cells) {
                 tables.last().rows << cells;
-                tables.last().sheetRows << sheetRow;
+                tables.last().places << place;
                 return true;
             },
-            &stopped, message, {}, nullptr, &sheetRow))
+            &stopped, message, {}, nullptr, &place))
         return false;
 
     int total = 0;
@@ -840,9 +850,9 @@ bool ExcelHelper::importView(
 
 bool ExcelHelper::readRows(const QString& fileName, bool firstRowIsHeader,
     const std::function<bool(const QStringList& cells)>& row, QString* message,
-    const std::function<void(qint64 read, qint64 size)>& progress, int columns, int* emptyRows, int* sheetRow)
+    const std::function<void(qint64 read, qint64 size)>& progress, int columns, int* emptyRows, Place* place)
 {
     bool stopped = false;
     return readFile(
-        fileName, firstRowIsHeader, columns, [] {}, row, &stopped, message, progress, emptyRows, sheetRow);
+        fileName, firstRowIsHeader, columns, [] {}, row, &stopped, message, progress, emptyRows, place);
 }

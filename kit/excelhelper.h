@@ -19,6 +19,17 @@ class ExcelHelper {
 public:
     ExcelHelper() = default;
 
+    // Where a row of a file stands: its worksheet (counted from 1, and its name when the file gives one) and
+    // its row in that sheet (counted from 1).
+    struct Place {
+        int sheet = 0;
+        QString sheetName;
+        int row = 0;
+    };
+    // The place as the user finds it in the file: "工作表“客户”第3行", or "第2个工作表第3行" for a sheet
+    // without a name.
+    static QString placeText(const Place& place);
+
     // Writes the view's visible columns: the selected full rows, or every row when none is
     // selected; withHeader adds the captions as the first row.
     // dropped (when given) receives the number of control characters left out (see droppedNotice).
@@ -64,17 +75,17 @@ public:
     // that goes back, or (unless columns is negative) a value beyond that many columns; the message
     // names the row and column. The rows handed on before the fault must then be dropped by the
     // caller. progress is told how far into the file the reading is, every few hundred kilobytes.
-    // sheetRow (when given) holds the sheet's row number of the row being handed on.
+    // place (when given) holds the sheet and row of the row being handed on; every message names the sheet.
     static bool readRows(const QString& fileName, bool firstRowIsHeader,
         const std::function<bool(const QStringList& cells)>& row, QString* message = nullptr,
         const std::function<void(qint64 read, qint64 size)>& progress = {}, int columns = -1, int* emptyRows = nullptr,
-        int* sheetRow = nullptr);
+        Place* place = nullptr);
 
-    // What every import tells the user of a cell the database refused: where it is in the file (the sheet
-    // when the file has several, its row and column, the column's caption), the value as the file holds it,
-    // and why (too long names the limit), never the server's text, which cites the statement's row.
+    // What every import tells the user of a cell the database refused: where it is in the file (its sheet,
+    // row and column, the column's caption), the value as the file holds it, and why (too long names the
+    // limit), never the server's text, which cites the statement's row.
     static QString refusedCellText(const QSqlDatabase& db, const QString& table, const QString& column,
-        const QString& caption, const QString& cell, int cellColumn, int sheet, int sheetRow, const QSqlError& error);
+        const QString& caption, const QString& cell, int cellColumn, const Place& place, const QSqlError& error);
     // The column a refusal names, empty when none; the row of the statement it names (from 1), 0 when none.
     static QString refusedColumn(const QSqlError& error);
     static int refusedRow(const QSqlError& error);

@@ -1,12 +1,12 @@
 #include "pageformatedit.h"
 
+#include "appstyle.h"
 #include "globalparam.h"
 #include "localsetting.h"
 #include "systemparam.h"
 #include "textedit.h"
 
 #include <QIntValidator>
-#include <QStyleFactory>
 
 namespace {
 const char* const invalidStyle = "background-color: rgb(255, 176, 178);";
@@ -37,10 +37,8 @@ PageFormatEdit::PageFormatEdit(QWidget* parent)
     connect(gbWorkFormH, &QGroupBox::clicked, this, &PageFormatEdit::switchWorkFormMode);
     connect(gbWorkFormV, &QGroupBox::clicked, this, &PageFormatEdit::switchWorkFormMode);
     connect(gbAddUpPrint, &QGroupBox::clicked, this, &PageFormatEdit::switchWorkFormMode);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        style->setParent(this);
+    if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
-    }
 }
 
 QList<QLineEdit*> PageFormatEdit::numberFields() const

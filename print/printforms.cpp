@@ -795,17 +795,20 @@ void PrintForms::fillMoneyCheckForm(QString& html)
     QHash<int, Items> items;
     forEachRow(QStringLiteral("SELECT i.`order_id`, i.`name`, i.`code`, i.`spec`, (SELECT d.`product_size` FROM "
                               "`door` d WHERE d.`order_item_id` = i.`id` ORDER BY d.`id` LIMIT 1), i.`quantity`, "
-                              "i.`price`, i.`back_reason` FROM `order_item` i WHERE i.`order_id` IN (%1) "
+                              "i.`price`, i.`back_reason`, i.`id` FROM `order_item` i WHERE i.`order_id` IN (%1) "
                               "ORDER BY i.`id`"),
         orderIds, [&](const QSqlQuery& q) {
             Items& it = items[q.value(0).toInt()];
-            it.names += esc(q.value(1).toString()) + br;
-            it.codes += esc(q.value(2).toString()) + br;
-            it.specs += esc(q.value(3).toString()) + br;
-            it.sizes += esc(q.value(4).toString()) + br;
-            it.quantities += HtmlFill::plain(q.value(5).toDouble()) + br;
-            it.prices += money(q.value(6).toDouble()) + br;
-            it.reasons += esc(q.value(7).toString()) + br;
+            // An order's lines share its row, one line of text each: every text names its line, so that a print
+            // of some pages tells the lines on them.
+            const int line = q.value(8).toInt();
+            it.names += ofLine(line, esc(q.value(1).toString())) + br;
+            it.codes += ofLine(line, esc(q.value(2).toString())) + br;
+            it.specs += ofLine(line, esc(q.value(3).toString())) + br;
+            it.sizes += ofLine(line, esc(q.value(4).toString())) + br;
+            it.quantities += ofLine(line, HtmlFill::plain(q.value(5).toDouble())) + br;
+            it.prices += ofLine(line, money(q.value(6).toDouble())) + br;
+            it.reasons += ofLine(line, esc(q.value(7).toString())) + br;
             it.quantity += q.value(5).toDouble();
         });
     // Of several payments to one payee the last entered gives the amount; the deposit is the order's own.

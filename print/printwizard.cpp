@@ -1,5 +1,6 @@
 #include "printwizard.h"
 
+#include "appstyle.h"
 #include "customermodel.h"
 #include "faxhandover.h"
 #include "localsetting.h"
@@ -29,7 +30,6 @@
 #include <QPrinterInfo>
 #include <QSplitter>
 #include <QSqlQuery>
-#include <QStyleFactory>
 #include <QTemporaryFile>
 
 PrintWizard::PrintWizard(QWidget* parent)
@@ -93,7 +93,7 @@ PrintWizard::PrintWizard(QWidget* parent)
     // The sale form is offered only to the sales window's own console (setSaleIds).
     rbSale->hide();
     lSale->hide();
-    if (QStyle* xp = QStyleFactory::create(QStringLiteral("Fusion")))
+    if (QStyle* xp = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(xp);
 }
 

@@ -110,6 +110,14 @@ bool ReportView::selectReport(const QString& name)
     return false;
 }
 
+bool ReportView::offersAny() const
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (!isRowHidden(row))
+            return true;
+    return false;
+}
+
 QStringList ReportView::modelsNamed(const QString& templateText)
 {
     static const QRegularExpression band(QStringLiteral("<band\\b[^>]*\\bmodel\\s*=\\s*\"([^\"]*)\""));
@@ -126,18 +134,31 @@ void ReportView::setAvailableModels(const QStringList& names)
     offerFillable();
 }
 
+void ReportView::setSubject(const QString& what)
+{
+    subject = what;
+    offerFillable();
+}
+
+QString ReportView::subjectOf(const QString& templateText)
+{
+    static const QRegularExpression prints(QStringLiteral("<report\\b[^>]*\\bprints\\s*=\\s*\"([^\"]*)\""));
+    const QRegularExpressionMatch m = prints.match(templateText);
+    return m.hasMatch() ? m.captured(1).trimmed() : QStringLiteral("order");
+}
+
 void ReportView::offerFillable()
 {
     for (int row = 0; row < model->rowCount(); ++row) {
-        bool fillable = true;
+        // The run reads the local file where there is one, else the table's text.
+        const QString name = model->index(row, ReportModel::ColName).data().toString();
+        const QString path = reportFilePath(name);
+        QFile local(path);
+        const QString text = !path.isEmpty() && local.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(local.readAll())
+            : model->index(row, ReportModel::ColContent).data().toString();
+        bool fillable = subjectOf(text) == subject;
         if (availableModels) {
-            // The run reads the local file where there is one, else the table's text.
-            const QString name = model->index(row, ReportModel::ColName).data().toString();
-            const QString path = reportFilePath(name);
-            QFile local(path);
-            const QString text = !path.isEmpty() && local.open(QIODevice::ReadOnly)
-                ? QString::fromUtf8(local.readAll())
-                : model->index(row, ReportModel::ColContent).data().toString();
             for (const QString& needed : modelsNamed(text))
                 fillable = fillable && availableModels->contains(needed);
         }

@@ -26,6 +26,8 @@ public:
     QStringList selectedReportNames() const;
     // Makes the row of that name current; false when there is none.
     bool selectReport(const QString& name);
+    // Whether any template is offered.
+    bool offersAny() const;
     // Writes the table's text of the template into its local file; with overwrite off an existing file
     // is left alone. Says nothing; false when the file was not written.
     bool downloadReport(const QString& name, bool overwrite);
@@ -36,6 +38,11 @@ public:
     void setAvailableModels(const QStringList& names);
     // The item models a template's text names (its bands' model="…").
     static QStringList modelsNamed(const QString& templateText);
+    // Offers only the templates made for what the caller prints: a template names it in its root's
+    // prints="…" ("sale"), and one that names nothing prints orders. Until told, the caller prints orders.
+    void setSubject(const QString& subject);
+    // What a template's text prints, "order" when it does not say.
+    static QString subjectOf(const QString& templateText);
     // The local file of a template name; empty for a name that cannot be a file name.
     static QString reportFilePath(const QString& name);
     // Whether a template of that name is stored (compared as the database compares names).
@@ -80,4 +87,5 @@ private:
     ReportModel* model;
     QList<QProcess*> designerProcesses;
     std::optional<QStringList> availableModels;
+    QString subject = QStringLiteral("order");
 };

@@ -93,6 +93,16 @@ void ReportWindow::addItemModel(QAbstractItemModel* model, const QString& name)
     panel->list->setAvailableModels(itemModelNames);
 }
 
+void ReportWindow::setSubject(const QString& subject)
+{
+    panel->list->setSubject(subject);
+}
+
+bool ReportWindow::offersTemplates() const
+{
+    return panel->list->offersAny();
+}
+
 void ReportWindow::renderReport()
 {
     reportFile = panel->currentReportFile();

@@ -25,6 +25,8 @@ public:
     void setFaxNumber(const QString& number) override { faxNumber = number; }
     void clearParameters() override { parameters.clear(); }
     void addParameter(const QString& name, const QString& value) override { parameters.insert(name, value); }
+    void setSubject(const QString& subject) override;
+    bool offersTemplates() const override;
     using ReportWizard::addParameter;
 
     // Takes over the fax hand-over (not owned); without one the window's fax command is off.

@@ -40,6 +40,11 @@ public:
     void addParameter(const QString& name, const QList<int>& ids);
     // Runs the chosen template into the window's preview.
     virtual void renderReport() = 0;
+    // What the caller prints, as templates name it ("order", "sale"): a window that offers templates offers
+    // those made for it. Until told, the caller prints orders.
+    virtual void setSubject(const QString& subject) { Q_UNUSED(subject) }
+    // Whether the window has a template to offer for what the caller prints.
+    virtual bool offersTemplates() const { return true; }
 
 signals:
     // A print the user accepted succeeded; the base name of the template file.

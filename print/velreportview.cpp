@@ -173,23 +173,32 @@ void VelReportView::runScript(const QString& script)
 
 QByteArray VelReportView::mappedPdf(const QPageLayout& layout, const QString& attribute)
 {
-    // A link around what an element holds (a box of its own inside a block) takes no room and draws nothing, and
-    // the engine writes it into the PDF on every page the element's contents stand on.
+    // A link around each text of an element takes no room and draws nothing, and the engine writes it into the
+    // PDF on the pages where that text stands. Texts, not boxes: a box whose top (a border, a margin) lies at the
+    // foot of a page would stand on that page though none of its contents does. A text belongs to the innermost
+    // element that names a line.
     const QString attributeLiteral
         = QString::fromUtf8(QJsonDocument(QJsonArray { attribute }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-    runScript(QStringLiteral("document.querySelectorAll('[' + %1 + ']').forEach(function (e) {"
-                             "  var parts = e.cells && e.cells.length ? Array.prototype.slice.call(e.cells) : [e];"
-                             "  parts.forEach(function (part) {"
-                             "    var link = document.createElement('a');"
-                             "    link.className = 'quarn-page-mark';"
-                             "    link.href = 'quarn-mark:' + encodeURIComponent(e.getAttribute(%1));"
-                             "    link.style.cssText = 'color:inherit;text-decoration:inherit;cursor:inherit';"
-                             "    if (part === e && getComputedStyle(e).display !== 'inline')"
-                             "      link.style.display = 'block';"
-                             "    while (part.firstChild) link.appendChild(part.firstChild);"
-                             "    part.appendChild(link);"
-                             "  });"
-                             "});")
+    runScript(QStringLiteral(
+        "(function () {"
+        "  var named = '[' + %1 + ']';"
+        "  var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+        "  var texts = [];"
+        "  while (walker.nextNode()) {"
+        "    var t = walker.currentNode;"
+        "    if (/\\S/.test(t.nodeValue) && t.parentElement && t.parentElement.closest(named)"
+        "        && !t.parentElement.closest('script,style,title,textarea,select'))"
+        "      texts.push(t);"
+        "  }"
+        "  texts.forEach(function (t) {"
+        "    var link = document.createElement('a');"
+        "    link.className = 'quarn-page-mark';"
+        "    link.href = 'quarn-mark:' + encodeURIComponent(t.parentElement.closest(named).getAttribute(%1));"
+        "    link.style.cssText = 'color:inherit;text-decoration:inherit;cursor:inherit';"
+        "    t.parentNode.insertBefore(link, t);"
+        "    link.appendChild(t);"
+        "  });"
+        "})();")
                   .arg(attributeLiteral));
     const QByteArray bytes = pdf(layout);
     runScript(QStringLiteral("document.querySelectorAll('a.quarn-page-mark').forEach(function (link) {"

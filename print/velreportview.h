@@ -26,10 +26,10 @@ public:
     // or the page engine did not answer within pdfTimeoutMs.
     QByteArray pdf(const QPageLayout& layout);
     static constexpr int pdfTimeoutMs = 180000;
-    // The page as PDF like pdf(), with every element that carries the attribute a link to "quarn-mark:" and the
-    // attribute's value (a row: the contents of each of its cells), so that the PDF's own pages tell what they
-    // carry (PrintedPages::markedIds). The links draw nothing: this is the PDF to print when the pages it
-    // carried matter. The page is left as it was.
+    // The page as PDF like pdf(), with every text inside an element that carries the attribute a link to
+    // "quarn-mark:" and the attribute's value, so that the PDF's own pages tell what they carry
+    // (PrintedPages::markedIds): an element stands on the pages where its texts stand. The links draw nothing:
+    // this is the PDF to print when the pages it carried matter. The page is left as it was.
     QByteArray mappedPdf(const QPageLayout& layout, const QString& attribute);
     // Writes the page's current HTML into a file, replacing it (UTF-8); false when it cannot be written.
     bool exportHtml(const QString& fileName);

@@ -67,7 +67,6 @@ void StaMake::fillChoiceLists()
     searchPanel->cbStepName->addItems(StepDefineModel::getNames());
     searchPanel->cbStepName->setCurrentIndex(-1);
     searchPanel->cbWorker->clear();
-    WorkerModel::registerStepWorkers();
     searchPanel->cbWorker->addItems(WorkerModel::getNames());
     searchPanel->cbWorker->setCurrentIndex(-1);
     cbDayScop->hide();

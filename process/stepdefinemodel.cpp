@@ -2,6 +2,7 @@
 
 #include "recordsql.h"
 #include "transactionguard.h"
+#include "workermodel.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -84,7 +85,19 @@ bool StepDefineModel::saveUniqueName(bool* duplicate)
         *duplicate = true;
         return false;
     }
-    return save() && guard.commit();
+    // The worker the definition named until now, read under the lock of its row.
+    QString before;
+    if (id >= 0) {
+        if (!RecordSql::run(
+                q, QStringLiteral("SELECT `default_worker` FROM `step_define` WHERE `id` = ? FOR UPDATE"), { id }))
+            return false;
+        if (q.next())
+            before = q.value(0).toString();
+    }
+    // A worker named anew here joins the register, so that the pickers offer him; a name the definition
+    // already held is left alone, so a worker deleted from the register stays deleted.
+    const bool named = default_worker.trimmed() != before.trimmed();
+    return save() && (!named || WorkerModel::registerName(default_worker)) && guard.commit();
 }
 
 bool StepDefineModel::remove()

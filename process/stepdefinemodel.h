@@ -19,7 +19,8 @@ public:
     // INSERT when new, else UPDATE; false when the statement fails or the row is gone.
     bool save();
     // Saves unless another definition has the name (taken inside the save's transaction, so two
-    // workstations can't both add it); *duplicate tells that case from a failed statement.
+    // workstations can't both add it); *duplicate tells that case from a failed statement. A default
+    // worker the definition did not name before is added to the worker register when it lacks him.
     bool saveUniqueName(bool* duplicate);
     bool remove();
 

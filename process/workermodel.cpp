@@ -1,7 +1,6 @@
 #include "workermodel.h"
 
 #include "recordsql.h"
-#include "retryingtransaction.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -68,18 +67,15 @@ bool WorkerModel::remove(int id)
     return RecordSql::affected(QStringLiteral("DELETE FROM `worker` WHERE `id` = ?"), { id }) > 0;
 }
 
-bool WorkerModel::registerStepWorkers()
+bool WorkerModel::registerName(const QString& name)
 {
-    const QString missing = QStringLiteral(
-        "SELECT DISTINCT TRIM(d.`default_worker`) FROM `step_define` d WHERE TRIM(d.`default_worker`) <> '' AND "
-        "NOT EXISTS (SELECT 1 FROM `worker` w WHERE w.`name` = TRIM(d.`default_worker`))");
-    if (RecordSql::values(missing).isEmpty())
-        return !RecordSql::lastStatementFailed();
-    // The definitions are held while the register is read again, so two workstations add a name once.
-    return RetryingTransaction::run([&] {
-        return RecordSql::exec(QStringLiteral("SELECT `id` FROM `step_define` ORDER BY `id` FOR UPDATE"), {})
-            && RecordSql::exec(QStringLiteral("INSERT INTO `worker` (`name`) ") + missing, {});
-    });
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    // An INSERT … SELECT locks what its look-up reads, so two workstations adding the same name add it once.
+    return RecordSql::exec(QStringLiteral("INSERT INTO `worker` (`name`) SELECT ? FROM DUAL WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM `worker` WHERE `name` = ?)"),
+        { trimmed, trimmed });
 }
 
 QStringList WorkerModel::getNames()

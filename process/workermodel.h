@@ -21,9 +21,9 @@ public:
 
     static bool remove(int id);
     static QStringList getNames();
-    // Workers named as a step's default worker belong to the register too: a list without them offers
-    // nobody to pick. Adds the names it lacks; false when a statement fails.
-    static bool registerStepWorkers();
+    // Adds a worker of that name (trimmed) unless the register has one or the name is blank; false when
+    // a statement fails.
+    static bool registerName(const QString& name);
 
     QString name;
     QString phone;

@@ -12,7 +12,6 @@
 WorkerView::WorkerView(QWidget* parent)
     : QTableView(parent)
 {
-    WorkerModel::registerStepWorkers();
     workers = new WorkerModel(this);
     setModel(workers);
     workers->select();

@@ -1,7 +1,6 @@
 #include "saleform.h"
 
-#include "salestockout.h"
-
+#include "appstyle.h"
 #include "columnfitter.h"
 #include "customerdlg.h"
 #include "datefield.h"
@@ -14,6 +13,7 @@
 #include "saleitemmodel.h"
 #include "salemodel.h"
 #include "saleprivilege.h"
+#include "salestockout.h"
 #include "stocktext.h"
 #include "systemparam.h"
 #include "usermodel.h"
@@ -21,13 +21,11 @@
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
-#include <QStyleFactory>
-
 SaleForm::SaleForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+    if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
     StockText::acceptNumbers(leMoneySum);
     StockText::acceptNumbers(leMoneyGet);

@@ -1,5 +1,6 @@
 #include "saleitemform.h"
 
+#include "appstyle.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "inventorysetting.h"
@@ -11,13 +12,11 @@
 #include "unitmodel.h"
 #include "xinfodlg.h"
 
-#include <QStyleFactory>
-
 SaleItemForm::SaleItemForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+    if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
     for (QLineEdit* field : { leLength, leWeightRate, leCount, lePrice, leDiscount, leWeight, leMoney })
         StockText::acceptNumbers(field);

@@ -106,8 +106,10 @@ void SaleWindow::showPrintWizard()
 
 void SaleWindow::print()
 {
-    // The report templates when the user chose them and they can be shown here, else the console.
-    if (LocalSetting::value(QStringLiteral("report_system")).toBool() && ReportWizard::available()) {
+    // The report templates when the user chose them and they can be shown here, else the console: also when
+    // no template is made for sales (a database from before the sale template shipped).
+    if (LocalSetting::value(QStringLiteral("report_system")).toBool() && ReportWizard::available() && makeReports()
+        && reports->offersTemplates()) {
         report2();
         return;
     }
@@ -126,15 +128,24 @@ void SaleWindow::report2()
     report2(QList<int>());
 }
 
+bool SaleWindow::makeReports()
+{
+    if (reports)
+        return true;
+    reports = ReportWizard::create(QStringLiteral("quarn"), this);
+    if (!reports)
+        return false;
+    connect(reports, &ReportWizard::sSwitch, this, &SaleWindow::toPrintWizard);
+    // The order templates would print the sales' ids as orders.
+    reports->setSubject(QStringLiteral("sale"));
+    LocalSetting::addPrintName(ReportWizard::reportNames());
+    return true;
+}
+
 void SaleWindow::report2(const QList<int>& pdtIds)
 {
-    if (!reports) {
-        reports = ReportWizard::create(QStringLiteral("quarn"), this);
-        if (!reports)
-            return;
-        connect(reports, &ReportWizard::sSwitch, this, &SaleWindow::toPrintWizard);
-        LocalSetting::addPrintName(ReportWizard::reportNames());
-    }
+    if (!makeReports())
+        return;
     const QList<int> ids = view->selectedIds();
     if (ids.isEmpty()) {
         XInfoDlg::information(this, tr("提示"), tr("请选择要打印的行"));

@@ -47,6 +47,8 @@ private slots:
 
 private:
     void showPrintWizard();
+    // The report window, made on first use; false when none can be made.
+    bool makeReports();
 
     SaleView* view;
     QDateEdit* date;

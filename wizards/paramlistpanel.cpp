@@ -1,11 +1,12 @@
 #include "paramlistpanel.h"
 
+#include "appstyle.h"
 #include "localsetting.h"
 #include "paramlistmodel.h"
 #include "xinfodlg.h"
 
+#include <QCoreApplication>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace {
 const QString doubleClickKey = QStringLiteral("param_db_click");
@@ -13,7 +14,7 @@ const QString doubleClickKey = QStringLiteral("param_db_click");
 // The classic look the panel keeps whatever the application style; one style object for all panels.
 QStyle* classicStyle()
 {
-    static QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+    static QStyle* style = ownedStyle(QStringLiteral("Fusion"), qApp);
     return style;
 }
 }

@@ -11,7 +11,8 @@ CREATE TABLE IF NOT EXISTS `report` (
     UNIQUE KEY `uq_report_name` (`report_name`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- The shipped templates, the same text as reports/std.xml and reports/label.xml of the program folder.
+-- The shipped templates, the same text as reports/std.xml, reports/label.xml and reports/sale.xml of the
+-- program folder.
 INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (1, 'std', '<?xml version="1.0" encoding="UTF-8"?>
 <report title="订单">
   <page size="A4" orientation="portrait" margins="12 10 12 10" font-size="10"/>
@@ -111,6 +112,57 @@ INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (2, 'lab
         <tr><td>备注</td><td colspan="3"><field column="note"/></td></tr>
       </table>
     </band>
+  </body>
+</report>
+');
+INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (3, 'sale', '<?xml version="1.0" encoding="UTF-8"?>
+<report title="型材销售单" prints="sale">
+  <page size="A4" orientation="portrait" margins="12 10 12 10" font-size="10"/>
+  <query name="lines">
+    SELECT s.`code`, s.`customer`, s.`order_date`, s.`money_sum`, s.`money_get`, s.`money_cut`,
+      s.`money_sum` - s.`money_cut` - s.`money_get` AS `money_want`, s.`note`, c.`telephone`, c.`address`,
+      i.`name`, i.`spec`, i.`color`, i.`length`, i.`count`, i.`unit`, i.`weight`, i.`price`, i.`money`,
+      i.`note` AS `item_note`
+    FROM `sale` s LEFT JOIN `customer` c ON c.`name` = s.`customer` LEFT JOIN `sale_item` i ON i.`sale_id` = s.`id`
+    WHERE s.`id` IN (:ids[]) ORDER BY s.`id`, i.`id`
+  </query>
+  <header>
+    <table width="100%"><tr>
+      <td><b><field param="changjia"/></b></td>
+      <td align="right">第 <field special="page"/> 页 / 共 <field special="pages"/> 页</td>
+    </tr></table>
+    <hr/>
+  </header>
+  <footer>
+    <hr/>
+    <table width="100%"><tr>
+      <td>制单: <field param="yonghu"/></td>
+      <td align="right">打印日期: <field special="date"/></td>
+    </tr></table>
+  </footer>
+  <body>
+    <h2 align="center">型材销售单</h2>
+    <table width="100%" border="1" cellspacing="0" cellpadding="2">
+      <tr><th>名称</th><th>规格</th><th>颜色</th><th>长度</th><th>数量</th><th>单位</th><th>重量</th><th>单价</th><th>金额</th><th>备注</th></tr>
+      <band query="lines">
+        <group column="code">
+          <tr><td colspan="10" bgcolor="#eeeeee">单号: <field column="code"/>　客户: <field column="customer"/>　电话: <field column="telephone"/>　地址: <field column="address"/>　日期: <field column="order_date"/></td></tr>
+          <tr><td colspan="10">合计: <field column="money_sum" format="money"/>　优惠: <field column="money_cut" format="money"/>　已收: <field column="money_get" format="money"/>　应收: <field column="money_want" format="money"/>　备注: <field column="note"/></td></tr>
+        </group>
+        <tr>
+          <td><field column="name"/></td>
+          <td><field column="spec"/></td>
+          <td><field column="color"/></td>
+          <td align="right"><field column="length"/></td>
+          <td align="right"><field column="count"/></td>
+          <td><field column="unit"/></td>
+          <td align="right"><field column="weight"/></td>
+          <td align="right"><field column="price" format="money"/></td>
+          <td align="right"><field column="money" format="money"/></td>
+          <td><field column="item_note"/></td>
+        </tr>
+      </band>
+    </table>
   </body>
 </report>
 ');

@@ -698,9 +698,9 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("why");
         QTest::newRow("value beyond the last column") << "libreoffice_value_beyond_last_column.xls"
-                                                      << "文件第2行第19列有内容，表格只有17列";
+                                                      << "文件中工作表“wide”第2行第19列有内容，表格只有17列";
         QTest::newRow("cell merged across columns") << "libreoffice_merged_cells.xls"
-                                                    << "文件第2行第3列是跨列合并的单元格";
+                                                    << "文件中工作表“客户”第2行第3列是跨列合并的单元格";
     }
     void unplaceableCellsRefused()
     {
@@ -732,7 +732,7 @@ private slots:
         for (int i = 0; i < 18; ++i)
             wide += "<Cell><Data>" + QByteArray::number(i + 1) + "</Data></Cell>";
         wide += "</Row></Table></Worksheet></Workbook>";
-        QTest::newRow("a column too many") << wide << "文件第2行第18列有内容，表格只有17列";
+        QTest::newRow("a column too many") << wide << "文件中第1个工作表第2行第18列有内容，表格只有17列";
     }
     void badFileWritesNothing()
     {

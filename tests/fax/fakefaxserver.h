@@ -24,6 +24,8 @@ public:
         MultiLine, // each reply in several lines, one of them starting with another code
         WarningFirst, // a preliminary warning before the greeting, as a server that cannot name the client says
         ClosedAfterLogin, // the first connection is closed after its login, told by a reply nobody asked for
+        StrayLine, // after each reply naming the current job, one reply that answers nothing comes before the next one
+        StrayWords, // the same with a line of words without a code
     };
 
     enum Misbehaviour {
@@ -177,6 +179,8 @@ private:
         // The job being made: its id and the parameters given so far.
         QByteArray made;
         QHash<QByteArray, QByteArray> parameters;
+        // What the server sends before its next reply, answering nothing.
+        QByteArray stray;
         if (m_style == WarningFirst
             && !send(socket, "130 Warning, client address is not listed for its host name.\r\n"))
             return;
@@ -190,6 +194,10 @@ private:
             const QByteArray line = socket->readLine().trimmed();
             const QByteArray verb = line.split(' ').value(0).toUpper();
             const QByteArray argument = line.mid(verb.size()).trimmed();
+            // Sent once the client has asked its next question, so that it comes before that question's reply.
+            if (!stray.isEmpty() && !send(socket, stray))
+                return;
+            stray.clear();
             if (verb == "USER") {
                 reply(socket, "331", "Password required");
             } else if (verb == "PASS") {
@@ -271,9 +279,15 @@ private:
                 }
             } else if (verb == "JOB") {
                 job = argument;
-                reply(socket, "200", "Current job: " + job + ".");
+                reply(socket, "200", "Current job: jobid: " + job + " groupid: " + job + ".");
+                if (m_style == StrayLine)
+                    stray = "213 STRAY-LINE\r\n";
+                else if (m_style == StrayWords)
+                    stray = "STRAY-LINE\r\n";
             } else if (verb == "JPARM") {
                 reply(socket, "213", jobParameter(job, argument.toUpper()));
+            } else if (verb == "NOOP") {
+                reply(socket, "200", "NOOP command successful.");
             } else if (verb == "QUIT") {
                 reply(socket, "221", "Goodbye");
                 return;

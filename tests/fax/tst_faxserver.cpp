@@ -134,6 +134,29 @@ private slots:
         TestDb::tearDown();
     }
     QString serverKey() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+
+    // The tests' fax server takes its clients on the loopback address only, as its script asks: another machine
+    // of the network never reaches its account.
+    void listensOnLoopbackOnly()
+    {
+        QStringList listening;
+        for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+            QFile f(QString::fromLatin1(table));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            // "sl local_address rem_address st …": the address and port in hexadecimal, state 0A listening.
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                if (fields.size() < 4 || fields.at(3) != "0A")
+                    continue;
+                const QList<QByteArray> local = fields.at(1).split(':');
+                if (local.size() == 2 && local.at(1).toInt(nullptr, 16) == port)
+                    listening << QString::fromLatin1(local.at(0));
+            }
+        }
+        // 127.0.0.1 in the kernel's byte order.
+        QCOMPARE(listening, QStringList { "0100007F" });
+    }
     static int lastMessage()
     {
         QSqlQuery q("SELECT MAX(id) FROM message");

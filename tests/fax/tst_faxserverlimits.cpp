@@ -49,9 +49,9 @@ class TestFaxServerLimits : public QObject {
     Q_OBJECT
 
 private slots:
-    // However the server cuts, delays or batches its replies, and whatever fails on the way, each command reads
-    // its own reply: a queued fax carries its number, a job's state is that job's, a fetch that fails half way
-    // leaves nothing for the next command to take as its answer.
+    // However the server cuts, delays or batches its replies, whatever line that answers nothing it sends between
+    // them, and whatever fails on the way, each command reads its own reply: a queued fax carries its number, a job's
+    // state is that job's, a fetch that fails half way leaves nothing for the next command to take as its answer.
     void repliesInStep_data()
     {
         QTest::addColumn<FakeFaxServer::ReplyStyle>("style");
@@ -61,6 +61,8 @@ private slots:
         QTest::newRow("replies of several lines") << FakeFaxServer::MultiLine;
         QTest::newRow("warning before the greeting") << FakeFaxServer::WarningFirst;
         QTest::newRow("connection closed after the login") << FakeFaxServer::ClosedAfterLogin;
+        QTest::newRow("a stray reply after the current job") << FakeFaxServer::StrayLine;
+        QTest::newRow("a stray line of words after the current job") << FakeFaxServer::StrayWords;
     }
     void repliesInStep()
     {

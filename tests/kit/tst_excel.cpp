@@ -479,40 +479,41 @@ private slots:
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell><Data>门</Data></Cell><Cell><Data>2</Data></Cell>"
                         "<Cell><Data>3</Data></Cell><Cell><Data>x</Data></Cell><Cell><Data>B1</Data></Cell>"
                         "<Cell><Data>extra</Data></Cell></Row>\n")
-            << QStringLiteral("文件第2行第7列有内容，表格只有6列");
+            << QStringLiteral("文件中工作表“Sheet1”第2行第7列有内容，表格只有6列");
         QTest::newRow("position beyond the columns")
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"9\"><Data>门</Data></Cell></Row>\n")
-            << QStringLiteral("文件第2行第9列有内容，表格只有6列");
+            << QStringLiteral("文件中工作表“Sheet1”第2行第9列有内容，表格只有6列");
         QTest::newRow("cell merged across columns")
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:MergeAcross=\"1\"><Data>门</Data></Cell></Row>\n")
-            << QStringLiteral("文件第2行第2列是跨列合并的单元格");
+            << QStringLiteral("文件中工作表“Sheet1”第2行第2列是跨列合并的单元格");
         QTest::newRow("position going back") << workbook(
             "<Row><Cell ss:Index=\"3\"><Data>1</Data></Cell><Cell ss:Index=\"2\"><Data>门</Data></Cell>"
-            "</Row>\n") << QStringLiteral("文件第2行第4列标明的列号(ss:Index=2)无效");
+            "</Row>\n") << QStringLiteral("文件中工作表“Sheet1”第2行第4列标明的列号(ss:Index=2)无效");
         QTest::newRow("row number going back") << workbook("<Row ss:Index=\"4\"><Cell><Data>1</Data></Cell></Row>\n"
                                                            "<Row ss:Index=\"3\"><Cell><Data>2</Data></Cell></Row>\n")
-                                               << QStringLiteral("文件第5行标明的行号(ss:Index=3)无效");
+                                               << QStringLiteral("文件中工作表“Sheet1”第5行标明的行号(ss:Index=3)无效");
         // The same position twice would put the second one a column or a row further on.
         QTest::newRow("position repeated") << workbook(
             "<Row><Cell ss:Index=\"3\"><Data>1</Data></Cell><Cell ss:Index=\"3\"><Data>门</Data></Cell>"
-            "</Row>\n") << QStringLiteral("文件第2行第4列标明的列号(ss:Index=3)无效");
+            "</Row>\n") << QStringLiteral("文件中工作表“Sheet1”第2行第4列标明的列号(ss:Index=3)无效");
         QTest::newRow("row number repeated") << workbook("<Row ss:Index=\"4\"><Cell><Data>1</Data></Cell></Row>\n"
                                                          "<Row ss:Index=\"4\"><Cell><Data>2</Data></Cell></Row>\n")
-                                             << QStringLiteral("文件第5行标明的行号(ss:Index=4)无效");
+                                             << QStringLiteral("文件中工作表“Sheet1”第5行标明的行号(ss:Index=4)无效");
         QTest::newRow("position beyond what a sheet holds")
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"16385\"/></Row>\n")
-            << QStringLiteral("文件第2行第2列标明的列号(ss:Index=16385)无效");
+            << QStringLiteral("文件中工作表“Sheet1”第2行第2列标明的列号(ss:Index=16385)无效");
         QTest::newRow("position not a number")
             << workbook("<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"二\"><Data>门</Data></Cell></Row>\n")
-            << QStringLiteral("文件第2行第2列标明的列号(ss:Index=二)无效");
+            << QStringLiteral("文件中工作表“Sheet1”第2行第2列标明的列号(ss:Index=二)无效");
         // Positions count from 1: a 0 says no more where the cell or the row stands than a word does.
         QTest::newRow("position zero") << workbook(
             "<Row><Cell><Data>1</Data></Cell><Cell ss:Index=\"0\"><Data>门</Data></Cell></Row>\n")
-                                       << QStringLiteral("文件第2行第2列标明的列号(ss:Index=0)无效");
+                                       << QStringLiteral("文件中工作表“Sheet1”第2行第2列标明的列号(ss:Index=0)无效");
         QTest::newRow("row number zero") << workbook("<Row ss:Index=\"0\"><Cell><Data>1</Data></Cell></Row>\n")
-                                         << QStringLiteral("文件第2行标明的行号(ss:Index=0)无效");
-        QTest::newRow("row number not a number") << workbook("<Row ss:Index=\"x\"><Cell><Data>1</Data></Cell></Row>\n")
-                                                 << QStringLiteral("文件第2行标明的行号(ss:Index=x)无效");
+                                         << QStringLiteral("文件中工作表“Sheet1”第2行标明的行号(ss:Index=0)无效");
+        QTest::newRow("row number not a number")
+            << workbook("<Row ss:Index=\"x\"><Cell><Data>1</Data></Cell></Row>\n")
+            << QStringLiteral("文件中工作表“Sheet1”第2行标明的行号(ss:Index=x)无效");
     }
     void badFilesWriteNothing()
     {
@@ -609,14 +610,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no number") << QByteArray("<Cell ss:Index=\"2\"><Data>十二米</Data></Cell>")
-                                   << "第5行第2列(qty)的“十二米”不能存入数据库:不是这一列能存的值，没有导入任何数据";
-        QTest::newRow("too long") << QByteArray("<Cell ss:Index=\"5\"><Data>K-1234567890123456</Data></Cell>")
-                                  << "第5行第5列(code)的“K-1234567890123456”不能存入数据库:太长，最多16个字，没有导入"
-                                     "任何数据";
-        QTest::newRow("out of range") << QByteArray("<Cell ss:Index=\"3\"><Data>123456789012</Data></Cell>")
-                                      << "第5行第3列(price)的“123456789012”不能存入数据库:不是这一列能存的值，没有导入"
-                                         "任何数据";
+        QTest::newRow("no number")
+            << QByteArray("<Cell ss:Index=\"2\"><Data>十二米</Data></Cell>")
+            << "工作表“Sheet1”第5行第2列(qty)的“十二米”不能存入数据库:不是这一列能存的值，没有导入任何数据";
+        QTest::newRow("too long")
+            << QByteArray("<Cell ss:Index=\"5\"><Data>K-1234567890123456</Data></Cell>")
+            << "工作表“Sheet1”第5行第5列(code)的“K-1234567890123456”不能存入数据库:太长，最多16个字，没有导入"
+               "任何数据";
+        QTest::newRow("out of range")
+            << QByteArray("<Cell ss:Index=\"3\"><Data>123456789012</Data></Cell>")
+            << "工作表“Sheet1”第5行第3列(price)的“123456789012”不能存入数据库:不是这一列能存的值，没有导入"
+               "任何数据";
     }
     void refusedValueNamesItsCell()
     {

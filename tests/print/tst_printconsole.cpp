@@ -2,6 +2,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "orderitemservice.h"
+#include "pageformatedit.h"
 #include "pdfpreviewdlg.h"
 #include "printedpages.h"
 #include "printpictures.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <functional>
 #include <unistd.h>
 
 using namespace PrintTest;
@@ -229,7 +232,8 @@ struct RangeRow {
     int from;
     int to;
 };
-// The range prints tested: a form (its layout), the pages chosen.
+// The range prints tested: a form (its layout: "unbroken" is the work form without a page a line), the pages
+// chosen.
 QList<RangeRow> rangeRows()
 {
     const int confirmation = PrintForms::OrderConfirmForm;
@@ -239,10 +243,21 @@ QList<RangeRow> rangeRows()
         { "delivery note, pages 2-3", PrintForms::DeliverGoods, "", 2, 3 },
         { "work form, horizontal, page 2", PrintForms::WorkForm, "horizontal", 2, 2 },
         { "work form, pages 3-4", PrintForms::WorkForm, "", 3, 4 },
+        { "work form without page breaks, page 1", PrintForms::WorkForm, "unbroken", 1, 1 },
+        { "work form without page breaks, page 2", PrintForms::WorkForm, "unbroken", 2, 2 },
+        { "finance, page 1", PrintForms::MoneyCheckForm, "", 1, 1 },
+        { "finance, page 2", PrintForms::MoneyCheckForm, "", 2, 2 },
         { "delivery note added up, page 2", PrintForms::DeliverGoods, "added up", 2, 2 },
         { "glass, page 2", PrintForms::Glass, "", 2, 2 }, { "planner, page 2", PrintForms::PlannerForm, "", 2, 2 },
         { "product tags, pages 2-3", PrintForms::ProductTag, "", 2, 3 },
         { "work tags, page 1", PrintForms::WorkTag, "", 1, 1 } };
+}
+
+// The forms that list no order line: the freight form lists whole orders, the envelope addresses a customer,
+// the sale form prints a sale.
+QList<int> formsWithoutLines()
+{
+    return { PrintForms::DeliveryForm, PrintForms::Mail, PrintForms::Sale };
 }
 
 }
@@ -843,22 +858,47 @@ private slots:
         for (const RangeRow& row : rangeRows())
             QTest::newRow(row.name) << row.form << row.layout << row.from << row.to;
     }
-    // Every form of the console is one whose range prints are tested above, or one that lists no order line: a
-    // new form must join one or the other.
+    // Every form the console offers is one whose range prints are tested above, or one that lists no order line
+    // (the next test shows it does not): a new form must join one or the other.
     void everyFormIsClassifiedForRangeMarks()
     {
         QSet<int> lines;
         for (const RangeRow& row : rangeRows())
             lines << row.form;
-        // The freight form and the finance reconciliation list whole orders; the envelope is not offered; the
-        // sale form prints a sale.
-        const QSet<int> others { PrintForms::DeliveryForm, PrintForms::MoneyCheckForm, PrintForms::Mail,
-            PrintForms::Sale };
-        QVERIFY(!lines.intersects(others));
+        const QList<int> others = formsWithoutLines();
+        const QSet<int> without(others.cbegin(), others.cend());
+        QVERIFY(!lines.intersects(without));
+        PrintWizard console;
         QSet<int> every;
-        for (int type = PrintForms::PlannerForm; type <= PrintForms::Sale; ++type)
-            every << type;
-        QCOMPARE(lines + others, every);
+        for (QAbstractButton* button : console.formButtons->buttons())
+            every << console.formButtons->id(button);
+        QCOMPARE(lines + without, every);
+    }
+    void formWithoutLinesShowsNone_data()
+    {
+        QTest::addColumn<int>("form");
+        for (int form : formsWithoutLines())
+            QTest::newRow(qPrintable(QString::number(form))) << form;
+    }
+    // A form said to list no order line shows none of the lines of the orders it prints.
+    void formWithoutLinesShowsNone()
+    {
+        QFETCH(int, form);
+        restoreShippedDesign(PrintForms::templateFileName(form));
+        addCustomer("甲", "1");
+        const int order = addOrder("P1", "甲");
+        for (int i = 1; i <= 3; ++i)
+            addDoor(addLine(order, "平开窗", QString("LINE-CODE-%1").arg(i)));
+        PrintWizard console;
+        console.setOrderIds({ order });
+        console.showReport(form);
+        const QString pdf = out.filePath("without-lines.pdf");
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(console.view->pdf(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter)));
+        file.close();
+        QVERIFY2(!pdfText(pdf).contains("LINE-CODE"), qPrintable(pdfText(pdf)));
     }
     void rangePrintMarksTheLinesOnItsPages()
     {
@@ -869,9 +909,9 @@ private slots:
         LpStandIn lp;
         SystemParam::setWorkFormHor(layout == "horizontal");
         SystemParam::setWorkFormAddup(layout == "added up");
-        SystemParam::setWorkFormVer(layout.isEmpty());
-        // The work form's lines each on a page of its own.
-        SystemParam::setWorkFormPageBreak(true);
+        SystemParam::setWorkFormVer(layout.isEmpty() || layout == "unbroken");
+        // The work form's lines each on a page of its own, or one after the other.
+        SystemParam::setWorkFormPageBreak(layout != "unbroken");
         restoreShippedDesign(PrintForms::templateFileName(form));
         addCustomer("甲", "1");
         const int order = addOrder("P1", "甲");
@@ -881,7 +921,10 @@ private slots:
             const int line = addLine(order, "平开窗", code);
             lineOfCode.insert(code, line);
             addDoor(line);
-            addRow(line, "玻璃", "800*600", 1);
+            // Without a cutting list the work form's blocks are short, and without a page a line one of them
+            // begins at the foot of the first page.
+            if (layout != "unbroken")
+                addRow(line, "玻璃", "800*600", 1);
         }
         PrintWizard console;
         console.setOrderIds({ order });
@@ -904,6 +947,26 @@ private slots:
                         .match(pages.at(page - 1))
                         .hasMatch())
                     onChosenPages.insert(it.value());
+        // Without a page a line, a line's block that runs over a page's foot goes on at the head of the next page
+        // without its code, which stands in the block's first row: a page with words above its first code also
+        // carries the last line whose code stands before it.
+        if (layout == "unbroken") {
+            const QList<Word> words = pdfWords(lp.spooled());
+            for (int page = from; page <= to; ++page) {
+                double firstCode = 1e9, firstWord = 1e9;
+                int carried = -1;
+                for (const Word& w : words) {
+                    if (w.page == page && lineOfCode.contains(w.text))
+                        firstCode = qMin(firstCode, w.top);
+                    if (w.page == page)
+                        firstWord = qMin(firstWord, w.top);
+                    if (w.page < page && lineOfCode.contains(w.text))
+                        carried = qMax(carried, lineOfCode.value(w.text));
+                }
+                if (firstWord < firstCode - 2 && carried >= 0)
+                    onChosenPages.insert(carried);
+            }
+        }
         QVERIFY2(!onChosenPages.isEmpty() && onChosenPages.size() < lineOfCode.size(),
             qPrintable(QString("%1 of %2 pages").arg(onChosenPages.size()).arg(pages.size())));
         QVERIFY(!pages.join(QString()).contains("quarn"));
@@ -1003,6 +1066,23 @@ private slots:
         QCOMPARE(SystemParam::getPrintZoomFactor(), console.zoomFactor);
         PrintWizard next;
         QCOMPARE(next.zoomFactor, console.zoomFactor);
+    }
+
+    // A window with a look of its own owns its style: the style goes with the window, not at the program's end.
+    void ownStyleGoesWithTheWindow_data()
+    {
+        QTest::addColumn<std::function<QWidget*()>>("make");
+        QTest::newRow("print console") << std::function<QWidget*()>([] { return new PrintWizard; });
+        QTest::newRow("page format") << std::function<QWidget*()>([] { return new PageFormatEdit; });
+    }
+    void ownStyleGoesWithTheWindow()
+    {
+        QFETCH(std::function<QWidget*()>, make);
+        QWidget* window = make();
+        QPointer<QStyle> style = window->style();
+        QVERIFY(style && style != QApplication::style());
+        delete window;
+        QVERIFY(style.isNull());
     }
 
     void closingHides()

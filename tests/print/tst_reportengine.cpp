@@ -90,10 +90,10 @@ private slots:
     // The seed rows of the shipped database are the shipped files.
     void shippedTemplates()
     {
-        QCOMPARE(ReportModel::reportNames(), (QStringList { "std", "label" }));
-        QCOMPARE(ReportModel("std").tpl_content, readAll(reports + "/std.xml"));
-        QCOMPARE(ReportModel("label").tpl_content, readAll(reports + "/label.xml"));
-        for (const QString name : { "std.xml", "label.xml" })
+        QCOMPARE(ReportModel::reportNames(), (QStringList { "std", "label", "sale" }));
+        for (const QString name : { "std", "label", "sale" })
+            QCOMPARE(ReportModel(name).tpl_content, readAll(reports + "/" + name + ".xml"));
+        for (const QString name : { "std.xml", "label.xml", "sale.xml" })
             QVERIFY2(ReportEngine::checkTemplate(readAll(reports + "/" + name)).isEmpty(),
                 qPrintable(ReportEngine::checkTemplate(readAll(reports + "/" + name)).join('\n')));
     }

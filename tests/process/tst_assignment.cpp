@@ -1,11 +1,17 @@
 #include "makegivedlg.h"
 #include "processtest.h"
+#include "stamake.h"
+#include "stepdefineform.h"
+#include "stepdefinemodel.h"
 #include "testsupport.h"
 #include "workassignment.h"
 #include "workerdlg.h"
+#include "workermodel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -201,29 +207,47 @@ private slots:
         QCOMPARE(TestSupport::rowCount("make_log"), 0);
     }
 
-    // The workers named in the step definitions are in the list the assignment opens, each once however
-    // often it opens, and can be picked; a blank name is no worker.
+    // The list the assignment opens, by name.
+    QStringList offeredWorkers(const QList<int>& ids)
+    {
+        MakeGiveDlg dlg;
+        dlg.show();
+        dlg.addStepItems(ids);
+        QStringList offered;
+        DialogScript pick;
+        pick.then<WorkerDlg>([&offered](WorkerDlg* list) {
+            for (int r = 0; r < list->view->model()->rowCount(); ++r)
+                offered << list->view->model()->index(r, 1).data().toString();
+            list->reject();
+        });
+        dlg.tbGive->click();
+        if (!pick.finish())
+            return { QStringLiteral("no worker list") };
+        offered.sort();
+        return offered;
+    }
+    // Saves a step definition through its form: new, or the one of that id with its worker changed.
+    static bool defineStep(const QString& name, const QString& worker, int id = -1)
+    {
+        StepDefineForm form;
+        if (id >= 0)
+            form.load(id);
+        form.findChild<QLineEdit*>(QStringLiteral("leStepName"))->setText(name);
+        form.findChild<QLineEdit*>(QStringLiteral("leWorker"))->setText(worker);
+        form.findChild<QPushButton*>(QStringLiteral("pbSave"))->click();
+        return form.result() == QDialog::Accepted;
+    }
+
+    // A worker named in a step definition joins the worker list the assignment opens, once, and can be
+    // picked; a blank name is no worker.
     void stepWorkersAreOffered()
     {
-        QVERIFY(exec("INSERT INTO `step_define` (`step_name`, `default_worker`) VALUES ('下料', '王五'), ('组装', "
-                     "'张三'), ('打胶', ' 王五 '), ('包装', '  '), ('清洗', NULL)"));
+        for (const auto& [step, worker] : { std::pair { "下料", "王五" }, { "组装", "张三" }, { "打胶", " 王五 " },
+                 { "包装", "  " }, { "清洗", "" } })
+            QVERIFY2(defineStep(QString::fromUtf8(step), QString::fromUtf8(worker)), step);
         const QList<int> ids = steps(1);
-        for (int opening = 0; opening < 2; ++opening) {
-            MakeGiveDlg dlg;
-            dlg.show();
-            dlg.addStepItems(ids);
-            QStringList offered;
-            DialogScript pick;
-            pick.then<WorkerDlg>([&offered](WorkerDlg* list) {
-                for (int r = 0; r < list->view->model()->rowCount(); ++r)
-                    offered << list->view->model()->index(r, 1).data().toString();
-                list->reject();
-            });
-            dlg.tbGive->click();
-            QVERIFY(pick.finish());
-            offered.sort();
-            QCOMPARE(offered, (QStringList { "张三", "李四", "王五" }));
-        }
+        for (int opening = 0; opening < 2; ++opening)
+            QCOMPARE(offeredWorkers(ids), (QStringList { "张三", "李四", "王五" }));
         MakeGiveDlg dlg;
         dlg.show();
         dlg.addStepItems(ids);
@@ -232,6 +256,32 @@ private slots:
         dlg.tbGive->click();
         QVERIFY(pick.finish());
         QCOMPARE(dlg.twTo->topLevelItem(0)->text(0), QStringLiteral("王五"));
+    }
+
+    // A worker deleted from the list stays deleted: opening the windows that list workers writes nothing,
+    // nor does saving a definition that still names him; a definition that names a worker anew adds him.
+    void deletedWorkerStaysDeleted()
+    {
+        QVERIFY(defineStep(QStringLiteral("下料"), QStringLiteral("王五")));
+        const int definition = scalar("SELECT `id` FROM `step_define` WHERE `step_name` = '下料'").toInt();
+        {
+            WorkerDlg workers(nullptr);
+        }
+        QVERIFY(WorkerModel::remove(scalar("SELECT `id` FROM `worker` WHERE `name` = '王五'").toInt()));
+        const QStringList left { "张三", "李四" };
+        {
+            WorkerDlg workers(nullptr);
+            StaMake statistics;
+            statistics.show();
+        }
+        QCOMPARE(WorkerModel::getNames(), left);
+        QCOMPARE(offeredWorkers(steps(1)), left);
+        QVERIFY(defineStep(QStringLiteral("下料"), QStringLiteral("王五"), definition));
+        QCOMPARE(WorkerModel::getNames(), left);
+        // The definition keeps the name it was given: new steps of its kind still propose him.
+        QCOMPARE(StepDefineModel(definition).default_worker, QStringLiteral("王五"));
+        QVERIFY(defineStep(QStringLiteral("下料"), QStringLiteral("赵六"), definition));
+        QCOMPARE(WorkerModel::getNames(), (QStringList { "张三", "李四", "赵六" }));
     }
 
     void emptyWorkerIsRefused_data()

@@ -57,7 +57,9 @@ private slots:
     void cleanupTestCase() { TestDb::tearDown(); }
     void init()
     {
+        // A definition saved with a worker adds him to the worker list.
         QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM `step_define`")));
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM `worker`")));
         loginWith({ QStringLiteral("加工环节->设置") });
     }
 

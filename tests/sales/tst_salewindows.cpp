@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QtTest>
@@ -699,8 +700,26 @@ private slots:
         QVERIFY(window.printWizard() && window.printWizard()->isVisible());
     }
 
-    // The real report window on the sale road offers only templates the sale's road can fill: never the order
-    // statement, whose additional costs come from a model only the order list has.
+    // A window with a look of its own owns its style: the style goes with the window, not at the program's end.
+    void ownStyleGoesWithTheWindow_data()
+    {
+        QTest::addColumn<std::function<QWidget*()>>("make");
+        QTest::newRow("sale") << std::function<QWidget*()>([] { return new SaleForm; });
+        QTest::newRow("sale line") << std::function<QWidget*()>([] { return new SaleItemForm; });
+    }
+    void ownStyleGoesWithTheWindow()
+    {
+        QFETCH(std::function<QWidget*()>, make);
+        QWidget* window = make();
+        QPointer<QStyle> style = window->style();
+        QVERIFY(style && style != QApplication::style());
+        delete window;
+        QVERIFY(style.isNull());
+    }
+
+    // The real report window on the sale road offers the templates made for sales, and the sale form prints the
+    // sale: never the order statement or the piece label, which would print the sale's id as an order's (an
+    // empty label). The order list's window does not offer the sale form.
     void reportRoadOffersWhatSalesFill()
     {
         if (!QSqlDatabase::contains("quarn"))
@@ -708,13 +727,51 @@ private slots:
         ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
         LocalSetting::setValue("report_system", QString("true"));
         const int sale = addSale("R-9");
+        addLine(sale, -1, 3, 12, QStringLiteral("断桥框料"));
         SaleWindow window;
         select(*window.list(), { sale });
         window.actionPrint->trigger();
         auto* reports = window.findChild<ReportWindow*>();
         QVERIFY(reports);
-        QVERIFY(!reports->selectPanel()->list->selectReport("std"));
-        QVERIFY(reports->selectPanel()->list->selectReport("label"));
+        ReportView* offered = reports->selectPanel()->list;
+        QVERIFY(!offered->selectReport("std"));
+        QVERIFY(!offered->selectReport("label"));
+        QVERIFY(offered->selectReport("sale"));
+        reports->renderReport();
+        QTRY_VERIFY_WITH_TIMEOUT(!reports->engine().isRunning(), 120000);
+        QVERIFY2(reports->engine().output(), qPrintable(reports->engine().lastErrorMsg()));
+        const QString printed = reports->engine().output()->toHtml();
+        QVERIFY2(printed.contains("型材销售单") && printed.contains("R-9") && printed.contains("断桥框料")
+                && printed.contains("36.00"),
+            qPrintable(printed));
+
+        ReportWindow orders("quarn");
+        QVERIFY(orders.selectPanel()->list->selectReport("label"));
+        QVERIFY(!orders.selectPanel()->list->selectReport("sale"));
+    }
+
+    // A database from before the sale template shipped has no template for sales: 打印 then opens the console on
+    // its sale form rather than a report window with nothing to offer.
+    void withoutSaleTemplateTheConsolePrints()
+    {
+        if (!QSqlDatabase::contains("quarn"))
+            QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        LocalSetting::setValue("report_system", QString("true"));
+        const QString text = value("SELECT `tpl_content` FROM `report` WHERE `report_name` = 'sale'").toString();
+        QVERIFY(!text.isEmpty());
+        run("DELETE FROM `report` WHERE `report_name` = 'sale'");
+        const int sale = addSale("R-8");
+        SaleWindow window;
+        select(*window.list(), { sale });
+        window.actionPrint->trigger();
+        auto* reports = window.findChild<ReportWindow*>();
+        const bool reportShown = reports && reports->isVisible();
+        run("INSERT INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (3, 'sale', ?)", { text });
+        QVERIFY(!reportShown);
+        QVERIFY(window.printWizard() && window.printWizard()->isVisible());
+        QCOMPARE(window.printWizard()->saleIds(), QList<int> { sale });
+        QVERIFY(window.printWizard()->rbSale->isChecked());
     }
 
     // Lines of a sale being entered stay while their workstation works on, and go at a later start when

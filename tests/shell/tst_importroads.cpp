@@ -22,6 +22,18 @@ class TestImportRoads : public QObject {
 
     using Road = std::function<QString(const QString& file)>;
 
+    // The roads: what each tells the user of the file.
+    static QString customersRoad(const QString& file)
+    {
+        return CustomerImporter::report(CustomerImporter::importFile(file));
+    }
+    static QString stockRoad(const QString& file)
+    {
+        InventoryView view;
+        QString why;
+        return ExcelHelper::importView(&view, file, true, &why) ? QString() : why;
+    }
+
     static QString sheet(const QStringList& cells)
     {
         QString row;
@@ -50,13 +62,8 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("where");
-        const Road customers
-            = [](const QString& file) { return CustomerImporter::report(CustomerImporter::importFile(file)); };
-        const Road stock = [](const QString& file) {
-            InventoryView view;
-            QString why;
-            return ExcelHelper::importView(&view, file, true, &why) ? QString() : why;
-        };
+        const Road customers = customersRoad;
+        const Road stock = stockRoad;
         const QString longText(70, QChar(0x95e8));
         QTest::newRow("customers, name") << customers << "customer" << QStringList { longText } << "第3行第1列(名称)";
         QTest::newRow("customers, mobile")
@@ -112,6 +119,65 @@ private slots:
             qPrintable(message));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `customer`")).toInt(), 0);
     }
+    // A file of two sheets whose first sheet is good: a refused cell of the second sheet is named by that sheet,
+    // on every road, whether the database refuses it or its place in the sheet cannot be told.
+    void refusalNamesItsSheet_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("where");
+        const Road customers = customersRoad;
+        const Road stock = stockRoad;
+        const QString longText = QStringLiteral("<Cell><Data>%1</Data></Cell>").arg(QString(70, QChar(0x95e8)));
+        const QString beyond
+            = QStringLiteral("<Cell><Data>新</Data></Cell><Cell ss:Index=\"200\"><Data>x</Data></Cell>");
+        QTest::newRow("customers, discount no number")
+            << customers << "customer"
+            << "<Cell><Data>新客户</Data></Cell><Cell ss:Index=\"16\"><Data>九折</Data></Cell>"
+            << "工作表“补充”第3行第16列(折扣)的“九折”";
+        QTest::newRow("customers, name too long")
+            << customers << "customer" << longText << "工作表“补充”第3行第1列(名称)";
+        QTest::newRow("customers, cell beyond the columns")
+            << customers << "customer" << beyond << "文件中工作表“补充”第3行第200列有内容";
+        QTest::newRow("stock items, first column too long")
+            << stock << "inventory" << longText << "工作表“补充”第3行第1列(";
+        QTest::newRow("stock items, cell beyond the columns")
+            << stock << "inventory" << beyond << "文件中工作表“补充”第3行第200列有内容";
+    }
+    void refusalNamesItsSheet()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, table);
+        QFETCH(QString, cells);
+        QFETCH(QString, where);
+        QVERIFY(exec(QStringLiteral("DELETE FROM `%1`").arg(table)));
+        const auto rows = [](const QStringList& names) {
+            QString out = QStringLiteral("<Row><Cell><Data>表头</Data></Cell></Row>");
+            for (const QString& name : names)
+                out += name.startsWith(QLatin1Char('<'))
+                    ? QStringLiteral("<Row>%1</Row>").arg(name)
+                    : QStringLiteral("<Row><Cell><Data>%1</Data></Cell></Row>").arg(name);
+            return out;
+        };
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cust_sheet2.xls"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            QStringLiteral("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                           "<Worksheet ss:Name=\"客户\"><Table>%1</Table></Worksheet>"
+                           "<Worksheet ss:Name=\"补充\"><Table>%2</Table></Worksheet></Workbook>")
+                .arg(rows({ QStringLiteral("甲门业"), QStringLiteral("乙门业") }),
+                    rows({ QStringLiteral("丙门业"), cells }))
+                .toUtf8());
+        f.close();
+        const QString message = road(file);
+        QVERIFY2(message.contains(where), qPrintable(message));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).toInt(), 0);
+    }
+
     // A window that reads a sheet into the database is one of the roads above: a new import road must join
     // their table, so it answers a refused cell as they do.
     void everyImportRoadIsInTheTable()

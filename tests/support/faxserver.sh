@@ -62,7 +62,7 @@ cp /etc/hylafax/setup.cache "$spool/etc/setup.cache" 2>/dev/null || : >"$spool/e
         || shuf -i 20000-60000 -n 1)
     /usr/sbin/faxq -q "$spool" -D >"$dir/faxq.log" 2>&1 &
     echo $! >"$dir/faxq.pid"
-    /usr/sbin/hfaxd -q "$spool" -i "$port" -l 127.0.0.1 -d >"$dir/hfaxd.log" 2>&1 &
+    /usr/sbin/hfaxd -q "$spool" -l 127.0.0.1 -i "$port" -d >"$dir/hfaxd.log" 2>&1 &
     echo $! >"$dir/hfaxd.pid"
     for _ in $(seq 100); do
         if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
