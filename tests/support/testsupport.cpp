@@ -773,3 +773,12 @@ QList<QPair<QString, QString>> TestSupport::shippedSchemaHistory()
     }
     return out;
 }
+
+QString TestSupport::shippedSchemaOfVersion(int version)
+{
+    const QString recorded = QStringLiteral("'upgrade_database_v', '%1'").arg(version);
+    for (const auto& shipped : shippedSchemaHistory())
+        if (shipped.second.contains(recorded))
+            return shipped.second;
+    return QString();
+}
