@@ -11,9 +11,10 @@
 #include "filelimit.h"
 #include "jobconnection.h"
 #include "ordersummary.h"
-#include "programdir.h"
 #include "recordsql.h"
 #include "restorecleanup.h"
+#include "sessionsettings.h"
+#include "shippedschema.h"
 #include "sqltokenizer.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -360,131 +362,6 @@ static JobAccount restoreAccount(const DbConfig& config)
     return JobAccount::fromSettings(config);
 }
 
-// The tables of the schema this program ships, in its order, each with its columns in their order, from its
-// CREATE TABLE statements.
-struct ShippedTable {
-    QString name;
-    QStringList columns;
-    // The statement that creates the table, without its comments.
-    QString create;
-    // Each column's entry of the column list, by the column's name.
-    QHash<QString, QString> definitions;
-    // The entry of the primary key, and the columns it names.
-    QString primaryKey;
-    QStringList keyColumns;
-    // What follows the column list: the engine, the character set.
-    QString options;
-};
-
-static QList<ShippedTable> shippedTables()
-{
-    QFile file(programDir() + QStringLiteral("/schema.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString script = QString::fromUtf8(file.readAll());
-    // What starts an entry of the column list that is no column.
-    static const QStringList notColumns { QStringLiteral("PRIMARY"), QStringLiteral("KEY"), QStringLiteral("UNIQUE"),
-        QStringLiteral("INDEX"), QStringLiteral("CONSTRAINT"), QStringLiteral("FOREIGN"), QStringLiteral("FULLTEXT"),
-        QStringLiteral("SPATIAL"), QStringLiteral("CHECK"), QStringLiteral("PERIOD") };
-    QList<ShippedTable> tables;
-    // The first words of each statement, names without their quotes.
-    QStringList words;
-    int depth = 0;
-    bool entryStart = false;
-    // The statement so far and the entry of the column list so far, without comments.
-    QString statement;
-    QString entry;
-    QString entryName;
-    bool afterList = false;
-    const auto endEntry = [&]() {
-        const QString text = entry.trimmed();
-        if (!entryName.isEmpty())
-            tables.last().definitions.insert(entryName, text);
-        else if (text.startsWith(QLatin1String("PRIMARY"), Qt::CaseInsensitive))
-            tables.last().primaryKey = text;
-        entry.clear();
-        entryName.clear();
-    };
-    SqlTokenizer tokenizer;
-    SqlToken token;
-    for (qsizetype at = 0; at < script.size(); at += token.length) {
-        tokenizer.next(script, at, &token);
-        const QStringView piece = QStringView(script).mid(token.position, token.length);
-        const bool inTable = words.value(0) == QLatin1String("CREATE") && words.value(1) == QLatin1String("TABLE");
-        if (token.kind == SqlToken::Comment) {
-            statement += QLatin1Char(' ');
-            if (inTable && depth >= 1)
-                entry += QLatin1Char(' ');
-            continue;
-        }
-        if (token.isSymbol(';', script)) {
-            if (inTable && !tables.isEmpty()) {
-                tables.last().create = statement.trimmed();
-                tables.last().options = tables.last().options.trimmed();
-            }
-            words.clear();
-            statement.clear();
-            depth = 0;
-            afterList = false;
-            continue;
-        }
-        statement += piece;
-        if (token.kind == SqlToken::Space) {
-            if (inTable && depth >= 1)
-                entry += piece;
-            else if (afterList)
-                tables.last().options += piece;
-            continue;
-        }
-        if (afterList) {
-            tables.last().options += piece;
-            continue;
-        }
-        if (inTable && token.isSymbol('(', script)) {
-            if (depth++ == 0) {
-                tables.append({ words.last(), {}, {}, {}, {}, {}, {} });
-                entryStart = true;
-                continue;
-            }
-            entry += piece;
-            continue;
-        }
-        if (inTable && token.isSymbol(')', script)) {
-            if (--depth == 0) {
-                endEntry();
-                afterList = true;
-                continue;
-            }
-            entry += piece;
-            continue;
-        }
-        if (inTable && depth == 1 && token.isSymbol(',', script)) {
-            endEntry();
-            entryStart = true;
-            continue;
-        }
-        if (inTable && depth >= 1)
-            entry += piece;
-        QString word;
-        if (token.kind == SqlToken::Word)
-            word = piece.toString().toUpper();
-        else if (token.kind == SqlToken::QuotedName)
-            word = piece.mid(1, piece.size() - 2).toString();
-        if (inTable && depth == 1 && entryStart && !word.isEmpty() && !notColumns.contains(word)) {
-            entryName = piece.toString().remove(QLatin1Char('`'));
-            tables.last().columns << entryName;
-        }
-        entryStart = false;
-        if (depth == 0 && !word.isEmpty())
-            words << word;
-    }
-    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
-    for (ShippedTable& table : tables)
-        for (auto it = quoted.globalMatch(table.primaryKey); it.hasNext();)
-            table.keyColumns << it.next().captured(1);
-    return tables;
-}
-
 // The statement that makes a table of the backup in the loading database, as this program ships it: the whole
 // shipped table for a backup of this program's schema version; for an older one the shipped definitions of the
 // columns the backup's table has, in its order, with the primary key, to which the upgrade adds the rest. Nothing
@@ -494,19 +371,19 @@ static QString stagedCreate(const ShippedTable& table, const QStringList& column
     if (current)
         return table.create;
     QStringList entries;
-    QStringList names;
     for (const QString& column : columns) {
-        const auto found = std::find_if(table.columns.cbegin(), table.columns.cend(),
-            [&column](const QString& name) { return name.compare(column, Qt::CaseInsensitive) == 0; });
-        if (found == table.columns.cend())
+        const QString name = table.column(column);
+        if (name.isEmpty())
             return QString();
-        entries << table.definitions.value(*found);
-        names << *found;
+        entries << table.columnEntry(name);
     }
-    const bool keyed = std::all_of(table.keyColumns.cbegin(), table.keyColumns.cend(),
-        [&names](const QString& column) { return names.contains(column); });
+    const bool keyed
+        = std::all_of(table.primaryColumns.cbegin(), table.primaryColumns.cend(), [&columns](const QString& column) {
+              return std::any_of(columns.cbegin(), columns.cend(),
+                  [&column](const QString& c) { return c.compare(column, Qt::CaseInsensitive) == 0; });
+          });
     if (keyed && !table.primaryKey.isEmpty())
-        entries << table.primaryKey;
+        entries << QStringLiteral("PRIMARY KEY ") + table.primaryKey;
     return QStringLiteral("CREATE TABLE %1 (%2) %3")
         .arg(quotedName(table.name), entries.join(QStringLiteral(", ")), table.options);
 }
@@ -535,17 +412,15 @@ struct BackupShape {
 };
 
 // The columns as the shipped table names them: a name written without quotes may be in another case.
-static QStringList shippedNames(const QList<ShippedTable>& shipped, const QString& table, const QStringList& columns)
+static QStringList shippedNames(const ShippedSchema& shipped, const QString& table, const QStringList& columns)
 {
-    const auto found
-        = std::find_if(shipped.cbegin(), shipped.cend(), [&table](const ShippedTable& t) { return t.name == table; });
-    if (found == shipped.cend())
+    const ShippedTable& found = shipped.table(table);
+    if (!found.isValid())
         return columns;
     QStringList out;
     for (const QString& column : columns) {
-        const auto name = std::find_if(found->columns.cbegin(), found->columns.cend(),
-            [&column](const QString& c) { return c.compare(column, Qt::CaseInsensitive) == 0; });
-        out << (name == found->columns.cend() ? column : *name);
+        const QString name = found.column(column);
+        out << (name.isEmpty() ? column : name);
     }
     return out;
 }
@@ -553,7 +428,7 @@ static QStringList shippedNames(const QList<ShippedTable>& shipped, const QStrin
 // Whether a backup of that shape holds the data of this system: its core tables, a schema version this program
 // knows, and only tables of the shipped schema with their columns: at this program's schema version exactly those,
 // in their order, and every table; in an older one some of them (the upgrade adds the rest). Otherwise why not.
-static bool acceptedShape(const QList<ShippedTable>& shipped, const BackupShape& shape, QString* why)
+static bool acceptedShape(const ShippedSchema& shipped, const BackupShape& shape, QString* why)
 {
     static const QStringList core { QStringLiteral("customer"), QStringLiteral("order"), QStringLiteral("order_item"),
         QStringLiteral("parameter"), QStringLiteral("privilege"), QStringLiteral("role"), QStringLiteral("user") };
@@ -576,7 +451,7 @@ static bool acceptedShape(const QList<ShippedTable>& shipped, const BackupShape&
     }
     const bool current = !shape.version.isEmpty() && shape.version.toInt() == CurrentSchemaVersion;
     QHash<QString, QStringList> columns;
-    for (const ShippedTable& table : shipped)
+    for (const ShippedTable& table : shipped.tables())
         columns.insert(table.name, table.columns);
     QStringList foreign;
     QStringList changed;
@@ -609,7 +484,7 @@ static bool acceptedShape(const QList<ShippedTable>& shipped, const BackupShape&
     // A backup of this program's own schema version holds every table of it: one left out of the dump
     // would be gone after the restore. An older one gets the tables it lacks from the upgrade.
     if (current) {
-        for (const ShippedTable& table : shipped)
+        for (const ShippedTable& table : shipped.tables())
             if (!tables.contains(table.name))
                 missing << table.name;
         if (!missing.isEmpty()) {
@@ -632,7 +507,7 @@ static QString recordedVersion(PrivateConnection& admin, const QString& database
 }
 
 // Whether database holds the data of this system with an account to log in with; otherwise why not.
-static bool restorable(PrivateConnection& admin, const QString& database, QString* why)
+static bool restorable(PrivateConnection& admin, const ShippedSchema& shipped, const QString& database, QString* why)
 {
     BackupShape shape;
     QHash<QString, QStringList> columns = columnsOf(admin, database);
@@ -640,7 +515,7 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
         shape.tables.append({ table, columns.value(table) });
     if (columns.contains(QStringLiteral("parameter")))
         shape.version = recordedVersion(admin, database);
-    if (!acceptedShape(shippedTables(), shape, why))
+    if (!acceptedShape(shipped, shape, why))
         return false;
     const QStringList accounts
         = admin.strings(QStringLiteral("SELECT COUNT(*) FROM %1.`user` WHERE `username` <> ? AND `password` <> ?")
@@ -652,6 +527,76 @@ static bool restorable(PrivateConnection& admin, const QString& database, QStrin
     }
     return true;
 }
+
+// Whether every table of database can take another row: an id at the top of its type's range leaves the next
+// new row of that table without one. Otherwise why not, naming the tables.
+static bool idsHaveRoom(PrivateConnection& admin, const QString& database, QString* why)
+{
+    const QSqlDatabase db = admin.database();
+    QSqlQuery columns(db);
+    if (!RecordSql::run(db, columns,
+            QStringLiteral("SELECT `TABLE_NAME`, `COLUMN_NAME`, `DATA_TYPE`, `COLUMN_TYPE` FROM information_schema."
+                           "`COLUMNS` WHERE `TABLE_SCHEMA` = ? AND `EXTRA` LIKE '%auto_increment%' "
+                           "ORDER BY `TABLE_NAME`"),
+            { database })) {
+        *why = DbConnection::tr("无法检查还原的数据。");
+        return false;
+    }
+    static const QHash<QString, int> bits { { QStringLiteral("tinyint"), 8 }, { QStringLiteral("smallint"), 16 },
+        { QStringLiteral("mediumint"), 24 }, { QStringLiteral("int"), 32 }, { QStringLiteral("bigint"), 64 } };
+    QStringList full;
+    while (columns.next()) {
+        const int width = bits.value(columns.value(2).toString().toLower());
+        if (width == 0)
+            continue;
+        const bool unsignedType = columns.value(3).toString().contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
+        const quint64 top
+            = unsignedType ? (width == 64 ? ~quint64(0) : (quint64(1) << width) - 1) : (quint64(1) << (width - 1)) - 1;
+        const QString table = columns.value(0).toString();
+        const QString highest
+            = admin
+                  .strings(QStringLiteral("SELECT MAX(%1) FROM %2.%3")
+                               .arg(quotedName(columns.value(1).toString()), quotedName(database), quotedName(table)),
+                      {})
+                  .value(0);
+        bool number = false;
+        if (highest.toULongLong(&number) >= top && number)
+            full << QStringLiteral("%1（%2）").arg(table, highest);
+    }
+    if (full.isEmpty())
+        return true;
+    *why = DbConnection::tr("备份文件中数据表 %1 的编号已经用到了最大值，还原后这些表不能再添加新的记录，不能还原。")
+               .arg(full.join(QStringLiteral("、")));
+    return false;
+}
+
+// Brings the tables loaded into database to today's tables, keys and version (an older backup), and checks that
+// each can take new rows, so that the program never meets an older shape after the restore. Otherwise why not:
+// the rows that stand in the way of a key of today, named.
+static bool bringToToday(PrivateConnection& admin, const QString& database, bool current, QString* why)
+{
+    if (!current) {
+        if (!admin.exec(QStringLiteral("USE %1").arg(quotedName(database)))) {
+            *why = DbConnection::tr("无法检查还原的数据。");
+            return false;
+        }
+        if (!upgradeTables(admin.database())) {
+            QStringList rows;
+            for (const KeyConflict& conflict : uniqueKeyConflicts(admin.database()))
+                rows << DbConnection::tr("数据表 %1 中编号为 %2 的行的 %3 都是“%4”")
+                            .arg(conflict.table, conflict.ids.join(QStringLiteral("、")),
+                                conflict.columns.join(QStringLiteral("、")),
+                                conflict.values.join(QStringLiteral("”、“")));
+            *why = rows.isEmpty() ? DbConnection::tr("备份中的数据没有能升级到本程序的版本。")
+                                  : DbConnection::tr("备份中的数据不能升级到本程序的版本：%1，本程序要求它们各不相同。"
+                                                     "请在备份的数据中改正这些行后再还原。")
+                                        .arg(rows.join(QStringLiteral("；")));
+            return false;
+        }
+    }
+    return idsHaveRoom(admin, database, why);
+}
+
 
 // What is wrong with a backup's rows that the server refused (code and words of the server), in the clerk's
 // words, naming the table and the column or value where the server says which.
@@ -809,9 +754,9 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         m_endedByCancel = true;
         return fail(tr("还原已取消，数据库保持原样。"));
     };
-    const QList<ShippedTable> shipped = shippedTables();
-    if (shipped.isEmpty())
-        return fail(unchanged + tr("无法读取数据库脚本 %1。").arg(programDir() + QStringLiteral("/schema.sql")));
+    const ShippedSchema shipped = ShippedSchema::load();
+    if (!shipped.isValid())
+        return fail(unchanged + tr("无法读取数据库脚本 %1。").arg(ShippedSchema::scriptPath()));
 
     const JobAccount account = restoreAccount(*m_config);
     if (m_cancelled)
@@ -1028,12 +973,11 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
             bool ran = false;
             if (script.kind() == DumpScript::CreateTable) {
                 const QString table = script.table();
-                const auto shippedTable = std::find_if(
-                    shipped.cbegin(), shipped.cend(), [&table](const ShippedTable& t) { return t.name == table; });
+                const ShippedTable& shippedTable = shipped.table(table);
                 const QStringList columns = shippedNames(shipped, table, script.columns());
-                const QString create = shippedTable == shipped.cend() || (current && columns != shippedTable->columns)
+                const QString create = !shippedTable.isValid() || (current && columns != shippedTable.columns)
                     ? QString()
-                    : stagedCreate(*shippedTable, columns, current);
+                    : stagedCreate(shippedTable, columns, current);
                 if (create.isEmpty()) {
                     abandon();
                     return refuse(unchanged + tr("备份文件中数据表 %1 的列和本系统的不同，不能还原。").arg(table));
@@ -1076,7 +1020,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
     // Only a backup of this system takes the place of its data: a dump of some other database
     // would leave nobody able to log in. The tables were made for the schema version the file recorded when it
     // was first read: the loaded one must be that.
-    if (!restorable(admin, staging, &why)) {
+    if (!restorable(admin, shipped, staging, &why)) {
         dropStaging();
         return refuse(unchanged + why);
     }
@@ -1088,6 +1032,11 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
             return refuse(unchanged + tr("备份文件在还原时被改动了（数据库版本和先读到的不同）。"));
         return refuse(unchanged
             + tr("备份文件中数据库版本的写法不对：读作“%1”，存进数据库却成了“%2”。").arg(shape.version, loadedVersion));
+    }
+    // An older backup becomes today's where it was loaded, before anything live changes.
+    if (!bringToToday(admin, staging, current, &why)) {
+        dropStaging();
+        return fail(unchanged + why);
     }
     // The per-order summary is computed from the restored lines and rows, whatever the backup held of it, before
     // the tables take the place of the old ones.
@@ -1141,7 +1090,7 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         m_cancelTooLate = m_cancelled;
         return true;
     };
-    if (!restorable(admin, target, &why)) {
+    if (!restorable(admin, shipped, target, &why)) {
         if (admin.lost())
             return replaced();
         // The old tables come back.

@@ -53,11 +53,13 @@ public:
     // the client), read as the server reads it; it is then sent one statement a request, each within a
     // time limit, through an account made for this restore alone, with rights on the loading database
     // only. Each table is made as this program ships it (for an older schema version the columns of that
-    // version, which the upgrade completes), never as the file defines it: the file gives rows only, and a
-    // row that does not fit stops the restore. However the restore ends, the loader's session ends first.
-    // One restore of a database runs at a time: a second is refused while it runs. Every wait on the server
-    // has its limit. Runs as the server's administrator when this workstation runs the server the settings
-    // name; the workstations' shared account can't restore. May run on any thread.
+    // version), never as the file defines it: the file gives rows only, and a row that does not fit stops the
+    // restore. An older backup is then brought to today's tables, keys, column order and version in the loading
+    // database, before anything live changes: rows that break a key of today stop the restore, named, and so
+    // does a table whose ids are at the top of their range. However the restore ends, the loader's session
+    // ends first. One restore of a database runs at a time: a second is refused while it runs. Every wait on
+    // the server has its limit. Runs as the server's administrator when this workstation runs the server the
+    // settings name; the workstations' shared account can't restore. May run on any thread.
     bool recover(const QString& file, const ProgressReport& progress = {});
     // From another thread while recover() runs: ends the restore, which fails and leaves the database as
     // it was, unless the data has been replaced already (recoverCancelTooLate()). Returns at once, and

@@ -136,25 +136,6 @@ const QList<Step>& steps()
     return list;
 }
 
-// A table as the shipped schema script defines it.
-struct ShippedTable {
-    QString create;
-    QHash<QString, QString> columns; // name -> definition
-    QStringList columnOrder;
-    QHash<QString, QString> keys; // name -> column list
-    QStringList keyOrder;
-    QSet<QString> uniqueKeys;
-    QString primaryKey; // the column list of the primary key
-    // The script's seed rows of the table (INSERT IGNORE, so running them again is harmless).
-    QStringList seeds;
-};
-
-// The shipped tables in the order the script creates them.
-struct Shipped {
-    QHash<QString, ShippedTable> tables;
-    QStringList order;
-};
-
 bool run(QSqlQuery& query, const QString& statement)
 {
     return RecordSql::run(query, statement);
@@ -229,60 +210,6 @@ bool needsChange(const ColumnInfo& current, const ColumnInfo& wanted, bool force
     if (forceType)
         return !(sameFamily && from > to);
     return sameFamily && from < to;
-}
-
-Shipped shippedTables()
-{
-    Shipped out;
-    QFile file(ShippedSchema::scriptPath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("schema upgrade: cannot read %s", qPrintable(file.fileName()));
-        return out;
-    }
-    static const QRegularExpression create(
-        QStringLiteral("^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+`([^`]+)`\\s*\\("),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression insert(
-        QStringLiteral("^INSERT\\s+IGNORE\\s+INTO\\s+`([^`]+)`"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression columnLine(QStringLiteral("^`([^`]+)`\\s+(.*?),?$"));
-    static const QRegularExpression keyLine(
-        QStringLiteral("^(UNIQUE\\s+)?KEY\\s+`([^`]+)`\\s*(\\(.*\\)),?$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression primaryLine(
-        QStringLiteral("^PRIMARY\\s+KEY\\s*(\\(.*\\)),?$"), QRegularExpression::CaseInsensitiveOption);
-    for (const QString& statement : ShippedSchema::splitStatements(QString::fromUtf8(file.readAll()))) {
-        const QRegularExpressionMatch seed = insert.match(statement);
-        if (seed.hasMatch()) {
-            out.tables[seed.captured(1)].seeds << statement;
-            continue;
-        }
-        const QRegularExpressionMatch m = create.match(statement);
-        if (!m.hasMatch())
-            continue;
-        ShippedTable& t = out.tables[m.captured(1)];
-        out.order << m.captured(1);
-        t.create = statement;
-        for (const QString& raw : statement.split(QLatin1Char('\n'))) {
-            const QString line = raw.trimmed();
-            const QRegularExpressionMatch c = columnLine.match(line);
-            if (c.hasMatch()) {
-                t.columns.insert(c.captured(1), c.captured(2));
-                t.columnOrder << c.captured(1);
-                continue;
-            }
-            const QRegularExpressionMatch k = keyLine.match(line);
-            if (k.hasMatch()) {
-                t.keys.insert(k.captured(2), k.captured(3));
-                t.keyOrder << k.captured(2);
-                if (!k.captured(1).isEmpty())
-                    t.uniqueKeys.insert(k.captured(2));
-                continue;
-            }
-            const QRegularExpressionMatch p = primaryLine.match(line);
-            if (p.hasMatch())
-                t.primaryKey = p.captured(1);
-        }
-    }
-    return out;
 }
 
 // The data type and, for character columns, the length a column definition gives.
@@ -440,7 +367,7 @@ bool mendSaleCodes(QSqlQuery& query)
                            "SET s.`code` = CONCAT(s.`code`, '-', s.`id`)"));
 }
 
-bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, ShippedTable>& shipped)
+bool runStep(const QSqlDatabase& db, const Step& step, const ShippedSchema& shipped)
 {
     const QString table = QString::fromLatin1(step.table);
     const QString name = QString::fromLatin1(step.name);
@@ -448,7 +375,7 @@ bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, Ship
         qWarning("schema upgrade: the shipped schema does not define table %s", qPrintable(table));
         return false;
     }
-    const ShippedTable& definition = shipped[table];
+    const ShippedTable& definition = shipped.table(table);
     QSqlQuery query(db);
     if (step.kind == Step::Table)
         return tableExists(db, table) || run(query, definition.create);
@@ -457,7 +384,7 @@ bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, Ship
         return false;
     }
     if (step.kind == Step::Index) {
-        if (indexExists(db, table, name) || !definition.keys.contains(name))
+        if (indexExists(db, table, name) || !definition.keyColumns.contains(name))
             return true;
         const bool unique = definition.uniqueKeys.contains(name);
         if (unique && !mendForUniqueKey(db, query, table, name))
@@ -466,13 +393,13 @@ bool runStep(const QSqlDatabase& db, const Step& step, const QHash<QString, Ship
             return false;
         return run(query,
             QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")
-                .arg(table, unique ? QStringLiteral("UNIQUE ") : QString(), name, definition.keys[name]));
+                .arg(table, unique ? QStringLiteral("UNIQUE ") : QString(), name, definition.keyColumns.value(name)));
     }
-    if (!definition.columns.contains(name)) {
+    if (!definition.definitions.contains(name)) {
         qWarning("schema upgrade: the shipped schema has no column %s.%s", qPrintable(table), qPrintable(name));
         return false;
     }
-    const QString columnDefinition = definition.columns[name];
+    const QString columnDefinition = definition.definitions.value(name);
     const ColumnInfo info = columnInfo(db, table, name);
     if (!info.exists) {
         QString statement = QStringLiteral("ALTER TABLE `%1` ADD `%2` %3").arg(table, name, columnDefinition);
@@ -540,7 +467,7 @@ QHash<QString, LiveKey> liveKeys(const QSqlDatabase& db, const QString& table)
 }
 
 // The column names of a key's column list "(`a`, `b`)".
-QStringList keyColumns(const QString& list)
+QStringList namesIn(const QString& list)
 {
     static const QRegularExpression name(QStringLiteral("`([^`]+)`"));
     QStringList out;
@@ -599,57 +526,98 @@ bool columnMatches(const QSqlDatabase& db, const QString& table, const QString& 
         && wantedAuto == live.extra.contains(QLatin1String("auto_increment"));
 }
 
+// The columns of a table in their order.
+QStringList columnOrder(const QSqlDatabase& db, const QString& table)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                             "TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
+    q.addBindValue(table);
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+// Puts the shipped columns of a table in their shipped order (the lists read columns by position); a column
+// the shipped schema no longer has goes behind them. Each column keeps the definition it has.
+bool orderColumns(const QSqlDatabase& db, const QString& table, const ShippedTable& shipped)
+{
+    QStringList live = columnOrder(db, table);
+    QStringList known = live;
+    known.removeIf([&shipped](const QString& c) { return !shipped.definitions.contains(c); });
+    if (known == shipped.columns)
+        return true;
+    QSqlQuery query(db);
+    if (!run(query, QStringLiteral("SHOW CREATE TABLE `%1`").arg(table)) || !query.next())
+        return false;
+    const ShippedTable current = ShippedSchema::readCreate(query.value(1).toString());
+    bool ok = true;
+    for (qsizetype i = 0; i < shipped.columns.size(); ++i) {
+        const QString& column = shipped.columns.at(i);
+        const qsizetype at = live.indexOf(column);
+        const qsizetype wanted = i == 0 ? 0 : live.indexOf(shipped.columns.at(i - 1)) + 1;
+        if (at < 0 || at == wanted)
+            continue;
+        ok = run(query,
+                 QStringLiteral("ALTER TABLE `%1` MODIFY %2 %3")
+                     .arg(table, current.columnEntry(column), shipped.place(column)))
+            && ok;
+        live.move(at, at < wanted ? wanted - 1 : wanted);
+    }
+    return ok;
+}
+
 // Brings one existing table to its shipped definition: the primary key, every missing column in its
-// shipped place, every column to its shipped definition (a type only to a wider one of its family), and the
-// shipped keys (a key the shipped schema names differently, or not at all, goes).
+// shipped place, every column to its shipped definition (a type only to a wider one of its family) and its
+// shipped place, and the shipped keys (a key the shipped schema names differently, or not at all, goes).
 bool completeTable(const QSqlDatabase& db, const QString& table, const ShippedTable& shipped)
 {
     bool ok = true;
     QSqlQuery query(db);
-    const auto place = [&shipped](const QString& column) {
-        const int at = int(shipped.columnOrder.indexOf(column));
-        return at <= 0 ? QStringLiteral("FIRST") : QStringLiteral("AFTER `%1`").arg(shipped.columnOrder.at(at - 1));
-    };
     QHash<QString, LiveColumn> columns = liveColumns(db, table);
     QHash<QString, LiveKey> keys = liveKeys(db, table);
-    const QStringList primary = keyColumns(shipped.primaryKey);
-    if (keys.value(QStringLiteral("PRIMARY")).columns != primary) {
+    if (keys.value(QStringLiteral("PRIMARY")).columns != shipped.primaryColumns) {
         QStringList parts;
         if (keys.contains(QStringLiteral("PRIMARY")))
             parts << QStringLiteral("DROP PRIMARY KEY");
-        for (const QString& column : primary)
-            parts << (columns.contains(column) ? QStringLiteral("MODIFY `%1` %2")
-                                               : QStringLiteral("ADD `%1` %2 ") + place(column))
-                         .arg(column, shipped.columns.value(column));
-        if (!primary.isEmpty())
+        for (const QString& column : shipped.primaryColumns)
+            parts << (columns.contains(column)
+                    ? QStringLiteral("MODIFY %1").arg(shipped.columnEntry(column))
+                    : QStringLiteral("ADD %1 %2").arg(shipped.columnEntry(column), shipped.place(column)));
+        if (!shipped.primaryColumns.isEmpty())
             parts << QStringLiteral("ADD PRIMARY KEY %1").arg(shipped.primaryKey);
         ok = run(query, QStringLiteral("ALTER TABLE `%1` %2").arg(table, parts.join(QStringLiteral(", ")))) && ok;
         columns = liveColumns(db, table);
     }
-    for (const QString& column : shipped.columnOrder) {
-        const QString definition = shipped.columns.value(column);
+    for (const QString& column : shipped.columns) {
+        const QString definition = shipped.definitions.value(column);
         if (!columns.contains(column)) {
             ok = run(query,
-                     QStringLiteral("ALTER TABLE `%1` ADD `%2` %3 %4").arg(table, column, definition, place(column)))
+                     QStringLiteral("ALTER TABLE `%1` ADD %2 %3")
+                         .arg(table, shipped.columnEntry(column), shipped.place(column)))
                 && ok;
             continue;
         }
         bool keepType = false;
         if (columnMatches(db, table, column, columns.value(column), definition, &keepType) || keepType)
             continue;
-        ok = run(query, QStringLiteral("ALTER TABLE `%1` MODIFY `%2` %3").arg(table, column, definition)) && ok;
+        ok = run(query, QStringLiteral("ALTER TABLE `%1` MODIFY %2").arg(table, shipped.columnEntry(column))) && ok;
     }
+    ok = orderColumns(db, table, shipped) && ok;
     keys = liveKeys(db, table);
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         if (it.key() == QLatin1String("PRIMARY"))
             continue;
-        const bool same = shipped.keys.contains(it.key()) && keyColumns(shipped.keys.value(it.key())) == it->columns
+        const bool same = shipped.keyColumns.contains(it.key())
+            && namesIn(shipped.keyColumns.value(it.key())) == it->columns
             && shipped.uniqueKeys.contains(it.key()) == it->unique;
         if (!same)
             ok = run(query, QStringLiteral("ALTER TABLE `%1` DROP KEY `%2`").arg(table, it.key())) && ok;
     }
     keys = liveKeys(db, table);
-    for (const QString& key : shipped.keyOrder) {
+    for (const QString& key : shipped.keys) {
         if (keys.contains(key))
             continue;
         if (shipped.uniqueKeys.contains(key) && !mendForUniqueKey(db, query, table, key)) {
@@ -659,7 +627,7 @@ bool completeTable(const QSqlDatabase& db, const QString& table, const ShippedTa
         ok = run(query,
                  QStringLiteral("ALTER TABLE `%1` ADD %2KEY `%3` %4")
                      .arg(table, shipped.uniqueKeys.contains(key) ? QStringLiteral("UNIQUE ") : QString(), key,
-                         shipped.keys.value(key)))
+                         shipped.keyColumns.value(key)))
             && ok;
     }
     return ok;
@@ -667,19 +635,19 @@ bool completeTable(const QSqlDatabase& db, const QString& table, const ShippedTa
 
 // Every shipped table that is missing, created as the schema defines it with its seed rows; the names of
 // those created.
-bool createMissingTables(const QSqlDatabase& db, const Shipped& shipped, QStringList* created)
+bool createMissingTables(const QSqlDatabase& db, const ShippedSchema& shipped, QStringList* created)
 {
     bool ok = true;
     QSqlQuery query(db);
-    for (const QString& table : shipped.order) {
-        if (tableExists(db, table))
+    for (const ShippedTable& table : shipped.tables()) {
+        if (tableExists(db, table.name))
             continue;
-        if (!run(query, shipped.tables.value(table).create)) {
+        if (!run(query, table.create)) {
             ok = false;
             continue;
         }
-        *created << table;
-        for (const QString& seed : shipped.tables.value(table).seeds)
+        *created << table.name;
+        for (const QString& seed : table.seeds)
             ok = run(query, seed) && ok;
     }
     return ok;
@@ -687,9 +655,9 @@ bool createMissingTables(const QSqlDatabase& db, const Shipped& shipped, QString
 
 // Every table of the shipped schema that the database holds, not only those the steps touch: transactions
 // span tables of all subsystems, and a table left on an engine without them would silently opt out.
-bool convertToInnoDb(const QSqlDatabase& db, const QHash<QString, ShippedTable>& shipped)
+bool convertToInnoDb(const QSqlDatabase& db, const ShippedSchema& shipped)
 {
-    QStringList tables = shipped.keys();
+    QStringList tables = shipped.tableNames();
     for (const Step& step : steps())
         if (!tables.contains(QLatin1String(step.table)))
             tables << QString::fromLatin1(step.table);
@@ -865,8 +833,20 @@ bool upgradeDatabaseSchema()
 
 bool upgradeDatabaseSchema(const QSqlDatabase& db)
 {
-    const Shipped shipped = shippedTables();
-    if (shipped.order.isEmpty())
+    const bool allSucceeded = upgradeTables(db);
+    // What the tables' own modules create goes after the steps; their results do not count.
+    if (s_reportTableCreator)
+        s_reportTableCreator();
+    createUserTables();
+    if (allSucceeded)
+        LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
+    return allSucceeded;
+}
+
+bool upgradeTables(const QSqlDatabase& db)
+{
+    const ShippedSchema shipped = ShippedSchema::load();
+    if (!shipped.isValid())
         return false;
     const int fromVersion = tableExists(db, QStringLiteral("parameter")) ? recordedSchemaVersion(db) : 0;
     // Missing tables come first, whole, so that the listed steps find every table they change.
@@ -874,27 +854,62 @@ bool upgradeDatabaseSchema(const QSqlDatabase& db)
     bool allSucceeded = createMissingTables(db, shipped, &created);
     // The listed steps keep their column order and mend data a key needs before the key is added.
     for (const Step& step : steps())
-        allSucceeded = runStep(db, step, shipped.tables) && allSucceeded;
+        allSucceeded = runStep(db, step, shipped) && allSucceeded;
     // Then whatever the shipped schema has that the database still lacks, from the schema itself.
-    for (const QString& table : shipped.order)
-        if (!created.contains(table) && tableExists(db, table))
-            allSucceeded = completeTable(db, table, shipped.tables.value(table)) && allSucceeded;
-    // What the tables' own modules create goes after the steps; their results do not count.
-    if (s_reportTableCreator)
-        s_reportTableCreator();
-    createUserTables();
-    allSucceeded = convertToInnoDb(db, shipped.tables) && allSucceeded;
+    for (const ShippedTable& table : shipped.tables())
+        if (!created.contains(table.name) && tableExists(db, table.name))
+            allSucceeded = completeTable(db, table.name, table) && allSucceeded;
+    allSucceeded = convertToInnoDb(db, shipped) && allSucceeded;
     // A database from before the summary (or one whose rows were loaded without the program) gets every
     // order's summary from its rows.
     if (allSucceeded && fromVersion < SummaryVersion)
         allSucceeded = OrderSummary::refreshAll(db);
     if (allSucceeded && fromVersion < BlankStockTextVersion)
         allSucceeded = storeBlankStockAsText(db);
-    if (allSucceeded && recordSchemaVersion(db, CurrentSchemaVersion)) {
-        LocalSetting::setUpgradeDatabaseVersion(CurrentSchemaVersion);
-        return true;
+    return allSucceeded && recordSchemaVersion(db, CurrentSchemaVersion);
+}
+
+QList<KeyConflict> uniqueKeyConflicts(const QSqlDatabase& db, int perKey)
+{
+    QList<KeyConflict> out;
+    const ShippedSchema shipped = ShippedSchema::load();
+    for (const ShippedTable& table : shipped.tables()) {
+        if (table.uniqueKeys.isEmpty() || !tableExists(db, table.name))
+            continue;
+        const QHash<QString, LiveKey> keys = liveKeys(db, table.name);
+        const QHash<QString, LiveColumn> columns = liveColumns(db, table.name);
+        for (const QString& key : table.keys) {
+            if (!table.uniqueKeys.contains(key) || keys.contains(key))
+                continue;
+            const QStringList names = namesIn(table.keyColumns.value(key));
+            QStringList quoted, present;
+            for (const QString& column : names) {
+                if (!columns.contains(column))
+                    break;
+                quoted << QStringLiteral("`%1`").arg(column);
+                present << QStringLiteral("`%1` IS NOT NULL").arg(column);
+            }
+            if (quoted.size() != names.size() || names.isEmpty())
+                continue;
+            const QString id = columns.contains(QStringLiteral("id")) ? QStringLiteral("`id`") : quoted.first();
+            QSqlQuery q(db);
+            // Rows a key would refuse: equal in every column of the key, none of them empty (NULL).
+            if (!run(q,
+                    QStringLiteral("SELECT GROUP_CONCAT(%1 ORDER BY %1 SEPARATOR ','), %2 FROM `%3` WHERE %4 "
+                                   "GROUP BY %2 HAVING COUNT(*) > 1 ORDER BY MIN(%1) LIMIT %5")
+                        .arg(id, quoted.join(QStringLiteral(", ")), table.name, present.join(QStringLiteral(" AND ")),
+                            QString::number(perKey))))
+                continue;
+            while (q.next()) {
+                KeyConflict conflict { table.name, names, {}, {} };
+                for (int i = 0; i < names.size(); ++i)
+                    conflict.values << q.value(i + 1).toString();
+                conflict.ids = q.value(0).toString().split(QLatin1Char(','));
+                out << conflict;
+            }
+        }
     }
-    return false;
+    return out;
 }
 
 bool upgradeDatabaseIfOld()

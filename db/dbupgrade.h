@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +28,21 @@ int databaseSchemaVersion();
 bool upgradeDatabaseSchema();
 // The same on the database of db.
 bool upgradeDatabaseSchema(const QSqlDatabase& db);
+// The upgrade's work on the tables of db's database alone: its steps, then every table, column, key, column
+// order and engine as the shipped schema has them, and the version recorded in that database. Touches no other
+// connection and no setting of this user, so it may run on any thread (a restore runs it on what it loaded).
+bool upgradeTables(const QSqlDatabase& db);
+
+// Rows that stand in the way of a unique key of the shipped schema that db's database lacks: for each value
+// that more than one row holds, the table, the key's columns, the value and the ids of those rows (the first
+// perKey values of each key).
+struct KeyConflict {
+    QString table;
+    QStringList columns;
+    QStringList values;
+    QStringList ids;
+};
+QList<KeyConflict> uniqueKeyConflicts(const QSqlDatabase& db, int perKey = 5);
 
 // The report templates' table is the print module's, above this one: the program hands its creator here
 // before the first upgrade, and every upgrade calls it after its steps.

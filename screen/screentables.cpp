@@ -1,7 +1,7 @@
 #include "screentables.h"
 
-#include <QFile>
-#include <QRegularExpression>
+#include "shippedschema.h"
+
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,31 +12,16 @@ namespace workshop {
 
 namespace {
 
-    // The statements of the shipped schema file of the screen tables, compiled into the program: each
-    // ends with a semicolon at the end of a line; comment lines are left out.
-    QStringList shippedStatements()
+    // The screen program's own tables, as the shipped schema defines them.
+    const QStringList& screenTables()
     {
-        QFile file(QStringLiteral(":/schema/screen.sql"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList statements;
-        QString current;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const QString trimmed = line.trimmed();
-            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
-                continue;
-            current += line + QLatin1Char('\n');
-            if (trimmed.endsWith(QLatin1Char(';'))) {
-                statements << current.trimmed().chopped(1);
-                current.clear();
-            }
-        }
-        return statements;
+        static const QStringList tables { QStringLiteral("screen"), QStringLiteral("screen_label"),
+            QStringLiteral("screen_param") };
+        return tables;
     }
 
-    // The tables of the database that a CREATE TABLE of the schema would make: the workstation's account
-    // may not create tables (the statement is refused even when the table exists), so only a missing
-    // one is asked for.
+    // The tables of the database: the workstation's account may not create tables (the statement is refused
+    // even when the table exists), so only a missing one is asked for.
     QSet<QString> existingTables(QSqlQuery& q)
     {
         QSet<QString> tables;
@@ -44,14 +29,6 @@ namespace {
             while (q.next())
                 tables.insert(q.value(0).toString().toLower());
         return tables;
-    }
-
-    // The table a CREATE TABLE statement makes; empty for another statement.
-    QString createdTable(const QString& sql)
-    {
-        static const QRegularExpression create(
-            QStringLiteral("^CREATE TABLE (?:IF NOT EXISTS )?`([^`]+)`"), QRegularExpression::CaseInsensitiveOption);
-        return create.match(sql).captured(1).toLower();
     }
 
     bool dueDayExists(QSqlQuery& q)
@@ -74,22 +51,29 @@ bool createScreenTables(QString* error)
             first = e.text();
     };
     QSqlQuery q(QSqlDatabase::database());
-    const QStringList statements = shippedStatements();
-    if (statements.isEmpty())
-        first = QStringLiteral("screen schema missing");
-    // CREATE TABLE of the tables missing, and INSERT IGNORE of caption row 1, harmless where it exists.
+    const ShippedSchema shipped = ShippedSchema::load();
+    // CREATE TABLE of the tables missing, and the seed of caption row 1, harmless where it exists.
     const QSet<QString> tables = existingTables(q);
-    for (const QString& sql : statements) {
-        if (tables.contains(createdTable(sql)))
+    for (const QString& name : screenTables()) {
+        const ShippedTable& table = shipped.table(name);
+        if (!table.isValid()) {
+            if (first.isEmpty())
+                first = QStringLiteral("the shipped schema has no table %1").arg(name);
             continue;
-        if (!q.exec(sql))
-            failed(sql, q.lastError());
+        }
+        if (!tables.contains(name) && !q.exec(table.create))
+            failed(table.create, q.lastError());
+        for (const QString& seed : table.seeds)
+            if (!q.exec(seed))
+                failed(seed, q.lastError());
     }
     // Looked at first: an ALTER of a shared table waits for every open transaction on it.
+    const ShippedTable& steps = shipped.table(QStringLiteral("step_define"));
+    const QString dueDay = QStringLiteral("due_day");
     if (!dueDayExists(q)
-        && !q.exec(QStringLiteral("ALTER TABLE `step_define` ADD COLUMN IF NOT EXISTS `due_day` int(11) DEFAULT NULL "
-                                  "AFTER `default_worker`")))
-        failed(QStringLiteral("due_day"), q.lastError());
+        && !q.exec(QStringLiteral("ALTER TABLE `step_define` ADD COLUMN IF NOT EXISTS %1 %2")
+                       .arg(steps.columnEntry(dueDay), steps.place(dueDay))))
+        failed(dueDay, q.lastError());
     if (error)
         *error = first;
     return first.isEmpty();

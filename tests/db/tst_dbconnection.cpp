@@ -68,12 +68,12 @@ bool run(QSqlDatabase db, const QString& sql)
     return true;
 }
 
-// Every row of the table in id order, every column as text (NULL shown apart).
-QStringList rowsOf(QSqlDatabase db, const QString& table)
+// Every row of the table in id order, every column (or those listed) as text (NULL shown apart).
+QStringList rowsOf(QSqlDatabase db, const QString& table, const QString& columns = QStringLiteral("*"))
 {
     QStringList rows;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT * FROM `%1` ORDER BY id").arg(table));
+    q.exec(QStringLiteral("SELECT %2 FROM `%1` ORDER BY id").arg(table, columns));
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < q.record().count(); ++i)
@@ -224,6 +224,19 @@ bool writeAll(const QString& file, const QByteArray& text)
     return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
 }
 
+// Changes the first text from after the start of a table's rows in a backup file to to; false when the file
+// has no such rows or text.
+bool changeRows(const QString& file, const QString& table, const QString& from, const QString& to)
+{
+    QString text = QString::fromUtf8(readAll(file));
+    const qsizetype rows = text.indexOf(QStringLiteral("INSERT INTO `%1` VALUES").arg(table));
+    const qsizetype at = rows < 0 ? -1 : text.indexOf(from, rows);
+    if (at < 0)
+        return false;
+    text.replace(at, from.size(), to);
+    return writeAll(file, text.toUtf8());
+}
+
 // Whether an account made for a restore of that database is still there.
 bool loaderLeft(const QString& database)
 {
@@ -260,6 +273,55 @@ QStringList definitions(const QString& database)
     }
     return out;
 }
+// The definitions of the database's tables with each table's keys in one order: keys an upgrade added come in
+// the order it added them, which changes nothing the keys do.
+QStringList sameTables(const QString& database)
+{
+    QStringList out;
+    for (const QString& definition : definitions(database)) {
+        QStringList lines, keys;
+        for (const QString& line : definition.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("  KEY ")) || line.startsWith(QLatin1String("  UNIQUE KEY ")))
+                keys << (line.endsWith(QLatin1Char(',')) ? line.chopped(1) : line);
+            else
+                lines << (line.startsWith(QLatin1String("  PRIMARY KEY ")) && line.endsWith(QLatin1Char(','))
+                        ? line.chopped(1)
+                        : line);
+        }
+        keys.sort();
+        out << (lines + keys).join(QLatin1Char('\n'));
+    }
+    return out;
+}
+
+// A backup the program made of a database of the version before this one (from the sources' history of the
+// shipped schema), with customers 客户1 and 客户2, orders D-1 (id 7) and D-2 (id 9) and two customer categories;
+// empty when the history holds no such schema. The file lives as long as the test program.
+QString olderBackup(const QString& suffix)
+{
+    static QTemporaryDir dir;
+    const QString script = TestSupport::shippedSchemaOfVersion(CurrentSchemaVersion - 1);
+    const QString name = TestDb::createEmptyDatabase(suffix);
+    if (script.isEmpty() || name.isEmpty())
+        return QString();
+    QSqlDatabase db = adminOn(name);
+    for (const QString& statement : ShippedSchema::splitStatements(script))
+        if (!run(db, statement))
+            return QString();
+    if (!run(db, QStringLiteral("INSERT INTO `user` (`username`, `password`) VALUES ('老板', 'hash')"))
+        || !run(db, QStringLiteral("INSERT INTO `customer` (`id`, `name`) VALUES (1, '客户1'), (2, '客户2')"))
+        || !run(db,
+            QStringLiteral("INSERT INTO `order` (`id`, `code`, `customer`) VALUES (7, 'D-1', '客户1'), "
+                           "(9, 'D-2', '客户2')"))
+        || !run(db,
+            QStringLiteral("INSERT INTO `customer_category` (`id`, `name`, `discount`) VALUES (1, '零售', "
+                           "0.9), (2, '批发', 0.8)")))
+        return QString();
+    const QString file = dir.filePath(suffix + QStringLiteral(".bkz"));
+    DbConfig c = testConfig(name);
+    return DbConnection(&c).backup(file) ? file : QString();
+}
+
 }
 
 class TestDbConnection : public QObject {
@@ -1122,8 +1184,9 @@ private slots:
     void backupsOfEveryShippedSchemaRestore()
     {
         QFETCH(QString, script);
+        const QString today = businessDatabase(QStringLiteral("today"));
         const QString live = TestDb::createEmptyDatabase(QStringLiteral("old"));
-        QVERIFY(!live.isEmpty());
+        QVERIFY(!live.isEmpty() && !today.isEmpty());
         QSqlDatabase db = adminOn(live);
         for (const QString& statement : ShippedSchema::splitStatements(script))
             QVERIFY2(run(db, statement), qPrintable(statement.left(120)));
@@ -1132,14 +1195,17 @@ private slots:
             QStringLiteral(
                 "INSERT INTO `customer` (`name`, `note`, `discount`) VALUES ('北京门窗厂', '第一\n行', 0.85), "
                 "('上海''铝合金', NULL, 1)")));
-        QStringList tables;
+        // Each table's rows in the columns it has now; the upgrade adds columns, never changes these.
+        QMap<QString, QString> columns;
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'")));
+        QVERIFY(q.exec(QStringLiteral("SELECT TABLE_NAME, GROUP_CONCAT(CONCAT('`', COLUMN_NAME, '`') ORDER BY "
+                                      "ORDINAL_POSITION) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                      "DATABASE() GROUP BY TABLE_NAME")));
         while (q.next())
-            tables << q.value(0).toString();
+            columns.insert(q.value(0).toString(), q.value(1).toString());
         QMap<QString, QStringList> rows;
-        for (const QString& table : std::as_const(tables))
-            rows.insert(table, rowsOf(db, table));
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            rows.insert(it.key(), rowsOf(db, it.key(), it.value()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("old.bkz"));
         DbConfig c = testConfig(live);
@@ -1147,12 +1213,156 @@ private slots:
         QVERIFY(connection.backup(file));
         QVERIFY(run(db, QStringLiteral("DELETE FROM `customer`")));
 
+        // Restored, the database is today's at once: its tables, columns in their order, keys and version.
         QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
-        for (const QString& table : std::as_const(tables))
-            QCOMPARE(rowsOf(db, table), rows.value(table));
+        QCOMPARE(sameTables(live), sameTables(today));
+        QCOMPARE(valueOf(db, QStringLiteral("SELECT `pvalue` FROM `parameter` WHERE `pname` = 'upgrade_database_v'")),
+            QString::number(CurrentSchemaVersion));
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+            QStringList restored = rowsOf(db, it.key(), it.value());
+            QStringList before = rows.value(it.key());
+            // The version row says the version the restore brought the rows to.
+            if (it.key() == QLatin1String("parameter")) {
+                const auto version
+                    = [](const QString& row) { return row.contains(QLatin1String("upgrade_database_v")); };
+                restored.removeIf(version);
+                before.removeIf(version);
+            }
+            QCOMPARE(restored, before);
+        }
         QVERIFY(leftoverDatabases(live).isEmpty());
-        QVERIFY(upgradeDatabaseSchema(db));
-        QCOMPARE(rowsOf(db, QStringLiteral("customer")), rows.value(QStringLiteral("customer")));
+    }
+
+    // A backup of an older version is brought to today's version where it was loaded: rows that break a key
+    // of today refuse the whole backup before anything live changes, naming the table and the rows.
+    void olderBackupBreakingAKeyOfTodayIsRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("two customers of one name") << "customer"
+                                                   << "'客户2'"
+                                                   << "'客户1'"
+                                                   << "数据表 customer 中编号为 1、2 的行的 name 都是“客户1”";
+        QTest::newRow("two orders of one code") << "order"
+                                                << "'D-2'"
+                                                << "'D-1'"
+                                                << "数据表 order 中编号为 7、9 的行的 code 都是“D-1”";
+    }
+    void olderBackupBreakingAKeyOfTodayIsRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, named);
+        const QString file = olderBackup(QStringLiteral("dupkey"));
+        if (file.isEmpty())
+            QSKIP("the sources carry no schema of the version before this one");
+        const QString live = businessDatabase(QStringLiteral("dupkeylive"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QVERIFY(changeRows(file, table, from, to));
+        const QStringList tables = checksums(live);
+
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(!connection.recover(file));
+        const QString error = connection.errorText();
+        QVERIFY2(error.contains(named), qPrintable(error));
+        QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+    }
+
+    // Today's tables have today's definition whatever path the rows came by: an older backup whose table lists
+    // its columns in another order restores into today's order, and what the program backs up afterwards
+    // restores again.
+    void olderBackupWithColumnsInAnotherOrder()
+    {
+        const QString file = olderBackup(QStringLiteral("order"));
+        if (file.isEmpty())
+            QSKIP("the sources carry no schema of the version before this one");
+        const QString today = businessDatabase(QStringLiteral("ordertoday"));
+        const QString live = businessDatabase(QStringLiteral("orderlive"));
+        QVERIFY(!today.isEmpty() && !live.isEmpty());
+        QString text = QString::fromUtf8(readAll(file));
+        const QString create = QStringLiteral("CREATE TABLE `customer_category` (\n"
+                                              "  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
+                                              "  `name` varchar(64) DEFAULT NULL,\n");
+        QVERIFY2(text.contains(create), "the backup's customer_category is not as expected");
+        text.replace(create,
+            QStringLiteral("CREATE TABLE `customer_category` (\n"
+                           "  `name` varchar(64) DEFAULT NULL,\n"
+                           "  `id` int(11) NOT NULL AUTO_INCREMENT,\n"));
+        QVERIFY(writeAll(file, text.toUtf8()));
+        QVERIFY(changeRows(file, QStringLiteral("customer_category"), "(1,'零售',", "('零售',1,"));
+        QVERIFY(changeRows(file, QStringLiteral("customer_category"), "(2,'批发',", "('批发',2,"));
+
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+        QCOMPARE(sameTables(live), sameTables(today));
+        QCOMPARE(rowsOf(adminOn(live), QStringLiteral("customer_category"), QStringLiteral("`id`, `name`, `discount`")),
+            (QStringList { "1|零售|0.9", "2|批发|0.8" }));
+        QTemporaryDir dir;
+        const QString again = dir.filePath(QStringLiteral("again.bkz"));
+        QVERIFY(connection.backup(again));
+        QVERIFY2(connection.recover(again), qPrintable(connection.errorText()));
+        QCOMPARE(sameTables(live), sameTables(today));
+    }
+
+    // An id at the top of its range leaves the next new row without one: such a backup is refused, naming the
+    // table; one id below the top restores, and the next new row takes the last id.
+    void idsAtTheTopOfTheirRange_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("customer at the top") << "customer"
+                                             << "(1,'北京门窗厂'"
+                                             << "(2147483647,'北京门窗厂'" << true;
+        QTest::newRow("category at the top") << "customer_category"
+                                             << "(1,'零售'"
+                                             << "(2147483647,'零售'" << true;
+        QTest::newRow("customer one below the top") << "customer"
+                                                    << "(1,'北京门窗厂'"
+                                                    << "(2147483646,'北京门窗厂'" << false;
+    }
+    void idsAtTheTopOfTheirRange()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, refused);
+        const QString live = businessDatabase(QStringLiteral("top"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QVERIFY(run(adminOn(live),
+            QStringLiteral("INSERT INTO `customer_category` (`id`, `name`, `discount`) VALUES (1, '零售', 0.9)")));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("top.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        QVERIFY(changeRows(file, table, from, to));
+        QVERIFY(run(adminOn(live), QStringLiteral("DELETE FROM `customer` WHERE `id` > 2")));
+        const QStringList tables = checksums(live);
+
+        if (refused) {
+            QVERIFY(!connection.recover(file));
+            const QString error = connection.errorText();
+            QVERIFY2(error.contains(QStringLiteral("数据表 %1（2147483647）").arg(table)), qPrintable(error));
+            QVERIFY2(error.contains("数据库保持原样"), qPrintable(error));
+            QCOMPARE(checksums(live), tables);
+        } else {
+            QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+            QVERIFY(run(adminOn(live), QStringLiteral("INSERT INTO `%1` (`name`) VALUES ('新的')").arg(table)));
+            QCOMPARE(valueOf(adminOn(live), QStringLiteral("SELECT MAX(`id`) FROM `%1`").arg(table)),
+                QStringLiteral("2147483647"));
+        }
+        QVERIFY(leftoverDatabases(live).isEmpty());
     }
 
     // The rows of a backup must fit the tables as the program ships them: a row that would be stored otherwise
@@ -1190,13 +1400,7 @@ private slots:
         DbConfig c = testConfig(live);
         DbConnection connection(&c);
         QVERIFY(connection.backup(file));
-        QString text = QString::fromUtf8(readAll(file));
-        const qsizetype rows = text.indexOf(QStringLiteral("INSERT INTO `customer` VALUES"));
-        QVERIFY(rows > 0);
-        const qsizetype at = text.indexOf(from, rows);
-        QVERIFY(at > 0);
-        text.replace(at, from.size(), to);
-        QVERIFY(writeAll(file, text.toUtf8()));
+        QVERIFY(changeRows(file, QStringLiteral("customer"), from, to));
         const QStringList tables = checksums(live);
 
         QVERIFY(!connection.recover(file));

@@ -504,6 +504,56 @@ private slots:
         QVERIFY(exec("DROP DATABASE `" + name + "`"));
     }
 
+    // Today's tables have today's column order whatever order an older database holds them in (the lists read
+    // columns by position); a column moved keeps the definition it has, a wider type included.
+    void columnsComeInTodaysOrder_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("name before the id")
+            << "ALTER TABLE `customer_category` MODIFY `name` varchar(64) DEFAULT NULL FIRST"
+            << "customer_category|name|varchar(64)";
+        QTest::newRow("a later column earlier") << "ALTER TABLE `inventory_left` MODIFY `length_made` double DEFAULT "
+                                                   "NULL AFTER `trash`"
+                                                << "inventory_left|length_made|double";
+        QTest::newRow("the last column first, wider") << "ALTER TABLE `customer` MODIFY `note` mediumtext DEFAULT NULL "
+                                                         "FIRST"
+                                                      << "customer|note|mediumtext";
+    }
+    void columnsComeInTodaysOrder()
+    {
+        QFETCH(QString, move);
+        QFETCH(QString, kept);
+        static int made = 0;
+        const QString name = TestDb::createEmptyDatabase(QString("moved%1").arg(++made));
+        QVERIFY(!name.isEmpty());
+        use(name);
+        const ShippedSchema shipped = ShippedSchema::load();
+        for (const QString& statement : shipped.statements())
+            QVERIFY2(exec(statement), qPrintable(statement.left(120)));
+        QVERIFY(exec(move));
+        QVERIFY(exec("UPDATE `parameter` SET `pvalue` = '21' WHERE `pname` = 'upgrade_database_v'"));
+
+        QVERIFY(upgradeDatabaseIfOld());
+
+        const auto names = [](const QString& database) {
+            QMap<QString, QStringList> out;
+            const auto all = columns(database);
+            for (auto it = all.cbegin(); it != all.cend(); ++it)
+                for (const auto& column : it.value())
+                    out[it.key()] << column.first;
+            return out;
+        };
+        QCOMPARE(names(name), names(TestDb::database()));
+        const QStringList table = kept.split('|');
+        QCOMPARE(scalar(QString("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                "AND TABLE_NAME = '%1' AND COLUMN_NAME = '%2'")
+                            .arg(table.at(0), table.at(1)))
+                     .toString(),
+            table.at(2));
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+    }
+
     void repairPasses()
     {
         QVERIFY(exec("INSERT INTO `order` (`id`, `code`, `customer`) VALUES (101, 'Q-101', '王五')"));

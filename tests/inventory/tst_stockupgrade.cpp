@@ -1,8 +1,15 @@
+#include "autostockout.h"
+#include "dbconfig.h"
+#include "dbconnection.h"
 #include "dbupgrade.h"
+#include "globalparam.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
 #include "inventorytest.h"
+#include "shippedschema.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace InventoryTest;
@@ -75,6 +82,60 @@ private slots:
         QVERIFY(InventoryModel::exists(QStringLiteral("黑"), QString(), QStringLiteral("拉手")));
         QVERIFY(InventoryLeftModel::exists(QString(), QStringLiteral("60"), QStringLiteral("压线")));
         QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+    }
+
+    // A backup the program made of the version before this one, restored while the program runs: the stock
+    // roads work on the restored rows at once, with no restart and no upgrade of their own.
+    void restoredOlderBackupTakesStockAtOnce()
+    {
+        const QString script = TestSupport::shippedSchemaOfVersion(CurrentSchemaVersion - 1);
+        if (script.isEmpty())
+            QSKIP("the sources carry no schema of the version before this one");
+        const QString older = TestDb::createEmptyDatabase(QStringLiteral("older"));
+        QVERIFY(!older.isEmpty());
+        QSqlDatabase db = QSqlDatabase::database();
+        const QString home = db.databaseName();
+        const auto back = qScopeGuard([&db, &home] {
+            db.close();
+            db.setDatabaseName(home);
+            db.open();
+        });
+        db.close();
+        db.setDatabaseName(older);
+        QVERIFY(db.open());
+        QSqlQuery q;
+        for (const QString& statement : ShippedSchema::splitStatements(script))
+            QVERIFY2(q.exec(statement), qPrintable(statement.left(120)));
+        QVERIFY(q.exec("INSERT INTO `user` (`username`, `password`) VALUES ('老板', 'hash')"));
+        Item i;
+        const int item = addItem(i);
+        const int piece = addPiece(item, i, 2.5);
+        const int line = addOrderItem();
+        addCutRow(line, i, 1200, 6, QStringLiteral("余2.5*1整6*1"));
+        DbConfig config;
+        config.ip = TestDb::host();
+        config.port = TestDb::port();
+        config.database = older;
+        config.dbuser = TestDb::user();
+        config.dbpwd = TestDb::password();
+        DbConnection connection(&config);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("older.bkz"));
+        QVERIFY(connection.backup(file));
+        run("DELETE FROM `inventory_left`");
+
+        QVERIFY2(connection.recover(file), qPrintable(connection.errorText()));
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        QCOMPARE(quantity(item), 99.0);
+        QVERIFY(!left(piece).isValid());
+        QCOMPARE(pieces(i), (QList<double> { 1.2 }));
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(left(piece).toDouble(), 2.5);
     }
 };
 

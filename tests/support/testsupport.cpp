@@ -784,3 +784,12 @@ QString TestSupport::loginTitle(LoginDlg& dlg)
     dlg.findChild<QPushButton*>(QStringLiteral("pbLogin"))->click();
     return DialogAnswer::lastTitle();
 }
+
+QString TestSupport::shippedSchemaOfVersion(int version)
+{
+    const QString recorded = QStringLiteral("'upgrade_database_v', '%1'").arg(version);
+    for (const auto& shipped : shippedSchemaHistory())
+        if (shipped.second.contains(recorded))
+            return shipped.second;
+    return QString();
+}

@@ -69,6 +69,8 @@ QString shownText(const QAbstractItemView* view, const QModelIndex& index);
 // Every shipped schema the sources' history holds, newest first: each commit that changed it, with the whole script
 // as it stood then. Empty when the sources carry no history.
 QList<QPair<QString, QString>> shippedSchemaHistory();
+// The newest shipped schema of the history that records that schema version; empty when the history holds none.
+QString shippedSchemaOfVersion(int version);
 // The program's own source files of those name patterns ("*.cpp"), as paths relative to the source folder,
 // each with its text: not the tests, the benchmarks, a build folder or hidden folders. For the guards that
 // find every member of a class in the sources.
