@@ -97,19 +97,28 @@ void setJobSessionSetup(const std::function<bool(const QSqlDatabase&)>& setup)
     jobSessionSetup() = setup;
 }
 
-bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work)
+bool openOwnConnection(const QString& programConnection, const QString& name)
 {
     const std::function<bool(const QSqlDatabase&)> setup = jobSessionSetup();
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(programConnection, name);
+    if (!db.open()) {
+        qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
+        return false;
+    }
+    if (setup && !setup(db)) {
+        qWarning("no session settings for the job's connection");
+        return false;
+    }
+    return true;
+}
+
+bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work)
+{
     const QString name = QStringLiteral("job-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
     bool result = false;
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(programConnection, name);
-        if (!db.open())
-            qWarning("no connection for the job: %s", qPrintable(db.lastError().text()));
-        else if (setup && !setup(db))
-            qWarning("no session settings for the job's connection");
-        else
-            result = work(db);
+    if (openOwnConnection(programConnection, name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        result = work(db);
     }
     QSqlDatabase::removeDatabase(name);
     return result;

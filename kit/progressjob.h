@@ -31,6 +31,9 @@ bool runWithConnection(
 // by name on the thread that called this), with the session settings every connection of the program gets,
 // and closed when work is done. False, without running work, when that connection cannot be opened or set.
 bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work);
+// Opens a connection of that name for the calling thread, as withOwnConnection opens its own, and leaves it
+// open for the caller (who removes it, on the same thread). False when it cannot be opened or set.
+bool openOwnConnection(const QString& programConnection, const QString& name);
 
 // Ends a progress dialog made with new for good, before the next box opens: hide() alone leaves its show
 // delay running, which brings it up again over that box, and a deferred delete waits for an event loop
