@@ -39,8 +39,10 @@ double timeMs(const std::function<void()>& fn)
 void walk(QTableView* list, const std::function<void()>& reread, QList<double>* steps, QList<QStringList>* sent)
 {
     reread();
-    list->viewport()->grab();
+    // From the top: a list read again keeps the place its scroll bar had.
     QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(0);
+    list->viewport()->grab();
     for (int page = 0; page < pages; ++page) {
         const auto step = [&] {
             bar->setValue(bar->value() + bar->pageStep());
