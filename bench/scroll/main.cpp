@@ -39,19 +39,27 @@ double timeMs(const std::function<void()>& fn)
 void walk(QTableView* list, const std::function<void()>& reread, QList<double>* steps, QList<QStringList>* sent)
 {
     reread();
-    // From the top: a list read again keeps the place its scroll bar had.
+    // From the top, laid out: a list read again keeps the place its scroll bar had, and its range follows the
+    // rows once the view has laid them out.
     QScrollBar* bar = list->verticalScrollBar();
+    QCoreApplication::processEvents();
     bar->setValue(0);
     list->viewport()->grab();
     for (int page = 0; page < pages; ++page) {
+        // The step's own events run with it: rows read on at the bottom widen the scroll bar's range only
+        // once the view has laid them out.
         const auto step = [&] {
             bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
             list->viewport()->grab();
         };
+        const int before = bar->value();
         if (sent)
             *sent << Bench::captured(step);
         else
             *steps << timeMs(step);
+        if (bar->value() == before)
+            Bench::fail(QStringLiteral("the list stopped scrolling after %1 pages").arg(page));
     }
 }
 
