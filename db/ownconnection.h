@@ -29,3 +29,8 @@ private:
 // Runs work with a connection of the calling thread's own, closed when work is done. False, without
 // running work, when that connection cannot be opened or set.
 bool withOwnConnection(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work);
+
+// Opens a connection of the calling thread's own under that name, as OwnConnection opens its own, and leaves
+// it open for the caller, who removes it on the same thread. False (why logged) when it cannot be opened or
+// set; the name is then still to be removed.
+bool openKeptConnection(const QString& programConnection, const QString& name);

@@ -277,20 +277,22 @@ bool Record::insertRow(const RecordColumns& columns)
         values << c.get();
     }
     QSqlQuery q;
+    q.setForwardOnly(true);
+    // The new row's id and what the database made of the values (rounded decimals, trimmed texts), which a
+    // later save compares to, come back from the insert itself.
     if (!RecordSql::execBound(q,
-            QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
+            QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3) RETURNING `id`, %2")
                 .arg(recordTable(), quotedNames(names), marks.join(QLatin1String(", "))),
             values)
-        || !q.lastInsertId().isValid()) {
+        || !q.next() || q.isNull(0)) {
         takeStatementError(q.lastError(), "insert into");
         return false;
     }
-    recordId() = q.lastInsertId().toInt();
-    // What the database made of the values (rounded decimals, trimmed texts) is what a later save compares to.
+    recordId() = q.value(0).toInt();
     QVariantList stored;
-    RecordSql::loadRow(QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedNames(names), recordTable()),
-        { recordId() }, &stored);
-    takeSnapshot(columns, stored.size() == names.size() ? stored : values);
+    for (int i = 1; i <= int(names.size()); ++i)
+        stored << q.value(i);
+    takeSnapshot(columns, stored);
     return true;
 }
 

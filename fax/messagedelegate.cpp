@@ -9,7 +9,7 @@
 #include <QToolTip>
 
 MessageDelegate::MessageDelegate(QObject* parent)
-    : QItemDelegate(parent)
+    : LineItemDelegate(parent)
 {
 }
 
@@ -33,7 +33,7 @@ void MessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QString caption;
     int value = 0;
     if (index.column() != MessageModel::StateColumn || !progressOf(index.data().toString(), &caption, &value)) {
-        QItemDelegate::paint(painter, option, index);
+        LineItemDelegate::paint(painter, option, index);
         return;
     }
     QStyle* style = option.widget ? option.widget->style() : QApplication::style();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QItemDelegate>
+#include "lineitemdelegate.h"
 
 // Paints the message list: a state cell holding "<caption>~<percent>" as a progress bar with the caption on it
 // (its start where it is wider than the cell, the whole caption in the cell's tip), every other cell the
 // standard way.
-class MessageDelegate : public QItemDelegate {
+class MessageDelegate : public LineItemDelegate {
     Q_OBJECT
 public:
     explicit MessageDelegate(QObject* parent = nullptr);

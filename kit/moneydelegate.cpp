@@ -2,7 +2,6 @@
 
 #include "numberfield.h"
 
-#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -37,38 +36,9 @@ QString MoneyDelegate::text(const QVariant& value)
     return ok ? NumberField::money(amount) : value.toString();
 }
 
-bool MoneyDelegate::moneyColumn(const QModelIndex& index) const
-{
-    const QAbstractItemModel* model = index.model();
-    if (!model)
-        return false;
-    if (model != columnsModel) {
-        auto* self = const_cast<MoneyDelegate*>(this);
-        if (columnsModel)
-            disconnect(columnsModel, nullptr, self, nullptr);
-        moneyColumns.clear();
-        columnsModel = model;
-        // Every change that can give a column another field.
-        const auto forget = [self] { self->moneyColumns.clear(); };
-        connect(model, &QAbstractItemModel::modelReset, self, forget);
-        connect(model, &QAbstractItemModel::layoutChanged, self, forget);
-        connect(model, &QAbstractItemModel::headerDataChanged, self, forget);
-        connect(model, &QAbstractItemModel::columnsInserted, self, forget);
-        connect(model, &QAbstractItemModel::columnsRemoved, self, forget);
-        connect(model, &QAbstractItemModel::columnsMoved, self, forget);
-    }
-    const int column = index.column();
-    if (column >= moneyColumns.size())
-        moneyColumns.resize(column + 1, -1);
-    signed char& money = moneyColumns[column];
-    if (money < 0)
-        money = isMoney(index) ? 1 : 0;
-    return money == 1;
-}
-
 void MoneyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     FitDelegate::initStyleOption(option, index);
-    if (moneyColumn(index))
+    if (isMoney(index))
         option->text = text(index.data(Qt::DisplayRole));
 }

@@ -2,10 +2,6 @@
 
 #include "fitdelegate.h"
 
-#include <QList>
-#include <QPointer>
-
-class QAbstractItemModel;
 class QAbstractItemView;
 
 // Shows the money columns of a list as money: at the money precision with its fixed decimals, never
@@ -26,12 +22,4 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-
-private:
-    // isMoney for the cells painted and measured: told once a column until the model's columns may change,
-    // since a list asks it of every cell at every measure and paint.
-    bool moneyColumn(const QModelIndex& index) const;
-    mutable QPointer<const QAbstractItemModel> columnsModel;
-    // By column: -1 not told yet, 0 no, 1 money.
-    mutable QList<signed char> moneyColumns;
 };

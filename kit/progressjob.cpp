@@ -95,6 +95,29 @@ void setOwnConnectionRoad(const OwnConnectionRoad& road)
     ownConnectionRoad() = road;
 }
 
+namespace {
+KeptConnectionRoad& keptConnectionRoad()
+{
+    static KeptConnectionRoad road;
+    return road;
+}
+}
+
+void setKeptConnectionRoad(const KeptConnectionRoad& road)
+{
+    keptConnectionRoad() = road;
+}
+
+bool openOwnConnection(const QString& programConnection, const QString& name)
+{
+    const KeptConnectionRoad road = keptConnectionRoad();
+    if (!road) {
+        qWarning("no connection for the reader: the database layer is not loaded");
+        return false;
+    }
+    return road(programConnection, name);
+}
+
 bool runWithConnection(
     QWidget* parent, const QString& label, const std::function<bool(QSqlDatabase& db, const ProgressReport&)>& work)
 {

@@ -39,3 +39,11 @@ void endProgressDialog(QProgressDialog* dialog);
 using OwnConnectionRoad
     = std::function<bool(const QString& programConnection, const std::function<bool(QSqlDatabase& db)>& work)>;
 void setOwnConnectionRoad(const OwnConnectionRoad& road);
+
+// How a reader that keeps its connection between reads (a list's page reader) opens one of its thread's own
+// under a name of its choosing, opened like the program's connection and left open for the caller, who
+// removes it on the same thread: set once by the database layer, as the road above.
+using KeptConnectionRoad = std::function<bool(const QString& programConnection, const QString& name)>;
+void setKeptConnectionRoad(const KeptConnectionRoad& road);
+// Opens that connection through the road; false when it cannot be opened or set, or no road is set.
+bool openOwnConnection(const QString& programConnection, const QString& name);

@@ -48,12 +48,14 @@ public:
     {
     }
 
-    bool start()
+    bool start(const XSqlTabelModel::FirstPage* first)
     {
         setQuery(statement);
         setSelect(true);
         setForwardOnly(false);
-        if (!load(0, firstPageRows))
+        if (first)
+            adopt(*first);
+        else if (!load(0, firstPageRows))
             return false;
         setActive(true);
         setAt(QSql::BeforeFirstRow);
@@ -257,6 +259,34 @@ private:
         return true;
     }
 
+    // The first page as read elsewhere: every row's values at hand.
+    void adopt(const XSqlTabelModel::FirstPage& first)
+    {
+        fields = first.fields;
+        Page page;
+        page.first = 0;
+        page.used = ++clock;
+        page.columns = fields.count();
+        page.rows = first.rows;
+        page.values = first.values;
+        page.starts.resize(size_t(page.rows));
+        for (int row = 0; row < page.rows; ++row)
+            page.starts[size_t(row)] = row * page.columns;
+        if (page.rows < firstPageRows)
+            total = page.rows;
+        loadedUpTo = page.rows;
+        lastRows = firstPageRows;
+        if (page.rows > 0)
+            pages.push_back(std::move(page));
+    }
+
+public:
+    static QString firstPageStatement(const QString& statement)
+    {
+        return statement + QStringLiteral(" LIMIT %1 OFFSET 0").arg(firstPageRows);
+    }
+
+private:
     static constexpr int firstPageRows = 256;
     static constexpr int maxPageRows = 4096;
     static constexpr size_t keptPages = 4;
@@ -315,7 +345,31 @@ bool XSqlTabelModel::select()
     return inPages ? selectInPages(this, selectStatement(), keyOrder, keysFirst) : QSqlTableModel::select();
 }
 
-bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)
+XSqlTabelModel::FirstPage XSqlTabelModel::readFirstPage(const QSqlDatabase& db, const QString& statement)
+{
+    FirstPage page;
+    page.statement = statement;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(PagedResult::firstPageStatement(statement))) {
+        page.error = q.lastError();
+        return page;
+    }
+    page.fields = q.record();
+    const int columns = page.fields.count();
+    if (q.size() > 0)
+        page.values.reserve(size_t(q.size()) * columns);
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            page.values.push_back(q.value(c));
+        ++page.rows;
+    }
+    page.ok = true;
+    return page;
+}
+
+bool XSqlTabelModel::selectInPages(
+    QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, const FirstPage* first)
 {
     if (statement.isEmpty())
         return false;
@@ -350,9 +404,12 @@ bool XSqlTabelModel::selectInPages(QSqlTableModel* model, const QString& stateme
             QSqlDriver::SelectStatement, model->tableName(), model->record(), false);
         keyColumn.clear();
     }
+    // A page read elsewhere serves only the list it was read for, read as it would be here.
+    const bool given = first && first->ok && first->statement == paged && keyColumn.isEmpty() && prefix.isEmpty()
+        && byKeys.keys.isEmpty();
     auto* result = new PagedResult(
         model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn, prefix, byKeys);
-    const bool ok = result->start();
+    const bool ok = result->start(given ? first : nullptr);
     // A failed start leaves an inactive query whose error the model reports.
     model->QSqlQueryModel::setQuery(QSqlQuery(result));
     return ok;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QVariant>
+
+#include <vector>
 
 // A table model whose column captions live in the database, in a companion table named after
 // the table with "_label" appended: its first row holds one caption per column. A caption renamed
@@ -56,8 +61,24 @@ public:
     // condition's subqueries and sorted alone, then those rows by their keys. Right for a condition
     // that keeps a part of a large table through subqueries (a month of the statistics chain), where the
     // server would otherwise gather and sort every whole row kept before the first page.
-    static bool selectInPages(
-        QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
+    // first: the first page, read beforehand (readFirstPage) on another connection, for a list in a fixed order
+    // read neither in key order nor keys first; a page read for another statement is not used.
+    struct FirstPage;
+    static bool selectInPages(QSqlTableModel* model, const QString& statement, bool inKeyOrder = false,
+        bool keysFirst = false, const FirstPage* first = nullptr);
+    // The first page of a list in a fixed order (its statement ends in ORDER BY), as selectInPages reads it:
+    // read wherever the statement may take long, on a connection of another thread, and handed to
+    // selectInPages on the model's own.
+    struct FirstPage {
+        QString statement;
+        bool ok = false;
+        QSqlError error;
+        QSqlRecord fields;
+        int rows = 0;
+        // The rows' values, row after row.
+        std::vector<QVariant> values;
+    };
+    static FirstPage readFirstPage(const QSqlDatabase& db, const QString& statement);
     // Makes the text the model's filter and reads its rows under it once: a model that holds rows reads
     // them again by itself when its filter changes, so a select after that would read them twice.
     static bool refilter(QSqlTableModel* model, const QString& filter);

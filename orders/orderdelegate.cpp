@@ -21,8 +21,19 @@ bool isDateColumn(int column)
 }
 
 OrderDelegate::OrderDelegate(QObject* parent)
-    : QItemDelegate(parent)
+    : LineItemDelegate(parent)
 {
+}
+
+QString OrderDelegate::cellText(const QModelIndex& index, const QStyleOptionViewItem& option) const
+{
+    // Numbers as the lists show them: the plain painter writes "1.23457E+06".
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (MoneyDelegate::isMoney(index))
+        return MoneyDelegate::text(value);
+    if (value.typeId() == QMetaType::Double)
+        return NumberField::significant(value.toDouble());
+    return LineItemDelegate::cellText(index, option);
 }
 
 QRect OrderDelegate::barRect(const QRect& cell, double value)
@@ -42,18 +53,7 @@ void OrderDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (column != OrderModel::ColPayStatus && column != OrderModel::ColProcessStatus) {
         QStyleOptionViewItem inner = option;
         inner.rect.adjust(0, 0, -1, -1);
-        const QVariant value = index.data(Qt::DisplayRole);
-        const bool money = MoneyDelegate::isMoney(index);
-        // Numbers as the lists show them: the plain painter writes "1.23457E+06".
-        if (money || value.typeId() == QMetaType::Double) {
-            const QStyleOptionViewItem cell = setOptions(index, inner);
-            drawBackground(painter, cell, index);
-            drawDisplay(painter, cell, cell.rect,
-                money ? MoneyDelegate::text(value) : NumberField::significant(value.toDouble()));
-            drawFocus(painter, cell, cell.rect);
-        } else {
-            QItemDelegate::paint(painter, inner, index);
-        }
+        LineItemDelegate::paint(painter, inner, index);
         drawBorder(painter, option);
         return;
     }

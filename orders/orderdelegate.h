@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QItemDelegate>
+#include "lineitemdelegate.h"
 
 // Paints the order list: the payment and production columns as bars with their percentage, in
-// colours each workstation sets, and a thin border on every cell; edits dates in a calendar and
-// other cells in a line edit that completes from the column's values.
-class OrderDelegate : public QItemDelegate {
+// colours each workstation sets, the other cells' single lines as lines, and a thin border on every cell; edits dates
+// in a calendar and other cells in a line edit that completes from the column's values.
+class OrderDelegate : public LineItemDelegate {
     Q_OBJECT
 public:
     explicit OrderDelegate(QObject* parent = nullptr);
@@ -19,6 +19,9 @@ public:
     static QRect barRect(const QRect& cell, double value);
     // The percentage written on a bar: the share times 100, never in exponent form.
     static QString barText(double value);
+
+protected:
+    QString cellText(const QModelIndex& index, const QStyleOptionViewItem& option) const override;
 
 private slots:
     void commitAndCloseEditor();

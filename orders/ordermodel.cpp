@@ -6,6 +6,7 @@
 #include "numberfield.h"
 #include "orderitemservice.h"
 #include "ordersummary.h"
+#include "pagereader.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "sqlfilter.h"
@@ -135,7 +136,34 @@ QVariant OrderModel::data(const QModelIndex& index, int role) const
 
 bool OrderModel::select()
 {
-    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
+    if (!inPages)
+        return QSqlTableModel::select();
+    if (inBackground) {
+        if (!reader)
+            reader = new PageReader(this);
+        reader->read(selectStatement(), [this](const XSqlTabelModel::FirstPage& page) {
+            // A page that could not be read there is read here, so that its error shows as a select's.
+            XSqlTabelModel::selectInPages(this, selectStatement(), false, false, page.ok ? &page : nullptr);
+            emit rowsRead();
+        });
+        return true;
+    }
+    // Read here and now: a page still coming for an earlier filter is dropped.
+    if (reader)
+        reader->forget();
+    return XSqlTabelModel::selectInPages(this, selectStatement());
+}
+
+void OrderModel::filterInBackground(const QString& filter)
+{
+    inBackground = true;
+    XSqlTabelModel::refilter(this, filter);
+    inBackground = false;
+}
+
+bool OrderModel::isReadingRows() const
+{
+    return reader && reader->isReading();
 }
 
 QString OrderModel::orderByClause() const

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class PageReader;
+
 // Table `order`: the list model of the order list, and one order as a record with its lines.
 // The statics read or write single columns of an order by id.
 class OrderModel : public QSqlTableModel, public Record {
@@ -49,6 +51,12 @@ public:
     bool select() override;
     // A list that is only read (the statistics) reads its rows a page at a time as the view scrolls.
     void setReadInPages(bool on) { inPages = on; }
+    // Makes the text the filter of a list read in pages, its first page read on a thread of its own: the rows
+    // shown stay until the new ones come, then the list shows those (rowsRead). A select or another filter
+    // meanwhile drops them.
+    void filterInBackground(const QString& filter);
+    // Whether rows asked for by filterInBackground have not come yet.
+    bool isReadingRows() const;
 
     void setNew();
     void load(int id);
@@ -152,9 +160,15 @@ public:
     QList<OrderItemRow> items;
     QList<OrderItemRow> removedItems;
 
+signals:
+    // The rows of a filter set by filterInBackground are in the list.
+    void rowsRead();
+
 protected:
     QString recordTable() const override { return QStringLiteral("order"); }
     bool inPages = false;
+    PageReader* reader = nullptr;
+    bool inBackground = false;
     void describeColumns(RecordColumns& c) override;
     int& recordId() override { return id; }
 };

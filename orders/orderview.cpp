@@ -282,14 +282,18 @@ void OrderView::doFilter(const QString& filter)
 {
     QString blankless = filter;
     blankless.remove(QLatin1Char(' '));
-    applyFilter(blankless.isEmpty() ? QString() : filter);
+    // A search may walk years of orders for a rare keyword: its rows come when they are read, and the
+    // window answers meanwhile. The condition is the list's now, for the figures beside it.
+    m_model->filterInBackground(blankless.isEmpty() ? QString() : filter);
     emit filterDone();
 }
 
 void OrderView::filterByDate(const QDate& date)
 {
     m_filterDate = date;
-    doFilter(QStringLiteral("order_date = '%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    // One date's orders are found on the date key at once.
+    applyFilter(QStringLiteral("order_date = '%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    emit filterDone();
     // Nothing is selected now: the next order picked is announced, even the one picked last.
     lastSelectedIds.clear();
     emit orderSelected(-1, QList<int>());

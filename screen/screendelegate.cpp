@@ -11,7 +11,7 @@
 namespace workshop {
 
 ScreenDelegate::ScreenDelegate(QObject* parent)
-    : QItemDelegate(parent)
+    : LineItemDelegate(parent)
     , okIcon(QStringLiteral(":/images/ok_s.png"))
     , questionIcon(QStringLiteral(":/images/question.png"))
 {
@@ -32,7 +32,7 @@ QString ScreenDelegate::iconOf(const QVariant& value)
 void ScreenDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.column() < ScreenModel::ColExt1 || index.column() > ScreenModel::ColExt9) {
-        QItemDelegate::paint(painter, option, index);
+        LineItemDelegate::paint(painter, option, index);
         return;
     }
     if (option.state & QStyle::State_Selected) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QItemDelegate>
+#include "lineitemdelegate.h"
 
 namespace workshop {
 
 // Paints the nine step columns of the screen as icons: OK for a finished step, a question mark for an
 // unfinished one, nothing where the item has no step of that name. The other columns are painted as
 // text. Every cell is edited in a line edit that offers the column's other texts.
-class ScreenDelegate : public QItemDelegate {
+class ScreenDelegate : public LineItemDelegate {
     Q_OBJECT
 public:
     explicit ScreenDelegate(QObject* parent = nullptr);

@@ -6,9 +6,11 @@
 // several runs, beside the floors measured in the same run: a bare query, one row changed and committed,
 // and the line's own statements (as the warm-up run sent them) sent bare, as text, in a transaction
 // rolled back: a bound statement costs the driver three round trips (prepare, reset, execute), a text one.
+// The line's floor is sent after the line was removed again, on the same stock the line met.
 // Usage: bench_entry [DATASET_DIR]   without it, the server of $QUARN_TESTSERVER or a private one, with a
 // fresh database; with it, the realistic data set (bench/dataset), whose server is started and stopped
-// here, and the rows the benchmark adds are removed again.
+// here. What the benchmark adds is removed again, also when it fails, and the data set is checked to be as
+// it was found; a data set holding another run's rows is refused.
 
 #include "benchsupport.h"
 #include "designbox.h"
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 using namespace Bench;
 
@@ -144,6 +148,78 @@ int makeOrder()
     return orderId;
 }
 
+// What the run made, for its removal at the end or on a failure.
+struct Made {
+    int designId = -1;
+    int orderId = -1;
+    // Small tables the form and the saves count in (the day's stock-out and order numbers, the temporary ids
+    // and their counter), kept as they were in temporary tables of the run's connection.
+    bool kept = false;
+    QString freshDatabase;
+    bool started = false;
+} made;
+
+// A data set another run left its rows in measures on other stock and counts them in its figures.
+void refuseLeftovers()
+{
+    QSqlQuery q = exec(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM `order` WHERE `code` = 'JZ-BENCH-1'), (SELECT COUNT(*) FROM `design` WHERE "
+        "`name` = '基准门'), (SELECT COUNT(*) FROM `inventory` WHERE `name` LIKE '基准型材%'), (SELECT COUNT(*) "
+        "FROM `step_define` WHERE `step_name` LIKE '基准%')"));
+    if (!q.next())
+        fail(QStringLiteral("the data set could not be checked for another run's rows"));
+    if (q.value(0).toInt() + q.value(1).toInt() + q.value(2).toInt() + q.value(3).toInt() > 0)
+        fail(QStringLiteral("the database holds the rows of another run (order JZ-BENCH-1: %1, design 基准门: %2, "
+                            "materials 基准型材: %3, steps 基准: %4): remake the data set")
+                 .arg(q.value(0).toInt())
+                 .arg(q.value(1).toInt())
+                 .arg(q.value(2).toInt())
+                 .arg(q.value(3).toInt()));
+}
+
+const QStringList& countingTables()
+{
+    static const QStringList tables { QStringLiteral("stock_code"), QStringLiteral("order_code_serial"),
+        QStringLiteral("entry_temp_id"), QStringLiteral("parameter") };
+    return tables;
+}
+
+void keepCountingTables()
+{
+    // The names come from code.
+    for (const QString& table : countingTables())
+        exec(QStringLiteral("CREATE TEMPORARY TABLE `bench_kept_%1` AS SELECT * FROM `%1`").arg(table));
+    made.kept = true;
+}
+
+void restoreCountingTables()
+{
+    if (!std::exchange(made.kept, false))
+        return;
+    for (const QString& table : countingTables()) {
+        exec(QStringLiteral("DELETE FROM `%1`").arg(table));
+        exec(QStringLiteral("INSERT INTO `%1` SELECT * FROM `bench_kept_%1`").arg(table));
+        exec(QStringLiteral("DROP TEMPORARY TABLE `bench_kept_%1`").arg(table));
+    }
+}
+
+// Every table's checksum: the data set as the run found it.
+QMap<QString, QString> fingerprint()
+{
+    QMap<QString, QString> sums;
+    QStringList tables;
+    QSqlQuery names = exec(QStringLiteral("SELECT `table_name` FROM `information_schema`.`tables` WHERE "
+                                          "`table_schema` = DATABASE() AND `table_type` = 'BASE TABLE'"));
+    while (names.next())
+        tables << names.value(0).toString();
+    for (const QString& table : std::as_const(tables)) {
+        // The names come from the server's own catalogue.
+        QSqlQuery q = exec(QStringLiteral("CHECKSUM TABLE `%1`").arg(table));
+        sums.insert(table, q.next() ? q.value(1).toString() : QString());
+    }
+    return sums;
+}
+
 void removeFixture(int designId, int orderId)
 {
     exec(QStringLiteral("DELETE s FROM `stock_out_item` s JOIN `inventory` i ON s.`inventory_id` = i.`id` WHERE "
@@ -163,6 +239,30 @@ void removeFixture(int designId, int orderId)
         { orderId });
     exec(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { orderId });
     exec(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { orderId });
+    exec(QStringLiteral("DELETE FROM `order_summary` WHERE `order_id` = ?"), { orderId });
+    restoreCountingTables();
+}
+
+// Removes what the run made: a line a failed run left under the order first, giving its stock back, then the
+// fixture.
+void removeMade()
+{
+    if (!std::exchange(made.started, false)) {
+        if (!made.freshDatabase.isEmpty())
+            exec(QStringLiteral("DROP DATABASE `%1`").arg(std::exchange(made.freshDatabase, QString())));
+        return;
+    }
+    // By their names, which no other run's rows hold (refuseLeftovers): a failure may come before their ids.
+    QSqlQuery order = exec(QStringLiteral("SELECT `id` FROM `order` WHERE `code` = 'JZ-BENCH-1'"));
+    made.orderId = order.next() ? order.value(0).toInt() : -1;
+    QSqlQuery design = exec(QStringLiteral("SELECT `id` FROM `design` WHERE `name` = '基准门'"));
+    made.designId = design.next() ? design.value(0).toInt() : -1;
+    if (made.orderId >= 0 && !OrderItemModel::removeByOrderId(made.orderId))
+        std::fprintf(stderr, "the order's lines could not be removed\n");
+    OutItemModel::deleteTemporary();
+    removeFixture(made.designId, made.orderId);
+    if (!made.freshDatabase.isEmpty())
+        exec(QStringLiteral("DROP DATABASE `%1`").arg(std::exchange(made.freshDatabase, QString())));
 }
 
 } // namespace
@@ -196,8 +296,17 @@ int main(int argc, char** argv)
     g_auto_stock_by_meter = false;
     g_icon_hidden = true;
 
-    const int designId = makeFixture();
-    const int orderId = makeOrder();
+    if (datasetDir.isEmpty())
+        made.freshDatabase = QStringLiteral("quarn_bench_entry");
+    onFailure(removeMade);
+    refuseLeftovers();
+    const QMap<QString, QString> found = datasetDir.isEmpty() ? QMap<QString, QString>() : fingerprint();
+    keepCountingTables();
+    made.started = true;
+    made.designId = makeFixture();
+    const int designId = made.designId;
+    made.orderId = makeOrder();
+    const int orderId = made.orderId;
     std::printf("%s: %d profile rows over %d leftovers each; an order of %d lines of 10 rows\n",
         datasetDir.isEmpty() ? "fresh database" : "realistic data set", kRows, kPieces, kLines);
 
@@ -244,9 +353,10 @@ int main(int argc, char** argv)
             line.ms << formula.ms.last() + save.ms.last();
             line.statements << formula.statements.last() + save.statements.last();
         }
-        timed(into(lineFloor), [&] { sendBare(lineStatements); });
-        // The line goes again, giving its stock back, so that every run plans over the same stock.
+        // The line goes again, giving its stock back, so that every run plans over the same stock; its floor
+        // is sent then, on the stock the line met.
         ok = ok && OrderItemModel(lineId).removeWithChildren();
+        timed(into(lineFloor), [&] { sendBare(lineStatements); });
 
         // The first formula run of a new form, its engine built: what one engine per run would cost each line.
         {
@@ -264,7 +374,13 @@ int main(int argc, char** argv)
             ok = ok && editor.findChild<QTableView*>(QStringLiteral("orderItemView"))->model()->rowCount() == kLines;
         });
     }
-    std::printf("runs: %d (after one warm-up), all as expected: %s\n", kRuns, ok ? "yes" : "no");
+    if (!ok)
+        fail(QStringLiteral("a run did not do what it should (rows, stock taken, order shown)"));
+    // BENCH_STATEMENTS: the line's statements as the server's log wrote them, as for finding those to spare.
+    if (qEnvironmentVariableIsSet("BENCH_STATEMENTS"))
+        for (const QString& sql : std::as_const(lineStatements))
+            std::printf("    sent: %s\n", qPrintable(sql.left(300)));
+    std::printf("runs: %d (after one warm-up), all as expected: yes\n", kRuns);
     report("floor: a bare query", floor);
     report("floor: one row changed and committed", commitFloor);
     report("formula run: 30 rows stored, stock-tested, planned", formula);
@@ -281,8 +397,19 @@ int main(int argc, char** argv)
         *std::min_element(ratios.cbegin(), ratios.cend()), *std::max_element(ratios.cbegin(), ratios.cend()));
     report("open a stored order of 50 lines in the form, painted", open);
 
-    removeFixture(designId, orderId);
-    if (datasetDir.isEmpty())
-        exec(QStringLiteral("DROP DATABASE quarn_bench_entry"));
-    return ok ? 0 : 1;
+    onFailure({});
+    removeMade();
+    if (!datasetDir.isEmpty()) {
+        const QMap<QString, QString> left = fingerprint();
+        QStringList changed;
+        for (auto t = found.constBegin(); t != found.constEnd(); ++t)
+            if (left.value(t.key()) != t.value())
+                changed << t.key();
+        std::printf("data set as found after the run: %s\n",
+            changed.isEmpty() ? "yes"
+                              : qPrintable(QStringLiteral("NO, changed: ") + changed.join(QStringLiteral(", "))));
+        if (!changed.isEmpty())
+            return 1;
+    }
+    return 0;
 }

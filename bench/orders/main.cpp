@@ -5,7 +5,10 @@
 // follow). Beside the list, its floor: the window's own statements for the same change, as the server's
 // general log wrote them, sent bare. Beside the figures, theirs: the least work that gives the same six
 // figures, the sums over the list's own condition (no list of ids); the figures the dock shows are checked
-// against them. Median of several runs, with their range.
+// against them. Median of several runs, with their range. Beside each case, the window's longest hold: the
+// longest time its thread was away from its event loop from the change to the figures shown. A rare keyword
+// of the last weeks over sixty months (its orders at the far end of five years), and the same keyword typed
+// one character at a time with immediate results, each pause's rows beside the list's statement for it.
 // Usage: bench_orders DATASET_DIR [CASE]   (the data set's server is started and stopped here; the fresh
 // database is made on the server of $QUARN_TESTSERVER or on a private one; with CASE only the cases whose
 // name starts with it, as for a profile)
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -45,24 +49,32 @@ double timeMs(const std::function<void()>& fn)
     return t.nsecsElapsed() / 1e6;
 }
 
-// What the user waits for first: the rows in view painted.
-void paintList(MainWindow& window)
+// What the user waits for first: the rows in view painted, once the list has the rows of its last filter
+// (a search's come when its own thread has read them).
+void paintList(MainWindow& window, Bench::HoldMeter* meter = nullptr)
 {
-    window.orderView->viewport()->grab();
+    OrderModel* model = window.orderView->orderModel();
+    if (model->isReadingRows())
+        Bench::waitFor(model, &OrderModel::rowsRead, meter, QStringLiteral("the list's rows never came"));
+    const auto paint = [&window] { window.orderView->viewport()->grab(); };
+    if (meter)
+        meter->held(paint);
+    else
+        paint();
 }
 
 // Then the statistics beside them, once the dock has the figures of the list it was last given.
-void paintFigures(MainWindow& window)
+void paintFigures(MainWindow& window, Bench::HoldMeter* meter = nullptr)
 {
     StatisticPanel& dock = *window.statisticPanel;
-    if (dock.isComputing()) {
-        QEventLoop loop;
-        QObject::connect(&dock, &StatisticPanel::statisticShown, &loop, &QEventLoop::quit);
-        QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
-        if (loop.exec() != 0)
-            Bench::fail(QStringLiteral("the brief statistics never came"));
-    }
-    dock.widget()->grab();
+    if (dock.isComputing())
+        Bench::waitFor(
+            &dock, &StatisticPanel::statisticShown, meter, QStringLiteral("the brief statistics never came"));
+    const auto paint = [&dock] { dock.widget()->grab(); };
+    if (meter)
+        meter->held(paint);
+    else
+        paint();
 }
 
 // The dock's six figures, as it shows them.
@@ -98,6 +110,68 @@ QStringList leastFigures(const QString& condition)
     return { NumberField::money(sum), NumberField::money(get), NumberField::money(sum - get),
         NumberField::significant(items.value(0).toString().toDouble()), QString::number(items.value(1).toLongLong()),
         QString::number(items.value(2).toLongLong()) };
+}
+
+const char* const rareKeyword = "QN202612";
+const char* const typedCase = "rare keyword typed, sixty months, immediate results";
+
+// The rare keyword typed into the search dock one character at a time with immediate results on: each pause
+// sends the search, whose rows come while the window answers. Each pause from its search sent to its rows
+// painted, beside the list's own statement for that keyword sent bare; the window's longest hold over the
+// whole typing.
+void measureTyping(MainWindow& window, const QDate& last)
+{
+    OrderView& view = *window.orderView;
+    OrderFilter& dock = *view.filterPanel();
+    OrderModel& model = *view.orderModel();
+    QList<double> pauses, floors, ratios, holds;
+    const QString keyword = QLatin1String(rareKeyword);
+    Bench::HoldMeter hold;
+    for (int i = -1; i < runs; ++i) {
+        {
+            const QSignalBlocker quiet(&dock);
+            dock.leKeywords->clear();
+        }
+        dock.cbImmediately->setChecked(true);
+        dock.deTo->setDate(last);
+        dock.cbMouthCount->setEditText(QStringLiteral("60"));
+        paintList(window);
+        paintFigures(window);
+        double held = 0;
+        for (int typed = 1; typed <= keyword.size(); ++typed) {
+            QElapsedTimer sent;
+            // Timed from the send, before the list takes it.
+            QObject::disconnect(&dock, &OrderFilter::needFilter, &view, &OrderView::doFilter);
+            const auto connection = QObject::connect(&dock, &OrderFilter::needFilter, [&sent] { sent.start(); });
+            QObject::connect(&dock, &OrderFilter::needFilter, &view, &OrderView::doFilter);
+            hold.start();
+            hold.held([&] { dock.leKeywords->setText(keyword.left(typed)); });
+            // The pause: the search goes when the typing stops.
+            Bench::waitFor(&dock, &OrderFilter::needFilter, &hold, QStringLiteral("the search was never sent"));
+            QObject::disconnect(connection);
+            paintList(window, &hold);
+            const double ms = sent.nsecsElapsed() / 1e6;
+            paintFigures(window, &hold);
+            hold.stop();
+            held = qMax(held, hold.longestMs());
+            // The list's own statement for the keyword: its first page, in the list's order.
+            const double f = Bench::queryMs(QStringLiteral("SELECT * FROM `order` WHERE %1 %2 LIMIT 256 OFFSET 0")
+                                                .arg(model.filter(), model.orderByClause()));
+            if (i >= 0) {
+                pauses << ms;
+                floors << f;
+                ratios << (f > 0 ? ms / f : 0);
+            }
+        }
+        if (i >= 0)
+            holds << held;
+    }
+    dock.cbImmediately->setChecked(false);
+    std::printf("%-46s each pause's rows %7.1f ms %s   floor (its statement bare) %6.1f ms %s   ratio %5.2f %s   "
+                "rows %d   window held at most %5.1f ms %s\n",
+        typedCase, Bench::median(pauses), qPrintable(Bench::spread(pauses)), Bench::median(floors),
+        qPrintable(Bench::spread(floors)), Bench::median(ratios), qPrintable(Bench::spread(ratios)),
+        view.model()->rowCount(), *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
 }
 
 struct Case {
@@ -156,11 +230,17 @@ void measureList(const char* where, const QString& only)
                 dock.pbFilter->click();
             } },
         { "all orders (blank search)", none, [&] { view.doFilter(QStringLiteral(" ")); } },
+        // An order number of the last weeks: its orders lie at the far end of five years.
+        { "rare keyword in sixty months (QN202612)", months("60"),
+            [&] {
+                dock.leKeywords->setText(QLatin1String(rareKeyword));
+                dock.pbFilter->click();
+            } },
     };
     for (const Case& k : cases) {
         if (!QLatin1String(k.name).startsWith(only))
             continue;
-        QList<double> change, floor, figures, least;
+        QList<double> change, floor, figures, least, holds;
         // Back to one date first, so that every run is a change.
         const auto backToOneDate = [&] {
             dock.cbByCustomerInfo->setChecked(false);
@@ -180,18 +260,27 @@ void measureList(const char* where, const QString& only)
             paintList(window);
         };
         QStringList shown, expected;
+        Bench::HoldMeter hold;
         for (int i = -1; i < runs; ++i) {
             ++day;
             backToOneDate();
-            const QStringList sent = Bench::captured(changed);
+            QStringList sent;
+            {
+                // The list's own statements, on its connections; the dock's sums are left out.
+                const QSignalBlocker alone(&view);
+                sent = Bench::captured(changed, true);
+            }
             paintFigures(window);
             backToOneDate();
             QElapsedTimer t;
+            hold.start();
             t.start();
-            changed();
+            hold.held([&] { k.change(); });
+            paintList(window, &hold);
             const double ms = t.nsecsElapsed() / 1e6;
-            paintFigures(window);
+            paintFigures(window, &hold);
             const double all = t.nsecsElapsed() / 1e6;
+            hold.stop();
             const double f = timeMs([&] { Bench::sendBare(sent); });
             const QString condition = view.orderModel()->filter();
             const double l = timeMs([&] { expected = leastFigures(condition); });
@@ -202,6 +291,7 @@ void measureList(const char* where, const QString& only)
                 floor << f;
                 figures << all;
                 least << l;
+                holds << hold.longestMs();
             }
             if (i == runs - 1)
                 for (const QString& sql : sent)
@@ -212,9 +302,10 @@ void measureList(const char* where, const QString& only)
         const double fig = Bench::median(figures);
         const double le = Bench::median(least);
         std::printf("%-46s list answers %7.1f ms %s (%s 0.2 s)   floor (its statements bare) %6.1f ms %s   "
-                    "ratio %5.2f   rows %d\n",
+                    "ratio %5.2f   rows %d   window held at most %5.1f ms %s\n",
             k.name, m, qPrintable(Bench::spread(change)), m <= 200 ? "within" : "OVER", fl,
-            qPrintable(Bench::spread(floor)), fl > 0 ? m / fl : 0, view.model()->rowCount());
+            qPrintable(Bench::spread(floor)), fl > 0 ? m / fl : 0, view.model()->rowCount(),
+            *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
         std::printf("%-46s figures shown %7.1f ms %s   least work for them (sums over the list's condition) %6.1f "
                     "ms %s   ratio %5.2f   figures %s: %s\n",
             "", fig, qPrintable(Bench::spread(figures)), le, qPrintable(Bench::spread(least)), le > 0 ? fig / le : 0,
@@ -223,6 +314,8 @@ void measureList(const char* where, const QString& only)
             Bench::fail(QStringLiteral("the dock shows %1, the sums give %2")
                             .arg(shown.join(QLatin1Char(' ')), expected.join(QLatin1Char(' '))));
     }
+    if (QLatin1String(typedCase).startsWith(only))
+        measureTyping(window, last);
 }
 
 // A fresh database holding a month of a small firm's orders.

@@ -17,8 +17,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace Bench {
 
@@ -50,11 +52,6 @@ int portFromEnvironment()
     return qEnvironmentVariableIntValue("QUARN_BENCH_PORT");
 }
 
-Server::Server()
-{
-    servers() << this;
-}
-
 Server::~Server()
 {
     servers().removeOne(this);
@@ -68,10 +65,55 @@ void Server::stop()
     own = false;
 }
 
+namespace {
+    std::function<void()>& cleanupOnFailure()
+    {
+        static std::function<void()> cleanup;
+        return cleanup;
+    }
+
+    // An interrupt or termination ends the run as a failure: what it made is removed and its servers stop.
+    void interrupted(int)
+    {
+        fail(QStringLiteral("interrupted"));
+    }
+
+    void watchInterrupts()
+    {
+        static bool watching = false;
+        if (std::exchange(watching, true))
+            return;
+        for (int signal : { SIGINT, SIGTERM, SIGHUP })
+            std::signal(signal, interrupted);
+    }
+} // namespace
+
+Server::Server()
+{
+    servers() << this;
+    watchInterrupts();
+}
+
+void onFailure(const std::function<void()>& cleanup)
+{
+    cleanupOnFailure() = cleanup;
+}
+
 void fail(const QString& what)
 {
+    static bool failing = false;
     std::fflush(stdout);
     std::fprintf(stderr, "benchmark failed: %s\n", qPrintable(what));
+    // A failure inside the removal itself ends here: the servers are still stopped.
+    if (!std::exchange(failing, true)) {
+        if (const std::function<void()> cleanup = std::exchange(cleanupOnFailure(), {})) {
+            std::fprintf(stderr, "removing what the benchmark made ...\n");
+            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+            if (db.isOpen())
+                db.rollback();
+            cleanup();
+        }
+    }
     // Destructors do not run on the way out: each server this run started is stopped here.
     for (Server* server : servers())
         server->stop();
@@ -339,7 +381,7 @@ QString runRatios(const QList<double>& shown, const QList<double>& floor)
 
 // The statements this connection sends while work runs, as the server's general log writes them (a
 // bound statement with its values in place); the log is on only meanwhile.
-QStringList captured(const std::function<void()>& work)
+QStringList captured(const std::function<void()>& work, bool everyConnection)
 {
     run(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
     run(QStringLiteral("TRUNCATE TABLE mysql.general_log"));
@@ -348,13 +390,15 @@ QStringList captured(const std::function<void()>& work)
     run(QStringLiteral("SET GLOBAL general_log = 0"));
     QStringList out;
     QSqlQuery q = exec(QStringLiteral("SELECT `command_type`, CONVERT(`argument` USING utf8mb4) FROM "
-                                      "`mysql`.`general_log` WHERE `thread_id` = CONNECTION_ID()"));
+                                      "`mysql`.`general_log` WHERE `thread_id` = CONNECTION_ID() OR ?"),
+        { everyConnection ? 1 : 0 });
     while (q.next()) {
         const QString kind = q.value(0).toString();
         const QString sql = q.value(1).toString();
         if ((kind != QLatin1String("Query") && kind != QLatin1String("Execute"))
             || sql.startsWith(QLatin1String("SHOW ")) || sql.startsWith(QLatin1String("SET GLOBAL"))
-            || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))
+            || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK")
+            || (everyConnection && sql.startsWith(QLatin1String("SET "), Qt::CaseInsensitive)))
             continue;
         out << sql;
     }
@@ -398,6 +442,42 @@ bool paintedAfter(QWidget* widget, const std::function<void()>& cause)
     }
     widget->removeEventFilter(&watch);
     return watch.painted;
+}
+
+HoldMeter::HoldMeter()
+{
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [this] { beat(); });
+}
+
+void HoldMeter::start()
+{
+    longest = 0;
+    clock.start();
+    timer.start();
+}
+
+void HoldMeter::held(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    longest = qMax(longest, t.nsecsElapsed() / 1e6);
+    clock.start();
+}
+
+void HoldMeter::beat()
+{
+    if (!clock.isValid())
+        return;
+    longest = qMax(longest, clock.nsecsElapsed() / 1e6);
+    clock.start();
+}
+
+void HoldMeter::stop()
+{
+    timer.stop();
 }
 
 } // namespace Bench

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -70,9 +73,13 @@ struct FreshOrders {
 // The ids of the orders written, oldest first; an order's code is "B" and its number from 0.
 QList<int> writeOrders(const FreshOrders& shape);
 
-// Ends the benchmark as failed: the message on standard error, the servers it started stopped, exit
-// status 1. A figure is never printed for work whose statement failed.
+// Ends the benchmark as failed: the message on standard error, what it made removed (onFailure), the servers
+// it started stopped, exit status 1. A figure is never printed for work whose statement failed. An interrupt
+// or termination of the benchmark ends it the same way.
 [[noreturn]] void fail(const QString& what);
+// What fail() runs before it stops the servers: the removal of what the benchmark made (once; a statement
+// failing in it fails no further). Empty: nothing.
+void onFailure(const std::function<void()>& cleanup);
 
 // Runs a statement on the default connection, with its values bound when there are any (as
 // plain text when there are none); a failure fails the benchmark.
@@ -98,8 +105,9 @@ QString spread(const QList<double>& values);
 QString runRatios(const QList<double>& shown, const QList<double>& floor);
 
 // The statements this connection sends while work runs, as the server's general log writes them; the
-// log is on only meanwhile.
-QStringList captured(const std::function<void()>& work);
+// log is on only meanwhile. everyConnection: those of every connection (a list read on a thread of its own
+// sends its page there), session settings left out.
+QStringList captured(const std::function<void()>& work, bool everyConnection = false);
 // The floor of a piece of work: its statements sent bare, as text, one round trip each, in a
 // transaction that is rolled back. A statement that fails fails the benchmark.
 void sendBare(const QStringList& statements);
@@ -110,4 +118,46 @@ void sendBare(const QStringList& statements);
 // flush before this returns. False when no paint came within a minute.
 bool paintedAfter(QWidget* widget, const std::function<void()>& cause);
 
+// The longest time the window's thread was held, away from its event loop, while it was watched: a timer
+// beating every millisecond notes the longest gap between its beats, and work run from outside the loop
+// (held) counts whole.
+class HoldMeter {
+public:
+    HoldMeter();
+    HoldMeter(const HoldMeter&) = delete;
+    HoldMeter& operator=(const HoldMeter&) = delete;
+
+    // Forgets what was noted and watches from now.
+    void start();
+    // Runs work as one hold.
+    void held(const std::function<void()>& work);
+    // Notes the gap since the last beat (an event loop left right after a long handler).
+    void beat();
+    void stop();
+    double longestMs() const { return longest; }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    double longest = 0;
+};
+
+// Runs the event loop until the signal of the object comes (at most ten minutes; then the benchmark fails
+// with what), the hold meter noting its gaps.
+template <typename Object, typename Signal>
+void waitFor(const Object* object, Signal signal, HoldMeter* meter, const QString& what);
+
 } // namespace Bench
+
+template <typename Object, typename Signal>
+void Bench::waitFor(const Object* object, Signal signal, HoldMeter* meter, const QString& what)
+{
+    QEventLoop loop;
+    QObject::connect(object, signal, &loop, [&loop] { loop.exit(0); });
+    QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
+    const int result = loop.exec();
+    if (meter)
+        meter->beat();
+    if (result != 0)
+        fail(what);
+}

@@ -1,13 +1,17 @@
 #include "columnfitter.h"
 #include "fitdelegate.h"
+#include "lineitemdelegate.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
 #include "rowmemory.h"
 #include "testsupport.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QItemDelegate>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QtTest>
 
@@ -152,6 +156,107 @@ private slots:
         money.setModel(&other);
         QCOMPARE(TestSupport::shownText(&money, other.index(0, 0)), NumberField::money(12.5));
         QCOMPARE(TestSupport::shownText(&money, other.index(0, 1)), NumberField::significant(12.5));
+    }
+
+    // A cell of one line of text is drawn as a line, not laid out as a paragraph: it shows pixel for pixel as the
+    // style shows it, fitting, elided at its end or middle, aligned right, selected, or in a row high enough for
+    // two lines where its text fits; a text of two lines still shows both.
+    void oneLineCellsShowAsTheStyleShows_data()
+    {
+        QTest::addColumn<bool>("itemDelegate");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("elide");
+        QTest::addColumn<bool>("selected");
+        const int left = Qt::AlignLeft | Qt::AlignVCenter;
+        // The style's delegate of the lists, and the item delegate some lists paint with.
+        for (const bool item : { false, true }) {
+            const QString kind = item ? QStringLiteral("item delegate, ") : QStringLiteral("styled delegate, ");
+            QTest::newRow(qPrintable(kind + "fits"))
+                << item << "推拉门 80系列" << 200 << 24 << left << int(Qt::ElideRight) << false;
+            QTest::newRow(qPrintable(kind + "elided at its end"))
+                << item << kLongWords << 90 << 24 << left << int(Qt::ElideRight) << false;
+            QTest::newRow(qPrintable(kind + "elided in the middle"))
+                << item << "香槟色 推拉门 边框 1200" << 70 << 24 << left << int(Qt::ElideMiddle) << false;
+            QTest::newRow(qPrintable(kind + "aligned right"))
+                << item << "1,234.50" << 120 << 24 << int(Qt::AlignRight | Qt::AlignVCenter) << int(Qt::ElideRight)
+                << false;
+            QTest::newRow(qPrintable(kind + "selected"))
+                << item << "白" << 80 << 24 << left << int(Qt::ElideRight) << true;
+            QTest::newRow(qPrintable(kind + "row of two lines, text fits"))
+                << item << "门" << 80 << 60 << left << int(Qt::ElideRight) << false;
+            QTest::newRow(qPrintable(kind + "text of two lines"))
+                << item << "上\n下" << 80 << 60 << left << int(Qt::ElideRight) << false;
+        }
+    }
+    void oneLineCellsShowAsTheStyleShows()
+    {
+        QFETCH(bool, itemDelegate);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, alignment);
+        QFETCH(int, elide);
+        QFETCH(bool, selected);
+        const auto shown = [&](QAbstractItemDelegate* delegate, const QString& shownText) {
+            QStandardItemModel cells;
+            auto* item = cell(shownText);
+            item->setTextAlignment(Qt::Alignment(alignment));
+            cells.appendRow({ item });
+            QTableView view;
+            view.setModel(&cells);
+            view.setItemDelegate(delegate);
+            view.setTextElideMode(Qt::TextElideMode(elide));
+            view.resize(width + 80, height + 80);
+            view.setColumnWidth(0, width);
+            view.setRowHeight(0, height);
+            if (selected)
+                view.selectRow(0);
+            view.show();
+            if (!QTest::qWaitForWindowExposed(&view))
+                return QImage();
+            return view.viewport()->grab().toImage();
+        };
+        QTableView owner;
+        const auto plainDelegate = [&] {
+            return itemDelegate ? static_cast<QAbstractItemDelegate*>(new QItemDelegate(&owner))
+                                : new QStyledItemDelegate(&owner);
+        };
+        const QImage blank = shown(plainDelegate(), QString());
+        const QImage plain = shown(plainDelegate(), text);
+        const QImage line = shown(
+            itemDelegate ? static_cast<QAbstractItemDelegate*>(new LineItemDelegate(&owner)) : new FitDelegate(&owner),
+            text);
+        QVERIFY(!blank.isNull() && !plain.isNull() && !line.isNull());
+        // The text's ink: where the cell differs from the same cell without text. The same glyphs, elided
+        // alike, stand in the same place; a font that lends its glyphs to another (Chinese in a Latin font)
+        // may place the line a pixel higher or lower.
+        const auto ink = [&blank](const QImage& image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != blank.pixel(x, y))
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect expected = ink(plain);
+        const QRect drawn = ink(line);
+        QVERIFY(!expected.isEmpty());
+        for (const auto& [edge, other] :
+            { std::pair { drawn.left(), expected.left() }, { drawn.right(), expected.right() },
+                { drawn.top(), expected.top() }, { drawn.bottom(), expected.bottom() } })
+            QVERIFY2(qAbs(edge - other) <= 1,
+                qPrintable(QStringLiteral("ink %1,%2 %3x%4 where the style's is %5,%6 %7x%8")
+                               .arg(drawn.x())
+                               .arg(drawn.y())
+                               .arg(drawn.width())
+                               .arg(drawn.height())
+                               .arg(expected.x())
+                               .arg(expected.y())
+                               .arg(expected.width())
+                               .arg(expected.height())));
     }
 
     // Rows of one height, the list ten and a half rows high: the widest text lies in the half row at the

@@ -11,6 +11,13 @@
 
 namespace OrdersTest {
 
+// Waits until the list holds the rows of its last search (read on a thread of its own); false when they never
+// came.
+template <typename View> bool settled(View& view)
+{
+    return QTest::qWaitFor([&view] { return !view.orderModel()->isReadingRows(); }, 60000);
+}
+
 inline bool exec(const QString& sql)
 {
     QSqlQuery q;

@@ -16,6 +16,8 @@ class TestOrderFilter : public QObject {
     // The codes of the orders the list shows after the dock sent its condition.
     static QStringList shownCodes(OrderView& view)
     {
+        if (!settled(view))
+            return { QStringLiteral("the search's rows never came") };
         QStringList codes;
         for (int row = 0; row < view.model()->rowCount(); ++row)
             codes << view.model()->index(row, OrderModel::ColCode).data().toString();

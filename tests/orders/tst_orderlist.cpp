@@ -66,6 +66,7 @@ private slots:
         QCOMPARE(view.filterDate(), QDate(2024, 3, 5));
 
         view.doFilter("   ");
+        QVERIFY(settled(view));
         QCOMPARE(view.model()->rowCount(), 3);
         QCOMPARE(done.size(), 2);
 
@@ -79,6 +80,54 @@ private slots:
         double sum = -1;
         QCOMPARE(view.getMoneySumByCustomers({ "张三" }, &sum).size(), 1);
         QCOMPARE(sum, 0.0);
+    }
+
+    // A search's statement runs off the window's thread: while another workstation holds the orders' table,
+    // the window goes on and the list keeps its rows until the search's come. Of two searches sent one after
+    // the other only the later fills the list, and a list read at once meanwhile drops the search under way.
+    void searchesFillTheListWhenTheirRowsCome()
+    {
+        const int a = insertOrder("A", "张三", "2024-03-05");
+        const int b = insertOrder("B", "李四", "2024-03-06");
+        const int c = insertOrder("C", "李四", "2024-03-07");
+        OrderView view;
+        view.filterByDate(QDate(2024, 3, 5));
+        QCOMPARE(view.model()->rowCount(), 1);
+        QSignalSpy reset(view.model(), &QAbstractItemModel::modelReset);
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "holder");
+        QVERIFY(other.open());
+        QSqlQuery holder(other);
+        // A statement of the window's own on the held table gives up at once instead of waiting for the holder.
+        const QVariant patience = scalar("SELECT @@SESSION.lock_wait_timeout");
+        QVERIFY(exec("SET SESSION lock_wait_timeout = 1"));
+        const auto shown = [&view] {
+            QList<int> ids;
+            for (int row = 0; row < view.model()->rowCount(); ++row)
+                ids << idAt(view, row);
+            return ids;
+        };
+
+        QVERIFY(holder.exec("LOCK TABLES `order` WRITE"));
+        view.doFilter("`customer` = '张三'");
+        view.doFilter("`customer` = '李四'");
+        QCOMPARE(shown(), QList<int>({ a }));
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(holder.exec("UNLOCK TABLES"));
+        QTRY_COMPARE(shown(), QList<int>({ b, c }));
+        QVERIFY(settled(view));
+        QCOMPARE(reset.size(), 1);
+
+        QVERIFY(holder.exec("LOCK TABLES `order` WRITE"));
+        view.doFilter("`customer` = '张三'");
+        QVERIFY(holder.exec("UNLOCK TABLES"));
+        view.filterByDate(QDate(2024, 3, 7));
+        QCOMPARE(shown(), QList<int>({ c }));
+        // The worker's next page comes after the one dropped: when it is in, the dropped one never came.
+        view.doFilter("`code` = 'B'");
+        QVERIFY(settled(view));
+        QCOMPARE(shown(), QList<int>({ b }));
+        QCOMPARE(reset.size(), 3);
+        QVERIFY(exec(QString("SET SESSION lock_wait_timeout = %1").arg(patience.toLongLong())));
     }
 
     // The list's export: a caption over every column, and the dates typed as dates.
@@ -155,6 +204,7 @@ private slots:
         const int c = insertOrder("C", "张三", "2024-03-07");
         OrderView view;
         view.doFilter(" 1 ");
+        QVERIFY(settled(view));
         view.selectRow(1);
         QCOMPARE(view.getSelectedIds(), QList<int>({ b }));
         QSignalSpy selected(&view, &OrderView::orderSelected);

@@ -1,0 +1,139 @@
+// Times page scrolling in the order list (every order) and the lines dock (every line) on the realistic data
+// set: page after page down 80 pages, each step until the list is painted, beside the statements the step
+// sent (the server's general log) sent bare in the same run; and the same page painted again with nothing
+// changed. A step that reads a new block of rows shows in the worst step.
+// Usage: bench_scroll DATASET_DIR   (the data set's server is started and stopped here)
+
+#include "benchsupport.h"
+#include "orderitemview.h"
+#include "ordermodel.h"
+#include "orderview.h"
+#include "usermodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int pages = 80;
+// Each list walked this many times; the first walk is untimed (its statements are captured).
+constexpr int walks = 4;
+
+double timeMs(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Walks the list 80 pages down from its top, painting each page: the time of each step, and the statements
+// the steps sent, in order of the steps.
+void walk(QTableView* list, const std::function<void()>& reread, QList<double>* steps, QList<QStringList>* sent)
+{
+    reread();
+    // From the top, laid out: a list read again keeps the place its scroll bar had, and its range follows the
+    // rows once the view has laid them out.
+    QScrollBar* bar = list->verticalScrollBar();
+    QCoreApplication::processEvents();
+    bar->setValue(0);
+    list->viewport()->grab();
+    for (int page = 0; page < pages; ++page) {
+        // The step's own events run with it: rows read on at the bottom widen the scroll bar's range only
+        // once the view has laid them out.
+        const auto step = [&] {
+            bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
+            list->viewport()->grab();
+        };
+        const int before = bar->value();
+        if (sent)
+            *sent << Bench::captured(step);
+        else
+            *steps << timeMs(step);
+        if (bar->value() == before)
+            Bench::fail(QStringLiteral("the list stopped scrolling after %1 pages").arg(page));
+    }
+}
+
+void measure(const char* name, QTableView* list, const std::function<void()>& reread)
+{
+    QList<QStringList> sent;
+    walk(list, reread, nullptr, &sent);
+    QList<double> stepMs, floorMs, overMs, again;
+    double worst = 0;
+    double worstFloor = 0;
+    for (int w = 1; w < walks; ++w) {
+        QList<double> steps;
+        walk(list, reread, &steps, nullptr);
+        for (int page = 0; page < pages; ++page) {
+            const double floor = timeMs([&] { Bench::sendBare(sent.at(page)); });
+            stepMs << steps.at(page);
+            floorMs << floor;
+            overMs << steps.at(page) - floor;
+            if (steps.at(page) > worst) {
+                worst = steps.at(page);
+                worstFloor = floor;
+            }
+        }
+        again << timeMs([&] { list->viewport()->grab(); });
+    }
+    qsizetype statements = 0;
+    for (const QStringList& s : std::as_const(sent))
+        statements += s.size();
+    std::printf("%-36s a page %6.1f ms %s   its statements bare %5.1f ms   page less its statements %5.1f ms %s "
+                "(%s a frame)   worst step %6.1f ms (its statements %5.1f ms)   statements in %d pages: %lld   rows "
+                "read %d\n",
+        name, Bench::median(stepMs), qPrintable(Bench::spread(stepMs)), Bench::median(floorMs), Bench::median(overMs),
+        qPrintable(Bench::spread(overMs)), Bench::median(overMs) <= 16.7 ? "within" : "OVER", worst, worstFloor, pages,
+        static_cast<long long>(statements), list->model()->rowCount());
+    std::printf("%-36s the same page painted again, nothing changed: %5.1f ms %s\n", "", Bench::median(again),
+        qPrintable(Bench::spread(again)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DATASET_DIR\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    Bench::makeProgramFolder(home.path());
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    {
+        Bench::Server server;
+        if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), QString::fromLocal8Bit(argv[1]))
+            || !Bench::openDatabase(server.port(), QStringLiteral("quarn_bench")))
+            return 1;
+        {
+            OrderView orders;
+            orders.resize(1400, 700);
+            orders.show();
+            measure("order list, every order", &orders, [&orders] {
+                orders.doFilter(QStringLiteral(" "));
+                OrderModel* model = orders.orderModel();
+                if (model->isReadingRows())
+                    Bench::waitFor(model, &OrderModel::rowsRead, nullptr, QStringLiteral("the orders never came"));
+            });
+        }
+        {
+            OrderItemView lines;
+            lines.resize(1400, 700);
+            lines.show();
+            measure("lines dock, every line", &lines, [&lines] { lines.filterByOrderCondition(QString()); });
+        }
+        QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "xsqltabelmodel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+// Reads a list's first page on a thread of its own, over a connection of that thread's own (opened like the
+// program's default connection when first needed, and kept while the reader lives), so that the window's
+// thread never waits on a statement whose time grows with the firm's history. The page last asked for is the
+// one handed over: a page asked for earlier, or before forget(), is dropped.
+class PageReader : public QObject {
+    Q_OBJECT
+public:
+    explicit PageReader(QObject* parent = nullptr);
+    ~PageReader() override;
+
+    // Reads the first page of the statement (see XSqlTabelModel::readFirstPage); done gets it on this
+    // object's thread, unless another read or forget() came first.
+    void read(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
+    // Drops the page under way: the list was read otherwise since it was asked for.
+    void forget();
+    // Whether a page asked for has not come yet.
+    bool isReading() const { return reading; }
+
+private:
+    QThread* thread;
+    QObject* worker;
+    QString program;
+    QString connection;
+    quint64 asked = 0;
+    bool reading = false;
+    // The number of the read last asked for: a read behind it in the thread's queue is skipped.
+    std::shared_ptr<std::atomic<quint64>> latest;
+};
