@@ -55,6 +55,8 @@ inline int stockOutDocument(const Item& item, int itemId, QString* error)
     line->price = 12;
     line->money = 12;
     line->out_item_id = -1;
+    // The money the editor sums from its lines when none is typed.
+    document.money = line->money;
     QList<StockOutItemModel*> lines { line };
     QList<StockOutItemModel*> removed;
     const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
