@@ -1,5 +1,6 @@
 #include "deliverytest.h"
 #include "globalparam.h"
+#include "lockholder.h"
 #include "money.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -10,18 +11,12 @@
 #include "payview.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
-#include <QThread>
 #include <QtTest>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 using namespace DeliveryTest;
 
@@ -65,59 +60,6 @@ int payCount(int orderId)
 {
     return scalar("SELECT COUNT(*) FROM `pay` WHERE `order_id` = ?", { orderId }).toInt();
 }
-
-// Another workstation removing an order on a connection of its own: the order's row deleted in an open
-// transaction, committed once the workstation of connection `waiter` waits for a lock, or once it is done.
-class OrderRemoval {
-public:
-    ~OrderRemoval() { finish(); }
-
-    bool start(int orderId, qlonglong waiter)
-    {
-        std::promise<bool> begun;
-        std::future<bool> isBegun = begun.get_future();
-        m_thread = std::thread([this, orderId, waiter, begun = std::move(begun)]() mutable {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "removing_workstation");
-                db.setHostName(TestDb::host());
-                db.setPort(TestDb::port());
-                db.setUserName(TestDb::user());
-                db.setPassword(TestDb::password());
-                db.setDatabaseName(TestDb::database());
-                QSqlQuery q(db);
-                const bool ok = db.open() && q.exec("START TRANSACTION")
-                    && q.exec(QString("DELETE FROM `order` WHERE `id` = %1").arg(orderId));
-                begun.set_value(ok);
-                const QDeadlineTimer deadline(120000);
-                while (ok && !m_done && !deadline.hasExpired()) {
-                    QSqlQuery w(db);
-                    if (w.exec(QString("SELECT 1 FROM information_schema.INNODB_TRX WHERE `trx_mysql_thread_id` = %1 "
-                                       "AND `trx_state` = 'LOCK WAIT'")
-                                   .arg(waiter))
-                        && w.next())
-                        break;
-                    // The server refreshes that table only when it was not read for 0.1 s.
-                    QThread::msleep(150);
-                }
-                q.exec("COMMIT");
-                db.close();
-            }
-            QSqlDatabase::removeDatabase("removing_workstation");
-        });
-        return isBegun.get();
-    }
-    // The road here is done: the removal commits if it has not yet.
-    void finish()
-    {
-        m_done = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
-    std::atomic<bool> m_done { false };
-};
 }
 
 // Payments: the records with their order's money, the entry form, the payments dialog and its list,
@@ -345,8 +287,10 @@ private slots:
         pay.pay_money = 100;
         if (moved)
             QVERIFY(pay.enter());
-        OrderRemoval removal;
-        QVERIFY(removal.start(removed, scalar("SELECT CONNECTION_ID()").toLongLong()));
+        // The other workstation's removal commits once the payment here waits for a lock.
+        LockHolder removal;
+        QVERIFY(removal.changeOnceWaitedFor(QString("DELETE FROM `order` WHERE `id` = %1").arg(removed),
+            scalar("SELECT CONNECTION_ID()").toLongLong()));
         pay.order_id = removed;
         const bool stored = moved ? pay.save() : pay.enter();
         removal.finish();

@@ -69,6 +69,20 @@ class TestSampleCatalogue : public QObject {
         return out;
     }
 
+    // What each stock item gave since then, "name|quantity", by name.
+    static QStringList takenSince(const QHash<QString, double>& before)
+    {
+        const QHash<QString, double> after = stock();
+        QStringList moved;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const double took = it.value() - after.value(it.key());
+            if (took != 0)
+                moved << QStringLiteral("%1|%2").arg(it.key()).arg(took);
+        }
+        moved.sort();
+        return moved;
+    }
+
     // A line of the design typed in as the help page says: height, width and leaf count of the opening,
     // and the number of sets when given.
     static void enterLine(OrderForm& form, const QString& design, const QStringList& size)
@@ -153,14 +167,7 @@ private slots:
         QVERIFY(form.findChild<QPushButton*>(QStringLiteral("pbWarning"))->isHidden());
         form.findChild<QPushButton*>(QStringLiteral("pbSaveOrderItem"))->click();
 
-        const QHash<QString, double> after = stock();
-        QStringList moved;
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            const double took = it.value() - after.value(it.key());
-            if (took != 0)
-                moved << QStringLiteral("%1|%2").arg(it.key()).arg(took);
-        }
-        moved.sort();
+        const QStringList moved = takenSince(before);
         taken.sort();
         QCOMPARE(moved.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")));
     }
@@ -217,14 +224,7 @@ private slots:
         QCOMPARE(rows("SELECT `spec`, `quantity`, `money` FROM `order_item` WHERE `id` = (SELECT MAX(`id`) FROM "
                       "`order_item`)"),
             QStringList { "1500x1200(2*15)|27|8640" });
-        const QHash<QString, double> after = stock();
-        QStringList moved;
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            const double took = it.value() - after.value(it.key());
-            if (took != 0)
-                moved << QStringLiteral("%1|%2").arg(it.key()).arg(took);
-        }
-        moved.sort();
+        const QStringList moved = takenSince(before);
         QCOMPARE(moved.join(QStringLiteral(", ")), QString("合页|60, 扇料|21, 框料|18, 玻璃|18.3"));
     }
 

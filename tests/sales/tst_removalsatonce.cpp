@@ -19,31 +19,6 @@ namespace {
 // How a workstation's road ended, as its exit code: PieceRefused names the leftover piece it was to take.
 enum Outcome { Done = 0, ToldGone = 1, Refused = 2, NotStarted = 3, PieceRefused = 4 };
 
-// A stock-out document of one line taking that length of the leftover piece, saved as its editor saves it.
-bool takePiece(int pieceId, double length, QString* error)
-{
-    StockOutModel document(-1);
-    document.out_date = QDate::currentDate();
-    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
-    line->inventory_type = StockOutItemModel::Leftover;
-    line->inventory_id = pieceId;
-    line->name = kProfile.name;
-    line->spec = kProfile.spec;
-    line->color = kProfile.color;
-    line->length = 6;
-    line->quantity = length;
-    line->unit = QStringLiteral("米");
-    line->price = 2;
-    line->money = 2 * length;
-    line->out_item_id = -1;
-    document.money = line->money;
-    QList<StockOutItemModel*> lines { line };
-    QList<StockOutItemModel*> removed;
-    const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
-    qDeleteAll(lines);
-    return saved;
-}
-
 // One road on the thing of that id: "line" removes a line, "row" a cutting-list row, "order" an order
 // with its lines, "resave" saves a line again with a new cutting list, "newline" saves a new line into an
 // order, "edit" saves a line again with an edit of a cutting-list cell, "copy" copies a line and "addrow"
@@ -53,7 +28,7 @@ bool takePiece(int pieceId, double length, QString* error)
 bool runRoad(const QString& road, int id, QString* error)
 {
     if (road == QLatin1String("piece"))
-        return takePiece(id, qEnvironmentVariable("PIECE_TAKE").toDouble(), error);
+        return stockOutDocument(pieceLine(kProfile, id, qEnvironmentVariable("PIECE_TAKE").toDouble()), error) > 0;
     if (road == QLatin1String("line"))
         return OrderEntrySave::removeLine(id, error);
     if (road == QLatin1String("row"))

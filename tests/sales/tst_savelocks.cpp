@@ -372,21 +372,10 @@ private slots:
         } else if (road == "stock-out pieces") {
             // A stored document taking a piece of each material: one line changed, the other removed.
             const QList<int> taken { addPiece(itemA, a, 2.0), addPiece(itemB, b, 2.0) };
-            const auto pieceLine = [](int piece, const Item& material) {
-                auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
-                line->inventory_type = StockOutItemModel::Leftover;
-                line->inventory_id = piece;
-                line->name = material.name;
-                line->spec = material.spec;
-                line->color = material.color;
-                line->quantity = 0.2;
-                line->out_item_id = -1;
-                return line;
-            };
             auto document = std::make_shared<StockOutModel>(-1);
             document->out_date = QDate::currentDate();
             auto lines = std::make_shared<QList<StockOutItemModel*>>(
-                QList<StockOutItemModel*> { pieceLine(taken.at(0), a), pieceLine(taken.at(1), b) });
+                QList<StockOutItemModel*> { pieceLine(a, taken.at(0), 0.2), pieceLine(b, taken.at(1), 0.2) });
             QList<StockOutItemModel*> none;
             QVERIFY2(StockDocuments::saveStockOut(*document, *lines, none, true, &error), qPrintable(error));
             save = [=](QString* why) {
