@@ -10,6 +10,7 @@
 #include "transactionguard.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 
 namespace {
 QString tr(const char* text)
@@ -69,25 +70,45 @@ void setDocument(StockOutItemModel& line, int id)
     line.stock_out_id = id;
 }
 
-int stockItemOf(const StockInItemModel& line)
-{
-    return line.inventory_id;
-}
-
-int stockItemOf(const StockOutItemModel& line)
-{
-    return line.inventory_type == StockOutItemModel::Item ? line.inventory_id : -1;
-}
-
 // Locks the items the lines move, in the order of their ids: two workstations saving documents over
 // the same items then wait for each other instead of deadlocking over the order of their lines.
-template <class Line> bool lockItems(const QList<Line*>& items, const QList<Line*>& removed)
+bool lockStock(const QList<StockInItemModel*>& items, const QList<StockInItemModel*>& removed)
 {
     QList<int> ids;
-    for (const QList<Line*>* lines : { &items, &removed })
-        for (const Line* line : *lines)
-            ids << stockItemOf(*line);
+    for (const QList<StockInItemModel*>* lines : { &items, &removed })
+        for (const StockInItemModel* line : *lines)
+            ids << line->inventory_id;
     return StockMove::lockItems(ids);
+}
+
+// The same for the items and then the leftover pieces a stock-out's lines take now and those their stored
+// rows took, which get it back: a piece is then read as it stands after any other station's take or
+// give-back of it, and two documents over the same pieces wait for each other.
+bool lockStock(const QList<StockOutItemModel*>& items, const QList<StockOutItemModel*>& removed)
+{
+    QList<int> itemIds;
+    QList<int> pieceIds;
+    QVariantList stored;
+    for (const QList<StockOutItemModel*>* lines : { &items, &removed })
+        for (const StockOutItemModel* line : *lines) {
+            (line->inventory_type == StockOutItemModel::Leftover ? pieceIds : itemIds) << line->inventory_id;
+            if (line->id >= 0)
+                stored << line->id;
+        }
+    if (!stored.isEmpty()) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (!RecordSql::run(q,
+                QStringLiteral("SELECT `inventory_type`, `inventory_id` FROM `stock_out_item` FORCE INDEX (PRIMARY) "
+                               "WHERE `id` IN (%1)")
+                    .arg(RecordSql::marks(int(stored.size()))),
+                stored))
+            return false;
+        while (q.next())
+            if (!q.value(1).isNull())
+                (q.value(0).toInt() == StockOutItemModel::Leftover ? pieceIds : itemIds) << q.value(1).toInt();
+    }
+    return StockMove::lockStock(itemIds, pieceIds, pieceIds);
 }
 
 // The count of marks order entry and sales leave on a stock-out document and its lines; invalid when
@@ -141,7 +162,7 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
     const QString refused = refusal(document);
     if (!refused.isEmpty())
         return refused;
-    if (!lockItems(items, removed))
+    if (!lockStock(items, removed))
         return tr("无法锁定库存: %1").arg(RecordSql::lastError());
     // A document never goes in without a code: an empty code field (after 重置) takes one of the day.
     // The code comes after the items, as on every stock road: a save that waits for another

@@ -68,7 +68,7 @@ bool StockLineModel::saveMoving(
 {
     // A new line is written under its item's lock, as the document roads take it first: a stock check
     // reading where the item's books stand then sees the line whole or not yet written.
-    if (id < 0 && !StockMove::lockItems({ inventory_id })) {
+    if (id < 0 && !lockStockObject()) {
         setSaveError(DatabaseError);
         return false;
     }
@@ -116,9 +116,14 @@ double StockLineModel::quantitySum(const Tables& tables, const QString& conditio
     return RecordSql::value(sql, values).toDouble();
 }
 
+bool StockLineModel::lockStockObject()
+{
+    return StockMove::lockItems({ inventory_id });
+}
+
 QString StockLineModel::failureText() const
 {
-    return m_itemGone ? tr("该物品已被其他用户删除") : saveErrorText();
+    return m_refusal.isEmpty() ? saveErrorText() : m_refusal;
 }
 
 bool StockLineModel::removeRecord()

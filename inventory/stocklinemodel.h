@@ -40,7 +40,7 @@ public:
     // Lines whose name, spec or colour contains the keyword, on documents dated from first to last.
     void search(const QString& keyword, const QDate& first, const QDate& last);
     // After a failed save: what failed in a sentence for the user; the stock item the line takes from
-    // or puts into was deleted meanwhile is said as such.
+    // or puts into was deleted meanwhile, or the leftover piece it takes is gone, is said as such.
     QString failureText() const;
     // Quantity of the item on the kind's lines meeting `condition` (from code, may be empty), on
     // documents dated from `from` up to, not including, `until`, with ids after afterLine up to and
@@ -79,13 +79,17 @@ protected:
     // undone, the line's own done; reached false when the line's own move found no item) and commits guard.
     // A move that found no item fails the save unless the line is put back unchanged.
     bool saveMoving(TransactionGuard& guard, bool unchanged, const std::function<bool(bool* reached)>& moves);
+    // Locks the stock object the line names now; a line of an item locks the item.
+    virtual bool lockStockObject();
 
-    // Starts a save: the line's move has not failed on a missing item yet.
-    void clearItemGone() { m_itemGone = false; }
+    // Starts a save: the line's move has not been refused yet.
+    void clearItemGone() { m_refusal.clear(); }
     // The line's move found no item; the save fails with that reason.
-    void setItemGone()
+    void setItemGone() { setRefusal(tr("该物品已被其他用户删除")); }
+    // The line's move was refused for a reason the user is told in those words; the save fails.
+    void setRefusal(const QString& why)
     {
-        m_itemGone = true;
+        m_refusal = why;
         setSaveError(DatabaseError);
     }
 
@@ -96,5 +100,5 @@ protected:
 
 private:
     Tables m_tables;
-    bool m_itemGone = false;
+    QString m_refusal;
 };

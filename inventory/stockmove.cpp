@@ -154,8 +154,10 @@ bool item(int itemId, double delta, bool* reached)
     return true;
 }
 
-bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
+bool leftover(int pieceId, double delta, int lineId, bool checkScrap, PieceTake* take)
 {
+    if (take)
+        *take = PieceTake::Taken;
     if (pieceId < 0)
         return true;
     const int d = StockUnits::sumDecimals();
@@ -166,13 +168,29 @@ bool leftover(int pieceId, double delta, int lineId, bool checkScrap)
             { delta, pieceId }, &changed))
         return false;
     if (delta < 0) {
-        // A piece that is gone (taken below its scrap length, kept aside for another line) gives
-        // nothing: the take fails instead of passing, or a later give-back would add length.
+        // A piece that is gone (taken below its scrap length, kept aside for another line, gone back with
+        // its bar) gives nothing: the take fails instead of passing, or a later give-back would add
+        // length. Looked for by a locking read, which sees the piece as it stands now: a plain read sees
+        // it as the transaction's first read did, before another station took it.
         if (changed == 0
-            && !RecordSql::value(QStringLiteral("SELECT 1 FROM `inventory_left` WHERE `id` = ?"), { pieceId })
+            && !RecordSql::value(
+                QStringLiteral("SELECT 1 FROM `inventory_left` WHERE `id` = ? FOR UPDATE"), { pieceId })
                     .isValid()) {
-            qWarning("stock statement failed: leftover piece %d is no longer in stock", pieceId);
+            if (take && !RecordSql::lastStatementFailed())
+                *take = PieceTake::Gone;
             return false;
+        }
+        // Nor does a piece give more than it holds: the same length would be issued twice.
+        if (changed > 0) {
+            const QVariant held = RecordSql::value(
+                QStringLiteral("SELECT `length_left` FROM `inventory_left` WHERE `id` = ? FOR UPDATE"), { pieceId });
+            if (!held.isValid())
+                return false;
+            if (held.toDouble() < -StockUnits::lengthTolerance()) {
+                if (take)
+                    *take = PieceTake::Short;
+                return false;
+            }
         }
         if (!checkScrap)
             return true;

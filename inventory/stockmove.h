@@ -14,13 +14,18 @@ namespace StockMove {
 // whether the item is there (true for no item, id < 0): a take or put a line relies on must not pass
 // silently for an item deleted meanwhile.
 bool item(int itemId, double delta, bool* reached = nullptr);
+// How a take from a leftover piece ended: taken, or refused because the piece is no longer in stock
+// (taken up or kept aside for another line, or gone back with its bar) or holds less than the take.
+enum class PieceTake { Taken, Gone, Short };
 // Adds delta metres (booked to the millimetre) to the piece, whose stored length keeps its own digits;
-// taking from a piece that is no longer in stock fails. A piece taken below its scrap
+// taking from a piece that is no longer in stock, or more than it holds, fails (*take says which; a failed
+// statement leaves it Taken). The piece is read as it stands now, under the take's lock, whatever the
+// transaction read before. A piece taken below its scrap
 // length leaves the stock, kept aside for the line that took it (lineId); a piece kept aside gets what
 // is given back there, and comes back to stock for that line or once it is long enough again, so no
 // length vanishes. A caller that knows the piece stays above its scrap length says so (checkScrap
 // false) and saves the statement that looks.
-bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true);
+bool leftover(int pieceId, double delta, int lineId, bool checkScrap = true, PieceTake* take = nullptr);
 // Pieces of takers (piece id -> the stock-out line that took it last) now below their scrap length leave
 // the stock, kept aside for that line; one of no taker (0) is cleared as scrap, kept aside for no line, so
 // its length still counts where its bar went. The caller holds the pieces. *kept gets how many left. False

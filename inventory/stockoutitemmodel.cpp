@@ -2,20 +2,22 @@
 
 #include "recordsql.h"
 #include "stockmove.h"
+#include "stocktext.h"
 #include "transactionguard.h"
 
 namespace {
 const StockLineModel::Tables lineTables { QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
     QStringLiteral("stock_out"), QStringLiteral("out_date") };
 
-bool move(int type, int objectId, double delta, int lineId, bool* reached = nullptr)
+bool move(
+    int type, int objectId, double delta, int lineId, bool* reached = nullptr, StockMove::PieceTake* take = nullptr)
 {
     if (reached)
         *reached = true;
     if (type == StockOutItemModel::Item)
         return StockMove::item(objectId, delta, reached);
     if (type == StockOutItemModel::Leftover)
-        return StockMove::leftover(objectId, delta, lineId);
+        return StockMove::leftover(objectId, delta, lineId, true, take);
     return true;
 }
 }
@@ -51,9 +53,25 @@ bool StockOutItemModel::save()
         && stored.at(2).toDouble() == quantity;
     // What the stored row took goes back where it came from, whatever the line names now.
     return saveMoving(guard, unchanged, [&](bool* reached) {
-        return (!wasStored || move(stored.at(1).toInt(), storedObject, stored.at(2).toDouble(), id))
-            && move(inventory_type, inventory_id, -quantity, id, reached);
+        if (wasStored && !move(stored.at(1).toInt(), storedObject, stored.at(2).toDouble(), id))
+            return false;
+        StockMove::PieceTake take = StockMove::PieceTake::Taken;
+        if (move(inventory_type, inventory_id, -quantity, id, reached, &take))
+            return true;
+        // A piece is named by its number, as no two pieces share one: of one profile there are many of a length.
+        if (take == StockMove::PieceTake::Gone)
+            setRefusal(tr("余料(编号%1)已不在库存中,已被取用或已随整支退回").arg(inventory_id));
+        else if (take == StockMove::PieceTake::Short)
+            setRefusal(tr("余料(编号%1)剩余长度不够出库%2米").arg(inventory_id).arg(StockText::number(quantity)));
+        return false;
     });
+}
+
+bool StockOutItemModel::lockStockObject()
+{
+    if (inventory_type == Leftover)
+        return StockMove::lockStock({}, { inventory_id }, { inventory_id });
+    return StockLineModel::lockStockObject();
 }
 
 bool StockOutItemModel::remove()

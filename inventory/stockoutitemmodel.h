@@ -40,6 +40,8 @@ public:
     int inventory_type = Item;
 
 protected:
+    // A line of a leftover piece locks the piece, in stock or kept aside.
+    bool lockStockObject() override;
     void describeColumns(RecordColumns& c) override
     {
         c("stock_out_id", stock_out_id);

@@ -1,5 +1,6 @@
 #include "deliverytest.h"
 #include "globalparam.h"
+#include "lockholder.h"
 #include "money.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -265,6 +266,39 @@ private slots:
         QCOMPARE(
             scalar("SELECT COUNT(DISTINCT `money_get`) FROM `pay` WHERE `order_id` = ?", { a }).toInt(), 2 * rounds);
         QCOMPARE(money(b, "pay_status"), 0.02);
+    }
+
+    // A payment entered into an order, or moved to it, while another workstation removes that order: the
+    // payment holds the order first, so it waits for the removal and is refused, and no payment is left
+    // under the removed order; a payment that did not wait would be stored under it.
+    void paymentAgainstItsOrdersRemoval_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("payment entered") << false;
+        QTest::newRow("payment moved to the order") << true;
+    }
+    void paymentAgainstItsOrdersRemoval()
+    {
+        QFETCH(bool, moved);
+        const int kept = addOrder("A", 1000);
+        const int removed = addOrder("B", 1000);
+        PayModel pay(-1);
+        pay.order_id = kept;
+        pay.pay_money = 100;
+        if (moved)
+            QVERIFY(pay.enter());
+        // The other workstation's removal commits once the payment here waits for a lock.
+        LockHolder removal;
+        QVERIFY(removal.changeOnceWaitedFor(QString("DELETE FROM `order` WHERE `id` = %1").arg(removed),
+            scalar("SELECT CONNECTION_ID()").toLongLong()));
+        pay.order_id = removed;
+        const bool stored = moved ? pay.save() : pay.enter();
+        removal.finish();
+        QVERIFY(!stored);
+        QCOMPARE(pay.saveError(), Record::RowMissing);
+        QCOMPARE(payCount(removed), 0);
+        QCOMPARE(payCount(kept), moved ? 1 : 0);
+        QCOMPARE(money(kept, "money_get"), moved ? 100.0 : 0.0);
     }
 
     void formProposesAndRefuses()

@@ -69,11 +69,26 @@ class TestSampleCatalogue : public QObject {
         return out;
     }
 
-    // A line of the design typed in as the help page says: height, width and leaf count of the opening.
+    // What each stock item gave since then, "name|quantity", by name.
+    static QStringList takenSince(const QHash<QString, double>& before)
+    {
+        const QHash<QString, double> after = stock();
+        QStringList moved;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const double took = it.value() - after.value(it.key());
+            if (took != 0)
+                moved << QStringLiteral("%1|%2").arg(it.key()).arg(took);
+        }
+        moved.sort();
+        return moved;
+    }
+
+    // A line of the design typed in as the help page says: height, width and leaf count of the opening,
+    // and the number of sets when given.
     static void enterLine(OrderForm& form, const QString& design, const QStringList& size)
     {
-        const char* fields[] = { "leHeight", "leWidth", "leCount" };
-        for (int i = 0; i < 3; ++i)
+        const char* fields[] = { "leHeight", "leWidth", "leCount", "leSuitCount" };
+        for (int i = 0; i < size.size(); ++i)
             form.findChild<QLineEdit*>(QLatin1String(fields[i]))->setText(size.at(i));
         form.findChild<QRadioButton*>(QStringLiteral("rbDoorHole"))->setChecked(true);
         form.selectDesign();
@@ -152,16 +167,87 @@ private slots:
         QVERIFY(form.findChild<QPushButton*>(QStringLiteral("pbWarning"))->isHidden());
         form.findChild<QPushButton*>(QStringLiteral("pbSaveOrderItem"))->click();
 
-        const QHash<QString, double> after = stock();
-        QStringList moved;
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            const double took = it.value() - after.value(it.key());
-            if (took != 0)
-                moved << QStringLiteral("%1|%2").arg(it.key()).arg(took);
-        }
-        moved.sort();
+        const QStringList moved = takenSince(before);
         taken.sort();
         QCOMPARE(moved.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")));
+    }
+
+    // The set count reaches every material of every shipped design: a line of three sets cuts each row of
+    // one set three times over, and nothing else of the row changes.
+    void everyMaterialCountsTheSets_data()
+    {
+        QTest::addColumn<QString>("design");
+        QTest::addColumn<QStringList>("size");
+        QTest::newRow("平开窗") << "平开窗" << QStringList { "1500", "1200", "2" };
+        QTest::newRow("推拉门") << "推拉门" << QStringList { "2000", "1800", "2" };
+        QTest::newRow("平开门") << "平开门" << QStringList { "2100", "900", "1" };
+    }
+    void everyMaterialCountsTheSets()
+    {
+        QFETCH(QString, design);
+        QFETCH(QStringList, size);
+        QList<QStringList> cut;
+        for (const char* sets : { "1", "3" }) {
+            OrderForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            enterLine(form, design, size + QStringList { QLatin1String(sets) });
+            form.findChild<QPushButton*>(QStringLiteral("pbSaveOrderItem"))->click();
+            cut << rows("SELECT `name`, `size`, `item_name`, `count` FROM `out_item` WHERE `order_item_id` = (SELECT "
+                        "MAX(`id`) FROM `order_item`) ORDER BY `id`");
+        }
+        QVERIFY(!cut.at(0).isEmpty());
+        QCOMPARE(cut.at(1).size(), cut.at(0).size());
+        for (int i = 0; i < cut.at(0).size(); ++i) {
+            QStringList one = cut.at(0).at(i).split(QLatin1Char('|'));
+            one.last() = QString::number(3 * one.last().toInt());
+            QCOMPARE(cut.at(1).at(i), one.join(QLatin1Char('|')));
+        }
+    }
+
+    // Fifteen casement windows of the help page's size, from stock holding no leftover: priced as fifteen,
+    // cut and taken out as fifteen. Bars hold 4 pieces of 1.2 m, 3 of 1.5 m, 10 of 0.56 m and 4 of 1.42 m
+    // (a piece never fills a bar to its end), each row planned on bars of its own: 30 frame pieces of each
+    // length take 8 + 10 bars of 框料, 60 sash pieces of each length 6 + 15 bars of 扇料; 30 panes of
+    // 0.61 m² and 60 hinges.
+    void fifteenSetsTakeTheirStock()
+    {
+        QVERIFY(exec("DELETE FROM `inventory_left`"));
+        QVERIFY(exec("UPDATE `inventory` SET `quantity` = ?", { Start }));
+        const QHash<QString, double> before = stock();
+        OrderForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        enterLine(form, QStringLiteral("平开窗"), { "1500", "1200", "2", "15" });
+        QCOMPARE(form.shortageMessages(), QStringList());
+        form.findChild<QPushButton*>(QStringLiteral("pbSaveOrderItem"))->click();
+        QCOMPARE(rows("SELECT `spec`, `quantity`, `money` FROM `order_item` WHERE `id` = (SELECT MAX(`id`) FROM "
+                      "`order_item`)"),
+            QStringList { "1500x1200(2*15)|27|8640" });
+        const QStringList moved = takenSince(before);
+        QCOMPARE(moved.join(QStringLiteral(", ")), QString("合页|60, 扇料|21, 框料|18, 玻璃|18.3"));
+    }
+
+    // The help page walks through the casement window's formula as it ships: every line it quotes is a line
+    // of the shipped formula.
+    void helpQuotesTheShippedFormula()
+    {
+        QFile page(QStringLiteral(QUARN_SOURCE_DIR "/shell/help/formulas.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        const QStringList script = scalar("SELECT `script` FROM `design` WHERE `name` = '平开窗'")
+                                       .toString()
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        static const QRegularExpression pre(
+            QStringLiteral("<pre>(.*?)</pre>"), QRegularExpression::DotMatchesEverythingOption);
+        int quoted = 0;
+        for (auto it = pre.globalMatch(text); it.hasNext();)
+            for (const QString& line : it.next().captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                QVERIFY2(script.contains(line), qPrintable(line));
+                ++quoted;
+            }
+        QVERIFY(quoted > 0);
+        QVERIFY(text.contains(QStringLiteral("门套数")));
     }
 
     // A careless minus in the leaf count makes cutting-list rows of negative count: the line is refused

@@ -737,6 +737,96 @@ private slots:
         }
     }
 
+    // A document taking a leftover piece that is no longer in stock, or more of it than it holds, is
+    // refused naming the piece, and nothing is stored or moved; what a stored line gives back of the
+    // piece counts towards its new take.
+    void linesOfPiecesNoLongerInStock_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<double>("take");
+        // Empty when the document is stored.
+        QTest::addColumn<QString>("refusal");
+        const QString gone = QStringLiteral("已不在库存中");
+        const QString shortOf = QStringLiteral("剩余长度不够出库");
+        QTest::newRow("taken up by another document") << "other takes 2.5" << 1.0 << gone;
+        QTest::newRow("cut below its scrap length by another document") << "other takes 2.3" << 0.1 << gone;
+        QTest::newRow("gone back with the bar it came from") << "gone" << 1.0 << gone;
+        QTest::newRow("cut shorter than the take by another document") << "other takes 2.0" << 1.0 << shortOf;
+        QTest::newRow("all that is left after another document's cut") << "other takes 2.0" << 0.5 << QString();
+        QTest::newRow("own stored line raised beyond the piece") << "own takes 1.0" << 2.6 << shortOf;
+        QTest::newRow("own stored line raised to the whole piece") << "own takes 1.0" << 2.5 << QString();
+        QTest::newRow("own stored line that took the whole piece, lowered") << "own takes 2.5" << 2.0 << QString();
+    }
+    void linesOfPiecesNoLongerInStock()
+    {
+        QFETCH(QString, before);
+        QFETCH(double, take);
+        QFETCH(QString, refusal);
+        Item profile;
+        const int piece = addPiece(a, profile, 2.5);
+        const auto pieceLine = [&](double quantity) {
+            StockOutItemModel* line = outLine(piece, quantity);
+            line->inventory_type = StockOutItemModel::Leftover;
+            line->unit = QStringLiteral("米");
+            line->length = 6;
+            return line;
+        };
+        const auto save = [&](StockOutModel& document, QList<StockOutItemModel*>& lines, QString* error) {
+            QList<StockOutItemModel*> none;
+            return StockDocuments::saveStockOut(document, lines, none, document.id < 0, error);
+        };
+        QString error;
+        StockOutModel other(-1);
+        other.out_date = kToday;
+        StockOutModel own(-1);
+        own.out_date = kToday;
+        QList<StockOutItemModel*> otherLines;
+        QList<StockOutItemModel*> ownLines;
+        const double earlier = before.section(QLatin1Char(' '), 2).toDouble();
+        if (before.startsWith(QLatin1String("other")))
+            otherLines << pieceLine(earlier);
+        else if (before.startsWith(QLatin1String("own")))
+            ownLines << pieceLine(earlier);
+        else
+            run("DELETE FROM `inventory_left` WHERE `id` = ?", { piece });
+        QVERIFY2((otherLines.isEmpty() || save(other, otherLines, &error))
+                && (ownLines.isEmpty() || save(own, ownLines, &error)),
+            qPrintable(error));
+        // The document as the editor saves it, with a line of another item beside the piece's.
+        if (ownLines.isEmpty())
+            ownLines << pieceLine(take);
+        else
+            ownLines.first()->quantity = take;
+        ownLines << outLine(b, 1);
+        own.note = QStringLiteral("改过");
+        const QStringList tables { "inventory", "inventory_left", "inventory_left_removed", "stock_out",
+            "stock_out_item" };
+        const QStringList stored = RowTest::snapshot(tables);
+        const bool saved = save(own, ownLines, &error);
+        qDeleteAll(otherLines);
+        qDeleteAll(ownLines);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!saved);
+            QVERIFY2(error.contains(QStringLiteral("余料(编号%1)").arg(piece)) && error.contains(refusal),
+                qPrintable(error));
+            QCOMPARE(RowTest::snapshot(tables), stored);
+            return;
+        }
+        QVERIFY2(saved, qPrintable(error));
+        // The piece holds what it started with less what the stored lines took of it, in stock or kept aside.
+        const double held = value("SELECT `length_left` FROM `inventory_left` WHERE `id` = ? UNION ALL SELECT "
+                                  "`length_left` FROM `inventory_left_removed` WHERE `piece_id` = ?",
+            { piece, piece })
+                                .toDouble();
+        const double taken = value("SELECT SUM(`quantity`) FROM `stock_out_item` WHERE `inventory_type` = 1 AND "
+                                   "`inventory_id` = ?",
+            { piece })
+                                 .toDouble();
+        QCOMPARE(qRound(held * 1000), qRound((2.5 - taken) * 1000));
+        QCOMPARE(
+            qRound(taken * 1000), qRound(((before.startsWith(QLatin1String("other")) ? earlier : 0) + take) * 1000));
+    }
+
     // The stock-out records dock searches documents of any day by keyword and shows them all.
     void stockOutRecordsSearchAndShowAll()
     {

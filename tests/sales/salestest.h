@@ -40,26 +40,50 @@ inline int flagOf(int lineId)
     return value(QStringLiteral("SELECT `stock_out_flag` FROM `sale_item` WHERE `id` = ?"), { lineId }).toInt();
 }
 
-// A stock document of one piece of the item, saved as its editor saves it, with a code of its day; its id,
-// -1 when refused (error says why).
-inline int stockOutDocument(const Item& item, int itemId, QString* error)
+// A new stock-out line of that quantity of the item (its id), priced 12 a unit.
+inline StockOutItemModel* stockOutLine(const Item& item, int itemId, double quantity = 1)
 {
-    StockOutModel document(-1);
-    document.out_date = QDate::currentDate();
     auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
     line->inventory_id = itemId;
     line->name = item.name;
     line->spec = item.spec;
     line->color = item.color;
-    line->quantity = 1;
+    line->quantity = quantity;
     line->price = 12;
-    line->money = 12;
+    line->money = 12 * quantity;
     line->out_item_id = -1;
+    return line;
+}
+
+// The same for metres of a leftover piece of the item.
+inline StockOutItemModel* pieceLine(const Item& item, int pieceId, double metres)
+{
+    StockOutItemModel* line = stockOutLine(item, pieceId, metres);
+    line->inventory_type = StockOutItemModel::Leftover;
+    line->unit = QStringLiteral("米");
+    line->length = item.length;
+    return line;
+}
+
+// A stock document of the one line (taken over), saved as its editor saves it, with a code of its day; its
+// id, -1 when refused (error says why).
+inline int stockOutDocument(StockOutItemModel* line, QString* error)
+{
+    StockOutModel document(-1);
+    document.out_date = QDate::currentDate();
+    // The money the editor sums from its lines when none is typed.
+    document.money = line->money;
     QList<StockOutItemModel*> lines { line };
     QList<StockOutItemModel*> removed;
     const bool saved = StockDocuments::saveStockOut(document, lines, removed, true, error);
     qDeleteAll(lines);
     return saved ? document.id : -1;
+}
+
+// One piece of the item.
+inline int stockOutDocument(const Item& item, int itemId, QString* error)
+{
+    return stockOutDocument(stockOutLine(item, itemId), error);
 }
 
 inline int stockInDocument(const Item& item, int itemId, QString* error)

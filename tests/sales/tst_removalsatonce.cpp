@@ -16,16 +16,19 @@
 using namespace EntrySaves;
 
 namespace {
-// How a workstation's road ended, as its exit code.
-enum Outcome { Done = 0, ToldGone = 1, Refused = 2, NotStarted = 3 };
+// How a workstation's road ended, as its exit code: PieceRefused names the leftover piece it was to take.
+enum Outcome { Done = 0, ToldGone = 1, Refused = 2, NotStarted = 3, PieceRefused = 4 };
 
 // One road on the thing of that id: "line" removes a line, "row" a cutting-list row, "order" an order
 // with its lines, "resave" saves a line again with a new cutting list, "newline" saves a new line into an
 // order, "edit" saves a line again with an edit of a cutting-list cell, "copy" copies a line and "addrow"
 // adds a row to one; "stockin" and "stockout" remove a stock
-// document, "sale" removes a sale and "resale" saves one again.
+// document, "sale" removes a sale and "resale" saves one again; "piece" saves a stock-out document taking
+// $PIECE_TAKE metres of the leftover piece.
 bool runRoad(const QString& road, int id, QString* error)
 {
+    if (road == QLatin1String("piece"))
+        return stockOutDocument(pieceLine(kProfile, id, qEnvironmentVariable("PIECE_TAKE").toDouble()), error) > 0;
     if (road == QLatin1String("line"))
         return OrderEntrySave::removeLine(id, error);
     if (road == QLatin1String("row"))
@@ -98,6 +101,9 @@ int runWorkstation()
     if (runRoad(qEnvironmentVariable("ROAD"), qEnvironmentVariableIntValue("ROAD_ID"), &error))
         return Done;
     qInfo("%s refused: %s", qPrintable(qEnvironmentVariable("ROAD")), qPrintable(error));
+    if (qEnvironmentVariable("ROAD") == QLatin1String("piece")
+        && error.contains(QStringLiteral("余料(编号%1)").arg(qEnvironmentVariable("ROAD_ID"))))
+        return PieceRefused;
     return error.contains(QStringLiteral("已被其他用户删除")) ? ToldGone : Refused;
 }
 
@@ -161,9 +167,12 @@ class TestRemovalsAtOnce : public QObject {
     int stockIn = -1;
     int stockOut = -1;
     int sale = -1;
+    // The leftover piece the line's bar left, when it took one.
+    int barPiece = -1;
 
-    // A fresh order with one stored line whose profile row is cut from a leftover piece, taken by pieces.
-    void makeOrder()
+    // A fresh order with one stored line whose profile row is cut from a leftover piece, taken by pieces;
+    // with a piece too short for the row, from a bar, whose rest stays as a leftover piece.
+    void makeOrder(double fixturePiece = 2.5)
     {
         clearSales();
         for (const char* table :
@@ -174,7 +183,7 @@ class TestRemovalsAtOnce : public QObject {
         Item profile = kProfile;
         profile.quantity = 100;
         items.insert(addItem(profile), profile.quantity);
-        pieces.insert(addPiece(profileId(), profile, 2.5), 2.5);
+        pieces.insert(addPiece(profileId(), profile, fixturePiece), fixturePiece);
         order = addOrder(QStringLiteral("A-1"));
         QString error;
         QVERIFY2(saveNewLine(order, 1, &error), qPrintable(error));
@@ -192,6 +201,8 @@ class TestRemovalsAtOnce : public QObject {
         QVERIFY(stockIn > 0 && stockOut > 0 && sale > 0);
         row = value("SELECT MIN(`id`) FROM `out_item` WHERE `order_item_id` = ?", { line }).toInt();
         QVERIFY(row > 0);
+        const QVariant made = value("SELECT `id` FROM `inventory_left` WHERE `stock_out_item_id` IS NOT NULL");
+        barPiece = made.isValid() ? made.toInt() : -1;
         QVERIFY(count("stock_out_item") > 0);
         const QString wrong = ledgerWrong();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
@@ -210,6 +221,8 @@ class TestRemovalsAtOnce : public QObject {
             return stockOut;
         if (what == QLatin1String("sale") || what == QLatin1String("resale"))
             return sale;
+        if (what == QLatin1String("piece"))
+            return barPiece;
         return order;
     }
 
@@ -249,6 +262,34 @@ class TestRemovalsAtOnce : public QObject {
         const QString pieceWrong = stockWrong({}, pieces);
         if (!pieceWrong.isEmpty())
             wrong << pieceWrong;
+        // A piece a bar left holds what it was made with less what the stored lines cut of it, in stock or
+        // kept aside, and the line that made it is there.
+        QSqlQuery made = run("SELECT p.`id`, p.`length_made` - COALESCE((SELECT SUM(s.`quantity`) FROM "
+                             "`stock_out_item` s WHERE s.`inventory_type` = 1 AND s.`inventory_id` = p.`id`), 0), "
+                             "p.`length_left`, (SELECT COUNT(*) FROM `stock_out_item` b WHERE b.`id` = "
+                             "p.`stock_out_item_id`) FROM (SELECT `id`, `length_made`, `length_left`, "
+                             "`stock_out_item_id` FROM `inventory_left` UNION ALL SELECT `piece_id`, `length_made`, "
+                             "`length_left`, `stock_out_item_id` FROM `inventory_left_removed`) p WHERE "
+                             "p.`length_made` IS NOT NULL");
+        while (made.next()) {
+            if (std::abs(made.value(1).toDouble() - made.value(2).toDouble()) > 1e-6)
+                wrong << QStringLiteral("piece %1 made by a bar: %2 left after the cuts is not %3")
+                             .arg(made.value(0).toInt())
+                             .arg(made.value(1).toDouble())
+                             .arg(made.value(2).toDouble());
+            if (made.value(3).toInt() != 1)
+                wrong << QStringLiteral("piece %1 made by no line").arg(made.value(0).toInt());
+        }
+        // Each document's money is its lines' money (no money here was typed), whichever road moved a line
+        // into it.
+        QSqlQuery documents = run("SELECT d.`id`, d.`money`, COALESCE((SELECT SUM(s.`money`) FROM `stock_out_item` s "
+                                  "WHERE s.`stock_out_id` = d.`id`), 0) FROM `stock_out` d");
+        while (documents.next())
+            if (std::abs(documents.value(1).toDouble() - documents.value(2).toDouble()) > 0.005)
+                wrong << QStringLiteral("stock-out %1: money %2, its lines %3")
+                             .arg(documents.value(0).toInt())
+                             .arg(documents.value(1).toDouble())
+                             .arg(documents.value(2).toDouble());
         return wrong.join(QStringLiteral("; "));
     }
 
@@ -269,39 +310,57 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("secondOutcome");
         QTest::addColumn<bool>("lineStays");
+        // The line's row cut from a bar, whose rest is the leftover piece a document takes whole ("piece"):
+        // then the roads are held at that piece's row.
+        QTest::addColumn<bool>("bar");
         QTest::newRow("a line removed twice") << "line"
-                                              << "line" << int(ToldGone) << false;
+                                              << "line" << int(ToldGone) << false << false;
         QTest::newRow("a line, then its order") << "line"
-                                                << "order" << int(Done) << false;
+                                                << "order" << int(Done) << false << false;
         QTest::newRow("an order, then its line") << "order"
-                                                 << "line" << int(ToldGone) << false;
+                                                 << "line" << int(ToldGone) << false << false;
         QTest::newRow("a line, then one of its rows") << "line"
-                                                      << "row" << int(ToldGone) << false;
+                                                      << "row" << int(ToldGone) << false << false;
         QTest::newRow("a row, then its line") << "row"
-                                              << "line" << int(Done) << false;
+                                              << "line" << int(Done) << false << false;
         QTest::newRow("a line, then its re-save") << "line"
-                                                  << "resave" << int(ToldGone) << false;
+                                                  << "resave" << int(ToldGone) << false << false;
         QTest::newRow("a re-save, then its line removed") << "resave"
-                                                          << "line" << int(Done) << false;
+                                                          << "line" << int(Done) << false << false;
         QTest::newRow("a row removed twice") << "row"
-                                             << "row" << int(ToldGone) << true;
+                                             << "row" << int(ToldGone) << true << false;
         QTest::newRow("an order removed twice") << "order"
-                                                << "order" << int(ToldGone) << false;
+                                                << "order" << int(ToldGone) << false << false;
         QTest::newRow("an order removed, then a new line into it") << "order"
-                                                                   << "newline" << int(ToldGone) << false;
+                                                                   << "newline" << int(ToldGone) << false << false;
         QTest::newRow("a new line, then its order removed") << "newline"
-                                                            << "order" << int(Done) << false;
+                                                            << "order" << int(Done) << false << false;
         // Removals that answer only whether they removed: the second is refused.
         QTest::newRow("a stock-in document removed twice") << "stockin"
-                                                           << "stockin" << int(Refused) << true;
+                                                           << "stockin" << int(Refused) << true << false;
         QTest::newRow("a stock-out document removed twice") << "stockout"
-                                                            << "stockout" << int(Refused) << true;
+                                                            << "stockout" << int(Refused) << true << false;
         QTest::newRow("a sale removed twice") << "sale"
-                                              << "sale" << int(Refused) << true;
+                                              << "sale" << int(Refused) << true << false;
         QTest::newRow("a sale removed, then saved again") << "sale"
-                                                          << "resale" << int(ToldGone) << true;
+                                                          << "resale" << int(ToldGone) << true << false;
         QTest::newRow("a sale saved again, then removed") << "resale"
-                                                          << "sale" << int(Done) << true;
+                                                          << "sale" << int(Done) << true << false;
+        // A document taking the piece a line's bar left, against another document, the line's re-save and its
+        // removal: the piece is issued once, and a bar given back whole takes its piece with it.
+        QTest::newRow("a document taking a bar's piece, twice") << "piece"
+                                                                << "piece" << int(PieceRefused) << true << true;
+        QTest::newRow("a line removed, then a document taking its bar's piece")
+            << "line"
+            << "piece" << int(PieceRefused) << false << true;
+        QTest::newRow("a document taking a bar's piece, then the line removed") << "piece"
+                                                                                << "line" << int(Done) << false << true;
+        QTest::newRow("a line saved again, then a document taking its bar's piece")
+            << "resave"
+            << "piece" << int(PieceRefused) << true << true;
+        QTest::newRow("a document taking a bar's piece, then the line saved again")
+            << "piece"
+            << "resave" << int(Done) << true << true;
     }
 
     void twoRoadsAtOnce()
@@ -310,14 +369,29 @@ private slots:
         QFETCH(QString, second);
         QFETCH(int, secondOutcome);
         QFETCH(bool, lineStays);
-        makeOrder();
+        QFETCH(bool, bar);
+        makeOrder(bar ? 1.0 : 2.5);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(barPiece > 0, bar);
+        const QString pieceTake = bar
+            ? value("SELECT `length_left` FROM `inventory_left` WHERE `id` = ?", { barPiece }).toString()
+            : QString();
 
         LockHolder gate;
-        const QString waitingAtGate
-            = QStringLiteral("SELECT `id` FROM `%1` WHERE `id` = %2 FOR UPDATE").arg(parentOf(first)).arg(idFor(first));
+        const QString waitingAtGate = bar
+            ? QStringLiteral("SELECT `id` FROM `inventory_left` WHERE `id` = %1 FOR UPDATE").arg(barPiece)
+            : QStringLiteral("SELECT `id` FROM `%1` WHERE `id` = %2 FOR UPDATE").arg(parentOf(first)).arg(idFor(first));
         QVERIFY(gate.hold(waitingAtGate, -1, false));
+        // A road held at the piece waits in a statement that locks or changes it, by its id or among the
+        // pieces it locks.
+        const QString waiting = bar ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = "
+                                                     "DATABASE() AND `COMMAND` = 'Query' AND (`INFO` LIKE "
+                                                     "'%`inventory_left`%FOR UPDATE%' OR `INFO` LIKE 'UPDATE "
+                                                     "`inventory_left`%') AND `INFO` REGEXP ?")
+                                    : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = "
+                                                     "DATABASE() AND `COMMAND` = 'Query' AND `INFO` LIKE ?");
+        const QString waitingFor = bar ? QStringLiteral("([(, ]%1[,)]|`id` = %1$)").arg(barPiece) : waitingAtGate;
         const QStringList starts { QStringLiteral("removal_start_1"), QStringLiteral("removal_start_2") };
         for (const QString& start : starts)
             QVERIFY(value("SELECT GET_LOCK(?, 0)", { start }).toBool());
@@ -325,7 +399,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const QString road = i == 0 ? first : second;
             stations << TestSupport::startWorkstations(1, "REMOVAL_WORKSTATION",
-                { { "ROAD", road }, { "ROAD_ID", QString::number(idFor(road)) }, { "START_LOCK", starts.at(i) } },
+                { { "ROAD", road }, { "ROAD_ID", QString::number(idFor(road)) }, { "START_LOCK", starts.at(i) },
+                    { "PIECE_TAKE", pieceTake } },
                 this);
         }
         QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `INFO` LIKE "
@@ -338,13 +413,8 @@ private slots:
         // moment.
         for (int i = 0; i < 2; ++i) {
             QVERIFY(value("SELECT RELEASE_LOCK(?)", { starts.at(i) }).toBool());
-            QTRY_VERIFY_WITH_TIMEOUT(value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = "
-                                           "DATABASE() AND `COMMAND` = 'Query' AND `INFO` LIKE ?",
-                                         { waitingAtGate })
-                                         .toInt()
-                        == i + 1
-                    || stations.at(i)->state() != QProcess::Running,
-                60000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                value(waiting, { waitingFor }).toInt() == i + 1 || stations.at(i)->state() != QProcess::Running, 60000);
         }
         gate.finish();
         QList<int> outcomes;

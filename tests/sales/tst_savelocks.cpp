@@ -172,6 +172,7 @@ private slots:
         QTest::newRow("sale's lines removed") << "sale lines removed" << false;
         QTest::newRow("sale removed") << "sale removed" << false;
         QTest::newRow("stock-out document") << "stock-out document" << false;
+        QTest::newRow("stock-out document of leftover pieces") << "stock-out pieces" << false;
         QTest::newRow("stock-in document") << "stock-in document" << false;
         QTest::newRow("stock-out document removed") << "stock-out removed" << false;
         QTest::newRow("stock-in document removed") << "stock-in removed" << false;
@@ -368,6 +369,24 @@ private slots:
             save = [=](QString*) { return SaleModel::remove(saleA); };
         } else if (road == "stock-out document") {
             save = [=](QString* why) { return stockOutDocument(a, itemA, why) > 0; };
+        } else if (road == "stock-out pieces") {
+            // A stored document taking a piece of each material: one line changed, the other removed.
+            const QList<int> taken { addPiece(itemA, a, 2.0), addPiece(itemB, b, 2.0) };
+            auto document = std::make_shared<StockOutModel>(-1);
+            document->out_date = QDate::currentDate();
+            auto lines = std::make_shared<QList<StockOutItemModel*>>(
+                QList<StockOutItemModel*> { pieceLine(a, taken.at(0), 0.2), pieceLine(b, taken.at(1), 0.2) });
+            QList<StockOutItemModel*> none;
+            QVERIFY2(StockDocuments::saveStockOut(*document, *lines, none, true, &error), qPrintable(error));
+            save = [=](QString* why) {
+                QList<StockOutItemModel*> removed { lines->takeLast() };
+                lines->first()->quantity = 0.3;
+                const bool saved = StockDocuments::saveStockOut(*document, *lines, removed, false, why);
+                qDeleteAll(*lines);
+                qDeleteAll(removed);
+                lines->clear();
+                return saved;
+            };
         } else if (road == "stock-in document") {
             save = [=](QString* why) { return stockInDocument(a, itemA, why) > 0; };
         } else if (road == "stock-out removed") {

@@ -23,9 +23,26 @@ public:
 
     bool hold(const QString& lockStatement, qlonglong waiter, bool untilRetried)
     {
+        return start(lockStatement, waiter, untilRetried ? 2 : 0, false);
+    }
+    // Runs the statement (a change) in an open transaction and commits it once the workstation of connection
+    // waiter has begun to wait for a lock, or once its save ended (finish).
+    bool changeOnceWaitedFor(const QString& statement, qlonglong waiter) { return start(statement, waiter, 1, true); }
+    void finish()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    // Holds until the waiter began that many waits (none: until finish), then commits or rolls back.
+    bool start(const QString& lockStatement, qlonglong waiter, int waitsWanted, bool commit)
+    {
         std::promise<bool> locked;
         std::future<bool> isLocked = locked.get_future();
-        m_thread = std::thread([this, lockStatement, waiter, untilRetried, locked = std::move(locked)]() mutable {
+        m_thread = std::thread([this, lockStatement, waiter, waitsWanted, commit,
+                                   locked = std::move(locked)]() mutable {
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "other_workstation");
                 db.setHostName(TestDb::host());
@@ -39,9 +56,9 @@ public:
                 // The start of each wait of the saving connection: a new one means a new try.
                 QSet<QString> waits;
                 const QDeadlineTimer deadline(120000);
-                while (ok && !m_done && !deadline.hasExpired() && (!untilRetried || waits.size() < 2)) {
+                while (ok && !m_done && !deadline.hasExpired() && (waitsWanted == 0 || waits.size() < waitsWanted)) {
                     QSqlQuery w(db);
-                    if (untilRetried
+                    if (waitsWanted > 0
                         && w.exec(QString("SELECT `trx_wait_started` FROM information_schema.INNODB_TRX WHERE "
                                           "`trx_mysql_thread_id` = %1 AND `trx_state` = 'LOCK WAIT'")
                                       .arg(waiter))
@@ -50,21 +67,14 @@ public:
                     // The server refreshes that table only when it was not read for 0.1 s.
                     QThread::msleep(150);
                 }
-                q.exec("ROLLBACK");
+                q.exec(commit ? "COMMIT" : "ROLLBACK");
                 db.close();
             }
             QSqlDatabase::removeDatabase("other_workstation");
         });
         return isLocked.get();
     }
-    void finish()
-    {
-        m_done = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
 
-private:
     std::thread m_thread;
     std::atomic<bool> m_done { false };
 };
