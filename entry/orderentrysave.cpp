@@ -314,7 +314,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
                 rows + QVariantList { id }))
             return fail(error, databaseFailure());
     }
-    // The steps count the rows now stored under the line.
+    // The steps count the rows now stored under the line. A new line's stock takes the same rows: this
+    // transaction holds them, and nothing changes them before it.
     StepSource steps;
     QList<CutItem> rows;
     if (!item->storedStepSource(&steps, &rows) || !StepItemModel::createSteps(steps, item->workSteps))
@@ -322,7 +323,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     // The stock follows the rows as they are stored now: the stock code decides what goes back, what
     // stays and what is taken.
     QString why;
-    if (!AutoStockOut::bringLineStock(id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0))
+    if (!AutoStockOut::bringLineStock(
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &rows : nullptr))
         return fail(error, why.isEmpty() ? databaseFailure() : why);
     // A line of a stored order changes the order's money and summary with it.
     if (item->order_id >= 0

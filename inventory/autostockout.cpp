@@ -149,7 +149,8 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
     return bringLineStock(orderItemId, handler, error, Take::Missing, newLine);
 }
 
-bool bringLineStock(int orderItemId, const QString& handler, QString* error, Take take, bool newLine)
+bool bringLineStock(
+    int orderItemId, const QString& handler, QString* error, Take take, bool newLine, const QList<CutItem>* given)
 {
     // By metres the order's save takes each row's material through the row's own line.
     if (g_auto_inventory_stock_out && g_auto_stock_by_meter)
@@ -165,8 +166,8 @@ bool bringLineStock(int orderItemId, const QString& handler, QString* error, Tak
     if (line.at(3).toInt() > 0)
         return releaseOrderItem(orderItemId, error) && (guard.commit() || fail(error, databaseFailure()));
     const bool taking = take == Take::Missing && g_auto_inventory_stock_out;
-    const QList<CutItem> rows = CutItem::ofOrderItem(orderItemId);
-    if (rows.isEmpty() && RecordSql::lastStatementFailed())
+    const QList<CutItem> rows = given ? *given : CutItem::ofOrderItem(orderItemId);
+    if (!given && rows.isEmpty() && RecordSql::lastStatementFailed())
         return fail(error, databaseFailure());
 
     // What the line's stock-out lines were taken for, by the row that holds them (rows gone included).

@@ -24,8 +24,10 @@ enum class Take { Missing, Nothing };
 // of its material holds refuses the whole save, naming each such row. Runs in the caller's transaction;
 // fails when the line is gone. newLine: the caller stored the line a moment ago, so it took nothing yet
 // and has no document: neither is looked for, and a document is kept only when it takes something.
-bool bringLineStock(
-    int orderItemId, const QString& handler, QString* error = nullptr, Take take = Take::Missing, bool newLine = false);
+// rows: the line's rows (in id order) as the caller's open transaction stored and read them a moment ago,
+// so that they are not read again; read here when not given.
+bool bringLineStock(int orderItemId, const QString& handler, QString* error = nullptr, Take take = Take::Missing,
+    bool newLine = false, const QList<CutItem>* rows = nullptr);
 // The road for a line saved with automatic stock-out by pieces: bringLineStock with take Missing.
 bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
 // Locks, before a save of the stored order line changes any stock, every item and then every leftover
