@@ -132,6 +132,7 @@ const QList<Step>& steps()
         column("inventory_check", "last_out_item_id", "last_in_item_id"),
         column("inventory_left", "bar_piece_id", "length_made"),
         column("inventory_left_removed", "bar_piece_id", "length_made"),
+        column("stock_out_item", "cut_for", "inventory_type"),
     };
     return list;
 }
@@ -980,18 +981,15 @@ void repairStepItems(const RepairProgress& report)
     }
 }
 
-void optimizeLists(const RepairProgress& report)
+void optimizeLists(const OrphanRemoval& removal, const RepairProgress& report)
 {
     PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在优化产品列表..."));
-    QSqlQuery query;
-    run(query,
-        QStringLiteral("DELETE FROM `order_item` WHERE NOT EXISTS "
-                       "(SELECT 1 FROM `order` WHERE `order`.`id` = `order_item`.`order_id`)"));
+    if (removal.lines && !removal.lines())
+        qWarning("repair: order items of no order not all removed");
     progress.setLabel(QCoreApplication::translate("DbUpgrade", "正在优化材料列表"));
     progress.set(50);
-    run(query,
-        QStringLiteral("DELETE FROM `out_item` WHERE NOT EXISTS "
-                       "(SELECT 1 FROM `order_item` WHERE `order_item`.`id` = `out_item`.`order_item_id`)"));
+    if (removal.rows && !removal.rows())
+        qWarning("repair: cutting-list rows of no order item not all removed");
     progress.set(90);
 }
 

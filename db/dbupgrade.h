@@ -8,7 +8,7 @@
 #include <functional>
 
 // The schema version this program expects of the shared database.
-constexpr int CurrentSchemaVersion = 22;
+constexpr int CurrentSchemaVersion = 23;
 
 // Key of the `parameter` row that records the schema version the database has been brought to.
 inline QString schemaVersionKey()
@@ -62,8 +62,16 @@ using RepairProgress = std::function<void(const QString& label, int percent)>;
 void repairProductData(const RepairProgress& report = {});
 // Copies customer and colour of every order item into its production steps.
 void repairStepItems(const RepairProgress& report = {});
-// Deletes order items whose order is gone, then cutting-list rows whose order item is gone.
-void optimizeLists(const RepairProgress& report = {});
+// The removal roads of what an earlier version left behind: order lines whose order is gone, and
+// cutting-list rows whose line is gone, each with what it holds (steps, documents, the stock it took). They
+// belong to order entry; the repair pass takes them. False when one fails.
+struct OrphanRemoval {
+    std::function<bool()> lines;
+    std::function<bool()> rows;
+};
+// Removes order items whose order is gone, then cutting-list rows whose order item is gone, through the
+// removal roads given.
+void optimizeLists(const OrphanRemoval& removal, const RepairProgress& report = {});
 // Rounds length and trash of every stock item at the length precision.
 void repairInventoryData(const RepairProgress& report = {});
 // Renames the old measure names of the step definitions.

@@ -1,12 +1,10 @@
 #include "orderentrysave.h"
 
 #include "autostockout.h"
-#include "autostockutil.h"
 #include "cutitem.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
-#include "materialstock.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "ordersummary.h"
@@ -176,8 +174,9 @@ bool rowsOf(int ownerId, QList<Row>* out)
 
 // The stored rows of the line give way to the rows made under rowsId. Taken by metres, a new row keeps
 // the stock-out line of a stored row of the same material, so that the next order save updates that
-// line instead of adding one; the lines no new row keeps give their stock back. Stock-out lines made for
-// a stored row itself go back with it.
+// line instead of adding one; the lines no new row keeps give their stock back. The stock-out lines made
+// for a stored row itself are the line's stock road's: it passes them to a new row with the same pieces
+// or gives them back.
 bool replaceRows(int lineId, int rowsId)
 {
     QList<Row> stored, made;
@@ -217,11 +216,6 @@ bool replaceRows(int lineId, int rowsId)
     for (int flag : std::as_const(freeFlags))
         if (!StockMove::releaseLines(QStringLiteral("`id` = ?"), { flag }))
             return false;
-    if (!StockMove::releaseSelected(
-            QStringLiteral("SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `out_item` o JOIN "
-                           "`stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = ?"),
-            { lineId }))
-        return false;
     // By the rows' own keys: a delete through the line's key would lock the gaps where other lines' rows go.
     QVariantList ids;
     for (const Row& r : std::as_const(stored))
@@ -230,29 +224,6 @@ bool replaceRows(int lineId, int rowsId)
         || RecordSql::exec(QStringLiteral("DELETE o FROM %1 t STRAIGHT_JOIN `out_item` o ON o.`id` = t.`id`")
                                .arg(RecordSql::idTable(int(ids.size()))),
             ids);
-}
-
-// Writes the cutting plan of each of the line's rows in front of its note, over the stock as it stands,
-// the rows one after the other in id order as the form plans them: the stock of all the rows' materials
-// read at once, the notes written with one statement.
-bool planRows(int lineId)
-{
-    const QList<CutItem> rows = CutItem::ofOrderItem(lineId);
-    MaterialStock stock;
-    QList<int> handles;
-    for (const CutItem& r : rows)
-        handles << stock.add(r.itemName.trimmed(), r.spec.trimmed(), r.color.trimmed());
-    if (!rows.isEmpty() && !stock.load(true))
-        return false;
-    QHash<int, QString> notes;
-    for (int i = 0; i < rows.size(); ++i) {
-        const CutItem& r = rows.at(i);
-        const QString note
-            = AutoStockUtil::withPlan(r.note, stock.plan(handles.at(i), r.size.toDouble() * 0.001, r.count));
-        if (note != r.note)
-            notes.insert(r.id, note);
-    }
-    return OutItemModel::setNotes(notes);
 }
 
 // The order of a stored line (-1 for none: temporary orders have ids below -1) into *orderId; false
@@ -322,20 +293,11 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     } else if (!lockOrderOfNewLine(item->order_id, error)) {
         return false;
     }
-    // A stored line saved again with its rows and rework mark as they were keeps the stock it took: taking
-    // it anew would move leftovers that other lines may have cut from since.
-    const QVariant storedBack = oldId >= 0
-        ? RecordSql::value(QStringLiteral("SELECT `back` FROM `order_item` WHERE `id` = ?"), { oldId })
-        : QVariant();
-    const bool stockChanged
-        = oldId < 0 || line.rowsId != oldId || !line.rowEdits.isEmpty() || (storedBack.toInt() > 0) != (item->back > 0);
     if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, error))
         return false;
     if (!item->save())
         return fail(error, lineSaveFailure(*item));
     const int id = item->id;
-    if (byPieces() && stockChanged && oldId >= 0 && !AutoStockOut::lockLineStock(id, line.rowsId))
-        return fail(error, databaseFailure());
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
             return fail(error, databaseFailure());
@@ -352,33 +314,18 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
                 rows + QVariantList { id }))
             return fail(error, databaseFailure());
     }
-    // The steps count the rows now stored under the line. A new line's stock-out takes the same rows: this
+    // The steps count the rows now stored under the line. A new line's stock takes the same rows: this
     // transaction holds them, and nothing changes them before it.
     StepSource steps;
     QList<CutItem> rows;
     if (!item->storedStepSource(&steps, &rows) || !StepItemModel::createSteps(steps, item->workSteps))
         return fail(error, databaseFailure());
-    if (byPieces() && stockChanged) {
-        QString why;
-        // The new rows of a stored line were planned while the line still held its stock: they are planned
-        // again over the stock it gives back.
-        if (oldId >= 0 && line.rowsId != oldId && item->back <= 0
-            && (!AutoStockOut::releaseOrderItem(id, &why) || !planRows(id)))
-            return fail(error, why.isEmpty() ? databaseFailure() : why);
-        const bool ok = item->back > 0
-            ? AutoStockOut::releaseOrderItem(id, &why)
-            : AutoStockOut::stockOutOrderItem(id, line.handler, &why, oldId < 0, oldId < 0 ? &rows : nullptr);
-        if (!ok)
-            return fail(error, why.isEmpty() ? databaseFailure() : why);
-        // A new line's stock-out keeps no empty document of its own.
-        if (oldId >= 0 && !AutoStockOut::deleteDocumentsOf(id, true))
-            return fail(error, databaseFailure());
-    } else if (byPieces()
-        && !RecordSql::exec(QStringLiteral("UPDATE `stock_out` SET `product` = ? WHERE `order_item_id` = ? AND "
-                                           "`out_type` = ?"),
-            { item->code, id, AutoStockOut::processingType() })) {
-        return fail(error, databaseFailure());
-    }
+    // The stock follows the rows as they are stored now: the stock code decides what goes back, what
+    // stays and what is taken.
+    QString why;
+    if (!AutoStockOut::bringLineStock(
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &rows : nullptr))
+        return fail(error, why.isEmpty() ? databaseFailure() : why);
     // A line of a stored order changes the order's money and summary with it.
     if (item->order_id >= 0
         && (!OrderModel::reCalculateMoney(item->order_id) || !OrderSummary::refresh(item->order_id)))
@@ -494,14 +441,12 @@ int copyLine(int lineId, const QString& handler, QString* error)
         const QStringList steps = copy.workSteps;
         if (!copy.save())
             return fail(&why, databaseFailure());
-        // A plan names the leftover pieces the source's rows were cut from: the copy's pieces are planned
-        // over the stock as it stands now.
-        if (byPieces() && copy.back <= 0 && !planRows(copy.id))
-            return fail(&why, databaseFailure());
         QString stockWhy;
-        // The copy adds to its order's money and summary as a line saved under it does.
+        // The copy's rows take their stock as a new line's do: a plan naming leftover pieces the source's
+        // rows were cut from is booked only where such pieces are still in stock, else planned anew. The
+        // copy adds to its order's money and summary as a line saved under it does.
         if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
-            || (byPieces() && copy.back <= 0 && !AutoStockOut::stockOutOrderItem(copy.id, handler, &stockWhy, true))
+            || !AutoStockOut::bringLineStock(copy.id, handler, &stockWhy, AutoStockOut::Take::Missing, true)
             || (copy.order_id >= 0
                 && (!OrderModel::reCalculateMoney(copy.order_id) || !OrderSummary::refresh(copy.order_id))))
             return fail(&why, stockWhy.isEmpty() ? databaseFailure() : stockWhy);
@@ -600,8 +545,10 @@ bool removeRow(int rowId, QString* error)
             why.clear();
             // The row's line and order, then the row; a row moved to another line since it was seen is
             // followed there.
+            bool lineHeld = false;
             for (int moved = 0;; ++moved) {
                 const Held held = lineId >= 0 ? lockLine(lineId, &orderId) : Held::LineGone;
+                lineHeld = held == Held::Yes || held == Held::OrderGone;
                 if (held == Held::Failed)
                     return fail(&why, databaseFailure());
                 const QVariant now = RecordSql::value(
@@ -615,17 +562,28 @@ bool removeRow(int rowId, QString* error)
                 lineId = now.toInt();
             }
             OutItemModel row(rowId);
-            // By pieces the row's lines are linked to it, by metres the row names its one line in its
-            // stock flag: the stock it took goes back with it.
+            // By metres the row names its one line in its stock flag, which goes back with it; by pieces the
+            // line's stock road gives back what the row took, whatever the automatic stock-out switch says.
             if (row.stock_flag > 0 && RecordSql::rowExists(QStringLiteral("stock_out_item"), row.stock_flag)) {
                 StockOutItemModel line(row.stock_flag);
                 if (!line.remove())
                     return false;
             }
-            return row.remove() && OrderSummary::refresh(orderId);
+            QString stockWhy;
+            // A row of no stored line (one being made, or left by a line that is gone) took nothing through it.
+            if (!(lineHeld ? OutItemModel::remove(rowId) : row.remove())
+                || (lineHeld
+                    && !AutoStockOut::bringLineStock(lineId, QString(), &stockWhy, AutoStockOut::Take::Nothing)))
+                return fail(&why, stockWhy);
+            return OrderSummary::refresh(orderId);
         }))
         return true;
     return refused(error, why);
+}
+
+OrphanRemoval orphanRemoval()
+{
+    return { OrderItemModel::deleteOrphans, OutItemModel::deleteOrphans };
 }
 
 int newTempId()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbupgrade.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -59,6 +61,10 @@ bool saveLineFields(OrderItemModel& line, QString* error);
 // row removed with the stock it took. The line's stored order's summary follows.
 int addRow(int lineId, QString* error);
 bool removeRow(int rowId, QString* error);
+
+// The repair pass's removal of what an earlier version left: lines of no order, then rows of no line,
+// each with its steps, documents and the stock it took, as a removed line or row goes.
+OrphanRemoval orphanRemoval();
 
 // A temporary id for an unsaved order or line, marked with this run of the program.
 int newTempId();

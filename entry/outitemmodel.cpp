@@ -1,6 +1,7 @@
 #include "outitemmodel.h"
 #include "xsqltabelmodel.h"
 
+#include "autostockout.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "materialstock.h"
@@ -205,14 +206,11 @@ bool OutItemModel::save()
 bool OutItemModel::remove()
 {
     TransactionGuard guard;
-    releaseStock();
-    return remove(id) && guard.commit();
+    return releaseStock() && remove(id) && guard.commit();
 }
 
 bool OutItemModel::releaseStock()
 {
-    if (!g_auto_inventory_stock_out)
-        return false;
     return StockOutItemModel::delByOutItem(id);
 }
 
@@ -405,8 +403,28 @@ bool OutItemModel::deleteTemporary()
 
 bool OutItemModel::deleteOrphans()
 {
-    return RecordSql::exec(
-        QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` NOT IN (SELECT `id` FROM `order_item`)"));
+    const QList<int> orphans = RecordSql::ids(
+        QStringLiteral("SELECT o.`id` FROM `out_item` o LEFT JOIN `order_item` i ON i.`id` = o.`order_item_id` WHERE "
+                       "o.`order_item_id` >= 0 AND i.`id` IS NULL ORDER BY o.`id`"));
+    if (RecordSql::lastStatementFailed())
+        return false;
+    // Each as a removed row goes, the stock it took given back; a row that found its line meanwhile stays.
+    for (int rowId : orphans) {
+        const bool removed = RetryingTransaction::run([rowId] {
+            const QVariant line = RecordSql::value(
+                QStringLiteral("SELECT o.`order_item_id` FROM `out_item` o WHERE o.`id` = ? AND o.`order_item_id` >= 0 "
+                               "AND NOT EXISTS (SELECT 1 FROM `order_item` i WHERE i.`id` = o.`order_item_id`) FOR "
+                               "UPDATE"),
+                { rowId });
+            if (!line.isValid())
+                return !RecordSql::lastStatementFailed();
+            // The gone line's document goes once it holds nothing.
+            return OutItemModel(rowId).remove() && AutoStockOut::deleteDocumentsOf(line.toInt(), true);
+        });
+        if (!removed)
+            return false;
+    }
+    return true;
 }
 
 double OutItemModel::sumTotal(const QStringList& orderItemIds)

@@ -59,7 +59,8 @@ public:
     bool save();
     // Releases the row's stock, then deletes the row.
     bool remove();
-    // Gives back the stock that stock-out lines of this row took; false when automatic stock-out is off.
+    // Gives back the stock that stock-out lines of this row took, whatever the automatic stock-out switch
+    // says (it decides only whether saves take stock); false when a statement fails.
     bool releaseStock();
     // True when the row's material is missing or short in stock; message then says which.
     bool checkStock(QString& message) const;
@@ -91,6 +92,8 @@ public:
     // no stock. False when it fails or the id is no temporary one.
     static bool removeRowsBeingMade(int tempId);
     static bool deleteTemporary();
+    // Removes the rows an earlier version left under lines that are gone, with the stock their stock-out
+    // lines took (what another line cut of it stays cut); rows being made under temporary ids stay.
     static bool deleteOrphans();
     static double sumTotal(const QStringList& orderItemIds);
     // The stock-out document holding lines of these rows, found through the lines' out_item_id; -1 for none.

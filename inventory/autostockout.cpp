@@ -9,11 +9,14 @@
 #include "stockmove.h"
 #include "stockoutmaterial.h"
 #include "stockoutmodel.h"
+#include "autostockutil.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QMap>
 #include <QSet>
+#include <QSqlQuery>
 
 namespace {
 QString tr(const char* text)
@@ -60,6 +63,11 @@ int documentOf(int orderItemId, QVariantList* line, bool newLine = false)
                        "`order_code`, `product`, `order_id`, `order_item_id`) VALUES (?, ?, 0, ?, ?, ?, ?, ?, -1, ?)"),
         QString(), &id, { none, none, none, AutoStockOut::processingType(), none, none, none, orderItemId });
     return made == RecordSql::Done ? id : -2;
+}
+
+QString materialKey(const QString& name, const QString& spec, const QString& color)
+{
+    return name.trimmed() + QChar(0) + spec.trimmed() + QChar(0) + color.trimmed();
 }
 
 // Every line the order line's stock-outs made: those of its documents and those of its rows, each
@@ -136,50 +144,170 @@ QString processingType()
     return tr("加工出库");
 }
 
-bool stockOutOrderItem(
-    int orderItemId, const QString& handler, QString* error, bool newLine, const QList<CutItem>* rows)
+bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, bool newLine)
 {
-    if (!g_auto_inventory_stock_out || g_auto_stock_by_meter)
+    return bringLineStock(orderItemId, handler, error, Take::Missing, newLine);
+}
+
+bool bringLineStock(
+    int orderItemId, const QString& handler, QString* error, Take take, bool newLine, const QList<CutItem>* given)
+{
+    // By metres the order's save takes each row's material through the row's own line.
+    if (g_auto_inventory_stock_out && g_auto_stock_by_meter)
         return true;
     TransactionGuard guard;
     QVariantList line;
-    const int documentId = documentOf(orderItemId, &line, newLine);
-    if (documentId == -1)
-        return fail(error, tr("出库失败:这个订单产品已被其他用户删除。"));
-    if (documentId < 0)
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `order_id`, `code`, `order_code`, COALESCE(`back`, 0) FROM "
+                                           "`order_item` WHERE `id` = ? FOR UPDATE"),
+            { orderItemId }, &line))
+        return fail(error,
+            RecordSql::lastStatementFailed() ? databaseFailure() : tr("出库失败:这个订单产品已被其他用户删除。"));
+    // A rework line takes nothing, and what it took goes back.
+    if (line.at(3).toInt() > 0)
+        return releaseOrderItem(orderItemId, error) && (guard.commit() || fail(error, databaseFailure()));
+    const bool taking = take == Take::Missing && g_auto_inventory_stock_out;
+    const QList<CutItem> rows = given ? *given : CutItem::ofOrderItem(orderItemId);
+    if (!given && rows.isEmpty() && RecordSql::lastStatementFailed())
         return fail(error, databaseFailure());
-    const QList<CutItem> cuts = rows ? *rows : CutItem::ofOrderItem(orderItemId);
-    if (!rows && cuts.isEmpty() && RecordSql::lastStatementFailed())
-        return fail(error, databaseFailure());
-    // Every row gets a line (a plain one where nothing is in stock): only a new line without rows takes
-    // nothing, keeps no document and takes no code.
-    if (newLine && cuts.isEmpty()) {
-        if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
-            || !guard.commit())
+
+    // What the line's stock-out lines were taken for, by the row that holds them (rows gone included).
+    struct Held {
+        QVariantList lines;
+        QString material;
+        // Empty for lines taken before they said what for: they stay with their row while it is there.
+        QString cutFor;
+    };
+    QMap<int, Held> held;
+    if (!newLine) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (!RecordSql::run(q,
+                QStringLiteral("SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_for` FROM "
+                               "`stock_out` d FORCE INDEX (`idx_stock_out_order_item`) JOIN `stock_out_item` s FORCE "
+                               "INDEX (`idx_stock_out_item_doc`) ON s.`stock_out_id` = d.`id` WHERE "
+                               "d.`order_item_id` = ? AND d.`out_type` = ? AND s.`out_item_id` > 0 UNION "
+                               "SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_for` FROM "
+                               "`out_item` o FORCE INDEX (`order_item_id`) JOIN `stock_out_item` s FORCE INDEX "
+                               "(`idx_stock_out_item_out_item`) ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` "
+                               "= ? ORDER BY 1"),
+                { orderItemId, processingType(), orderItemId }))
             return fail(error, databaseFailure());
-        return true;
+        while (q.next()) {
+            Held& h = held[q.value(1).toInt()];
+            h.lines << q.value(0);
+            h.material = materialKey(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+            if (!q.value(5).isNull())
+                h.cutFor = q.value(5).toString();
+        }
+    }
+    // Each row keeps the lines taken for its pieces as they read now; a row without such lines takes over
+    // those of a row gone or changed that were taken for the same pieces; the rest are needed by no row.
+    QSet<int> kept;
+    QSet<int> changed;
+    QList<CutItem> missing;
+    QHash<int, int> passTo;
+    for (const CutItem& row : rows) {
+        const auto own = held.constFind(row.id);
+        if (own != held.cend()
+            && own->material == materialKey(row.itemName, row.spec, row.color)
+            && (own->cutFor.isEmpty() || own->cutFor == CutStockOut::cutFor(row)))
+            kept.insert(row.id);
+        else if (own != held.cend())
+            changed.insert(row.id);
+    }
+    for (const CutItem& row : rows) {
+        if (kept.contains(row.id))
+            continue;
+        const QString material = materialKey(row.itemName, row.spec, row.color);
+        const QString cutFor = CutStockOut::cutFor(row);
+        int from = -1;
+        for (auto h = held.cbegin(); h != held.cend() && from < 0; ++h)
+            if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material
+                && h->cutFor == cutFor)
+                from = h.key();
+        if (from >= 0)
+            passTo.insert(from, row.id);
+        else
+            missing << row;
+    }
+    QVariantList giveBack;
+    QSet<QString> givenBack;
+    for (auto h = held.cbegin(); h != held.cend(); ++h)
+        if (!kept.contains(h.key()) && !passTo.contains(h.key())) {
+            giveBack << h->lines;
+            givenBack.insert(h->material);
+        }
+    if (!taking)
+        missing.clear();
+
+    // What is given back and what is taken next are locked together, items then pieces, before either moves.
+    QList<int> items;
+    QList<int> pieces;
+    if (!missing.isEmpty() && !CutStockOut::stockOf(missing, &items, &pieces))
+        return fail(error, databaseFailure());
+    if (!giveBack.isEmpty()) {
+        if (!StockMove::releaseSelected(
+                QStringLiteral("SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM %1 t "
+                               "STRAIGHT_JOIN `stock_out_item` s ON s.`id` = t.`id`")
+                    .arg(RecordSql::idTable(int(giveBack.size()))),
+                giveBack, items, pieces))
+            return fail(error, databaseFailure());
+    } else if (!StockMove::lockStock(items, pieces)) {
+        return fail(error, databaseFailure());
+    }
+    // Lines that pass to a row made anew follow it by the key of the row they were taken for.
+    for (auto it = passTo.cbegin(); it != passTo.cend(); ++it)
+        if (!RecordSql::exec(QStringLiteral("UPDATE `stock_out_item` FORCE INDEX (`idx_stock_out_item_out_item`) SET "
+                                            "`out_item_id` = ? WHERE `out_item_id` = ?"),
+                { it.value(), it.key() }))
+            return fail(error, databaseFailure());
+
+    int documentId = -1;
+    if (!missing.isEmpty()) {
+        documentId = documentOf(orderItemId, &line, newLine);
+        if (documentId < 0)
+            return fail(error, databaseFailure());
+        CutStockOut writer(documentId);
+        if (!writer.load(missing))
+            return fail(error, databaseFailure());
+        QStringList tooLong;
+        for (const CutItem& row : std::as_const(missing)) {
+            double longest = 0;
+            if (writer.tooLong(row, &longest))
+                tooLong << tr("%1 %2毫米 × %3(库存中最长的整支%4米)")
+                               .arg(row.itemName, AutoStockUtil::formatLength(row.size.toDouble()),
+                                   QString::number(row.count), AutoStockUtil::formatLength(longest));
+        }
+        if (!tooLong.isEmpty())
+            return fail(error,
+                tr("保存失败:下料单中这些料比库存中最长的整支还长,一支料下不出:\n%1\n请改正尺寸,或先入库更长的整支再保存。")
+                    .arg(tooLong.join(QLatin1Char('\n'))));
+        // A row that changed, or whose material gave stock back, is planned again over the stock as it is
+        // now; a new row keeps a plan that still holds its pieces.
+        for (const CutItem& row : std::as_const(missing))
+            writer.add(row, changed.contains(row.id) || givenBack.contains(materialKey(row.itemName, row.spec, row.color)));
+        if (newLine && writer.isEmpty()) {
+            if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
+                || !guard.commit())
+                return fail(error, databaseFailure());
+            return true;
+        }
+        if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler))
+            return fail(error, databaseFailure());
     }
     if (!newLine) {
-        // What the line gives back and what it takes next are locked together, before either moves.
-        QList<int> items;
-        QList<int> pieces;
-        if (!CutStockOut::stockOf(cuts, &items, &pieces)
-            || !StockMove::releaseSelected(
-                kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }, items, pieces))
+        // The documents that took nothing now are gone; the others sum what they still hold and name the
+        // line as it is now.
+        if (!deleteDocumentsOf(orderItemId, true)
+            || !RecordSql::exec(
+                QStringLiteral("UPDATE `stock_out` FORCE INDEX (`idx_stock_out_order_item`) SET `product` = ?, "
+                               "`money` = (SELECT COALESCE(SUM(i.`money`), 0) FROM `stock_out_item` i FORCE INDEX "
+                               "(`idx_stock_out_item_doc`) WHERE i.`stock_out_id` = `stock_out`.`id`) WHERE "
+                               "`order_item_id` = ? AND `out_type` = ? AND `id` <> ?"),
+                { line.at(1), orderItemId, processingType(), documentId }))
             return fail(error, databaseFailure());
     }
-    CutStockOut writer(documentId);
-    if (!writer.load(cuts))
-        return fail(error, databaseFailure());
-    for (const CutItem& cut : cuts)
-        writer.add(cut);
-    if (newLine && writer.isEmpty()) {
-        if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
-            || !guard.commit())
-            return fail(error, databaseFailure());
-        return true;
-    }
-    if (!writer.flush() || !finishDocument(documentId, orderItemId, line, handler) || !guard.commit())
+    if (!guard.commit())
         return fail(error, databaseFailure());
     return true;
 }

@@ -9,16 +9,27 @@ struct CutItem;
 // caller's transaction when one is open (its own otherwise), and either does all of its work or, on
 // failure, moves nothing and says why in *error.
 namespace AutoStockOut {
-// With automatic stock-out on and by pieces (not by metres): gives back what the order line took
-// before, then takes its cutting list's stock by each row's cutting plan into the line's processing
-// stock-out document ("加工出库"), coded anew. Nothing to do otherwise. Fails when the order line is gone.
-// newLine: the caller stored the order line in its open transaction a moment ago, so the line has no
-// document and took nothing yet: neither is looked for, and the line keeps a document only when it
-// takes something.
-// rows: the line's cutting-list rows (in id order) as the caller's open transaction stored and read them a
-// moment ago, so that they are not read again; read here when not given.
-bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false,
-    const QList<CutItem>* rows = nullptr);
+// What the road of a line's stock may do besides giving back: take what the rows miss (as a save does,
+// when automatic stock-out by pieces is on), or only give back (a removal).
+enum class Take { Missing, Nothing };
+
+// The one road of an order line's stock by pieces, for every save and removal of its rows once they are
+// stored (or gone): brings what the line took to what its cutting-list rows need now. A row whose stock-out
+// lines were taken for its pieces as they read now keeps them, and so does a row made anew with the same
+// pieces as a row it replaces (its lines pass to it). What no row needs any more (its row removed, changed
+// in count, size, total or material, or the line marked as rework) goes back, whatever the automatic
+// stock-out switch says. With take Missing and the switch on, the rows that have no lines are planned over
+// the stock as it stands after the give-back (their plan written in front of what the user noted) and
+// taken into the line's processing stock-out document ("加工出库"), coded anew; a row with a piece no bar
+// of its material holds refuses the whole save, naming each such row. Runs in the caller's transaction;
+// fails when the line is gone. newLine: the caller stored the line a moment ago, so it took nothing yet
+// and has no document: neither is looked for, and a document is kept only when it takes something.
+// rows: the line's rows (in id order) as the caller's open transaction stored and read them a moment ago,
+// so that they are not read again; read here when not given.
+bool bringLineStock(int orderItemId, const QString& handler, QString* error = nullptr, Take take = Take::Missing,
+    bool newLine = false, const QList<CutItem>* rows = nullptr);
+// The road for a line saved with automatic stock-out by pieces: bringLineStock with take Missing.
+bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
 // Locks, before a save of the stored order line changes any stock, every item and then every leftover
 // piece that giving back what the line took and taking the stock of the rows under rowsId (by pieces)
 // will move, each in id order; changes nothing. False when a statement fails.

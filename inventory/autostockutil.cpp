@@ -277,6 +277,27 @@ bool AutoStockUtil::readPlan(const QString& note, Plan* plan)
     return true;
 }
 
+bool AutoStockUtil::planHolds(const Plan& plan, double pieceLength, int count)
+{
+    if (count < 1 || !(pieceLength > 0))
+        return false;
+    int named = 0;
+    for (int n : plan.leftNumbers)
+        named += n;
+    int remaining = count;
+    if (leftoverAssignment(plan.leftLengths, plan.leftNumbers, pieceLength, count, &remaining).size() != named)
+        return false;
+    for (int i = 0; i < plan.barLengths.size() && i < plan.barNumbers.size(); ++i) {
+        const int perBar = piecesFit(plan.barLengths.at(i), pieceLength);
+        for (int bar = 0; bar < plan.barNumbers.at(i); ++bar) {
+            if (remaining < 1 || perBar == 0)
+                return false;
+            remaining = perBar < 0 ? 0 : std::max(0, remaining - perBar);
+        }
+    }
+    return remaining == 0;
+}
+
 QString AutoStockUtil::planOf(const QString& note)
 {
     return readPlan(note) ? words(note).at(0) : QString();

@@ -50,6 +50,10 @@ public:
     // The note with its plan replaced by plan (empty: none), the user's text kept behind it.
     static QString withPlan(const QString& note, const QString& plan);
 
+    // Whether the plan holds count pieces of pieceLength and no more: every leftover it names serves a
+    // piece, every bar it names holds one that the leftovers before it left, and none is left over.
+    static bool planHolds(const Plan& plan, double pieceLength, int count);
+
     // Pieces that fit into the whole length, 0..999, or -1 when a thousand fit (or the piece has no length).
     static int piecesFit(double whole, double piece);
     // Whether k pieces fit into the stock length, by the rule above.

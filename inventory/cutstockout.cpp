@@ -238,7 +238,7 @@ int CutStockOut::plan(const CutItem& cut, int type, int objectId, double length,
     double price, const QString& note)
 {
     m_lines << Line { cut.id, cut.itemName, cut.spec, cut.color, type, objectId, length, quantity, unit, price, note,
-        Cut {}, Item {} };
+        m_cutFor, Cut {}, Item {} };
     return int(m_lines.size()) - 1;
 }
 
@@ -267,7 +267,7 @@ bool CutStockOut::findPlanned(const Material& m, const AutoStockUtil::Plan& plan
     return true;
 }
 
-bool CutStockOut::planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan) const
+bool CutStockOut::planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan, QString* text) const
 {
     if (m.items.isEmpty()
         || !(WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
@@ -287,6 +287,8 @@ bool CutStockOut::planAgain(const CutItem& cut, const Material& m, AutoStockUtil
     AutoStockUtil::leftoverPlan(leftovers, pieceLength, count, leftoverPart);
     QString barPart;
     AutoStockUtil::barPlan(bars, pieceLength, count, barPart);
+    if (text)
+        *text = leftoverPart + barPart;
     return AutoStockUtil::readPlan(leftoverPart + barPart, plan);
 }
 
@@ -332,13 +334,17 @@ int CutStockOut::stockOutBars(
 {
     const double pieceLength = cut.count > 0 ? cut.total * 0.001 / cut.count : 0;
     for (int i = 0; i < lengths.size() && i < numbers.size(); ++i) {
-        const int bars = numbers.at(i);
         const int at = nearest(m.items, lengths.at(i), [](const Item& it) { return it.length; });
         // The found bar holds its pieces as long as it is; a bar length not in stock still places the
         // pieces the plan gave it, so that the next bar length gets only the rest.
         const double barLength = at < 0 ? lengths.at(i) : m.items.at(at).length;
         const int before = remaining;
-        const QList<double> rests = AutoStockUtil::remainders(pieceLength * remaining, remaining, barLength, bars);
+        const QList<double> rests
+            = AutoStockUtil::remainders(pieceLength * remaining, remaining, barLength, numbers.at(i));
+        // Only the bars that hold a piece are booked, however many the plan names.
+        const int bars = int(rests.size());
+        if (bars < 1)
+            continue;
         if (at < 0) {
             plan(cut, StockOutItemModel::Item, -1, barLength, bars, StockUnits::bar(), 0, missing());
             continue;
@@ -368,17 +374,47 @@ int CutStockOut::addPlain(const CutItem& cut, Material& m)
     return plan(cut, StockOutItemModel::Item, item.id, 0, quantity, item.unit, item.priceIn, trStockOut("普通出库"));
 }
 
-int CutStockOut::add(const CutItem& cut)
+QString CutStockOut::cutFor(const CutItem& cut)
 {
+    return QStringLiteral("%1*%2=%3")
+        .arg(AutoStockUtil::formatLength(cut.size.toDouble()), QString::number(cut.count),
+            AutoStockUtil::formatLength(cut.total));
+}
+
+bool CutStockOut::tooLong(const CutItem& cut, double* longest) const
+{
+    const Material m = m_materials.value(key(cut.itemName, cut.spec, cut.color));
+    if (cut.count < 1 || m.items.isEmpty()
+        || !(WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
+            || WarehouseModel::isAllWarehouses(m.items.first().warehouse)))
+        return false;
+    double bar = 0;
+    for (const Item& item : m.items)
+        bar = std::max(bar, item.length);
+    if (longest)
+        *longest = bar;
+    return AutoStockUtil::piecesFit(bar, cut.size.toDouble() * 0.001) == 0;
+}
+
+int CutStockOut::add(const CutItem& cut, bool anew)
+{
+    m_cutFor = cutFor(cut);
     Material& m = m_materials[key(cut.itemName, cut.spec, cut.color)];
     AutoStockUtil::Plan planned;
-    if (!AutoStockUtil::readPlan(cut.note, &planned))
-        return addPlain(cut, m);
     QList<int> pieces;
-    if (!findPlanned(m, planned, &pieces)) {
-        // Another line took a piece of the plan meanwhile: the row is planned again over what is left.
+    // A plan is booked as written only while it holds the row's pieces and no more, and every piece and bar
+    // length it names is still there (another line may have taken a piece of it meanwhile).
+    if (anew || !AutoStockUtil::readPlan(cut.note, &planned)
+        || !AutoStockUtil::planHolds(planned, cut.size.toDouble() * 0.001, cut.count)
+        || !findPlanned(m, planned, &pieces)) {
         pieces.clear();
-        if (!planAgain(cut, m, &planned) || !findPlanned(m, planned, &pieces))
+        QString text;
+        const bool found = planAgain(cut, m, &planned, &text) && findPlanned(m, planned, &pieces);
+        // The sawyer reads the plan the stock was taken by, or none; what the user noted stays behind it.
+        const QString note = AutoStockUtil::withPlan(cut.note, found ? text : QString());
+        if (note != cut.note)
+            m_notes.insert(cut.id, note);
+        if (!found)
             return addPlain(cut, m);
     }
     int remaining = cut.count;
@@ -420,20 +456,37 @@ int CutStockOut::lineId(int handle) const
 
 bool CutStockOut::flush()
 {
+    if (!m_notes.isEmpty()) {
+        QString notes = QStringLiteral("CASE `id`");
+        QVariantList values;
+        QVariantList rows;
+        for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
+            notes += QStringLiteral(" WHEN ? THEN ?");
+            values << it.key() << (it.value().isEmpty() ? QVariant() : QVariant(it.value()));
+            rows << it.key();
+        }
+        if (!StockMove::exec(QStringLiteral("UPDATE `out_item` FORCE INDEX (PRIMARY) SET `note` = %1 END WHERE `id` IN "
+                                            "(%2)")
+                                 .arg(notes, marks(int(rows.size()), QStringLiteral("?"))),
+                values + rows))
+            return false;
+        m_notes.clear();
+    }
     if (m_lines.isEmpty())
         return true;
     // The lines, in one statement; their ids come back in the order they were written.
     QVariantList values;
-    values.reserve(m_lines.size() * 13);
+    values.reserve(m_lines.size() * 14);
     for (const Line& l : std::as_const(m_lines))
         values << m_stockOutId << l.objectId << l.name << l.spec << l.color << l.length << l.quantity << l.unit
-               << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type;
+               << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type
+               << l.cutFor;
     QSqlQuery insert;
     if (!RecordSql::run(insert,
             QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, "
                            "`color`, `length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
-                           "`inventory_type`) VALUES ")
-                + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+                           "`inventory_type`, `cut_for`) VALUES ")
+                + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
             values))
         return false;
     if (!insert.lastInsertId().isValid()) {

@@ -27,8 +27,16 @@ public:
     // not locked: a save that gives stock back before it takes locks them with what it gives back.
     static bool stockOf(const QList<CutItem>& cuts, QList<int>* items, QList<int>* pieces);
     // Plans the lines of one row whose material was loaded. Returns the handle of its plain line, or -1
-    // when it got plan lines.
-    int add(const CutItem& cut);
+    // when it got plan lines. A plan in the row's note is booked only while it holds the row's pieces and
+    // no more; anew (or without one) the row is planned over what is left of the stock, and the new plan
+    // goes in front of what the user noted when flush() writes the lines.
+    int add(const CutItem& cut, bool anew = false);
+    // Whether a piece of the row is longer than every bar of its material in stock (a profile counted in
+    // bars): no bar can hold it. *longest gets the longest bar length (metres).
+    bool tooLong(const CutItem& cut, double* longest) const;
+    // What a row's lines are taken for: its pieces as they read at the take. A row that no longer reads so
+    // has changed since, and its lines no longer match it.
+    static QString cutFor(const CutItem& cut);
     // Writes the planned lines and moves their stock, once; false when a statement fails.
     bool flush();
     // Whether no row got a line to write.
@@ -72,6 +80,7 @@ private:
         QString unit;
         double price;
         QString note;
+        QString cutFor;
         // For a bar line: the pieces it cuts from its bars, whose remainders become leftover pieces.
         Cut cut;
         Item item;
@@ -82,8 +91,8 @@ private:
     // The positions in m.pieces of the leftovers the plan names, each piece once, and whether every
     // leftover and bar length it names is in stock.
     bool findPlanned(const Material& m, const AutoStockUtil::Plan& plan, QList<int>* pieces) const;
-    // The plan of the row over what is left of the material's stock; false for none.
-    bool planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan) const;
+    // The plan of the row over what is left of the material's stock (its text to *text); false for none.
+    bool planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan, QString* text = nullptr) const;
     void consumeLeftovers(const CutItem& cut, Material& m, const QList<int>& pieces, int* remaining);
     // Books the bars of the plan for the remaining pieces; returns the pieces they do not hold.
     int stockOutBars(
@@ -103,4 +112,8 @@ private:
     QHash<int, double> m_pieceTakes;
     QHash<int, int> m_pieceTaker;
     QHash<int, double> m_itemTakes;
+    // Rows planned anew: row id -> note with the new plan.
+    QHash<int, QString> m_notes;
+    // What the lines of the row being added are taken for.
+    QString m_cutFor;
 };

@@ -4,7 +4,10 @@
 #include "globalparam.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "stockcode.h"
 #include "stockunits.h"
+
+#include <QCoreApplication>
 
 #include <QDate>
 #include <QHash>
@@ -461,6 +464,27 @@ namespace {
     };
 }
 
+// The bar line moves to a stock-out document of its own, made after the document it was on (its order and
+// product named, coded anew, bound to no order line), holding the bars its pieces still hold.
+static bool keepOnOwnDocument(int barLine, double bars, double money, const QString& report)
+{
+    const QString code = StockCode::take(StockCode::StockOut, QDate::currentDate());
+    if (code.isEmpty())
+        return false;
+    QSqlQuery made;
+    if (!RecordSql::run(made,
+            QStringLiteral("INSERT INTO `stock_out` (`code`, `out_date`, `money`, `handler`, `out_type`, `note`, "
+                           "`order_code`, `product`, `order_id`, `order_item_id`) SELECT ?, ?, ?, d.`handler`, "
+                           "d.`out_type`, ?, d.`order_code`, d.`product`, -1, NULL FROM `stock_out_item` s JOIN "
+                           "`stock_out` d ON d.`id` = s.`stock_out_id` WHERE s.`id` = ?"),
+            { code, QDate::currentDate(), money, QCoreApplication::translate("StockMove", "余料已作废料清除"), barLine })
+        || made.numRowsAffected() != 1 || !made.lastInsertId().isValid())
+        return false;
+    return exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = NULL, `cut_for` = "
+                               "NULL, `quantity` = ?, `money` = ?, `note` = ? WHERE `id` = ?"),
+        { made.lastInsertId(), bars, money, report, barLine });
+}
+
 bool lockSelected(
     const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
 {
@@ -662,32 +686,27 @@ bool releaseSelected(
             const int item = line.at(0).toInt();
             if (itemTakes.contains(item))
                 itemTakes[item] -= keptBars;
-            if (!found) {
-                // The cut was taken after this transaction began to read: the bar stays taken, its pieces
-                // of no maker.
-                for (QVariantList& share : mine) {
-                    share[9] = QVariant();
-                    share[10] = QVariant();
-                }
-                const QString unmade = QStringLiteral(
-                    "SET `stock_out_item_id` = NULL, `length_made` = NULL WHERE `stock_out_item_id` = ? "
-                    "AND `id` IN (%1)");
-                if (!exec(QStringLiteral("UPDATE `inventory_left` ") + unmade.arg(RecordSql::marks(int(pieces.size()))),
-                        QVariantList { barLine } + pieces)
-                    || (!kept.isEmpty()
-                        && !exec(QStringLiteral("UPDATE `inventory_left_removed` ") + unmade.arg(keptMarks),
-                            QVariantList { barLine } + kept)))
-                    return false;
-            }
             for (const QVariantList& share : std::as_const(mine)) {
                 rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 shares << share;
             }
-            if (!found)
-                continue;
             const double money = roundByPrecision(keptBars * line.at(3).toDouble(), MoneyPrecision);
-            if (!exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `quantity` = "
-                                     "?, `money` = ?, `note` = ? WHERE `id` = ?"),
+            if (!found) {
+                // No line holds a cut of the bar any more (what it held was cleared as scrap, or the cut was
+                // taken after this transaction began to read): the bar stays off the rack, and its line stays
+                // with it, in a document of its own, still the maker of what is left of the bar.
+                QList<double> left;
+                for (const QVariantList& share : std::as_const(mine))
+                    left << share.at(6).toDouble();
+                if (!keepOnOwnDocument(barLine, keptBars, money, AutoStockUtil::leftoverReport(left)))
+                    return false;
+                deleted.removeAll(QVariant(barLine));
+                continue;
+            }
+            // It was taken for no piece of the holder's row: it goes with that row's lines, and never decides
+            // whether they still match the row.
+            if (!exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `cut_for` = "
+                                     "NULL, `quantity` = ?, `money` = ?, `note` = ? WHERE `id` = ?"),
                     { holder.at(0), holder.at(1), keptBars, money, AutoStockUtil::leftoverReport(rests), barLine })
                 || !exec(QStringLiteral("UPDATE `stock_out` SET `money` = ROUND(COALESCE(`money`, 0) + ?, %1) WHERE "
                                         "`id` = ?")

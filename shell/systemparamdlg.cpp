@@ -6,6 +6,7 @@
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "orderentrysave.h"
 #include "numberfield.h"
 #include "parameterdlg.h"
 #include "systemparam.h"
@@ -197,7 +198,7 @@ void SystemParamDlg::repairDatabase()
         };
         repairProductData(report);
         repairStepItems(report);
-        optimizeLists(report);
+        optimizeLists(OrderEntrySave::orphanRemoval(), report);
         repairInventoryData(report);
         migrateStepMeasures(report);
     }

@@ -64,6 +64,9 @@ CREATE TABLE IF NOT EXISTS `stock_out_item` (
     `note` text,
     `out_item_id` int(11) DEFAULT NULL,
     `inventory_type` int(11) DEFAULT NULL,
+    -- the cutting-list row's pieces the line was taken for (size*count=total): a row that no longer reads
+    -- so is planned and taken again
+    `cut_for` varchar(64) DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_stock_out_item_doc` (`stock_out_id`),
     KEY `idx_stock_out_item_out_item` (`out_item_id`),

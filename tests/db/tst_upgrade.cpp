@@ -595,10 +595,13 @@ private slots:
             scalar("SELECT CONCAT(`customer`, '/', `color`) FROM `step_item` WHERE `order_item_id` = 202").toString(),
             QString("王五/"));
 
-        optimizeLists(report);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item` WHERE `id` = 203").toInt(), 0);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = 203").toInt(), 0);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = 201").toInt(), 1);
+        // The lines of no order, then the rows of no line, go through order entry's removal roads (their
+        // stock and steps with them, tested there).
+        QStringList removals;
+        optimizeLists({ [&removals] { return (removals << "lines", true); },
+                          [&removals] { return (removals << "rows", true); } },
+            report);
+        QCOMPARE(removals, QStringList({ "lines", "rows" }));
 
         repairInventoryData(report);
         // Bar lengths and scrap limits to the millimetre, whatever the length precision.

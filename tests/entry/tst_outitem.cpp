@@ -156,7 +156,8 @@ private slots:
         QString text;
         QVERIFY(!r.checkStock(text));
         QVERIFY(text.isEmpty());
-        QVERIFY(!r.releaseStock());
+        // What a row took goes back whatever the switch says: the switch decides only whether saves take.
+        QVERIFY(r.releaseStock());
     }
 
     void stockOutDocuments()

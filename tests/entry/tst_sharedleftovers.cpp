@@ -1,3 +1,5 @@
+#include "autostockutil.h"
+#include "dbupgrade.h"
 #include "globalparam.h"
 #include "inventoryleftmodel.h"
 #include "materialstock.h"
@@ -105,6 +107,19 @@ bool resaveLine(int lineId, const QList<Cut>& cuts, QString* error)
     return addRows(save.rowsId, cuts) && OrderEntrySave::saveLine(save, error);
 }
 
+// The stored line saved with edits of its listed rows in place (row id -> column -> value), as the order
+// form's cutting list sends them when the rows themselves stay.
+bool editRows(int lineId, const QHash<int, QVariantMap>& edits, QString* error)
+{
+    OrderItemModel line(lineId);
+    OrderEntrySave::LineSave save;
+    save.item = &line;
+    save.rowsId = lineId;
+    save.rowEdits = edits;
+    save.handler = QStringLiteral("王");
+    return OrderEntrySave::saveLine(save, error);
+}
+
 // A new order with its lines, as the form saves it: the lines under its temporary id, then the order.
 int saveOrder(const QList<QList<Cut>>& lines, QString* error)
 {
@@ -154,7 +169,7 @@ QString stockWrong()
         const int id = f.value(0).toInt();
         const double taken = (g_bars - f.value(1).toDouble()) * f.value(2).toDouble();
         const double pieces = scalar(QStringLiteral("SELECT COALESCE(SUM(o.`count` * o.`size`), 0) / 1000 FROM "
-                                                    "`out_item` o WHERE o.`item_name` = ? AND EXISTS (SELECT 1 FROM "
+                                                    "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
                                                     "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
             { profile })
                                   .toDouble();
@@ -208,6 +223,48 @@ QString stockWrong()
     none(QStringLiteral("stock-out lines of no document"),
         QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s WHERE NOT EXISTS (SELECT 1 FROM `stock_out` d WHERE "
                        "d.`id` = s.`stock_out_id`)"));
+    // An item counted in bars is never booked in fractions of a bar.
+    none(QStringLiteral("items counted in bars holding a fraction of a bar"),
+        QStringLiteral("SELECT COUNT(*) FROM `inventory` WHERE `unit` = '支' AND `quantity` <> ROUND(`quantity`)"));
+    none(QStringLiteral("stock-out lines taking a fraction of a bar"),
+        QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE COALESCE(`inventory_type`, 0) = 0 AND `unit` = "
+                       "'支' AND `quantity` <> ROUND(`quantity`)"));
+    // Every bar off the rack is on a stock-out line.
+    for (const QString& item : rows(QStringLiteral("SELECT i.`name`, ? - i.`quantity`, (SELECT COALESCE(SUM(s.`quantity`), "
+                                                   "0) FROM `stock_out_item` s WHERE s.`inventory_id` = i.`id` AND "
+                                                   "COALESCE(s.`inventory_type`, 0) = 0) FROM `inventory` i"),
+             { g_bars })) {
+        const QStringList f = item.split(QLatin1Char('|'));
+        if (std::abs(f.value(1).toDouble() - f.value(2).toDouble()) > 1e-6)
+            wrong << QStringLiteral("%1: %2 bars off the rack, %3 on stock-out lines").arg(f.value(0), f.value(1),
+                         f.value(2));
+    }
+    // The bars a row took are no more than its pieces need: those its leftovers did not hold, as many to a
+    // bar as fit. (A bar line passed to the row, because the row cut a piece of that bar, says for no row
+    // what it was taken for.)
+    for (const QString& row : rows(QStringLiteral(
+             "SELECT o.`id`, o.`size`, o.`count`, SUM(CASE WHEN COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
+             "'支' AND s.`cut_for` IS NOT NULL THEN s.`quantity` ELSE 0 END), SUM(CASE WHEN s.`inventory_type` = 1 "
+             "THEN s.`quantity` ELSE 0 END), "
+             "SUM(CASE WHEN s.`inventory_type` = 1 THEN 1 ELSE 0 END) FROM `out_item` o JOIN `stock_out_item` s ON "
+             "s.`out_item_id` = o.`id` GROUP BY o.`id`, o.`size`, o.`count`"))) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        const double piece = f.value(1).toDouble() * 0.001;
+        const int fit = AutoStockUtil::piecesFit(6, piece);
+        if (!(piece > 0) || fit < 1)
+            continue;
+        const int fromLeftovers = int(std::lround(f.value(4).toDouble() / piece));
+        const int fromBars = std::max(0, f.value(2).toInt() - fromLeftovers);
+        const int need = (fromBars + fit - 1) / fit;
+        if (f.value(3).toDouble() > need + 1e-9)
+            wrong << QStringLiteral("row %1 (%2 x %3) takes %4 bars where its pieces need %5: %6")
+                         .arg(f.value(0), f.value(1), f.value(2), f.value(3))
+                         .arg(need)
+                         .arg(rows(QStringLiteral("SELECT `id`, `stock_out_id`, `inventory_type`, `quantity`, `note`, "
+                                                  "`cut_for` FROM `stock_out_item` WHERE `out_item_id` = ?"),
+                             { f.value(0) })
+                                 .join(QStringLiteral(", ")));
+    }
     return wrong.join(QStringLiteral("; "));
 }
 
@@ -219,6 +276,25 @@ QString leftovers(const char* profile)
         .join(QLatin1Char(' '));
 }
 
+// The bars of the profile off the rack.
+double barsOut(const char* profile)
+{
+    return g_bars - scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = ?"), { profile }).toDouble();
+}
+
+// The stock-out lines that hold stock for the row.
+int linesOfRow(int rowId)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `out_item_id` = ?"), { rowId }).toInt();
+}
+
+int rowOf(int lineId, int place)
+{
+    return scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 OFFSET ?"),
+        { lineId, place })
+        .toInt();
+}
+
 int lineOf(int orderId, int place)
 {
     return scalar(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id` LIMIT 1 OFFSET ?"),
@@ -228,11 +304,15 @@ int lineOf(int orderId, int place)
 }
 
 // One random step of a day at the firm: an order or a line saved, a line saved again with other sizes, a
-// row, a line or an order removed. What it acts on is drawn from targets, one draw for each of an order, a
-// line of it and a row of that line whatever the step, so two stations with the same targets at the same
+// row, a line or an order removed; with allKinds also a row of a cutting list changed in place (count or
+// size, up or down), a row removed or a line saved again with automatic stock-out off, a piece longer than
+// any bar (refused), the repair pass over an order an earlier version removed without its lines, and the
+// leftover window's clearing of scrap. What it acts on is drawn from targets, one draw for each of an order,
+// a line of it and a row of that line whatever the step, so two stations with the same targets at the same
 // moment act on one order, one line, one row: each on the level its step works at. False when the save
 // was refused; done tells what it was.
-bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText)
+bool randomStep(
+    QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText, bool allKinds = false)
 {
     const auto sizes = [&random]() -> QList<Cut> {
         const int width = 600 + 100 * int(random.bounded(19));
@@ -251,7 +331,9 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
     const int line = pick(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), order);
     const int row = pick(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), line);
     const int orders = scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt();
-    const int kind = orders == 0 ? 0 : int(random.bounded(orders > 6 ? 7 : 6));
+    int kind = orders == 0 ? 0 : int(random.bounded(allKinds ? 13 : orders > 6 ? 7 : 6));
+    if (kind == 6 && orders <= 6)
+        kind = 0;
     const QList<Cut> cuts = sizes();
     error.clear();
     if (kind == 0) {
@@ -276,6 +358,67 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
     if (kind == 5) {
         done = QStringLiteral("line %1 removed").arg(line);
         return line < 0 || OrderEntrySave::removeLine(line, &error);
+    }
+    if (kind == 7) {
+        // The cutting list's edit of a row in place: count or size, up or down.
+        const QStringList was
+            = rows(QStringLiteral("SELECT `size`, `count` FROM `out_item` WHERE `id` = ?"), { row }).value(0).split('|');
+        int size = was.value(0).toInt();
+        int count = was.value(1).toInt();
+        const int by = 1 + int(random.bounded(3));
+        switch (random.bounded(4)) {
+        case 0:
+            count += by;
+            break;
+        case 1:
+            count = std::max(1, count - by);
+            break;
+        case 2:
+            size += 100 * by;
+            break;
+        default:
+            size = std::max(100, size - 100 * by);
+        }
+        done = QStringLiteral("row %1 of line %2 edited to %3 x %4").arg(row).arg(line).arg(size).arg(count);
+        return row < 0
+            || editRows(line,
+                { { row, { { "size", QString::number(size) }, { "count", count }, { "total", size * count } } } },
+                &error);
+    }
+    if (kind == 8 || kind == 9) {
+        // With automatic stock-out off: what a removed row took goes back all the same, and a line saved
+        // again takes nothing, giving back what its rows no longer need.
+        g_auto_inventory_stock_out = false;
+        bool ok = true;
+        if (kind == 8) {
+            done = QStringLiteral("row %1 removed with automatic stock-out off").arg(row);
+            ok = row < 0 || OrderEntrySave::removeRow(row, &error);
+        } else {
+            done = QStringLiteral("line %1 saved again with automatic stock-out off").arg(line);
+            ok = line < 0 || resaveLine(line, cuts, &error);
+        }
+        g_auto_inventory_stock_out = true;
+        return ok;
+    }
+    if (kind == 10) {
+        // A door taller than any bar: refused, naming the rows.
+        done = QStringLiteral("a door of 7 m for order %1").arg(order);
+        if (order < 0 || saveNewLine(order, door(7000, 900, 1), &error) > 0)
+            return order < 0;
+        const bool named = error.contains(QStringLiteral("框料 7000毫米 × 2"));
+        if (named)
+            error.clear();
+        return named;
+    }
+    if (kind == 11) {
+        done = QStringLiteral("order %1 gone without its lines, then the repair pass").arg(order);
+        query(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { order });
+        optimizeLists(OrderEntrySave::orphanRemoval());
+        return true;
+    }
+    if (kind == 12) {
+        done = QStringLiteral("scrap cleared");
+        return InventoryLeftModel::removeScrap();
     }
     done = QStringLiteral("order %1 removed").arg(order);
     OrderModel removed(order);
@@ -479,20 +622,282 @@ private slots:
             QCOMPARE(after, QStringLiteral("29 [5.725]"));
     }
 
+    // A row of the cutting list changed in place and the line saved: the row is planned again over the stock
+    // its own lines give back, and takes what its pieces need now, whatever the plan its note held. The other
+    // rows keep what they took. 972 mm x 9 needs two bars (six to a bar); lowered to one piece it needs one.
+    void rowEditedInPlace_data()
+    {
+        QTest::addColumn<QVariantMap>("edit");
+        QTest::addColumn<double>("frameBars");
+        QTest::addColumn<double>("sashBars");
+        QTest::newRow("count down") << QVariantMap { { "count", 1 }, { "total", 972 } } << 1.0 << 2.0;
+        QTest::newRow("count up") << QVariantMap { { "count", 13 }, { "total", 12636 } } << 3.0 << 2.0;
+        QTest::newRow("size down") << QVariantMap { { "size", "500" }, { "total", 4500 } } << 1.0 << 2.0;
+        QTest::newRow("size up") << QVariantMap { { "size", "1300" }, { "total", 11700 } } << 3.0 << 2.0;
+        // Two of the pieces from the sash's leftovers of 1.2 and 1.471 m, the other seven from two bars.
+        QTest::newRow("material") << QVariantMap { { "item_name", "扇料" } } << 1.0 << 4.0;
+        QTest::newRow("colour with no stock") << QVariantMap { { "color", "黑" } } << 1.0 << 2.0;
+    }
+    void rowEditedInPlace()
+    {
+        QFETCH(QVariantMap, edit);
+        QFETCH(double, frameBars);
+        QFETCH(double, sashBars);
+        freshStock();
+        QString error;
+        const int order
+            = saveOrder({ { { "框料", 972, 9 }, { "框料", 1399, 1 }, { "扇料", 647, 7 }, { "扇料", 1200, 4 } } }, &error);
+        QVERIFY2(order > 0, qPrintable(error));
+        const int line = lineOf(order, 0);
+        const int row = rowOf(line, 0);
+        QCOMPARE(AutoStockUtil::planOf(scalar("SELECT `note` FROM `out_item` WHERE `id` = ?", { row }).toString()),
+            QStringLiteral("整6*2"));
+        const QStringList others = rows(QStringLiteral("SELECT `id`, `quantity`, `note` FROM `stock_out_item` WHERE "
+                                                       "`out_item_id` IN (?, ?) ORDER BY `id`"),
+            { rowOf(line, 1), rowOf(line, 3) });
+        QVERIFY2(editRows(line, { { row, edit } }, &error), qPrintable(error));
+        QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(barsOut("框料"), frameBars);
+        QCOMPARE(barsOut("扇料"), sashBars);
+        QVERIFY(linesOfRow(row) > 0);
+        // The rows that did not change keep their lines as they were.
+        QCOMPARE(rows(QStringLiteral("SELECT `id`, `quantity`, `note` FROM `stock_out_item` WHERE `out_item_id` IN (?, "
+                                     "?) ORDER BY `id`"),
+                     { rowOf(line, 1), rowOf(line, 3) }),
+            others);
+        // The sawyer reads the plan the row's stock was taken by, or none where none applies.
+        const QStringList now = rows(
+            QStringLiteral("SELECT `size`, `count`, `note` FROM `out_item` WHERE `id` = ?"), { row }).value(0).split('|');
+        AutoStockUtil::Plan plan;
+        if (AutoStockUtil::readPlan(now.value(2), &plan))
+            QVERIFY2(AutoStockUtil::planHolds(plan, now.value(0).toDouble() * 0.001, now.value(1).toInt()),
+                qPrintable(now.join(' ')));
+        // Saved again as it is now, the line moves nothing.
+        const QStringList before = rows(QStringLiteral("SELECT `id`, `quantity` FROM `stock_out_item` ORDER BY `id`"));
+        QVERIFY2(editRows(line, {}, &error), qPrintable(error));
+        QCOMPARE(rows(QStringLiteral("SELECT `id`, `quantity` FROM `stock_out_item` ORDER BY `id`")), before);
+        OrderModel removed(order);
+        QVERIFY(removed.removeWithItems());
+        wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(barsOut("框料") + barsOut("扇料"), 0.0);
+    }
+
+    // A plan in a row's note that holds more than the row's pieces (written before its count was lowered)
+    // is planned again, never booked as written, on every road that takes the row's stock: a new line, a
+    // copy, and the line saved again with the same rows.
+    void stalePlanIsNeverBookedAsWritten_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("new line") << "new";
+        QTest::newRow("copy") << "copy";
+        QTest::newRow("saved again") << "again";
+    }
+    void stalePlanIsNeverBookedAsWritten()
+    {
+        QFETCH(QString, road);
+        freshStock();
+        QString error;
+        const int order = saveOrder({ { { "扇料", 647, 1 } } }, &error);
+        QVERIFY2(order > 0, qPrintable(error));
+        const int line = lineOf(order, 0);
+        const auto staleRow = [](int owner) {
+            return query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, "
+                                        "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '中梃', '972', 1, "
+                                        "972, '整6*2 整支', '白', '60', '框料', -1)"),
+                { owner })
+                .isActive();
+        };
+        if (road == "new") {
+            OrderItemModel fresh(-1);
+            fresh.order_id = order;
+            fresh.name = QStringLiteral("平开窗");
+            fresh.quantity = 1;
+            fresh.door()->count = 1;
+            OrderEntrySave::LineSave save;
+            save.item = &fresh;
+            save.rowsId = OrderEntrySave::newTempId();
+            save.handler = QStringLiteral("王");
+            QVERIFY(staleRow(save.rowsId));
+            QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+        } else if (road == "copy") {
+            QVERIFY(staleRow(line));
+            QVERIFY(OrderEntrySave::copyLine(line, QStringLiteral("王"), &error) > 0);
+        } else {
+            // A row an earlier version stored with a plan that no longer held its pieces, and took nothing for.
+            QVERIFY(staleRow(line));
+            QVERIFY2(editRows(line, {}, &error), qPrintable(error));
+        }
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(barsOut("框料"), 1.0);
+        // What the user noted stays, behind the plan the stock was taken by.
+        QCOMPARE(scalar("SELECT `note` FROM `out_item` WHERE `size` = '972' ORDER BY `id` DESC LIMIT 1").toString(),
+            QStringLiteral("整6*1 整支"));
+    }
+
+    // Removing a cutting-list row gives back what it took, whatever the automatic stock-out switch says
+    // (the switch decides only whether saves take stock): through the cutting-list window's removal and
+    // through the row's own removal.
+    void removedRowGivesBackWhateverTheSwitch_data()
+    {
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<bool>("window");
+        QTest::newRow("switch off, window") << false << true;
+        QTest::newRow("switch off, row record") << false << false;
+        QTest::newRow("switch on, window") << true << true;
+        QTest::newRow("switch on, row record") << true << false;
+    }
+    void removedRowGivesBackWhateverTheSwitch()
+    {
+        QFETCH(bool, switchOn);
+        QFETCH(bool, window);
+        freshStock();
+        QString error;
+        const int order = saveOrder({ { { "框料", 1500, 2 }, { "扇料", 2300, 5 } } }, &error);
+        QVERIFY2(order > 0, qPrintable(error));
+        const int row = rowOf(lineOf(order, 0), 1);
+        QCOMPARE(barsOut("扇料"), 3.0);
+        g_auto_inventory_stock_out = switchOn;
+        const bool removed = window ? OrderEntrySave::removeRow(row, &error) : OutItemModel(row).remove();
+        g_auto_inventory_stock_out = true;
+        QVERIFY2(removed, qPrintable(error));
+        QCOMPARE(barsOut("扇料"), 0.0);
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(linesOfRow(row), 0);
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A piece longer than every bar of its material cannot be cut: the save refuses, naming the row's
+    // material, its length and the longest bar in stock, and stores nothing; no bar is booked in fractions.
+    void pieceLongerThanEveryBarIsRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("new order") << "order";
+        QTest::newRow("edited in place") << "edit";
+        QTest::newRow("saved again") << "again";
+    }
+    void pieceLongerThanEveryBarIsRefused()
+    {
+        QFETCH(QString, road);
+        freshStock();
+        QString error;
+        const QString refusal = QStringLiteral("框料 7000毫米 × 2(库存中最长的整支6米)");
+        if (road == "order") {
+            QCOMPARE(saveOrder({ door(7000, 900, 1) }, &error), -1);
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral("扇料 6950毫米 × 2(库存中最长的整支6米)")), qPrintable(error));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM `stock_out_item`").toInt(), 0);
+        } else {
+            const int order = saveOrder({ door(2100, 900, 1) }, &error);
+            QVERIFY2(order > 0, qPrintable(error));
+            const int line = lineOf(order, 0);
+            const QStringList before = rows(QStringLiteral("SELECT `id`, `quantity` FROM `stock_out_item` ORDER BY `id`"));
+            const bool saved = road == "edit"
+                ? editRows(line, { { rowOf(line, 0), { { "size", "7000" }, { "total", 14000 } } } }, &error)
+                : resaveLine(line, door(7000, 900, 1), &error);
+            QVERIFY(!saved);
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+            QCOMPARE(rows(QStringLiteral("SELECT `id`, `quantity` FROM `stock_out_item` ORDER BY `id`")), before);
+            QCOMPARE(scalar("SELECT `size` FROM `out_item` WHERE `id` = ?", { rowOf(line, 0) }).toString(),
+                QStringLiteral("2100"));
+        }
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A line saved again whose rows are made anew, the frame's pieces as they were and the sash's
+    // changed: the frame keeps its bars and its stock-out lines, only the sash is planned again.
+    void unchangedMaterialKeepsItsBars()
+    {
+        freshStock();
+        QString error;
+        // Another order's leftover of 2.6 m: planned again, the frame's 1200 mm pieces would come from it.
+        QVERIFY2(saveOrder({ { { "框料", 3400, 1 } } }, &error) > 0, qPrintable(error));
+        const int order = saveOrder({ window(1500, 1200, 1) }, &error);
+        QVERIFY2(order > 0, qPrintable(error));
+        const int line = lineOf(order, 0);
+        QVERIFY2(saveOrder({ { { "框料", 2500, 1 } } }, &error) > 0, qPrintable(error));
+        const QString frame = QStringLiteral(
+            "SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity`, s.`note` FROM `stock_out_item` s JOIN "
+            "`out_item` o ON o.`id` = s.`out_item_id` WHERE o.`order_item_id` = ? AND o.`item_name` = '框料' ORDER BY "
+            "s.`id`");
+        const QStringList before = rows(frame, { line });
+        const double frameBars = barsOut("框料");
+        QList<Cut> oneSash = window(1500, 1200, 1).mid(0, 2);
+        oneSash << Cut { "扇料", 1450, 2 } << Cut { "扇料", 1150, 2 };
+        QVERIFY2(resaveLine(line, oneSash, &error), qPrintable(error));
+        QCOMPARE(rows(frame, { line }), before);
+        QCOMPARE(barsOut("框料"), frameBars);
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The repair pass removes a line whose order is gone, and a row whose line is gone, through the roads a
+    // removal takes: their steps and documents go, their stock comes back, and what another order cut of
+    // their leftovers stays cut.
+    void repairPassGoesThroughTheRemovalRoad()
+    {
+        freshStock();
+        QString error;
+        const int gone = saveOrder({ { { "框料", 4000, 2 } } }, &error);
+        QVERIFY2(gone > 0, qPrintable(error));
+        // Another order cuts one of its leftovers.
+        const int other = saveOrder({ { { "框料", 1500, 1 } } }, &error);
+        QVERIFY2(other > 0, qPrintable(error));
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.5 2"));
+        // A third order whose line an earlier version removed without its rows.
+        const int third = saveOrder({ { { "扇料", 3000, 1 } } }, &error);
+        QVERIFY2(third > 0, qPrintable(error));
+        const int goneLine = lineOf(gone, 0);
+        for (const char* step : { "下料", "组装" })
+            query(QStringLiteral("INSERT INTO `step_item` (`order_item_id`, `name`) VALUES (?, ?)"), { goneLine, step });
+        query(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { gone });
+        query(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { third });
+        optimizeLists(OrderEntrySave::orphanRemoval());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?", { goneLine }).toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `step_item` WHERE `order_item_id` = ?", { goneLine }).toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `stock_out` d WHERE NOT EXISTS (SELECT 1 FROM `order_item` i WHERE i.`id` "
+                        "= d.`order_item_id`)")
+                     .toInt(),
+            0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item`").toInt(), 1);
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // The other order holds the bar it cut from; nothing else is off the rack.
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(barsOut("扇料"), 0.0);
+    }
+
     // A seeded random day of several hundred steps over orders whose lines cut from each other's leftovers:
     // orders and lines saved, lines saved again with other sizes, rows, lines and orders removed. After
     // every step the stock adds up and the leftover records hold; at the end, with every order gone, every
     // bar is back and no piece is left.
+    void randomDayOfSharedLeftovers_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("allKinds");
+        QTest::newRow("saves and removals") << quint32(20261217) << 400 << false;
+        QTest::newRow("every kind, seed 1") << quint32(81001) << 300 << true;
+        QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true;
+        QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true;
+    }
     void randomDayOfSharedLeftovers()
     {
+        QFETCH(quint32, seed);
+        QFETCH(int, steps);
+        QFETCH(bool, allKinds);
         freshStock(1000);
-        QRandomGenerator random(20261217);
-        QRandomGenerator targets(20261216);
+        QRandomGenerator random(seed);
+        QRandomGenerator targets(seed - 1);
         QString error;
         int shared = 0;
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < steps; ++step) {
             QString done;
-            const bool ok = randomStep(random, targets, &done, &error);
+            const bool ok = randomStep(random, targets, &done, &error, allKinds);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
             const QString wrong = stockWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
@@ -511,11 +916,22 @@ private slots:
             const QString wrong = stockWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
-        QCOMPARE(
-            rows(QStringLiteral("SELECT `quantity` FROM `inventory` ORDER BY `id`")), QStringList({ "1000", "1000" }));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left`")).toInt()
-                + scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed`")).toInt(),
+        // Every bar is back but those whose pieces were cleared as scrap: such a bar stays on its stock-out
+        // line (the check above), and what is left of it is a leftover piece of that line.
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item`")).toInt(), 0);
+        const QString scrapBars = QStringLiteral(
+            "SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE COALESCE(`inventory_type`, 0) = 0");
+        QCOMPARE(scalar(QStringLiteral("SELECT SUM(`quantity`) FROM `inventory`")).toDouble()
+                + scalar(scrapBars).toDouble(),
+            2000.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` p WHERE NOT EXISTS (SELECT 1 FROM "
+                                       "`stock_out_item` s WHERE s.`id` = p.`stock_out_item_id`)"))
+                     .toInt(),
             0);
+        if (!allKinds)
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left`")).toInt()
+                    + scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left_removed`")).toInt(),
+                0);
     }
 
     // Two stations in step, each a seeded random run of steps over the same orders and the same leftovers:

@@ -137,12 +137,14 @@ private slots:
         QTest::addColumn<double>("barsAfterRemake");
         // Bar lines the second line holds after the remake: the first line's bar it cut from passes to it.
         QTest::addColumn<int>("barsPassed");
-        // The remade first line takes one 2 m piece from a bar, leaving 4 m.
+        // The remade first line's piece, planned over what the line gave back: no piece it gave back holds
+        // it, and it comes from a bar.
+        QTest::addColumn<int>("remadeSize");
         QTest::newRow("shared piece") << 2.5 << 1000 << "余2.5*1" << 1300 << 1 << "余1.5*1"
-                                      << QList<double> { 1.2, 4.0 } << QList<double> { 2.5, 4.0 } << 99.0 << 0;
+                                      << QList<double> { 1.2, 4.0 } << QList<double> { 2.5, 4.0 } << 99.0 << 0 << 2000;
         QTest::newRow("piece of the first line's bar")
-            << 0.0 << 3000 << "整6*1" << 1000 << 2 << "余3*1" << QList<double> { 1.0, 3.0, 4.0 }
-            << QList<double> { 4.0 } << 98.0 << 1;
+            << 0.0 << 3000 << "整6*1" << 1000 << 2 << "余3*1" << QList<double> { 1.0, 2.5, 3.0 }
+            << QList<double> { 2.5 } << 98.0 << 1 << 3500;
     }
     void remakingOneLineKeepsTheOthersPieces()
     {
@@ -156,6 +158,7 @@ private slots:
         QFETCH(QList<double>, afterSecondGone);
         QFETCH(double, barsAfterRemake);
         QFETCH(int, barsPassed);
+        QFETCH(int, remadeSize);
         Item i;
         const int item = addItem(i);
         if (piece > 0)
@@ -173,7 +176,7 @@ private slots:
         QVERIFY(secondLines > 0);
 
         run("DELETE FROM `out_item` WHERE `id` = ?", { firstRow });
-        addCutRow(first, i, 2000, 1, "整6*1");
+        addCutRow(first, i, remadeSize, 1, "整6*1");
         QVERIFY(AutoStockOut::stockOutOrderItem(first, "王"));
         QCOMPARE(pieces(i), afterRemake);
         QCOMPARE(quantity(item), barsAfterRemake);
@@ -275,12 +278,13 @@ private slots:
         QTest::newRow("metres at a price of many decimals") << "米"
                                                             << "五金"
                                                             << "" << 1250.0 << 2 << 2500.0 << 3.333 << 2.5 << 8.33;
+        // A profile's row without a plan is planned at the take: whole bars, never a share of one.
         QTest::newRow("bars of a profile") << "支"
                                            << "型材"
-                                           << "" << 1500.0 << 2 << 3000.0 << 10.0 << 0.5 << 5.0;
+                                           << "" << 1500.0 << 2 << 3000.0 << 10.0 << 1.0 << 10.0;
         QTest::newRow("millimetres") << "毫米"
                                      << "型材"
-                                     << "" << 1200.0 << 2 << 2400.0 << 10.0 << 2400.0 << 24000.0;
+                                     << "" << 1200.0 << 2 << 2400.0 << 10.0 << 6000.0 << 60000.0;
         QTest::newRow("pieces") << "个"
                                 << "五金"
                                 << "" << 0.0 << 4 << 4.0 << 10.0 << 4.0 << 40.0;

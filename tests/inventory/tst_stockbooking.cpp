@@ -529,67 +529,61 @@ private slots:
     }
 
     // A note is a plan only when its first word reads whole as one with positive counts; anything
-    // else the user chose is a note, and the row is taken out as a plain item.
+    // else the user chose is a note: it stays, behind the plan the row is planned with at the take, and
+    // the row's pieces are cut from a leftover or whole bars, never booked as a share of a bar.
     void notesAreNotPlans_data()
     {
         QTest::addColumn<QString>("note");
-        QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<double>("bars");
-        QTest::addColumn<QList<double>>("after");
-        const QString plain = QStringLiteral("0:0.4:普通出库");
-        QTest::newRow("整支") << "整支" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
-        QTest::newRow("余料优先") << "余料优先" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
-        QTest::newRow("negative bars") << "整6*-5" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
-        QTest::newRow("加急") << "加急" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
-        QTest::newRow("plan and note") << "余2.5*1 加急" << QStringList { "1:2.4:余料2.5利用" } << 100.0
-                                       << QList<double> {};
-        QTest::newRow("plan with trailing text")
-            << "余2.5*1加急" << QStringList { plain } << 99.6 << QList<double> { 2.5 };
+        QTest::addColumn<QString>("stored");
+        const QString plan = QStringLiteral("余2.5*1 ");
+        QTest::newRow("整支") << "整支" << plan + "整支";
+        QTest::newRow("余料优先") << "余料优先" << plan + "余料优先";
+        QTest::newRow("negative bars") << "整6*-5" << plan + "整6*-5";
+        QTest::newRow("加急") << "加急" << plan + "加急";
+        QTest::newRow("plan and note") << "余2.5*1 加急" << plan + "加急";
+        QTest::newRow("plan with trailing text") << "余2.5*1加急" << plan + "余2.5*1加急";
     }
     void notesAreNotPlans()
     {
         QFETCH(QString, note);
-        QFETCH(QStringList, lines);
-        QFETCH(double, bars);
-        QFETCH(QList<double>, after);
+        QFETCH(QString, stored);
         Item i;
         const int item = addItem(i);
         addPiece(item, i, 2.5);
         const int line = addOrderItem();
-        addCutRow(line, i, 1200, 2, note);
+        const int row = addCutRow(line, i, 1200, 2, note);
         QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
-        QCOMPARE(booked(), lines);
-        QCOMPARE(quantity(item), bars);
-        QCOMPARE(pieces(i), after);
+        QCOMPARE(booked(), QStringList { "1:2.4:余料2.5利用" });
+        QCOMPARE(quantity(item), 100.0);
+        QCOMPARE(pieces(i), QList<double> {});
+        QCOMPARE(value("SELECT `note` FROM `out_item` WHERE `id` = ?", { row }).toString(), stored);
     }
 
-    // A plain line (its note holds no plan) takes a share of a bar that is finer than the stock keeps:
-    // the line is stored as the stock moves, and its release gives the start back exactly, whichever way
-    // the share rounds. 306.3 mm x 6 of 4 m bars is 0.45945 bars.
+    // A plain line (an item that is no profile: glass in square metres) takes a quantity finer than the
+    // stock keeps: the line is stored as the stock moves, and its release gives the start back exactly,
+    // whichever way the quantity rounds.
     void plainLineReleaseGivesBackTheStart_data()
     {
-        QTest::addColumn<double>("barLength");
         QTest::addColumn<double>("start");
-        QTest::addColumn<double>("size");
-        QTest::addColumn<int>("pieces");
+        QTest::addColumn<double>("total");
         QTest::addColumn<double>("line");
-        QTest::newRow("0.45945 of a bar") << 4.0 << 6.0 << 306.3 << 6 << 0.4595;
-        QTest::newRow("0.61725 of a bar") << 6.0 << 10.0 << 1234.5 << 3 << 0.6173;
-        QTest::newRow("1.268145 bars") << 4.0 << 100.0 << 845.43 << 6 << 1.2681;
+        QTest::newRow("0.45945") << 6.0 << 0.45945 << 0.4595;
+        QTest::newRow("0.61725") << 10.0 << 0.61725 << 0.6173;
+        QTest::newRow("1.268145") << 100.0 << 1.268145 << 1.2681;
     }
     void plainLineReleaseGivesBackTheStart()
     {
-        QFETCH(double, barLength);
         QFETCH(double, start);
-        QFETCH(double, size);
-        QFETCH(int, pieces);
+        QFETCH(double, total);
         QFETCH(double, line);
         Item i;
-        i.length = barLength;
+        i.name = QStringLiteral("玻璃");
+        i.warehouse = QStringLiteral("五金");
+        i.unit = QStringLiteral("平方米");
         i.quantity = start;
         const int item = addItem(i);
         const int orderItem = addOrderItem();
-        addCutRow(orderItem, i, size, pieces, QStringLiteral("加急"));
+        addCutRow(orderItem, i, 500, 1, QStringLiteral("加急"), total);
         QString error;
         QVERIFY2(AutoStockOut::stockOutOrderItem(orderItem, "王", &error), qPrintable(error));
         const double stored
