@@ -496,12 +496,14 @@ double OrderItemModel::getMoneySumByOrders(const QStringList& orderIds)
 
 int OrderItemModel::getDoorCountSum(int orderId)
 {
-    // The first door row of each line counts, as the line's own door does.
-    return int(
-        sumOf(QStringLiteral("SELECT SUM(d.`count`) FROM `door` d WHERE d.`count` >= 0 AND d.`id` IN "
-                             "(SELECT MIN(f.`id`) FROM `door` f JOIN `order_item` i ON f.`order_item_id` = i.`id` "
-                             "WHERE i.`order_id` = ? GROUP BY f.`order_item_id`)"),
-            { orderId }));
+    // Each line's leaves as its door answers for it; a line without a door row (-1) adds nothing.
+    int sum = 0;
+    for (int lineId : getIdsByOrderId(orderId)) {
+        const int leaves = DoorModel::getCountByOrderItemId(lineId);
+        if (leaves >= 0)
+            sum += leaves;
+    }
+    return sum;
 }
 
 int OrderItemModel::getOrderIdByItemId(int itemId)

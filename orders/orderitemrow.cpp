@@ -9,6 +9,11 @@
 
 QString OrderItemRow::plainDescription() const
 {
+    return withoutBrackets(description);
+}
+
+QString OrderItemRow::withoutBrackets(const QString& description)
+{
     QString out;
     int pos = 0;
     while (pos < description.size()) {

@@ -27,6 +27,8 @@ struct OrderItemRow {
 
     // The description without its bracketed parts (a "[" without a later "]" stays).
     QString plainDescription() const;
+    // The same for any description text: the one rule of the plain description.
+    static QString withoutBrackets(const QString& description);
     // The lines of an order with their door data, in id order.
     static QList<OrderItemRow> loadByOrder(int orderId);
     // The lines of each of the orders, read with one statement.
