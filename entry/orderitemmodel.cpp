@@ -5,6 +5,7 @@
 #include "doormodel.h"
 #include "globalparam.h"
 #include "numberfield.h"
+#include "orderitemrow.h"
 #include "ordermodel.h"
 #include "ordersummary.h"
 #include "outitemmodel.h"
@@ -20,15 +21,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-// "?, ?, ..." for a bound IN list of n values.
-QString marks(int n)
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out << QStringLiteral("?");
-    return out.join(QStringLiteral(", "));
-}
 
 double sumOf(const QString& sql, const QVariantList& values)
 {
@@ -453,18 +445,8 @@ QList<int> OrderItemModel::getIdsByOrderId(int orderId)
 QList<int> OrderItemModel::getIdsByOrders(const QList<int>& orderIds, bool byColor)
 {
     QList<int> out;
-    if (orderIds.isEmpty())
-        return out;
-    QVariantList values;
-    for (int o : orderIds)
-        values << o;
-    const QString sql
-        = QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `door` d ON d.`order_item_id` = i.`id` "
-                         "JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` IN (%1) "
-                         "ORDER BY %2")
-              .arg(marks(int(values.size())), byColor ? QStringLiteral("e.`color`, i.`id`") : QStringLiteral("i.`id`"));
-    for (const QVariant& v : RecordSql::values(sql, values))
-        out << v.toInt();
+    for (const OrderItemRow& line : OrderItemRow::loadWithDoorData(orderIds, byColor))
+        out << line.id;
     return out;
 }
 
