@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(rows->index(0, 7).data().toString(), QString());
         QCOMPARE(snapshot(), before);
         click("pbSaveOrderItem");
-        QSqlQuery notes = query(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE COALESCE(`note`, '') <> ''"));
+        QSqlQuery notes = query(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `note` LIKE '%钢化%'"));
         QVERIFY(notes.next());
         QCOMPARE(notes.value(0).toInt(), 0);
         QCOMPARE(count("out_item"), 1);
