@@ -221,9 +221,8 @@ QHash<int, QMap<QString, double>> PayModel::payListByOrders(const QList<int>& or
     const bool read = RecordSql::forEachRow(
         QStringLiteral("SELECT `order_id`, `payee`, `pay_money` FROM `pay` WHERE `order_id` IN (%1) ORDER BY `id`")
             .arg(RecordSql::marks(int(distinct.size()))),
-        distinct, [&](const QSqlQuery& q) {
-            payees[q.value(0).toInt()].insert(q.value(1).toString(), q.value(2).toDouble());
-        });
+        distinct,
+        [&](const QSqlQuery& q) { payees[q.value(0).toInt()].insert(q.value(1).toString(), q.value(2).toDouble()); });
     if (!read)
         qWarning("payments of orders: %s", qPrintable(RecordSql::lastError()));
     return payees;

@@ -716,7 +716,8 @@ void PrintForms::fillProductTags(QString& html)
             orders.insert(q.value(0).toInt(), { q.value(1).toString(), q.value(2).toString(), q.value(3).toString() });
         });
     // An order with a delivery record names its carrier there, even an empty one; else the customer's.
-    const QHash<int, QString> carriers = DeliveryModel::firstFieldByOrders(orderIds, QStringLiteral("delivery_company"));
+    const QHash<int, QString> carriers
+        = DeliveryModel::firstFieldByOrders(orderIds, QStringLiteral("delivery_company"));
     struct Item {
         int id;
         QString name, code, spec;

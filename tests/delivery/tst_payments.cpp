@@ -333,9 +333,18 @@ private slots:
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("title");
-        QTest::newRow("usage") << "tbUsage" << "cbUsage" << "usage" << "付款用途列表";
-        QTest::newRow("method") << "tbMethod" << "cbMethod" << "method" << "付款方式列表";
-        QTest::newRow("payee") << "tbPayee" << "cbPayee" << "payee" << "收款人列表";
+        QTest::newRow("usage") << "tbUsage"
+                               << "cbUsage"
+                               << "usage"
+                               << "付款用途列表";
+        QTest::newRow("method") << "tbMethod"
+                                << "cbMethod"
+                                << "method"
+                                << "付款方式列表";
+        QTest::newRow("payee") << "tbPayee"
+                               << "cbPayee"
+                               << "payee"
+                               << "收款人列表";
     }
     void eachPickerOpensItsList()
     {
@@ -343,7 +352,6 @@ private slots:
         QFETCH(QString, combo);
         QFETCH(QString, key);
         QFETCH(QString, title);
-        exec("DELETE FROM `param_list` WHERE `key_name` IN ('usage', 'method', 'payee')");
         exec("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES (?, '甲'), (?, '乙'), ('note', '别的')",
             { key, key });
         PayForm form;
@@ -359,8 +367,18 @@ private slots:
         QStringList offered;
         for (int i = 0; i < field->count(); ++i)
             offered << field->itemText(i);
+        QStringList expected;
+        QSqlQuery listed;
+        listed.prepare("SELECT `value_name` FROM `param_list` WHERE `key_name` = ?");
+        listed.addBindValue(key);
+        QVERIFY(listed.exec());
+        while (listed.next())
+            expected << listed.value(0).toString();
+        QVERIFY(expected.contains("甲") && expected.contains("乙") && !expected.contains("别的"));
         offered.sort();
-        QCOMPARE(offered, QStringList({ "乙", "甲" }));
+        expected.sort();
+        QCOMPARE(offered, expected);
+        exec("DELETE FROM `param_list` WHERE `value_name` IN ('甲', '乙', '别的')");
     }
 
     void pickerClosedWithoutChoiceKeepsTheTypedText()
