@@ -96,9 +96,25 @@ bool DeliveryModel::remove(int deliveryId)
 
 QString DeliveryModel::getPackageByOrderId(int orderId)
 {
-    return RecordSql::value(
-        QStringLiteral("SELECT `package` FROM `delivery` WHERE `order_id` = ? ORDER BY `id` LIMIT 1"), { orderId })
-        .toString();
+    return firstFieldByOrders({ orderId }, QStringLiteral("package")).value(orderId);
+}
+
+QHash<int, QString> DeliveryModel::firstFieldByOrders(const QList<int>& orderIds, const QString& column)
+{
+    QHash<int, QString> values;
+    const QVariantList distinct = RecordSql::distinctIds(orderIds);
+    if (distinct.isEmpty())
+        return values;
+    const bool read = RecordSql::forEachRow(
+        QStringLiteral("SELECT `order_id`, `%1` FROM `delivery` WHERE `order_id` IN (%2) ORDER BY `id`")
+            .arg(column, RecordSql::marks(int(distinct.size()))),
+        distinct, [&](const QSqlQuery& q) {
+            if (!values.contains(q.value(0).toInt()))
+                values.insert(q.value(0).toInt(), q.value(1).toString());
+        });
+    if (!read)
+        qWarning("deliveries of orders: %s", qPrintable(RecordSql::lastError()));
+    return values;
 }
 
 double DeliveryModel::costTotal(const QString& filter)

@@ -3,6 +3,8 @@
 #include "record.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QSqlTableModel>
 #include <QString>
 
@@ -52,6 +54,9 @@ public:
     // Deletes the row; false when the statement fails or there was no such row.
     static bool remove(int id);
     static QString getPackageByOrderId(int orderId);
+    // A column of each order's first delivery (the lowest id), read for all the orders with one
+    // statement; an order without a delivery has no entry. The column's name comes from code.
+    static QHash<int, QString> firstFieldByOrders(const QList<int>& orderIds, const QString& column);
     // The freight of the deliveries under a list's filter, in one statement.
     static double costTotal(const QString& filter);
 

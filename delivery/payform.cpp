@@ -85,11 +85,11 @@ void PayForm::save()
                                                     : tr("保存付款信息出错！ ") + pay.saveErrorText());
 }
 
-void PayForm::pickValue(QComboBox* combo, int list, QStringList (*values)())
+void PayForm::pickValue(QComboBox* combo, void (ParamListPanel::*use)(), QStringList (*values)())
 {
     const QString typed = combo->currentText();
     ParamListPanel panel(this);
-    panel.use(ParamListPanel::List(list));
+    (panel.*use)();
     panel.exec();
     const QString picked = panel.value();
     combo->clear();
@@ -105,15 +105,15 @@ void PayForm::pickValue(QComboBox* combo, int list, QStringList (*values)())
 
 void PayForm::usageSetting()
 {
-    pickValue(cbUsage, ParamListPanel::Usage, &ParamListModel::usageList);
+    pickValue(cbUsage, &ParamListPanel::useUsage, &ParamListModel::usageList);
 }
 
 void PayForm::methodSetting()
 {
-    pickValue(cbMethod, ParamListPanel::Method, &ParamListModel::methodList);
+    pickValue(cbMethod, &ParamListPanel::useMethod, &ParamListModel::methodList);
 }
 
 void PayForm::payeeSetting()
 {
-    pickValue(cbPayee, ParamListPanel::Payee, &ParamListModel::payeeList);
+    pickValue(cbPayee, &ParamListPanel::usePayee, &ParamListModel::payeeList);
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class ParamListPanel;
+
 // Enters one new payment of an order: the order's figures shown, the money left proposed, the
 // amount, payee, usage, method, date and note typed. Accepted only once the payment is stored and
 // its order recomputed.
@@ -26,6 +28,6 @@ private slots:
 private:
     // Edits one value list in its picker, refills the combo box and takes the picked value; a picker
     // closed without a choice leaves the combo box's text as it was.
-    void pickValue(QComboBox* combo, int list, QStringList (*values)());
+    void pickValue(QComboBox* combo, void (ParamListPanel::*use)(), QStringList (*values)());
     int m_orderId = -1;
 };

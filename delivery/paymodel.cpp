@@ -208,15 +208,23 @@ double PayModel::sumPayByUsage(int orderId, const QString& usage)
 
 QMap<QString, double> PayModel::payList(int orderId)
 {
-    QMap<QString, double> payees;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT `pay_money`, `payee` FROM `pay` WHERE `order_id` = ? ORDER BY `id`"));
-    q.addBindValue(orderId);
-    if (!q.exec())
+    return payListByOrders({ orderId }).value(orderId);
+}
+
+QHash<int, QMap<QString, double>> PayModel::payListByOrders(const QList<int>& orderIds)
+{
+    QHash<int, QMap<QString, double>> payees;
+    const QVariantList distinct = RecordSql::distinctIds(orderIds);
+    if (distinct.isEmpty())
         return payees;
-    while (q.next())
-        payees.insert(q.value(1).toString(), q.value(0).toDouble());
+    // In the order they were entered: of several payments to one payee the last one's amount stays.
+    const bool read = RecordSql::forEachRow(
+        QStringLiteral("SELECT `order_id`, `payee`, `pay_money` FROM `pay` WHERE `order_id` IN (%1) ORDER BY `id`")
+            .arg(RecordSql::marks(int(distinct.size()))),
+        distinct,
+        [&](const QSqlQuery& q) { payees[q.value(0).toInt()].insert(q.value(1).toString(), q.value(2).toDouble()); });
+    if (!read)
+        qWarning("payments of orders: %s", qPrintable(RecordSql::lastError()));
     return payees;
 }
 

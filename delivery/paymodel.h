@@ -3,6 +3,8 @@
 #include "record.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QSqlTableModel>
 #include <QString>
@@ -68,6 +70,8 @@ public:
     static double sumPayByUsage(int orderId, const QString& usage = QString());
     // Payee -> amount of the order's payments; of one payee's payments the one read last stays.
     static QMap<QString, double> payList(int orderId);
+    // The same for each of the orders, read with one statement; an order without payments has no entry.
+    static QHash<int, QMap<QString, double>> payListByOrders(const QList<int>& orderIds);
     // The sums of the payments under a list's filter, in one statement.
     static Totals totals(const QString& filter);
 

@@ -99,11 +99,7 @@ OrderForm::OrderForm(QWidget* parent)
     connect(ui->rbDoor, &QRadioButton::toggled, this, &OrderForm::setDoorMode);
     connect(ui->cbDropHeight, &QCheckBox::toggled, ui->leDropHeight, &QWidget::setEnabled);
     connect(ui->outItemView, &OutItemViewTemp::needEditFormula, this, &OrderForm::editScript);
-    // The notes wait in the list with its other edits until the line is saved.
-    connect(ui->tbClearNote, &QToolButton::clicked, this, [this] {
-        for (int row = 0; row < outModel->rowCount(); ++row)
-            outModel->setData(outModel->index(row, 7), QString());
-    });
+    connect(ui->tbClearNote, &QToolButton::clicked, ui->outItemView, &OutItemViewTemp::delAllNote);
     ui->leHeight->setFocus();
 
     itemModel = new OrderItemModel(static_cast<QObject*>(this));

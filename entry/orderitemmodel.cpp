@@ -5,6 +5,7 @@
 #include "doormodel.h"
 #include "globalparam.h"
 #include "numberfield.h"
+#include "orderitemrow.h"
 #include "ordermodel.h"
 #include "ordersummary.h"
 #include "outitemmodel.h"
@@ -20,15 +21,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-// "?, ?, ..." for a bound IN list of n values.
-QString marks(int n)
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out << QStringLiteral("?");
-    return out.join(QStringLiteral(", "));
-}
 
 double sumOf(const QString& sql, const QVariantList& values)
 {
@@ -453,18 +445,8 @@ QList<int> OrderItemModel::getIdsByOrderId(int orderId)
 QList<int> OrderItemModel::getIdsByOrders(const QList<int>& orderIds, bool byColor)
 {
     QList<int> out;
-    if (orderIds.isEmpty())
-        return out;
-    QVariantList values;
-    for (int o : orderIds)
-        values << o;
-    const QString sql
-        = QStringLiteral("SELECT i.`id` FROM `order_item` i JOIN `door` d ON d.`order_item_id` = i.`id` "
-                         "JOIN `door_ext` e ON e.`door_id` = d.`id` WHERE i.`order_id` IN (%1) "
-                         "ORDER BY %2")
-              .arg(marks(int(values.size())), byColor ? QStringLiteral("e.`color`, i.`id`") : QStringLiteral("i.`id`"));
-    for (const QVariant& v : RecordSql::values(sql, values))
-        out << v.toInt();
+    for (const OrderItemRow& line : OrderItemRow::loadWithDoorData(orderIds, byColor))
+        out << line.id;
     return out;
 }
 
@@ -496,12 +478,14 @@ double OrderItemModel::getMoneySumByOrders(const QStringList& orderIds)
 
 int OrderItemModel::getDoorCountSum(int orderId)
 {
-    // The first door row of each line counts, as the line's own door does.
-    return int(
-        sumOf(QStringLiteral("SELECT SUM(d.`count`) FROM `door` d WHERE d.`count` >= 0 AND d.`id` IN "
-                             "(SELECT MIN(f.`id`) FROM `door` f JOIN `order_item` i ON f.`order_item_id` = i.`id` "
-                             "WHERE i.`order_id` = ? GROUP BY f.`order_item_id`)"),
-            { orderId }));
+    // Each line's leaves as its door answers for it; a line without a door row (-1) adds nothing.
+    int sum = 0;
+    for (int lineId : getIdsByOrderId(orderId)) {
+        const int leaves = DoorModel::getCountByOrderItemId(lineId);
+        if (leaves >= 0)
+            sum += leaves;
+    }
+    return sum;
 }
 
 int OrderItemModel::getOrderIdByItemId(int itemId)

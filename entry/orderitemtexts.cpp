@@ -3,6 +3,7 @@
 
 #include "lineprintcount.h"
 #include "orderitemlabelmodel.h"
+#include "orderitemrow.h"
 #include "outitemlabelmodel.h"
 #include "outitemmodel.h"
 #include "transactionguard.h"
@@ -48,17 +49,7 @@ QString noteOf(const OutItemModel* r)
 
 QString OrderItemModel::getPlainDescription() const
 {
-    QString text = description;
-    for (;;) {
-        const int open = text.indexOf(QLatin1Char('['));
-        if (open < 0)
-            break;
-        const int close = text.indexOf(QLatin1Char(']'), open);
-        if (close < 0)
-            break;
-        text.remove(open, close - open + 1);
-    }
-    return text;
+    return OrderItemRow::withoutBrackets(description);
 }
 
 QString OrderItemModel::getDescriptionHtml() const

@@ -1,7 +1,6 @@
 #include "outitemviewtemp.h"
 #include "autostockutil.h"
 #include "fitdelegate.h"
-#include "gridedits.h"
 
 #include "inventoryleftdlg.h"
 #include "inventoryleftmodel.h"
@@ -9,13 +8,11 @@
 #include "inventorywindow.h"
 #include "outitemmodel.h"
 #include "paramlistpanel.h"
-#include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QSqlTableModel>
 
 namespace {
 // Columns of `out_item`.
@@ -114,14 +111,13 @@ void OutItemViewTemp::delNote()
 
 void OutItemViewTemp::delAllNote()
 {
-    auto* table = qobject_cast<QSqlTableModel*>(model());
-    if (!table)
+    // The notes wait in the list with its other edits: the cutting list is stored with its line, in the
+    // line's own save, never on its own before it.
+    QAbstractItemModel* rows = model();
+    if (!rows)
         return;
-    for (int row = 0; row < table->rowCount(); ++row)
-        table->setData(table->index(row, ColNote), QString(), Qt::EditRole);
-    QString why;
-    if (!GridEdits::save(table, &GridEdits::writeRecord<OutItemModel>, &why))
-        XInfoDlg::information(this, tr("提示"), why);
+    for (int row = 0; row < rows->rowCount(); ++row)
+        rows->setData(rows->index(row, ColNote), QString(), Qt::EditRole);
 }
 
 void OutItemViewTemp::viewInventory()

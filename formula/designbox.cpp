@@ -237,8 +237,7 @@ std::shared_ptr<DesignBox::Compiled> DesignBox::compiled()
         if (compiledScripts.size() >= compiledLimit)
             compiledScripts.clear();
         auto made = std::make_shared<Compiled>();
-        made->script = raw;
-        OrderFormScript::translate(made->script);
+        made->script = composeScript();
         static const QRegularExpression declares(QStringLiteral("\\bvar\\b"));
         made->declares = made->script.contains(declares);
         exportDeclaredFunctions(made->script);

@@ -18,16 +18,10 @@
 #include <QLayout>
 #include <QPixmap>
 
-std::function<void(QWidget*, InventoryForm::ListKind)> InventoryForm::listEditor;
+std::function<QStringList(QWidget*, InventoryForm::ListKind)> InventoryForm::listEditor;
 
 namespace {
 const QString kMark = QStringLiteral("background-color: rgb(255, 176, 178);");
-
-QStringList listValues(const char* key)
-{
-    return RecordSql::column(
-        QStringLiteral("SELECT `value_name` FROM `param_list` WHERE `key_name` = ?"), { QString::fromLatin1(key) });
-}
 
 // The image as JPEG within the limit: scaled down step by step while it is too large.
 QByteArray encodeWithin(QImage image, int limit)
@@ -253,18 +247,16 @@ void InventoryForm::showPicture()
 
 void InventoryForm::browseCategory()
 {
-    if (listEditor)
-        listEditor(this, Categories);
+    const QStringList values = listEditor ? listEditor(this, Categories) : QStringList();
     cbCategory->clear();
-    cbCategory->addItems(listValues("inventory_category"));
+    cbCategory->addItems(values);
 }
 
 void InventoryForm::browseManufacturer()
 {
-    if (listEditor)
-        listEditor(this, Manufacturers);
+    const QStringList values = listEditor ? listEditor(this, Manufacturers) : QStringList();
     cbManufacturer->clear();
-    cbManufacturer->addItems(listValues("inventory_manufacturer"));
+    cbManufacturer->addItems(values);
 }
 
 void InventoryForm::keyPressEvent(QKeyEvent* event)

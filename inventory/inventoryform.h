@@ -14,8 +14,9 @@ class InventoryForm : public QDialog, public Ui::InventoryForm {
     Q_OBJECT
 public:
     enum ListKind { Categories, Manufacturers };
-    // Opens the editor of one lookup list, modally; the module that owns the lists sets it at start-up.
-    static std::function<void(QWidget* parent, ListKind list)> listEditor;
+    // Opens the editor of one lookup list, modally, and gives the list's values as they are then; the
+    // module that owns the lists sets it at start-up.
+    static std::function<QStringList(QWidget* parent, ListKind list)> listEditor;
     // A stored picture at most this many bytes; a larger image is scaled down until it fits.
     static constexpr int PictureLimit = 256 * 1024;
 

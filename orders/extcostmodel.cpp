@@ -97,16 +97,12 @@ bool ExtCostModel::remove(int costId)
 
 double ExtCostModel::getMoneyByOrder(int orderId)
 {
-    const double sum = RecordSql::value(
-        QStringLiteral("SELECT COALESCE(SUM(`money`), 0) FROM `ext_cost` WHERE `order_id` = ?"), { orderId })
-                           .toDouble();
-    return sum;
+    return getByOrders({ orderId }).value(orderId).money;
 }
 
 QStringList ExtCostModel::getReasons(int orderId)
 {
-    return RecordSql::column(
-        QStringLiteral("SELECT `reason` FROM `ext_cost` WHERE `order_id` = ? ORDER BY `id`"), { orderId });
+    return getByOrders({ orderId }).value(orderId).reasons;
 }
 
 QString ExtCostModel::getReasonsText(int orderId)

@@ -9,6 +9,11 @@
 
 QString OrderItemRow::plainDescription() const
 {
+    return withoutBrackets(description);
+}
+
+QString OrderItemRow::withoutBrackets(const QString& description)
+{
     QString out;
     int pos = 0;
     while (pos < description.size()) {
@@ -81,5 +86,38 @@ QHash<int, QList<OrderItemRow>> OrderItemRow::loadByOrders(const QList<int>& ord
     QHash<int, QList<OrderItemRow>> lines;
     if (!readLines(RecordSql::distinctIds(orderIds), [&](int orderId, const OrderItemRow& l) { lines[orderId] << l; }))
         qWarning("order lines: %s", qPrintable(RecordSql::lastError()));
+    return lines;
+}
+
+QList<OrderItemRow> OrderItemRow::loadWithDoorData(const QList<int>& orderIds, bool byColor)
+{
+    QList<OrderItemRow> lines;
+    if (orderIds.isEmpty())
+        return lines;
+    QVariantList values;
+    for (int orderId : orderIds)
+        values << orderId;
+    const bool read = RecordSql::forEachRow(
+        QStringLiteral("SELECT i.`id`, i.`order_code`, i.`customer`, i.`name`, i.`code`, e.`color`, d.`width`, "
+                       "d.`height`, i.`description` FROM `order_item` i "
+                       "JOIN `door` d ON d.`order_item_id` = i.`id` JOIN `door_ext` e ON e.`door_id` = d.`id` "
+                       "WHERE i.`order_id` IN (%1) ORDER BY %2")
+            .arg(RecordSql::marks(int(values.size())),
+                byColor ? QStringLiteral("e.`color`, i.`id`") : QStringLiteral("i.`id`")),
+        values, [&](const QSqlQuery& q) {
+            OrderItemRow l;
+            l.id = q.value(0).toInt();
+            l.order_code = q.value(1).toString();
+            l.customer = q.value(2).toString();
+            l.name = q.value(3).toString();
+            l.code = q.value(4).toString();
+            l.doorColor = q.value(5).toString();
+            l.width = q.value(6).toInt();
+            l.height = q.value(7).toInt();
+            l.description = q.value(8).toString();
+            lines << l;
+        });
+    if (!read)
+        qWarning("lines with door data: %s", qPrintable(RecordSql::lastError()));
     return lines;
 }

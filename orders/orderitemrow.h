@@ -27,8 +27,14 @@ struct OrderItemRow {
 
     // The description without its bracketed parts (a "[" without a later "]" stays).
     QString plainDescription() const;
+    // The same for any description text: the one rule of the plain description.
+    static QString withoutBrackets(const QString& description);
     // The lines of an order with their door data, in id order.
     static QList<OrderItemRow> loadByOrder(int orderId);
     // The lines of each of the orders, read with one statement.
     static QHash<int, QList<OrderItemRow>> loadByOrders(const QList<int>& orderIds);
+    // The lines of the orders that have a door with extra door data (a line once for each such pair), with
+    // their order code, customer, name, code, description, door sizes and door colour; ordered by door
+    // colour and then line id when byColor is set, else by line id. One statement for all the orders.
+    static QList<OrderItemRow> loadWithDoorData(const QList<int>& orderIds, bool byColor);
 };

@@ -56,14 +56,6 @@ QString payProgressSql(const QString& get, const QString& sum, const QString& cu
         .arg(due, get);
 }
 
-QString idList(const QList<int>& ids)
-{
-    QStringList out;
-    for (int id : ids)
-        out << QString::number(id);
-    return out.join(QLatin1Char(','));
-}
-
 bool selected(const QList<int>& lineIds, int id)
 {
     return lineIds.isEmpty() || lineIds.contains(id);
@@ -572,16 +564,6 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
 {
     if (orderIds.isEmpty())
         return QString();
-    QSqlQuery q;
-    // Lines that have a door with extra door data, as the print forms list them.
-    if (!q.exec(QStringLiteral("SELECT i.`id`, i.`order_code`, i.`customer`, i.`name`, i.`code`, e.`color`, "
-                               "d.`width`, d.`height`, i.`description` FROM `order_item` i "
-                               "JOIN `door` d ON d.`order_item_id` = i.`id` JOIN `door_ext` e ON e.`door_id` = d.`id` "
-                               "WHERE i.`order_id` IN (%1) ORDER BY %2")
-                    .arg(idList(orderIds), byColor ? QStringLiteral("e.`color`, i.`id`") : QStringLiteral("i.`id`")))) {
-        qWarning("door rows: %s", qPrintable(q.lastError().text()));
-        return QString();
-    }
     struct Row {
         int lineId;
         QString orderCode, customer, name, code, color, description;
@@ -589,14 +571,12 @@ QString OrderModel::getDoorRowsHtml(const QList<int>& orderIds, const QList<int>
     };
     QList<Row> rows;
     QList<int> shown;
-    while (q.next()) {
-        const int lineId = q.value(0).toInt();
-        if (!selected(lineIds, lineId))
+    for (const OrderItemRow& line : OrderItemRow::loadWithDoorData(orderIds, byColor)) {
+        if (!selected(lineIds, line.id))
             continue;
-        rows << Row { lineId, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString(), q.value(5).toString(), q.value(8).toString(), q.value(6).toInt(),
-            q.value(7).toInt() };
-        shown << lineId;
+        rows << Row { line.id, line.order_code, line.customer, line.name, line.code, line.doorColor, line.description,
+            line.width, line.height };
+        shown << line.id;
     }
     OrderItemService* lines = OrderItemService::instance();
     const QHash<int, QString> doorCells = lines ? lines->doorCellsHtml(shown) : QHash<int, QString>();

@@ -3,6 +3,7 @@
 #include "bankcardmodel.h"
 #include "customermodel.h"
 #include "cuttinglisthtml.h"
+#include "deliverymodel.h"
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "htmlfill.h"
@@ -13,6 +14,7 @@
 #include "orderitemservice.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
+#include "paymodel.h"
 #include "programdir.h"
 #include "recordsql.h"
 #include "stepitemmodel.h"
@@ -104,18 +106,6 @@ void forEachRow(const QString& sql, const QList<int>& ids, const std::function<v
         qWarning("print form: %s", qPrintable(RecordSql::lastError()));
 }
 
-// A column of each order's first delivery record (the lowest id); an order without one has no entry.
-QHash<int, QString> firstDeliveryField(const QList<int>& orderIds, const QString& column)
-{
-    QHash<int, QString> values;
-    forEachRow(QStringLiteral("SELECT `order_id`, `%1` FROM `delivery` WHERE `order_id` IN (%2) ORDER BY `id`")
-                   .arg(column, QStringLiteral("%1")),
-        orderIds, [&](const QSqlQuery& q) {
-            if (!values.contains(q.value(0).toInt()))
-                values.insert(q.value(0).toInt(), q.value(1).toString());
-        });
-    return values;
-}
 // The orders handed over, read for the form at once: each table once, not once an order or a line.
 struct OrderBatch {
     explicit OrderBatch(const QList<int>& ids, OrderModel::Lines items = OrderModel::Lines::Read)
@@ -695,7 +685,7 @@ void PrintForms::fillDeliveryForm(QString& html)
                 { q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
                     q.value(5).toString(), q.value(6).toString() });
         });
-    const QHash<int, QString> packages = firstDeliveryField(orderIds, QStringLiteral("package"));
+    const QHash<int, QString> packages = DeliveryModel::firstFieldByOrders(orderIds, QStringLiteral("package"));
     QString rows;
     for (int orderId : orderIds) {
         const QStringList o = orders.value(orderId, QStringList(6));
@@ -726,7 +716,8 @@ void PrintForms::fillProductTags(QString& html)
             orders.insert(q.value(0).toInt(), { q.value(1).toString(), q.value(2).toString(), q.value(3).toString() });
         });
     // An order with a delivery record names its carrier there, even an empty one; else the customer's.
-    const QHash<int, QString> carriers = firstDeliveryField(orderIds, QStringLiteral("delivery_company"));
+    const QHash<int, QString> carriers
+        = DeliveryModel::firstFieldByOrders(orderIds, QStringLiteral("delivery_company"));
     struct Item {
         int id;
         QString name, code, spec;
@@ -817,11 +808,9 @@ void PrintForms::fillMoneyCheckForm(QString& html)
         double deposit = 0;
     };
     QHash<int, Payments> payments;
-    forEachRow(QStringLiteral("SELECT `order_id`, `payee`, `pay_money` FROM `pay` WHERE `order_id` IN (%1) "
-                              "ORDER BY `id`"),
-        orderIds, [&](const QSqlQuery& q) {
-            payments[q.value(0).toInt()].byPayee.insert(q.value(1).toString(), q.value(2).toDouble());
-        });
+    const QHash<int, QMap<QString, double>> payees = PayModel::payListByOrders(orderIds);
+    for (auto it = payees.constBegin(); it != payees.constEnd(); ++it)
+        payments[it.key()].byPayee = it.value();
     for (const auto& order : OrderModel::loadMany(orderIds, OrderModel::Lines::Skip)) {
         if (order->id >= 0)
             payments[order->id].deposit = order->getPaidMoney();

@@ -30,6 +30,7 @@
 #include "orderprintroad.h"
 #include "orderview.h"
 #include "outitempanel.h"
+#include "paramlistmodel.h"
 #include "paramlistpanel.h"
 #include "paydlg.h"
 #include "printlogcolorsetdlg.h"
@@ -348,11 +349,13 @@ void MainWindow::createConnections()
     // The item editor keeps its category and manufacturer lists in the lookup list editor.
     InventoryForm::listEditor = [](QWidget* parent, InventoryForm::ListKind list) {
         ParamListPanel panel(parent);
-        if (list == InventoryForm::Categories)
+        const bool categories = list == InventoryForm::Categories;
+        if (categories)
             panel.useCategory();
         else
             panel.useManufacturer();
         panel.exec();
+        return categories ? ParamListModel::categoryList() : ParamListModel::manufacturerList();
     };
 
     connect(actionExcel, &QAction::triggered, orderView, &XTableView::toExcel);

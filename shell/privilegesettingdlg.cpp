@@ -51,7 +51,7 @@ void PrivilegeSettingDlg::setRole(const QString& name)
         role.save();
     }
     leRole->setText(name);
-    loadRole(RoleModel::idByName(name));
+    setRoleId(RoleModel::idByName(name));
 }
 
 void PrivilegeSettingDlg::setRoleId(int id)

@@ -360,6 +360,61 @@ private slots:
         }
     }
 
+    // Each list button opens the lookup list of its own field, and the field then offers that list.
+    void eachPickerOpensItsList_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("usage") << "tbUsage"
+                               << "cbUsage"
+                               << "usage"
+                               << "付款用途列表";
+        QTest::newRow("method") << "tbMethod"
+                                << "cbMethod"
+                                << "method"
+                                << "付款方式列表";
+        QTest::newRow("payee") << "tbPayee"
+                               << "cbPayee"
+                               << "payee"
+                               << "收款人列表";
+    }
+    void eachPickerOpensItsList()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, combo);
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        exec("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES (?, '甲'), (?, '乙'), ('note', '别的')",
+            { key, key });
+        PayForm form;
+        QString shown;
+        DialogAnswer::handleNext<ParamListPanel>([&shown](ParamListPanel* panel) {
+            shown = panel->windowTitle();
+            panel->reject();
+        });
+        QTest::mouseClick(form.findChild<QToolButton*>(button), Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(shown, title);
+        auto* field = form.findChild<QComboBox*>(combo);
+        QStringList offered;
+        for (int i = 0; i < field->count(); ++i)
+            offered << field->itemText(i);
+        QStringList expected;
+        QSqlQuery listed;
+        listed.prepare("SELECT `value_name` FROM `param_list` WHERE `key_name` = ?");
+        listed.addBindValue(key);
+        QVERIFY(listed.exec());
+        while (listed.next())
+            expected << listed.value(0).toString();
+        QVERIFY(expected.contains("甲") && expected.contains("乙") && !expected.contains("别的"));
+        offered.sort();
+        expected.sort();
+        QCOMPARE(offered, expected);
+        exec("DELETE FROM `param_list` WHERE `value_name` IN ('甲', '乙', '别的')");
+    }
+
     void pickerClosedWithoutChoiceKeepsTheTypedText()
     {
         exec("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES ('payee', '王'), ('payee', '李')");

@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(formula.size(), 1);
     }
 
-    // Notes wait in the model until the list is submitted; clearing all notes submits every pending edit.
+    // Notes wait in the model until the list is submitted, cleared ones too.
     void notes()
     {
         insert("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES ('note', '钢化')");
@@ -257,7 +257,13 @@ private slots:
         model.setData(model.index(1, 2), "中梃");
         QCOMPARE(note(second), QString("旧"));
 
+        // Clearing all notes leaves them pending with the list's other edits; the list's submit stores them.
         view.delAllNote();
+        QCOMPARE(model.index(0, 7).data().toString(), QString());
+        QCOMPARE(model.index(1, 7).data().toString(), QString());
+        QCOMPARE(note(first), QString("余2.5*1整6*1"));
+        QCOMPARE(scalar("SELECT `name` FROM `out_item` WHERE `id` = ?", { second }).toString(), QString("边框"));
+        QVERIFY(model.submitAll());
         QCOMPARE(note(first), QString());
         QCOMPARE(note(second), QString());
         QCOMPARE(scalar("SELECT `name` FROM `out_item` WHERE `id` = ?", { second }).toString(), QString("中梃"));

@@ -185,6 +185,24 @@ private slots:
         QCOMPARE(count("out_item"), 0);
     }
 
+    // The form's clear-notes button empties the notes of the pending cutting list through the list's
+    // own slot and stores nothing by itself: the notes are stored with the line.
+    void clearingNotesWaitsForTheLine()
+    {
+        enterLine();
+        auto* rows = form->findChild<QTableView*>(QStringLiteral("outItemView"))->model();
+        QVERIFY(rows->setData(rows->index(0, 7), QStringLiteral("钢化")));
+        const QStringList before = snapshot();
+        click("tbClearNote");
+        QCOMPARE(rows->index(0, 7).data().toString(), QString());
+        QCOMPARE(snapshot(), before);
+        click("pbSaveOrderItem");
+        QSqlQuery notes = query(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `note` LIKE '%钢化%'"));
+        QVERIFY(notes.next());
+        QCOMPARE(notes.value(0).toInt(), 0);
+        QCOMPARE(count("out_item"), 1);
+    }
+
     // A line that cannot be removed when the form is left keeps its stock: the user is told and the form
     // stays open with the line.
     void leavingTellsWhenALineStays()

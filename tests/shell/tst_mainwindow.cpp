@@ -4,9 +4,11 @@
 #include "faxmessagebox.h"
 #include "faxthread.h"
 #include "faxwindow.h"
+#include "inventoryform.h"
 #include "inventorywindow.h"
 #include "mainwindow.h"
 #include "ordermodel.h"
+#include "paramlistpanel.h"
 #include "paydlg.h"
 #include "programdir.h"
 #include "reportmodel.h"
@@ -18,6 +20,7 @@
 #include "usermodel.h"
 #include "xsplashscreen.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -30,6 +33,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -367,6 +371,58 @@ private slots:
         QVERIFY(window.refreshAction->isEnabled());
         QCOMPARE(window.actionExcel->isEnabled(), account == "tramb" || granted.contains("文件->导出Excel"));
         loginAs("tramb");
+    }
+
+    // The stock item form's list buttons open the lookup list of their key and then offer that list.
+    void stockItemListsComeFromTheLookupLists_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("category") << "tbInventoryCategory"
+                                  << "inventory_category"
+                                  << "物料类别";
+        QTest::newRow("manufacturer") << "tbInventoryManufacturer"
+                                      << "inventory_manufacturer"
+                                      << "生产厂商";
+    }
+    void stockItemListsComeFromTheLookupLists()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        QSqlQuery add;
+        add.prepare(
+            "INSERT INTO `param_list` (`key_name`, `value_name`) VALUES (?, '甲'), (?, '乙'), ('note', '别的')");
+        add.addBindValue(key);
+        add.addBindValue(key);
+        QVERIFY(add.exec());
+        MainWindow window;
+        InventoryForm form;
+        QString shown;
+        DialogAnswer::handleNext<ParamListPanel>([&shown](ParamListPanel* panel) {
+            shown = panel->windowTitle();
+            panel->reject();
+        });
+        QTest::mouseClick(form.findChild<QToolButton*>(button), Qt::LeftButton);
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(shown, title);
+        QComboBox* list = button == "tbInventoryCategory" ? form.cbCategory : form.cbManufacturer;
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        QSqlQuery listed;
+        listed.prepare("SELECT `value_name` FROM `param_list` WHERE `key_name` = ?");
+        listed.addBindValue(key);
+        QVERIFY(listed.exec());
+        QStringList expected;
+        while (listed.next())
+            expected << listed.value(0).toString();
+        QVERIFY(expected.contains("甲") && expected.contains("乙") && !expected.contains("别的"));
+        offered.sort();
+        expected.sort();
+        QCOMPARE(offered, expected);
+        QVERIFY(exec("DELETE FROM `param_list` WHERE `value_name` IN ('甲', '乙', '别的')"));
     }
 
     // 文件 → 导出Excel writes the order list as it shows.
