@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 // Enters one new payment of an order: the order's figures shown, the money left proposed, the
 // amount, payee, usage, method, date and note typed. Accepted only once the payment is stored and
 // its order recomputed.
@@ -11,6 +13,8 @@ class PayForm : public QDialog, public Ui::PayForm {
     Q_OBJECT
 public:
     explicit PayForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~PayForm() override;
 
     void setOrder(int orderId);
@@ -28,4 +32,5 @@ private:
     // closed without a choice leaves the combo box's text as it was.
     void pickValue(QComboBox* combo, int list, QStringList (*values)());
     int m_orderId = -1;
+    EditGuard* m_edits = nullptr;
 };

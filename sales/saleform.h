@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class SaleItemModel;
 
 // One sale with its lines. A new sale's lines are stored under a temporary id until the sale is saved;
@@ -47,4 +48,5 @@ private:
     // Lines of a stored sale were added or changed since its stock-out was last booked.
     bool linesChanged = false;
     bool saved = false;
+    EditGuard* m_edits = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "saleitemform.h"
 
+#include "editguard.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "inventorysetting.h"
@@ -17,6 +18,7 @@ SaleItemForm::SaleItemForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         setStyle(style);
     for (QLineEdit* field : { leLength, leWeightRate, leCount, lePrice, leDiscount, leWeight, leMoney })
@@ -137,4 +139,10 @@ void SaleItemForm::save()
     }
     itemId = line.id;
     accept();
+}
+
+void SaleItemForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }
