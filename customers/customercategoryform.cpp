@@ -1,6 +1,7 @@
 #include "customercategoryform.h"
 
 #include "customercategorymodel.h"
+#include "editguard.h"
 #include "numberfield.h"
 #include "xinfodlg.h"
 
@@ -8,6 +9,7 @@ CustomerCategoryForm::CustomerCategoryForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     connect(pbSave, &QPushButton::clicked, this, &CustomerCategoryForm::save);
     lDiscut->hide();
     leDiscount->hide();
@@ -38,4 +40,10 @@ void CustomerCategoryForm::save()
     }
     // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
     XInfoDlg::information(this, tr("提示"), r.saveErrorText());
+}
+
+void CustomerCategoryForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

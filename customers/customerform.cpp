@@ -4,6 +4,7 @@
 #include "customercategorymodel.h"
 #include "customermodel.h"
 #include "deliverycompanydlg.h"
+#include "editguard.h"
 #include "numberfield.h"
 #include "pinyindb.h"
 #include "regiondlg.h"
@@ -38,6 +39,7 @@ CustomerForm::CustomerForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     fillCombos();
     connect(pbSave, &QPushButton::clicked, this, &CustomerForm::save);
     connect(pbReset, &QPushButton::clicked, this, &CustomerForm::reset);
@@ -206,4 +208,10 @@ void CustomerForm::autoPinyin()
             code += initials.first();
     }
     leCode->setText(code);
+}
+
+void CustomerForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+class EditGuard;
 class CustomerModel;
 
 // One customer, new or stored, with its choices picked from the master lists and a mnemonic
@@ -13,6 +14,8 @@ class CustomerForm : public QDialog, public Ui::CustomerForm {
     Q_OBJECT
 public:
     explicit CustomerForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~CustomerForm() override;
 
     void setName(const QString& name);
@@ -35,4 +38,5 @@ private:
     int id = -1;
     // The customer as the form loaded it, so a save writes only what was changed here.
     std::unique_ptr<CustomerModel> m_record;
+    EditGuard* m_edits = nullptr;
 };

@@ -1,12 +1,14 @@
 #include "deliverycompayform.h"
 
 #include "deliverycompanymodel.h"
+#include "editguard.h"
 #include "xinfodlg.h"
 
 DeliveryCompayForm::DeliveryCompayForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     connect(pbSave, &QPushButton::clicked, this, &DeliveryCompayForm::save);
 }
 
@@ -37,4 +39,10 @@ void DeliveryCompayForm::save()
     }
     // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
     XInfoDlg::information(this, tr("提示"), r.saveErrorText());
+}
+
+void DeliveryCompayForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -2,6 +2,7 @@
 
 #include "bankcardmodel.h"
 #include "columnlimit.h"
+#include "editguard.h"
 #include "filelimit.h"
 #include "gridedits.h"
 #include "manufacturermodel.h"
@@ -16,6 +17,7 @@ ManufacturerForm::ManufacturerForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     ColumnLimit::limit(QStringLiteral("manufacturer"),
         { { leName, "name" }, { leTel, "tel" }, { leFax, "fax" }, { leAddress, "address" }, { leWebsite, "website" },
             { leEmail, "email" }, { leCode, "code" } });
@@ -117,4 +119,10 @@ void ManufacturerForm::delBankCard()
     }
     if (BankCardModel::remove(m_cards->index(current.row(), 0).data().toInt()))
         m_cards->select();
+}
+
+void ManufacturerForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

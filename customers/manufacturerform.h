@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDialog>
 
+class EditGuard;
 class BankCardModel;
 
 // The firm's own company profile: its texts, logo and bank cards. Always edits the current
@@ -13,6 +14,8 @@ class ManufacturerForm : public QDialog, public Ui::ManufacturerForm {
     Q_OBJECT
 public:
     explicit ManufacturerForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     void load(const QString& name);
 
@@ -28,4 +31,5 @@ private:
 
     QByteArray m_logo;
     BankCardModel* m_cards;
+    EditGuard* m_edits = nullptr;
 };

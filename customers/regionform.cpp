@@ -1,5 +1,6 @@
 #include "regionform.h"
 
+#include "editguard.h"
 #include "regionmodel.h"
 #include "xinfodlg.h"
 
@@ -7,6 +8,7 @@ RegionForm::RegionForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     connect(pbSave, &QPushButton::clicked, this, &RegionForm::save);
     lSalesman->hide();
     leSalesman->hide();
@@ -33,4 +35,10 @@ void RegionForm::save()
     }
     // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
     XInfoDlg::information(this, tr("提示"), r.saveErrorText());
+}
+
+void RegionForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

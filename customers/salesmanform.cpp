@@ -1,5 +1,6 @@
 #include "salesmanform.h"
 
+#include "editguard.h"
 #include "regionmodel.h"
 #include "salesmanmodel.h"
 #include "xinfodlg.h"
@@ -8,6 +9,7 @@ SalesmanForm::SalesmanForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     connect(pbSave, &QPushButton::clicked, this, &SalesmanForm::save);
     lRegion->hide();
     cbRegion->hide();
@@ -45,4 +47,10 @@ void SalesmanForm::save()
     }
     // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
     XInfoDlg::information(this, tr("提示"), r.saveErrorText());
+}
+
+void SalesmanForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

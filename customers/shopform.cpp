@@ -1,5 +1,6 @@
 #include "shopform.h"
 
+#include "editguard.h"
 #include "shopmodel.h"
 #include "xinfodlg.h"
 
@@ -7,6 +8,7 @@ ShopForm::ShopForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     connect(pbSave, &QPushButton::clicked, this, &ShopForm::save);
 }
 
@@ -31,4 +33,10 @@ void ShopForm::save()
     }
     // Deleted or changed by another workstation meanwhile, or refused: the user learns why and keeps the form.
     XInfoDlg::information(this, tr("提示"), r.saveErrorText());
+}
+
+void ShopForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

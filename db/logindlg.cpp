@@ -7,6 +7,7 @@
 #include "dbserverprocess.h"
 #include "localsetting.h"
 #include "loginoption.h"
+#include "numberfield.h"
 #include "programdir.h"
 #include "shippedschema.h"
 #include "usermodel.h"
@@ -23,6 +24,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSqlDatabase>
@@ -429,10 +431,15 @@ void LoginDlg::changeListenPort()
     input.setLabelText(tr("更换监听端口"));
     input.setValue(m_config->setupPort());
     input.exec();
-    bool number = false;
-    const int port = input.text().toInt(&number);
+    // Refused in the words the connection options use for a port.
+    const QIntValidator ports(1, 65535);
+    QString typed = input.text().trimmed();
+    int at = 0;
+    bool number = ports.validate(typed, at) == QValidator::Acceptable;
+    const int port = number ? int(NumberField::readDouble(typed, &number)) : 0;
     if (!number || !DbConfig::isValidPort(port)) {
-        XInfoDlg::information(this, tr("提示"), tr("端口必须是 1 到 65535 之间的整数，监听端口没有改变。"));
+        XInfoDlg::information(this, tr("提示"),
+            NumberField::refusalText(tr("端口"), typed, &ports) + QLatin1Char('\n') + tr("监听端口没有改变。"));
         return;
     }
     // A port someone else holds would leave this workstation without its server.

@@ -5,13 +5,16 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "dbserverprocess.h"
+#include "editguard.h"
 #include "localsetting.h"
 #include "newdatabasedlg.h"
+#include "numberfield.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QThread>
 
@@ -21,6 +24,7 @@ LoginOption::LoginOption(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     loadConfig();
     connect(pbSave, &QPushButton::clicked, this, &LoginOption::save);
     connect(pbTest, &QPushButton::clicked, this, &LoginOption::test);
@@ -39,6 +43,8 @@ LoginOption::LoginOption(QWidget* parent)
     leDbPassword->hide();
     cbDatabase->setEnabled(false);
     lePort->setEnabled(false);
+    // The ports a server can listen on; the refusal says so, as the fax server's port does.
+    lePort->setValidator(new QIntValidator(1, 65535, lePort));
     showRemoteFields();
     showJoinInfo();
 }
@@ -181,9 +187,7 @@ void LoginOption::readInputs()
     m_config->dbuser = leDbUsername->text();
     m_config->ip = leIpAddress->text();
     // A port that does not read is no port: the save refuses it as one.
-    bool read = false;
-    const int port = lePort->text().trimmed().toInt(&read);
-    m_config->port = read ? port : 0;
+    m_config->port = NumberField::toInt(lePort);
     m_config->serverName = leServerName->text();
     if (m_config->isLocal())
         m_config->setupPort = m_config->port;
@@ -241,8 +245,8 @@ void LoginOption::save()
         return;
     readInputs();
     if (!DbConfig::isValidPort(m_config->port)) {
-        lePort->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
-        XInfoDlg::message(tr("端口必须是 1 到 65535 之间的整数。"), this, tr("提示"));
+        lePort->setStyleSheet(NumberField::markStyle());
+        XInfoDlg::message(NumberField::refusalText(tr("端口"), lePort->text(), lePort->validator()), this, tr("提示"));
         return;
     }
     lePort->setStyleSheet(QString());
@@ -309,4 +313,10 @@ void LoginOption::keyPressEvent(QKeyEvent* event)
         toAdminMode();
     }
     // Every other key is swallowed: Escape does not close the dialog, Enter presses no button.
+}
+
+void LoginOption::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class QThread;
 
 // Where the shared database lives: tested, saved to the connection settings file and recorded
@@ -14,6 +15,8 @@ class LoginOption : public QDialog, private Ui::LoginOption {
     Q_OBJECT
 public:
     explicit LoginOption(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~LoginOption() override;
 
     // Shows a recent connection chosen in the login dialog; an empty name changes nothing.
@@ -51,4 +54,5 @@ private:
     bool m_adminMode = false;
     // The connection test under way, if any.
     QThread* m_testThread = nullptr;
+    EditGuard* m_edits = nullptr;
 };

@@ -1,15 +1,11 @@
 #include "money.h"
 
-#include "xinfodlg.h"
+#include "numberfield.h"
 
 #include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <cmath>
-
-namespace {
-const char* const markedStyle = "background-color: rgb(255, 176, 178);";
-}
 
 QString Money::text(double amount)
 {
@@ -28,25 +24,17 @@ void Money::acceptNumbersOnly(QLineEdit* field)
 
 bool Money::read(QLineEdit* field, double* amount, double emptyValue)
 {
-    const QString typed = field->text().trimmed();
-    if (typed.isEmpty()) {
+    if (field->text().trimmed().isEmpty()) {
         field->setStyleSheet(QString());
         *amount = emptyValue;
         return true;
     }
-    bool ok = field->hasAcceptableInput();
-    const QLocale locale = field->validator() ? field->validator()->locale() : field->locale();
-    const double value = ok ? locale.toDouble(typed, &ok) : 0;
-    if (!ok) {
-        field->setStyleSheet(QLatin1String(markedStyle));
-        XInfoDlg::information(field->window(), QCoreApplication::translate("Money", "提示"),
-            QCoreApplication::translate("Money", "“%1”不是金额:请只输入数字和小数点,如 1234.56").arg(typed));
-        field->setFocus();
+    // Refused naming the field and what it takes (two decimals at most), by the one number road.
+    if (NumberField::refuseUnacceptable({ field })) {
         field->selectAll();
         return false;
     }
-    field->setStyleSheet(QString());
-    *amount = value;
+    *amount = NumberField::toDouble(field);
     return true;
 }
 

@@ -12,8 +12,8 @@ QString text(double amount);
 // Gives the field a validator that takes numbers only (sign and decimal point, no exponent).
 void acceptNumbersOnly(QLineEdit* field);
 // Reads the field's number into amount. An empty field gives emptyValue; text the validator does
-// not take as a whole number (a lone "-", letters) fails: the field is marked, a message says what is
-// wrong, and the field gets the focus.
+// not take as a whole number (a lone "-", letters, a third decimal) fails: the field is marked, a message
+// names it and says what it takes, and the field gets the focus.
 bool read(QLineEdit* field, double* amount, double emptyValue = 0);
 // Whether what is left to pay counts as paid up: it rounds to 0 yuan, halves upward.
 bool isPaidUp(double moneyLeft);

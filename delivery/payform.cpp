@@ -1,6 +1,7 @@
 #include "payform.h"
 
 #include "datefield.h"
+#include "editguard.h"
 #include "money.h"
 #include "ordermodel.h"
 #include "paramlistmodel.h"
@@ -13,6 +14,7 @@ PayForm::PayForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     dePayDate->setCalendarPopup(true);
     dePayDate->setDate(QDate::currentDate());
     connect(pbOk, &QPushButton::clicked, this, &PayForm::save);
@@ -116,4 +118,10 @@ void PayForm::methodSetting()
 void PayForm::payeeSetting()
 {
     pickValue(cbPayee, &ParamListPanel::usePayee, &ParamListModel::payeeList);
+}
+
+void PayForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

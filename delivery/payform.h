@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class ParamListPanel;
 
 // Enters one new payment of an order: the order's figures shown, the money left proposed, the
@@ -13,6 +14,8 @@ class PayForm : public QDialog, public Ui::PayForm {
     Q_OBJECT
 public:
     explicit PayForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~PayForm() override;
 
     void setOrder(int orderId);
@@ -30,4 +33,5 @@ private:
     // closed without a choice leaves the combo box's text as it was.
     void pickValue(QComboBox* combo, void (ParamListPanel::*use)(), QStringList (*values)());
     int m_orderId = -1;
+    EditGuard* m_edits = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "period.h"
 
-QDate Period::startBefore(const QDate& to, const QString& monthCount)
+QDate Period::startBefore(const QDate& to, int months)
 {
-    bool ok = false;
-    const int months = monthCount.toInt(&ok, 10);
-    return to.addMonths(ok ? -months : 0);
+    return to.addMonths(-months);
 }

@@ -1,5 +1,6 @@
 #include "recordlistpanel.h"
 
+#include "numberfield.h"
 #include "period.h"
 #include "recordlistview.h"
 
@@ -62,5 +63,8 @@ void RecordListPanel::goPrev()
 
 void RecordListPanel::doMonthChange()
 {
-    f.from->setDate(Period::startBefore(f.to->date(), f.months->currentText()));
+    // A count that is no whole number is refused naming the box, never taken as 0 months.
+    int months = 0;
+    if (NumberField::readCount(f.months, &months))
+        f.from->setDate(Period::startBefore(f.to->date(), months));
 }

@@ -1,4 +1,5 @@
 #include "designsettingdlg.h"
+#include "editguard.h"
 #include "ui_designsettingdlg.h"
 
 #include "designmodel.h"
@@ -14,6 +15,7 @@ DesignSettingDlg::DesignSettingDlg(QWidget* parent)
     , ui(new Ui::DesignSettingDlg)
 {
     ui->setupUi(this);
+    m_edits = new EditGuard(this);
     // Whole pixels: a size typed that does not read as one is refused by its name, never stored as 0.
     for (QLineEdit* size : { ui->leWidth, ui->leHeight })
         size->setValidator(new QIntValidator(size));
@@ -48,4 +50,10 @@ void DesignSettingDlg::clearCache()
         return;
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
         QFile::remove(entry.absoluteFilePath());
+}
+
+void DesignSettingDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 namespace Ui {
 class DesignSettingDlg;
 }
@@ -12,6 +14,8 @@ class DesignSettingDlg : public QDialog {
     Q_OBJECT
 public:
     explicit DesignSettingDlg(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~DesignSettingDlg() override;
 
 public slots:
@@ -20,4 +24,5 @@ public slots:
 
 private:
     Ui::DesignSettingDlg* ui;
+    EditGuard* m_edits = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "piclistform.h"
+#include "editguard.h"
 #include "ui_piclistform.h"
 
 #include "imageeditorlauncher.h"
@@ -18,6 +19,7 @@ PicListForm::PicListForm(QWidget* parent)
     , m_record(new PicListModel(-1))
 {
     ui->setupUi(this);
+    m_edits = new EditGuard(this);
     connect(ui->pbSave, &QPushButton::clicked, this, &PicListForm::save);
     connect(ui->tbPic, &QToolButton::clicked, this, &PicListForm::browsePic);
     connect(ui->tbMspaint, &QToolButton::clicked, this, &PicListForm::launchMspaint);
@@ -136,6 +138,8 @@ void PicListForm::cancel()
 
 void PicListForm::reject()
 {
+    if (!m_edits->mayLeave())
+        return;
     if (!editing && m_storedForEditor) {
         PicListModel::remove(m_record->id);
         m_storedForEditor = false;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class ImageEditorLauncher;
 class PicListModel;
 
@@ -36,6 +37,7 @@ public slots:
     void reject() override;
 
 private:
+    EditGuard* m_edits = nullptr;
     bool takePicture(const QString& path);
 
     Ui::PicListForm* ui;

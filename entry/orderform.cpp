@@ -7,6 +7,7 @@
 #include "customerdlg.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
+#include "editguard.h"
 #include "globalparam.h"
 #include "gridedits.h"
 #include "linepricing.h"
@@ -58,6 +59,7 @@ OrderForm::OrderForm(QWidget* parent)
     , ui(new Ui::OrderForm)
 {
     ui->setupUi(this);
+    m_edits = new EditGuard(this, ui->groupBox);
     formScript = new OrderFormScript(this);
     // The line's id is drawn first, then the order's.
     item = new OrderItemModel(OrderEntrySave::newTempId());
@@ -403,6 +405,10 @@ void OrderForm::reject()
         XQuestionDlg question(tr("新添加的产品未保存，退出将不保存,是否要退出?"), this);
         if (!question.ask())
             return;
+    } else if (!m_edits->mayLeave()) {
+        return;
+    }
+    if (!ids.isEmpty()) {
         QStringList failures;
         for (int id : ids) {
             QString error;

@@ -13,6 +13,8 @@
 #include "orderformhost.h"
 #include "orderformscript.h"
 
+class EditGuard;
+
 namespace Ui {
 class OrderForm;
 }
@@ -124,6 +126,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The order's own fields (customer, dates, note): lines are stored as they are added.
+    EditGuard* m_edits = nullptr;
     void initInputs();
     void proposeOrderCode();
     void newLineRecord();

@@ -1,17 +1,17 @@
 #include "orderitemfilter.h"
 
+#include "numberfield.h"
 #include "sqlfilter.h"
 
 #include <QLocale>
 #include <cmath>
 
 namespace {
-// The typed price as an SQL number at its full value; what is no finite number counts as 0.
-QString priceLiteral(const QString& text)
+// The typed price as an SQL number at its full value.
+QString priceLiteral(const QLineEdit* field)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const double value = NumberField::toDouble(field);
+    if (!std::isfinite(value))
         return QStringLiteral("0");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -30,6 +30,9 @@ OrderItemFilter::OrderItemFilter(QWidget* parent)
 
 void OrderItemFilter::sendFilter()
 {
+    // A price bound that is no number is refused naming its field, never taken as 0.
+    if (NumberField::refuseUnacceptable({ lePriceFrom, lePriceTo }))
+        return;
     QString filter;
     const QString keyword = leKeywords->text();
     if (!keyword.isEmpty()) {
@@ -38,7 +41,7 @@ void OrderItemFilter::sendFilter()
         filter = QStringLiteral(" ( %1 ) ").arg(SqlFilter::contains(columns, keyword)) + QStringLiteral(" AND ");
     }
     filter += QStringLiteral(" ( `price` >= %1  AND `price` <= %2 ) AND")
-                  .arg(priceLiteral(lePriceFrom->text()), priceLiteral(lePriceTo->text()));
+                  .arg(priceLiteral(lePriceFrom), priceLiteral(lePriceTo));
     if (rbBackYes->isChecked())
         filter += QStringLiteral(" back > 0  AND");
     else if (rbBackNo->isChecked())

@@ -1,5 +1,6 @@
 #include "orderitemform.h"
 
+#include "editguard.h"
 #include "inventorydlg.h"
 #include "numberfield.h"
 #include "orderentrysave.h"
@@ -14,6 +15,7 @@ OrderItemForm::OrderItemForm(QWidget* parent)
     , record(new OrderItemModel(-1))
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     for (QLineEdit* edit : { leQuantity, lePrice, leMoney, leCost })
         edit->setValidator(new QDoubleValidator(edit));
     connect(pbSave, &QPushButton::clicked, this, &OrderItemForm::save);
@@ -71,4 +73,10 @@ void OrderItemForm::browseInventory()
     // Without materials the dialog lists every stock item.
     InventoryDlg dlg(this);
     dlg.exec();
+}
+
+void OrderItemForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

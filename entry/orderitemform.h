@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class OrderItemModel;
 
 // Edits the stored fields of one order line directly, without a formula, and saves them on
@@ -12,6 +13,8 @@ class OrderItemForm : public QDialog, public Ui::OrderItemForm {
     Q_OBJECT
 public:
     explicit OrderItemForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~OrderItemForm() override;
 
     void loadItem(int itemId);
@@ -23,4 +26,5 @@ private slots:
 
 private:
     OrderItemModel* record;
+    EditGuard* m_edits = nullptr;
 };

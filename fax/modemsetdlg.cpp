@@ -1,5 +1,6 @@
 #include "modemsetdlg.h"
 
+#include "editguard.h"
 #include "faxconfig.h"
 #include "faxengine.h"
 #include "faxserverclient.h"
@@ -16,6 +17,7 @@ ModemSetDlg::ModemSetDlg(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     leServerPort->setValidator(new QIntValidator(1, 65535, leServerPort));
     showConfig();
     gbParam->hide();
@@ -137,4 +139,10 @@ void ModemSetDlg::saveConfig()
 void ModemSetDlg::showParam(bool show)
 {
     gbParam->setVisible(show);
+}
+
+void ModemSetDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 // Edits the fax modem settings: port, initialisation string and modem class, or the office fax server (its
 // address, account and modem), whose connection can be tried here. OK saves first and closes only when the
 // settings were written.
@@ -11,6 +13,8 @@ class ModemSetDlg : public QDialog, public Ui::ModemSetDlg {
     Q_OBJECT
 public:
     explicit ModemSetDlg(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     void showConfig();
 
@@ -27,4 +31,5 @@ private slots:
 
 private:
     QList<QPair<QRadioButton*, QString>> classButtons() const;
+    EditGuard* m_edits = nullptr;
 };

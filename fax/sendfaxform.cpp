@@ -1,5 +1,6 @@
 #include "sendfaxform.h"
 
+#include "editguard.h"
 #include "faxfile.h"
 #include "filelimit.h"
 #include "messagemodel.h"
@@ -33,6 +34,7 @@ SendFaxForm::SendFaxForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     connect(tbBrowse, &QToolButton::clicked, this, &SendFaxForm::browsePhoneBook);
     connect(pbSave, &QPushButton::clicked, this, &SendFaxForm::save);
     connect(lPreview, &FaxLabel::sBrowse, this, &SendFaxForm::browseFaxFile);
@@ -156,4 +158,10 @@ void SendFaxForm::save()
     m_faxFile.clear();
     emit sSaved();
     accept();
+}
+
+void SendFaxForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

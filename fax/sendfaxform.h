@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class PhoneBookDlg;
 
 // Writes a fax for the sent box, or edits a stored one: a picture, TIFF or PDF made fax-ready, the number and
@@ -13,6 +14,8 @@ class SendFaxForm : public QDialog, public Ui::SendFaxForm {
     Q_OBJECT
 public:
     explicit SendFaxForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     // A new fax: empty fields and no file.
     void clearForm();
@@ -38,4 +41,5 @@ private:
     PhoneBookDlg* m_phoneBook = nullptr;
     // The fax-ready file made from the user's choice, in a folder of this form's own; empty when none.
     QString m_faxFile;
+    EditGuard* m_edits = nullptr;
 };

@@ -435,10 +435,17 @@ void DesignBox::setPriority()
         this, tr("修改排序"), tr("序号"), QLineEdit::Normal, NumberField::text(row->priority), &ok);
     if (!ok || text.isEmpty())
         return;
-    row->priority = text.toDouble();
-    if (!row->savePriority())
+    // A word is no order: it is refused, never stored as 0.
+    double priority = 0;
+    if (!NumberField::readTyped(this, tr("序号"), text, &priority))
         return;
-    priorityLabel->setText(text);
+    const double before = row->priority;
+    row->priority = priority;
+    if (!row->savePriority()) {
+        row->priority = before;
+        return;
+    }
+    priorityLabel->setText(NumberField::text(priority));
     emit needRefresh();
 }
 

@@ -1,5 +1,6 @@
 #include "textedit.h"
 
+#include "numberfield.h"
 #include "pdftextlayer.h"
 
 #include <QActionGroup>
@@ -8,6 +9,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +31,8 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
+
+#include <limits>
 
 namespace {
 const QString iconPath = QStringLiteral(":/images/win");
@@ -436,12 +440,14 @@ void TextEdit::textFamily(const QString& f)
 
 void TextEdit::textSize(const QString& p)
 {
-    const qreal pointSize = p.toFloat();
-    if (pointSize > 0) {
-        QTextCharFormat fmt;
-        fmt.setFontPointSize(pointSize);
-        applyCharFormat(fmt);
-    }
+    // A size typed as a word or below a point is refused, saying what the box takes.
+    const QDoubleValidator sizes(1, std::numeric_limits<double>::infinity(), 1000);
+    double pointSize = 0;
+    if (!NumberField::readTyped(this, tr("字号"), p, &pointSize, &sizes))
+        return;
+    QTextCharFormat fmt;
+    fmt.setFontPointSize(pointSize);
+    applyCharFormat(fmt);
 }
 
 void TextEdit::textStyle(int styleIndex)

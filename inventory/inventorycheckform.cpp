@@ -1,5 +1,6 @@
 #include "inventorycheckform.h"
 
+#include "editguard.h"
 #include "inventorycheckmodel.h"
 #include "inventorycheckpanel.h"
 #include "numberfield.h"
@@ -13,6 +14,7 @@ InventoryCheckForm::InventoryCheckForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     StockText::acceptNumbers(leActualQuantity);
     connect(pbSave, &QPushButton::clicked, this, &InventoryCheckForm::save);
     connect(pbReset, &QPushButton::clicked, this, &InventoryCheckForm::reset);
@@ -181,4 +183,10 @@ void InventoryCheckForm::showStockHistory()
     if (!stockHistoryPanel)
         stockHistoryPanel = new StockHistoryPanel(this);
     stockHistoryPanel->show();
+}
+
+void InventoryCheckForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

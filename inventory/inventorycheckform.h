@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QVariant>
 
+class EditGuard;
 class InventoryCheckPanel;
 class StockHistoryPanel;
 
@@ -18,6 +19,8 @@ class InventoryCheckForm : public QDialog, public Ui::InventoryCheckForm {
     Q_OBJECT
 public:
     explicit InventoryCheckForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     void newCheck(int inventoryId);
     void loadCheck(int checkId);
@@ -52,4 +55,5 @@ private:
     int lastInLine = 0;
     int lastOutLine = 0;
     QVariant rate;
+    EditGuard* m_edits = nullptr;
 };

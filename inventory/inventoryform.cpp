@@ -1,8 +1,10 @@
 #include "inventoryform.h"
 
 #include "colormodel.h"
+#include "editguard.h"
 #include "inventorymodel.h"
 #include "localsetting.h"
+#include "numberfield.h"
 #include "recordsql.h"
 #include "stocktext.h"
 #include "unitmodel.h"
@@ -44,6 +46,7 @@ InventoryForm::InventoryForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     gbMore->hide();
     record = new InventoryModel(-1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -156,15 +159,10 @@ bool InventoryForm::checkInput()
         return false;
     }
     // A number field holding something that is no number stops the save with the field marked.
-    for (QLineEdit* field : { leLength, leWeightRate, leUserRate, leWarning, lePriceIn, lePriceOut, leTrash }) {
-        bool ok = false;
-        StockText::read(field->text(), &ok);
-        field->setStyleSheet(ok ? QString() : kMark);
-        if (!ok) {
-            field->setFocus();
-            return false;
-        }
-    }
+    // The user is told which field and what it holds.
+    if (NumberField::refuseUnacceptable(
+            { leLength, leWeightRate, leUserRate, leWarning, lePriceIn, lePriceOut, leTrash }))
+        return false;
     leWarning->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 127);"));
     return true;
 }
@@ -263,4 +261,10 @@ void InventoryForm::keyPressEvent(QKeyEvent* event)
 {
     // Escape does not close the editor and Return presses no button: it closes through its buttons.
     event->accept();
+}
+
+void InventoryForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class EditGuard;
 class InventoryModel;
 
 // One stock item created or changed: its warehouse, identity, prices, bar data, lists and picture.
@@ -21,6 +22,10 @@ public:
     static constexpr int PictureLimit = 256 * 1024;
 
     explicit InventoryForm(QWidget* parent = nullptr);
+
+    // Typed changes are asked about before they are dropped.
+
+    void reject() override;
     ~InventoryForm() override;
 
     void setWarehouse(const QString& warehouse);
@@ -50,4 +55,6 @@ private:
     void showPicture();
 
     InventoryModel* record;
+
+    EditGuard* m_edits = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "inventoryleftform.h"
 
+#include "editguard.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
 #include "itemselectpanel.h"
@@ -14,6 +15,7 @@ InventoryLeftForm::InventoryLeftForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     pbOk->setEnabled(false);
     StockText::acceptNumbers(leQuantity);
     connect(tbBrowse, &QToolButton::clicked, this, &InventoryLeftForm::browse);
@@ -90,4 +92,10 @@ void InventoryLeftForm::save()
     }
     storedId = piece.id;
     accept();
+}
+
+void InventoryLeftForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

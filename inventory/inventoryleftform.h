@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class ItemSelectPanel;
 
 // One leftover piece entered by hand: the stock item it was cut from, chosen in the item picker, and
@@ -13,6 +14,8 @@ class InventoryLeftForm : public QDialog, public Ui::InventoryLeftForm {
     Q_OBJECT
 public:
     explicit InventoryLeftForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     int inventoryId() const { return itemId; }
     // The id of the stored piece; -1 until a save.
@@ -32,4 +35,5 @@ private:
     double barLength = 0;
     double scrapLength = 0;
     ItemSelectPanel* itemPicker = nullptr;
+    EditGuard* m_edits = nullptr;
 };

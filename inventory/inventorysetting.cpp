@@ -1,6 +1,7 @@
 #include "inventorysetting.h"
 
 #include "colormodel.h"
+#include "editguard.h"
 #include "gridedits.h"
 #include "inventoryprivilege.h"
 #include "unitmodel.h"
@@ -23,6 +24,7 @@ InventorySetting::InventorySetting(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     initModels();
     createConnections();
 }
@@ -177,4 +179,10 @@ void InventorySetting::save()
         return;
     }
     accept();
+}
+
+void InventorySetting::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

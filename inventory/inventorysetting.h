@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class ColorModel;
 class QSqlTableModel;
 class QTableView;
@@ -18,6 +19,8 @@ class InventorySetting : public QDialog, private Ui::InventorySetting {
     Q_OBJECT
 public:
     explicit InventorySetting(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     void showColorOnly();
 
@@ -40,4 +43,5 @@ private:
     UnitModel* unitModel;
     ColorModel* colorModel;
     WarehouseModel* warehouseModel;
+    EditGuard* m_edits = nullptr;
 };

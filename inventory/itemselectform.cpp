@@ -1,5 +1,6 @@
 #include "itemselectform.h"
 
+#include "fieldlabel.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "numberfield.h"
@@ -57,7 +58,14 @@ void ItemSelectForm::unitConvert()
         leQuantity->clear();
         return;
     }
-    const double x = StockText::read(leInput->text());
+    bool typed = false;
+    const double x = StockText::read(leInput->text(), &typed);
+    if (!typed) {
+        // Said while typing, in the form's own tip line: a box for each key would stop the typing.
+        showTip(NumberField::refusalText(FieldLabel::of(leInput), leInput->text(), leInput->validator()));
+        leQuantity->clear();
+        return;
+    }
     const int from = cbFrom->currentIndex();
     const int to = cbTo->currentIndex();
     enum { Metres, Kilograms, Bars };
@@ -81,6 +89,9 @@ void ItemSelectForm::unitConvert()
 
 void ItemSelectForm::doOk()
 {
+    // A word is no quantity: refused naming the field, as a quantity of nothing is marked.
+    if (NumberField::refuseUnacceptable({ leQuantity }))
+        return;
     if (quantity() == 0) {
         leQuantity->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
         leQuantity->setFocus();

@@ -2,6 +2,7 @@
 
 #include "inventorylistmodel.h"
 #include "moneydelegate.h"
+#include "numberfield.h"
 #include "recordsql.h"
 #include "stockinitemmodel.h"
 #include "stockinmodel.h"
@@ -171,7 +172,7 @@ void StaInventory::searchInDetail()
 
 void StaInventory::doMonthChange()
 {
-    bool ok = false;
-    const int months = cbMonth->currentText().toInt(&ok, 10);
-    deFrom->setDate(deTo->date().addMonths(ok ? -months : 0));
+    int months = 0;
+    if (NumberField::readCount(cbMonth, &months))
+        deFrom->setDate(deTo->date().addMonths(-months));
 }

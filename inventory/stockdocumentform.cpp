@@ -1,8 +1,10 @@
 #include "stockdocumentform.h"
 
 #include "datefield.h"
+#include "editguard.h"
 #include "globalparam.h"
 #include "itemselectpanel.h"
+#include "numberfield.h"
 #include "stocklinemodel.h"
 #include "stocklinetable.h"
 #include "stocktext.h"
@@ -17,7 +19,14 @@
 
 StockDocumentForm::StockDocumentForm(QWidget* parent)
     : QDialog(parent)
+    , m_edits(new EditGuard(this))
 {
+}
+
+void StockDocumentForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }
 
 void StockDocumentForm::bind(const Fields& fields, const Kind& kind)
@@ -121,13 +130,10 @@ void StockDocumentForm::save()
         money += line->money;
     money = roundByPrecision(money, 1);
     if (moneyTyped) {
-        bool ok = false;
-        money = StockText::read(f.money->text(), &ok);
-        if (!ok) {
-            f.money->setStyleSheet(QStringLiteral("background-color: rgb(255, 176, 178);"));
-            f.money->setFocus();
+        // Refused naming the field, never stored as 0.
+        if (NumberField::refuseUnacceptable({ f.money }))
             return;
-        }
+        money = NumberField::toDouble(f.money);
     }
     f.money->setStyleSheet(QString());
     const bool takeCode = !isStored() && !proposedCode.isEmpty() && f.code->text() == proposedCode;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class EditGuard;
 class ItemSelectPanel;
 class QDateEdit;
 class QLineEdit;
@@ -36,6 +37,8 @@ public slots:
     void save();
     void reset();
     void showItemSelectPanel();
+    // Typed changes and picked lines are asked about before they are dropped.
+    void reject() override;
 
 protected:
     // The editor's widgets of the shared header, from the kind's form.
@@ -95,6 +98,7 @@ private:
     bool moneyTyped = false;
     // Why the document shown may not be changed here; empty when it may.
     QString readOnlyReason;
+    EditGuard* m_edits = nullptr;
 
     void setFieldsReadOnly(bool readOnly);
 };

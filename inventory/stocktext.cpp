@@ -27,7 +27,7 @@ double read(const QString& text, bool* ok)
         return 0;
     }
     bool good = false;
-    const double value = QLocale(QLocale::Chinese, QLocale::China).toDouble(trimmed, &good);
+    const double value = NumberField::readDouble(trimmed, &good);
     if (ok)
         *ok = good;
     return good ? value : 0;

@@ -16,6 +16,24 @@ namespace {
 const char* const dateFieldNameProperty = "dateFieldName";
 const QString dateFieldMark = QStringLiteral("background-color: rgb(255, 176, 178);");
 
+// The value a text stands for in the field's format: a date keeps the field's time, a time its date;
+// invalid when the text is no such value.
+QDateTime readAs(const QDateTimeEdit* edit, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    const QLocale locale = edit->locale();
+    const QString format = edit->displayFormat();
+    if (!(edit->displayedSections() & QDateTimeEdit::TimeSections_Mask)) {
+        const QDate date = locale.toDate(text, format);
+        return date.isValid() ? QDateTime(date, edit->time()) : QDateTime();
+    }
+    if (!(edit->displayedSections() & QDateTimeEdit::DateSections_Mask)) {
+        const QTime time = locale.toTime(text, format);
+        return time.isValid() ? QDateTime(edit->date(), time) : QDateTime();
+    }
+    return locale.toDateTime(text, format);
+}
+
 // The watch of one field. Typed keys go into the field's text as typed, as in a line edit: the date edit
 // itself reads them section by section and drops or moves on a digit its section cannot take, and a
 // separator typed after a section it closed by itself skips the next one. A separator typed where the
@@ -79,21 +97,9 @@ public:
             return;
         }
         pending = false;
-        const QString text = line->text().trimmed();
         const QLocale locale = edit->locale();
         const QString format = edit->displayFormat();
-        QDateTime value;
-        if (!(edit->displayedSections() & QDateTimeEdit::TimeSections_Mask)) {
-            const QDate date = locale.toDate(text, format);
-            if (date.isValid())
-                value = QDateTime(date, edit->time());
-        } else if (!(edit->displayedSections() & QDateTimeEdit::DateSections_Mask)) {
-            const QTime time = locale.toTime(text, format);
-            if (time.isValid())
-                value = QDateTime(edit->date(), time);
-        } else {
-            value = locale.toDateTime(text, format);
-        }
+        const QDateTime value = readAs(edit, line->text());
         if (value.isValid() && value >= edit->minimumDateTime() && value <= edit->maximumDateTime()) {
             forget();
             edit->setDateTime(value);
@@ -315,6 +321,13 @@ void forget(QDateTimeEdit* edit)
 QString refusalText(const QDateTimeEdit* edit)
 {
     const QString format = edit->displayFormat();
+    // A value the field reads but does not take: it says between which values it must lie.
+    if (readAs(edit, typed(edit)).isValid()) {
+        const QLocale locale = edit->locale();
+        return QCoreApplication::translate("DateField", "“%1”只能是%2到%3之间的值:%4")
+            .arg(name(edit), locale.toString(edit->minimumDateTime(), format),
+                locale.toString(edit->maximumDateTime(), format), typed(edit).trimmed());
+    }
     return QCoreApplication::translate("DateField", "“%1”无法识别:%2\n请按“%3”的样式输入,例如 %4。")
         .arg(name(edit), typed(edit).trimmed(), format, QDateTime::currentDateTime().toString(format));
 }

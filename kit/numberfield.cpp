@@ -5,6 +5,7 @@
 #include "xinfodlg.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
@@ -17,6 +18,7 @@
 #include <QValidator>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 QLocale localeOf(const QLineEdit* edit)
@@ -35,10 +37,55 @@ bool validatorTakes(const QLineEdit* edit)
     return validator->validate(copy, position) == QValidator::Acceptable;
 }
 
+// The name the user knows the field by: an editable box's own line is named as the box.
+QString nameOf(const QWidget* field)
+{
+    if (qobject_cast<const QComboBox*>(field->parentWidget()))
+        field = field->parentWidget();
+    const QString name = FieldLabel::of(field);
+    return name.isEmpty() ? field->objectName() : name;
+}
+
+// Bounds at or beyond these (a money field's trillion) are no bound a user needs told.
+constexpr double noBound = 1e12;
+
+// What a number field takes, in words ("1到65535之间的整数", "不小于1的整数", "最多2位小数的数"); empty for a
+// field that takes any decimal number.
+QString takesText(bool whole, double low, double high, int decimals)
+{
+    // As the fields show numbers: no group separators.
+    const auto shown
+        = [&](double bound) { return whole ? QString::number(qlonglong(bound)) : NumberField::text(bound); };
+    // A whole-number field bounded only by the type's own limits has no bound.
+    const bool hasLow = low > -noBound && !(whole && low <= std::numeric_limits<int>::min());
+    const bool hasHigh = high < noBound && !(whole && high >= std::numeric_limits<int>::max());
+    QString kind
+        = whole ? QCoreApplication::translate("NumberField", "整数") : QCoreApplication::translate("NumberField", "数");
+    // A validator that does not limit decimals says 1000 or more.
+    if (!whole && decimals >= 0 && decimals < 100)
+        kind = QCoreApplication::translate("NumberField", "最多%1位小数的数").arg(decimals);
+    if (hasLow && hasHigh)
+        return QCoreApplication::translate("NumberField", "%1到%2之间的%3").arg(shown(low), shown(high), kind);
+    if (hasLow)
+        return QCoreApplication::translate("NumberField", "不小于%1的%2").arg(shown(low), kind);
+    if (hasHigh)
+        return QCoreApplication::translate("NumberField", "不大于%1的%2").arg(shown(high), kind);
+    return whole || kind != QCoreApplication::translate("NumberField", "数") ? kind : QString();
+}
+
+QString validatorTakesText(const QValidator* validator)
+{
+    if (const auto* whole = qobject_cast<const QIntValidator*>(validator))
+        return takesText(true, whole->bottom(), whole->top(), 0);
+    if (const auto* decimal = qobject_cast<const QDoubleValidator*>(validator))
+        return takesText(false, decimal->bottom(), decimal->top(), decimal->decimals());
+    return QString();
+}
+
 QString notANumberText(const QWidget* field, const QString& typed)
 {
-    const QString name = FieldLabel::of(field);
-    return NumberField::refusalText(name.isEmpty() ? field->objectName() : name, typed);
+    const auto* line = qobject_cast<const QLineEdit*>(field);
+    return NumberField::refusalText(nameOf(field), typed, line ? line->validator() : nullptr);
 }
 
 // A number spin box (a date field has its own watch).
@@ -59,28 +106,19 @@ bool spinBoxTakes(const QAbstractSpinBox* box)
     return box->validate(text, position) == QValidator::Acceptable;
 }
 
-// Why the box cannot take its text: a number out of its range names the range.
+// Why the box cannot take its text: what it takes, its range and kind.
 QString spinBoxRefusal(const QAbstractSpinBox* box)
 {
     QString typed;
-    QString low;
-    QString high;
+    QString takes;
     if (const auto* whole = qobject_cast<const QSpinBox*>(box)) {
         typed = whole->cleanText();
-        low = box->locale().toString(whole->minimum());
-        high = box->locale().toString(whole->maximum());
+        takes = takesText(true, whole->minimum(), whole->maximum(), 0);
     } else if (const auto* decimal = qobject_cast<const QDoubleSpinBox*>(box)) {
         typed = decimal->cleanText();
-        low = box->locale().toString(decimal->minimum(), 'f', decimal->decimals());
-        high = box->locale().toString(decimal->maximum(), 'f', decimal->decimals());
+        takes = takesText(false, decimal->minimum(), decimal->maximum(), decimal->decimals());
     }
-    bool number = false;
-    box->locale().toDouble(typed.trimmed(), &number);
-    if (!number)
-        return notANumberText(box, typed);
-    const QString name = FieldLabel::of(box);
-    return QCoreApplication::translate("NumberField", "“%1”只能是%2到%3之间的数:%4")
-        .arg(name.isEmpty() ? box->objectName() : name, low, high, typed.trimmed());
+    return NumberField::takesRefusalText(nameOf(box), typed, takes);
 }
 
 void refuseSpinBoxText(QAbstractSpinBox* box)
@@ -292,16 +330,43 @@ QString refusalText(const QString& name, const QString& typed)
         .arg(name, typed.trimmed());
 }
 
+QString takesRefusalText(const QString& name, const QString& typed, const QString& takes)
+{
+    if (takes.isEmpty())
+        return refusalText(name, typed);
+    return QCoreApplication::translate("NumberField", "“%1”只能是%2:%3").arg(name, takes, typed.trimmed());
+}
+
+QString refusalText(const QString& name, const QString& typed, const QValidator* validator)
+{
+    return takesRefusalText(name, typed, validatorTakesText(validator));
+}
+
+bool readTyped(QWidget* parent, const QString& name, const QString& typed, double* value, const QValidator* kind)
+{
+    QString copy = typed.trimmed();
+    int position = 0;
+    bool ok = !kind || kind->validate(copy, position) == QValidator::Acceptable;
+    const double read = ok ? readDouble(copy, &ok) : 0;
+    if (!ok) {
+        XInfoDlg::information(
+            parent, QCoreApplication::translate("NumberField", "提示"), refusalText(name, typed, kind));
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
 QString markStyle()
 {
     return QStringLiteral("background-color: rgb(255, 176, 178);");
 }
 
-QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits)
+QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits, bool emptyAllowed)
 {
     QLineEdit* first = nullptr;
     for (QLineEdit* edit : edits) {
-        const bool bad = !acceptable(edit);
+        const bool bad = !acceptable(edit, emptyAllowed);
         if (bad && !first)
             first = edit;
         if (bad)
@@ -315,6 +380,20 @@ QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits)
             first->window(), QCoreApplication::translate("NumberField", "提示"), notANumberText(first, first->text()));
     }
     return first;
+}
+
+bool readCount(QComboBox* box, int* value)
+{
+    const QString typed = box->currentText().trimmed();
+    if (typed.isEmpty())
+        return false;
+    const QIntValidator counts(0, std::numeric_limits<int>::max());
+    double read = 0;
+    if (!readTyped(box->window(), nameOf(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box), typed, &read,
+            &counts))
+        return false;
+    *value = int(read);
+    return true;
 }
 
 QString amount(double value)

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QString>
 
+class QComboBox;
 class QLineEdit;
+class QValidator;
+class QWidget;
 
 // Every numeric field of the program is read the way it shows its number: under the locale of the field's
 // validator (the program's zh_CN), so "2,000" reads as 2000 and "1,5" is refused, never read as 0.
@@ -30,11 +33,26 @@ QString money(double value);
 void fitText(QLineEdit* field);
 // The message refusing a number typed where it cannot be read, naming the field the user knows.
 QString refusalText(const QString& name, const QString& typed);
+// The same for a field that takes only some numbers: it says what the field takes, in the terms of its
+// validator (whole numbers, a range, a number of decimals), never that a number is none.
+QString refusalText(const QString& name, const QString& typed, const QValidator* validator);
+// Says the field takes only `takes` (in words, empty for any number).
+QString takesRefusalText(const QString& name, const QString& typed, const QString& takes);
+// A number typed into a prompt or a list's box, with no field of the form to mark: read under the program's
+// locale and, where `kind` is given, as that validator takes it; else the user is told, naming the field,
+// what it takes, and false is returned.
+bool readTyped(
+    QWidget* parent, const QString& name, const QString& typed, double* value, const QValidator* kind = nullptr);
+// A count typed into an editable list box that acts as soon as it changes (the months or days of a period):
+// a whole number not below 0 is read; an empty box holds nothing yet (false, without a word); anything else
+// is refused naming the box.
+bool readCount(QComboBox* box, int* value);
 // Marks every field that is not acceptable (and unmarks the others) with the form's required-input
 // colour, tells the user the first one's name and what it holds, and gives it the focus; returns it, or
 // nullptr when all are acceptable. The one road by which a number a field cannot read stops anything:
 // a field is never marked without the message.
-QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits);
+// An empty field is refused too where `emptyAllowed` is false.
+QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits, bool emptyAllowed = true);
 // The colour of a field whose input stops a save.
 QString markStyle();
 // An amount on a printed form or report: two decimals, never in exponent form, and an amount that rounds

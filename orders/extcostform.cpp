@@ -1,5 +1,6 @@
 #include "extcostform.h"
 
+#include "editguard.h"
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "numberfield.h"
@@ -14,6 +15,7 @@ ExtCostForm::ExtCostForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     lName->hide();
     leName->hide();
     lePrice->setValidator(new QDoubleValidator(lePrice));
@@ -98,4 +100,10 @@ void ExtCostForm::save()
     cost.order_id = orderId;
     if (cost.save())
         accept();
+}
+
+void ExtCostForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

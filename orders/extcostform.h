@@ -4,12 +4,16 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 // A new additional cost of an order: price times quantity gives the money, which the user may
 // overwrite; saving checks the required fields and stores the cost.
 class ExtCostForm : public QDialog, public Ui::ExtCostForm {
     Q_OBJECT
 public:
     explicit ExtCostForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~ExtCostForm() override;
 
     void setQuantity(double quantity);
@@ -26,4 +30,7 @@ public:
 private slots:
     void calculate();
     void save();
+
+private:
+    EditGuard* m_edits = nullptr;
 };

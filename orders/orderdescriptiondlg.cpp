@@ -1,5 +1,6 @@
 #include "orderdescriptiondlg.h"
 
+#include "editguard.h"
 #include "ui_orderdescriptiondlg.h"
 
 OrderDescriptionDlg::OrderDescriptionDlg(QWidget* parent)
@@ -7,6 +8,7 @@ OrderDescriptionDlg::OrderDescriptionDlg(QWidget* parent)
     , ui(new Ui::OrderDescriptionDlg)
 {
     ui->setupUi(this);
+    m_edits = new EditGuard(this);
 }
 
 OrderDescriptionDlg::~OrderDescriptionDlg()
@@ -28,4 +30,10 @@ QString OrderDescriptionDlg::text() const
 bool OrderDescriptionDlg::isEdited() const
 {
     return ui->teDescription->toHtml() != shown;
+}
+
+void OrderDescriptionDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 namespace Ui {
 class OrderDescriptionDlg;
 }
@@ -11,6 +13,8 @@ class OrderDescriptionDlg : public QDialog {
     Q_OBJECT
 public:
     explicit OrderDescriptionDlg(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~OrderDescriptionDlg() override;
 
     // Rich text shows formatted, anything else as plain text.
@@ -25,4 +29,5 @@ public:
 private:
     // The document as set, to tell an edit from a mere save.
     QString shown;
+    EditGuard* m_edits = nullptr;
 };

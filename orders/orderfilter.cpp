@@ -1,6 +1,7 @@
 #include "orderfilter.h"
 
 #include "customercategorymodel.h"
+#include "numberfield.h"
 #include "ordermodel.h"
 #include "regionmodel.h"
 #include "salesmanmodel.h"
@@ -164,7 +165,9 @@ void OrderFilter::changeToMoreMode(bool on)
 
 void OrderFilter::doMonthChange()
 {
-    deFrom->setDate(deTo->date().addMonths(-cbMouthCount->currentText().toInt()));
+    int months = 0;
+    if (NumberField::readCount(cbMouthCount, &months))
+        deFrom->setDate(deTo->date().addMonths(-months));
 }
 
 void OrderFilter::doTextChanged()

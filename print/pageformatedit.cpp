@@ -3,14 +3,13 @@
 #include "appstyle.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "numberfield.h"
 #include "systemparam.h"
 #include "textedit.h"
 
 #include <QIntValidator>
 
 namespace {
-const char* const invalidStyle = "background-color: rgb(255, 176, 178);";
-
 QLocale numberLocale()
 {
     return QLocale(QLocale::Chinese, QLocale::China);
@@ -79,16 +78,13 @@ void PageFormatEdit::showEvent(QShowEvent* event)
 bool PageFormatEdit::readNumbers(QList<int>& values)
 {
     values.clear();
-    for (QLineEdit* field : numberFields()) {
-        bool ok = field->hasAcceptableInput();
-        const int value = numberLocale().toInt(field->text(), &ok);
-        if (!ok || !field->hasAcceptableInput()) {
-            field->setStyleSheet(QString::fromLatin1(invalidStyle));
-            field->setFocus();
-            return false;
-        }
-        values << value;
+    // An empty field or one out of its range is refused naming it and saying what it takes.
+    if (QLineEdit* refused = NumberField::refuseUnacceptable(numberFields(), false)) {
+        refused->selectAll();
+        return false;
     }
+    for (QLineEdit* field : numberFields())
+        values << NumberField::toInt(field);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "printlogcolorsetdlg.h"
 
+#include "editguard.h"
 #include "localsetting.h"
 #include "systemparam.h"
 
@@ -9,6 +10,7 @@ PrintLogColorSetDlg::PrintLogColorSetDlg(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     loadPrintNames();
     connect(lwPrint, &QListWidget::itemDoubleClicked, this, &PrintLogColorSetDlg::selectColor);
     connect(pbOk, &QPushButton::clicked, this, &PrintLogColorSetDlg::save);
@@ -54,4 +56,10 @@ void PrintLogColorSetDlg::save()
     LocalSetting::setPrintNames();
     LocalSetting::addPrintName(names);
     accept();
+}
+
+void PrintLogColorSetDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

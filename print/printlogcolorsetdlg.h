@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class QListWidgetItem;
 
 // The colours of the print names: each listed print name keeps its colour as a shared parameter of its
@@ -13,6 +14,8 @@ class PrintLogColorSetDlg : public QDialog, public Ui::PrintLogColorSetDlg {
     Q_OBJECT
 public:
     explicit PrintLogColorSetDlg(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
 private slots:
     void selectColor(QListWidgetItem* item);
@@ -21,4 +24,5 @@ private slots:
 
 private:
     void loadPrintNames();
+    EditGuard* m_edits = nullptr;
 };

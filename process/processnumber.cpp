@@ -3,7 +3,6 @@
 #include "numberfield.h"
 
 #include <QLineEdit>
-#include <QLocale>
 
 namespace ProcessNumber {
 
@@ -20,7 +19,7 @@ bool read(const QString& text, double* value)
         return true;
     }
     bool ok = false;
-    const double v = QLocale(QLocale::Chinese, QLocale::China).toDouble(t, &ok);
+    const double v = NumberField::readDouble(t, &ok);
     if (!ok)
         return false;
     *value = v;

@@ -2,6 +2,7 @@
 
 #include "makegivedlg.h"
 #include "makelogdlg.h"
+#include "numberfield.h"
 #include "ordermodel.h"
 #include "processprivileges.h"
 #include "sqlfilter.h"
@@ -185,10 +186,11 @@ void StaMake::showAll()
 
 void StaMake::doDayChange()
 {
-    bool ok = false;
-    const int days = searchPanel->cbDayCount->currentText().toInt(&ok);
+    int days = 0;
+    if (!NumberField::readCount(searchPanel->cbDayCount, &days))
+        return;
     const QDateTime to = searchPanel->dteTo->dateTime();
-    const QDateTime from(to.date().addDays(-(ok ? days : 0)), searchPanel->dteFrom->time());
+    const QDateTime from(to.date().addDays(-days), searchPanel->dteFrom->time());
     if (from == searchPanel->dteFrom->dateTime())
         filter();
     else

@@ -1,6 +1,7 @@
 #include "stepdefineform.h"
 
 #include "columnlimit.h"
+#include "editguard.h"
 #include "processnumber.h"
 #include "stepdefinemodel.h"
 #include "unitmodel.h"
@@ -13,6 +14,7 @@ StepDefineForm::StepDefineForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     ColumnLimit::limit(QStringLiteral("step_define"),
         { { leStepName, "step_name" }, { cbMeasure, "measure" }, { cbUnit, "unit" }, { leWorker, "default_worker" } });
     lePrice->setValidator(new QDoubleValidator(lePrice));
@@ -69,4 +71,10 @@ void StepDefineForm::browseWorker()
     dlg.setPickMode();
     if (dlg.exec() == QDialog::Accepted)
         leWorker->setText(dlg.getSelectedName());
+}
+
+void StepDefineForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -4,11 +4,15 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 // Adds one production step definition, or edits the one given to load().
 class StepDefineForm : public QDialog, protected Ui::StepDefineForm {
     Q_OBJECT
 public:
     explicit StepDefineForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     void load(int id);
 
@@ -19,4 +23,5 @@ public slots:
 private:
     int id = -1;
     bool editing = false;
+    EditGuard* m_edits = nullptr;
 };

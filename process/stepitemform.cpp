@@ -2,6 +2,7 @@
 
 #include "columnlimit.h"
 #include "datefield.h"
+#include "editguard.h"
 #include "globalparam.h"
 #include "processnumber.h"
 #include "stepdefinedlg.h"
@@ -24,6 +25,7 @@ StepItemForm::StepItemForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     ColumnLimit::limit(QStringLiteral("step_item"),
         { { cbStepName, "name" }, { leWorker, "worker" }, { cbUnit, "unit" }, { cbMeasure, "measure" },
             { leOrderCode, "order_code" }, { leCustomer, "customer" }, { leItemName, "item_name" },
@@ -197,4 +199,10 @@ void StepItemForm::calculateMoney()
     ProcessNumber::read(leQuantity->text(), &quantity);
     ProcessNumber::read(lePrice->text(), &price);
     leMoney->setText(ProcessNumber::text(roundByPrecision(price * quantity, MoneyPrecision)));
+}
+
+void StepItemForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

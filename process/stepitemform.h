@@ -6,11 +6,15 @@
 #include <QDialog>
 #include <QMap>
 
+class EditGuard;
+
 // One production step entered by hand for an order line, or edited field by field.
 class StepItemForm : public QDialog, public Ui::StepItemForm {
     Q_OBJECT
 public:
     explicit StepItemForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     // A new step of that order line, with the line's texts.
     void setOrderItem(int orderItemId);
@@ -36,4 +40,5 @@ private:
     // The step as loaded: a save writes only what the user changed since.
     StepItemModel step { -1 };
     bool loadedFinished = false;
+    EditGuard* m_edits = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "columnfitter.h"
 #include "customerdlg.h"
 #include "datefield.h"
+#include "editguard.h"
 #include "globalparam.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
@@ -25,6 +26,9 @@ SaleForm::SaleForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
+    // The sum follows the lines, which are stored as they change.
+    m_edits->leaveOut(leMoneySum);
     if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
     StockText::acceptNumbers(leMoneySum);
@@ -201,6 +205,9 @@ void SaleForm::cancel()
 
 void SaleForm::reject()
 {
+    // Typed heading fields, or the lines of a new sale, go when the sale is left unsaved: asked first.
+    if (!saved && !m_edits->mayLeave(saleId < 0 && itemModel->rowCount() > 0))
+        return;
     if (!saved && saleId < 0) {
         // An unsaved new sale leaves no lines behind, however the dialog is left.
         if (!SaleItemModel::removeBySaleId(saleId)) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class SaleItemModel;
 class SaleModel;
 
@@ -51,4 +52,5 @@ private:
     // Lines of a stored sale were added or changed since its stock-out was last booked.
     bool linesChanged = false;
     bool saved = false;
+    EditGuard* m_edits = nullptr;
 };

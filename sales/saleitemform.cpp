@@ -1,6 +1,7 @@
 #include "saleitemform.h"
 
 #include "appstyle.h"
+#include "editguard.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "inventorysetting.h"
@@ -16,6 +17,7 @@ SaleItemForm::SaleItemForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     if (QStyle* style = ownedStyle(QStringLiteral("Fusion"), this))
         setStyle(style);
     for (QLineEdit* field : { leLength, leWeightRate, leCount, lePrice, leDiscount, leWeight, leMoney })
@@ -136,4 +138,10 @@ void SaleItemForm::save()
     }
     itemId = line.id;
     accept();
+}
+
+void SaleItemForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class ItemSelectPanel;
 
 // One line of a sale, typed in or picked from stock (name, spec, colour, length, weight per bar and
@@ -13,6 +14,8 @@ class SaleItemForm : public QDialog, public Ui::SaleItemForm {
     Q_OBJECT
 public:
     explicit SaleItemForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
 
     // A new line of that sale (a new sale's temporary id while it is unsaved).
     void setSaleId(int saleId);
@@ -37,4 +40,5 @@ private:
     int saleId = -1;
     int itemId = -1;
     int inventoryId = -1;
+    EditGuard* m_edits = nullptr;
 };

@@ -1,11 +1,14 @@
 #include "settingdlg.h"
 
 #include "abstractparammodel.h"
+#include "editguard.h"
+#include "numberfield.h"
 #include "ui_settingdlg.h"
 #include "xinfodlg.h"
 
 #include <QDoubleValidator>
 #include <QIntValidator>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -25,12 +28,16 @@ SettingDlg::SettingDlg(QWidget* parent)
     , ui(new Ui::SettingDlg)
 {
     ui->setupUi(this);
+    m_edits = new EditGuard(this);
     auto* lines = new QIntValidator(this);
     auto* minutes = new QDoubleValidator(this);
     lines->setLocale(numberLocale());
     minutes->setLocale(numberLocale());
     ui->leLineNum->setValidator(lines);
     ui->leRefreshTime->setValidator(minutes);
+    auto* points = new QIntValidator(this);
+    points->setLocale(numberLocale());
+    ui->cbFontSize->setValidator(points);
     loadParams();
     connect(ui->pbSave, &QPushButton::clicked, this, &SettingDlg::save);
 }
@@ -51,22 +58,29 @@ void SettingDlg::loadParams()
 
 int SettingDlg::fontSize() const
 {
-    return numberLocale().toInt(ui->cbFontSize->currentText().trimmed());
+    return NumberField::toInt(ui->cbFontSize->lineEdit());
 }
 
 void SettingDlg::save()
 {
+    // A word in a number field is refused naming the field, never stored as 0.
+    if (NumberField::refuseUnacceptable({ ui->leLineNum, ui->leRefreshTime, ui->cbFontSize->lineEdit() }))
+        return;
     ScreenParamModel params;
-    const QLocale locale = numberLocale();
-    const bool stored = params.setInt(QStringLiteral("line_count"), locale.toInt(ui->leLineNum->text().trimmed()))
-        && params.setDouble(
-            QStringLiteral("time_interval "), std::trunc(locale.toDouble(ui->leRefreshTime->text().trimmed())))
+    const bool stored = params.setInt(QStringLiteral("line_count"), NumberField::toInt(ui->leLineNum))
+        && params.setDouble(QStringLiteral("time_interval "), std::trunc(NumberField::toDouble(ui->leRefreshTime)))
         && params.setInt(QStringLiteral("font_size"), fontSize());
     if (!stored) {
         XInfoDlg::information(this, tr("提示"), tr("参数没有保存：无法写入数据库。"));
         return;
     }
     accept();
+}
+
+void SettingDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }
 
 } // namespace workshop

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 namespace workshop {
 
 namespace Ui {
@@ -14,6 +16,8 @@ class SettingDlg : public QDialog {
     Q_OBJECT
 public:
     explicit SettingDlg(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~SettingDlg() override;
 
     // The font size chosen; 0 when the text is no number.
@@ -27,6 +31,7 @@ private:
     void loadParams();
 
     Ui::SettingDlg* ui;
+    EditGuard* m_edits = nullptr;
 };
 
 } // namespace workshop

@@ -1,5 +1,6 @@
 #include "warningcolordlg.h"
 
+#include "editguard.h"
 #include "mysetting.h"
 #include "ui_warningcolordlg.h"
 
@@ -12,6 +13,7 @@ WarningColorDlg::WarningColorDlg(QWidget* parent)
     , ui(new Ui::WarningColorDlg)
 {
     ui->setupUi(this);
+    m_edits = new EditGuard(this);
     loadColors();
     connect(ui->lwPrint, &QListWidget::itemDoubleClicked, this, &WarningColorDlg::selectColor);
     connect(ui->pbOk, &QPushButton::clicked, this, &WarningColorDlg::save);
@@ -61,6 +63,12 @@ void WarningColorDlg::save()
         settings.setColor(item->text(), item->background().color());
     }
     accept();
+}
+
+void WarningColorDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }
 
 } // namespace workshop

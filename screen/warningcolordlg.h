@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class EditGuard;
 class QListWidgetItem;
 
 namespace workshop {
@@ -16,6 +17,8 @@ class WarningColorDlg : public QDialog {
     Q_OBJECT
 public:
     explicit WarningColorDlg(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~WarningColorDlg() override;
 
     // The day labels in their order.
@@ -30,6 +33,7 @@ private:
 
     Ui::WarningColorDlg* ui;
     int entryCount = 0;
+    EditGuard* m_edits = nullptr;
 };
 
 } // namespace workshop

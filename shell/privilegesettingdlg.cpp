@@ -1,5 +1,6 @@
 #include "privilegesettingdlg.h"
 
+#include "editguard.h"
 #include "privilegenames.h"
 #include "privilegestore.h"
 #include "rolemodel.h"
@@ -11,6 +12,7 @@ PrivilegeSettingDlg::PrivilegeSettingDlg(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     twFrom->header()->hide();
     twTo->header()->hide();
     twFrom->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -136,4 +138,10 @@ void PrivilegeSettingDlg::save()
         }
     }
     XInfoDlg::information(this, tr("提示"), text);
+}
+
+void PrivilegeSettingDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

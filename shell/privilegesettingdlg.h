@@ -4,12 +4,16 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 // Assigns privilege names to a role: the names of "priv.dll" it lacks on the left, those it
 // holds on the right.
 class PrivilegeSettingDlg : public QDialog, public Ui::PrivilegeSettingDlg {
     Q_OBJECT
 public:
     explicit PrivilegeSettingDlg(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~PrivilegeSettingDlg() override;
 
     // Shows the role of that name, creating it (without privileges) when there is none.
@@ -38,4 +42,5 @@ private:
     int m_roleId = -1;
     // Why "priv.dll" was not used, told once when the dialog shows.
     QString m_namesProblem;
+    EditGuard* m_edits = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "roleform.h"
 
 #include "columnlimit.h"
+#include "editguard.h"
 #include "rolemodel.h"
 #include "xinfodlg.h"
 
@@ -8,6 +9,7 @@ RoleForm::RoleForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     ColumnLimit::limit(QStringLiteral("role"), { { leRole, "role" }, { leNote, "note" } });
     connect(pbOk, &QPushButton::clicked, this, &RoleForm::save);
     connect(pbClose, &QPushButton::clicked, this, &QDialog::close);
@@ -51,4 +53,10 @@ void RoleForm::save()
         accept();
     else
         XInfoDlg::information(this, tr("提示"), tr("保存出错"));
+}
+
+void RoleForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

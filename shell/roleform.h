@@ -4,11 +4,15 @@
 
 #include <QDialog>
 
+class EditGuard;
+
 // A role's name and note.
 class RoleForm : public QDialog, public Ui::RoleForm {
     Q_OBJECT
 public:
     explicit RoleForm(QWidget* parent = nullptr);
+    // Typed changes are asked about before they are dropped.
+    void reject() override;
     ~RoleForm() override;
 
     // Shows the role of that id for editing.
@@ -22,4 +26,5 @@ public slots:
 
 private:
     int m_roleId = -1;
+    EditGuard* m_edits = nullptr;
 };

@@ -20,6 +20,8 @@
 #include <QMainWindow>
 #include <QProgressDialog>
 
+#include <limits>
+
 SystemParamDlg::SystemParamDlg(QWidget* parent)
     : QDialog(parent)
 {
@@ -28,9 +30,11 @@ SystemParamDlg::SystemParamDlg(QWidget* parent)
     loadValues();
     createConnections();
     leMinArea->setValidator(new QDoubleValidator(this));
-    // Whole millimetres and days: text that does not read as one is refused by the field's name on 保存.
-    leLeftForInstall->setValidator(new QIntValidator(this));
-    leDueDayCount->setValidator(new QIntValidator(this));
+    // Whole millimetres and days, at least one: a stored 0 or less would read back as the default, so such
+    // text is refused on 保存 naming the field and what it takes, never stored as another number (an empty
+    // field asks for the default).
+    leLeftForInstall->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), this));
+    leDueDayCount->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), this));
     mainWindow = qobject_cast<QMainWindow*>(parent);
     lMinArea->hide();
     leMinArea->hide();

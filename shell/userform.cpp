@@ -1,6 +1,7 @@
 #include "userform.h"
 
 #include "columnlimit.h"
+#include "editguard.h"
 #include "roledlg.h"
 #include "rolemodel.h"
 #include "usermodel.h"
@@ -11,6 +12,7 @@ UserForm::UserForm(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     // The passwords are stored as their hash, of a length of its own.
     ColumnLimit::limit(QStringLiteral("user"), { { leUsername, "username" } });
     cbRoles->addItems(RoleModel::roleNames());
@@ -88,4 +90,10 @@ void UserForm::roleSetting()
     }
     cbRoles->clear();
     cbRoles->addItems(RoleModel::roleNames());
+}
+
+void UserForm::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

@@ -1,11 +1,13 @@
 #include "parameterdlg.h"
 
+#include "editguard.h"
 #include "xinfodlg.h"
 
 ParameterDlg::ParameterDlg(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    m_edits = new EditGuard(this);
     connect(pbSave, &QPushButton::clicked, this, &ParameterDlg::save);
 }
 
@@ -17,4 +19,10 @@ void ParameterDlg::save()
         return;
     }
     accept();
+}
+
+void ParameterDlg::reject()
+{
+    if (m_edits->mayLeave())
+        QDialog::reject();
 }

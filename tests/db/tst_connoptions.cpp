@@ -301,12 +301,15 @@ void TstConnOptions::portsAreChecked_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("refusal");
+    // In the words the fax server's port uses for the same range.
     QTest::newRow("too big") << "70000"
-                             << "1 到 65535";
+                             << "“端口”只能是1到65535之间的整数:70000";
     QTest::newRow("zero") << "0"
-                          << "1 到 65535";
+                          << "“端口”只能是1到65535之间的整数:0";
     QTest::newRow("no number") << "abc"
-                               << "1 到 65535";
+                               << "“端口”只能是1到65535之间的整数:abc";
+    QTest::newRow("empty") << ""
+                           << "“端口”只能是1到65535之间的整数:";
     QTest::newRow("held by another program") << "held"
                                              << "已被其他程序占用";
     QTest::newRow("free") << "free" << QString();

@@ -1516,6 +1516,8 @@ private slots:
             "--complete-insert", "--insert-ignore" } << "as written";
         QTest::newRow("replace, no autocommit") << QStringList { "--replace", "--no-autocommit" } << "as written";
         QTest::newRow("byte-order mark") << QStringList { "program" } << "byte-order mark";
+        // The mark then stands before the dump's header itself, on the first line.
+        QTest::newRow("byte-order mark before the header") << QStringList { "program" } << "mark, no sandbox line";
         QTest::newRow("no dump options") << QStringList { "--skip-opt" } << "as written";
     }
     void genuineBackupsRestore()
@@ -1549,6 +1551,8 @@ private slots:
             QVERIFY(writeAll(file, text.mid(text.indexOf('\n') + 1)));
         else if (start == "byte-order mark")
             QVERIFY(writeAll(file, "\xEF\xBB\xBF" + text));
+        else if (start == "mark, no sandbox line")
+            QVERIFY(writeAll(file, "\xEF\xBB\xBF" + text.mid(text.indexOf('\n') + 1)));
         QVERIFY(run(db, QStringLiteral("DELETE FROM `customer` WHERE id > 2")));
         QVERIFY(run(db, QStringLiteral("UPDATE `pic_list` SET `pic_data` = NULL")));
         QVERIFY(run(db, QStringLiteral("CREATE TABLE added_since (id INT)")));

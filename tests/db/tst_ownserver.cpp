@@ -522,10 +522,11 @@ void TstOwnServer::listenPortKeyChecksThePort_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal");
+    // In the words the connection options and the fax server's port use.
     QTest::newRow("out of range") << "70000"
-                                  << "1 到 65535";
+                                  << "“端口”只能是1到65535之间的整数:70000";
     QTest::newRow("no number") << "port"
-                               << "1 到 65535";
+                               << "“端口”只能是1到65535之间的整数:port";
     QTest::newRow("held") << "held"
                           << "已被其他程序占用";
 }

@@ -155,7 +155,7 @@ private slots:
         panel.leCost->setText("abc");
         DialogAnswer::press("确定");
         QTest::mouseClick(panel.tbSave, Qt::LeftButton);
-        QCOMPARE(DialogAnswer::lastText(), QString("“abc”不是金额:请只输入数字和小数点,如 1234.56"));
+        QCOMPARE(DialogAnswer::lastText(), QString("“运费(元)”只能是最多2位小数的数:abc"));
         QVERIFY(!panel.leCost->styleSheet().isEmpty());
         QCOMPARE(scalar("SELECT `cost` FROM `delivery` WHERE `id` = ?", { id }).toDouble(), 1234567.89);
 
@@ -261,11 +261,14 @@ private slots:
     {
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QString>("count");
+        // The period's first day; invalid where the count is refused and the period stays as it was.
         QTest::addColumn<QDate>("from");
         QTest::newRow("none") << QDate(2024, 5, 15) << "0" << QDate(2024, 5, 15);
         QTest::newRow("one") << QDate(2024, 5, 15) << "1" << QDate(2024, 4, 15);
         QTest::newRow("two years") << QDate(2024, 5, 15) << "24" << QDate(2022, 5, 15);
-        QTest::newRow("letters") << QDate(2024, 5, 15) << "ab" << QDate(2024, 5, 15);
+        QTest::newRow("letters are refused") << QDate(2024, 5, 15) << "ab" << QDate();
+        QTest::newRow("a fraction of a month is refused") << QDate(2024, 5, 15) << "1.5" << QDate();
+        QTest::newRow("a count below none is refused") << QDate(2024, 5, 15) << "-2" << QDate();
         QTest::newRow("month end") << QDate(2024, 3, 31) << "1" << QDate(2024, 2, 29);
         QTest::newRow("leap day back a year") << QDate(2024, 2, 29) << "12" << QDate(2023, 2, 28);
     }
@@ -274,12 +277,23 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(QString, count);
         QFETCH(QDate, from);
-        QCOMPARE(Period::startBefore(to, count), from);
+        if (from.isValid())
+            QCOMPARE(Period::startBefore(to, count.toInt()), from);
         StaDelivery panel;
         panel.deTo->setDate(to);
         panel.cbMouthCount->setEditText(QString());
+        const QDate before = panel.deFrom->date();
+        if (!from.isValid())
+            DialogAnswer::press(QStringLiteral("确定"));
         panel.cbMouthCount->setEditText(count);
-        QCOMPARE(panel.deFrom->date(), from);
+        if (from.isValid()) {
+            QCOMPARE(panel.deFrom->date(), from);
+            return;
+        }
+        // Named, with what the box takes; never taken as 0 months.
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("只能是不小于0的整数:") + count),
+            qPrintable(DialogAnswer::lastText()));
+        QCOMPARE(panel.deFrom->date(), before);
     }
 
     // Periods include both end days; keywords are taken literally; the total follows every reload.

@@ -337,7 +337,8 @@ private slots:
                 form.lePayMoney->setStyleSheet(QString());
                 DialogAnswer::press("确定");
                 QTest::mouseClick(form.pbOk, Qt::LeftButton);
-                QCOMPARE(DialogAnswer::lastText(), "“" + typed + "”不是金额:请只输入数字和小数点,如 1234.56");
+                // Named by its field, with what it takes: a number with two decimals at most.
+                QCOMPARE(DialogAnswer::lastText(), "“本次付款 (元)”只能是最多2位小数的数:" + typed);
                 QVERIFY(!form.lePayMoney->styleSheet().isEmpty());
                 QVERIFY(form.isVisible() || form.result() != QDialog::Accepted);
             }
@@ -481,7 +482,7 @@ private slots:
         dialog.leMoneyCutInput->setText("abc");
         DialogAnswer::press("确定");
         QTest::mouseClick(dialog.pbMoneyCut, Qt::LeftButton);
-        QCOMPARE(DialogAnswer::lastText(), QString("“abc”不是金额:请只输入数字和小数点,如 1234.56"));
+        QCOMPARE(DialogAnswer::lastText(), QString("“输入优惠金额”只能是最多2位小数的数:abc"));
         QCOMPARE(money(order, "money_cut"), 50.0);
         QVERIFY(!dialog.leMoneyCutInput->styleSheet().isEmpty());
         dialog.leMoneyCutInput->clear();

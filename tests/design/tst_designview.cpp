@@ -506,6 +506,8 @@ private slots:
                 d->findChild<QPushButton*>("pbClose")->click();
             },
             "DesignSettingDlg");
+        // The typed width is asked about before it is dropped.
+        DialogAnswer::press(QStringLiteral("是(Y)"));
         dlg.setting();
         QCOMPARE(g_icon_width, 160);
         QCOMPARE(view->tiles().first(), before);

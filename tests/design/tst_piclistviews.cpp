@@ -192,6 +192,9 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(form.record()->pic_data, drawn);
 
+        // The typed name is asked about first, whichever way the form is left unsaved.
+        if (how != "save")
+            DialogAnswer::press(QStringLiteral("是(Y)"));
         if (how == "cancel")
             form.findChild<QPushButton*>("pbCancel")->click();
         else if (how == "escape")
@@ -206,6 +209,7 @@ private slots:
             QCOMPARE(stored.name, QString("typed"));
             QCOMPARE(stored.pic_data, drawn);
         } else {
+            QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("未保存")));
             QCOMPARE(form.result(), int(QDialog::Rejected));
             QCOMPARE(rowCount("pic_list"), 0);
         }

@@ -237,8 +237,11 @@ private slots:
                                            << "" << QStringList { "a_b" };
         QTest::newRow("reversed range") << "" << all << "20"
                                         << "10" << QStringList {};
-        QTest::newRow("not a number counts 0") << "" << all << "1) OR (1=1"
-                                               << "0" << QStringList { "a_b" };
+        // A bound that is no number is refused naming its field: nothing is filtered, never by a bound of 0.
+        QTest::newRow("not a number is refused") << "" << all << "1) OR (1=1"
+                                                 << "0" << QStringList { "refused" };
+        QTest::newRow("a word as the upper bound") << "" << all << "0"
+                                                   << "九十" << QStringList { "refused" };
         QTest::newRow("rework") << ""
                                 << "yes"
                                 << "0"
@@ -271,6 +274,14 @@ private slots:
         dock->lePriceTo->setText(to);
         QSignalSpy sent(dock, &OrderItemFilter::needFilter);
         QRadioButton* button = rework == "yes" ? dock->rbBackYes : rework == "no" ? dock->rbBackNo : dock->rbBackAll;
+        if (names == QStringList { "refused" }) {
+            DialogAnswer::press(QStringLiteral("确定"));
+            button->click();
+            QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("不是数字:") + (from == "0" ? to : from)),
+                qPrintable(DialogAnswer::lastText()));
+            QCOMPARE(sent.size(), 0);
+            return;
+        }
         button->click();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(shownNames(view.model()), names);

@@ -317,8 +317,11 @@ private slots:
         click("pbSaveOrderItem");
         if (!marked.isEmpty()) {
             const QString typed = field<QLineEdit>(name.toLatin1().constData())->text();
-            QVERIFY2(
-                DialogAnswer::lastText().contains(QStringLiteral("“%1”不是数字:%2").arg(marked.section('|', 1), typed)),
+            // A whole-number field says it takes whole numbers; any other that the text is no number.
+            const bool whole
+                = qobject_cast<const QIntValidator*>(field<QLineEdit>(name.toLatin1().constData())->validator());
+            const QString says = whole ? QStringLiteral("“%1”只能是整数:%2") : QStringLiteral("“%1”不是数字:%2");
+            QVERIFY2(DialogAnswer::lastText().contains(says.arg(marked.section('|', 1), typed)),
                 qPrintable(DialogAnswer::lastText()));
         }
         const QStringList row = rows(QStringLiteral("SELECT d.`height`, i.`price`, i.`money`, e.`suit_count` FROM "

@@ -724,8 +724,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("tried");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("a letter, saved") << "45x9" << false << "“端口”不是数字:45x9";
-        QTest::newRow("beyond the range, tried") << "70000" << true << "“端口”不是数字:70000";
+        // The port's range is said, in the words the connection options use for theirs.
+        QTest::newRow("a letter, saved") << "45x9" << false << "“端口”只能是1到65535之间的整数:45x9";
+        QTest::newRow("beyond the range, tried") << "70000" << true << "“端口”只能是1到65535之间的整数:70000";
+        QTest::newRow("none, saved") << "0" << false << "“端口”只能是1到65535之间的整数:0";
         QTest::newRow("nothing, saved") << "" << false << "请填写传真服务器的地址、端口和用户名";
     }
     void settingsDialogPortAsTyped()

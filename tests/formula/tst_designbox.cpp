@@ -262,11 +262,20 @@ private slots:
         QTest::addColumn<bool>("rowGone");
         QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("number") << "3.75" << true << false << 3.75 << "3.75";
-        QTest::newRow("no number stores 0, shows the text") << "前" << true << false << 0.0 << "前";
-        QTest::newRow("empty changes nothing") << "" << true << false << 2.0 << "2";
-        QTest::newRow("cancelled") << "9" << false << false << 2.0 << "2";
-        QTest::newRow("row deleted elsewhere") << "9" << true << true << -1.0 << "2";
+        // The refusal a word gets, naming the field; empty where none comes.
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("number") << "3.75" << true << false << 3.75 << "3.75"
+                                << "";
+        QTest::newRow("a word is refused, nothing stored") << "九" << true << false << 2.0 << "2"
+                                                           << "“序号”不是数字:九";
+        QTest::newRow("a number with a word") << "3个" << true << false << 2.0 << "2"
+                                              << "“序号”不是数字:3个";
+        QTest::newRow("empty changes nothing") << "" << true << false << 2.0 << "2"
+                                               << "";
+        QTest::newRow("cancelled") << "9" << false << false << 2.0 << "2"
+                                   << "";
+        QTest::newRow("row deleted elsewhere") << "9" << true << true << -1.0 << "2"
+                                               << "";
     }
     void priority()
     {
@@ -275,6 +284,7 @@ private slots:
         QFETCH(bool, rowGone);
         QFETCH(double, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, refusal);
         const int id = addDesign(QStringLiteral("排序%1").arg(QTest::currentDataTag()), QString(), 2);
         DesignBox tile(id, nullptr);
         if (rowGone)
@@ -289,8 +299,12 @@ private slots:
             dlg->setTextValue(typed);
             accept ? dlg->accept() : dlg->reject();
         });
+        if (!refusal.isEmpty())
+            dialogs.press(QStringLiteral("确定"));
         tile.setPriority();
         QVERIFY(dialogs.finish());
+        if (!refusal.isEmpty())
+            QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
         QCOMPARE(title, QStringLiteral("修改排序|序号"));
         QCOMPARE(before, QStringLiteral("2"));
         QCOMPARE(label(&tile, 1), shown);

@@ -649,6 +649,7 @@ private slots:
         StockOutPanel panel(&owner);
         panel.documents()->selectRow(0);
         DialogScript dialogs;
+        QString said;
         if (readOnly)
             dialogs.press("确定");
         dialogs.then<StockOutForm>([&](StockOutForm* editor) {
@@ -661,12 +662,16 @@ private slots:
             editor->view->setCurrentItem(editor->view->topLevelItem(0));
             editor->delStockOutItem();
             editor->save();
+            said = dialogs.lastText();
             editor->reject();
         });
         dialogs.press("确定");
+        // A line taken out in an editor that may change the document is asked about before it is dropped.
+        if (!readOnly)
+            dialogs.press("是(Y)");
         panel.documents()->edit();
         QVERIFY(dialogs.finish());
-        QVERIFY(dialogs.lastText().endsWith(reason));
+        QVERIFY2(said.endsWith(reason), qPrintable(said));
         QCOMPARE(RowTest::snapshot(tables), before);
         // The save behind the editor refuses as well.
         StockOutModel doc(id);

@@ -292,7 +292,13 @@ private slots:
         dock.rbStockIn->click();
         dock.cbMonth->setCurrentIndex(3);
         QCOMPARE(dock.deFrom->date(), dock.deTo->date().addMonths(-3));
+        // Letters are refused naming the box, never taken as 0 months.
+        DialogAnswer::press("确定");
         dock.cbMonth->setEditText("abc");
+        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("只能是不小于0的整数:abc")),
+            qPrintable(DialogAnswer::lastText()));
+        QCOMPARE(dock.deFrom->date(), dock.deTo->date().addMonths(-3));
+        dock.cbMonth->setEditText("0");
         QCOMPARE(dock.deFrom->date(), dock.deTo->date());
         QCOMPARE(column(dock.view, "code"), QStringList { "RK1" });
     }

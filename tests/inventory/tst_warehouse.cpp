@@ -376,13 +376,16 @@ private slots:
         form.pbSave->click();
         QVERIFY(form.cbUnit->styleSheet().contains("255, 176, 178"));
         QCOMPARE(count("inventory"), 0);
-        // Every number field holding no number stops the save, marked.
+        // Every number field holding no number stops the save, marked and named.
         form.cbUnit->setEditText(QStringLiteral("个"));
         for (QLineEdit* field : { form.leLength, form.leWeightRate, form.leUserRate, form.leWarning, form.lePriceIn,
                  form.lePriceOut, form.leTrash }) {
             const QString shown = field->text();
             field->setText(QStringLiteral("1.2.3"));
+            DialogAnswer::press("确定");
             form.pbSave->click();
+            QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("不是数字:1.2.3")),
+                qPrintable(DialogAnswer::lastText()));
             QVERIFY2(field->styleSheet().contains("255, 176, 178"), qPrintable(field->objectName()));
             QCOMPARE(count("inventory"), 0);
             field->setText(shown);
@@ -395,7 +398,9 @@ private slots:
         QVERIFY(DialogAnswer::lastText().contains("不存在"));
         QCOMPARE(count("inventory"), 0);
         form.lePriceIn->setText(QStringLiteral("1.2.3"));
+        DialogAnswer::press("确定");
         form.pbSave->click();
+        QVERIFY(DialogAnswer::lastText().contains(QStringLiteral("不是数字:1.2.3")));
         QVERIFY(form.lePriceIn->styleSheet().contains("255, 176, 178"));
         // Escape does not close the editor.
         form.show();

@@ -334,6 +334,66 @@ private slots:
         }
     }
 
+    void widensInTurn_data()
+    {
+        QTest::addColumn<bool>("scrolled");
+        // The width its user gave the second column: none, narrower or wider than its fit.
+        QTest::addColumn<QString>("userSet");
+        for (const bool scrolled : { false, true })
+            for (const char* user : { "none", "narrower", "wider" })
+                QTest::addRow("%s, user %s", scrolled ? "scrolled to" : "row added", user) << scrolled << user;
+    }
+    // A fitted column widens to one wider row, then to a wider one still: each widening is remembered as
+    // the column's fit, not taken for its user's setting. A column its user set, narrower or wider, keeps
+    // its width through both.
+    void widensInTurn()
+    {
+        QFETCH(bool, scrolled);
+        QFETCH(QString, userSet);
+        QStandardItemModel model;
+        for (int row = 0; row < 300; ++row)
+            model.appendRow({ cell(QStringLiteral("料%1").arg(row % 7)), cell(QStringLiteral("白")) });
+        QTableView view;
+        view.setModel(&model);
+        view.setWordWrap(false);
+        FitDelegate::install(&view);
+        view.resize(500, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ColumnFitter::fit(&view);
+        const int fitted = view.columnWidth(1);
+        int user = -1;
+        if (userSet == "narrower")
+            user = view.horizontalHeader()->minimumSectionSize() + 1;
+        else if (userSet == "wider")
+            user = fitted + 300;
+        if (user > 0)
+            view.setColumnWidth(1, user);
+        const QString wider = QStringLiteral("推拉门的外框料");
+        const QString widest = QStringLiteral("推拉门的外框料加长型材，两端四十五度");
+        // Rows far below the first screen when scrolled to, next to the fitted ones when added.
+        const int first = scrolled ? 150 : 3;
+        const int second = scrolled ? 280 : 4;
+        const auto show = [&](int row, const QString& text) {
+            model.item(row, 0)->setText(text);
+            model.item(row, 1)->setText(QStringLiteral("象牙白色"));
+            if (scrolled)
+                view.scrollTo(model.index(row, 0), QAbstractItemView::PositionAtCenter);
+            else
+                ColumnFitter::fitRow(&view, row);
+        };
+        show(first, wider);
+        QVERIFY(view.columnWidth(0) >= view.sizeHintForIndex(model.index(first, 0)).width());
+        const int once = view.columnWidth(0);
+        show(second, widest);
+        QVERIFY(view.columnWidth(0) > once);
+        QVERIFY(view.columnWidth(0) >= view.sizeHintForIndex(model.index(second, 0)).width());
+        if (user > 0)
+            QCOMPARE(view.columnWidth(1), user);
+        else
+            QVERIFY(view.columnWidth(1) >= view.sizeHintForIndex(model.index(second, 1)).width());
+    }
+
     void rowMemoryForgets_data()
     {
         QTest::addColumn<QString>("change");

@@ -111,6 +111,48 @@ private slots:
         QVERIFY2(message.contains(form.edit->displayFormat()), qPrintable(message));
     }
 
+    // A value the field reads but that lies past its own latest (or before its earliest) is refused as
+    // typed, saying between which values it must lie; the bounds themselves are taken.
+    void outsideItsRange_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a date past the latest") << "date"
+                                                << "2027/1/15" << false;
+        QTest::newRow("the latest date") << "date"
+                                         << "2026/12/31" << true;
+        QTest::newRow("a date before the earliest") << "date"
+                                                    << "2025/12/31" << false;
+        QTest::newRow("the earliest date") << "date"
+                                           << "2026/1/10" << true;
+        QTest::newRow("a moment past the latest") << "datetime"
+                                                  << "2027/1/1 00:00" << false;
+    }
+    void outsideItsRange()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, keys);
+        QFETCH(bool, taken);
+        Form form(kind);
+        form.edit->setDateRange(QDate(2026, 1, 10), QDate(2026, 12, 31));
+        QVERIFY(form.enter());
+        QTest::keyClicks(form.edit, keys);
+        QCOMPARE(DateField::unreadable(form.edit), !taken);
+        if (taken) {
+            QCOMPARE(form.edit->date(), QDate::fromString(keys.left(10), QStringLiteral("yyyy/M/d")));
+            return;
+        }
+        QCOMPARE(form.edit->date(), QDate(2026, 12, 17));
+        DialogAnswer::press(QStringLiteral("确定"));
+        QCOMPARE(DateField::refuseUnreadable(&form.dialog), form.edit);
+        const QString format = form.edit->displayFormat();
+        const QString range = QStringLiteral("“完成时间”只能是%1到%2之间的值:%3")
+                                  .arg(QLocale().toString(form.edit->minimumDateTime(), format),
+                                      QLocale().toString(form.edit->maximumDateTime(), format), keys);
+        QVERIFY2(DialogAnswer::lastText().contains(range), qPrintable(DialogAnswer::lastText()));
+    }
+
     // A field refusing its text keeps refusing until a value stands in it again: one the program sets,
     // a step, or the whole text typed anew.
     void refusalLastsUntilAValueStands_data()

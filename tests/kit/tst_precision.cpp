@@ -105,6 +105,39 @@ private slots:
         QTEST(NumberField::money(value), "shown");
     }
 
+    // Nothing is shown as nothing on every road, whatever sign the figure carries: a debt that rounds to
+    // nothing is no "-0.00", a negative zero no "-0".
+    void nothingHasNoSign_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        for (const char* road : { "money", "amount" }) {
+            QTest::addRow("%s, a debt below half a cent", road) << road << -0.004 << "0.00";
+            QTest::addRow("%s, negative zero", road) << road << -0.0 << "0.00";
+        }
+        QTest::newRow("money, a debt below a yuan, whole yuan") << "money whole" << -0.4 << "0";
+        QTest::newRow("full, negative zero") << "text" << -0.0 << "0";
+        QTest::newRow("significant, negative zero") << "significant" << -0.0 << "0";
+        QTest::newRow("full, a tiny debt") << "text" << -0.000001 << "-0.000001";
+    }
+    void nothingHasNoSign()
+    {
+        QFETCH(QString, road);
+        QFETCH(double, value);
+        setPrecisions(road == "money whole" ? 0 : 2, 0, 0);
+        QString shown;
+        if (road.startsWith("money"))
+            shown = NumberField::money(value);
+        else if (road == "amount")
+            shown = NumberField::amount(value);
+        else if (road == "text")
+            shown = NumberField::text(value);
+        else
+            shown = NumberField::significant(value);
+        QTEST(shown, "shown");
+    }
+
     // A computed figure: six significant digits, no noise, no exponent, every digit of its whole part.
     void significantDigits_data()
     {

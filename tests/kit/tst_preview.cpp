@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(maximum, 2);
         QVERIFY(secondPage);
         QCOMPARE(typedPage, QStringLiteral("2 / 9"));
-        QVERIFY2(refusal.contains(QStringLiteral("“页”只能是1到2之间的数:9")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("“页”只能是1到2之间的整数:9")), qPrintable(refusal));
         QVERIFY(pageKept);
         QVERIFY(qAbs(scaleIn - 3.375) < 1e-9);
         QVERIFY(qAbs(scaleBack - 2.25) < 1e-9);

@@ -142,11 +142,14 @@ private slots:
         QCOMPARE(dock.deFrom->date(), QDate(2024, 3, 31));
         dock.cbMouthCount->setCurrentIndex(1);
         QCOMPARE(dock.deFrom->date(), QDate(2024, 2, 29));
-        dock.cbMouthCount->setEditText("x");
-        QCOMPARE(dock.deFrom->date(), QDate(2024, 3, 31));
-        dock.cbMouthCount->setEditText("-1");
-        QCOMPARE(dock.deFrom->date(), QDate(2024, 4, 30));
-        QVERIFY(shownCodes(view).isEmpty());
+        // Letters and a count below none are refused naming the box; the period stays.
+        for (const QString& typed : { QStringLiteral("x"), QStringLiteral("-1") }) {
+            DialogAnswer::press("确定");
+            dock.cbMouthCount->setEditText(typed);
+            QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("只能是不小于0的整数:") + typed),
+                qPrintable(DialogAnswer::lastText()));
+            QCOMPARE(dock.deFrom->date(), QDate(2024, 2, 29));
+        }
         dock.cbMouthCount->setEditText("12");
         dock.deTo->setDate(QDate::currentDate());
         dock.cbMouthCount->setEditText("6");
