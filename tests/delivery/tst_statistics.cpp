@@ -4,6 +4,7 @@
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "ordersummary.h"
+#include "orderview.h"
 #include "outitemmodel.h"
 #include "stadelivery.h"
 #include "stamake.h"
@@ -53,6 +54,15 @@ QString condition(const QDate& from, const QDate& to)
 
 // The statistics window: the chain of orders, lines and cutting-list rows with every total against
 // sums worked out by hand, the piece count in SQL, the panels it opens and its splitters.
+
+namespace {
+// A search of the order list reads its rows off the window's thread: the list fills when they come.
+bool rowsRead(OrderView* view)
+{
+    return QTest::qWaitFor([view] { return !view->orderModel()->isReadingRows(); }, 60000);
+}
+}
+
 class TestStatistics : public QObject {
     Q_OBJECT
 
@@ -96,6 +106,7 @@ private slots:
     {
         StatisticWindow window;
         window.findChild<StaOrder*>()->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        QVERIFY(rowsRead(window.findChild<StaOrder*>()->view));
         QCOMPARE(window.findChild<StaOrder*>()->view->model()->rowCount(), 2);
         QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QString("1500.00元"));
         QCOMPARE(window.findChild<StaOrder*>()->lMoneyGet->text(), QString("300.00元"));
@@ -128,6 +139,7 @@ private slots:
         window.aOrderItem->trigger();
         QVERIFY(window.findChild<StaOrderItem*>()->isHidden());
         window.findChild<StaOrder*>()->view->doFilter(QString());
+        QVERIFY(rowsRead(window.findChild<StaOrder*>()->view));
         QCOMPARE(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 4);
         QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("14件"));
         QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("110.14"));
@@ -161,6 +173,7 @@ private slots:
         auto* orders = window.findChild<StaOrder*>();
         auto* lines = window.findChild<StaOrderItem*>();
         orders->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        QVERIFY(rowsRead(orders->view));
         QCOMPARE(ids(lines->view->model()), marchLines);
         lines->tbFilter->click();
         auto* search = lines->view->findChild<OrderItemFilter*>();
@@ -178,6 +191,7 @@ private slots:
         QCOMPARE(ids(lines->view->model()), marchLines);
         // The order list moved on: the search follows it.
         orders->view->doFilter(condition(QDate(2024, 4, 1), QDate(2024, 4, 30)));
+        QVERIFY(rowsRead(orders->view));
         lines->tbFilter->click();
         search->pbFilter->click();
         QCOMPARE(lines->view->model()->rowCount(), 1);

@@ -862,7 +862,7 @@ private slots:
             {});
         const int a = addOrder("F1", "甲", 1234567.89, 60, 5, "<急>");
         const int lineA = addLine(a, "门", "C1", 300, 2);
-        addLine(a, "窗", "C2", 700, 3.5);
+        const int lineB = addLine(a, "窗", "C2", 700, 3.5);
         insert("UPDATE `order_item` SET `spec` = '', `back_reason` = '返工' WHERE `id` = ?", { lineA });
         insert("INSERT INTO `pay` (`order_id`, `payee`, `pay_money`, `usage`) VALUES (?, '王', 10, '订金'), "
                "(?, '王', 20, '首付订金'), (?, '<李>', 1500000, '尾款')",
@@ -872,12 +872,17 @@ private slots:
         forms.orderIds = { a, b, a };
         QString html = "[$manufacturer|$pdt-qtt-label]$money-check-rows";
         forms.fillTemplate(PrintForms::MoneyCheckForm, html);
-        const QString rowA = "<tr><td>F1</td><td>甲</td><td>路1号</td><td>0571<br />1<br />2</td>"
-                             "<td>门<br />窗<br /></td><td>C1<br />C2<br /></td><td><br />900*2100<br /></td>"
-                             "<td><br /><br /></td><td>2<br />3.5<br /></td><td>150.00<br />200.00<br /></td>"
-                             "<td>1234567.89</td><td>5.00</td><td>30.00</td><td>60.00</td>"
-                             "<td>&lt;李&gt;(1500000.00)<br />王(20.00)<br /></td><td>1234502.89</td><td>小王</td>"
-                             "<td>&lt;急&gt;</td><td>返工<br /><br /></td></tr>";
+        // Each line's text carries its line, so a print of some pages marks the lines on them.
+        const auto lines = [&](const QString& first, const QString& second) {
+            return QString("<td><span data-line=\"%1\">%2</span><br /><span data-line=\"%3\">%4</span><br /></td>")
+                .arg(QString::number(lineA), first, QString::number(lineB), second);
+        };
+        const QString rowA = "<tr><td>F1</td><td>甲</td><td>路1号</td><td>0571<br />1<br />2</td>" + lines("门", "窗")
+            + lines("C1", "C2") + lines("", "900*2100") + lines("", "") + lines("2", "3.5") + lines("150.00", "200.00")
+            + "<td>1234567.89</td><td>5.00</td><td>30.00</td><td>60.00</td>"
+              "<td>&lt;李&gt;(1500000.00)<br />王(20.00)<br /></td><td>1234502.89</td><td>小王</td>"
+              "<td>&lt;急&gt;</td>"
+            + lines("返工", "") + "</tr>";
         const QString rowB = "<tr><td>F2</td><td>无此客户</td><td></td><td></td><td></td><td></td><td></td><td></td>"
                              "<td></td><td></td><td>100.00</td><td>50.00</td><td>0.00</td><td>60.00</td>"
                              "<td>&nbsp;</td><td>-10.00</td><td></td><td></td><td></td></tr>";
