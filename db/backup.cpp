@@ -806,6 +806,10 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         if (began && admin.lost()) {
             left.packetFrom = raisedFrom;
             RestoreCleanup::later(left);
+        } else if (began) {
+            // The server frees a closed session's locks only once it has seen the session go: a login right after
+            // the restore would still find the restore running.
+            admin.exec(QStringLiteral("DO RELEASE_LOCK(?)"), { RestoreCleanup::restoreLockName(target) });
         }
     });
     const QString lost = tr("还原时和数据库服务器的连接断了（服务器停止、重新启动或长时间没有回答），"
