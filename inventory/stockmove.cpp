@@ -492,32 +492,34 @@ bool lockSelected(
     return selected.read(select, values) && selected.lock(alsoItems, alsoPieces);
 }
 
-bool releaseSelected(
-    const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
-{
-    Selected selected;
-    if (!selected.read(select, values) || !selected.lock(alsoItems, alsoPieces))
-        return false;
-    if (selected.ids.isEmpty())
-        return true;
-    const QVariantList& ids = selected.ids;
-    QList<int>& itemIds = selected.itemIds;
-    QHash<int, double>& itemTakes = selected.itemTakes;
-    const QList<int>& pieceIds = selected.pieceIds;
-    const QHash<int, double>& pieceTakes = selected.pieceTakes;
-    const QList<int>& made = selected.made;
-    const QList<int>& madeKept = selected.madeKept;
-    const QString lines = selected.lines();
-    const int d = StockUnits::sumDecimals();
-    // Pieces these lines took below their scrap length come back first, then every piece gets its sum
-    // back. Other lines' takes stay as they are: a piece another line took below its scrap length gets
-    // its length back where it is kept aside (and returns to stock once long enough again).
-    // Rows kept aside are changed by their own key, as found when they were locked: a look through another
-    // key would lock the gaps where other lines put pieces aside.
-    const QVariantList& kept = selected.keptRows;
-    const QString keptMarks = RecordSql::marks(int(kept.size()));
-    if (!pieceIds.isEmpty()) {
-        if (!kept.isEmpty()) {
+namespace {
+    // One give-back of the selected lines, step by step; each step names what it gives back. The steps run in
+    // the order releaseSelected lists them, after every lock is taken.
+    class GiveBack {
+    public:
+        explicit GiveBack(Selected& selected)
+            : ids(selected.ids)
+            , itemIds(selected.itemIds)
+            , itemTakes(selected.itemTakes)
+            , pieceIds(selected.pieceIds)
+            , pieceTakes(selected.pieceTakes)
+            , made(selected.made)
+            , madeKept(selected.madeKept)
+            , lines(selected.lines())
+            , d(StockUnits::sumDecimals())
+            , kept(selected.keptRows)
+            , keptMarks(RecordSql::marks(int(kept.size())))
+            , deleted(ids)
+        {
+        }
+
+        // Pieces these lines took below their scrap length come back to stock first, before every piece gets its
+        // sum back. Rows kept aside are changed by their own key, as found when they were locked: a look through
+        // another key would lock the gaps where other lines put pieces aside.
+        bool piecesKeptAsideForTheseLines()
+        {
+            if (pieceIds.isEmpty() || kept.isEmpty())
+                return true;
             const QString mine = QStringLiteral("`id` IN (%1) AND `removed_by` IN (%2)").arg(keptMarks, lines);
             int restored = 0;
             if (!exec(QStringLiteral("INSERT IGNORE INTO `inventory_left` (%1) SELECT %2 FROM `inventory_left_removed` "
@@ -525,35 +527,29 @@ bool releaseSelected(
                           .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), mine),
                     kept + ids, &restored))
                 return false;
-            if (restored > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + mine, kept + ids))
-                return false;
+            return restored <= 0
+                || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + mine, kept + ids);
         }
-        // Every piece by its key, whatever share of the pieces these are: the pieces in stock, then those
-        // kept aside for other lines.
-        const QString pieceMarks = RecordSql::marks(int(pieceIds.size()));
-        const auto addBack = [&](const char* table, const char* key, const QString& where, const QVariantList& rows,
-                                 int* changed) {
-            QString amounts = QStringLiteral("CASE `%1`").arg(QLatin1String(key));
-            QVariantList values;
-            for (int piece : std::as_const(pieceIds)) {
-                amounts += QStringLiteral(" WHEN ? THEN ?");
-                values << piece << pieceTakes.value(piece);
-            }
-            for (int piece : std::as_const(pieceIds))
-                values << piece;
-            return exec(
-                QStringLiteral("UPDATE `%1` FORCE INDEX (PRIMARY) SET `length_left` = "
-                               "ROUND(COALESCE(`length_left`, 0) + %2 END, %3) WHERE `%4` IN (%5)%6")
-                    .arg(QLatin1String(table), amounts, QString::number(d), QLatin1String(key), pieceMarks, where),
-                values + rows, changed);
-        };
-        int keptByOthers = 0;
-        if (!addBack("inventory_left", "id", QString(), {}, nullptr)
-            || (!kept.isEmpty()
-                && !addBack("inventory_left_removed", "piece_id", QStringLiteral(" AND `id` IN (%1)").arg(keptMarks),
-                    kept, &keptByOthers)))
-            return false;
-        if (keptByOthers > 0) {
+
+        // Every piece gets its sum back, by its key, whatever share of the pieces these are: the pieces in stock,
+        // then those kept aside for other lines. Other lines' takes stay as they are: a piece another line took
+        // below its scrap length gets its length back where it is kept aside (and returns to stock once long
+        // enough again).
+        bool pieceLengths()
+        {
+            if (pieceIds.isEmpty())
+                return true;
+            return addBack("inventory_left", "id", QString(), {}, nullptr)
+                && (kept.isEmpty()
+                    || addBack("inventory_left_removed", "piece_id", QStringLiteral(" AND `id` IN (%1)").arg(keptMarks),
+                        kept, &keptByOthers));
+        }
+
+        // The pieces kept aside for other lines that are long enough again come back to stock.
+        bool piecesLongEnoughAgain()
+        {
+            if (keptByOthers <= 0)
+                return true;
             const QString usable
                 = QStringLiteral("`id` IN (%1) AND `length_left` >= COALESCE(`trash`, 0)").arg(keptMarks);
             int back = 0;
@@ -562,32 +558,189 @@ bool releaseSelected(
                           .arg(QLatin1String(kPieceColumns), QLatin1String(kKeptColumns), usable),
                     kept, &back))
                 return false;
-            if (back > 0 && !exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + usable, kept))
-                return false;
+            return back <= 0 || exec(QStringLiteral("DELETE FROM `inventory_left_removed` WHERE ") + usable, kept);
         }
-    }
-    // The pieces these lines' bars made, as they stand now that the lines' own cuts are back. One no other
-    // line holds a cut of goes, and its bar comes back whole. One another line has cut from (shorter than
-    // the cut left it, or kept aside for that line) stays as it is for that line, and so does its bar:
-    // the bar line passes to the line holding the cut, keeping only the bars still held, and what these
-    // lines cut of such a bar comes back as a leftover piece of that length, made by the passed line. So
-    // when the last line holding a cut of the bar gives it back, the bar comes back whole. Pieces of one
-    // bar (its rest and such a piece) are one bar held, and their bar's share is what none of them holds.
-    QList<int> gone;
-    struct Held {
-        int piece;
-        int bar;
-        double cutLeft;
-        // The piece's item columns and bar length: those of a share piece of its bar.
-        QVariantList item;
-    };
-    QHash<int, QList<Held>> heldOf;
-    const QList<int> madeNow = made + madeKept;
-    if (!madeNow.isEmpty()) {
-        QVariantList madeValues;
-        for (int piece : madeNow)
-            madeValues << piece;
-        const auto readMade = [&](const char* table, const char* piece, const QVariantList& rows, bool inStock) {
+
+        // The pieces these lines' bars made, as they stand now that the lines' own cuts are back. One no other
+        // line holds a cut of goes, and its bar comes back whole. One another line has cut from (shorter than
+        // the cut left it, or kept aside for that line) stays as it is for that line, and so does its bar:
+        // the bar line passes to the line holding the cut, keeping only the bars still held, and what these
+        // lines cut of such a bar comes back as a leftover piece of that length, made by the passed line. So
+        // when the last line holding a cut of the bar gives it back, the bar comes back whole. Pieces of one
+        // bar (its rest and such a piece) are one bar held, and their bar's share is what none of them holds.
+        bool readBarPieces()
+        {
+            const QList<int> madeNow = made + madeKept;
+            if (madeNow.isEmpty())
+                return true;
+            QVariantList madeValues;
+            for (int piece : madeNow)
+                madeValues << piece;
+            return readMade("inventory_left", "id", madeValues, true)
+                && (kept.isEmpty() || readMade("inventory_left_removed", "piece_id", kept, false));
+        }
+
+        // The bar pieces no other line holds a cut of go: their bars come back whole with the items.
+        bool wholeBars()
+        {
+            if (gone.isEmpty())
+                return true;
+            QVariantList values;
+            for (int piece : std::as_const(gone))
+                values << piece;
+            return exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id`")
+                            .arg(RecordSql::idTable(int(values.size()))),
+                values);
+        }
+
+        // The bars other lines still hold a cut of: their bar lines pass on with the bars still held, and
+        // what these lines cut of them comes back as leftover pieces.
+        bool barsStillHeld()
+        {
+            if (heldOf.isEmpty())
+                return true;
+            QStringList rows;
+            QVariantList shares;
+            for (auto it = heldOf.cbegin(); it != heldOf.cend(); ++it) {
+                const int barLine = it.key();
+                QVariantList pieces;
+                QList<double> rests;
+                QList<int> bars;
+                QHash<int, double> heldOfBar;
+                QHash<int, QVariantList> itemOfBar;
+                for (const Held& h : it.value()) {
+                    pieces << h.piece;
+                    rests << h.cutLeft;
+                    if (!heldOfBar.contains(h.bar)) {
+                        bars << h.bar;
+                        itemOfBar.insert(h.bar, h.item);
+                    }
+                    heldOfBar[h.bar] += h.cutLeft;
+                }
+                QList<QVariantList> mine;
+                for (int bar : std::as_const(bars)) {
+                    const QVariantList& item = itemOfBar.value(bar);
+                    const double share = StockUnits::metres(item.at(5).toDouble() - heldOfBar.value(bar));
+                    if (share > 0)
+                        mine << QVariantList { item.at(0), item.at(1), item.at(2), item.at(3), item.at(4), item.at(5),
+                            share, QDate::currentDate(), item.at(6), barLine, share, bar };
+                }
+                // The first other line that holds a cut of these pieces: its document and row get the bar line.
+                QVariantList holder;
+                const bool found = RecordSql::loadRow(
+                    QStringLiteral("SELECT `stock_out_id`, `out_item_id` FROM `stock_out_item` FORCE INDEX "
+                                   "(`idx_stock_out_item_inventory`) WHERE `inventory_id` IN (%1) AND "
+                                   "`inventory_type` = 1 AND `id` NOT IN (%2) ORDER BY `id` LIMIT 1 LOCK IN SHARE MODE")
+                        .arg(RecordSql::marks(int(pieces.size())), lines),
+                    pieces + ids, &holder);
+                if (!found && RecordSql::lastStatementFailed())
+                    return false;
+                QVariantList line;
+                if (!RecordSql::loadRow(QStringLiteral("SELECT `inventory_id`, `unit`, `length`, `price` FROM "
+                                                       "`stock_out_item` WHERE `id` = ?"),
+                        { barLine }, &line))
+                    return false;
+                const double keptBars
+                    = StockUnits::fromBars(int(bars.size()), line.at(1).toString(), line.at(2).toDouble());
+                const int item = line.at(0).toInt();
+                if (itemTakes.contains(item))
+                    itemTakes[item] -= keptBars;
+                for (const QVariantList& share : std::as_const(mine)) {
+                    rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    shares << share;
+                }
+                const double money = roundByPrecision(keptBars * line.at(3).toDouble(), MoneyPrecision);
+                if (!found) {
+                    // No line holds a cut of the bar any more (what it held was cleared as scrap, or the cut was
+                    // taken after this transaction began to read): the bar stays off the rack, and its line stays
+                    // with it, in a document of its own, still the maker of what is left of the bar.
+                    QList<double> left;
+                    for (const QVariantList& share : std::as_const(mine))
+                        left << share.at(6).toDouble();
+                    if (!keepOnOwnDocument(barLine, keptBars, money, AutoStockUtil::leftoverReport(left)))
+                        return false;
+                    deleted.removeAll(QVariant(barLine));
+                    continue;
+                }
+                // It was taken for no piece of the holder's row: it goes with that row's lines, and never decides
+                // whether they still match the row.
+                if (!exec(
+                        QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `cut_for` = "
+                                       "NULL, `quantity` = ?, `money` = ?, `note` = ? WHERE `id` = ?"),
+                        { holder.at(0), holder.at(1), keptBars, money, AutoStockUtil::leftoverReport(rests), barLine })
+                    || !exec(
+                        QStringLiteral("UPDATE `stock_out` SET `money` = ROUND(COALESCE(`money`, 0) + ?, %1) WHERE "
+                                       "`id` = ?")
+                            .arg(qMax(0, g_money_precision)),
+                        { money, holder.at(0) }))
+                    return false;
+                deleted.removeAll(QVariant(barLine));
+            }
+            return rows.isEmpty()
+                || exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
+                                       "`length`, `length_left`, `left_date`, `trash`, `stock_out_item_id`, "
+                                       "`length_made`, `bar_piece_id`) VALUES ")
+                        + rows.join(QLatin1String(", ")),
+                    shares);
+        }
+
+        // What the lines took of each item, less the bars still held, in one statement.
+        bool itemQuantities()
+        {
+            if (itemIds.isEmpty())
+                return true;
+            QString amounts = QStringLiteral("CASE `id`");
+            QVariantList values;
+            QStringList itemMarks;
+            for (int item : std::as_const(itemIds)) {
+                amounts += QStringLiteral(" WHEN ? THEN ?");
+                values << item << itemTakes.value(item);
+                itemMarks << QStringLiteral("?");
+            }
+            for (int item : std::as_const(itemIds))
+                values << item;
+            return exec(QStringLiteral("UPDATE `inventory` FORCE INDEX (PRIMARY) SET %1 WHERE `id` IN (%2)")
+                            .arg(itemChange(amounts + QStringLiteral(" END")), itemMarks.join(QLatin1String(", "))),
+                values);
+        }
+
+        // The lines go, but for bar lines passed on or kept on a document of their own.
+        bool deleteLines()
+        {
+            return deleted.isEmpty()
+                || exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
+                            .arg(RecordSql::idTable(int(deleted.size()))),
+                    deleted);
+        }
+
+    private:
+        struct Held {
+            int piece;
+            int bar;
+            double cutLeft;
+            // The piece's item columns and bar length: those of a share piece of its bar.
+            QVariantList item;
+        };
+
+        bool addBack(const char* table, const char* key, const QString& where, const QVariantList& rows, int* changed)
+        {
+            QString amounts = QStringLiteral("CASE `%1`").arg(QLatin1String(key));
+            QVariantList values;
+            for (int piece : std::as_const(pieceIds)) {
+                amounts += QStringLiteral(" WHEN ? THEN ?");
+                values << piece << pieceTakes.value(piece);
+            }
+            for (int piece : std::as_const(pieceIds))
+                values << piece;
+            return exec(QStringLiteral("UPDATE `%1` FORCE INDEX (PRIMARY) SET `length_left` = "
+                                       "ROUND(COALESCE(`length_left`, 0) + %2 END, %3) WHERE `%4` IN (%5)%6")
+                            .arg(QLatin1String(table), amounts, QString::number(d), QLatin1String(key),
+                                RecordSql::marks(int(pieceIds.size())), where),
+                values + rows, changed);
+        }
+
+        bool readMade(const char* table, const char* piece, const QVariantList& rows, bool inStock)
+        {
             QSqlQuery q;
             q.setForwardOnly(true);
             if (!RecordSql::run(q,
@@ -624,124 +777,37 @@ bool releaseSelected(
                     { q.value(5), q.value(6), q.value(7), q.value(8), q.value(9), q.value(4), q.value(10) } };
             }
             return true;
-        };
-        if (!readMade("inventory_left", "id", madeValues, true)
-            || (!kept.isEmpty() && !readMade("inventory_left_removed", "piece_id", kept, false)))
-            return false;
-    }
-    if (!gone.isEmpty()) {
-        QVariantList values;
-        for (int piece : std::as_const(gone))
-            values << piece;
-        if (!exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id`")
-                      .arg(RecordSql::idTable(int(values.size()))),
-                values))
-            return false;
-    }
-    QVariantList deleted = ids;
-    if (!heldOf.isEmpty()) {
-        QStringList rows;
-        QVariantList shares;
-        for (auto it = heldOf.cbegin(); it != heldOf.cend(); ++it) {
-            const int barLine = it.key();
-            QVariantList pieces;
-            QList<double> rests;
-            QList<int> bars;
-            QHash<int, double> heldOfBar;
-            QHash<int, QVariantList> itemOfBar;
-            for (const Held& h : it.value()) {
-                pieces << h.piece;
-                rests << h.cutLeft;
-                if (!heldOfBar.contains(h.bar)) {
-                    bars << h.bar;
-                    itemOfBar.insert(h.bar, h.item);
-                }
-                heldOfBar[h.bar] += h.cutLeft;
-            }
-            QList<QVariantList> mine;
-            for (int bar : std::as_const(bars)) {
-                const QVariantList& item = itemOfBar.value(bar);
-                const double share = StockUnits::metres(item.at(5).toDouble() - heldOfBar.value(bar));
-                if (share > 0)
-                    mine << QVariantList { item.at(0), item.at(1), item.at(2), item.at(3), item.at(4), item.at(5),
-                        share, QDate::currentDate(), item.at(6), barLine, share, bar };
-            }
-            // The first other line that holds a cut of these pieces: its document and row get the bar line.
-            QVariantList holder;
-            const bool found = RecordSql::loadRow(
-                QStringLiteral("SELECT `stock_out_id`, `out_item_id` FROM `stock_out_item` FORCE INDEX "
-                               "(`idx_stock_out_item_inventory`) WHERE `inventory_id` IN (%1) AND "
-                               "`inventory_type` = 1 AND `id` NOT IN (%2) ORDER BY `id` LIMIT 1 LOCK IN SHARE MODE")
-                    .arg(RecordSql::marks(int(pieces.size())), lines),
-                pieces + ids, &holder);
-            if (!found && RecordSql::lastStatementFailed())
-                return false;
-            QVariantList line;
-            if (!RecordSql::loadRow(QStringLiteral("SELECT `inventory_id`, `unit`, `length`, `price` FROM "
-                                                   "`stock_out_item` WHERE `id` = ?"),
-                    { barLine }, &line))
-                return false;
-            const double keptBars
-                = StockUnits::fromBars(int(bars.size()), line.at(1).toString(), line.at(2).toDouble());
-            const int item = line.at(0).toInt();
-            if (itemTakes.contains(item))
-                itemTakes[item] -= keptBars;
-            for (const QVariantList& share : std::as_const(mine)) {
-                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-                shares << share;
-            }
-            const double money = roundByPrecision(keptBars * line.at(3).toDouble(), MoneyPrecision);
-            if (!found) {
-                // No line holds a cut of the bar any more (what it held was cleared as scrap, or the cut was
-                // taken after this transaction began to read): the bar stays off the rack, and its line stays
-                // with it, in a document of its own, still the maker of what is left of the bar.
-                QList<double> left;
-                for (const QVariantList& share : std::as_const(mine))
-                    left << share.at(6).toDouble();
-                if (!keepOnOwnDocument(barLine, keptBars, money, AutoStockUtil::leftoverReport(left)))
-                    return false;
-                deleted.removeAll(QVariant(barLine));
-                continue;
-            }
-            // It was taken for no piece of the holder's row: it goes with that row's lines, and never decides
-            // whether they still match the row.
-            if (!exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `cut_for` = "
-                                     "NULL, `quantity` = ?, `money` = ?, `note` = ? WHERE `id` = ?"),
-                    { holder.at(0), holder.at(1), keptBars, money, AutoStockUtil::leftoverReport(rests), barLine })
-                || !exec(QStringLiteral("UPDATE `stock_out` SET `money` = ROUND(COALESCE(`money`, 0) + ?, %1) WHERE "
-                                        "`id` = ?")
-                             .arg(qMax(0, g_money_precision)),
-                    { money, holder.at(0) }))
-                return false;
-            deleted.removeAll(QVariant(barLine));
         }
-        if (!rows.isEmpty()
-            && !exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
-                                    "`length`, `length_left`, `left_date`, `trash`, `stock_out_item_id`, "
-                                    "`length_made`, `bar_piece_id`) VALUES ")
-                    + rows.join(QLatin1String(", ")),
-                shares))
-            return false;
-    }
-    if (!itemIds.isEmpty()) {
-        QString amounts = QStringLiteral("CASE `id`");
-        QVariantList values;
-        QStringList itemMarks;
-        for (int item : std::as_const(itemIds)) {
-            amounts += QStringLiteral(" WHEN ? THEN ?");
-            values << item << itemTakes.value(item);
-            itemMarks << QStringLiteral("?");
-        }
-        for (int item : std::as_const(itemIds))
-            values << item;
-        if (!exec(QStringLiteral("UPDATE `inventory` FORCE INDEX (PRIMARY) SET %1 WHERE `id` IN (%2)")
-                      .arg(itemChange(amounts + QStringLiteral(" END")), itemMarks.join(QLatin1String(", "))),
-                values))
-            return false;
-    }
-    return deleted.isEmpty()
-        || exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
-                    .arg(RecordSql::idTable(int(deleted.size()))),
-            deleted);
+
+        const QVariantList& ids;
+        QList<int>& itemIds;
+        QHash<int, double>& itemTakes;
+        const QList<int>& pieceIds;
+        const QHash<int, double>& pieceTakes;
+        const QList<int>& made;
+        const QList<int>& madeKept;
+        const QString lines;
+        const int d;
+        const QVariantList& kept;
+        const QString keptMarks;
+        int keptByOthers = 0;
+        QList<int> gone;
+        QHash<int, QList<Held>> heldOf;
+        QVariantList deleted;
+    };
+}
+
+bool releaseSelected(
+    const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
+{
+    Selected selected;
+    if (!selected.read(select, values) || !selected.lock(alsoItems, alsoPieces))
+        return false;
+    if (selected.ids.isEmpty())
+        return true;
+    GiveBack back(selected);
+    return back.piecesKeptAsideForTheseLines() && back.pieceLengths() && back.piecesLongEnoughAgain()
+        && back.readBarPieces() && back.wholeBars() && back.barsStillHeld() && back.itemQuantities()
+        && back.deleteLines();
 }
 }
