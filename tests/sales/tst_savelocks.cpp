@@ -447,6 +447,7 @@ private slots:
         QTest::newRow("line saved again, its rows longer") << "line longer";
         // More pieces than one locking statement names: every batch locks all of its ids.
         QTest::newRow("document of 1,001 pieces removed") << "many pieces";
+        QTest::newRow("line saved again over a material of 1,001 pieces") << "many pieces taken";
     }
     void stockLockedFirstInIdOrder()
     {
@@ -509,6 +510,28 @@ private slots:
                     { document, piece, b.name, b.spec, b.color });
             }
             save = [=](QString*) { return StockDocuments::removeStockOut(document) == StockDocuments::Removed; };
+        } else if (road == "many pieces taken") {
+            // The line gives back its pieces and the pieces its bars made, and takes the one piece of a
+            // material of 1,001 that is long enough: the 500th the give-back locks in stock, the last of its
+            // first batch.
+            const int givenBack = value(
+                "SELECT COUNT(*) FROM `inventory_left` WHERE `id` IN (SELECT s.`inventory_id` FROM `stock_out_item` s "
+                "JOIN `stock_out` d ON d.`id` = s.`stock_out_id` WHERE d.`order_item_id` = ? AND s.`inventory_type` = "
+                "1) OR `stock_out_item_id` IN (SELECT s.`id` FROM `stock_out_item` s JOIN `stock_out` d ON d.`id` = "
+                "s.`stock_out_id` WHERE d.`order_item_id` = ?)",
+                { line, line })
+                                      .toInt();
+            Item c;
+            c.name = QStringLiteral("扇料");
+            c.quantity = 0;
+            const int itemC = addItem(c);
+            for (int n = 0; n < 1001; ++n)
+                addPiece(itemC, c, n == 499 - givenBack ? 1.0 : 0.5);
+            run("DELETE FROM `out_item` WHERE `order_item_id` = ?", { line });
+            run("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, `spec`, "
+                "`item_name`, `stock_flag`) VALUES (?, '边框', '900', 1, 900, '', ?, ?, ?, -1)",
+                { line, c.color, c.spec, c.name });
+            save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(line, "王", why); };
         }
         QVERIFY(save);
 
