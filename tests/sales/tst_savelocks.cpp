@@ -448,6 +448,7 @@ private slots:
         // More pieces than one locking statement names: every batch locks all of its ids.
         QTest::newRow("document of 1,001 pieces removed") << "many pieces";
         QTest::newRow("line saved again over a material of 1,001 pieces") << "many pieces taken";
+        QTest::newRow("order given back, its two lines cut from one piece") << "shared piece";
     }
     void stockLockedFirstInIdOrder()
     {
@@ -483,6 +484,8 @@ private slots:
 
         std::function<bool(QString*)> save;
         const QList<std::pair<Item, int>> rows { { b, 900 }, { b, 300 } };
+        QString sharedPiece;
+        QString untakenShared;
         if (road == "line given back") {
             save = [=](QString* why) { return AutoStockOut::releaseOrderItem(line, why); };
         } else if (road == "order given back") {
@@ -532,6 +535,24 @@ private slots:
                 "`item_name`, `stock_flag`) VALUES (?, '边框', '900', 1, 900, '', ?, ?, ?, -1)",
                 { line, c.color, c.spec, c.name });
             save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(line, "王", why); };
+        } else if (road == "shared piece") {
+            // A material of no bars and one piece: both lines of the order cut from that piece.
+            Item d;
+            d.name = QStringLiteral("压线");
+            d.quantity = 0;
+            const int piece = addPiece(addItem(d), d, 3.0);
+            sharedPiece = QStringLiteral("p%1").arg(piece);
+            untakenShared = stockNow().value(sharedPiece);
+            const int shared = addOrder("S-1");
+            for (const char* code : { "S-1", "S-2" })
+                QVERIFY2(AutoStockOut::stockOutOrderItem(addLine(shared, code, { { d, 500 } }), "王", &error),
+                    qPrintable(error));
+            QCOMPARE(value("SELECT COUNT(DISTINCT s.`stock_out_id`) FROM `stock_out_item` s WHERE s.`inventory_type` "
+                           "= 1 AND s.`inventory_id` = ?",
+                         { piece })
+                         .toInt(),
+                2);
+            save = [=](QString* why) { return AutoStockOut::releaseOrder(shared, why); };
         }
         QVERIFY(save);
 
@@ -550,6 +571,8 @@ private slots:
         // before either took, each piece with every line's take back.
         if (road == "order given back")
             QCOMPARE(after, untaken);
+        if (road == "shared piece")
+            QCOMPARE(after.value(sharedPiece), untakenShared);
 
         // Items by their key, pieces by theirs in stock or where they are kept aside.
         static const QRegularExpression lockIn(
