@@ -20,6 +20,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -94,6 +95,22 @@ std::function<bool(QString*)> orderSave(int orderId, const QString& code)
         save.handler = QStringLiteral("王");
         return OrderEntrySave::saveOrder(save, error);
     };
+}
+
+// The stock as it stands: each item's quantity, each piece's length in stock or kept aside, by key.
+QMap<QString, QString> stockNow()
+{
+    QMap<QString, QString> out;
+    for (const char* sql : { "SELECT CONCAT('i', `id`), CONCAT_WS('|', `quantity`, `money`) FROM `inventory`",
+             "SELECT CONCAT('p', `id`), CONCAT_WS('|', `length_left`, `trash`, `stock_out_item_id`) FROM "
+             "`inventory_left`",
+             "SELECT CONCAT('p', `piece_id`), CONCAT_WS('|', 'aside', `length_left`, `stock_out_item_id`) FROM "
+             "`inventory_left_removed`" }) {
+        QSqlQuery q = run(QLatin1String(sql));
+        while (q.next())
+            out[q.value(0).toString()] += q.value(1).toString() + QLatin1Char(';');
+    }
+    return out;
 }
 
 // A sale of one piece of the item and of typed lines, with the lines the sale form stores under the
@@ -415,6 +432,201 @@ private slots:
         const QStringList wrong = log.scanningLocks(&locking);
         QVERIFY2(locking > 0, "no locking statement logged");
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("\n"))));
+    }
+    // The roads that give stock back, and those that give back and take anew in one save: every stock row
+    // they move is locked before the first one moves (what the line takes next with what it gives back),
+    // and each statement locks its ids in ascending order, as every stock road does, so that two stations
+    // moving the same materials wait for each other instead of deadlocking.
+    void stockLockedFirstInIdOrder_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("line given back") << "line given back";
+        QTest::newRow("order given back") << "order given back";
+        QTest::newRow("line saved again, its rows of another material") << "line again";
+        QTest::newRow("line saved again by the order form, of another material") << "form line again";
+        QTest::newRow("line saved again, its rows longer") << "line longer";
+        // More pieces than one locking statement names: every batch locks all of its ids.
+        QTest::newRow("document of 1,001 pieces removed") << "many pieces";
+        QTest::newRow("line saved again over a material of 1,001 pieces") << "many pieces taken";
+        QTest::newRow("order given back, its two lines cut from one piece") << "shared piece";
+    }
+    void stockLockedFirstInIdOrder()
+    {
+        QFETCH(QString, road);
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "entry_temp_id" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+
+        // The material the line takes first has the higher ids, of items and of pieces: what the line
+        // took, in the order it took it, is not in id order.
+        Item a;
+        a.quantity = 1000;
+        Item b;
+        b.name = QStringLiteral("中梃");
+        b.spec = QStringLiteral("70");
+        b.quantity = 1000;
+        const int itemB = addItem(b);
+        const int itemA = addItem(a);
+        for (double left : { 2.0, 1.5, 1.3 })
+            addPiece(itemB, b, left);
+        for (double left : { 0.9, 2.5, 1.8, 1.1 })
+            addPiece(itemA, a, left);
+        const int order = addOrder("A-1");
+        const int line = addLine(order, "P-1", { { a, 1200 }, { a, 700 }, { b, 400 } });
+        const int other = addLine(order, "P-2", { { a, 500 }, { b, 600 } });
+        const QMap<QString, QString> untaken = stockNow();
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        QVERIFY2(AutoStockOut::stockOutOrderItem(other, "王", &error), qPrintable(error));
+        run("ANALYZE TABLE `inventory`, `inventory_left`, `inventory_left_removed`, `stock_out`, `stock_out_item`");
+
+        std::function<bool(QString*)> save;
+        const QList<std::pair<Item, int>> rows { { b, 900 }, { b, 300 } };
+        QString sharedPiece;
+        QString untakenShared;
+        if (road == "line given back") {
+            save = [=](QString* why) { return AutoStockOut::releaseOrderItem(line, why); };
+        } else if (road == "order given back") {
+            save = [=](QString* why) { return AutoStockOut::releaseOrder(order, why); };
+        } else if (road == "line again") {
+            run("DELETE FROM `out_item` WHERE `order_item_id` = ?", { line });
+            addRows(line, rows);
+            save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(line, "王", why); };
+        } else if (road == "form line again") {
+            save = lineSave(line, order, rows);
+        } else if (road == "line longer") {
+            run("DELETE FROM `out_item` WHERE `order_item_id` = ?", { line });
+            addRows(line, { { a, 1300 }, { a, 800 }, { b, 450 } });
+            save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(line, "王", why); };
+        } else if (road == "many pieces") {
+            const int document = run("INSERT INTO `stock_out` (`code`, `out_date`, `out_type`) VALUES ('C-1', "
+                                     "CURDATE(), '领料出库')")
+                                     .lastInsertId()
+                                     .toInt();
+            for (int n = 0; n < 1001; ++n) {
+                const int piece = addPiece(itemB, b, 1.0);
+                run("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, `color`, "
+                    "`length`, `quantity`, `unit`, `price`, `money`, `inventory_type`) VALUES (?, ?, ?, ?, ?, 6, "
+                    "0.2, '支', 0, 0, 1)",
+                    { document, piece, b.name, b.spec, b.color });
+            }
+            save = [=](QString*) { return StockDocuments::removeStockOut(document) == StockDocuments::Removed; };
+        } else if (road == "many pieces taken") {
+            // The line gives back its pieces and the pieces its bars made, and takes the one piece of a
+            // material of 1,001 that is long enough: the 500th the give-back locks in stock, the last of its
+            // first batch.
+            const int givenBack = value(
+                "SELECT COUNT(*) FROM `inventory_left` WHERE `id` IN (SELECT s.`inventory_id` FROM `stock_out_item` s "
+                "JOIN `stock_out` d ON d.`id` = s.`stock_out_id` WHERE d.`order_item_id` = ? AND s.`inventory_type` = "
+                "1) OR `stock_out_item_id` IN (SELECT s.`id` FROM `stock_out_item` s JOIN `stock_out` d ON d.`id` = "
+                "s.`stock_out_id` WHERE d.`order_item_id` = ?)",
+                { line, line })
+                                      .toInt();
+            Item c;
+            c.name = QStringLiteral("扇料");
+            c.quantity = 0;
+            const int itemC = addItem(c);
+            for (int n = 0; n < 1001; ++n)
+                addPiece(itemC, c, n == 499 - givenBack ? 1.0 : 0.5);
+            run("DELETE FROM `out_item` WHERE `order_item_id` = ?", { line });
+            run("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, `spec`, "
+                "`item_name`, `stock_flag`) VALUES (?, '边框', '900', 1, 900, '', ?, ?, ?, -1)",
+                { line, c.color, c.spec, c.name });
+            save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(line, "王", why); };
+        } else if (road == "shared piece") {
+            // A material of no bars and one piece: both lines of the order cut from that piece.
+            Item d;
+            d.name = QStringLiteral("压线");
+            d.quantity = 0;
+            const int piece = addPiece(addItem(d), d, 3.0);
+            sharedPiece = QStringLiteral("p%1").arg(piece);
+            untakenShared = stockNow().value(sharedPiece);
+            const int shared = addOrder("S-1");
+            for (const char* code : { "S-1", "S-2" })
+                QVERIFY2(AutoStockOut::stockOutOrderItem(addLine(shared, code, { { d, 500 } }), "王", &error),
+                    qPrintable(error));
+            QCOMPARE(value("SELECT COUNT(DISTINCT s.`stock_out_id`) FROM `stock_out_item` s WHERE s.`inventory_type` "
+                           "= 1 AND s.`inventory_id` = ?",
+                         { piece })
+                         .toInt(),
+                2);
+            save = [=](QString* why) { return AutoStockOut::releaseOrder(shared, why); };
+        }
+        QVERIFY(save);
+
+        const QMap<QString, QString> before = stockNow();
+        StatementLog log;
+        QVERIFY2(save(&error), qPrintable(error));
+        log.stop();
+        const QMap<QString, QString> after = stockNow();
+        QSet<QString> moved;
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (after.value(it.key()) != it.value())
+                moved.insert(it.key());
+        // Pieces the save cut anew are its own rows: none to lock.
+        QVERIFY2(!moved.isEmpty(), "the save moved no stock");
+        // Both lines cut from the same pieces and bars: an order given back whole leaves the stock as it was
+        // before either took, each piece with every line's take back.
+        if (road == "order given back")
+            QCOMPARE(after, untaken);
+        if (road == "shared piece")
+            QCOMPARE(after.value(sharedPiece), untakenShared);
+
+        // Items by their key, pieces by theirs in stock or where they are kept aside.
+        static const QRegularExpression lockIn(
+            QStringLiteral(R"(FROM\s+`(inventory|inventory_left|inventory_left_removed)`.*?WHERE\s+`(id|piece_id)`\s+)"
+                           R"((?:IN\s*\(([0-9,\s]+)\)|=\s*'?([0-9]+)'?).*\bFOR\s+UPDATE\b)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression change(
+            QStringLiteral(R"(^\s*(UPDATE|INSERT\s+INTO|DELETE\s+FROM|REPLACE\s+INTO)\s+`(inventory|inventory_left|)"
+                           R"(inventory_left_removed)`)"),
+            QRegularExpression::CaseInsensitiveOption);
+        QSet<QString> locked;
+        QSet<QString> everLocked;
+        QStringList unordered;
+        bool changing = false;
+        QString firstChange;
+        for (const QString& sql : log.statements()) {
+            if (change.match(sql).hasMatch() && !changing) {
+                changing = true;
+                firstChange = sql.simplified();
+            }
+            const QRegularExpressionMatch m = lockIn.match(sql);
+            if (!m.hasMatch())
+                continue;
+            const QString table = m.captured(1);
+            if (table == QLatin1String("inventory_left_removed") && m.captured(2) != QLatin1String("piece_id"))
+                continue;
+            const QString prefix = table == QLatin1String("inventory") ? QStringLiteral("i") : QStringLiteral("p");
+            QList<int> ids;
+            const QString list = m.captured(3).isEmpty() ? m.captured(4) : m.captured(3);
+            for (const QString& id : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                ids << id.trimmed().toInt();
+            // The ids this statement locks first: a statement that looks again at rows locked already takes
+            // no lock and may name them in any order.
+            QList<int> first;
+            for (int id : std::as_const(ids))
+                if (!everLocked.contains(prefix + QString::number(id)))
+                    first << id;
+            if (!std::is_sorted(first.cbegin(), first.cend()))
+                unordered << sql.simplified();
+            for (int id : std::as_const(ids)) {
+                everLocked.insert(prefix + QString::number(id));
+                if (!changing)
+                    locked.insert(prefix + QString::number(id));
+            }
+        }
+        QVERIFY2(unordered.isEmpty(), qPrintable(unordered.join(QLatin1String("\n"))));
+        QStringList unlocked;
+        for (const QString& key : std::as_const(moved))
+            if (!locked.contains(key))
+                unlocked << key;
+        unlocked.sort();
+        QVERIFY2(unlocked.isEmpty(),
+            qPrintable(QStringLiteral("moved before locked: %1 (first change: %2)")
+                           .arg(unlocked.join(QLatin1String(", ")), firstChange)));
     }
 };
 
