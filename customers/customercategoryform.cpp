@@ -2,6 +2,7 @@
 
 #include "customercategorymodel.h"
 #include "editguard.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "xinfodlg.h"
 
@@ -22,7 +23,7 @@ void CustomerCategoryForm::load(int id)
     m_id = id;
     const CustomerCategoryModel r(id);
     leName->setText(r.name);
-    leDiscount->setText(NumberField::text(r.discount));
+    leDiscount->setText(MoneyText::text(r.discount));
     teNote->setPlainText(r.note);
 }
 

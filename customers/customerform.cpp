@@ -5,6 +5,7 @@
 #include "customermodel.h"
 #include "deliverycompanydlg.h"
 #include "editguard.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "pinyindb.h"
 #include "regiondlg.h"
@@ -90,7 +91,7 @@ void CustomerForm::load(int id)
     leWebsite->setText(c.website);
     leQQ->setText(c.qq);
     // In full: an unchanged form saves the discount as it was, not rounded to six digits.
-    leDiscount->setText(NumberField::text(c.discount));
+    leDiscount->setText(MoneyText::text(c.discount));
     teNote->setPlainText(c.note);
 }
 

@@ -7,6 +7,7 @@
 #include "dbserverprocess.h"
 #include "editguard.h"
 #include "localsetting.h"
+#include "moneytext.h"
 #include "newdatabasedlg.h"
 #include "numberfield.h"
 #include "xinfodlg.h"
@@ -245,7 +246,7 @@ void LoginOption::save()
         return;
     readInputs();
     if (!DbConfig::isValidPort(m_config->port)) {
-        lePort->setStyleSheet(NumberField::markStyle());
+        lePort->setStyleSheet(MoneyText::markStyle());
         XInfoDlg::message(NumberField::refusalText(tr("端口"), lePort->text(), lePort->validator()), this, tr("提示"));
         return;
     }

@@ -1,7 +1,7 @@
 #include "paydlg.h"
 
 #include "money.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "ordermodel.h"
 #include "orderview.h"
 #include "privilegecheck.h"
@@ -70,7 +70,7 @@ void PayDlg::showMoney()
     leMoneyGet->setText(Money::text(get));
     leMoneyLeft->setText(Money::text(left));
     for (QLineEdit* total : { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft })
-        NumberField::fitText(total);
+        MoneyText::fitText(total);
     // The status belongs to the order shown, whatever was shown before.
     lStatus->setText(found ? (Money::isPaidUp(left) ? tr("已付清") : tr("未付清")) : QString());
     setWindowTitle(found ? tr("客户付款  --") + lStatus->text() : tr("客户付款"));

@@ -2,7 +2,7 @@
 
 #include "deliverymodel.h"
 #include "money.h"
-#include "numberfield.h"
+#include "moneytext.h"
 
 #include <QCloseEvent>
 
@@ -20,7 +20,7 @@ StaDelivery::~StaDelivery() = default;
 void StaDelivery::showStatistic()
 {
     leMoney->setText(Money::text(DeliveryModel::costTotal(view->tableModel()->filter())));
-    NumberField::fitText(leMoney);
+    MoneyText::fitText(leMoney);
 }
 
 void StaDelivery::save()

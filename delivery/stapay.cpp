@@ -1,7 +1,7 @@
 #include "stapay.h"
 
 #include "money.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "paymodel.h"
 
 StaPay::StaPay(QWidget* parent)
@@ -24,5 +24,5 @@ void StaPay::showStatistic()
     leMoneyGet->setText(Money::text(t.payMoney));
     leMoneyLeft->setText(Money::text(t.moneyLeft));
     for (QLineEdit* total : { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft })
-        NumberField::fitText(total);
+        MoneyText::fitText(total);
 }

@@ -1,5 +1,5 @@
 #include "designdlg.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "ui_designdlg.h"
 
 #include "designprivilege.h"
@@ -121,7 +121,7 @@ void DesignDlg::showCurrentDesignInfo(const QString& group, const QString& name,
 {
     ui->leCurrentGroup->setText(group);
     ui->leCurrentName->setText(name);
-    ui->leCurrentPriority->setText(NumberField::text(priority));
+    ui->leCurrentPriority->setText(MoneyText::text(priority));
     QTextDocument document;
     document.setHtml(tag);
     ui->teCurrentTag->setPlainText(document.toPlainText().simplified());

@@ -1,4 +1,5 @@
 #include "designform.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "ui_designform.h"
 
@@ -65,7 +66,7 @@ void DesignForm::loadDesign(int id)
     ui->leName->setText(m_record->name);
     ui->cbGroup->setEditText(m_record->group);
     ui->teTag->setHtml(m_record->tag);
-    ui->lePriority->setText(NumberField::text(m_record->priority));
+    ui->lePriority->setText(MoneyText::text(m_record->priority));
     QPixmap pixmap;
     pixmap.loadFromData(m_record->picture);
     ui->pbPicturer->setIcon(QIcon(pixmap));
@@ -76,7 +77,7 @@ void DesignForm::loadDesign(int id)
 void DesignForm::setGroupAndPriority(const QString& group, double priority)
 {
     ui->cbGroup->setEditText(group);
-    ui->lePriority->setText(NumberField::text(priority));
+    ui->lePriority->setText(MoneyText::text(priority));
     markUnchanged();
 }
 

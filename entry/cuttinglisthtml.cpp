@@ -1,7 +1,7 @@
 #include "cuttinglisthtml.h"
 
 #include "customermodel.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
 #include "systemparam.h"
@@ -22,7 +22,7 @@ QString esc(const QString& text)
 
 QString decimal(double v)
 {
-    return NumberField::text(v);
+    return MoneyText::text(v);
 }
 
 QString cell(const QString& content)

@@ -13,7 +13,7 @@
 #include "linepricing.h"
 #include "localsetting.h"
 #include "moneydelegate.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "orderentrysave.h"
 #include "orderformscript.h"
 #include "orderitemmodel.h"
@@ -512,7 +512,7 @@ void OrderForm::loadOrderItem(int id)
     ui->lePdtCode->setText(item->code);
     ui->cbLeftForInstall->setChecked(door->pure == 0);
     ui->cbPdtName->setEditText(item->name);
-    ui->lePrice->setText(NumberField::text(item->price));
+    ui->lePrice->setText(MoneyText::text(item->price));
     const int drop = door->getDropHeight();
     ui->leDropHeight->setText(QString::number(drop));
     ui->cbDropHeight->setChecked(drop > 0);
@@ -540,7 +540,7 @@ void OrderForm::loadOrderItem(int id)
         *door, item->price, item->quantity, item->unit, item->money, LinePricing::Rule(pricingRule()), &minArea);
     if (rule != LinePricing::NoRule) {
         setPricingRule(rule);
-        ui->leAreaLimt->setText(NumberField::text(minArea));
+        ui->leAreaLimt->setText(MoneyText::text(minArea));
         // A money the formula fixed is kept as long as the formula does not run again.
         const double priced = LinePricing::price(rule, *door, item->price, minArea).money;
         if (priced != item->money)

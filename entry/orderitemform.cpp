@@ -2,6 +2,7 @@
 
 #include "editguard.h"
 #include "inventorydlg.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
@@ -33,10 +34,10 @@ void OrderItemForm::loadItem(int itemId)
     leName->setText(record->name);
     leCode->setText(record->code);
     leSpec->setText(record->spec);
-    leQuantity->setText(NumberField::text(record->quantity));
-    lePrice->setText(NumberField::text(record->price));
-    leMoney->setText(NumberField::text(record->money));
-    leCost->setText(NumberField::text(record->cost));
+    leQuantity->setText(MoneyText::text(record->quantity));
+    lePrice->setText(MoneyText::text(record->price));
+    leMoney->setText(MoneyText::text(record->money));
+    leCost->setText(MoneyText::text(record->cost));
     cbUnit->setEditText(record->unit);
     teDesc->setPlainText(record->description);
     leBackReason->setText(record->back_reason);

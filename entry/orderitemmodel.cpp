@@ -4,7 +4,7 @@
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "orderitemrow.h"
 #include "ordermodel.h"
 #include "ordersummary.h"
@@ -521,7 +521,7 @@ QStringList OrderItemModel::getPriceList()
     QStringList out;
     for (const QVariant& v :
         RecordSql::values(QStringLiteral("SELECT `price` FROM `order_item` GROUP BY `price` ORDER BY `price`")))
-        out << NumberField::money(v.toDouble());
+        out << MoneyText::money(v.toDouble());
     out.removeDuplicates();
     return out;
 }

@@ -4,6 +4,7 @@
 #include "formulawatchdog.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "orderformscript.h"
 #include "scriptdebugdlg.h"
@@ -161,7 +162,7 @@ void DesignBox::loadInfo(int designId)
     row->picture = QByteArray();
     setIconSize(QSize(g_icon_width, g_icon_height));
     tagLabel->setText(row->tag);
-    priorityLabel->setText(NumberField::text(row->priority));
+    priorityLabel->setText(MoneyText::text(row->priority));
     titleLabel->setText(tr("%1(%2)").arg(row->group, row->name));
     loaded = true;
     emit readyToRun();
@@ -432,7 +433,7 @@ void DesignBox::setPriority()
         return;
     bool ok = false;
     const QString text = QInputDialog::getText(
-        this, tr("修改排序"), tr("序号"), QLineEdit::Normal, NumberField::text(row->priority), &ok);
+        this, tr("修改排序"), tr("序号"), QLineEdit::Normal, MoneyText::text(row->priority), &ok);
     if (!ok || text.isEmpty())
         return;
     // A word is no order: it is refused, never stored as 0.
@@ -445,7 +446,7 @@ void DesignBox::setPriority()
         row->priority = before;
         return;
     }
-    priorityLabel->setText(NumberField::text(priority));
+    priorityLabel->setText(MoneyText::text(priority));
     emit needRefresh();
 }
 

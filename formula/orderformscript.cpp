@@ -5,6 +5,7 @@
 #include "globalparam.h"
 #include "materialcolorpicker.h"
 #include "materialspecpicker.h"
+#include "moneytext.h"
 #include "multiselectcmddlg.h"
 #include "numberfield.h"
 #include "orderformhost.h"
@@ -112,7 +113,7 @@ constexpr double pi = 3.141592653589793;
 // Numbers in size texts and widgets: six significant digits, never in exponent form.
 QString general(double v)
 {
-    return NumberField::significant(v);
+    return MoneyText::significant(v);
 }
 
 // Lengths of cutting-list rows follow the shared rounding mode.
@@ -402,7 +403,7 @@ double OrderFormScript::getPrice()
 void OrderFormScript::setPrice(double price)
 {
     if (auto* edit = widget<QLineEdit>("lePrice"))
-        edit->setText(NumberField::text(price));
+        edit->setText(MoneyText::text(price));
 }
 
 bool OrderFormScript::isWidthUpWindow()
@@ -472,7 +473,7 @@ void OrderFormScript::ChengPinChiCun(int height, int widht, int count)
 void OrderFormScript::setAreaLimt(double a)
 {
     if (auto* edit = widget<QLineEdit>("leAreaLimt"))
-        edit->setText(NumberField::text(a));
+        edit->setText(MoneyText::text(a));
 }
 
 void OrderFormScript::setMoney(double m)

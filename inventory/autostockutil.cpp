@@ -3,7 +3,7 @@
 #include "globalparam.h"
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "recordsql.h"
 #include "stockidentity.h"
 #include "stockunits.h"
@@ -406,5 +406,5 @@ QString AutoStockUtil::registerLeftovers(
 
 QString AutoStockUtil::formatLength(double length)
 {
-    return NumberField::significant(length);
+    return MoneyText::significant(length);
 }

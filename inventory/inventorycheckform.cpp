@@ -3,6 +3,7 @@
 #include "editguard.h"
 #include "inventorycheckmodel.h"
 #include "inventorycheckpanel.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "stockcheck.h"
 #include "stockhistorypanel.h"
@@ -118,7 +119,7 @@ void InventoryCheckForm::showUseRatePercent()
 void InventoryCheckForm::save()
 {
     if (leActualQuantity->text().trimmed().isEmpty()) {
-        leActualQuantity->setStyleSheet(NumberField::markStyle());
+        leActualQuantity->setStyleSheet(MoneyText::markStyle());
         leActualQuantity->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "inventoryleftmodel.h"
 #include "inventorymodel.h"
 #include "itemselectpanel.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "stocktext.h"
 #include "stockunits.h"
@@ -71,7 +72,7 @@ void InventoryLeftForm::save()
         refusal = tr("余料长度%1米超过该型材最长的整支长度%2米,不能录入")
                       .arg(StockText::number(left), StockText::number(longest));
     if (!refusal.isEmpty()) {
-        leQuantity->setStyleSheet(NumberField::markStyle());
+        leQuantity->setStyleSheet(MoneyText::markStyle());
         XInfoDlg::information(this, tr("提示"), refusal);
         leQuantity->setFocus();
         return;

@@ -8,8 +8,8 @@
 #include "inventoryprivilege.h"
 #include "inventorysetting.h"
 #include "inventoryview.h"
+#include "moneytext.h"
 #include "notejumppanel.h"
-#include "numberfield.h"
 #include "sharedicon.h"
 #include "stainventory.h"
 #include "stockinpanel.h"
@@ -396,7 +396,7 @@ void InventoryWindow::showInfoOfRow(int row)
         teNote->setPlainText(tr("未设置型材长度"));
     }
     leCount->setText(QString::number(bars));
-    leWeight->setText(NumberField::significant(tonnes));
+    leWeight->setText(MoneyText::significant(tonnes));
     leMeter->setText(StockText::number(metres));
     leUnit->setText(unit);
     tbViewLeftItem->setEnabled(InventoryLeftModel::exists(color, spec, name));

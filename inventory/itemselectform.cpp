@@ -3,6 +3,7 @@
 #include "fieldlabel.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
+#include "moneytext.h"
 #include "numberfield.h"
 #include "stocktext.h"
 
@@ -82,7 +83,7 @@ void ItemSelectForm::unitConvert()
         result = x * length;
     else if (from == Bars && to == Kilograms)
         result = x * weight;
-    leQuantity->setText(NumberField::significant(result));
+    leQuantity->setText(MoneyText::significant(result));
     if (from == to)
         showTip(tr("不转换"));
 }

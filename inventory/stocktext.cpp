@@ -1,5 +1,6 @@
 #include "stocktext.h"
 
+#include "moneytext.h"
 #include "numberfield.h"
 
 #include <QDoubleValidator>
@@ -10,12 +11,12 @@ namespace StockText {
 
 QString number(double value)
 {
-    return NumberField::text(value);
+    return MoneyText::text(value);
 }
 
 QString money(double value)
 {
-    return NumberField::money(value);
+    return MoneyText::money(value);
 }
 
 double read(const QString& text, bool* ok)

@@ -1,7 +1,7 @@
 #include "fitdelegate.h"
 
 #include "linecell.h"
-#include "numberfield.h"
+#include "moneytext.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,7 +21,7 @@ QString FitDelegate::displayText(const QVariant& value, const QLocale& locale) c
 {
     const int type = value.typeId();
     if (type == QMetaType::Double || type == QMetaType::Float)
-        return NumberField::significant(value.toDouble());
+        return MoneyText::significant(value.toDouble());
     return QStyledItemDelegate::displayText(value, locale);
 }
 

@@ -1,6 +1,6 @@
 #include "moneydelegate.h"
 
-#include "numberfield.h"
+#include "moneytext.h"
 
 #include <QAbstractItemView>
 #include <QSqlQueryModel>
@@ -33,7 +33,7 @@ QString MoneyDelegate::text(const QVariant& value)
         return QString();
     bool ok = false;
     const double amount = value.toDouble(&ok);
-    return ok ? NumberField::money(amount) : value.toString();
+    return ok ? MoneyText::money(amount) : value.toString();
 }
 
 void MoneyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

@@ -1,7 +1,7 @@
 #include "numberfield.h"
 
 #include "fieldlabel.h"
-#include "globalparam.h"
+#include "moneytext.h"
 #include "xinfodlg.h"
 
 #include <QAbstractSpinBox>
@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QValidator>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -54,8 +53,7 @@ constexpr double noBound = 1e12;
 QString takesText(bool whole, double low, double high, int decimals)
 {
     // As the fields show numbers: no group separators.
-    const auto shown
-        = [&](double bound) { return whole ? QString::number(qlonglong(bound)) : NumberField::text(bound); };
+    const auto shown = [&](double bound) { return whole ? QString::number(qlonglong(bound)) : MoneyText::text(bound); };
     // A whole-number field bounded only by the type's own limits has no bound.
     const bool hasLow = low > -noBound && !(whole && low <= std::numeric_limits<int>::min());
     const bool hasHigh = high < noBound && !(whole && high >= std::numeric_limits<int>::max());
@@ -220,27 +218,6 @@ void keepTypedKeys()
 {
     QCoreApplication::instance()->installEventFilter(new TypedKeysKept);
 }
-
-// A number in fixed notation with the given significant digits (never fewer than its whole part has),
-// trailing zeros dropped: never an exponent, and never "-0".
-QString digits(double value, int significant)
-{
-    if (!std::isfinite(value))
-        return QString::number(value, 'f', 0);
-    int decimals = 0;
-    if (value != 0) {
-        const int leading = int(std::floor(std::log10(std::abs(value))));
-        decimals = qMax(0, significant - 1 - leading);
-    }
-    QString shown = QString::number(value, 'f', decimals);
-    if (shown.contains(QLatin1Char('.'))) {
-        while (shown.endsWith(QLatin1Char('0')))
-            shown.chop(1);
-        if (shown.endsWith(QLatin1Char('.')))
-            shown.chop(1);
-    }
-    return shown == QLatin1String("-0") ? QStringLiteral("0") : shown;
-}
 }
 
 Q_COREAPP_STARTUP_FUNCTION(keepTypedKeys)
@@ -293,37 +270,6 @@ bool acceptable(const QLineEdit* edit, bool emptyAllowed)
     return ok;
 }
 
-QString text(double value)
-{
-    // Fifteen significant digits are what a double holds for certain: the digits beyond are the noise of
-    // its binary form.
-    return digits(value, 15);
-}
-
-QString significant(double value)
-{
-    return digits(value, 6);
-}
-
-QString money(double value)
-{
-    const double rounded = roundByPrecision(value, MoneyPrecision);
-    // -0.00 would read as a debt of nothing.
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', qMax(cachedPrecision(MoneyPrecision), 0));
-}
-
-void fitText(QLineEdit* field)
-{
-    // What a field adds around its text (frame, margins): its size hint is the width of 17 'x' plus that.
-    const QFontMetrics metrics = field->fontMetrics();
-    const int around = field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
-    // and a pixel for the cursor after the last character
-    const int needed = metrics.horizontalAdvance(field->text()) + around + 1;
-    if (field->maximumWidth() < needed)
-        field->setMaximumWidth(needed);
-    field->setMinimumWidth(needed);
-}
-
 QString refusalText(const QString& name, const QString& typed)
 {
     return QCoreApplication::translate("NumberField", "“%1”不是数字:%2\n请只输入数字和小数点,如 1234.56。")
@@ -357,11 +303,6 @@ bool readTyped(QWidget* parent, const QString& name, const QString& typed, doubl
     return true;
 }
 
-QString markStyle()
-{
-    return QStringLiteral("background-color: rgb(255, 176, 178);");
-}
-
 QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits, bool emptyAllowed)
 {
     QLineEdit* first = nullptr;
@@ -370,8 +311,8 @@ QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits, bool emptyAllowed)
         if (bad && !first)
             first = edit;
         if (bad)
-            edit->setStyleSheet(markStyle());
-        else if (edit->styleSheet() == markStyle())
+            edit->setStyleSheet(MoneyText::markStyle());
+        else if (edit->styleSheet() == MoneyText::markStyle())
             edit->setStyleSheet(QString());
     }
     if (first) {
@@ -394,12 +335,6 @@ bool readCount(QComboBox* box, int* value)
         return false;
     *value = int(read);
     return true;
-}
-
-QString amount(double value)
-{
-    const QString text = QString::number(value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
 }
 
 }

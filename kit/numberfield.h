@@ -19,18 +19,6 @@ double toDouble(const QLineEdit* edit, bool* ok = nullptr);
 int toInt(const QLineEdit* edit, bool* ok = nullptr);
 // A number typed into a prompt or a cell without a field of its own, under the program's locale.
 double readDouble(const QString& text, bool* ok = nullptr);
-// The text a field shows for a stored number: every digit a double holds for certain (fifteen significant),
-// so the binary noise of a sum (0.1 + 0.2) is not shown, without exponent or group separators.
-QString text(double value);
-// A computed number (a quotient, a conversion) as shown: six significant digits, as people read such a
-// figure, without the binary noise of the division; never in exponent form, and never fewer digits
-// than its whole part has.
-QString significant(double value);
-// A money amount as shown and stored: rounded at the money precision, with its fixed decimals.
-QString money(double value);
-// Widens the field, beyond its usual maximum where need be, so that it shows its whole text: a total
-// never loses its leading digits.
-void fitText(QLineEdit* field);
 // The message refusing a number typed where it cannot be read, naming the field the user knows.
 QString refusalText(const QString& name, const QString& typed);
 // The same for a field that takes only some numbers: it says what the field takes, in the terms of its
@@ -53,9 +41,4 @@ bool readCount(QComboBox* box, int* value);
 // a field is never marked without the message.
 // An empty field is refused too where `emptyAllowed` is false.
 QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits, bool emptyAllowed = true);
-// The colour of a field whose input stops a save.
-QString markStyle();
-// An amount on a printed form or report: two decimals, never in exponent form, and an amount that rounds
-// to nothing is "0.00", never the "-0.00" of a debt.
-QString amount(double value);
 }

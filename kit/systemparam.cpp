@@ -1,7 +1,7 @@
 #include "systemparam.h"
 
 #include "globalparam.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -95,7 +95,7 @@ void SystemParam::setInt(const QString& name, int value)
 
 void SystemParam::setDouble(const QString& name, double value)
 {
-    setValue(name, NumberField::text(value));
+    setValue(name, MoneyText::text(value));
 }
 
 void SystemParam::setString(const QString& name, const QString& value)

@@ -4,7 +4,7 @@
 #include "extcostmodel.h"
 #include "gridedits.h"
 #include "moneydelegate.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "orderitemlabelmodel.h"
 #include "ordermodel.h"
 #include "recordsql.h"
@@ -72,11 +72,11 @@ void ExtCostDlg::refreshTotals()
                                 .toDouble();
     const double costs = ExtCostModel::getMoneyByOrder(orderId);
     totalMoney = products + costs;
-    leMoneySum->setText(NumberField::money(totalMoney));
-    lePdtMoney->setText(NumberField::money(products));
-    leExtCost->setText(NumberField::money(costs));
+    leMoneySum->setText(MoneyText::money(totalMoney));
+    lePdtMoney->setText(MoneyText::money(products));
+    leExtCost->setText(MoneyText::money(costs));
     for (QLineEdit* total : { leMoneySum, lePdtMoney, leExtCost })
-        NumberField::fitText(total);
+        MoneyText::fitText(total);
 }
 
 void ExtCostDlg::add()

@@ -3,6 +3,7 @@
 #include "editguard.h"
 #include "extcostmodel.h"
 #include "globalparam.h"
+#include "moneytext.h"
 #include "numberfield.h"
 
 #include <QDoubleValidator>
@@ -29,12 +30,12 @@ ExtCostForm::~ExtCostForm() = default;
 
 void ExtCostForm::setQuantity(double quantity)
 {
-    leQuantity->setText(NumberField::text(quantity));
+    leQuantity->setText(MoneyText::text(quantity));
 }
 
 void ExtCostForm::setPrice(double price)
 {
-    lePrice->setText(NumberField::text(price));
+    lePrice->setText(MoneyText::text(price));
 }
 
 void ExtCostForm::setUnit(const QString& unit)
@@ -69,7 +70,7 @@ QString ExtCostForm::reason() const
 
 void ExtCostForm::calculate()
 {
-    leMoney->setText(NumberField::money(price() * quantity()));
+    leMoney->setText(MoneyText::money(price() * quantity()));
 }
 
 void ExtCostForm::save()

@@ -3,7 +3,7 @@
 #include "datefield.h"
 #include "localsetting.h"
 #include "moneydelegate.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "ordermodel.h"
 
 #include <QCompleter>
@@ -32,7 +32,7 @@ QString OrderDelegate::cellText(const QModelIndex& index, const QStyleOptionView
     if (MoneyDelegate::isMoney(index))
         return MoneyDelegate::text(value);
     if (value.typeId() == QMetaType::Double)
-        return NumberField::significant(value.toDouble());
+        return MoneyText::significant(value.toDouble());
     return LineItemDelegate::cellText(index, option);
 }
 
@@ -44,7 +44,7 @@ QRect OrderDelegate::barRect(const QRect& cell, double value)
 
 QString OrderDelegate::barText(double value)
 {
-    return NumberField::significant(value * 100) + QLatin1Char('%');
+    return MoneyText::significant(value * 100) + QLatin1Char('%');
 }
 
 void OrderDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -3,7 +3,7 @@
 #include "extcostmodel.h"
 #include "globalparam.h"
 #include "manufacturermodel.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "orderitemservice.h"
 #include "ordersummary.h"
 #include "pagereader.h"
@@ -26,7 +26,7 @@ namespace {
 // A number of a print fragment in full, without an exponent (quantities, sizes).
 QString num(double v)
 {
-    return NumberField::text(v);
+    return MoneyText::text(v);
 }
 
 QString esc(const QString& text)
@@ -649,7 +649,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
             continue;
         html += lineRow(line.id) + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
             + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(QString::number(line.doorCount))
-            + td(num(line.quantity)) + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money))
+            + td(num(line.quantity)) + td(MoneyText::amount(line.price)) + td(MoneyText::amount(line.money))
             + td(esc(line.productSize)) + QStringLiteral("</tr>");
         doors += line.doorCount;
         quantity += line.quantity;
@@ -658,7 +658,7 @@ QString OrderModel::getItemRowsHtml(const QList<int>& lineIds) const
     const QString blank = QStringLiteral("<td>&nbsp;</td>");
     // Each sum under its own column: the door count under the doors, beside the quantity.
     html += QStringLiteral("<tr>") + td(tr("小计")) + blank + blank + blank + blank + td(QString::number(doors))
-        + td(num(quantity)) + blank + td(NumberField::amount(money)) + blank + QStringLiteral("</tr>");
+        + td(num(quantity)) + blank + td(MoneyText::amount(money)) + blank + QStringLiteral("</tr>");
     return html;
 }
 
@@ -671,7 +671,7 @@ QString OrderModel::getItemTableHtml(const QList<int>& lineIds) const
             continue;
         html += lineRow(line.id) + td(esc(code)) + td(esc(line.name)) + td(esc(line.code)) + td(esc(line.doorColor))
             + td(esc(line.plainDescription())) + td(esc(line.spec)) + td(num(line.quantity))
-            + td(NumberField::amount(line.price)) + td(NumberField::amount(line.money)) + QStringLiteral("</tr>");
+            + td(MoneyText::amount(line.price)) + td(MoneyText::amount(line.money)) + QStringLiteral("</tr>");
     }
     return html;
 }
@@ -686,13 +686,13 @@ QString OrderModel::getExtCostTableHtml() const
     double total = 0;
     for (int costId : ids) {
         const ExtCostModel cost(costId);
-        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(NumberField::amount(cost.price))
-            + cell(num(cost.quantity)) + cell(esc(cost.unit)) + cell(NumberField::amount(cost.money))
+        rows += QStringLiteral("<tr>\n") + cell(esc(cost.name)) + cell(MoneyText::amount(cost.price))
+            + cell(num(cost.quantity)) + cell(esc(cost.unit)) + cell(MoneyText::amount(cost.money))
             + cell(esc(cost.reason)) + QStringLiteral("</tr>\n");
         total += cost.money;
     }
     const QString blank = QStringLiteral("<td>&nbsp;</td>\n");
-    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(NumberField::amount(total)) + blank
+    rows += QStringLiteral("<tr>") + cell(tr("小计")) + blank + blank + blank + cell(MoneyText::amount(total)) + blank
         + QStringLiteral("</tr>");
     return QStringLiteral("<table id=\"extcost\" border=\"1\" >\n") + rows + QStringLiteral("</table>\n");
 }

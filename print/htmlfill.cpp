@@ -1,6 +1,6 @@
 #include "htmlfill.h"
 
-#include "numberfield.h"
+#include "moneytext.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -84,12 +84,12 @@ QString esc(const QString& text)
 QString money(double value)
 {
     // A balance that comes to nothing but binary noise (1000.3 - 1000.1 - 0.2) is no debt.
-    return NumberField::amount(value);
+    return MoneyText::amount(value);
 }
 
 QString plain(double value)
 {
-    return NumberField::text(value);
+    return MoneyText::text(value);
 }
 
 QString phoneLines(const QString& telephone)

@@ -1,7 +1,7 @@
 #include "makegivedlg.h"
 
 #include "datefield.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "recordsql.h"
 #include "workassignment.h"
 #include "workerdlg.h"
@@ -117,9 +117,9 @@ void MakeGiveDlg::refreshSource()
             const double price = q.value(7).toDouble();
             const double quantity = q.value(8).toDouble();
             const double money = q.value(9).toDouble();
-            row->setText(Price, NumberField::text(price));
-            row->setText(Quantity, NumberField::text(quantity));
-            row->setText(Money, NumberField::text(money));
+            row->setText(Price, MoneyText::text(price));
+            row->setText(Quantity, MoneyText::text(quantity));
+            row->setText(Money, MoneyText::text(money));
             row->setText(Note, q.value(10).toString());
             row->setData(0, PriceRole, price);
             row->setData(0, QuantityRole, quantity);

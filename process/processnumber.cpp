@@ -1,5 +1,6 @@
 #include "processnumber.h"
 
+#include "moneytext.h"
 #include "numberfield.h"
 
 #include <QLineEdit>
@@ -8,7 +9,7 @@ namespace ProcessNumber {
 
 QString text(double value)
 {
-    return NumberField::text(value);
+    return MoneyText::text(value);
 }
 
 bool read(const QString& text, double* value)

@@ -1,7 +1,7 @@
 #include "stepitemdelegate.h"
 
 #include "datefield.h"
-#include "numberfield.h"
+#include "moneytext.h"
 
 #include <QCompleter>
 #include <QDateTimeEdit>
@@ -43,7 +43,7 @@ void StepItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         // A number as a field shows it, not the "1e-07" or binary noise of its plain text.
         const QVariant value = index.data(Qt::EditRole);
-        line->setText(value.typeId() == QMetaType::Double ? NumberField::text(value.toDouble()) : value.toString());
+        line->setText(value.typeId() == QMetaType::Double ? MoneyText::text(value.toDouble()) : value.toString());
     } else if (auto* time = qobject_cast<QDateTimeEdit*>(editor)) {
         time->setCalendarPopup(true);
         const QDateTime value = index.data(Qt::EditRole).toDateTime();

@@ -1,6 +1,6 @@
 #include "screendelegate.h"
 
-#include "numberfield.h"
+#include "moneytext.h"
 #include "screenmodel.h"
 
 #include <QCompleter>
@@ -75,7 +75,7 @@ void ScreenDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         // A number as a field shows it, not the "1e-07" or binary noise of its plain text.
         const QVariant value = index.data(Qt::EditRole);
-        line->setText(value.typeId() == QMetaType::Double ? NumberField::text(value.toDouble()) : value.toString());
+        line->setText(value.typeId() == QMetaType::Double ? MoneyText::text(value.toDouble()) : value.toString());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "statisticpanel.h"
 
-#include "numberfield.h"
+#include "moneytext.h"
 #include "orderstatistics.h"
 #include "ownconnection.h"
 #include "recordsql.h"
@@ -167,10 +167,10 @@ void StatisticPanel::showTotals(const OrderTotals& totals)
 {
     // Money at the money precision with its decimals; the quantity as a figure people read, never in
     // exponent form.
-    leMoneySum->setText(NumberField::money(totals.moneySum));
-    leMoneyGet->setText(NumberField::money(totals.moneyGet));
-    leMoneyLeft->setText(NumberField::money(totals.moneySum - totals.moneyGet));
-    leArea->setText(NumberField::significant(totals.quantity));
+    leMoneySum->setText(MoneyText::money(totals.moneySum));
+    leMoneyGet->setText(MoneyText::money(totals.moneyGet));
+    leMoneyLeft->setText(MoneyText::money(totals.moneySum - totals.moneyGet));
+    leArea->setText(MoneyText::significant(totals.quantity));
     leDoorCount->setText(QString::number(totals.doorCount));
     leDoorSuit->setText(QString::number(totals.doorSuit));
     emit statisticShown();

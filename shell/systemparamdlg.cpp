@@ -6,8 +6,9 @@
 #include "dbupgrade.h"
 #include "globalparam.h"
 #include "localsetting.h"
-#include "orderentrysave.h"
+#include "moneytext.h"
 #include "numberfield.h"
+#include "orderentrysave.h"
 #include "parameterdlg.h"
 #include "systemparam.h"
 #include "version.h"
@@ -48,7 +49,7 @@ void SystemParamDlg::loadValues()
     cbAreaPrecision->setCurrentIndex(SystemParam::getAreaPrecision());
     cbMoneyPrecision->setCurrentIndex(SystemParam::getMoneyPrecision());
     cbLengthPrecision->setCurrentIndex(SystemParam::getLengthPrecision());
-    leMinArea->setText(NumberField::text(SystemParam::getMinAreaLimit()));
+    leMinArea->setText(MoneyText::text(SystemParam::getMinAreaLimit()));
     leLeftForInstall->setText(QString::number(SystemParam::getLeftForInstallLen()));
     leDueDayCount->setText(QString::number(SystemParam::getDueDayCount()));
     cbAutoStockOut->setChecked(SystemParam::isAutoInventoryStockOut());

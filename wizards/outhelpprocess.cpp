@@ -1,6 +1,6 @@
 #include "outhelpprocess.h"
 
-#include "numberfield.h"
+#include "moneytext.h"
 #include "wizardtext.h"
 #include "xinfodlg.h"
 
@@ -40,7 +40,7 @@ void OutHelpProcess::loadSteps()
     for (const int id : StepDefineModel::getIds()) {
         const StepDefineModel step(id);
         twAllSteps->addTopLevelItem(new QTreeWidgetItem(QStringList {
-            step.step_name, step.measure, step.unit, NumberField::money(step.price), step.default_worker }));
+            step.step_name, step.measure, step.unit, MoneyText::money(step.price), step.default_worker }));
     }
     twNeedSteps->setHeaderLabels(labels);
     columnCount = labels.size();

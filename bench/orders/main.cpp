@@ -15,7 +15,7 @@
 
 #include "benchsupport.h"
 #include "mainwindow.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "orderfilter.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -107,8 +107,8 @@ QStringList leastFigures(const QString& condition)
         Bench::fail(QStringLiteral("no sums for %1").arg(condition));
     const double sum = money.value(0).toString().toDouble();
     const double get = money.value(1).toString().toDouble();
-    return { NumberField::money(sum), NumberField::money(get), NumberField::money(sum - get),
-        NumberField::significant(items.value(0).toString().toDouble()), QString::number(items.value(1).toLongLong()),
+    return { MoneyText::money(sum), MoneyText::money(get), MoneyText::money(sum - get),
+        MoneyText::significant(items.value(0).toString().toDouble()), QString::number(items.value(1).toLongLong()),
         QString::number(items.value(2).toLongLong()) };
 }
 

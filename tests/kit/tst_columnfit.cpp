@@ -2,7 +2,7 @@
 #include "fitdelegate.h"
 #include "lineitemdelegate.h"
 #include "moneydelegate.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "rowmemory.h"
 #include "testsupport.h"
 
@@ -132,16 +132,16 @@ private slots:
         QTableView plain;
         plain.setModel(&query);
         QStandardItemModel texts;
-        texts.appendRow({ cell(NumberField::money(1234567.891)), cell(QStringLiteral("白")),
-            cell(NumberField::significant(1234567.891)) });
+        texts.appendRow({ cell(MoneyText::money(1234567.891)), cell(QStringLiteral("白")),
+            cell(MoneyText::significant(1234567.891)) });
         QTableView shownTexts;
         shownTexts.setModel(&texts);
         for (QTableView* view : { &money, &plain, &shownTexts }) {
             view->resize(600, 400);
             view->resizeColumnsToContents();
         }
-        QCOMPARE(TestSupport::shownText(&money, query.index(0, 0)), NumberField::money(1234567.891));
-        QCOMPARE(TestSupport::shownText(&money, query.index(0, 2)), NumberField::significant(1234567.891));
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 0)), MoneyText::money(1234567.891));
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 2)), MoneyText::significant(1234567.891));
         for (int column : { 0, 2 })
             QCOMPARE(money.columnWidth(column), shownTexts.columnWidth(column));
         QCOMPARE(money.columnWidth(1), plain.columnWidth(1));
@@ -149,13 +149,13 @@ private slots:
         // The list's model reads other fields, or the list shows another model: the money columns are the
         // new fields'.
         query.setQuery(QStringLiteral("SELECT 12.5 AS `count`, 12.5 AS `money`"));
-        QCOMPARE(TestSupport::shownText(&money, query.index(0, 0)), NumberField::significant(12.5));
-        QCOMPARE(TestSupport::shownText(&money, query.index(0, 1)), NumberField::money(12.5));
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 0)), MoneyText::significant(12.5));
+        QCOMPARE(TestSupport::shownText(&money, query.index(0, 1)), MoneyText::money(12.5));
         QSqlQueryModel other;
         other.setQuery(QStringLiteral("SELECT 12.5 AS `cost`, 12.5 AS `size`"));
         money.setModel(&other);
-        QCOMPARE(TestSupport::shownText(&money, other.index(0, 0)), NumberField::money(12.5));
-        QCOMPARE(TestSupport::shownText(&money, other.index(0, 1)), NumberField::significant(12.5));
+        QCOMPARE(TestSupport::shownText(&money, other.index(0, 0)), MoneyText::money(12.5));
+        QCOMPARE(TestSupport::shownText(&money, other.index(0, 1)), MoneyText::significant(12.5));
     }
 
     // A cell of one line of text is drawn as a line, not laid out as a paragraph: it shows pixel for pixel as the

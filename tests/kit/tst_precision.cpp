@@ -1,6 +1,6 @@
 #include "globalparam.h"
 #include "localsetting.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "systemparam.h"
 #include "testsupport.h"
 
@@ -39,7 +39,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("precision 3 used before the firm's parameters"));
         QCOMPARE(roundByPrecision(3.14159, LengthPrecision), 3.1);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("precision 1 used before the firm's parameters"));
-        QCOMPARE(NumberField::money(2.5), QString("2.500"));
+        QCOMPARE(MoneyText::money(2.5), QString("2.500"));
         QCOMPARE(g_money_precision, 3);
         QCOMPARE(g_design_pic_html_w, 240);
         QCOMPARE(g_open_way_pic_h, 40);
@@ -102,7 +102,7 @@ private slots:
         QFETCH(int, precision);
         QFETCH(double, value);
         setPrecisions(precision, 0, 0);
-        QTEST(NumberField::money(value), "shown");
+        QTEST(MoneyText::money(value), "shown");
     }
 
     // Nothing is shown as nothing on every road, whatever sign the figure carries: a debt that rounds to
@@ -128,13 +128,13 @@ private slots:
         setPrecisions(road == "money whole" ? 0 : 2, 0, 0);
         QString shown;
         if (road.startsWith("money"))
-            shown = NumberField::money(value);
+            shown = MoneyText::money(value);
         else if (road == "amount")
-            shown = NumberField::amount(value);
+            shown = MoneyText::amount(value);
         else if (road == "text")
-            shown = NumberField::text(value);
+            shown = MoneyText::text(value);
         else
-            shown = NumberField::significant(value);
+            shown = MoneyText::significant(value);
         QTEST(shown, "shown");
     }
 
@@ -156,7 +156,7 @@ private slots:
     void significantDigits()
     {
         QFETCH(double, value);
-        QTEST(NumberField::significant(value), "shown");
+        QTEST(MoneyText::significant(value), "shown");
     }
 
     void roundsDown_data()

@@ -3,7 +3,7 @@
 #include "globalparam.h"
 #include "htmlfill.h"
 #include "moneydelegate.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "orderdelegate.h"
 #include "processnumber.h"
 #include "stocktext.h"
@@ -35,10 +35,10 @@ const FitDelegate& listDelegate()
 QList<Road> roads()
 {
     return {
-        { "NumberField::text", &NumberField::text, 15, 0 },
-        { "NumberField::significant", &NumberField::significant, 6, 0 },
-        { "NumberField::money", &NumberField::money, 0, 2 },
-        { "NumberField::amount", &NumberField::amount, 0, 2 },
+        { "MoneyText::text", &MoneyText::text, 15, 0 },
+        { "MoneyText::significant", &MoneyText::significant, 6, 0 },
+        { "MoneyText::money", &MoneyText::money, 0, 2 },
+        { "MoneyText::amount", &MoneyText::amount, 0, 2 },
         { "MoneyDelegate::text", [](double v) { return MoneyDelegate::text(v); }, 0, 2 },
         { "list cell", [](double v) { return listDelegate().displayText(v, QLocale()); }, 6, 0 },
         { "order progress bar", [](double v) { return OrderDelegate::barText(v / 100).chopped(1); }, 6, 0 },

@@ -2,7 +2,7 @@
 #include "itemselectpanel.h"
 #include "localsetting.h"
 #include "manufacturermodel.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "printwizard.h"
 #include "recordsql.h"
 #include "reportselectpanel.h"
@@ -280,7 +280,7 @@ private slots:
         QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“%1”不是数字:%2").arg(label, keys)),
             qPrintable(DialogAnswer::lastText()));
         QVERIFY(form.result() != QDialog::Accepted);
-        QCOMPARE(edit->styleSheet(), NumberField::markStyle());
+        QCOMPARE(edit->styleSheet(), MoneyText::markStyle());
         QCOMPARE(count("sale_item"), 0);
     }
 

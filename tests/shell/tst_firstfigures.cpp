@@ -1,5 +1,5 @@
 #include "mainwindow.h"
-#include "numberfield.h"
+#include "moneytext.h"
 #include "statisticpanel.h"
 #include "testsupport.h"
 #include "usermodel.h"
@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(dock.leMoneyGet->text(), QString("1234567.49"));
         QCOMPARE(dock.leMoneyLeft->text(), QString("148149147.39"));
         // What any window formats as money after the start is at the same precision.
-        QCOMPARE(NumberField::money(0.5), QString("0.50"));
+        QCOMPARE(MoneyText::money(0.5), QString("0.50"));
     }
 };
 
