@@ -312,17 +312,6 @@ bool bringLineStock(
     return true;
 }
 
-bool lockLineStock(int orderItemId, int rowsId)
-{
-    const QList<CutItem> cuts = CutItem::ofOrderItem(rowsId);
-    if (cuts.isEmpty() && RecordSql::lastStatementFailed())
-        return false;
-    QList<int> items;
-    QList<int> pieces;
-    return CutStockOut::stockOf(cuts, &items, &pieces)
-        && StockMove::lockSelected(kLinesOfOrderItem, { orderItemId, processingType(), orderItemId }, items, pieces);
-}
-
 bool releaseOrderItem(int orderItemId, QString* error)
 {
     TransactionGuard guard;

@@ -30,10 +30,6 @@ bool bringLineStock(int orderItemId, const QString& handler, QString* error = nu
     bool newLine = false, const QList<CutItem>* rows = nullptr);
 // The road for a line saved with automatic stock-out by pieces: bringLineStock with take Missing.
 bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
-// Locks, before a save of the stored order line changes any stock, every item and then every leftover
-// piece that giving back what the line took and taking the stock of the rows under rowsId (by pieces)
-// will move, each in id order; changes nothing. False when a statement fails.
-bool lockLineStock(int orderItemId, int rowsId);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars
 // left, and deletes its processing stock-out documents.
 bool releaseOrderItem(int orderItemId, QString* error = nullptr);

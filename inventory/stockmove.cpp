@@ -485,13 +485,6 @@ static bool keepOnOwnDocument(int barLine, double bars, double money, const QStr
         { made.lastInsertId(), bars, money, report, barLine });
 }
 
-bool lockSelected(
-    const QString& select, const QVariantList& values, const QList<int>& alsoItems, const QList<int>& alsoPieces)
-{
-    Selected selected;
-    return selected.read(select, values) && selected.lock(alsoItems, alsoPieces);
-}
-
 namespace {
     // One give-back of the selected lines, step by step; each step names what it gives back. The steps run in
     // the order releaseSelected lists them, after every lock is taken.

@@ -47,11 +47,6 @@ bool releaseLines(const QString& condition, const QVariantList& values);
 bool releaseSelected(const QString& select, const QVariantList& values, const QList<int>& alsoItems = {},
     const QList<int>& alsoPieces = {});
 
-// Locks what releaseSelected would lock, and changes nothing: a save that gives back and takes in several
-// steps takes every lock of all of them first.
-bool lockSelected(const QString& select, const QVariantList& values, const QList<int>& alsoItems = {},
-    const QList<int>& alsoPieces = {});
-
 // Locks the items, then the leftover pieces in stock, then the pieces of keptPieces that are not in stock
 // but kept aside (their rows' ids to keptRows), each in the order of their ids (ids below 1 and repeats
 // aside), before a transaction moves any of them: two workstations moving the same stock in different
