@@ -280,7 +280,8 @@ private slots:
         // The other workstation adds a line with its rows and its order's summary, and keeps its transaction
         // open until the save here waits for it.
         std::promise<bool> written;
-        std::thread otherWorkstation([order, &written] {
+        const qlonglong here = scalar("SELECT CONNECTION_ID()").toLongLong();
+        std::thread otherWorkstation([order, here, &written] {
             bool ok = false;
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "other_workstation");
@@ -298,19 +299,11 @@ private slots:
                                   .arg(q.lastInsertId().toInt()))
                     && OrderSummary::refresh(order, db);
                 written.set_value(ok);
-                // Commits once a transaction waits for one of its locks (or after a minute, when none ever
+                // Commits once the save here waits for one of its locks (or after a minute, when it never
                 // does: then the summary here was read without waiting, and the comparison below fails).
                 QDeadlineTimer deadline(60000);
-                while (ok && !deadline.hasExpired()) {
-                    QSqlQuery waits(db);
-                    ok = waits.exec(
-                             "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE `trx_state` = 'LOCK WAIT'")
-                        && waits.next();
-                    if (ok && waits.value(0).toInt() > 0)
-                        break;
-                    // The server refreshes that table only when it was not read for 0.1 s.
-                    QThread::msleep(150);
-                }
+                while (ok && !deadline.hasExpired() && TestSupport::waitingStatement(db, here) < 0)
+                    QThread::msleep(50);
                 if (ok)
                     db.commit();
                 db.close();

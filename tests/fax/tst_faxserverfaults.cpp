@@ -397,15 +397,10 @@ private slots:
         const QDeadlineTimer deadline(60000);
         bool waiting = false;
         while (!waiting && !deadline.hasExpired()) {
-            QSqlQuery w;
             waiting = secondConnection >= 0
-                && w.exec(QString("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = %1 AND "
-                                  "trx_state = 'LOCK WAIT'")
-                              .arg(secondConnection.load()))
-                && w.next();
-            // The server refreshes that table only when it was not read for 0.1 s.
+                && TestSupport::waitingStatement(QSqlDatabase::database(), secondConnection.load()) >= 0;
             if (!waiting)
-                QThread::msleep(150);
+                QThread::msleep(50);
         }
         release = true;
         a.join();

@@ -53,19 +53,14 @@ private:
                 QSqlQuery q(db);
                 const bool ok = db.open() && q.exec("START TRANSACTION") && q.exec(lockStatement);
                 locked.set_value(ok);
-                // The start of each wait of the saving connection: a new one means a new try.
-                QSet<QString> waits;
+                // Each wait of the saving connection, by its statement's id: a new one means a new try.
+                QSet<qlonglong> waits;
                 const QDeadlineTimer deadline(120000);
                 while (ok && !m_done && !deadline.hasExpired() && (waitsWanted == 0 || waits.size() < waitsWanted)) {
-                    QSqlQuery w(db);
-                    if (waitsWanted > 0
-                        && w.exec(QString("SELECT `trx_wait_started` FROM information_schema.INNODB_TRX WHERE "
-                                          "`trx_mysql_thread_id` = %1 AND `trx_state` = 'LOCK WAIT'")
-                                      .arg(waiter))
-                        && w.next())
-                        waits.insert(w.value(0).toString());
-                    // The server refreshes that table only when it was not read for 0.1 s.
-                    QThread::msleep(150);
+                    const qlonglong waiting = waitsWanted > 0 ? TestSupport::waitingStatement(db, waiter) : -1;
+                    if (waiting >= 0)
+                        waits.insert(waiting);
+                    QThread::msleep(50);
                 }
                 q.exec(commit ? "COMMIT" : "ROLLBACK");
                 db.close();

@@ -248,6 +248,15 @@ qlonglong TestSupport::statementsSent()
     return q.value(1).toLongLong() - ++reads;
 }
 
+qlonglong TestSupport::waitingStatement(const QSqlDatabase& db, qlonglong connection)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT `QUERY_ID` FROM information_schema.PROCESSLIST WHERE `ID` = ? AND `COMMAND` = "
+                             "'Query' AND `TIME_MS` >= 300"));
+    q.addBindValue(connection);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
 void TestSupport::storeParameter(const QString& name, const QVariant& value)
 {
     QSqlQuery q;

@@ -17,6 +17,7 @@
 #include <utility>
 
 class QAbstractItemView;
+class QSqlDatabase;
 class QTableView;
 class QModelIndex;
 
@@ -57,6 +58,12 @@ int rowCount(const QString& table);
 // The statements the default connection has sent so far, not counting these reads (the server's
 // Questions counter); -1 when it cannot be read. The difference of two reads is what was sent between.
 qlonglong statementsSent();
+// The id of the statement that connection has been running for a third of a second or more, read on db; -1
+// when it runs none so long. In these small fixtures such a statement waits for a lock another connection
+// holds. Read from the process list, which the server fills afresh on every read: its lock tables are a
+// cache renewed only when no one read it for 0.1 s, which with other test programs on the same server
+// reading them may be never.
+qlonglong waitingStatement(const QSqlDatabase& db, qlonglong connection);
 // Adds one row to the parameter table (fails the running test when it cannot).
 void storeParameter(const QString& name, const QVariant& value);
 // Connection settings for this test program's database.
