@@ -93,58 +93,22 @@ QStringList words(const QString& note)
     return { text.left(end), text.mid(end).trimmed() };
 }
 
-// The end of the run of ASCII digits from at.
-qsizetype digitsEnd(QStringView text, qsizetype at)
+// The shape of a plan: a leftover part, a bar part or both, each of entries "length*count" parted by "+";
+// a length is digits with a decimal part and an exponent if any, a count is digits.
+bool planShaped(const QString& word)
 {
-    while (at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'))
-        ++at;
-    return at;
+    static const QString entry = QStringLiteral("[0-9]+(?:\\.[0-9]*)?(?:[eE]-?[0-9]+)?\\*[0-9]+");
+    static const QRegularExpression shape(QStringLiteral("^(?:%1%2(?:\\+%2)*)?(?:%3%2(?:\\+%2)*)?$")
+                                              .arg(QRegularExpression::escape(leftoverMarker()), entry,
+                                                  QRegularExpression::escape(barMarker())));
+    return !word.isEmpty() && shape.match(word).hasMatch();
 }
 
-// One entry "length*count": the length digits with a decimal part and an exponent if any, the count digits.
-bool readEntry(QStringView item, double* length, int* count)
+// Every length a positive finite number and every count at least one (a count past the integers reads 0).
+bool allPositive(const QList<double>& lengths, const QList<int>& numbers)
 {
-    qsizetype at = digitsEnd(item, 0);
-    if (at == 0)
-        return false;
-    if (at < item.size() && item.at(at) == QLatin1Char('.'))
-        at = digitsEnd(item, at + 1);
-    if (at < item.size() && (item.at(at) == QLatin1Char('e') || item.at(at) == QLatin1Char('E'))) {
-        qsizetype digits = at + 1;
-        if (digits < item.size() && (item.at(digits) == QLatin1Char('-') || item.at(digits) == QLatin1Char('+')))
-            ++digits;
-        at = digitsEnd(item, digits);
-        if (at == digits)
-            return false;
-    }
-    const qsizetype star = at;
-    if (star >= item.size() || item.at(star) != QLatin1Char('*'))
-        return false;
-    const qsizetype end = digitsEnd(item, star + 1);
-    if (end == star + 1 || end != item.size())
-        return false;
-    bool lengthOk = false;
-    bool countOk = false;
-    *length = item.left(star).toDouble(&lengthOk);
-    *count = item.mid(star + 1).toInt(&countOk, 10);
-    return lengthOk && countOk;
-}
-
-// The entries "length*count" of one part, each positive; false when any is not. Read by hand: a line's save
-// reads the plan of every row.
-bool readEntries(QStringView part, QList<double>& lengths, QList<int>& numbers)
-{
-    if (part.isEmpty())
-        return false;
-    for (const QStringView item : part.tokenize(QLatin1Char('+'))) {
-        double length = 0;
-        int count = 0;
-        if (!readEntry(item, &length, &count) || !(length > 0) || count < 1)
-            return false;
-        lengths << length;
-        numbers << count;
-    }
-    return true;
+    return std::all_of(lengths.begin(), lengths.end(), [](double l) { return std::isfinite(l) && l > 0; })
+        && std::all_of(numbers.begin(), numbers.end(), [](int n) { return n >= 1; });
 }
 
 bool parsePart(
@@ -254,24 +218,19 @@ bool AutoStockUtil::parseBarPart(QString& text, QList<double>& lengths, QList<in
 
 bool AutoStockUtil::readPlan(const QString& note, Plan* plan)
 {
+    // The stock-out reads a plan with the plan text's two readers, over a copy of the note's first word;
+    // only a word of a plan's shape with every length and count positive is a plan, so a loose reader's
+    // skipped entry or number read as 0 never books stock.
     const QString word = words(note).at(0);
-    const QString left = leftoverMarker();
-    const QString bar = barMarker();
-    if (word.isEmpty())
+    if (!planShaped(word))
         return false;
     Plan read;
-    int at = 0;
-    if (word.startsWith(left)) {
-        const int end = word.indexOf(bar);
-        const QString part = word.mid(left.size(), end < 0 ? -1 : end - left.size());
-        if (!readEntries(part, read.leftLengths, read.leftNumbers))
-            return false;
-        at = end < 0 ? int(word.size()) : end;
-    }
-    if (at < word.size()) {
-        if (!word.mid(at).startsWith(bar) || !readEntries(word.mid(at + bar.size()), read.barLengths, read.barNumbers))
-            return false;
-    }
+    QString copy = word;
+    parseLeftoverPart(copy, read.leftLengths, read.leftNumbers);
+    copy = word;
+    parseBarPart(copy, read.barLengths, read.barNumbers);
+    if (!allPositive(read.leftLengths, read.leftNumbers) || !allPositive(read.barLengths, read.barNumbers))
+        return false;
     if (plan)
         *plan = read;
     return true;
