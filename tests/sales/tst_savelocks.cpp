@@ -1,6 +1,7 @@
 #include "autostockout.h"
 #include "autostockutil.h"
 #include "deliverymodel.h"
+#include "lockholder.h"
 #include "extcostmodel.h"
 #include "materialstock.h"
 #include "orderentrysave.h"
@@ -437,6 +438,77 @@ private slots:
     // they move is locked before the first one moves (what the line takes next with what it gives back),
     // and each statement locks its ids in ascending order, as every stock road does, so that two stations
     // moving the same materials wait for each other instead of deadlocking.
+    // Another workstation shortens the one piece a line's row was planned from, and commits while the save here
+    // waits for that piece: the save reads the piece as it stands once it holds it, so it cuts the row from a
+    // bar and leaves the piece as the other left it. A save that read the piece before it held it (or read it
+    // plainly after, from the moment its transaction first looked) would cut the row from the length the
+    // piece no longer has.
+    void stockReadAsItStandsOnceHeld_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("new line") << "new line";
+        QTest::newRow("line saved again, its rows of another material") << "line again";
+        QTest::newRow("line saved again by the order form") << "form line again";
+    }
+    void stockReadAsItStandsOnceHeld()
+    {
+        QFETCH(QString, road);
+        clearSales();
+        for (const char* table : { "order", "door", "door_ext", "step_item", "entry_temp_id" })
+            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+
+        Item a;
+        a.quantity = 10;
+        const int itemA = addItem(a);
+        Item c;
+        c.name = QStringLiteral("扇料");
+        c.quantity = 10;
+        const int itemC = addItem(c);
+        const int piece = addPiece(itemC, c, 2.5);
+        const int order = addOrder("A-1");
+        QString error;
+        std::function<bool(QString*)> save;
+        const QList<std::pair<Item, int>> fromPiece { { c, 1000 } };
+        if (road == "new line") {
+            const int line = addLine(order, "P-1", fromPiece);
+            save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(line, "王", why, true); };
+        } else {
+            const int line = addLine(order, "P-1", { { a, 1200 } });
+            QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+            if (road == "line again") {
+                run("DELETE FROM `out_item` WHERE `order_item_id` = ?", { line });
+                addRows(line, fromPiece);
+                save = [=](QString* why) { return AutoStockOut::stockOutOrderItem(line, "王", why); };
+            } else {
+                save = lineSave(line, order, fromPiece);
+            }
+        }
+        // The row's plan names the piece as it stood.
+        QVERIFY2(value("SELECT `note` FROM `out_item` WHERE `item_name` = ? ORDER BY `id` DESC LIMIT 1", { c.name })
+                     .toString()
+                     .startsWith(QStringLiteral("余2.5*1")),
+            "the row was not planned from the piece");
+        const double barsBefore = value("SELECT `quantity` FROM `inventory` WHERE `id` = ?", { itemC }).toDouble();
+
+        LockHolder other;
+        QVERIFY(other.changeOnceWaitedFor(
+            QStringLiteral("UPDATE `inventory_left` SET `length_left` = 0.5 WHERE `id` = %1").arg(piece),
+            value("SELECT CONNECTION_ID()").toLongLong()));
+        const bool saved = save(&error);
+        other.finish();
+        QVERIFY2(saved, qPrintable(error));
+
+        QCOMPARE(value("SELECT `length_left` FROM `inventory_left` WHERE `id` = ?", { piece }).toDouble(), 0.5);
+        QCOMPARE(value("SELECT COUNT(*) FROM `stock_out_item` WHERE `inventory_type` = 1 AND `inventory_id` = ?",
+                     { piece })
+                     .toInt(),
+            0);
+        QCOMPARE(value("SELECT `quantity` FROM `inventory` WHERE `id` = ?", { itemC }).toDouble(), barsBefore - 1);
+        QCOMPARE(value("SELECT `quantity` FROM `inventory` WHERE `id` = ?", { itemA }).toDouble(), 10.0);
+    }
+
     void stockLockedFirstInIdOrder_data()
     {
         QTest::addColumn<QString>("road");
