@@ -1,6 +1,7 @@
 #include "appstyle.h"
 #include "arthurstyle.h"
 #include "localsetting.h"
+#include "testsupport.h"
 #include "xsplashscreen.h"
 
 #include <QFontInfo>
@@ -277,6 +278,24 @@ private slots:
         QCOMPARE(
             splash.progressBar->geometry().bottom(), splash.height() - 1 - splash.layout()->contentsMargins().bottom());
         QVERIFY(splash.progressBar->width() > 400);
+    }
+
+    // A style made for one window is made by ownedStyle, which gives it to its window: one made anywhere else
+    // has no owner and stays for as long as the program runs, once for each window opened. The style under a
+    // proxy style belongs to the proxy.
+    void stylesAreMadeWithAnOwner()
+    {
+        QStringList unowned;
+        for (const auto& [path, text] : TestSupport::programSources({ QStringLiteral("*.cpp"), QStringLiteral("*.h") })) {
+            if (path == QLatin1String("kit/appstyle.cpp"))
+                continue;
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (int at = 0; at < lines.size(); ++at)
+                if (lines.at(at).contains(QLatin1String("QStyleFactory::create"))
+                    && !lines.at(at).contains(QLatin1String("QProxyStyle(")))
+                    unowned << QStringLiteral("%1:%2: %3").arg(path).arg(at + 1).arg(lines.at(at).trimmed());
+        }
+        QVERIFY2(unowned.isEmpty(), qPrintable(unowned.join(QLatin1Char('\n'))));
     }
 };
 

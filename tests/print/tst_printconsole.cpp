@@ -1078,11 +1078,8 @@ private slots:
     void ownStyleGoesWithTheWindow()
     {
         QFETCH(std::function<QWidget*()>, make);
-        QWidget* window = make();
-        QPointer<QStyle> style = window->style();
-        QVERIFY(style && style != QApplication::style());
-        delete window;
-        QVERIFY(style.isNull());
+        QString why;
+        QVERIFY2(TestSupport::ownStyleGoesWithTheWindow(make, &why), qPrintable(why));
     }
 
     void closingHides()

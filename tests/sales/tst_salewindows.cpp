@@ -710,11 +710,8 @@ private slots:
     void ownStyleGoesWithTheWindow()
     {
         QFETCH(std::function<QWidget*()>, make);
-        QWidget* window = make();
-        QPointer<QStyle> style = window->style();
-        QVERIFY(style && style != QApplication::style());
-        delete window;
-        QVERIFY(style.isNull());
+        QString why;
+        QVERIFY2(TestSupport::ownStyleGoesWithTheWindow(make, &why), qPrintable(why));
     }
 
     // The real report window on the sale road offers the templates made for sales, and the sale form prints the

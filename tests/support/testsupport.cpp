@@ -27,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTcpServer>
@@ -255,6 +256,23 @@ qlonglong TestSupport::waitingStatement(const QSqlDatabase& db, qlonglong connec
                              "'Query' AND `TIME_MS` >= 300"));
     q.addBindValue(connection);
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+bool TestSupport::ownStyleGoesWithTheWindow(const std::function<QWidget*()>& make, QString* why)
+{
+    QWidget* window = make();
+    QPointer<QStyle> style = window->style();
+    if (!style || style == QApplication::style()) {
+        delete window;
+        *why = QStringLiteral("the window draws with the program's style, not one of its own");
+        return false;
+    }
+    delete window;
+    if (!style.isNull()) {
+        *why = QStringLiteral("the window's style stayed after the window went");
+        return false;
+    }
+    return true;
 }
 
 void TestSupport::storeParameter(const QString& name, const QVariant& value)

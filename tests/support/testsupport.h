@@ -64,6 +64,9 @@ qlonglong statementsSent();
 // cache renewed only when no one read it for 0.1 s, which with other test programs on the same server
 // reading them may be never.
 qlonglong waitingStatement(const QSqlDatabase& db, qlonglong connection);
+// Whether the window make() returns draws with a style of its own that goes when the window goes (a style
+// without an owner stays for as long as the program runs); why says what did not hold.
+bool ownStyleGoesWithTheWindow(const std::function<QWidget*()>& make, QString* why);
 // Adds one row to the parameter table (fails the running test when it cannot).
 void storeParameter(const QString& name, const QVariant& value);
 // Connection settings for this test program's database.
