@@ -159,16 +159,7 @@ private:
 
 void TstOwnServer::initTestCase()
 {
-    QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-    LocalSetting::setValue(QStringLiteral("login_tip_not_show"), true);
-    DbServerProcess::setLanAccess(false);
-    DbConfig listen;
-    listen.setupPort = TestSupport::freePort();
-    QVERIFY(listen.save());
-    DbServerProcess server;
-    server.restoreServerFolder();
-    QVERIFY(QFileInfo::exists(programDir() + "/server/data/mysql"));
-    QVERIFY(m_settings.load());
+    QVERIFY(TestSupport::makeOwnServerProgramDir(&m_settings));
     QCOMPARE(m_settings.dbuser, QStringLiteral("quarn"));
 }
 

@@ -94,6 +94,14 @@ bool waitsOnTheServer(pid_t thread)
     return call == 7 || call == 271;
 }
 
+// Stops the server (the process, not killed) once a restore reports the progress at, or more; at below 0 is
+// never reached by a report. stopped tells whether it is stopped.
+void stopAtProgress(pid_t server, int at, int percent, std::atomic<bool>& stopped)
+{
+    if (!stopped && at >= 0 && percent >= at)
+        stopped = ::kill(server, SIGSTOP) == 0;
+}
+
 // The test program run again as a program of its own: restores the backup into the folder's database, stops the
 // server when the restore reports the progress given, presses 取消 once the restore waits for the server, and ends
 // as soon as the restore has returned, whatever its cleanup still waits for. Says how it went on its output.
@@ -123,10 +131,8 @@ int runProgram(int argc, char** argv)
         sincePressed.start();
         connection.cancelRecover();
     });
-    const bool restored = connection.recover(args.at(2), [&](int percent) {
-        if (!stopped && percent >= at)
-            stopped = ::kill(server, SIGSTOP) == 0;
-    });
+    const bool restored
+        = connection.recover(args.at(2), [&](int percent) { stopAtProgress(server, at, percent, stopped); });
     returned = true;
     presser.join();
     QFile out;
@@ -154,8 +160,20 @@ private slots:
     void loginDuringARestoreLeavesItAlone();
 
 private:
-    // Starts the folder's server with nothing of a restore on it; the tables' checksums and the server's process.
-    void startServer(DbServerProcess& server, QStringList* before, pid_t* pid);
+    // The folder's server, started with nothing of a restore on it, with the tables' checksums and its process,
+    // which a test stops at a point of a restore: let go on when the test ends, however it ends.
+    struct Server {
+        DbServerProcess process;
+        QStringList before;
+        pid_t pid = 0;
+        std::atomic<bool> stopped { false };
+        ~Server()
+        {
+            if (pid > 0)
+                ::kill(pid, SIGCONT);
+        }
+    };
+    void startServer(Server& server);
 
     DbConfig m_settings;
     QString m_backup;
@@ -164,15 +182,8 @@ private:
 
 void TstRestoreHang::initTestCase()
 {
-    QVERIFY(!TestSupport::makeProgramDir().isEmpty());
-    LocalSetting::setValue(QStringLiteral("login_tip_not_show"), true);
-    DbServerProcess::setLanAccess(false);
-    DbConfig listen;
-    listen.setupPort = TestSupport::freePort();
-    QVERIFY(listen.save());
+    QVERIFY(TestSupport::makeOwnServerProgramDir(&m_settings));
     DbServerProcess server;
-    server.restoreServerFolder();
-    QVERIFY(m_settings.load());
     QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
     QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
     QVERIFY(server.repairAccount(m_settings));
@@ -195,15 +206,15 @@ void TstRestoreHang::initTestCase()
     server.stop();
 }
 
-void TstRestoreHang::startServer(DbServerProcess& server, QStringList* before, pid_t* pid)
+void TstRestoreHang::startServer(Server& server)
 {
-    QCOMPARE(server.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
-    QVERIFY(server.waitForReady(TestSupport::kServerStartMs));
-    *before = checksums();
-    QVERIFY(!before->contains(QStringLiteral("<failed>")));
+    QCOMPARE(server.process.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+    QVERIFY(server.process.waitForReady(TestSupport::kServerStartMs));
+    server.before = checksums();
+    QVERIFY(!server.before.contains(QStringLiteral("<failed>")));
     QCOMPARE(restoreLeftovers(), QStringList());
-    *pid = pid_t(serverPid());
-    QVERIFY(*pid > 0);
+    server.pid = pid_t(serverPid());
+    QVERIFY(server.pid > 0);
 }
 
 void TstRestoreHang::cancelWhileTheServerHangs_data()
@@ -221,17 +232,12 @@ void TstRestoreHang::cancelWhileTheServerHangs_data()
 void TstRestoreHang::cancelWhileTheServerHangs()
 {
     QFETCH(int, at);
-    DbServerProcess server;
-    QStringList before;
-    pid_t pid = 0;
-    startServer(server, &before, &pid);
+    Server server;
+    startServer(server);
     if (QTest::currentTestFailed())
         return;
-    std::atomic<bool> stopped { false };
-    const auto resume = qScopeGuard([&] {
-        if (stopped)
-            ::kill(pid, SIGCONT);
-    });
+    const pid_t pid = server.pid;
+    std::atomic<bool>& stopped = server.stopped;
     std::atomic<pid_t> worker { 0 };
     if (at < 0) {
         QCOMPARE(::kill(pid, SIGSTOP), 0);
@@ -245,8 +251,7 @@ void TstRestoreHang::cancelWhileTheServerHangs()
         worker = pid_t(::syscall(SYS_gettid));
         return connection.recover(m_backup, [&](int percent) {
             report(percent);
-            if (!stopped && at >= 0 && percent >= at)
-                stopped = ::kill(pid, SIGSTOP) == 0;
+            stopAtProgress(pid, at, percent, stopped);
         });
     };
     // 取消 is pressed once the job waits for the stopped server.
@@ -279,13 +284,13 @@ void TstRestoreHang::cancelWhileTheServerHangs()
     stopped = false;
     // Once the server answers again, the restore's cleanup takes away what it made, and the data is as it was.
     QTRY_VERIFY_WITH_TIMEOUT(!RestoreCleanup::pending(), 120000);
-    QCOMPARE(checksums(), before);
+    QCOMPARE(checksums(), server.before);
     QCOMPARE(restoreLeftovers(), QStringList());
     // The next login finds nothing to take away, and a restore after it works.
     QVERIFY(DbConnection::cleanUpRestore(m_settings.database));
-    QCOMPARE(checksums(), before);
+    QCOMPARE(checksums(), server.before);
     QCOMPARE(restoreLeftovers(), QStringList());
-    server.stop();
+    server.process.stop();
 }
 
 // The program ends after 取消 while the server still does not answer: it ends at once, and the next login on the
@@ -301,13 +306,11 @@ void TstRestoreHang::programEndedBeforeTheServerAnswers_data()
 void TstRestoreHang::programEndedBeforeTheServerAnswers()
 {
     QFETCH(int, at);
-    DbServerProcess server;
-    QStringList before;
-    pid_t pid = 0;
-    startServer(server, &before, &pid);
+    Server server;
+    startServer(server);
     if (QTest::currentTestFailed())
         return;
-    const auto resume = qScopeGuard([&] { ::kill(pid, SIGCONT); });
+    const pid_t pid = server.pid;
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -327,8 +330,8 @@ void TstRestoreHang::programEndedBeforeTheServerAnswers()
     // The restore's sessions end once the server answers; until they have, a login finds a restore running.
     QTRY_VERIFY_WITH_TIMEOUT(DbConnection::cleanUpRestore(m_settings.database), 60000);
     QCOMPARE(restoreLeftovers(), QStringList());
-    QCOMPARE(checksums(), before);
-    server.stop();
+    QCOMPARE(checksums(), server.before);
+    server.process.stop();
 }
 
 // A login on the server's computer while a restore runs: its cleanup leaves the restore's loading database and

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "dbserverprocess.h"
+#include "localsetting.h"
 #include "logindlg.h"
 #include "passwordhash.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -213,6 +216,21 @@ QString copyStage(bool programs)
 QString TestSupport::makeProgramDir()
 {
     return copyStage(true);
+}
+
+bool TestSupport::makeOwnServerProgramDir(DbConfig* settings)
+{
+    if (makeProgramDir().isEmpty())
+        return false;
+    LocalSetting::setValue(QStringLiteral("login_tip_not_show"), true);
+    DbServerProcess::setLanAccess(false);
+    DbConfig listen;
+    listen.setupPort = freePort();
+    if (!listen.save())
+        return false;
+    DbServerProcess server;
+    server.restoreServerFolder();
+    return QFileInfo::exists(programDir() + QStringLiteral("/server/data/mysql")) && settings->load();
 }
 
 int TestSupport::freePort()

@@ -48,6 +48,10 @@ constexpr int kServerStartMs = 180000;
 // A temporary copy of the staged program folder; programDir() points at it afterwards.
 // Returns the folder, or an empty string when it could not be made.
 QString makeProgramDir();
+// A program folder of its own (makeProgramDir) with the program's own database server folder made in it, set
+// to listen on a free port on this computer only, and no first-login tip; settings gets the folder's
+// connection settings (the program's own account). False when any step failed.
+bool makeOwnServerProgramDir(DbConfig* settings);
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
 int freePort();
 
