@@ -215,7 +215,6 @@ private slots:
             // What a formula hands over: a number is shown rounded, any other text as it is.
             { "formula/orderformscript.cpp OrderFormScript::descTag", made },
             { "inventory/autostockutil.cpp parsePart", made },
-            { "inventory/autostockutil.cpp readEntry", made },
             { "inventory/autostockout.cpp bringLineStock", stored },
             { "inventory/cutstockout.cpp CutStockOut::add", stored },
             { "inventory/cutstockout.cpp CutStockOut::consumeLeftovers", stored },
