@@ -74,6 +74,8 @@ OrderItemView::OrderItemView(QWidget* parent)
     actionCost->setEnabled(false);
     actionColor->setEnabled(bool(colorDialog()));
 
+    // Only read: its rows come a page at a time as the list scrolls, however many lines it lists.
+    m_model->setReadInPages(true);
     setModel(m_model);
     MoneyDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,11 +91,18 @@ OrderItemView::OrderItemView(QWidget* parent)
     // the line follow it all the same.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &OrderItemView::sendItemSelected);
     connect(this, &QAbstractItemView::doubleClicked, this, &OrderItemView::edit);
+    // Rows read on the list's own thread are fitted when they come.
+    connect(m_model, &XSqlTabelModel::rowsRead, this, &OrderItemView::fitNumberColumns);
 }
 
 int OrderItemView::idAt(int row) const
 {
     return m_model->data(m_model->index(row, ColId)).toInt();
+}
+
+bool OrderItemView::isReadingRows() const
+{
+    return m_model->isReadingRows();
 }
 
 QList<int> OrderItemView::getAllIds() const
@@ -143,7 +152,9 @@ void OrderItemView::filterByOrders(const QList<int>& orderIds)
         QStringList parts;
         for (int id : orderIds)
             parts << QStringLiteral(" %1 ").arg(id);
-        applyFilter(QStringLiteral("order_id IN (") + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
+        // The orders of a statistics list: as many as it holds, their lines read off the window's thread.
+        applyFilter(QStringLiteral("order_id IN (") + parts.join(QLatin1Char(',')) + QLatin1Char(')'), false,
+            Reading::InBackground);
     }
     emit filterDone();
 }
@@ -154,7 +165,8 @@ void OrderItemView::filterByOrderCondition(const QString& orderCondition)
     const bool everyOrder = orderCondition.trimmed().isEmpty();
     const QString where = everyOrder ? QString() : QStringLiteral(" WHERE ") + orderCondition;
     // Every order: nearly every line is kept, and a page is found fastest walking the lines by id.
-    applyFilter(QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where), everyOrder);
+    applyFilter(
+        QStringLiteral("order_id IN (SELECT `id` FROM `order`%1)").arg(where), everyOrder, Reading::InBackground);
     m_byOrderCondition = true;
     m_orderCondition = orderCondition.trimmed();
     m_searchByOrderCondition = true;
@@ -309,15 +321,22 @@ void OrderItemView::extCost()
 
 void OrderItemView::doFilter(const QString& filter)
 {
-    applyFilter(filter.trimmed().isEmpty() ? QString() : filter);
+    // A search tests texts of every line of its orders: its rows come when they are found.
+    applyFilter(filter.trimmed().isEmpty() ? QString() : filter, false, Reading::InBackground);
     emit filterDone();
 }
 
-void OrderItemView::applyFilter(const QString& filter, bool keepsNearlyAll)
+void OrderItemView::applyFilter(const QString& filter, bool keepsNearlyAll, Reading reading)
 {
     m_byOrderCondition = false;
     m_model->setPagesInKeyOrder(keepsNearlyAll);
-    XSqlTabelModel::refilter(m_model, filter);
+    if (reading == Reading::InBackground) {
+        m_model->filterInBackground(filter);
+        if (m_model->isReadingRows())
+            return;
+    } else {
+        XSqlTabelModel::refilter(m_model, filter);
+    }
     fitNumberColumns();
 }
 

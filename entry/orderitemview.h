@@ -29,6 +29,8 @@ public:
     // The privilege editing a line needs, however it is asked for; none by default.
     void setEditPrivilege(const QString& name) { m_editPrivilege = name; }
 
+    // Whether the rows of the last filter are still being read (XSqlTabelModel::filterInBackground).
+    bool isReadingRows() const;
     // Every line the filter shows, whatever has been fetched.
     QList<int> getAllIds() const;
     // The row showing that line; -1 when none does.
@@ -79,8 +81,10 @@ protected:
 
 private:
     int idAt(int row) const;
-    // keepsNearlyAll: the filter keeps nearly every line (XSqlTabelModel::setPagesInKeyOrder).
-    void applyFilter(const QString& filter, bool keepsNearlyAll = false);
+    // keepsNearlyAll: the filter keeps nearly every line (XSqlTabelModel::setPagesInKeyOrder). InBackground:
+    // the first page is read on a thread of its own, the rows shown staying until it comes.
+    enum class Reading { Here, InBackground };
+    void applyFilter(const QString& filter, bool keepsNearlyAll = false, Reading reading = Reading::Here);
     // Widths of the number columns to fit what the rows show.
     void fitNumberColumns();
 

@@ -1,5 +1,7 @@
 #include "xsqltabelmodel.h"
 
+#include "pagereader.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -276,6 +278,11 @@ private:
             total = page.rows;
         loadedUpTo = page.rows;
         lastRows = firstPageRows;
+        // The next page reads on after the last row's key, as after a page read here.
+        if (!keyColumn.isEmpty())
+            keyIndex = fields.indexOf(db.driver()->stripDelimiters(keyColumn, QSqlDriver::FieldName));
+        if (keyIndex >= 0 && page.rows > 0)
+            lastKey = page.values[size_t(page.rows - 1) * page.columns + keyIndex];
         if (page.rows > 0)
             pages.push_back(std::move(page));
     }
@@ -342,7 +349,37 @@ QString XSqlTabelModel::labelTableName() const
 bool XSqlTabelModel::select()
 {
     captionsRead = false;
-    return inPages ? selectInPages(this, selectStatement(), keyOrder, keysFirst) : QSqlTableModel::select();
+    if (!inPages)
+        return QSqlTableModel::select();
+    const QString statement = selectStatement();
+    const bool byKeyOrder = keyOrder;
+    const QString paged = inBackground ? pagedStatement(this, statement, byKeyOrder, keysFirst) : QString();
+    if (!paged.isEmpty()) {
+        if (!reader)
+            reader = new PageReader(this);
+        reader->read(paged, [this, statement, byKeyOrder](const FirstPage& page) {
+            // A page that could not be read there is read here, so that its error shows as a select's.
+            selectInPages(this, statement, byKeyOrder, false, page.ok ? &page : nullptr);
+            emit rowsRead();
+        });
+        return true;
+    }
+    // Read here and now: a page still coming for an earlier filter is dropped.
+    if (reader)
+        reader->forget();
+    return selectInPages(this, statement, keyOrder, keysFirst);
+}
+
+void XSqlTabelModel::filterInBackground(const QString& filter)
+{
+    inBackground = true;
+    refilter(this, filter);
+    inBackground = false;
+}
+
+bool XSqlTabelModel::isReadingRows() const
+{
+    return reader && reader->isReading();
 }
 
 XSqlTabelModel::FirstPage XSqlTabelModel::readFirstPage(const QSqlDatabase& db, const QString& statement)
@@ -368,47 +405,73 @@ XSqlTabelModel::FirstPage XSqlTabelModel::readFirstPage(const QSqlDatabase& db, 
     return page;
 }
 
-bool XSqlTabelModel::selectInPages(
-    QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, const FirstPage* first)
-{
-    if (statement.isEmpty())
-        return false;
-    QString paged = statement;
+namespace {
+
+// How a model's statement is read in pages: in the order of its statement, else of its key.
+struct PagePlan {
+    QString paged;
+    // Set when the list is in the order of a one-column key: pages after the first read on after its last key.
     QString keyColumn;
+    QString prefix;
+    PagedResult::ByKeys byKeys;
+};
+
+PagePlan planPages(const QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)
+{
+    PagePlan plan;
+    plan.paged = statement;
     // Pages of one list must come in one order.
     const QSqlIndex key = model->primaryKey();
     if (!statement.contains(QLatin1String(" ORDER BY "), Qt::CaseInsensitive) && !key.isEmpty()) {
         QStringList columns;
         for (int i = 0; i < key.count(); ++i)
             columns << escapedTable(model) + QLatin1Char('.') + escapedField(model, key.fieldName(i));
-        paged += QStringLiteral(" ORDER BY ") + columns.join(QLatin1Char(','));
+        plan.paged += QStringLiteral(" ORDER BY ") + columns.join(QLatin1Char(','));
         if (key.count() == 1)
-            keyColumn = escapedField(model, key.fieldName(0));
+            plan.keyColumn = escapedField(model, key.fieldName(0));
     }
-    model->revertAll();
     // Without semi-joins the server cannot turn the condition's IN subqueries into joins that come
     // before the table, and without materialization it does not read a subquery whole into a lookup
     // (300,000 line ids for the rows of every line) before the first row: it walks the table by its key
     // and tests each row with the subquery's own key, stopping after a page.
-    const QString prefix = inKeyOrder
-        ? QStringLiteral("SET STATEMENT optimizer_switch='semijoin=off,materialization=off' FOR ")
-        : QString();
-    PagedResult::ByKeys byKeys;
+    if (inKeyOrder)
+        plan.prefix = QStringLiteral("SET STATEMENT optimizer_switch='semijoin=off,materialization=off' FOR ");
     if (keysFirst && !inKeyOrder && key.count() == 1) {
+        PagedResult::ByKeys& byKeys = plan.byKeys;
         byKeys.key = escapedTable(model) + QLatin1Char('.') + escapedField(model, key.fieldName(0));
-        const qsizetype order = paged.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
-        byKeys.orderBy = order >= 0 ? paged.mid(order + 1) : QStringLiteral("ORDER BY ") + byKeys.key;
+        const qsizetype order = plan.paged.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+        byKeys.orderBy = order >= 0 ? plan.paged.mid(order + 1) : QStringLiteral("ORDER BY ") + byKeys.key;
         byKeys.keys = QStringLiteral("SELECT %1 FROM %2%3 %4")
                           .arg(byKeys.key, escapedTable(model), whereOf(model), byKeys.orderBy);
         byKeys.rows = model->database().driver()->sqlStatement(
             QSqlDriver::SelectStatement, model->tableName(), model->record(), false);
-        keyColumn.clear();
+        plan.keyColumn.clear();
     }
+    return plan;
+}
+
+} // namespace
+
+QString XSqlTabelModel::pagedStatement(
+    const QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)
+{
+    if (statement.isEmpty())
+        return QString();
+    const PagePlan plan = planPages(model, statement, inKeyOrder, keysFirst);
+    return plan.byKeys.keys.isEmpty() ? plan.prefix + plan.paged : QString();
+}
+
+bool XSqlTabelModel::selectInPages(
+    QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, const FirstPage* first)
+{
+    if (statement.isEmpty())
+        return false;
+    const PagePlan plan = planPages(model, statement, inKeyOrder, keysFirst);
+    model->revertAll();
     // A page read elsewhere serves only the list it was read for, read as it would be here.
-    const bool given = first && first->ok && first->statement == paged && keyColumn.isEmpty() && prefix.isEmpty()
-        && byKeys.keys.isEmpty();
-    auto* result = new PagedResult(
-        model->database(), paged, keyColumn.isEmpty() ? QString() : statement, keyColumn, prefix, byKeys);
+    const bool given = first && first->ok && plan.byKeys.keys.isEmpty() && first->statement == plan.prefix + plan.paged;
+    auto* result = new PagedResult(model->database(), plan.paged, plan.keyColumn.isEmpty() ? QString() : statement,
+        plan.keyColumn, plan.prefix, plan.byKeys);
     const bool ok = result->start(given ? first : nullptr);
     // A failed start leaves an inactive query whose error the model reports.
     model->QSqlQueryModel::setQuery(QSqlQuery(result));

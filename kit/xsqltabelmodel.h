@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class PageReader;
+
 // A table model whose column captions live in the database, in a companion table named after
 // the table with "_label" appended: its first row holds one caption per column. A caption renamed
 // on one workstation shows on every other.
@@ -28,7 +30,8 @@ public:
     bool setHeaderData(
         int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
-    // Selects the rows again and reads the captions again at the next header request.
+    // Selects the rows again and reads the captions again at the next header request. A list read in pages
+    // whose filter was set by filterInBackground reads its first page on a thread of its own.
     bool select() override;
     // A list that is only read (never edited through the model) reads its rows in pages, as
     // selectInPages says.
@@ -40,6 +43,13 @@ public:
     // For a list read in pages whose condition keeps a part of its table through subqueries, as
     // selectInPages's keysFirst says.
     void setPagesByKeysFirst(bool on) { keysFirst = on; }
+
+    // Makes the text the filter of a list read in pages, its first page read on a thread of its own: the rows
+    // shown stay until the new ones come, then the list shows those (rowsRead). A select or another filter
+    // meanwhile drops them. A list not read in pages, or read keys first, reads them here and now.
+    void filterInBackground(const QString& filter);
+    // Whether rows asked for by filterInBackground have not come yet.
+    bool isReadingRows() const;
 
     // The caption table's name: the table name without backquotes, with "_label" appended.
     QString labelTableName() const;
@@ -79,6 +89,10 @@ public:
         std::vector<QVariant> values;
     };
     static FirstPage readFirstPage(const QSqlDatabase& db, const QString& statement);
+    // The statement whose first page readFirstPage reads for selectInPages of the model with the same
+    // arguments; empty where its pages cannot be read elsewhere (keys first).
+    static QString pagedStatement(
+        const QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
     // Makes the text the model's filter and reads its rows under it once: a model that holds rows reads
     // them again by itself when its filter changes, so a select after that would read them twice.
     static bool refilter(QSqlTableModel* model, const QString& filter);
@@ -89,8 +103,15 @@ public:
     // The values of a column (a name from code), normally the ids, of the rows under the filter.
     static QList<qint64> ids(const QSqlTableModel* model, const QString& column = QStringLiteral("id"));
 
+signals:
+    // The rows of a filter set by filterInBackground are in the list.
+    void rowsRead();
+
 private:
     void readCaptions() const;
+
+    PageReader* reader = nullptr;
+    bool inBackground = false;
 
     bool inPages = false;
     bool keyOrder = false;

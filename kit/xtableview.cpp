@@ -29,6 +29,9 @@ XTableView::XTableView(QWidget* parent)
     , exportAct(new QAction(SharedIcon::get(QStringLiteral(":/image/excel.png")), tr("导出Excel"), this))
 {
     setHorizontalHeader(header);
+    // A row is one line high: a text wider than its cell shows as that line, elided, and is drawn as a line
+    // (LineCell), never wrapped into lines the row cannot show and then elided, a paragraph layout per cell.
+    setWordWrap(false);
     // Money and numbers as people read them until a view gives a delegate of its own: the plain one
     // writes "1.23457E+06".
     MoneyDelegate::install(this);

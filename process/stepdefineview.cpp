@@ -16,6 +16,8 @@ StepDefineView::StepDefineView(QWidget* parent)
     model = new StepDefineModel(this);
     setModel(model);
     MoneyDelegate::install(this);
+    // Rows of one line: a text wider than its cell is drawn as that line elided, not wrapped as a paragraph.
+    setWordWrap(false);
     model->select();
     setColumnHidden(0, true);
     // The workshop screen program adds a due-day column after the five of the definition.

@@ -59,6 +59,8 @@ StepItemView::StepItemView(QWidget* parent)
     TableGrid::install(this);
     steps = new StepItemModel(this);
     setItemDelegate(new StepItemDelegate(this));
+    // Rows of one line: a text wider than its cell is drawn as that line elided, not wrapped as a paragraph.
+    setWordWrap(false);
     setModel(steps);
     setColumnHidden(IdColumn, true);
     setColumnHidden(OrderItemColumn, true);

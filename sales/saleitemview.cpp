@@ -11,6 +11,8 @@ SaleItemView::SaleItemView(QWidget* parent)
     m_model = new SaleItemModel(this);
     setModel(m_model);
     MoneyDelegate::install(this);
+    // Rows of one line: a text wider than its cell is drawn as that line elided, not wrapped as a paragraph.
+    setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int column : { SaleItemModel::ColId, SaleItemModel::ColSaleId, SaleItemModel::ColStockOutFlag,

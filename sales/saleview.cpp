@@ -21,6 +21,8 @@ SaleView::SaleView(QWidget* parent)
     m_model = new SaleModel(this);
     setModel(m_model);
     MoneyDelegate::install(this);
+    // Rows of one line: a text wider than its cell is drawn as that line elided, not wrapped as a paragraph.
+    setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // A sale changes only in its editor, which keeps its code, amounts and stock right.
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,7 +8,8 @@
 // against them. Median of several runs, with their range. Beside each case, the window's longest hold: the
 // longest time its thread was away from its event loop from the change to the figures shown. A rare keyword
 // of the last weeks over sixty months (its orders at the far end of five years), and the same keyword typed
-// one character at a time with immediate results, each pause's rows beside the list's statement for it.
+// one character at a time with immediate results, each pause's rows beside the list's statement for it. For
+// each change also the figures' time after the list (the dock's own cost) against their least work.
 // Usage: bench_orders DATASET_DIR [CASE]   (the data set's server is started and stopped here; the fresh
 // database is made on the server of $QUARN_TESTSERVER or on a private one; with CASE only the cases whose
 // name starts with it, as for a profile)
@@ -240,7 +241,7 @@ void measureList(const char* where, const QString& only)
     for (const Case& k : cases) {
         if (!QLatin1String(k.name).startsWith(only))
             continue;
-        QList<double> change, floor, figures, least, holds;
+        QList<double> change, floor, figures, after, least, holds;
         // Back to one date first, so that every run is a change.
         const auto backToOneDate = [&] {
             dock.cbByCustomerInfo->setChecked(false);
@@ -290,6 +291,7 @@ void measureList(const char* where, const QString& only)
                 change << ms;
                 floor << f;
                 figures << all;
+                after << all - ms;
                 least << l;
                 holds << hold.longestMs();
             }
@@ -301,6 +303,7 @@ void measureList(const char* where, const QString& only)
         const double fl = Bench::median(floor);
         const double fig = Bench::median(figures);
         const double le = Bench::median(least);
+        const double af = Bench::median(after);
         std::printf("%-46s list answers %7.1f ms %s (%s 0.2 s)   floor (its statements bare) %6.1f ms %s   "
                     "ratio %5.2f   rows %d   window held at most %5.1f ms %s\n",
             k.name, m, qPrintable(Bench::spread(change)), m <= 200 ? "within" : "OVER", fl,
@@ -310,6 +313,15 @@ void measureList(const char* where, const QString& only)
                     "ms %s   ratio %5.2f   figures %s: %s\n",
             "", fig, qPrintable(Bench::spread(figures)), le, qPrintable(Bench::spread(least)), le > 0 ? fig / le : 0,
             shown == expected ? "equal" : "DIFFER", qPrintable(shown.join(QLatin1Char(' '))));
+        // The dock's own cost: from the list painted to its figures painted, against the least work for them;
+        // beside it, the part of it that is the dock painted (nothing changed).
+        QList<double> dockPaints;
+        for (int i = 0; i < runs; ++i)
+            dockPaints << timeMs([&window] { window.statisticPanel->widget()->grab(); });
+        std::printf("%-46s figures after the list %7.1f ms %s   least work for them %6.1f ms %s   %s   the dock "
+                    "painted alone %4.1f ms\n",
+            "", af, qPrintable(Bench::spread(after)), le, qPrintable(Bench::spread(least)),
+            qPrintable(Bench::runRatios(after, least)), Bench::median(dockPaints));
         if (shown != expected)
             Bench::fail(QStringLiteral("the dock shows %1, the sums give %2")
                             .arg(shown.join(QLatin1Char(' ')), expected.join(QLatin1Char(' '))));

@@ -1,10 +1,13 @@
 // Times page scrolling in the order list (every order) and the lines dock (every line) on the realistic data
-// set: page after page down 80 pages, each step until the list is painted, beside the statements the step
-// sent (the server's general log) sent bare in the same run; and the same page painted again with nothing
-// changed. A step that reads a new block of rows shows in the worst step.
-// Usage: bench_scroll DATASET_DIR   (the data set's server is started and stopped here)
+// set: page after page down 80 pages, each step until the window system has painted the list (once, as a user
+// sees it), beside the statements the step sent (the server's general log) sent bare in the same run; and the
+// same page painted again with nothing changed. A step that reads a new block of rows shows in the worst step;
+// the window's longest hold is the worst step, all of it run on the window's thread.
+// Usage: bench_scroll DATASET_DIR [CASE]   (the data set's server is started and stopped here; with CASE only
+// the lists whose name starts with it, as for a profile)
 
 #include "benchsupport.h"
+#include "orderitemmodel.h"
 #include "orderitemview.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -34,6 +37,13 @@ double timeMs(const std::function<void()>& fn)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The list painted again by the window system, nothing changed.
+void paintedAgain(QTableView* list)
+{
+    if (!Bench::paintedAfter(list->viewport(), [list] { list->viewport()->update(); }))
+        Bench::fail(QStringLiteral("the list was not painted within a minute"));
+}
+
 // Walks the list 80 pages down from its top, painting each page: the time of each step, and the statements
 // the steps sent, in order of the steps.
 void walk(QTableView* list, const std::function<void()>& reread, QList<double>* steps, QList<QStringList>* sent)
@@ -44,14 +54,13 @@ void walk(QTableView* list, const std::function<void()>& reread, QList<double>* 
     QScrollBar* bar = list->verticalScrollBar();
     QCoreApplication::processEvents();
     bar->setValue(0);
-    list->viewport()->grab();
+    paintedAgain(list);
     for (int page = 0; page < pages; ++page) {
         // The step's own events run with it: rows read on at the bottom widen the scroll bar's range only
         // once the view has laid them out.
         const auto step = [&] {
-            bar->setValue(bar->value() + bar->pageStep());
-            QCoreApplication::processEvents();
-            list->viewport()->grab();
+            if (!Bench::paintedAfter(list->viewport(), [&] { bar->setValue(bar->value() + bar->pageStep()); }))
+                Bench::fail(QStringLiteral("a page was not painted within a minute"));
         };
         const int before = bar->value();
         if (sent)
@@ -83,7 +92,7 @@ void measure(const char* name, QTableView* list, const std::function<void()>& re
                 worstFloor = floor;
             }
         }
-        again << timeMs([&] { list->viewport()->grab(); });
+        again << timeMs([&] { paintedAgain(list); });
     }
     qsizetype statements = 0;
     for (const QStringList& s : std::as_const(sent))
@@ -109,6 +118,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     Bench::makeProgramFolder(home.path());
     UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
     {
@@ -116,7 +126,7 @@ int main(int argc, char** argv)
         if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), QString::fromLocal8Bit(argv[1]))
             || !Bench::openDatabase(server.port(), QStringLiteral("quarn_bench")))
             return 1;
-        {
+        if (QStringLiteral("order list").startsWith(only)) {
             OrderView orders;
             orders.resize(1400, 700);
             orders.show();
@@ -127,11 +137,16 @@ int main(int argc, char** argv)
                     Bench::waitFor(model, &OrderModel::rowsRead, nullptr, QStringLiteral("the orders never came"));
             });
         }
-        {
+        if (QStringLiteral("lines dock").startsWith(only)) {
             OrderItemView lines;
             lines.resize(1400, 700);
             lines.show();
-            measure("lines dock, every line", &lines, [&lines] { lines.filterByOrderCondition(QString()); });
+            measure("lines dock, every line", &lines, [&lines] {
+                lines.filterByOrderCondition(QString());
+                if (lines.isReadingRows())
+                    Bench::waitFor(lines.itemModel(), &XSqlTabelModel::rowsRead, nullptr,
+                        QStringLiteral("the lines never came"));
+            });
         }
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }

@@ -61,6 +61,11 @@ bool rowsRead(OrderView* view)
 {
     return QTest::qWaitFor([view] { return !view->orderModel()->isReadingRows(); }, 60000);
 }
+// So do the lines of the orders listed, and a search of them.
+bool linesRead(const OrderItemView* view)
+{
+    return QTest::qWaitFor([view] { return !view->isReadingRows(); }, 60000);
+}
 }
 
 class TestStatistics : public QObject {
@@ -107,6 +112,7 @@ private slots:
         StatisticWindow window;
         window.findChild<StaOrder*>()->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
         QVERIFY(rowsRead(window.findChild<StaOrder*>()->view));
+        QVERIFY(linesRead(window.findChild<StaOrderItem*>()->view));
         QCOMPARE(window.findChild<StaOrder*>()->view->model()->rowCount(), 2);
         QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QString("1500.00元"));
         QCOMPARE(window.findChild<StaOrder*>()->lMoneyGet->text(), QString("300.00元"));
@@ -125,6 +131,7 @@ private slots:
         // The chain gives the lines and rows the id lists give.
         OrderItemView byIds;
         byIds.filterByOrders(window.findChild<StaOrder*>()->getOrderIds());
+        QVERIFY(linesRead(&byIds));
         QCOMPARE(ids(byIds.model()), ids(window.findChild<StaOrderItem*>()->view->model()));
         OutItemView rowsByIds;
         rowsByIds.showOrderItems(byIds.getAllIds());
@@ -140,6 +147,7 @@ private slots:
         QVERIFY(window.findChild<StaOrderItem*>()->isHidden());
         window.findChild<StaOrder*>()->view->doFilter(QString());
         QVERIFY(rowsRead(window.findChild<StaOrder*>()->view));
+        QVERIFY(linesRead(window.findChild<StaOrderItem*>()->view));
         QCOMPARE(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 4);
         QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("14件"));
         QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("110.14"));
@@ -147,6 +155,7 @@ private slots:
         // saved orders only (not the line of an unsaved order, nor its row), as the id lists give.
         QVERIFY(window.findChild<StaOrderItem*>()->view->itemModel()->pagesInKeyOrder());
         byIds.filterByOrders(window.findChild<StaOrder*>()->getOrderIds());
+        QVERIFY(linesRead(&byIds));
         QCOMPARE(ids(window.findChild<StaOrderItem*>()->view->model()), ids(byIds.model()));
         rowsByIds.showOrderItems(byIds.getAllIds());
         QCOMPARE(ids(window.findChild<StaOutItem*>()->view->model()), ids(rowsByIds.model()));
@@ -154,6 +163,7 @@ private slots:
 
         // An order filter that matches nothing shows zeros everywhere.
         window.findChild<StaOrder*>()->filterByCustomers({});
+        QVERIFY(linesRead(window.findChild<StaOrderItem*>()->view));
         QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QString("0.00元"));
         QCOMPARE(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 0);
         QCOMPARE(window.findChild<StaOrderItem*>()->lMoney->text(), QString("0.00元"));
@@ -162,6 +172,26 @@ private slots:
         QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 0);
         QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"));
         QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("0.00"));
+    }
+
+    // A list of more lines than a page shows a page of them; its totals are over every line all the same.
+    void totalsOverEveryLineOfALongList()
+    {
+        exec("INSERT INTO `order_item` (`order_id`, `spec`, `quantity`, `money`, `cost`) "
+             "SELECT ?, '1000x900(2)', 0.5, 3, 1 FROM `seq_1_to_600`",
+            { march1 });
+        QVERIFY(OrderSummary::refreshAll());
+        StatisticWindow window;
+        auto* lines = window.findChild<StaOrderItem*>();
+        window.findChild<StaOrder*>()->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        QVERIFY(rowsRead(window.findChild<StaOrder*>()->view));
+        QVERIFY(linesRead(lines->view));
+        QVERIFY(lines->view->model()->rowCount() < 603);
+        QCOMPARE(lines->view->getAllIds().size(), 603);
+        QCOMPARE(lines->lMoney->text(), QString("3300.00元"));
+        QCOMPARE(lines->lArea->text(), QString("303.34平方"));
+        QCOMPARE(lines->lPdtCount->text(), QString("1208件"));
+        QCOMPARE(lines->lCost->text(), QString("1250.00元"));
     }
 
     // The line list's own search keeps to the orders the order list shows, whatever their number: before and
@@ -174,6 +204,7 @@ private slots:
         auto* lines = window.findChild<StaOrderItem*>();
         orders->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
         QVERIFY(rowsRead(orders->view));
+        QVERIFY(linesRead(lines->view));
         QCOMPARE(ids(lines->view->model()), marchLines);
         lines->tbFilter->click();
         auto* search = lines->view->findChild<OrderItemFilter*>();
@@ -182,18 +213,21 @@ private slots:
         search->lePriceTo->setText("1000");
         search->leKeywords->setText("x");
         search->pbFilter->click();
+        QVERIFY(linesRead(lines->view));
         QCOMPARE(ids(lines->view->model()), QList<int>({ marchLines.at(0), marchLines.at(1) }));
         QCOMPARE(lines->lMoney->text(), QString("1000.00元"));
         // Opened again after its own search, it still searches those orders.
         lines->tbFilter->click();
         search->leKeywords->clear();
         search->pbFilter->click();
+        QVERIFY(linesRead(lines->view));
         QCOMPARE(ids(lines->view->model()), marchLines);
         // The order list moved on: the search follows it.
         orders->view->doFilter(condition(QDate(2024, 4, 1), QDate(2024, 4, 30)));
         QVERIFY(rowsRead(orders->view));
         lines->tbFilter->click();
         search->pbFilter->click();
+        QVERIFY(linesRead(lines->view));
         QCOMPARE(lines->view->model()->rowCount(), 1);
     }
 

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +33,12 @@ class TestItemViews : public QObject {
     Q_OBJECT
 
     static void loginAs(const QString& name) { UserModel::currentUser()->loadByName(name); }
+
+    // A list of orders' lines, or a search, reads its rows off the window's thread: the list fills when they come.
+    static bool linesRead(const OrderItemView& view)
+    {
+        return QTest::qWaitFor([&view] { return !view.isReadingRows(); }, 60000);
+    }
 
     static int count(const char* table, const QString& where = "1")
     {
@@ -138,6 +145,7 @@ private slots:
         line(id, "大门", 1234567.25, 0, 7234567.5);
         OrderItemView view;
         view.filterByOrders({ id });
+        QVERIFY(linesRead(view));
         QCOMPARE(view.model()->rowCount(), 1);
         for (int column : { 8, 9 }) {
             const QModelIndex cell = view.model()->index(0, column);
@@ -154,6 +162,7 @@ private slots:
         line(id, "大门", 12.5, 0, 25);
         OrderItemView view;
         view.filterByOrders({ id });
+        QVERIFY(linesRead(view));
         QCOMPARE(view.model()->rowCount(), 1);
         QTemporaryDir dir;
         const QString path = dir.filePath("lines.xls");
@@ -171,6 +180,110 @@ private slots:
         for (int c = 0; c < rows.at(0).size(); ++c)
             QVERIFY2(!rows.at(0).at(c).trimmed().isEmpty(), qPrintable(QString("column %1 has no caption").arg(c + 1)));
         QCOMPARE(rows.at(0).last(), QString("打印次数"));
+    }
+
+    // A list of more lines than a page reads them as it is scrolled; what needs every line (the ids, the
+    // export, the line found by its id) still gets every one, whichever way the list was filtered.
+    void longListReadAsScrolled_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("the orders' ids") << "ids";
+        QTest::newRow("the orders' condition") << "condition";
+        QTest::newRow("every order") << "every";
+        QTest::newRow("the search dock") << "search";
+        QTest::newRow("the selected order") << "selected";
+    }
+    void longListReadAsScrolled()
+    {
+        QFETCH(QString, filter);
+        const int id = order("L");
+        const int lines = 700;
+        exec("INSERT INTO `order_item` (`order_id`, `name`, `code`, `spec`, `price`, `money`) "
+             "SELECT ?, CONCAT('line ', `seq`), '', '1000x900(1)', 10, 10 FROM `seq_1_to_700`",
+            { id });
+        QCOMPARE(count("order_item", QString("`order_id` = %1").arg(id)), lines);
+        OrderItemView view;
+        view.resize(500, 300);
+        view.show();
+        if (filter == "ids")
+            view.filterByOrders({ id });
+        else if (filter == "condition")
+            view.filterByOrderCondition(QString("`code` = 'L'"));
+        else if (filter == "every")
+            view.filterByOrderCondition(QString());
+        else if (filter == "search")
+            view.doFilter(QString("`order_id` = %1 AND `name` LIKE 'line %'").arg(id));
+        else
+            view.filterBySelectedOrders(id, {});
+        QVERIFY(linesRead(view));
+        QAbstractItemModel* model = view.model();
+        QVERIFY2(model->rowCount() > 0 && model->rowCount() < lines, qPrintable(QString::number(model->rowCount())));
+        QCOMPARE(view.getAllIds().size(), lines);
+        const int last = scalar("SELECT MAX(`id`) FROM `order_item`").toInt();
+        QCOMPARE(view.rowOfItem(last), lines - 1);
+
+        OrderItemView scrolled;
+        scrolled.resize(500, 300);
+        scrolled.show();
+        scrolled.filterByOrders({ id });
+        QVERIFY(linesRead(scrolled));
+        const int first = scrolled.model()->rowCount();
+        QVERIFY(first < lines);
+        QScrollBar* bar = scrolled.verticalScrollBar();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bar->setValue(bar->maximum());
+                return scrolled.model()->rowCount() == lines;
+            },
+            60000));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.xls");
+        OrderItemView exported;
+        exported.filterByOrders({ id });
+        QVERIFY(linesRead(exported));
+        QVERIFY(exported.model()->rowCount() < lines);
+        QVERIFY(ExcelHelper::exportView(&exported, path, true));
+        int rows = 0;
+        QVERIFY(ExcelHelper::readRows(path, true, [&](const QStringList&) {
+            ++rows;
+            return true;
+        }));
+        QCOMPARE(rows, lines);
+    }
+
+    // A list filtered again before the rows of its last filter came shows the rows of the later filter
+    // only, whether that one is read on the list's own thread or here.
+    void laterListDropsEarlierPage_data()
+    {
+        QTest::addColumn<bool>("laterInBackground");
+        QTest::newRow("later read in background") << true;
+        QTest::newRow("later read at once") << false;
+    }
+    void laterListDropsEarlierPage()
+    {
+        QFETCH(bool, laterInBackground);
+        const int a = order("A");
+        const int b = order("B");
+        line(a, "a1");
+        line(a, "a2");
+        line(b, "b1");
+        OrderItemView view;
+        QSignalSpy read(view.itemModel(), &XSqlTabelModel::rowsRead);
+        view.filterByOrders({ a });
+        if (laterInBackground)
+            view.filterByOrders({ b });
+        else
+            view.filterByOrder(b);
+        QVERIFY(linesRead(view));
+        QCOMPARE(shownNames(view.model()), QStringList { "b1" });
+        QCOMPARE(read.size(), laterInBackground ? 1 : 0);
+        // The lines are handed over in the order they were asked for: once a read asked for later has come,
+        // nothing of the earlier filter can come after it.
+        view.filterByOrders({ b });
+        QVERIFY(linesRead(view));
+        QCOMPARE(read.size(), laterInBackground ? 2 : 1);
+        QCOMPARE(shownNames(view.model()), QStringList { "b1" });
     }
 
     void filtersByOrders()
@@ -193,6 +306,7 @@ private slots:
         if (byList) {
             view.filterByOrders(ids);
             QCOMPARE(done.size(), 1);
+            QVERIFY(linesRead(view));
         } else {
             view.filterBySelectedOrders(orders[current], ids);
             QCOMPARE(view.currentOrderId(), orders[current]);
@@ -204,8 +318,10 @@ private slots:
         view.showFilterPanel();
         QVERIFY(view.filterPanel()->isFloating());
         view.filterPanel()->pbFilter->click();
+        QVERIFY(linesRead(view));
         QCOMPARE(shownNames(view.model()), names);
         view.doFilter("   ");
+        QVERIFY(linesRead(view));
         QCOMPARE(view.model()->rowCount(), 4);
     }
 
@@ -284,6 +400,7 @@ private slots:
         }
         button->click();
         QCOMPARE(sent.size(), 1);
+        QVERIFY(linesRead(view));
         QCOMPARE(shownNames(view.model()), names);
     }
 

@@ -170,25 +170,33 @@ private slots:
         QTest::addColumn<int>("alignment");
         QTest::addColumn<int>("elide");
         QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("wrap");
         const int left = Qt::AlignLeft | Qt::AlignVCenter;
         // The style's delegate of the lists, and the item delegate some lists paint with.
         for (const bool item : { false, true }) {
             const QString kind = item ? QStringLiteral("item delegate, ") : QStringLiteral("styled delegate, ");
             QTest::newRow(qPrintable(kind + "fits"))
-                << item << "推拉门 80系列" << 200 << 24 << left << int(Qt::ElideRight) << false;
+                << item << "推拉门 80系列" << 200 << 24 << left << int(Qt::ElideRight) << false << true;
             QTest::newRow(qPrintable(kind + "elided at its end"))
-                << item << kLongWords << 90 << 24 << left << int(Qt::ElideRight) << false;
+                << item << kLongWords << 90 << 24 << left << int(Qt::ElideRight) << false << true;
             QTest::newRow(qPrintable(kind + "elided in the middle"))
-                << item << "香槟色 推拉门 边框 1200" << 70 << 24 << left << int(Qt::ElideMiddle) << false;
+                << item << "香槟色 推拉门 边框 1200" << 70 << 24 << left << int(Qt::ElideMiddle) << false << true;
             QTest::newRow(qPrintable(kind + "aligned right"))
                 << item << "1,234.50" << 120 << 24 << int(Qt::AlignRight | Qt::AlignVCenter) << int(Qt::ElideRight)
-                << false;
+                << false << true;
             QTest::newRow(qPrintable(kind + "selected"))
-                << item << "白" << 80 << 24 << left << int(Qt::ElideRight) << true;
+                << item << "白" << 80 << 24 << left << int(Qt::ElideRight) << true << true;
             QTest::newRow(qPrintable(kind + "row of two lines, text fits"))
-                << item << "门" << 80 << 60 << left << int(Qt::ElideRight) << false;
+                << item << "门" << 80 << 60 << left << int(Qt::ElideRight) << false << true;
             QTest::newRow(qPrintable(kind + "text of two lines"))
-                << item << "上\n下" << 80 << 60 << left << int(Qt::ElideRight) << false;
+                << item << "上\n下" << 80 << 60 << left << int(Qt::ElideRight) << false << true;
+            // The lists' rows are one line high and not wrapped: a text wider than its cell is one line, elided.
+            QTest::newRow(qPrintable(kind + "wider than its cell, not wrapped"))
+                << item << kLongWords << 90 << 24 << left << int(Qt::ElideRight) << false << false;
+            QTest::newRow(qPrintable(kind + "Chinese wider than its cell, selected, not wrapped"))
+                << item << "香槟色推拉门边框一千二百毫米" << 70 << 24 << left << int(Qt::ElideRight) << true << false;
+            QTest::newRow(qPrintable(kind + "elided in the middle, not wrapped"))
+                << item << "香槟色 推拉门 边框 1200" << 70 << 24 << left << int(Qt::ElideMiddle) << false << false;
         }
     }
     void oneLineCellsShowAsTheStyleShows()
@@ -200,6 +208,7 @@ private slots:
         QFETCH(int, alignment);
         QFETCH(int, elide);
         QFETCH(bool, selected);
+        QFETCH(bool, wrap);
         const auto shown = [&](QAbstractItemDelegate* delegate, const QString& shownText) {
             QStandardItemModel cells;
             auto* item = cell(shownText);
@@ -209,6 +218,7 @@ private slots:
             view.setModel(&cells);
             view.setItemDelegate(delegate);
             view.setTextElideMode(Qt::TextElideMode(elide));
+            view.setWordWrap(wrap);
             view.resize(width + 80, height + 80);
             view.setColumnWidth(0, width);
             view.setRowHeight(0, height);

@@ -1,5 +1,7 @@
 #include "extcostdlg.h"
+#include "fitdelegate.h"
 #include "globalparam.h"
+#include "lineitemdelegate.h"
 #include "inventoryview.h"
 #include "makelogview.h"
 #include "orderform.h"
@@ -102,6 +104,31 @@ private slots:
         reloadGlobalParameters();
     }
     void cleanupTestCase() { TestDb::tearDown(); }
+
+    // Every list's rows are one line high: its cells are drawn as lines (LineCell), never wrapped and laid out as
+    // paragraphs, the most of a page's painting.
+    void cellsDrawnAsLines_data()
+    {
+        QTest::addColumn<int>("list");
+        const QList<MoneyList> lists = moneyLists();
+        for (int l = 0; l < lists.size(); ++l)
+            QTest::newRow(qPrintable(lists.at(l).name)) << l;
+    }
+    void cellsDrawnAsLines()
+    {
+        QFETCH(int, list);
+        const Shown shown = moneyLists().at(list).open();
+        auto* table = qobject_cast<QTableView*>(shown.view);
+        QVERIFY(table);
+        QVERIFY(!table->wordWrap());
+        for (int column = 0; column < qMax(1, table->model() ? table->model()->columnCount() : 0); ++column) {
+            QAbstractItemDelegate* delegate = table->itemDelegateForColumn(column);
+            if (!delegate)
+                delegate = table->itemDelegate();
+            QVERIFY2(qobject_cast<FitDelegate*>(delegate) || qobject_cast<LineItemDelegate*>(delegate),
+                qPrintable(QStringLiteral("column %1: %2").arg(column).arg(delegate->metaObject()->className())));
+        }
+    }
 
     void moneyShownAsMoney_data()
     {
