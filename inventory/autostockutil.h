@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 // The cutting plan of a profile's cutting-list row: which leftover pieces and which whole bars its
 // pieces are cut from, leftovers first. The plan travels as a short text in the row's note, e.g.
@@ -82,6 +84,28 @@ public:
     // the pieces asks RecordSql::lastStatementFailed() right after.
     static QString registerLeftovers(
         int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy = -1);
+    // The stock row of an item whose bars leave leftover pieces, as read from `inventory`.
+    struct BarItem {
+        int id = -1;
+        QString name;
+        QString spec;
+        QString color;
+        QString unit;
+        double length = 0;
+        double trash = 0;
+    };
+    // Leftover pieces waiting to be stored, of any number of bar lines, with one statement.
+    class Leftovers {
+    public:
+        // What registerLeftovers does for the item as read, the pieces kept until store(); the report.
+        QString add(const BarItem& item, double total, int& count, double stockLength, int stockCount, int madeBy);
+        // Stores the pieces added; false when the statement fails.
+        bool store();
+
+    private:
+        QStringList m_rows;
+        QVariantList m_values;
+    };
 
     // A length as plans and lookups write it: at most six significant digits, shortest form.
     static QString formatLength(double length);
