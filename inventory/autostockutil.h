@@ -79,7 +79,8 @@ public:
     // down by the pieces placed) and stores what each bar leaves as a leftover piece of the item, made by
     // the stock-out line madeBy when given; a piece below the item's scrap length is listed but not kept.
     // Returns leftoverReport of the remainders, or "库存不存在" with nothing stored when the item is not in
-    // stock or there is no piece to cut. The stock-out of cutting lists registers its bars' remainders here.
+    // stock or there is no piece to cut. The stock-out of cutting lists registers its bars' remainders through
+    // Leftovers, every bar line's at once.
     // A failed store is warned of and its remainder still listed; a caller that must not go on without
     // the pieces asks RecordSql::lastStatementFailed() right after.
     static QString registerLeftovers(
