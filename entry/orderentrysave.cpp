@@ -113,25 +113,29 @@ bool writeRowEdits(const QHash<int, QVariantMap>& edits, const QHash<int, QVaria
 }
 
 // A cutting-list row with a count or a size below nothing would move stock the wrong way: the first such
-// row of the line's rows (under rowsId, edits written), named by its place in the list, is refused.
-bool refuseNegativeRows(int rowsId, QString* error)
+// row of the line's rows (under rowsId, edits written), named by its place in the list, is refused. The
+// ids of the rows, in their order, to *ids.
+bool refuseNegativeRows(int rowsId, QVariantList* ids, QString* error)
 {
     QSqlQuery q;
+    q.setForwardOnly(true);
     if (!RecordSql::execBound(q,
-            QStringLiteral("SELECT `name`, `size`, `count` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
+            QStringLiteral(
+                "SELECT `id`, `name`, `size`, `count` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
             { rowsId }))
         return fail(error, databaseFailure());
     // A minus that is a sign (not a dash between two numbers) before a number other than zero.
     static const QRegularExpression negative(QStringLiteral("(?:^|[^0-9.])-\\s*[0-9]*\\.?[0-9]*[1-9]"));
     for (int place = 1; q.next(); ++place) {
-        const QString size = q.value(1).toString();
-        const bool badCount = q.value(2).toInt() < 0;
+        *ids << q.value(0);
+        const QString size = q.value(2).toString();
+        const bool badCount = q.value(3).toInt() < 0;
         if (!badCount && !negative.match(size).hasMatch())
             continue;
         return fail(error,
             tr("下料单第%1行“%2”的%3是负数:%4。请改正后再保存。")
-                .arg(QString::number(place), q.value(0).toString(), badCount ? tr("数量") : tr("尺寸"),
-                    badCount ? q.value(2).toString() : size));
+                .arg(QString::number(place), q.value(1).toString(), badCount ? tr("数量") : tr("尺寸"),
+                    badCount ? q.value(3).toString() : size));
     }
     return true;
 }
@@ -221,8 +225,9 @@ bool replaceRows(int lineId, int rowsId)
     for (const Row& r : std::as_const(stored))
         ids << r.id;
     return ids.isEmpty()
-        || RecordSql::exec(QStringLiteral("DELETE o FROM %1 t STRAIGHT_JOIN `out_item` o ON o.`id` = t.`id`")
-                               .arg(RecordSql::idTable(int(ids.size()))),
+        || RecordSql::exec(
+            QStringLiteral("DELETE o FROM %1 t STRAIGHT_JOIN `out_item` o FORCE INDEX (PRIMARY) ON o.`id` = t.`id`")
+                .arg(RecordSql::idTable(int(ids.size()))),
             ids);
 }
 
@@ -293,7 +298,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     } else if (!lockOrderOfNewLine(item->order_id, error)) {
         return false;
     }
-    if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, error))
+    QVariantList rows;
+    if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, &rows, error))
         return false;
     if (!item->save())
         return fail(error, lineSaveFailure(*item));
@@ -303,28 +309,24 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
             return fail(error, databaseFailure());
         // The rows by their own keys, as the form made them: a change through the key of the line would
         // lock the gaps where other lines' rows go.
-        const QVariantList rows = RecordSql::values(
-            QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), { line.rowsId });
-        if (rows.isEmpty() && RecordSql::lastStatementFailed())
-            return fail(error, databaseFailure());
         if (!rows.isEmpty()
-            && !RecordSql::exec(
-                QStringLiteral("UPDATE %1 t STRAIGHT_JOIN `out_item` o ON o.`id` = t.`id` SET o.`order_item_id` = ?")
-                    .arg(RecordSql::idTable(int(rows.size()))),
+            && !RecordSql::exec(QStringLiteral("UPDATE %1 t STRAIGHT_JOIN `out_item` o FORCE INDEX (PRIMARY) ON o.`id` "
+                                               "= t.`id` SET o.`order_item_id` = ?")
+                                    .arg(RecordSql::idTable(int(rows.size()))),
                 rows + QVariantList { id }))
             return fail(error, databaseFailure());
     }
     // The steps count the rows now stored under the line. A new line's stock takes the same rows: this
     // transaction holds them, and nothing changes them before it.
     StepSource steps;
-    QList<CutItem> rows;
-    if (!item->storedStepSource(&steps, &rows) || !StepItemModel::createSteps(steps, item->workSteps))
+    QList<CutItem> cuts;
+    if (!item->storedStepSource(&steps, &cuts) || !StepItemModel::createSteps(steps, item->workSteps))
         return fail(error, databaseFailure());
     // The stock follows the rows as they are stored now: the stock code decides what goes back, what
     // stays and what is taken.
     QString why;
     if (!AutoStockOut::bringLineStock(
-            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &rows : nullptr))
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr))
         return fail(error, why.isEmpty() ? databaseFailure() : why);
     // A line of a stored order changes the order's money and summary with it.
     if (item->order_id >= 0

@@ -335,6 +335,7 @@ StepSource OrderItemModel::stepSource()
 {
     StepSource s;
     s.orderItemId = id;
+    s.orderId = order_id;
     s.name = name;
     s.code = code;
     s.spec = spec;

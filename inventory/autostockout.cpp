@@ -1,5 +1,6 @@
 #include "autostockout.h"
 
+#include "autostockutil.h"
 #include "cutitem.h"
 #include "cutstockout.h"
 #include "globalparam.h"
@@ -9,7 +10,6 @@
 #include "stockmove.h"
 #include "stockoutmaterial.h"
 #include "stockoutmodel.h"
-#include "autostockutil.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
@@ -38,15 +38,21 @@ QString databaseFailure()
     return tr("出库失败:数据库出错。") + QLatin1Char('\n') + RecordSql::lastError();
 }
 
-// The order line's processing document, made when it has none (a new line has none: not looked for).
-// The order line's row is locked, so two workstations saving one line wait for each other. -1 when the
-// line is gone, -2 on failure.
-int documentOf(int orderItemId, QVariantList* line, bool newLine = false)
+// The order line's row (its order, code and order code) locked, so two workstations saving one line wait
+// for each other: 1, -1 when the line is gone, -2 on failure.
+int lockLine(int orderItemId, QVariantList* line)
 {
-    if (!RecordSql::loadRow(QStringLiteral("SELECT `order_id`, `code`, `order_code` FROM `order_item` WHERE `id` = ? "
-                                           "FOR UPDATE"),
+    if (!RecordSql::loadRow(QStringLiteral("SELECT `order_id`, `code`, `order_code`, COALESCE(`back`, 0) FROM "
+                                           "`order_item` WHERE `id` = ? FOR UPDATE"),
             { orderItemId }, line))
-        return RecordSql::rowExists(QStringLiteral("order_item"), orderItemId) ? -2 : -1;
+        return RecordSql::lastStatementFailed() ? -2 : -1;
+    return 1;
+}
+
+// The processing document of the order line, whose row the caller holds, made when it has none (a new line
+// has none: not looked for). -2 on failure.
+int documentOf(int orderItemId, bool newLine = false)
+{
     if (!newLine) {
         const QVariant found
             = RecordSql::value(QStringLiteral("SELECT `id` FROM `stock_out` WHERE `order_item_id` = ? AND "
@@ -157,11 +163,9 @@ bool bringLineStock(
         return true;
     TransactionGuard guard;
     QVariantList line;
-    if (!RecordSql::loadRow(QStringLiteral("SELECT `order_id`, `code`, `order_code`, COALESCE(`back`, 0) FROM "
-                                           "`order_item` WHERE `id` = ? FOR UPDATE"),
-            { orderItemId }, &line))
-        return fail(error,
-            RecordSql::lastStatementFailed() ? databaseFailure() : tr("出库失败:这个订单产品已被其他用户删除。"));
+    const int lineHeld = lockLine(orderItemId, &line);
+    if (lineHeld < 0)
+        return fail(error, lineHeld == -2 ? databaseFailure() : tr("出库失败:这个订单产品已被其他用户删除。"));
     // A rework line takes nothing, and what it took goes back.
     if (line.at(3).toInt() > 0)
         return releaseOrderItem(orderItemId, error) && (guard.commit() || fail(error, databaseFailure()));
@@ -208,8 +212,7 @@ bool bringLineStock(
     QHash<int, int> passTo;
     for (const CutItem& row : rows) {
         const auto own = held.constFind(row.id);
-        if (own != held.cend()
-            && own->material == materialKey(row.itemName, row.spec, row.color)
+        if (own != held.cend() && own->material == materialKey(row.itemName, row.spec, row.color)
             && (own->cutFor.isEmpty() || own->cutFor == CutStockOut::cutFor(row)))
             kept.insert(row.id);
         else if (own != held.cend())
@@ -222,8 +225,7 @@ bool bringLineStock(
         const QString cutFor = CutStockOut::cutFor(row);
         int from = -1;
         for (auto h = held.cbegin(); h != held.cend() && from < 0; ++h)
-            if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material
-                && h->cutFor == cutFor)
+            if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material && h->cutFor == cutFor)
                 from = h.key();
         if (from >= 0)
             passTo.insert(from, row.id);
@@ -241,20 +243,22 @@ bool bringLineStock(
         missing.clear();
 
     // What is given back and what is taken next are locked together, items then pieces, before either moves.
-    QList<int> items;
-    QList<int> pieces;
-    if (!missing.isEmpty() && !CutStockOut::stockOf(missing, &items, &pieces))
-        return fail(error, databaseFailure());
+    // With nothing to give back, the stock to take is locked as it is read for the plan, by the writer.
+    CutStockOut writer(-1);
     if (!giveBack.isEmpty()) {
-        if (!StockMove::releaseSelected(
+        QList<int> items;
+        QList<int> pieces;
+        if ((!missing.isEmpty() && !CutStockOut::stockOf(missing, &items, &pieces))
+            || !StockMove::releaseSelected(
                 QStringLiteral("SELECT s.`id`, s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM %1 t "
-                               "STRAIGHT_JOIN `stock_out_item` s ON s.`id` = t.`id`")
+                               "STRAIGHT_JOIN `stock_out_item` s FORCE INDEX (PRIMARY) ON s.`id` = t.`id`")
                     .arg(RecordSql::idTable(int(giveBack.size()))),
                 giveBack, items, pieces))
             return fail(error, databaseFailure());
-    } else if (!StockMove::lockStock(items, pieces)) {
-        return fail(error, databaseFailure());
     }
+    // The stock as it stands after the give-back: pieces given back are in stock again.
+    if (!missing.isEmpty() && !writer.load(missing))
+        return fail(error, databaseFailure());
     // Lines that pass to a row made anew follow it by the key of the row they were taken for.
     for (auto it = passTo.cbegin(); it != passTo.cend(); ++it)
         if (!RecordSql::exec(QStringLiteral("UPDATE `stock_out_item` FORCE INDEX (`idx_stock_out_item_out_item`) SET "
@@ -264,12 +268,10 @@ bool bringLineStock(
 
     int documentId = -1;
     if (!missing.isEmpty()) {
-        documentId = documentOf(orderItemId, &line, newLine);
+        documentId = documentOf(orderItemId, newLine);
         if (documentId < 0)
             return fail(error, databaseFailure());
-        CutStockOut writer(documentId);
-        if (!writer.load(missing))
-            return fail(error, databaseFailure());
+        writer.setStockOut(documentId);
         QStringList tooLong;
         for (const CutItem& row : std::as_const(missing)) {
             double longest = 0;
@@ -280,12 +282,14 @@ bool bringLineStock(
         }
         if (!tooLong.isEmpty())
             return fail(error,
-                tr("保存失败:下料单中这些料比库存中最长的整支还长,一支料下不出:\n%1\n请改正尺寸,或先入库更长的整支再保存。")
+                tr("保存失败:下料单中这些料比库存中最长的整支还长,一支料下不出:\n%1\n请改正尺寸,"
+                   "或先入库更长的整支再保存。")
                     .arg(tooLong.join(QLatin1Char('\n'))));
         // A row that changed, or whose material gave stock back, is planned again over the stock as it is
         // now; a new row keeps a plan that still holds its pieces.
         for (const CutItem& row : std::as_const(missing))
-            writer.add(row, changed.contains(row.id) || givenBack.contains(materialKey(row.itemName, row.spec, row.color)));
+            writer.add(
+                row, changed.contains(row.id) || givenBack.contains(materialKey(row.itemName, row.spec, row.color)));
         if (newLine && writer.isEmpty()) {
             if (!RecordSql::exec(QStringLiteral("DELETE FROM `stock_out` WHERE `id` = ?"), { documentId })
                 || !guard.commit())
@@ -339,8 +343,9 @@ bool deleteDocumentsOf(int orderItemId, bool emptyOnly)
         { orderItemId, processingType() });
     if (documents.isEmpty())
         return !RecordSql::lastStatementFailed();
-    return RecordSql::exec(QStringLiteral("DELETE s FROM %1 d STRAIGHT_JOIN `stock_out` s ON s.`id` = d.`id`")
-                               .arg(RecordSql::idTable(int(documents.size()))),
+    return RecordSql::exec(
+        QStringLiteral("DELETE s FROM %1 d STRAIGHT_JOIN `stock_out` s FORCE INDEX (PRIMARY) ON s.`id` = d.`id`")
+            .arg(RecordSql::idTable(int(documents.size()))),
         documents);
 }
 
@@ -363,7 +368,7 @@ bool stockOutOrder(int orderId, const QString& handler, QString* error)
     QList<QList<CutItem>> cutsOfLines;
     for (int orderItemId : lines) {
         QVariantList line;
-        const int documentId = documentOf(orderItemId, &line);
+        const int documentId = lockLine(orderItemId, &line) < 0 ? -1 : documentOf(orderItemId);
         if (documentId < 0)
             return fail(error, databaseFailure());
         finishes.append({ documentId, orderItemId, line });
@@ -425,8 +430,9 @@ bool releaseOrder(int orderId, QString* error)
     if (RecordSql::lastStatementFailed())
         return fail(error, databaseFailure());
     if (!documents.isEmpty()
-        && !RecordSql::exec(QStringLiteral("DELETE s FROM %1 d STRAIGHT_JOIN `stock_out` s ON s.`id` = d.`id`")
-                                .arg(RecordSql::idTable(int(documents.size()))),
+        && !RecordSql::exec(
+            QStringLiteral("DELETE s FROM %1 d STRAIGHT_JOIN `stock_out` s FORCE INDEX (PRIMARY) ON s.`id` = d.`id`")
+                .arg(RecordSql::idTable(int(documents.size()))),
             documents))
         return fail(error, databaseFailure());
     if (!orderLines.isEmpty()

@@ -330,37 +330,55 @@ QString AutoStockUtil::registerLeftovers(
     if (inventoryId < 0 || count < 1)
         return tr("库存不存在");
     // Pieces of an item that is not in stock would belong to nothing.
-    QVariantList item;
+    QVariantList row;
     if (!RecordSql::loadRow(QStringLiteral("SELECT `name`, `spec`, `color`, `unit`, `length`, `trash` FROM "
                                            "`inventory` WHERE `id` = ?"),
-            { inventoryId }, &item))
+            { inventoryId }, &row))
+        return tr("库存不存在");
+    const BarItem item { inventoryId, row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
+        row.at(3).toString(), row.at(4).toDouble(), row.at(5).toDouble() };
+    Leftovers pieces;
+    const QString report = pieces.add(item, total, count, stockLength, stockCount, madeBy);
+    if (!pieces.store())
+        qWarning("leftover of item %d not stored", inventoryId);
+    return report;
+}
+
+QString AutoStockUtil::Leftovers::add(
+    const BarItem& item, double total, int& count, double stockLength, int stockCount, int madeBy)
+{
+    if (item.id < 0 || count < 1)
         return tr("库存不存在");
     const QList<double> rests = remainders(total, count, stockLength, stockCount);
     // The piece keeps the item's bar length, also when the pieces were cut from a leftover; one shorter
-    // than the scrap length is listed but not kept. All in one statement: a line's stock-out registers
-    // the remainders of every bar line.
-    const double barLength = StockUnits::metres(item.at(4).toDouble());
-    const double trash = StockUnits::metres(item.at(5).toDouble());
+    // than the scrap length is listed but not kept.
+    const double barLength = StockUnits::metres(item.length);
+    const double trash = StockUnits::metres(item.trash);
     const QDate today = QDate::currentDate();
-    QStringList rows;
-    QVariantList values;
     for (double rest : rests) {
         const double left = StockUnits::metres(rest);
         if (left < trash)
             continue;
-        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        values << inventoryId << item.at(0) << StockIdentity::text(item.at(1).toString())
-               << StockIdentity::text(item.at(2).toString()) << item.at(3) << barLength << left << today << trash
-               << (madeBy > 0 ? QVariant(madeBy) : QVariant()) << left;
+        m_rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_values << item.id << item.name << StockIdentity::text(item.spec) << StockIdentity::text(item.color)
+                 << item.unit << barLength << left << today << trash << (madeBy > 0 ? QVariant(madeBy) : QVariant())
+                 << left;
     }
-    if (!rows.isEmpty()
-        && !RecordSql::exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, "
-                                           "`unit`, `length`, `length_left`, `left_date`, `trash`, "
-                                           "`stock_out_item_id`, `length_made`) VALUES ")
-                + rows.join(QLatin1String(", ")),
-            values))
-        qWarning("leftover of item %d not stored", inventoryId);
     return leftoverReport(rests);
+}
+
+bool AutoStockUtil::Leftovers::store()
+{
+    if (m_rows.isEmpty())
+        return true;
+    const bool stored = RecordSql::exec(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, "
+                                                       "`color`, `unit`, `length`, `length_left`, `left_date`, "
+                                                       "`trash`, `stock_out_item_id`, `length_made`) VALUES ")
+            + m_rows.join(QLatin1String(", ")),
+        m_values);
+    m_rows.clear();
+    m_values.clear();
+    return stored;
 }
 
 QString AutoStockUtil::formatLength(double length)

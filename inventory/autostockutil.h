@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 // The cutting plan of a profile's cutting-list row: which leftover pieces and which whole bars its
 // pieces are cut from, leftovers first. The plan travels as a short text in the row's note, e.g.
@@ -77,11 +79,34 @@ public:
     // down by the pieces placed) and stores what each bar leaves as a leftover piece of the item, made by
     // the stock-out line madeBy when given; a piece below the item's scrap length is listed but not kept.
     // Returns leftoverReport of the remainders, or "库存不存在" with nothing stored when the item is not in
-    // stock or there is no piece to cut. The stock-out of cutting lists registers its bars' remainders here.
+    // stock or there is no piece to cut. The stock-out of cutting lists registers its bars' remainders through
+    // Leftovers, every bar line's at once.
     // A failed store is warned of and its remainder still listed; a caller that must not go on without
     // the pieces asks RecordSql::lastStatementFailed() right after.
     static QString registerLeftovers(
         int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy = -1);
+    // The stock row of an item whose bars leave leftover pieces, as read from `inventory`.
+    struct BarItem {
+        int id = -1;
+        QString name;
+        QString spec;
+        QString color;
+        QString unit;
+        double length = 0;
+        double trash = 0;
+    };
+    // Leftover pieces waiting to be stored, of any number of bar lines, with one statement.
+    class Leftovers {
+    public:
+        // What registerLeftovers does for the item as read, the pieces kept until store(); the report.
+        QString add(const BarItem& item, double total, int& count, double stockLength, int stockCount, int madeBy);
+        // Stores the pieces added; false when the statement fails.
+        bool store();
+
+    private:
+        QStringList m_rows;
+        QVariantList m_values;
+    };
 
     // A length as plans and lookups write it: at most six significant digits, shortest form.
     static QString formatLength(double length);

@@ -134,10 +134,12 @@ bool CutStockOut::read(const QList<CutItem>& cuts, QStringList* out)
     }
     if (materials.isEmpty())
         return true;
-    if (!MaterialStock::readEach(materials, QStringLiteral("`id`, `length`, `trash`, `price_in`, `unit`, `warehouse`"),
+    if (!MaterialStock::readEach(materials,
+            QStringLiteral("`id`, `length`, `trash`, `price_in`, `unit`, `warehouse`, `name`, `spec`, `color`"),
             QStringLiteral("inventory"), QString(), [&](int at, const QSqlQuery& q) {
                 m_materials[keys.at(at)].items << Item { q.value(1).toInt(), q.value(2).toDouble(),
-                    q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString() };
+                    q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString(),
+                    q.value(7).toString(), q.value(8).toString(), q.value(9).toString() };
                 return true;
             }))
         return false;
@@ -482,29 +484,22 @@ bool CutStockOut::flush()
                << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type
                << l.cutFor;
     QSqlQuery insert;
+    insert.setForwardOnly(true);
     if (!RecordSql::run(insert,
             QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, "
                            "`color`, `length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
                            "`inventory_type`, `cut_for`) VALUES ")
-                + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+                + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+                + QStringLiteral(" RETURNING `id`"),
             values))
         return false;
-    if (!insert.lastInsertId().isValid()) {
-        qWarning("stock-out lines stored without an id");
+    m_ids.clear();
+    while (insert.next())
+        m_ids << insert.value(0).toInt();
+    if (m_ids.size() != m_lines.size()) {
+        qWarning("stock-out lines stored without their ids");
         return false;
     }
-    QSqlQuery ids;
-    if (!RecordSql::run(ids,
-            QStringLiteral("SELECT `id` FROM `stock_out_item` WHERE `stock_out_id` = ? AND `id` >= ? ORDER BY "
-                           "`id` LIMIT %1")
-                .arg(m_lines.size()),
-            { m_stockOutId, insert.lastInsertId() }))
-        return false;
-    m_ids.clear();
-    while (ids.next())
-        m_ids << ids.value(0).toInt();
-    if (m_ids.size() != m_lines.size())
-        return false;
 
     // Nothing taken changes nothing, and would not count as a row changed.
     const auto nothing = [](const auto& taken) { return taken.value() == 0; };
@@ -550,15 +545,16 @@ bool CutStockOut::flush()
             return false;
         }
     }
-    // What the bars leave becomes leftover pieces of the bars' items, linked to the line that cut them.
+    // What the bars leave becomes leftover pieces of the bars' items, linked to the line that cut them, all
+    // in one statement; the items are as they were read and locked.
+    AutoStockUtil::Leftovers leftovers;
     for (int i = 0; i < m_lines.size(); ++i) {
         const Line& l = m_lines.at(i);
         if (l.cut.bars < 1)
             continue;
         int count = l.cut.count;
-        AutoStockUtil::registerLeftovers(l.item.id, l.cut.total, count, l.length, l.cut.bars, m_ids.at(i));
-        if (RecordSql::lastStatementFailed())
-            return false;
+        leftovers.add({ l.item.id, l.item.name, l.item.spec, l.item.color, l.item.unit, l.item.length, l.item.trash },
+            l.cut.total, count, l.length, l.cut.bars, m_ids.at(i));
     }
-    return true;
+    return leftovers.store();
 }

@@ -21,8 +21,11 @@ class CutStockOut {
 public:
     explicit CutStockOut(int stockOutId);
 
-    // Reads the stock of the rows' materials; false when a statement fails.
+    // Reads the stock of the rows' materials and locks it, items then pieces, each in id order, reading
+    // the pieces' lengths as they are locked; false when a statement fails.
     bool load(const QList<CutItem>& cuts);
+    // The document the lines go into, when it is made after the stock was loaded.
+    void setStockOut(int stockOutId) { m_stockOutId = stockOutId; }
     // The ids of the items and leftover pieces of the rows' materials, as load would lock them, read and
     // not locked: a save that gives stock back before it takes locks them with what it gives back.
     static bool stockOf(const QList<CutItem>& cuts, QList<int>* items, QList<int>* pieces);
@@ -52,6 +55,10 @@ private:
         double priceIn;
         QString unit;
         QString warehouse;
+        // As the item's row has them, for the leftovers its bars leave.
+        QString name;
+        QString spec;
+        QString color;
     };
     struct Piece {
         int id;

@@ -31,31 +31,52 @@ QString prefix(const QDate& date)
     return date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
 }
 
-// The next number by the documents of the day; the day's first number when it has none.
-int nextByDocuments(StockCode::Kind kind, const QDate& date)
+// What the day's numbers stand at: the next number by the day's documents (the day's first when it has
+// none), and the day's counter row and the number it handed out last, when there is one.
+struct Day {
+    int byDocuments = -1;
+    QVariant counter;
+    QVariant issued;
+};
+
+// Reads the day's documents and its counter with one statement; false when it fails, the day read as
+// empty.
+bool readDay(StockCode::Kind kind, const QDate& date, Day* day)
 {
-    // Every document of the day counts, and every code carrying the day, whatever date it was given.
-    const QStringList codes = RecordSql::column(
-        QStringLiteral("SELECT `code` FROM `%1` WHERE `%2` = ? OR `code` LIKE ?").arg(table(kind), dateColumn(kind)),
-        { date, prefix(date) + QLatin1Char('%') });
+    const int first = kind == StockCode::StockIn ? 1 : 2;
+    day->byDocuments = first;
+    // Every document of the day counts, and every code carrying the day, whatever date it was given. The
+    // counter's row comes with them, told apart by the first column.
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::run(q,
+            QStringLiteral("SELECT 0, `code`, NULL, NULL FROM `%1` WHERE `%2` = ? OR `code` LIKE ? UNION ALL "
+                           "SELECT 1, NULL, `id`, `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ?")
+                .arg(table(kind), dateColumn(kind)),
+            { date, prefix(date) + QLatin1Char('%'), kindKey(kind), date }))
+        return false;
     int highest = -1;
-    for (const QString& code : codes) {
-        if (code.isEmpty())
+    while (q.next()) {
+        if (q.value(0).toInt() == 1) {
+            day->counter = q.value(2);
+            day->issued = q.value(3);
             continue;
-        highest = std::max(highest, code.split(QLatin1Char('-')).last().toInt(nullptr, 10));
+        }
+        const QString code = q.value(1).toString();
+        if (!code.isEmpty())
+            highest = std::max(highest, code.split(QLatin1Char('-')).last().toInt(nullptr, 10));
     }
-    if (highest < 0)
-        return kind == StockCode::StockIn ? 1 : 2;
-    return highest + 1;
+    day->byDocuments = highest >= 0 ? highest + 1 : first;
+    return true;
 }
 
 // The next number by the documents of the day and the numbers handed out.
 int nextNumber(StockCode::Kind kind, const QDate& date)
 {
-    const int byDocuments = nextByDocuments(kind, date);
-    const QVariant issued = RecordSql::value(
-        QStringLiteral("SELECT `number` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
-    return issued.isValid() ? std::max(byDocuments, issued.toInt() + 1) : byDocuments;
+    Day day;
+    readDay(kind, date, &day);
+    return day.issued.isValid() && !day.issued.isNull() ? std::max(day.byDocuments, day.issued.toInt() + 1)
+                                                        : day.byDocuments;
 }
 }
 
@@ -77,11 +98,11 @@ QString take(Kind kind, const QDate& date)
     // counter that exists is counted on through its primary key alone: through the day's key it would be
     // locked with the gap before it, and while a save waits there for another workstation's code, the
     // other kind's first code of the day (in that gap) would wait too.
-    const int candidate = nextByDocuments(kind, date);
-    const QVariant counter = RecordSql::value(
-        QStringLiteral("SELECT `id` FROM `stock_code` WHERE `kind` = ? AND `day` = ?"), { kindKey(kind), date });
-    if (!counter.isValid() && RecordSql::lastStatementFailed())
+    Day day;
+    if (!readDay(kind, date, &day))
         return QString();
+    const int candidate = day.byDocuments;
+    const QVariant counter = day.counter;
     QSqlQuery q;
     if (counter.isValid()
         && !RecordSql::run(q,

@@ -247,15 +247,15 @@ bool keepAside(const QHash<int, int>& takers, int* kept)
         return false;
     QStringList rows;
     QVariantList values;
+    // The record is made anew at each call: asked once, not for every value.
+    const int columns = q.record().count();
+    const QString row = QStringLiteral("(%1?)").arg(QStringLiteral("?, ").repeated(columns));
     while (q.next()) {
-        QStringList marks;
-        for (int c = 0; c < q.record().count(); ++c) {
+        for (int c = 0; c < columns; ++c)
             values << q.value(c);
-            marks << QStringLiteral("?");
-        }
         const int taker = takers.value(q.value(0).toInt());
         values << (taker > 0 ? QVariant(taker) : QVariant());
-        rows << QStringLiteral("(%1, ?)").arg(marks.join(QLatin1String(", ")));
+        rows << row;
     }
     if (rows.isEmpty())
         return true;
@@ -265,9 +265,11 @@ bool keepAside(const QHash<int, int>& takers, int* kept)
                        .arg(QLatin1String(kKeptColumns))
                    + rows.join(QLatin1String(", ")),
                values)
-        && exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id` WHERE "
-                               "p.`length_left` < COALESCE(p.`trash`, 0)")
-                    .arg(RecordSql::idTable(int(ids.size()))),
+        && exec(
+            QStringLiteral(
+                "DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p FORCE INDEX (PRIMARY) ON p.`id` = t.`id` WHERE "
+                "p.`length_left` < COALESCE(p.`trash`, 0)")
+                .arg(RecordSql::idTable(int(ids.size()))),
             ids);
 }
 
@@ -477,7 +479,8 @@ static bool keepOnOwnDocument(int barLine, double bars, double money, const QStr
                            "`order_code`, `product`, `order_id`, `order_item_id`) SELECT ?, ?, ?, d.`handler`, "
                            "d.`out_type`, ?, d.`order_code`, d.`product`, -1, NULL FROM `stock_out_item` s JOIN "
                            "`stock_out` d ON d.`id` = s.`stock_out_id` WHERE s.`id` = ?"),
-            { code, QDate::currentDate(), money, QCoreApplication::translate("StockMove", "余料已作废料清除"), barLine })
+            { code, QDate::currentDate(), money, QCoreApplication::translate("StockMove", "余料已作废料清除"),
+                barLine })
         || made.numRowsAffected() != 1 || !made.lastInsertId().isValid())
         return false;
     return exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = NULL, `cut_for` = "
@@ -581,8 +584,10 @@ namespace {
             QVariantList values;
             for (int piece : std::as_const(gone))
                 values << piece;
-            return exec(QStringLiteral("DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p ON p.`id` = t.`id`")
-                            .arg(RecordSql::idTable(int(values.size()))),
+            return exec(
+                QStringLiteral(
+                    "DELETE p FROM %1 t STRAIGHT_JOIN `inventory_left` p FORCE INDEX (PRIMARY) ON p.`id` = t.`id`")
+                    .arg(RecordSql::idTable(int(values.size()))),
                 values);
         }
 
@@ -701,8 +706,10 @@ namespace {
         bool deleteLines()
         {
             return deleted.isEmpty()
-                || exec(QStringLiteral("DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s ON s.`id` = l.`id`")
-                            .arg(RecordSql::idTable(int(deleted.size()))),
+                || exec(
+                    QStringLiteral(
+                        "DELETE s FROM %1 l STRAIGHT_JOIN `stock_out_item` s FORCE INDEX (PRIMARY) ON s.`id` = l.`id`")
+                        .arg(RecordSql::idTable(int(deleted.size()))),
                     deleted);
         }
 

@@ -54,7 +54,12 @@ QSize FitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     initStyleOption(&cell, index);
     // A size the model gives, or a cell wrapped to a width, is the style's to measure.
     const bool wrappedToWidth = (cell.features & QStyleOptionViewItem::WrapText) && cell.rect.isValid();
-    if (index.data(Qt::SizeHintRole).isValid() || wrappedToWidth || !isLine(cell, QRect()))
+    if (index.data(Qt::SizeHintRole).isValid() || wrappedToWidth)
+        return QStyledItemDelegate::sizeHint(option, index);
+    // Without a width to wrap to, a text without a break is the one line it is, however long: measured as
+    // that line, not laid out as a paragraph first.
+    cell.features &= ~QStyleOptionViewItem::WrapText;
+    if (!isLine(cell, QRect()))
         return QStyledItemDelegate::sizeHint(option, index);
     // The style's measure of the cell without its text, widened by the text's line.
     const QString text = cell.text;

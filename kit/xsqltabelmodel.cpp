@@ -534,7 +534,9 @@ void XSqlTabelModel::readCaptions() const
     if (!query.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table)) || !query.next())
         return;
     captionTableUsable = true;
-    for (int i = 0; i < query.record().count(); ++i)
+    // The record is made anew at each call: asked once.
+    const int columns = query.record().count();
+    for (int i = 0; i < columns; ++i)
         captions << query.value(i);
 }
 

@@ -631,8 +631,10 @@ bool StepItemModel::createSteps(const StepSource& item, QStringList names)
         && (!RecordSql::exec(QStringLiteral("INSERT INTO `step_item` (%1) VALUES %2")
                                  .arg(Columns, newRows.join(QStringLiteral(", "))),
                 newValues)
-            // New unfinished steps lower the share of finished ones.
-            || !updateOrderProcessStatus(item.orderItemId)))
+            // New unfinished steps lower the share of finished ones. An order being entered (an id below
+            // -1) has no row of its own yet to keep the share in.
+            || !(item.orderId ? *item.orderId < 0 || updateProgressOfOrder(*item.orderId)
+                              : updateOrderProcessStatus(item.orderItemId))))
         return false;
     return guard.commit();
 }

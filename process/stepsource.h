@@ -2,11 +2,16 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the production steps of an order line are counted from: the line's identifying texts, its door
 // leaves and suits, and the sums and piece lists of its glass and board rows. The order line record
 // fills it; the steps never look at the line's tables themselves.
 struct StepSource {
     int orderItemId = -1;
+    // The line's order as the line's record has it, when the caller holds the line; read from the line
+    // otherwise.
+    std::optional<int> orderId;
     QString name;
     QString code;
     QString spec;

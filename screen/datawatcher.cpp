@@ -140,7 +140,9 @@ bool DataWatcher::build(Move move)
         return false;
     }
     QStringList captions;
-    for (int i = 0; i < q.record().count(); ++i)
+    // The record is made anew at each call: asked once.
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i)
         captions << q.value(i).toString();
     while (captions.size() < ScreenModel::ColumnCount)
         captions << QString();

@@ -404,6 +404,92 @@ private slots:
         QCOMPARE(documents(), QStringList { QStringLiteral("%1|%2|PK-1||54|4").arg(lineId).arg(form->orderId()) });
     }
 
+    // A new line's save costs as many statements for a cutting list of many profile materials, each cut
+    // from bars that leave a leftover, as for one, and reads nothing twice: the materials' stock is read,
+    // locked, taken and given its leftovers by statements over all of them. Each leftover is its own
+    // item's, as the item's row reads, and names the stock-out line of its bars.
+    void lineSaveDoesNotGrowWithItsMaterials_data()
+    {
+        QTest::addColumn<int>("materials");
+        QTest::newRow("two") << 2;
+        QTest::newRow("six") << 6;
+    }
+    void lineSaveDoesNotGrowWithItsMaterials()
+    {
+        QFETCH(int, materials);
+        // Each material of its own spec and scrap length; its pieces of 1.1 m, 1.2 m, ... two from a 6 m bar.
+        const auto lineOf = [this](int first, int count) {
+            QString formula = QStringLiteral("设置产品('多料门'); 设置款式('DL-1'); 设置成品门尺寸(输入高, 输入宽, "
+                                             "门扇数); 设置单价(190);\n");
+            for (int k = first; k < first + count; ++k) {
+                addItem(QStringLiteral("多料%1").arg(k), QString::number(60 + k), QStringLiteral("白"),
+                    QStringLiteral("型材"), QStringLiteral("支"), 100, 10);
+                query(QStringLiteral("UPDATE `inventory` SET `trash` = ? WHERE `name` = ?"),
+                    { 0.3 + k * 0.01, QStringLiteral("多料%1").arg(k) });
+                formula += QStringLiteral("输出型材('料%1', %2, 2, '白', '%3', '多料%1');\n")
+                               .arg(k)
+                               .arg(1000 + 100 * k)
+                               .arg(60 + k);
+            }
+            formula += QStringLiteral("设置加工描述('宽', 输入宽);\n");
+            // Design names are unique: one of its own for each line of each row.
+            const int design
+                = query(QStringLiteral("INSERT INTO `design` (`name`, `script`, `group`) VALUES (?, ?, '门')"),
+                    { QStringLiteral("多料门%1-%2").arg(first).arg(QTest::currentDataTag()), formula })
+                      .lastInsertId()
+                      .toInt();
+            if (design < 1)
+                return std::make_pair(QStringList(), QStringList { QStringLiteral("design not stored") });
+            type("leHeight", "2000");
+            type("leWidth", "900");
+            type("leCount", "2");
+            field<QRadioButton>("rbDoorHole")->setChecked(true);
+            pickDesign(design);
+            StatementLog log;
+            click("pbSaveOrderItem");
+            log.stop();
+            // What the save sent, and its locking statements that scan a table.
+            return std::make_pair(log.statements(), log.scanningLocks());
+        };
+        const QStringList one = lineOf(0, 1).first;
+        const auto [many, scanning] = lineOf(1, materials);
+        QCOMPARE(many.size(), one.size());
+        const QStringList reads = many.filter(QRegularExpression(QStringLiteral("^\\s*SELECT")));
+        QStringList distinct = reads;
+        distinct.removeDuplicates();
+        QCOMPARE(distinct, reads);
+        QVERIFY2(scanning.isEmpty(), qPrintable(scanning.join(QLatin1Char('\n'))));
+
+        QStringList expected;
+        for (int k = 1; k <= materials; ++k)
+            expected << QStringLiteral("多料%1|%2|白|支|6|%3|%4|1")
+                            .arg(k)
+                            .arg(60 + k)
+                            .arg(QString::number(0.3 + k * 0.01))
+                            .arg(QString::number(6 - 2 * (1 + 0.1 * k)));
+        QCOMPARE(rows(QStringLiteral("SELECT l.`name`, l.`spec`, l.`color`, l.`unit`, l.`length`, l.`trash`, "
+                                     "l.`length_left`, s.`inventory_id` = l.`inventory_id` FROM `inventory_left` l "
+                                     "LEFT JOIN `stock_out_item` s ON s.`id` = l.`stock_out_item_id` WHERE l.`name` "
+                                     "LIKE '多料%' AND l.`name` <> '多料0' ORDER BY l.`inventory_id`")),
+            expected);
+    }
+
+    // A line added to a stored order brings the order's share of finished steps down by its new steps.
+    void orderProgressFollowsItsLines()
+    {
+        const int orderId = savedOrder();
+        const QString progress = QStringLiteral("SELECT `process_status` FROM `order` WHERE `id` = ?");
+        query(QStringLiteral("UPDATE `step_item` SET `finish_flag` = 1"));
+        query(QStringLiteral("UPDATE `order` SET `process_status` = 1 WHERE `id` = ?"), { orderId });
+        newForm();
+        form->loadOrder(orderId);
+        enterLine("2000", "1400", "2", false, "rbByDoorHole", false);
+        click("pbSaveOrderItem");
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?"), { orderId }).toInt(), 2);
+        QCOMPARE(scalar(progress, { orderId }).toDouble(), 0.5);
+    }
+
     void removingTheLinesOfAnOrderGivesTheirStockBack()
     {
         const QString untouched = stock();

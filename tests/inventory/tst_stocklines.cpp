@@ -256,22 +256,32 @@ private slots:
     void proposedCodes_data()
     {
         QTest::addColumn<QStringList>("codes");
+        // The last number the day's counters handed out (0: the day has no counter).
+        QTest::addColumn<int>("issued");
         QTest::addColumn<QString>("stockIn");
         QTest::addColumn<QString>("stockOut");
-        QTest::newRow("first of the day") << QStringList {} << "20261214-1"
+        QTest::newRow("first of the day") << QStringList {} << 0 << "20261214-1"
                                           << "20261214-2";
-        QTest::newRow("after nine") << QStringList { "20261214-9" } << "20261214-10"
+        QTest::newRow("after nine") << QStringList { "20261214-9" } << 0 << "20261214-10"
                                     << "20261214-10";
-        QTest::newRow("newest carries a lower number") << QStringList { "20261214-5", "20261214-3" } << "20261214-6"
-                                                       << "20261214-6";
-        QTest::newRow("no number") << QStringList { "月初" } << "20261214-1"
+        QTest::newRow("newest carries a lower number")
+            << QStringList { "20261214-5", "20261214-3" } << 0 << "20261214-6"
+            << "20261214-6";
+        QTest::newRow("no number") << QStringList { "月初" } << 0 << "20261214-1"
                                    << "20261214-1";
-        QTest::newRow("coded for the day, dated another") << QStringList { "20261214-7" } << "20261214-8"
+        QTest::newRow("coded for the day, dated another") << QStringList { "20261214-7" } << 0 << "20261214-8"
                                                           << "20261214-8";
+        QTest::newRow("counter ahead of the documents") << QStringList { "20261214-3" } << 12 << "20261214-13"
+                                                        << "20261214-13";
+        QTest::newRow("counter behind the documents") << QStringList { "20261214-9" } << 4 << "20261214-10"
+                                                      << "20261214-10";
+        QTest::newRow("counter of a day without documents") << QStringList {} << 7 << "20261214-8"
+                                                            << "20261214-8";
     }
     void proposedCodes()
     {
         QFETCH(QStringList, codes);
+        QFETCH(int, issued);
         QFETCH(QString, stockIn);
         QFETCH(QString, stockOut);
         const QDate dated = QString(QTest::currentDataTag()).startsWith("coded") ? kDay.addDays(-1) : kDay;
@@ -279,6 +289,9 @@ private slots:
             run("INSERT INTO `stock_in` (`code`, `in_date`) VALUES (?, ?)", { code, dated });
             run("INSERT INTO `stock_out` (`code`, `out_date`) VALUES (?, ?)", { code, dated });
         }
+        if (issued > 0)
+            run("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES ('in', ?, ?), ('out', ?, ?)",
+                { kDay, issued, kDay, issued });
         QCOMPARE(StockInModel::newCode(kDay), stockIn);
         QCOMPARE(StockOutModel::newCode(kDay), stockOut);
     }

@@ -269,6 +269,39 @@ private slots:
                                .arg(expected.height())));
     }
 
+    // A column is fitted to a cell's width as the style measures it, in a list that wraps its texts and in
+    // one that does not: a cell of one line as that line however long, a text of two lines as its longer.
+    void cellsMeasureAsTheStyleMeasures_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrapping");
+        for (const bool wrapping : { true, false }) {
+            const QString kind = wrapping ? QStringLiteral("wrapping, ") : QStringLiteral("not wrapping, ");
+            QTest::newRow(qPrintable(kind + "short")) << QStringLiteral("推拉门 80系列") << wrapping;
+            QTest::newRow(qPrintable(kind + "long words")) << kLongWords << wrapping;
+            QTest::newRow(qPrintable(kind + "number")) << QStringLiteral("1,234.50") << wrapping;
+            QTest::newRow(qPrintable(kind + "two lines")) << QStringLiteral("上\n下边框") << wrapping;
+        }
+    }
+    void cellsMeasureAsTheStyleMeasures()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wrapping);
+        QStandardItemModel cells;
+        cells.appendRow({ cell(text) });
+        QTableView view;
+        view.setModel(&cells);
+        view.setWordWrap(wrapping);
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.font = view.font();
+        option.widget = &view;
+        option.features = wrapping ? QStyleOptionViewItem::WrapText : QStyleOptionViewItem::None;
+        const QModelIndex index = cells.index(0, 0);
+        QCOMPARE(FitDelegate(&view).sizeHint(option, index).width(),
+            QStyledItemDelegate(&view).sizeHint(option, index).width());
+    }
+
     // Rows of one height, the list ten and a half rows high: the widest text lies in the half row at the
     // bottom, which its user sees and the fit must measure; the row below it does not widen the column.
     void lastRowOnScreenFitted()

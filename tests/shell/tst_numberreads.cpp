@@ -221,7 +221,7 @@ private slots:
             { "inventory/cutstockout.cpp CutStockOut::cutFor", stored },
             { "inventory/cutstockout.cpp CutStockOut::tooLong", stored },
             { "inventory/cutstockout.cpp CutStockOut::planAgain", stored },
-            { "inventory/stockcode.cpp nextByDocuments", stored },
+            { "inventory/stockcode.cpp readDay", stored },
             { "kit/excelhelper.cpp ExcelHelper::refusedRow", server },
             { "kit/excelhelper.cpp countOf", file },
             { "kit/excelhelper.cpp isNumber", made },
