@@ -114,6 +114,17 @@ QStringList leastFigures(const QString& condition)
         QString::number(items.value(2).toLongLong()) };
 }
 
+// A case of several steps: each step's time beside its statement sent bare, and the window's longest hold.
+void printSteps(const char* name, const char* step, const QList<double>& times, const QList<double>& floors,
+    const QList<double>& ratios, int rows, const QList<double>& holds)
+{
+    std::printf("%-46s %s %7.1f ms %s   floor (its statement bare) %6.1f ms %s   ratio %5.2f %s   rows %d   window "
+                "held at most %5.1f ms %s\n",
+        name, step, Bench::median(times), qPrintable(Bench::spread(times)), Bench::median(floors),
+        qPrintable(Bench::spread(floors)), Bench::median(ratios), qPrintable(Bench::spread(ratios)), rows,
+        *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
+}
+
 const char* const rareKeyword = "QN202612";
 const char* const typedCase = "rare keyword typed, sixty months, immediate results";
 
@@ -169,11 +180,7 @@ void measureTyping(MainWindow& window, const QDate& last)
             holds << held;
     }
     dock.cbImmediately->setChecked(false);
-    std::printf("%-46s each pause's rows %7.1f ms %s   floor (its statement bare) %6.1f ms %s   ratio %5.2f %s   "
-                "rows %d   window held at most %5.1f ms %s\n",
-        typedCase, Bench::median(pauses), qPrintable(Bench::spread(pauses)), Bench::median(floors),
-        qPrintable(Bench::spread(floors)), Bench::median(ratios), qPrintable(Bench::spread(ratios)),
-        view.model()->rowCount(), *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
+    printSteps(typedCase, "each pause's rows", pauses, floors, ratios, view.model()->rowCount(), holds);
 }
 
 const char* const pagesCase = "keyword over sixty months, later pages";
@@ -228,15 +235,10 @@ void measurePages(MainWindow& window, const QDate& last)
         if (i >= 0)
             holds << held;
     }
-    if (times.isEmpty()) {
+    if (times.isEmpty())
         std::printf("%-46s no page after the first\n", pagesCase);
-        return;
-    }
-    std::printf("%-46s each page's rows %7.1f ms %s   floor (its statement bare) %6.1f ms %s   ratio %5.2f %s   "
-                "rows %d   window held at most %5.1f ms %s\n",
-        pagesCase, Bench::median(times), qPrintable(Bench::spread(times)), Bench::median(floors),
-        qPrintable(Bench::spread(floors)), Bench::median(ratios), qPrintable(Bench::spread(ratios)), rows,
-        *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
+    else
+        printSteps(pagesCase, "each page's rows", times, floors, ratios, rows, holds);
 }
 
 struct Case {
