@@ -280,6 +280,9 @@ private:
     void adopt(const XSqlTabelModel::FirstPage& first)
     {
         fields = first.fields;
+        // The next page reads on after the last row's key, as after a page read here.
+        if (!keyColumn.isEmpty())
+            keyIndex = fields.indexOf(db.driver()->stripDelimiters(keyColumn, QSqlDriver::FieldName));
         keep(pageOfValues(0, first), firstPageRows);
     }
 
