@@ -1,6 +1,7 @@
 #include "excelhelper.h"
 
 #include "sqltransaction.h"
+#include "xsqltabelmodel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -220,6 +221,7 @@ QList<int> visibleColumns(QTableView* view, const QAbstractItemModel* model)
 
 void fetchAll(QAbstractItemModel* model)
 {
+    const XSqlTabelModel::FetchNow now(model);
     while (model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
 }
@@ -749,6 +751,7 @@ bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& colum
             writeRow(row);
     } else {
         // Rows are written as they are fetched, so a long list never sits in memory whole.
+        const XSqlTabelModel::FetchNow now(model);
         for (int r = 0;; ++r) {
             while (r >= model->rowCount() && model->canFetchMore(QModelIndex()))
                 model->fetchMore(QModelIndex());

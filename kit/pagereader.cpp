@@ -37,20 +37,34 @@ PageReader::~PageReader()
 
 void PageReader::read(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
 {
+    start(statement, true, done);
+}
+
+void PageReader::readPage(
+    const QString& pageStatement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+{
+    start(pageStatement, false, done);
+}
+
+void PageReader::start(
+    const QString& statement, bool first, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+{
     const quint64 number = ++asked;
     latest->store(number);
     reading = true;
     const QString name = connection;
     const QString from = program.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : program;
     const auto last = latest;
-    QMetaObject::invokeMethod(worker, [this, number, statement, done, name, from, last] {
+    QMetaObject::invokeMethod(worker, [this, number, statement, first, done, name, from, last] {
         if (last->load() != number)
             return;
         if (!QSqlDatabase::contains(name) && !openOwnConnection(from, name))
             QSqlDatabase::removeDatabase(name);
         XSqlTabelModel::FirstPage page;
-        if (QSqlDatabase::contains(name))
-            page = XSqlTabelModel::readFirstPage(QSqlDatabase::database(name, false), statement);
+        if (QSqlDatabase::contains(name)) {
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            page = first ? XSqlTabelModel::readFirstPage(db, statement) : XSqlTabelModel::readPage(db, statement);
+        }
         // A connection that failed is opened again for the next read: the server may have come back.
         if (!page.ok && QSqlDatabase::contains(name))
             QSqlDatabase::removeDatabase(name);

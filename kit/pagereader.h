@@ -11,7 +11,7 @@
 
 class QThread;
 
-// Reads a list's first page on a thread of its own, over a connection of that thread's own (opened like the
+// Reads a list's pages on a thread of its own, over a connection of that thread's own (opened like the
 // program's default connection when first needed, and kept while the reader lives), so that the window's
 // thread never waits on a statement whose time grows with the firm's history. The page last asked for is the
 // one handed over: a page asked for earlier, or before forget(), is dropped.
@@ -24,12 +24,16 @@ public:
     // Reads the first page of the statement (see XSqlTabelModel::readFirstPage); done gets it on this
     // object's thread, unless another read or forget() came first.
     void read(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
+    // Reads a later page by its whole statement (see XSqlTabelModel::nextPage), handed over as read does.
+    void readPage(const QString& pageStatement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
     // Drops the page under way: the list was read otherwise since it was asked for.
     void forget();
     // Whether a page asked for has not come yet.
     bool isReading() const { return reading; }
 
 private:
+    void start(const QString& statement, bool first, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
+
     QThread* thread;
     QObject* worker;
     QString program;

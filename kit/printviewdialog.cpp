@@ -3,6 +3,7 @@
 #include "ui_printviewdialog.h"
 
 #include "appstyle.h"
+#include "xsqltabelmodel.h"
 
 #include <QDate>
 #include <QLocale>
@@ -40,6 +41,7 @@ void PrintViewDialog::showPrintContent()
     ui->textEditPrint->clear();
     if (!model)
         return;
+    const XSqlTabelModel::FetchNow now(model);
     while (model->canFetchMore())
         model->fetchMore();
     const int n = model->rowCount();

@@ -4,6 +4,7 @@
 
 #include "appstyle.h"
 #include "pdftextlayer.h"
+#include "xsqltabelmodel.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -69,6 +70,7 @@ TDPreviewDialog::TDPreviewDialog(QTableView* view, QPrinter* printer, QWidget* p
     pageLabel = tr("页: ");
     if (model) {
         // Rows are counted for the page count: the whole table, not the batch fetched so far.
+        const XSqlTabelModel::FetchNow now(model);
         while (model->canFetchMore(QModelIndex()))
             model->fetchMore(QModelIndex());
         const int columns = model->columnCount(QModelIndex());

@@ -3,6 +3,7 @@
 #include "pagereader.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -162,18 +163,11 @@ private:
     // The page after the last one read, larger than that one.
     bool loadOnward()
     {
-        const int rows = qMin(lastRows * 2, maxPageRows);
-        if (keyIndex < 0 || lastKey.isNull())
+        int rows = qMin(lastRows * 2, maxPageRows);
+        if (!byKeys.keys.isEmpty())
             return load(loadedUpTo, rows);
-        QSqlField key(QString(), lastKey.metaType());
-        key.setValue(lastKey);
-        const QString literal = db.driver()->formatValue(key);
-        // Joined, not filled in with arg(): the list's own statement holds its search texts, whose
-        // LIKE patterns ('%1%') a later arg() would fill in.
-        return load(loadedUpTo, rows,
-            QStringLiteral("SELECT * FROM (") + keyed + QStringLiteral(") AS `paged` WHERE `paged`.") + keyColumn
-                + QStringLiteral(" > ") + literal + QStringLiteral(" ORDER BY `paged`.") + keyColumn
-                + QStringLiteral(" LIMIT ") + QString::number(rows));
+        const QString sql = onwardStatement(loadedUpTo, &rows);
+        return load(loadedUpTo, rows, sql);
     }
 
     // The statement of a page found by its keys first: the keys of the page's rows, in the list's
@@ -202,11 +196,12 @@ private:
         return true;
     }
 
+    // pageStatement: the page's whole statement, its prefix included; empty: the list's rows from first.
     bool load(int first, int rows, const QString& pageStatement = QString())
     {
         QString sql = pageStatement.isEmpty()
             ? prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
-            : prefix + pageStatement;
+            : pageStatement;
         if (!byKeys.keys.isEmpty()) {
             sql.clear();
             if (!pageByKeys(first, rows, &sql))
@@ -242,13 +237,21 @@ private:
         page.values.reserve(size_t(qMin(page.rows, 64)) * columns);
         page.starts.assign(size_t(page.rows), -1);
         page.result = std::move(q);
+        keep(std::move(page), rows);
+        return true;
+    }
+
+    // Keeps a page read for rows rows from its first: the last read, the one the next reads on from.
+    void keep(Page&& page, int rows)
+    {
+        const int first = page.first;
         if (page.rows < rows)
             total = first + page.rows;
         loadedUpTo = first + page.rows;
         lastRows = rows;
         lastKey = QVariant();
         if (page.rows == 0)
-            return true;
+            return;
         // The next page reads on after the last row's key.
         if (keyIndex >= 0 && turn(page, first + page.rows - 1))
             lastKey = page.values[size_t(page.starts[size_t(page.rows - 1)]) + keyIndex];
@@ -258,36 +261,65 @@ private:
             pages.erase(oldest);
         }
         pages.push_back(std::move(page));
-        return true;
+    }
+
+    // A page whose rows were read elsewhere, every row's values at hand.
+    Page pageOfValues(int first, const XSqlTabelModel::FirstPage& read)
+    {
+        Page page;
+        page.first = first;
+        page.used = ++clock;
+        page.columns = read.fields.count();
+        page.rows = read.rows;
+        page.values = read.values;
+        page.starts.resize(size_t(page.rows));
+        for (int row = 0; row < page.rows; ++row)
+            page.starts[size_t(row)] = row * page.columns;
+        return page;
     }
 
     // The first page as read elsewhere: every row's values at hand.
     void adopt(const XSqlTabelModel::FirstPage& first)
     {
         fields = first.fields;
-        Page page;
-        page.first = 0;
-        page.used = ++clock;
-        page.columns = fields.count();
-        page.rows = first.rows;
-        page.values = first.values;
-        page.starts.resize(size_t(page.rows));
-        for (int row = 0; row < page.rows; ++row)
-            page.starts[size_t(row)] = row * page.columns;
-        if (page.rows < firstPageRows)
-            total = page.rows;
-        loadedUpTo = page.rows;
-        lastRows = firstPageRows;
         // The next page reads on after the last row's key, as after a page read here.
         if (!keyColumn.isEmpty())
             keyIndex = fields.indexOf(db.driver()->stripDelimiters(keyColumn, QSqlDriver::FieldName));
-        if (keyIndex >= 0 && page.rows > 0)
-            lastKey = page.values[size_t(page.rows - 1) * page.columns + keyIndex];
-        if (page.rows > 0)
-            pages.push_back(std::move(page));
+        keep(pageOfValues(0, first), firstPageRows);
     }
 
 public:
+    // Which list this is: a page read elsewhere for one list is never taken by another.
+    const quint64 serial = ++lists;
+
+    // The statement of the page that reading on to the row would read, and its rows; empty when that row
+    // is at hand (read already, past the end, or found otherwise than by one statement).
+    QString onwardStatement(int row, int* rows) const
+    {
+        if (row < loadedUpTo || total >= 0 || !byKeys.keys.isEmpty())
+            return QString();
+        *rows = qMin(lastRows * 2, maxPageRows);
+        if (keyIndex < 0 || lastKey.isNull())
+            return prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(*rows).arg(loadedUpTo);
+        QSqlField key(QString(), lastKey.metaType());
+        key.setValue(lastKey);
+        const QString literal = db.driver()->formatValue(key);
+        // Joined, not filled in with arg(): the list's own statement holds its search texts, whose
+        // LIKE patterns ('%1%') a later arg() would fill in.
+        return prefix + QStringLiteral("SELECT * FROM (") + keyed + QStringLiteral(") AS `paged` WHERE `paged`.")
+            + keyColumn + QStringLiteral(" > ") + literal + QStringLiteral(" ORDER BY `paged`.") + keyColumn
+            + QStringLiteral(" LIMIT ") + QString::number(*rows);
+    }
+    int rowsRead() const { return loadedUpTo; }
+
+    // Takes the rows read elsewhere by onwardStatement's statement, when they are still the next to read.
+    void takeOnward(int first, int rows, const XSqlTabelModel::FirstPage& read)
+    {
+        if (first != loadedUpTo || total >= 0 || read.fields.count() != fields.count())
+            return;
+        keep(pageOfValues(first, read), rows);
+    }
+
     static QString firstPageStatement(const QString& statement)
     {
         return statement + QStringLiteral(" LIMIT %1 OFFSET 0").arg(firstPageRows);
@@ -297,6 +329,7 @@ private:
     static constexpr int firstPageRows = 256;
     static constexpr int maxPageRows = 4096;
     static constexpr size_t keptPages = 4;
+    static inline quint64 lists = 0;
 
     QSqlDatabase db;
     QString statement;
@@ -384,11 +417,18 @@ bool XSqlTabelModel::isReadingRows() const
 
 XSqlTabelModel::FirstPage XSqlTabelModel::readFirstPage(const QSqlDatabase& db, const QString& statement)
 {
-    FirstPage page;
+    FirstPage page = readPage(db, PagedResult::firstPageStatement(statement));
     page.statement = statement;
+    return page;
+}
+
+XSqlTabelModel::FirstPage XSqlTabelModel::readPage(const QSqlDatabase& db, const QString& pageStatement)
+{
+    FirstPage page;
+    page.statement = pageStatement;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(PagedResult::firstPageStatement(statement))) {
+    if (!q.exec(pageStatement)) {
         page.error = q.lastError();
         return page;
     }
@@ -476,6 +516,63 @@ bool XSqlTabelModel::selectInPages(
     // A failed start leaves an inactive query whose error the model reports.
     model->QSqlQueryModel::setQuery(QSqlQuery(result));
     return ok;
+}
+
+namespace {
+PagedResult* pagesOf(const QSqlTableModel* model)
+{
+    return dynamic_cast<PagedResult*>(const_cast<QSqlResult*>(model->query().result()));
+}
+
+// The models whose callers need their rows at once, with how many such callers each.
+QHash<const QAbstractItemModel*, int>& fetchingNow()
+{
+    static QHash<const QAbstractItemModel*, int> models;
+    return models;
+}
+
+// How far a fetchMore reads on past the last row fetched: QSqlQueryModel's step.
+constexpr int fetchStep = 255;
+}
+
+XSqlTabelModel::NextPage XSqlTabelModel::nextPage(const QSqlTableModel* model)
+{
+    NextPage next;
+    const PagedResult* pages = pagesOf(model);
+    if (!pages || !model->query().isActive())
+        return next;
+    next.list = pages->serial;
+    next.first = pages->rowsRead();
+    next.statement = pages->onwardStatement(qMax(model->rowCount() - 1, 0) + fetchStep, &next.rows);
+    return next;
+}
+
+bool XSqlTabelModel::takePage(QSqlTableModel* model, const NextPage& next, const FirstPage& page)
+{
+    PagedResult* pages = pagesOf(model);
+    if (!pages || pages->serial != next.list)
+        return false;
+    if (page.ok)
+        pages->takeOnward(next.first, next.rows, page);
+    return true;
+}
+
+XSqlTabelModel::FetchNow::FetchNow(const QAbstractItemModel* model)
+    : model(model)
+{
+    ++fetchingNow()[model];
+}
+
+XSqlTabelModel::FetchNow::~FetchNow()
+{
+    auto& models = fetchingNow();
+    if (--models[model] <= 0)
+        models.remove(model);
+}
+
+bool XSqlTabelModel::fetchesNow(const QAbstractItemModel* model)
+{
+    return fetchingNow().contains(model);
 }
 
 bool XSqlTabelModel::refilter(QSqlTableModel* model, const QString& filter)

@@ -93,6 +93,37 @@ public:
     // arguments; empty where its pages cannot be read elsewhere (keys first).
     static QString pagedStatement(
         const QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
+    // The rows of one page's whole statement (a NextPage's), as readFirstPage reads them.
+    static FirstPage readPage(const QSqlDatabase& db, const QString& pageStatement);
+
+    // The page a fetchMore of a model read in pages reads next, to be read on another connection and handed
+    // back with takePage: its statement, the row it starts at, and which list of the model it is for. The
+    // statement is empty when the rows a fetchMore asks for are at hand, or when the model is not read in pages.
+    struct NextPage {
+        QString statement;
+        int first = 0;
+        int rows = 0;
+        quint64 list = 0;
+    };
+    static NextPage nextPage(const QSqlTableModel* model);
+    // Gives the model's pages the rows read for next; false when the model lists other rows since (another
+    // filter or select), so that the page is dropped. A page still to come when the rows were read here
+    // meanwhile is dropped too, and true returned: the rows are there.
+    static bool takePage(QSqlTableModel* model, const NextPage& next, const FirstPage& page);
+
+    // Held by a caller that needs the rows of a model at once (an export, a print, finding a row by its id):
+    // while one lives, a list whose later pages otherwise come from another thread reads them here and now.
+    class FetchNow {
+    public:
+        explicit FetchNow(const QAbstractItemModel* model);
+        ~FetchNow();
+        FetchNow(const FetchNow&) = delete;
+        FetchNow& operator=(const FetchNow&) = delete;
+
+    private:
+        const QAbstractItemModel* model;
+    };
+    static bool fetchesNow(const QAbstractItemModel* model);
     // Makes the text the model's filter and reads its rows under it once: a model that holds rows reads
     // them again by itself when its filter changes, so a select after that would read them twice.
     static bool refilter(QSqlTableModel* model, const QString& filter);

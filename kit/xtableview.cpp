@@ -93,6 +93,7 @@ void XTableView::reread(const std::function<void()>& read)
     read();
     if (auto* table = qobject_cast<QSqlTableModel*>(model())) {
         // The model fetches its rows in batches; bring in enough of them to scroll back.
+        const XSqlTabelModel::FetchNow now(table);
         const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
         const int visibleRows = viewport()->height() / rowHeight + 1;
         const int wanted

@@ -158,6 +158,30 @@ bool OrderModel::isReadingRows() const
     return reader && reader->isReading();
 }
 
+void OrderModel::fetchMore(const QModelIndex& parent)
+{
+    const XSqlTabelModel::NextPage next = inPages && !parent.isValid() && !XSqlTabelModel::fetchesNow(this)
+        ? XSqlTabelModel::nextPage(this)
+        : XSqlTabelModel::NextPage();
+    if (next.statement.isEmpty()) {
+        QSqlTableModel::fetchMore(parent);
+        return;
+    }
+    // The view asks again once the rows on their way are in.
+    if (isReadingRows())
+        return;
+    if (!reader)
+        reader = new PageReader(this);
+    reader->readPage(next.statement, [this, next](const XSqlTabelModel::FirstPage& page) {
+        if (!XSqlTabelModel::takePage(this, next, page))
+            return;
+        // The rows are at hand now; a page that could not be read there is read here, so that its error
+        // shows as a fetch's.
+        QSqlTableModel::fetchMore(QModelIndex());
+        emit rowsRead();
+    });
+}
+
 QString OrderModel::orderByClause() const
 {
     return QStringLiteral("ORDER BY `order_date` ASC,`id` ASC");

@@ -55,8 +55,12 @@ public:
     // shown stay until the new ones come, then the list shows those (rowsRead). A select or another filter
     // meanwhile drops them.
     void filterInBackground(const QString& filter);
-    // Whether rows asked for by filterInBackground have not come yet.
+    // Whether rows asked for by filterInBackground, or by a fetchMore, have not come yet.
     bool isReadingRows() const;
+    // A list read in pages reads its later pages on the thread of filterInBackground as the view scrolls to
+    // them: the rows come when they are read (rowsRead), and a filter or select meanwhile drops them. A
+    // caller holding XSqlTabelModel::FetchNow gets them here and now.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
     void setNew();
     void load(int id);
@@ -161,7 +165,7 @@ public:
     QList<OrderItemRow> removedItems;
 
 signals:
-    // The rows of a filter set by filterInBackground are in the list.
+    // The rows of a filter set by filterInBackground, or of a page fetchMore asked for, are in the list.
     void rowsRead();
 
 protected:

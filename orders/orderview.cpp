@@ -253,6 +253,8 @@ void OrderView::refresh()
     m_model->select();
     const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
     const int wanted = (y + viewport()->height()) / rowHeight + 1;
+    // The rows to scroll back to and the orders to select again are needed now, however far down they are.
+    const XSqlTabelModel::FetchNow now(m_model);
     while (m_model->rowCount() <= wanted && m_model->canFetchMore())
         m_model->fetchMore();
     updateGeometries();

@@ -8,7 +8,8 @@
 // against them. Median of several runs, with their range. Beside each case, the window's longest hold: the
 // longest time its thread was away from its event loop from the change to the figures shown. A rare keyword
 // of the last weeks over sixty months (its orders at the far end of five years), and the same keyword typed
-// one character at a time with immediate results, each pause's rows beside the list's statement for it. For
+// one character at a time with immediate results, each pause's rows beside the list's statement for it; and a
+// keyword of many orders over sixty months scrolled page after page, each page beside its statement. For
 // each change also the figures' time after the list (the dock's own cost) against their least work.
 // Usage: bench_orders DATASET_DIR [CASE]   (the data set's server is started and stopped here; the fresh
 // database is made on the server of $QUARN_TESTSERVER or on a private one; with CASE only the cases whose
@@ -22,6 +23,7 @@
 #include "orderview.h"
 #include "statisticpanel.h"
 #include "usermodel.h"
+#include "xsqltabelmodel.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -113,6 +115,17 @@ QStringList leastFigures(const QString& condition)
         QString::number(items.value(2).toLongLong()) };
 }
 
+// A case of several steps: each step's time beside its statement sent bare, and the window's longest hold.
+void printSteps(const char* name, const char* step, const QList<double>& times, const QList<double>& floors,
+    const QList<double>& ratios, int rows, const QList<double>& holds)
+{
+    std::printf("%-46s %s %7.1f ms %s   floor (its statement bare) %6.1f ms %s   ratio %5.2f %s   rows %d   window "
+                "held at most %5.1f ms %s\n",
+        name, step, Bench::median(times), qPrintable(Bench::spread(times)), Bench::median(floors),
+        qPrintable(Bench::spread(floors)), Bench::median(ratios), qPrintable(Bench::spread(ratios)), rows,
+        *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
+}
+
 const char* const rareKeyword = "QN202612";
 const char* const typedCase = "rare keyword typed, sixty months, immediate results";
 
@@ -168,11 +181,65 @@ void measureTyping(MainWindow& window, const QDate& last)
             holds << held;
     }
     dock.cbImmediately->setChecked(false);
-    std::printf("%-46s each pause's rows %7.1f ms %s   floor (its statement bare) %6.1f ms %s   ratio %5.2f %s   "
-                "rows %d   window held at most %5.1f ms %s\n",
-        typedCase, Bench::median(pauses), qPrintable(Bench::spread(pauses)), Bench::median(floors),
-        qPrintable(Bench::spread(floors)), Bench::median(ratios), qPrintable(Bench::spread(ratios)),
-        view.model()->rowCount(), *std::max_element(holds.cbegin(), holds.cend()), qPrintable(Bench::spread(holds)));
+    printSteps(typedCase, "each pause's rows", pauses, floors, ratios, view.model()->rowCount(), holds);
+}
+
+const char* const pagesCase = "keyword over sixty months, later pages";
+
+// A keyword of many orders over sixty months, the list scrolled to the end of its rows page after page: each
+// page from the view's request to its rows painted (read on the list's own thread), beside the page's statement
+// sent bare; the window's longest hold over the pages.
+void measurePages(MainWindow& window, const QDate& last)
+{
+    OrderView& view = *window.orderView;
+    OrderFilter& dock = *view.filterPanel();
+    OrderModel& model = *view.orderModel();
+    QList<double> times, floors, ratios, holds;
+    Bench::HoldMeter hold;
+    int rows = 0;
+    for (int i = -1; i < runs; ++i) {
+        dock.cbImmediately->setChecked(false);
+        dock.cbByCustomerInfo->setChecked(false);
+        dock.deTo->setDate(last);
+        dock.cbMouthCount->setEditText(QStringLiteral("60"));
+        dock.leKeywords->setText(QStringLiteral("推拉"));
+        dock.pbFilter->click();
+        paintList(window);
+        paintFigures(window);
+        double held = 0;
+        for (int page = 0; page < 3; ++page) {
+            // The rows of the last page read are taken in first, as the view does while it scrolls through them.
+            XSqlTabelModel::NextPage next = XSqlTabelModel::nextPage(&model);
+            while (next.statement.isEmpty() && model.canFetchMore()) {
+                model.fetchMore();
+                next = XSqlTabelModel::nextPage(&model);
+            }
+            if (next.statement.isEmpty())
+                break;
+            QElapsedTimer t;
+            hold.start();
+            t.start();
+            // What the view asks when the end of its rows comes into view.
+            hold.held([&] { model.fetchMore(); });
+            paintList(window, &hold);
+            const double ms = t.nsecsElapsed() / 1e6;
+            hold.stop();
+            held = qMax(held, hold.longestMs());
+            const double f = Bench::queryMs(next.statement);
+            if (i >= 0) {
+                times << ms;
+                floors << f;
+                ratios << (f > 0 ? ms / f : 0);
+            }
+        }
+        rows = model.rowCount();
+        if (i >= 0)
+            holds << held;
+    }
+    if (times.isEmpty())
+        std::printf("%-46s no page after the first\n", pagesCase);
+    else
+        printSteps(pagesCase, "each page's rows", times, floors, ratios, rows, holds);
 }
 
 struct Case {
@@ -328,6 +395,8 @@ void measureList(const char* where, const QString& only)
     }
     if (QLatin1String(typedCase).startsWith(only))
         measureTyping(window, last);
+    if (QLatin1String(pagesCase).startsWith(only))
+        measurePages(window, last);
 }
 
 // A fresh database holding a month of a small firm's orders.

@@ -16,10 +16,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 using namespace OrdersTest;
@@ -130,6 +132,150 @@ private slots:
         QVERIFY(exec(QString("SET SESSION lock_wait_timeout = %1").arg(patience.toLongLong())));
     }
 
+    // Orders of one customer, more than a first page, and a few of another; the ids of the first in the list's
+    // order.
+    static QList<int> manyOrders(int count)
+    {
+        QStringList values;
+        for (int i = 0; i < count; ++i)
+            values << QString("('N%1', '张三', '2024-03-%2')").arg(i).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        if (!exec("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES " + values.join(",")))
+            return {};
+        for (const char* code : { "L1", "L2", "L3" })
+            insertOrder(code, "李四", "2024-03-05");
+        QList<int> ids;
+        QSqlQuery q("SELECT `id` FROM `order` WHERE `customer` = '张三' ORDER BY `order_date`, `id`");
+        while (q.next())
+            ids << q.value(0).toInt();
+        return ids;
+    }
+
+    // The list's export, read back: per row, per cell the type, a blank, the text.
+    static bool exported(OrderView& view, QList<QStringList>* rows)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("orders.xls");
+        if (!ExcelHelper::exportView(&view, path, true))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
+                rows->append(QStringList());
+            else if (xml.isStartElement() && xml.name() == QLatin1String("Cell"))
+                rows->last().append(QString());
+            else if (xml.isStartElement() && xml.name() == QLatin1String("Data")) {
+                const QString type = xml.attributes().value(QStringLiteral("ss:Type")).toString();
+                rows->last().last() = type + QLatin1Char(' ') + xml.readElementText();
+            }
+        }
+        return !xml.hasError();
+    }
+
+    static QList<int> shownIds(OrderView& view)
+    {
+        QList<int> ids;
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            ids << idAt(view, row);
+        return ids;
+    }
+
+    // The pages after a search's first are read off the window's thread too, when the view scrolled to the end
+    // of the rows it has asks for more (fetchMore): while
+    // another workstation holds the orders' table the window goes on with the rows it has, the next rows come
+    // when the table is free, and a search sent while a page is on its way drops that page.
+    void laterPagesComeWhenTheirRowsAreRead()
+    {
+        const QList<int> ids = manyOrders(700);
+        QCOMPARE(ids.size(), 700);
+        OrderView view;
+        view.doFilter("`customer` = '张三'");
+        QVERIFY(settled(view));
+        const int first = view.model()->rowCount();
+        QVERIFY(first > 0 && first < ids.size());
+        QCOMPARE(shownIds(view), ids.mid(0, first));
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "pageholder");
+        QVERIFY(other.open());
+        QSqlQuery holder(other);
+        // A page read on the window's thread gives up at once instead of waiting for the holder.
+        const QVariant patience = scalar("SELECT @@SESSION.lock_wait_timeout");
+        QVERIFY(exec("SET SESSION lock_wait_timeout = 1"));
+        // The table is free again and the connection gone also when a check fails.
+        const auto release = qScopeGuard([&] {
+            holder.exec("UNLOCK TABLES");
+            exec(QString("SET SESSION lock_wait_timeout = %1").arg(patience.toLongLong()));
+            holder = QSqlQuery();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("pageholder");
+        });
+
+        QVERIFY(holder.exec("LOCK TABLES `order` WRITE"));
+        view.model()->fetchMore(QModelIndex());
+        QVERIFY(view.orderModel()->isReadingRows());
+        bool answered = false;
+        QTimer::singleShot(0, &view, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QVERIFY(view.orderModel()->isReadingRows());
+        QCOMPARE(view.model()->rowCount(), first);
+        QVERIFY(holder.exec("UNLOCK TABLES"));
+        QTRY_VERIFY(view.model()->rowCount() > first);
+        QVERIFY(settled(view));
+        QCOMPARE(shownIds(view), ids.mid(0, view.model()->rowCount()));
+
+        view.doFilter("`customer` = '张三'");
+        QVERIFY(settled(view));
+        QCOMPARE(view.model()->rowCount(), first);
+        QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
+        QVERIFY(holder.exec("LOCK TABLES `order` WRITE"));
+        view.model()->fetchMore(QModelIndex());
+        QVERIFY(view.orderModel()->isReadingRows());
+        view.doFilter("`customer` = '李四'");
+        QVERIFY(holder.exec("UNLOCK TABLES"));
+        QVERIFY(settled(view));
+        QCOMPARE(view.model()->rowCount(), 3);
+        QCOMPARE(inserted.size(), 0);
+    }
+
+    // What needs every row of a search at once gets them at once, though the view's own scrolling reads the
+    // later pages elsewhere: the export writes every order, and a refresh keeps an order far down selected.
+    void everyRowAtOnce_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::newRow("export") << "export";
+        QTest::newRow("refresh keeps a selection past the first page") << "refresh";
+    }
+    void everyRowAtOnce()
+    {
+        QFETCH(QString, caller);
+        const QList<int> ids = manyOrders(700);
+        OrderView view;
+        view.doFilter("`customer` = '张三'");
+        QVERIFY(settled(view));
+        QVERIFY(view.model()->rowCount() < ids.size());
+        if (caller == "export") {
+            QList<QStringList> rows;
+            QVERIFY(exported(view, &rows));
+            QCOMPARE(rows.size(), 1 + ids.size());
+        } else {
+            while (view.model()->rowCount() < ids.size()) {
+                view.orderModel()->fetchMore();
+                QVERIFY(settled(view));
+            }
+            view.selectRow(ids.size() - 1);
+            QCOMPARE(view.getSelectedIds(), QList<int>({ ids.last() }));
+            // Back at the top: the rows the refresh brings in to show are the first page's.
+            view.scrollToTop();
+            view.refresh();
+            QVERIFY(!view.orderModel()->isReadingRows());
+            QCOMPARE(view.getSelectedIds(), QList<int>({ ids.last() }));
+            QCOMPARE(view.currentId(), ids.last());
+        }
+    }
+
     // The list's export: a caption over every column, and the dates typed as dates.
     void exportCaptionsAndDates()
     {
@@ -137,25 +283,8 @@ private slots:
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
         QCOMPARE(view.model()->rowCount(), 1);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("orders.xls");
-        QVERIFY(ExcelHelper::exportView(&view, path, true));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QXmlStreamReader xml(&file);
         QList<QStringList> rows; // per cell: the type, a blank, the text
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
-                rows.append(QStringList());
-            else if (xml.isStartElement() && xml.name() == QLatin1String("Cell"))
-                rows.last().append(QString());
-            else if (xml.isStartElement() && xml.name() == QLatin1String("Data")) {
-                const QString type = xml.attributes().value(QStringLiteral("ss:Type")).toString();
-                rows.last().last() = type + QLatin1Char(' ') + xml.readElementText();
-            }
-        }
-        QVERIFY(!xml.hasError());
+        QVERIFY(exported(view, &rows));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).size(), rows.at(1).size());
         for (int c = 0; c < rows.at(0).size(); ++c)
