@@ -46,7 +46,9 @@ void paintedAgain(QTableView* list)
 
 // Walks the list 80 pages down from its top, painting each page: the time of each step, and the statements
 // the steps sent, in order of the steps.
-void walk(QTableView* list, const std::function<void()>& reread, QList<double>* steps, QList<QStringList>* sent)
+// waitRows waits for rows the list reads on its own thread, when it reads some, and says whether it waited.
+void walk(QTableView* list, const std::function<void()>& reread, const std::function<bool()>& waitRows,
+    QList<double>* steps, QList<QStringList>* sent)
 {
     reread();
     // From the top, laid out: a list read again keeps the place its scroll bar had, and its range follows the
@@ -58,13 +60,23 @@ void walk(QTableView* list, const std::function<void()>& reread, QList<double>* 
     for (int page = 0; page < pages; ++page) {
         // The step's own events run with it: rows read on at the bottom widen the scroll bar's range only
         // once the view has laid them out.
-        const auto step = [&] {
-            if (!Bench::paintedAfter(list->viewport(), [&] { bar->setValue(bar->value() + bar->pageStep()); }))
-                Bench::fail(QStringLiteral("a page was not painted within a minute"));
-        };
         const int before = bar->value();
+        const auto step = [&] {
+            const auto down = [&] {
+                if (!Bench::paintedAfter(list->viewport(), [&] { bar->setValue(bar->value() + bar->pageStep()); }))
+                    Bench::fail(QStringLiteral("a page was not painted within a minute"));
+            };
+            down();
+            // Rows read on at the end may come from the list's own thread: the step lasts until they are
+            // laid out (the scroll bar's range widens then), and the page goes down once they are there.
+            if (waitRows()) {
+                QCoreApplication::processEvents();
+                if (bar->value() == before)
+                    down();
+            }
+        };
         if (sent)
-            *sent << Bench::captured(step);
+            *sent << Bench::captured(step, true);
         else
             *steps << timeMs(step);
         if (bar->value() == before)
@@ -72,16 +84,17 @@ void walk(QTableView* list, const std::function<void()>& reread, QList<double>* 
     }
 }
 
-void measure(const char* name, QTableView* list, const std::function<void()>& reread)
+void measure(const char* name, QTableView* list, const std::function<void()>& reread,
+    const std::function<bool()>& waitRows)
 {
     QList<QStringList> sent;
-    walk(list, reread, nullptr, &sent);
+    walk(list, reread, waitRows, nullptr, &sent);
     QList<double> stepMs, floorMs, overMs, again;
     double worst = 0;
     double worstFloor = 0;
     for (int w = 1; w < walks; ++w) {
         QList<double> steps;
-        walk(list, reread, &steps, nullptr);
+        walk(list, reread, waitRows, &steps, nullptr);
         for (int page = 0; page < pages; ++page) {
             const double floor = timeMs([&] { Bench::sendBare(sent.at(page)); });
             stepMs << steps.at(page);
@@ -135,7 +148,14 @@ int main(int argc, char** argv)
                 OrderModel* model = orders.orderModel();
                 if (model->isReadingRows())
                     Bench::waitFor(model, &OrderModel::rowsRead, nullptr, QStringLiteral("the orders never came"));
-            });
+            },
+                [&orders] {
+                    OrderModel* model = orders.orderModel();
+                    if (!model->isReadingRows())
+                        return false;
+                    Bench::waitFor(model, &OrderModel::rowsRead, nullptr, QStringLiteral("the page never came"));
+                    return true;
+                });
         }
         if (QStringLiteral("lines dock").startsWith(only)) {
             OrderItemView lines;
@@ -146,7 +166,14 @@ int main(int argc, char** argv)
                 if (lines.isReadingRows())
                     Bench::waitFor(lines.itemModel(), &XSqlTabelModel::rowsRead, nullptr,
                         QStringLiteral("the lines never came"));
-            });
+            },
+                [&lines] {
+                    if (!lines.isReadingRows())
+                        return false;
+                    Bench::waitFor(lines.itemModel(), &XSqlTabelModel::rowsRead, nullptr,
+                        QStringLiteral("the page never came"));
+                    return true;
+                });
         }
         QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     }
