@@ -398,7 +398,10 @@ QStringList captured(const std::function<void()>& work, bool everyConnection)
         if ((kind != QLatin1String("Query") && kind != QLatin1String("Execute"))
             || sql.startsWith(QLatin1String("SHOW ")) || sql.startsWith(QLatin1String("SET GLOBAL"))
             || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK")
-            || (everyConnection && sql.startsWith(QLatin1String("SET "), Qt::CaseInsensitive)))
+            // Other connections' session settings are no part of the work; a statement that sets a variable
+            // for itself alone ("SET STATEMENT … FOR SELECT …") is.
+            || (everyConnection && sql.startsWith(QLatin1String("SET "), Qt::CaseInsensitive)
+                && !sql.startsWith(QLatin1String("SET STATEMENT "), Qt::CaseInsensitive)))
             continue;
         out << sql;
     }
