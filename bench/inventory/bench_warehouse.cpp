@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     firstRowsMs(QStringLiteral("SELECT * FROM `inventory`"));
     firstRowsMs(listSql);
 
-    // What the user waits for: the window built, shown with its first row's quick information, and
+    // The user waits until the window is built, shown with its first row's quick information, and
     // painted once by the window system.
     bool allPainted = true;
     const auto opening = [&] {

@@ -114,6 +114,16 @@ QMap<QString, QString> stockNow()
     return out;
 }
 
+// No orders, lines, sales or stock, and a line's save taking its stock by pieces.
+void clearForLineStock()
+{
+    clearSales();
+    for (const char* table : { "order", "door", "door_ext", "step_item", "entry_temp_id" })
+        run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+    g_auto_inventory_stock_out = true;
+    g_auto_stock_by_meter = false;
+}
+
 // A sale of one piece of the item and of typed lines, with the lines the sale form stores under the
 // sale's temporary id.
 int sell(int itemId, QString* error, int typed = 0)
@@ -453,11 +463,7 @@ private slots:
     void stockReadAsItStandsOnceHeld()
     {
         QFETCH(QString, road);
-        clearSales();
-        for (const char* table : { "order", "door", "door_ext", "step_item", "entry_temp_id" })
-            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
-        g_auto_inventory_stock_out = true;
-        g_auto_stock_by_meter = false;
+        clearForLineStock();
 
         Item a;
         a.quantity = 10;
@@ -525,11 +531,7 @@ private slots:
     void stockLockedFirstInIdOrder()
     {
         QFETCH(QString, road);
-        clearSales();
-        for (const char* table : { "order", "door", "door_ext", "step_item", "entry_temp_id" })
-            run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
-        g_auto_inventory_stock_out = true;
-        g_auto_stock_by_meter = false;
+        clearForLineStock();
 
         // The material the line takes first has the higher ids, of items and of pieces: what the line
         // took, in the order it took it, is not in id order.
