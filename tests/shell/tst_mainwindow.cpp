@@ -644,20 +644,16 @@ private slots:
         const QString screen = programDir() + "/quarnScreen";
         QVERIFY(QFileInfo(screen).isExecutable());
         QVERIFY(testDbConfig().save());
-        // Connections to this test's database other than the test's own.
-        auto connections = [] {
-            QSqlQuery q;
-            q.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() AND `ID` <> "
-                   "CONNECTION_ID()");
-            return q.next() ? q.value(0).toInt() : -1;
-        };
-        const int outside = connections();
+        // Connections to this test's database opened from here on: one an earlier step opened may still be going
+        // away.
+        const TestSupport::NewConnections opened;
+        auto connections = [&opened] { return opened.count(); };
         qint64 pid = 0;
         {
             MainWindow window;
             // The brief statistics keep a connection of their own for as long as the window lives.
             QTRY_VERIFY(!window.statisticPanel->isComputing());
-            QTRY_COMPARE(connections(), outside + 1);
+            QTRY_COMPARE(connections(), 1);
             const int before = connections();
             QVERIFY(window.menuScreen->menuAction()->isEnabled());
             // Opening the menu starts the screen program, which reads the connection settings beside it.
@@ -673,7 +669,7 @@ private slots:
         }
         // Destroying the window stops the screen program and closes the statistics' connection.
         QVERIFY(::kill(pid_t(pid), 0) != 0);
-        QTRY_COMPARE(connections(), outside);
+        QTRY_COMPARE(connections(), 0);
 
         // A folder without the program: the menu is disabled.
         QVERIFY(QFile::rename(screen, screen + ".away"));

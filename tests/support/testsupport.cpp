@@ -267,6 +267,42 @@ qlonglong TestSupport::statementsSent()
     return q.value(1).toLongLong() - ++reads;
 }
 
+TestSupport::NewConnections::NewConnections(const QSqlDatabase& db)
+    : m_connection(db.connectionName())
+{
+    QSqlQuery q(db);
+    // Every connection of the server, not only this database's: one opened later may select the database later.
+    if (q.exec(QStringLiteral("SELECT MAX(`ID`) FROM information_schema.PROCESSLIST")) && q.next())
+        m_above = q.value(0).toLongLong();
+}
+
+TestSupport::NewConnections::NewConnections()
+    : NewConnections(QSqlDatabase::database())
+{
+}
+
+QList<qlonglong> TestSupport::NewConnections::ids() const
+{
+    if (m_above < 0)
+        return { -1 };
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(QStringLiteral("SELECT `ID` FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() AND `ID` > ? "
+                             "AND `ID` <> CONNECTION_ID() ORDER BY `ID`"));
+    q.addBindValue(m_above);
+    if (!q.exec())
+        return { -1 };
+    QList<qlonglong> out;
+    while (q.next())
+        out << q.value(0).toLongLong();
+    return out;
+}
+
+int TestSupport::NewConnections::count() const
+{
+    const QList<qlonglong> found = ids();
+    return found == QList<qlonglong> { -1 } ? -1 : int(found.size());
+}
+
 qlonglong TestSupport::waitingStatement(const QSqlDatabase& db, qlonglong connection)
 {
     QSqlQuery q(db);

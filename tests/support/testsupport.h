@@ -68,6 +68,23 @@ qlonglong statementsSent();
 // cache renewed only when no one read it for 0.1 s, which with other test programs on the same server
 // reading them may be never.
 qlonglong waitingStatement(const QSqlDatabase& db, qlonglong connection);
+// The connections to this test program's database that were opened after the object was made, other than the
+// one reading: a step counts what it opened itself, whatever connections of earlier steps (or of other programs on
+// the shared server) are still going away. The server numbers its connections upwards, so what it opened later
+// has a higher number than every connection there was at the start.
+class NewConnections {
+public:
+    explicit NewConnections(const QSqlDatabase& db);
+    NewConnections();
+    // Their ids, in order; { -1 } when the server could not be asked.
+    QList<qlonglong> ids() const;
+    // How many there are; -1 when the server could not be asked.
+    int count() const;
+
+private:
+    QString m_connection;
+    qlonglong m_above = -1;
+};
 // Whether the window make() returns draws with a style of its own that goes when the window goes (a style
 // without an owner stays for as long as the program runs); why says what did not hold.
 bool ownStyleGoesWithTheWindow(const std::function<QWidget*()>& make, QString* why);
