@@ -2,6 +2,7 @@
 
 #include "dbconfig.h"
 #include "dbtools.h"
+#include "serverwaitlimit.h"
 #include "sessionsettings.h"
 #include "version.h"
 
@@ -122,7 +123,7 @@ bool DbConnection::connect(const QString& name)
     }
     applySettings(db, *m_config);
     // A server that does not answer must not keep the program waiting for minutes.
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(ConnectSeconds));
     const bool showWait = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (showWait)
@@ -131,8 +132,16 @@ bool DbConnection::connect(const QString& name)
     if (showWait)
         QGuiApplication::restoreOverrideCursor();
     if (opened) {
+        // The greeting came within the connect limit; a server that stops answering right after it must not hold
+        // the program here either.
+        const ServerWaitLimit limit(db, ConnectSeconds);
         SessionSettings::apply(db);
-        return true;
+        if (!limit.expired())
+            return true;
+        db.close();
+        db = QSqlDatabase();
+        forget();
+        return fail(ServerWaitLimit::noAnswerText(ConnectSeconds));
     }
     const QSqlError error = db.lastError();
     qWarning("database connection failed: %s", qPrintable(error.text()));

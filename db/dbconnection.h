@@ -33,8 +33,9 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     // Registers and opens the connection (empty name: the default one). A name already
-    // registered returns true at once.
+    // registered returns true at once. A server that does not answer within ConnectSeconds is given up.
     bool connect(const QString& name = QString());
+    static constexpr int ConnectSeconds = 10;
     // Whether the settings open a database; gives up after TestTimeoutSeconds. May run on any thread.
     bool test();
     static constexpr int TestTimeoutSeconds = 5;

@@ -3,6 +3,7 @@
 #include "adminconnection.h"
 #include "dbconfig.h"
 #include "dbtools.h"
+#include "jobconnection.h"
 #include "localsetting.h"
 #include "programdir.h"
 #include "reportaccount.h"
@@ -561,26 +562,28 @@ bool DbServerProcess::serves(const QSqlDatabase& db) const
     return !ours.isEmpty() && theirs == ours;
 }
 
-bool DbServerProcess::repairAccount(const DbConfig& config, QString* error) const
+bool DbServerProcess::repairAccount(const DbConfig& config, QString* error, bool* unanswered) const
 {
+    if (unanswered)
+        *unanswered = false;
     if (config.dbuser == QLatin1String("root") || !isPlainDatabaseName(config.dbuser)
         || !isPlainDatabaseName(config.database))
         return fail(error, QStringLiteral("the account or database name is not plain"));
-    const QString name = QStringLiteral("quarn_admin_") + QUuid::createUuid().toString(QUuid::Id128);
+    // A login runs this first: a server that stopped answering must not hold it for as long as it stays stopped.
+    JobAccount admin = JobAccount::administrator();
+    admin.socket = socket();
+    PrivateConnection connection(admin, AccountWaitSeconds);
     bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setUserName(AdminConnection::user());
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket());
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = grantAccount(q, config, error);
-        } else {
-            fail(error, db.lastError().text());
-        }
-        db.close();
+    if (connection.isOpen()) {
+        QSqlQuery q(connection.database());
+        ok = grantAccount(q, config, error);
+        if (!ok && isConnectionLoss(q.lastError().nativeErrorCode().toInt()) && unanswered)
+            *unanswered = true;
+    } else {
+        fail(error, connection.error().text());
+        if (unanswered)
+            *unanswered = isConnectionLoss(connection.error().nativeErrorCode().toInt());
     }
-    QSqlDatabase::removeDatabase(name);
     return ok;
 }
 

@@ -63,8 +63,10 @@ public:
     // server that answers on the same port.
     bool serves(const QSqlDatabase& db) const;
     // Gives the program's database account of config its password and privileges, through the
-    // administrator's account on the local socket. False (with the reason) when that can't be done.
-    bool repairAccount(const DbConfig& config, QString* error = nullptr) const;
+    // administrator's account on the local socket. False (with the reason) when that can't be done;
+    // *unanswered says whether that was because the server gave no answer within AccountWaitSeconds.
+    bool repairAccount(const DbConfig& config, QString* error = nullptr, bool* unanswered = nullptr) const;
+    static constexpr int AccountWaitSeconds = 10;
 
     // The command-line arguments of mariadbd for a start on that port.
     QStringList arguments(int port) const;

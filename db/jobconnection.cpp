@@ -3,9 +3,9 @@
 #include "adminconnection.h"
 #include "dbconfig.h"
 #include "recordsql.h"
+#include "serverwaitlimit.h"
 #include "sessionsettings.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -67,17 +67,12 @@ PrivateConnection::PrivateConnection(const JobAccount& account, int waitSeconds)
         m_error = db.lastError();
         return;
     }
-    const QVariant handle = db.driver()->handle();
-    // The driver's handle is the client library's (its type named as the library's header or the toolkit's
-    // declaration spells it).
-    if (handle.isValid()
-        && (qstrcmp(handle.typeName(), "MYSQL*") == 0 || qstrcmp(handle.typeName(), "st_mysql*") == 0)) {
-        MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+    if (auto* mysql = static_cast<MYSQL*>(ServerWaitLimit::clientHandle(db))) {
         std::lock_guard<std::mutex> lock(m_handleLock);
         m_handle = mysql;
         m_session = mysql_thread_id(mysql);
     } else {
-        qWarning("job connection: no client handle (%s), a cancel waits for its time limits", handle.typeName());
+        qWarning("job connection: no client handle, a cancel waits for its time limits");
     }
 }
 

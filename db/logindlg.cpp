@@ -9,6 +9,7 @@
 #include "loginoption.h"
 #include "numberfield.h"
 #include "programdir.h"
+#include "serverwaitlimit.h"
 #include "shippedschema.h"
 #include "usermodel.h"
 #include "version.h"
@@ -354,9 +355,15 @@ void LoginDlg::loginOnce()
         // anew would otherwise lock everyone out) and no more than the privileges it needs.
         if (!m_accountChecked) {
             QString why;
-            m_accountChecked = m_server->repairAccount(settings, &why);
+            bool unanswered = false;
+            m_accountChecked = m_server->repairAccount(settings, &why, &unanswered);
             if (!m_accountChecked)
                 qWarning("database account not checked: %s", qPrintable(why));
+            if (unanswered) {
+                XInfoDlg::information(
+                    this, tr("数据库错误"), ServerWaitLimit::noAnswerText(DbServerProcess::AccountWaitSeconds));
+                return;
+            }
         }
         // What a restore killed midway left behind: its loading account, its loading database, its files. A
         // restore that runs now is left alone, and nobody logs in to data about to be replaced.
@@ -373,7 +380,23 @@ void LoginDlg::loginOnce()
         XInfoDlg::information(this, connection.errorTitle(), connection.errorText());
         return;
     }
-    if (own && !m_server->serves(QSqlDatabase::database())) {
+    // The connection stays open for the program, with no limit on its statements; the login's own are limited.
+    bool loggedIn = false;
+    bool serves = true;
+    bool expired = false;
+    {
+        const ServerWaitLimit limit(QSqlDatabase::database(), LoginWaitSeconds);
+        serves = !own || m_server->serves(QSqlDatabase::database());
+        loggedIn = serves && user->login(name, password);
+        expired = limit.expired();
+    }
+    if (expired) {
+        user->clearAccount();
+        QSqlDatabase::database().close();
+        XInfoDlg::information(this, tr("数据库错误"), ServerWaitLimit::noAnswerText(LoginWaitSeconds));
+        return;
+    }
+    if (!serves) {
         QSqlDatabase::database().close();
         XInfoDlg::information(this, tr("数据库错误"),
             tr("端口 %1 上答话的数据库服务器不是本程序自己的（它的数据不在本程序的文件夹里），"
@@ -381,7 +404,7 @@ void LoginDlg::loginOnce()
                 .arg(settings.port));
         return;
     }
-    if (user->login(name, password)) {
+    if (loggedIn) {
         rememberLogin();
         accept();
         return;

@@ -21,6 +21,8 @@ public:
     void showDefaultLoginTip();
 
     DbServerProcess* server() const { return m_server; }
+    // Seconds the login's own statements (the server's identity, the account) may wait for the server.
+    static constexpr int LoginWaitSeconds = 15;
     DbConfig* config() const { return m_config; }
 
 protected:

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// A limit on how long one stretch of work waits for the server on a connection whose statements may otherwise wait as
+// long as they like (the program's own connection carries no read limit: a limit for its whole life would cut long
+// work it does on purpose). Once the seconds have passed, a thread of its own shuts the connection's socket: the
+// statement waiting fails as a lost connection, and so does every one sent after it. The limit is lifted when the
+// object goes; a connection it shut stays shut.
+class ServerWaitLimit {
+public:
+    ServerWaitLimit(const QSqlDatabase& db, int seconds);
+    ~ServerWaitLimit();
+    ServerWaitLimit(const ServerWaitLimit&) = delete;
+    ServerWaitLimit& operator=(const ServerWaitLimit&) = delete;
+
+    // Whether the time ran out and the connection was shut.
+    bool expired() const { return m_expired; }
+    int seconds() const { return m_seconds; }
+
+    // What the user is told when a server gave no answer within the limit.
+    static QString noAnswerText(int seconds);
+
+    // The client library's handle of an open connection of the MariaDB driver; nullptr for any other.
+    static void* clientHandle(const QSqlDatabase& db);
+
+private:
+    int m_seconds;
+    std::mutex m_lock;
+    std::condition_variable m_lifted;
+    bool m_done = false;
+    std::atomic<bool> m_expired { false };
+    std::thread m_watch;
+};
