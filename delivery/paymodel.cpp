@@ -18,7 +18,9 @@
 
 namespace {
 // The order row is the lock every write of a payment takes first, so two workstations entering or
-// changing payments of one order run one after the other and each recompute sees the other's row.
+// changing payments of one order run one after the other and each recompute sees the other's row. Beyond it a
+// payment reads and changes the order's payments only: the lines and extra costs, which a line save of the same
+// order may be holding, are not read.
 bool lockOrder(int orderId)
 {
     // A payment belongs to a stored order: no temporary id stands for one.
@@ -121,7 +123,7 @@ bool PayModel::saveOnce()
     if (!saveRecord())
         return false;
     for (int orderId : std::as_const(orders)) {
-        if (!OrderModel::reCalculateMoney(orderId)) {
+        if (!OrderModel::reCalculatePaid(orderId)) {
             setSaveError(DatabaseError);
             return false;
         }
@@ -161,7 +163,7 @@ bool PayModel::enterOnce()
         id = -1;
         return false;
     }
-    if (!OrderModel::reCalculateMoney(order_id) || !guard.commit()) {
+    if (!OrderModel::reCalculatePaid(order_id) || !guard.commit()) {
         id = -1;
         setSaveError(DatabaseError);
         return false;
@@ -186,7 +188,7 @@ bool PayModel::remove(int payId)
         if (!lockOrder(orderId.toInt()) && RecordSql::lastStatementFailed())
             return false;
         return RecordSql::affected(QStringLiteral("DELETE FROM `pay` WHERE `id` = ?"), { payId }) == 1
-            && OrderModel::reCalculateMoney(orderId.toInt());
+            && OrderModel::reCalculatePaid(orderId.toInt());
     });
 }
 

@@ -446,6 +446,20 @@ bool OrderModel::reCalculateMoney(int orderId)
     return stored;
 }
 
+bool OrderModel::reCalculatePaid(int orderId)
+{
+    // The payments through their order's index, as reCalculateMoney reads them; the status from the paid sum just
+    // read, not from the column the same statement changes.
+    const double scale = precisionScale(MoneyPrecision);
+    return RecordSql::exec(
+        QStringLiteral("UPDATE `order` o JOIN (SELECT FLOOR((SELECT COALESCE(SUM(`pay_money`), 0) FROM `pay` FORCE "
+                       "INDEX (`idx_pay_order`) WHERE `order_id` = ?) * ? + 0.5) / ? AS g) n "
+                       "SET o.`money_get` = n.g, o.`pay_status` = %1 WHERE o.`id` = ?")
+            .arg(payProgressSql(
+                QStringLiteral("n.g"), QStringLiteral("COALESCE(o.`money_sum`, 0)"), QStringLiteral("o.`money_cut`"))),
+        { orderId, scale, scale, orderId });
+}
+
 bool OrderModel::updatePayStatus(int orderId, double value)
 {
     if (value > 0)

@@ -110,6 +110,10 @@ public:
     // one UPDATE of those columns only. The order's summary is not touched: it follows lines and
     // cutting lists, which the saves of those refresh (OrderSummary::refresh).
     static bool reCalculateMoney(int id);
+    // Stores money_get (the payments) and the pay_status that follows from it and the stored money_sum and
+    // money_cut, reading nothing but the order's payments: what a payment changes, so that a payment never
+    // waits for a line of the order that another workstation holds. The order's row is held by the caller.
+    static bool reCalculatePaid(int id);
     // Recomputes pay_status from the stored money (value <= 0), or stores the value given.
     static bool updatePayStatus(int id, double value = -1);
     // Stores the discount and the money and payment status that follow it, in one transaction.

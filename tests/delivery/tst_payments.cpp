@@ -2,6 +2,8 @@
 #include "globalparam.h"
 #include "lockholder.h"
 #include "money.h"
+#include "orderentrysave.h"
+#include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "orderview.h"
 #include "paramlistpanel.h"
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
+#include <QTextStream>
 #include <QtTest>
 
 using namespace DeliveryTest;
@@ -54,6 +57,22 @@ int runPayer()
         }
     }
     return 0;
+}
+
+// A second workstation that saves a line of an order as the lines dock stores its fields: a new amount, given in
+// $LINE_MONEY, for the line $LINE_ID. Says its connection's number on its output before it begins; its exit code
+// is 0 when the line was saved, 3 when it was refused.
+int runLineSaver()
+{
+    QCoreApplication app(*new int(0), nullptr);
+    if (!TestSupport::openWorkstationDb())
+        return 2;
+    reloadGlobalParameters();
+    QTextStream(stdout) << scalar("SELECT CONNECTION_ID()").toLongLong() << Qt::endl;
+    OrderItemModel line(qEnvironmentVariableIntValue("LINE_ID"));
+    line.money = qEnvironmentVariable("LINE_MONEY").toDouble();
+    QString error;
+    return OrderEntrySave::saveLineFields(line, &error) ? 0 : 3;
 }
 
 int payCount(int orderId)
@@ -175,6 +194,9 @@ private slots:
             pay.pay_money = 200.20;
             QVERIFY(pay.enter());
         }
+        QCOMPARE(money(order, "money_get"), received);
+        // A payment leaves the order's total to the saves of its lines and costs, which round it.
+        QVERIFY(OrderModel::reCalculateMoney(order));
         QCOMPARE(money(order, "money_sum"), sum);
         QCOMPARE(money(order, "money_get"), received);
     }
@@ -299,6 +321,46 @@ private slots:
         QCOMPARE(payCount(removed), 0);
         QCOMPARE(payCount(kept), moved ? 1 : 0);
         QCOMPARE(money(kept, "money_get"), moved ? 100.0 : 0.0);
+    }
+
+    // A line of the order is held by another workstation, and a line save of the same order waits for it while it
+    // holds the order: a payment of that order needs neither the line nor anything the line save changes, so it
+    // goes through while both still wait, and once they are let go the order's money holds every line and payment.
+    void paymentBesideAHeldLineSave()
+    {
+        const int order = addOrder("A", 1000);
+        const int line = scalar("SELECT `id` FROM `order_item` WHERE `order_id` = ?", { order }).toInt();
+        LockHolder held;
+        QVERIFY(held.hold(QString("SELECT `id` FROM `order_item` WHERE `id` = %1 FOR UPDATE").arg(line), -1, false));
+        QProcess* saver = TestSupport::startWorkstations(1, "LINE_SAVER",
+            { { "LINE_ID", QString::number(line) }, { "LINE_MONEY", "1200" } }, this, QProcess::SeparateChannels)
+                              .constFirst();
+        QVERIFY(saver->waitForReadyRead(120000));
+        const qlonglong saving = QString::fromUtf8(saver->readLine()).trimmed().toLongLong();
+        QVERIFY(saving > 0);
+        // The line save holds the order and waits for the line.
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::waitingStatement(QSqlDatabase::database(), saving) >= 0, 120000);
+
+        PayModel pay(-1);
+        pay.order_id = order;
+        pay.pay_money = 100;
+        QVERIFY2(pay.enter(), qPrintable(pay.saveErrorText()));
+        // Still held: the line is as it was, and the line save has not ended.
+        QCOMPARE(scalar("SELECT `money` FROM `order_item` WHERE `id` = ?", { line }).toDouble(), 1000.0);
+        QCOMPARE(money(order, "money_get"), 100.0);
+        QCOMPARE(money(order, "pay_status"), 0.1);
+        QCOMPARE(pay.money_left, 900.0);
+
+        held.finish();
+        QVERIFY(saver->waitForFinished(120000));
+        // Saved once the line was let go, or refused when the other workstation held it too long: either way the
+        // order's money is its lines' and its payments'.
+        QVERIFY2(saver->exitCode() == 0 || saver->exitCode() == 3, qPrintable(QString::number(saver->exitCode())));
+        const double lines = scalar("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` = ?", { order }).toDouble();
+        QCOMPARE(lines, saver->exitCode() == 0 ? 1200.0 : 1000.0);
+        QCOMPARE(money(order, "money_sum"), lines);
+        QCOMPARE(money(order, "money_get"), 100.0);
+        QCOMPARE(money(order, "pay_status"), OrderModel::payProgress(100, lines, 0));
     }
 
     void formProposesAndRefuses()
@@ -671,6 +733,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("PAY_WORKER"))
         return runPayer();
+    if (qEnvironmentVariableIsSet("LINE_SAVER"))
+        return runLineSaver();
     QApplication app(argc, argv);
     TestPayments test;
     return QTest::qExec(&test, argc, argv);
