@@ -47,3 +47,10 @@ QStringList WorkstationSession::goneRuns()
             gone << run;
     return gone;
 }
+
+QString WorkstationSession::markedByLiveRunSql(const QString& idColumn)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM `entry_temp_id` m WHERE m.`temp_id` = %1 AND "
+                          "IS_USED_LOCK(m.`session`) IS NOT NULL)")
+        .arg(idColumn);
+}

@@ -21,4 +21,8 @@ bool isAlive(const QString& name);
 bool markTempId(int tempId);
 // The runs that marked temporary ids and are gone (neither this run nor alive elsewhere).
 QStringList goneRuns();
+// A condition for a statement: whether the id in that column (a column name from code) is a temporary id marked
+// by a run that still works, this one or one on another workstation. What is stored under such an id is an entry
+// in the making, whatever the id looks like.
+QString markedByLiveRunSql(const QString& idColumn);
 }

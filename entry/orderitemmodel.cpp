@@ -15,6 +15,7 @@
 #include "stockoutmodel.h"
 #include "systemparam.h"
 #include "transactionguard.h"
+#include "workstationsession.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -410,19 +411,23 @@ bool OrderItemModel::deleteTemporary()
 
 bool OrderItemModel::deleteOrphans()
 {
-    // Lines of stored orders that are gone; those under temporary ids belong to order entries that may
-    // still be working, and go when their run is found gone.
+    // Lines of stored orders that are gone. Those under temporary ids belong to order entries that may still be
+    // working, and go when their run is found gone: an id below 0, or one a run that still works marked as its
+    // order in the making, whatever the id looks like.
+    const QString entered = WorkstationSession::markedByLiveRunSql(QStringLiteral("i.`order_id`"));
     const QList<int> orphans = RecordSql::ids(
         QStringLiteral("SELECT i.`id` FROM `order_item` i LEFT JOIN `order` o ON o.`id` = i.`order_id` WHERE "
-                       "i.`order_id` >= 0 AND o.`id` IS NULL ORDER BY i.`id`"));
+                       "i.`order_id` >= 0 AND o.`id` IS NULL AND NOT %1 ORDER BY i.`id`")
+            .arg(entered));
     if (RecordSql::lastStatementFailed())
         return false;
     // Each goes as a removed line does, with its steps, rows and door, its stock given back.
     for (int lineId : orphans) {
-        const bool removed = RetryingTransaction::run([lineId] {
+        const bool removed = RetryingTransaction::run([lineId, &entered] {
             const QVariant still = RecordSql::value(
                 QStringLiteral("SELECT i.`id` FROM `order_item` i WHERE i.`id` = ? AND NOT EXISTS (SELECT 1 FROM "
-                               "`order` o WHERE o.`id` = i.`order_id`) FOR UPDATE"),
+                               "`order` o WHERE o.`id` = i.`order_id`) AND NOT %1 FOR UPDATE")
+                    .arg(entered),
                 { lineId });
             if (!still.isValid())
                 return !RecordSql::lastStatementFailed();

@@ -10,6 +10,7 @@
 #include "rowmemory.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
+#include "workstationsession.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -403,18 +404,22 @@ bool OutItemModel::deleteTemporary()
 
 bool OutItemModel::deleteOrphans()
 {
+    // Rows of a line being made (its temporary id below 0, or marked by a run that still works) stay.
+    const QString entered = WorkstationSession::markedByLiveRunSql(QStringLiteral("o.`order_item_id`"));
     const QList<int> orphans = RecordSql::ids(
         QStringLiteral("SELECT o.`id` FROM `out_item` o LEFT JOIN `order_item` i ON i.`id` = o.`order_item_id` WHERE "
-                       "o.`order_item_id` >= 0 AND i.`id` IS NULL ORDER BY o.`id`"));
+                       "o.`order_item_id` >= 0 AND i.`id` IS NULL AND NOT %1 ORDER BY o.`id`")
+            .arg(entered));
     if (RecordSql::lastStatementFailed())
         return false;
     // Each as a removed row goes, the stock it took given back; a row that found its line meanwhile stays.
     for (int rowId : orphans) {
-        const bool removed = RetryingTransaction::run([rowId] {
+        const bool removed = RetryingTransaction::run([rowId, &entered] {
             const QVariant line = RecordSql::value(
                 QStringLiteral("SELECT o.`order_item_id` FROM `out_item` o WHERE o.`id` = ? AND o.`order_item_id` >= 0 "
-                               "AND NOT EXISTS (SELECT 1 FROM `order_item` i WHERE i.`id` = o.`order_item_id`) FOR "
-                               "UPDATE"),
+                               "AND NOT EXISTS (SELECT 1 FROM `order_item` i WHERE i.`id` = o.`order_item_id`) AND NOT "
+                               "%1 FOR UPDATE")
+                    .arg(entered),
                 { rowId });
             if (!line.isValid())
                 return !RecordSql::lastStatementFailed();
