@@ -390,6 +390,14 @@ bool readWorkbook(QXmlStreamReader& xml, bool firstRowIsHeader, int columns, con
     return true;
 }
 
+// What the clerk is told of a file that is no Excel 2003 XML workbook (an ordinary .xls, an .xlsx, a text file):
+// what the import takes, and what to save the sheet as to get it.
+QString notWorkbook()
+{
+    return tr("文件不是Excel 2003 XML表格(*.xls *.xml)，没有导入任何数据。请在表格软件中把它另存为"
+              "“Excel 2003 XML”格式(Excel中为“XML 电子表格 2003”，LibreOffice中为“Excel 2003 XML”)后再导入");
+}
+
 // Opens and reads the file; false with the user's message when it cannot be read completely or
 // its cells cannot be placed in columns columns (see readWorkbook).
 bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const std::function<void()>& tableStart,
@@ -443,7 +451,7 @@ bool readFile(const QString& fileName, bool firstRowIsHeader, int columns, const
     if (xml.hasError()) {
         qWarning("Error: Failed to parse file %s: %s", qPrintable(fileName), qPrintable(xml.errorString()));
         if (xml.error() == QXmlStreamReader::CustomError || xml.lineNumber() <= 1)
-            return fail(tr("文件不是Excel XML表格文件(*.xls)，没有导入任何数据"));
+            return fail(notWorkbook());
         return fail(
             tr("文件不完整或格式有误(第%1行: %2)，没有导入任何数据").arg(xml.lineNumber()).arg(xml.errorString()));
     }

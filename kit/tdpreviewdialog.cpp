@@ -282,8 +282,10 @@ void TDPreviewDialog::printPages()
         return;
 
     const bool collate = printer->collateCopies();
-    // A print system that makes the copies itself (CUPS) would repeat every copy drawn here.
-    const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
+    // A print system that makes the copies itself (CUPS) would repeat every copy drawn here; but a file is written
+    // as drawn, whatever the printer it was chosen on says of copies.
+    const bool systemCopies = printer->supportsMultipleCopies() && printer->outputFileName().isEmpty();
+    const int copies = systemCopies ? 1 : qMax(1, printer->copyCount());
     // Collated copies are whole sets one after the other; otherwise each page comes as often in a row.
     const int runs = collate ? copies : 1;
     const int copiesPerPage = collate ? 1 : copies;

@@ -59,6 +59,20 @@ QString ofLine(int lineId, const QString& part, bool block = false)
         + part + QStringLiteral("</%1>").arg(element);
 }
 
+// A line's cutting rows, each naming the line: they are what the workshop works from, so a print of some pages
+// carries the line where they stand, not where the line's header does. The first row is the captions.
+QString cuttingRowsOf(int lineId, const QString& rows)
+{
+    const QString plain = QStringLiteral("<tr>");
+    const qsizetype captions = rows.indexOf(plain);
+    if (captions < 0)
+        return rows;
+    const qsizetype after = captions + plain.size();
+    const QString named
+        = QStringLiteral("<tr %1=\"%2\">").arg(QLatin1String(OrderModel::lineAttribute), QString::number(lineId));
+    return rows.left(after) + rows.mid(after).replace(plain, named);
+}
+
 // The name the forms print for the own company: the customer's brand when brands are on and it has one.
 QString brandOr(const QString& own, const CustomerModel& customer, bool markOn)
 {
@@ -381,7 +395,7 @@ void PrintForms::fillWorkForm(QString& html)
             values[QStringLiteral("$product-pic")] = item.getPicHtml();
             const QList<OutItemText> rows = batch.rowTexts.value(item.id);
             values[QStringLiteral("$out-itmes")]
-                = simple ? CuttingListHtml::twoColumnTable(rows) : CuttingListHtml::table(rows);
+                = cuttingRowsOf(item.id, simple ? CuttingListHtml::twoColumnTable(rows) : CuttingListHtml::table(rows));
             const bool sameName = item.name == previousName;
             const bool keepHeader = !(autoGroup && sameName) && (pageBreak || first);
             const bool breakBefore = pageBreak && !first && (!autoGroup || (!sameName && !previousName.isEmpty()));
@@ -389,7 +403,10 @@ void PrintForms::fillWorkForm(QString& html)
             values[QStringLiteral("$work-form-top")] = keepHeader ? HtmlFill::fill(top, values) : QString();
             if (breakBefore)
                 itemsText += HtmlFill::pageBreak();
-            itemsText += ofLine(item.id, HtmlFill::fill(itemUnit, values), true);
+            // A line without cutting rows is carried by its block.
+            const QString block = HtmlFill::fill(itemUnit, values);
+            itemsText += rows.isEmpty() ? ofLine(item.id, block, true)
+                                        : QStringLiteral("<div>") + block + QStringLiteral("</div>");
             first = false;
         }
         HtmlFill::Values orderValues = common;
@@ -480,8 +497,10 @@ void PrintForms::fillWorkFormAddup(QString& html)
         OrderItemModel& item = *products.at(p);
         const QList<OutItemModel*> rows = item.getNonGlassOutItems();
         const QString n = QString::number(cell);
-        HtmlFill::Values v { { QStringLiteral("$pdt-") + n, esc(item.joinText()) },
-            { QStringLiteral("$code-") + n, esc(item.order_code) },
+        // The cell's cutting rows name the line; a line without them is named by its head.
+        auto head = [&](const QString& text) { return rows.isEmpty() ? ofLine(item.id, text) : text; };
+        HtmlFill::Values v { { QStringLiteral("$pdt-") + n, head(esc(item.joinText())) },
+            { QStringLiteral("$code-") + n, head(esc(item.order_code)) },
             { QStringLiteral("$customer-") + n, esc(item.customer) },
             { QStringLiteral("$color-") + n, esc(item.color) }, { QStringLiteral("$size-") + n, esc(item.spec) },
             { QStringLiteral("$pic-") + n, item.getPicHtml() },
@@ -497,8 +516,8 @@ void PrintForms::fillWorkFormAddup(QString& html)
             for (int r = first; r < qMin(first + rowsPerCell, int(rows.size())); ++r) {
                 const int slot = r - first + 1;
                 const QString s = slot <= 9 ? QString::number(slot) : QStringLiteral("x%1").arg(slot - 9);
-                v[QStringLiteral("$m-%1-%2").arg(c, s)] = esc(rows.at(r)->name);
-                v[QStringLiteral("$v-%1-%2").arg(c, s)] = esc(rows.at(r)->getSizeText());
+                v[QStringLiteral("$m-%1-%2").arg(c, s)] = ofLine(item.id, esc(rows.at(r)->name));
+                v[QStringLiteral("$v-%1-%2").arg(c, s)] = ofLine(item.id, esc(rows.at(r)->getSizeText()));
             }
             page = HtmlFill::fill(page, v);
             clearAddupCell(page, cell);

@@ -288,7 +288,21 @@ bool PrintWizard::print(QPrinter* printer)
         const QList<int> pages = PrintedPages::pagesOf(printer->pageRanges(), int(texts.size()));
         bool byLine = false;
         const QList<int> lines = PrintedPages::markedIds(PrintedPages::links(pdf), pages, &byLine);
-        recordPrints(ordersOnPages(texts, pages), byLine ? lines : forms.orderItemIds, reportType, printName(), byLine);
+        QList<int> orders = ordersOnPages(texts, pages);
+        // A line printed counts its order as printed, whether or not the order's code stands on those pages (a
+        // line's rows go on below its header on the next page).
+        if (byLine) {
+            QList<int> withLines;
+            for (int order : std::as_const(forms.orderIds)) {
+                bool printed = orders.contains(order);
+                for (int line : OrderItemModel::getIdsByOrderId(order))
+                    printed = printed || lines.contains(line);
+                if (printed && !withLines.contains(order))
+                    withLines << order;
+            }
+            orders = withLines;
+        }
+        recordPrints(orders, byLine ? lines : forms.orderItemIds, reportType, printName(), byLine);
         refreshPrintCounters();
     } else {
         recordPrinted(forms.orderIds);

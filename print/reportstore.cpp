@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 
@@ -132,7 +133,42 @@ ReportStore::Result ReportStore::upload(const QString& name)
     return Ok;
 }
 
-ReportStore::Result ReportStore::add(const QString& name, const QString& sourcePath, int* newId)
+namespace {
+// The root element's start tag, and its prints attribute.
+const QRegularExpression& rootTag()
+{
+    static const QRegularExpression root(QStringLiteral("<report\\b[^>]*>"));
+    return root;
+}
+const QRegularExpression& printsAttribute()
+{
+    static const QRegularExpression prints(QStringLiteral("\\sprints\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+    return prints;
+}
+}
+
+QString ReportStore::subjectOf(const QString& templateText)
+{
+    const QRegularExpressionMatch root = rootTag().match(templateText);
+    if (!root.hasMatch())
+        return QString();
+    const QRegularExpressionMatch prints = printsAttribute().match(root.captured(0));
+    return prints.hasMatch() ? prints.captured(1).mid(1).chopped(1).trimmed() : QString();
+}
+
+QString ReportStore::withSubject(const QString& templateText, const QString& subject)
+{
+    const QRegularExpressionMatch root = rootTag().match(templateText);
+    if (!root.hasMatch())
+        return templateText;
+    QString tag = root.captured(0);
+    tag.remove(printsAttribute());
+    tag.insert(int(QStringLiteral("<report").size()), QStringLiteral(" prints=\"%1\"").arg(subject.toHtmlEscaped()));
+    QString text = templateText;
+    return text.replace(root.capturedStart(), root.capturedLength(), tag);
+}
+
+ReportStore::Result ReportStore::add(const QString& name, const QString& sourcePath, int* newId, const QString& subject)
 {
     const QString path = reportFilePath(name);
     if (path.isEmpty())
@@ -142,6 +178,8 @@ ReportStore::Result ReportStore::add(const QString& name, const QString& sourceP
         return fail(NoFile, tr("无法读取文件 %1").arg(sourcePath));
     if (text.trimmed().isEmpty())
         return fail(EmptyFile, tr("文件 %1 是空的").arg(sourcePath));
+    if (!subject.isEmpty() && subjectOf(text) != subject)
+        text = withSubject(text, subject);
     TransactionGuard guard;
     // The name's row is locked (or its gap, when there is none), so two workstations adding one name meet here.
     if (RecordSql::value(QStringLiteral("SELECT `id` FROM `report` WHERE `report_name` = ? FOR UPDATE"), { name })

@@ -47,8 +47,14 @@ public:
     static Result download(const QString& name, bool overwrite);
     // Writes the local file's text into the template's row.
     static Result upload(const QString& name);
-    // A new template of that name with the text of the source file: its row and its local file.
-    static Result add(const QString& name, const QString& sourcePath, int* newId = nullptr);
+    // A new template of that name with the text of the source file: its row and its local file. With a subject,
+    // the new template prints that (see withSubject).
+    static Result add(
+        const QString& name, const QString& sourcePath, int* newId = nullptr, const QString& subject = QString());
+    // What a template's text says it prints, its root's prints="…" ("order", "sale"); empty when it does not say.
+    static QString subjectOf(const QString& templateText);
+    // The text with its root saying it prints the subject, in place of what it said.
+    static QString withSubject(const QString& templateText, const QString& subject);
     // Renames the template of that row and its local file.
     static Result rename(int id, const QString& newName);
     // Deletes the template of that row and its local file.

@@ -140,11 +140,9 @@ void ReportView::setSubject(const QString& what)
     offerFillable();
 }
 
-QString ReportView::subjectOf(const QString& templateText)
+QString ReportView::standardReport() const
 {
-    static const QRegularExpression prints(QStringLiteral("<report\\b[^>]*\\bprints\\s*=\\s*\"([^\"]*)\""));
-    const QRegularExpressionMatch m = prints.match(templateText);
-    return m.hasMatch() ? m.captured(1).trimmed() : QStringLiteral("order");
+    return subject == QLatin1String("order") ? QStringLiteral("std") : subject;
 }
 
 void ReportView::offerFillable()
@@ -157,7 +155,8 @@ void ReportView::offerFillable()
         const QString text = !path.isEmpty() && local.open(QIODevice::ReadOnly)
             ? QString::fromUtf8(local.readAll())
             : model->index(row, ReportModel::ColContent).data().toString();
-        bool fillable = subjectOf(text) == subject;
+        const QString made = ReportStore::subjectOf(text);
+        bool fillable = made.isEmpty() || made == subject;
         if (availableModels) {
             for (const QString& needed : modelsNamed(text))
                 fillable = fillable && availableModels->contains(needed);
@@ -222,8 +221,8 @@ void ReportView::add()
         XInfoDlg::information(this, tr("提示"), nameError);
         return;
     }
-    const QString source = dialog.isImport() ? dialog.importFile() : reportFilePath(QStringLiteral("std"));
-    switch (ReportStore::add(name, source)) {
+    const QString source = dialog.isImport() ? dialog.importFile() : reportFilePath(standardReport());
+    switch (ReportStore::add(name, source, nullptr, subject)) {
     case ReportStore::Ok:
         refresh();
         selectReport(name);

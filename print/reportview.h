@@ -38,11 +38,12 @@ public:
     void setAvailableModels(const QStringList& names);
     // The item models a template's text names (its bands' model="…").
     static QStringList modelsNamed(const QString& templateText);
-    // Offers only the templates made for what the caller prints: a template names it in its root's
-    // prints="…" ("sale"), and one that names nothing prints orders. Until told, the caller prints orders.
+    // Offers the templates made for what the caller prints, as a template names it in its root's prints="…"
+    // ("order", "sale"), and those that name nothing: made before templates said it, they may print anything.
+    // A template added here prints it too. Until told, the caller prints orders.
     void setSubject(const QString& subject);
-    // What a template's text prints, "order" when it does not say.
-    static QString subjectOf(const QString& templateText);
+    // The template a new one of this list copies: the standard template of what the caller prints.
+    QString standardReport() const;
     // The local file of a template name; empty for a name that cannot be a file name.
     static QString reportFilePath(const QString& name);
     // Whether a template of that name is stored (compared as the database compares names).

@@ -14,7 +14,7 @@ CREATE TABLE IF NOT EXISTS `report` (
 -- The shipped templates, the same text as reports/std.xml, reports/label.xml and reports/sale.xml of the
 -- program folder.
 INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (1, 'std', '<?xml version="1.0" encoding="UTF-8"?>
-<report title="订单">
+<report title="订单" prints="order">
   <page size="A4" orientation="portrait" margins="12 10 12 10" font-size="10"/>
   <query name="orders">
     SELECT o.`id`, o.`code`, o.`order_date`, o.`due_date`, o.`money_sum`, o.`money_get`, o.`money_cut`, o.`note`
@@ -94,7 +94,7 @@ INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (1, 'std
 </report>
 ');
 INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (2, 'label', '<?xml version="1.0" encoding="UTF-8"?>
-<report title="材料标签">
+<report title="材料标签" prints="order">
   <page width="80" height="50" margins="3 3 3 3" font-size="9"/>
   <query name="labels">
     SELECT l.`item_name`, l.`name`, l.`size`, l.`color`, l.`spec`, l.`note`, i.`order_code`, i.`customer`

@@ -719,7 +719,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("why");
-        QTest::newRow("not a workbook") << QByteArray("<?xml version=\"1.0\"?><Other/>") << "";
+        // A file of another kind: the message says what to save the sheet as.
+        const QString saveAs = QStringLiteral("另存为“Excel 2003 XML”格式");
+        QTest::newRow("not a workbook") << QByteArray("<?xml version=\"1.0\"?><Other/>") << saveAs;
+        QFile ordinary(QStringLiteral(QUARN_SOURCE_DIR "/tests/customers/biff8_ordinary_xls.xls"));
+        QVERIFY(ordinary.open(QIODevice::ReadOnly));
+        QTest::newRow("ordinary xls (BIFF8)") << ordinary.readAll() << saveAs;
         QTest::newRow("broken after a row")
             << QByteArray("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
                           "<Worksheet><Table><Row><Cell><Data>名称</Data></Cell></Row>"

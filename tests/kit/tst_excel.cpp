@@ -467,12 +467,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><Book><Row/></Book>")
-                                    << QStringLiteral("不是Excel XML表格");
-        QTest::newRow("plain text") << QByteArray("名称,数量\n门,1\n") << QStringLiteral("不是Excel XML表格");
-        QTest::newRow("binary") << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\0\0\0", 11)
-                                << QStringLiteral("不是Excel XML表格");
-        QTest::newRow("empty file") << QByteArray() << QStringLiteral("不是Excel XML表格");
+        // A file of another kind is refused saying what to save the sheet as.
+        const QString saveAs = QStringLiteral("另存为“Excel 2003 XML”格式");
+        QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><Book><Row/></Book>") << saveAs;
+        QTest::newRow("plain text") << QByteArray("名称,数量\n门,1\n") << saveAs;
+        QTest::newRow("binary") << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\0\0\0", 11) << saveAs;
+        QFile ordinary(QStringLiteral(QUARN_SOURCE_DIR "/tests/customers/biff8_ordinary_xls.xls"));
+        QVERIFY(ordinary.open(QIODevice::ReadOnly));
+        QTest::newRow("ordinary xls") << ordinary.readAll() << saveAs;
+        QTest::newRow("xlsx") << QByteArray("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 16) << saveAs;
+        QTest::newRow("empty file") << QByteArray() << saveAs;
         QTest::newRow("truncated") << workbook("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell></Row>\n").left(300)
                                    << QStringLiteral("不完整");
         QTest::newRow("too many columns")

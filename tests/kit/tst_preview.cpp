@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -69,6 +70,49 @@ QString run(const QString& program, const QStringList& args)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// A printer whose print system makes the copies (as a CUPS queue says it does), here printing into a PDF file:
+// everything goes to a PDF printer's engine, but the printer says it supports multiple copies. Its file names
+// never end in ".pdf", which would make the printer change its engines for the toolkit's own PDF ones.
+class SystemCopiesEngine : public QPrintEngine {
+public:
+    explicit SystemCopiesEngine(QPrintEngine* pdf)
+        : pdf(pdf)
+    {
+    }
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { pdf->setProperty(key, value); }
+    QVariant property(PrintEnginePropertyKey key) const override
+    {
+        return key == PPK_SupportsMultipleCopies ? QVariant(true) : pdf->property(key);
+    }
+    bool newPage() override { return pdf->newPage(); }
+    bool abort() override { return pdf->abort(); }
+    int metric(QPaintDevice::PaintDeviceMetric m) const override { return pdf->metric(m); }
+    QPrinter::PrinterState printerState() const override { return pdf->printerState(); }
+
+private:
+    QPrintEngine* pdf;
+};
+
+class SystemCopiesPrinter : public QPrinter {
+public:
+    SystemCopiesPrinter()
+        : QPrinter(QPrinter::HighResolution)
+        , engine(toPdf(&pdf)->printEngine())
+    {
+        setEngines(&engine, pdf.paintEngine());
+    }
+
+private:
+    static QPrinter* toPdf(QPrinter* printer)
+    {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    }
+
+    QPrinter pdf { QPrinter::HighResolution };
+    SystemCopiesEngine engine;
+};
 
 // A view over the first rows of the sheet table, with its captions.
 struct SheetView {
@@ -391,13 +435,20 @@ private slots:
         QTest::addColumn<int>("copies");
         QTest::addColumn<bool>("collate");
         QTest::addColumn<QStringList>("pages");
-        QTest::newRow("all") << 0 << 0 << false << 1 << false << QStringList { "1", "2", "3" };
-        QTest::newRow("2 to 3, last first") << 2 << 3 << true << 1 << false << QStringList { "3", "2" };
-        QTest::newRow("two copies of 2 to 3") << 2 << 3 << false << 2 << false << QStringList { "2", "2", "3", "3" };
-        QTest::newRow("two collated copies of 2 to 3")
-            << 2 << 3 << false << 2 << true << QStringList { "2", "3", "2", "3" };
-        QTest::newRow("two collated copies, last first")
-            << 2 << 3 << true << 2 << true << QStringList { "3", "2", "3", "2" };
+        // Whether the printer says its print system makes the copies: a file is written as drawn all the same.
+        QTest::addColumn<bool>("systemCopies");
+        for (const bool system : { false, true }) {
+            const QByteArray printer = system ? " on a queue that copies" : "";
+            QTest::newRow("all" + printer) << 0 << 0 << false << 1 << false << QStringList { "1", "2", "3" } << system;
+            QTest::newRow("2 to 3, last first" + printer)
+                << 2 << 3 << true << 1 << false << QStringList { "3", "2" } << system;
+            QTest::newRow("two copies of 2 to 3" + printer)
+                << 2 << 3 << false << 2 << false << QStringList { "2", "2", "3", "3" } << system;
+            QTest::newRow("two collated copies of 2 to 3" + printer)
+                << 2 << 3 << false << 2 << true << QStringList { "2", "3", "2", "3" } << system;
+            QTest::newRow("two collated copies, last first" + printer)
+                << 2 << 3 << true << 2 << true << QStringList { "3", "2", "3", "2" } << system;
+        }
     }
     void printRun()
     {
@@ -407,11 +458,20 @@ private slots:
         QFETCH(int, copies);
         QFETCH(bool, collate);
         QFETCH(QStringList, pages);
+        QFETCH(bool, systemCopies);
         SheetView sheet(71);
-        QPrinter printer(QPrinter::HighResolution);
+        QPrinter plain(QPrinter::HighResolution);
+        SystemCopiesPrinter queue;
+        QPrinter& printer = systemCopies ? queue : plain;
+        QVERIFY(!systemCopies || printer.supportsMultipleCopies());
         TDPreviewDialog preview(&sheet.view, &printer);
-        const QString path = dir.filePath(
-            QStringLiteral("run%1%2%3%4.pdf").arg(from).arg(to).arg(reverse).arg(copies) + QString::number(collate));
+        const QString path = dir.filePath(QStringLiteral("run%1%2%3%4%5%6.out")
+                                              .arg(from)
+                                              .arg(to)
+                                              .arg(reverse)
+                                              .arg(copies)
+                                              .arg(collate)
+                                              .arg(systemCopies));
         DialogScript script;
         script.then([&](QWidget* w) {
             auto* dialog = qobject_cast<QPrintDialog*>(w);

@@ -245,6 +245,7 @@ QList<RangeRow> rangeRows()
         { "work form, pages 3-4", PrintForms::WorkForm, "", 3, 4 },
         { "work form without page breaks, page 1", PrintForms::WorkForm, "unbroken", 1, 1 },
         { "work form without page breaks, page 2", PrintForms::WorkForm, "unbroken", 2, 2 },
+        { "work form, added up, page 1", PrintForms::WorkForm, "added up", 1, 1 },
         { "finance, page 1", PrintForms::MoneyCheckForm, "", 1, 1 },
         { "finance, page 2", PrintForms::MoneyCheckForm, "", 2, 2 },
         { "delivery note added up, page 2", PrintForms::DeliverGoods, "added up", 2, 2 },
@@ -989,6 +990,74 @@ private slots:
             QCOMPARE(
                 scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(),
                 1);
+    }
+
+    // A partial print of the work form marks a line only where its cutting rows stand, not where its header block
+    // does: four orders whose lines' rows each begin a page after their header, pages chosen one by one.
+    void workFormLineGoesWithItsCuttingRows_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int page = 1; page <= 4; ++page)
+            QTest::newRow(qPrintable(QString("page %1").arg(page))) << page;
+    }
+    void workFormLineGoesWithItsCuttingRows()
+    {
+        QFETCH(int, page);
+        LpStandIn lp;
+        SystemParam::setWorkFormHor(false);
+        SystemParam::setWorkFormAddup(false);
+        SystemParam::setWorkFormVer(true);
+        SystemParam::setWorkFormPageBreak(true);
+        restoreShippedDesign(PrintForms::templateFileName(PrintForms::WorkForm));
+        // A firm's line layout whose cutting list starts on a page of its own.
+        QString unit;
+        QVERIFY(PrintForms::readDesign("order_item_unit.html", unit));
+        QVERIFY(unit.contains("<table>$out-itmes</table>"));
+        writeDesign("order_item_unit.html",
+            QString(unit).replace(
+                "<table>$out-itmes</table>", "<table style=\"break-before: page\">$out-itmes</table>"));
+        addCustomer("甲", "1");
+        QList<int> orders;
+        QHash<QString, int> lineOfRow;
+        QHash<QString, int> lineOfCode;
+        for (const QString name : { "A", "B", "C", "D" }) {
+            orders << addOrder("W" + name, "甲");
+            const int line = addLine(orders.last(), "平开窗", "L" + name);
+            addDoor(line);
+            addRow(line, "料" + name, "1200", 2);
+            lineOfRow.insert("料" + name, line);
+            lineOfCode.insert("L" + name, line);
+        }
+        PrintWizard console;
+        console.setOrderIds(orders);
+        console.showReport(PrintForms::WorkForm);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 10, 0), QPageLayout::Millimeter));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(page, page);
+        QVERIFY(console.print(&printer));
+        writeDesign("order_item_unit.html", unit);
+
+        const QStringList pages = pdfText(lp.spooled()).split('\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= page, qPrintable(QString::number(pages.size())));
+        auto on = [&](const QHash<QString, int>& words) {
+            QSet<int> found;
+            for (auto it = words.cbegin(); it != words.cend(); ++it)
+                if (QRegularExpression("(?<![0-9A-Za-z])" + it.key() + "(?![0-9A-Za-z])")
+                        .match(pages.at(page - 1))
+                        .hasMatch())
+                    found.insert(it.value());
+            return found;
+        };
+        const QSet<int> withRows = on(lineOfRow);
+        // The page holds a line's header whose rows are on the next page, except the last page, which holds rows only.
+        QVERIFY2(page == pages.size() || !(on(lineOfCode) - withRows).isEmpty(), qPrintable(pages.at(page - 1)));
+        QSet<int> marked;
+        QSqlQuery q("SELECT `id` FROM `order_item` WHERE `last_print_type` IS NOT NULL");
+        while (q.next())
+            marked.insert(q.value(0).toInt());
+        QCOMPARE(marked, withRows);
     }
 
     // The sides, colour and collation of the dialog as the spooler's options (a PDF printer keeps no duplex, so

@@ -5,7 +5,9 @@
 #include "moneytext.h"
 #include "printwizard.h"
 #include "recordsql.h"
+#include "reportadddlg.h"
 #include "reportselectpanel.h"
+#include "reportstore.h"
 #include "reportview.h"
 #include "reportwindow.h"
 #include "reportwizard.h"
@@ -27,9 +29,13 @@
 #include <QDateEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 using namespace SalesTest;
@@ -769,6 +775,104 @@ private slots:
         QVERIFY(window.printWizard() && window.printWizard()->isVisible());
         QCOMPARE(window.printWizard()->saleIds(), QList<int> { sale });
         QVERIFY(window.printWizard()->rbSale->isChecked());
+    }
+
+    // Each window that prints through report templates offers the firm's own templates of what it prints: one made
+    // before templates said what they print (on the sale road of a database upgraded without the shipped sale
+    // template, which then opens the report window, not the console), one added there as a copy, and one imported
+    // there (a file another window's template marks); each at once and when the list is read again, and a sale
+    // template added on the sale road prints the sale.
+    void firmTemplatesAreOffered_data()
+    {
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<QString>("how");
+        for (const bool sales : { true, false })
+            for (const char* how : { "made before", "added", "imported" })
+                QTest::newRow(QByteArray(sales ? "sale window, " : "order list, ") + how) << sales << QString(how);
+    }
+    void firmTemplatesAreOffered()
+    {
+        QFETCH(bool, sales);
+        QFETCH(QString, how);
+        if (!QSqlDatabase::contains("quarn"))
+            QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        LocalSetting::setValue("report_system", QString("true"));
+        const QString name = sales ? QStringLiteral("销售单2") : QStringLiteral("订单2");
+        const QString saleText = value("SELECT `tpl_content` FROM `report` WHERE `report_name` = 'sale'").toString();
+        QVERIFY(!saleText.isEmpty());
+        QTemporaryDir outside;
+        struct Restore {
+            QString name, saleText;
+            ~Restore()
+            {
+                run("DELETE FROM `report` WHERE `report_name` = ?", { name });
+                QFile::remove(ReportStore::reportFilePath(name));
+                run("INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (3, 'sale', ?)",
+                    { saleText });
+            }
+        } restore { name, saleText };
+        QString standard;
+        QVERIFY(ReportStore::readFile(ReportStore::reportFilePath(sales ? "sale" : "std"), &standard));
+        if (how == "made before") {
+            // As the firm made it: the standard template of its kind, from before templates said what they print.
+            const QString made = QString(standard).remove(QRegularExpression(" prints=\"[a-z]*\""));
+            QVERIFY(!made.contains("prints="));
+            run("INSERT INTO `report` (`report_name`, `tpl_content`) VALUES (?, ?)", { name, made });
+            if (sales)
+                run("DELETE FROM `report` WHERE `report_name` = 'sale'");
+        }
+        const int sale = addSale("R-7");
+        addLine(sale, -1, 2, 12, QStringLiteral("断桥框料"));
+        SaleWindow saleWindow;
+        std::unique_ptr<ReportWindow> orderReports;
+        ReportWindow* reports = nullptr;
+        if (sales) {
+            select(*saleWindow.list(), { sale });
+            saleWindow.actionPrint->trigger();
+            reports = saleWindow.findChild<ReportWindow*>();
+            QVERIFY(reports && reports->isVisible());
+            QVERIFY(!saleWindow.printWizard() || !saleWindow.printWizard()->isVisible());
+        } else {
+            // As the order list makes its window: the item models its templates read.
+            orderReports = std::make_unique<ReportWindow>("quarn");
+            QStandardItemModel lines, costs;
+            orderReports->addItemModel(&lines, "allItemModel");
+            orderReports->addItemModel(&costs, "fujiafeiyong");
+            reports = orderReports.get();
+        }
+        ReportView* list = reports->selectPanel()->list;
+        if (how != "made before") {
+            const QString file = outside.filePath("template.xml");
+            if (how == "imported") {
+                // Marked as made for the other window.
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QString(standard)
+                            .remove(QRegularExpression(" prints=\"[a-z]*\""))
+                            .replace("<report ", sales ? "<report prints=\"order\" " : "<report prints=\"sale\" ")
+                            .toUtf8());
+            }
+            DialogAnswer::handleNext<ReportAddDlg>([&](ReportAddDlg* d) {
+                d->gbImport->setChecked(how == "imported");
+                if (how == "imported")
+                    d->leImportFile->setText(file);
+                d->leName->setText(name);
+                d->pbOk->click();
+            });
+            reports->selectPanel()->actionAdd->trigger();
+            QVERIFY(DialogAnswer::settled());
+        }
+        QVERIFY(list->selectReport(name));
+        list->refresh();
+        QVERIFY(list->selectReport(name));
+        if (sales) {
+            reports->renderReport();
+            QTRY_VERIFY_WITH_TIMEOUT(!reports->engine().isRunning(), 120000);
+            QVERIFY2(reports->engine().output(), qPrintable(reports->engine().lastErrorMsg()));
+            const QString printed = reports->engine().output()->toHtml();
+            QVERIFY2(printed.contains("R-7") && printed.contains("断桥框料"), qPrintable(printed));
+        }
     }
 
     // Lines of a sale being entered stay while their workstation works on, and go at a later start when
