@@ -134,9 +134,13 @@ bool DbConnection::connect(const QString& name)
     if (opened) {
         // The greeting came within the connect limit; a server that stops answering right after it must not hold
         // the program here either.
-        const ServerWaitLimit limit(db, ConnectSeconds);
-        SessionSettings::apply(db);
-        if (!limit.expired())
+        bool answered = true;
+        {
+            const ServerWaitLimit limit(db, ConnectSeconds);
+            SessionSettings::apply(db);
+            answered = !limit.expired();
+        }
+        if (answered)
             return true;
         db.close();
         db = QSqlDatabase();

@@ -12,7 +12,7 @@
 // long as they like (the program's own connection carries no read limit: a limit for its whole life would cut long
 // work it does on purpose). Once the seconds have passed, a thread of its own shuts the connection's socket: the
 // statement waiting fails as a lost connection, and so does every one sent after it. The limit is lifted when the
-// object goes; a connection it shut stays shut.
+// object goes; a connection it shut stays shut. The connection stays open while the object lives.
 class ServerWaitLimit {
 public:
     ServerWaitLimit(const QSqlDatabase& db, int seconds);

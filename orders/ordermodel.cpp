@@ -476,7 +476,7 @@ bool OrderModel::setMoneyCut(int orderId, double money)
     return RetryingTransaction::run([&] {
         return lock(orderId)
             && RecordSql::value(QStringLiteral("SELECT 1 FROM `order` WHERE `id` = ?"), { orderId }).isValid()
-            && updateField(orderId, QStringLiteral("money_cut"), money) && reCalculateMoney(orderId);
+            && updateField(orderId, QStringLiteral("money_cut"), money) && reCalculatePaid(orderId);
     });
 }
 

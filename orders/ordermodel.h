@@ -116,7 +116,8 @@ public:
     static bool reCalculatePaid(int id);
     // Recomputes pay_status from the stored money (value <= 0), or stores the value given.
     static bool updatePayStatus(int id, double value = -1);
-    // Stores the discount and the money and payment status that follow it, in one transaction.
+    // Stores the discount and the payment status that follows it, in one transaction; like a payment it reads
+    // nothing of the order's lines.
     static bool setMoneyCut(int id, double money);
     double getPaidMoney() const;
     double getExtCostMoney() const;

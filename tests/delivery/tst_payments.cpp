@@ -11,6 +11,7 @@
 #include "payform.h"
 #include "paymodel.h"
 #include "payview.h"
+#include "sessionsettings.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -65,7 +66,8 @@ int runPayer()
 int runLineSaver()
 {
     QCoreApplication app(*new int(0), nullptr);
-    if (!TestSupport::openWorkstationDb())
+    // The session settings the program pins on its connection: a lock is waited for a few seconds per try.
+    if (!TestSupport::openWorkstationDb() || !SessionSettings::apply())
         return 2;
     reloadGlobalParameters();
     QTextStream(stdout) << scalar("SELECT CONNECTION_ID()").toLongLong() << Qt::endl;
@@ -324,12 +326,31 @@ private slots:
     }
 
     // A line of the order is held by another workstation, and a line save of the same order waits for it while it
-    // holds the order: a payment of that order needs neither the line nor anything the line save changes, so it
-    // goes through while both still wait, and once they are let go the order's money holds every line and payment.
+    // holds the order: a payment of that order (entered, changed, removed, or the order's discount set in the
+    // payments window) needs neither the line nor anything the line save changes, so it goes through while both
+    // still wait, and once they are let go the order's money holds every line and payment.
+    void paymentBesideAHeldLineSave_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("cut");
+        QTest::newRow("payment entered") << "entered" << 100.0 << 0.0;
+        QTest::newRow("payment changed") << "changed" << 150.0 << 0.0;
+        QTest::newRow("payment removed") << "removed" << 0.0 << 0.0;
+        QTest::newRow("discount") << "discount" << 100.0 << 50.0;
+    }
     void paymentBesideAHeldLineSave()
     {
+        QFETCH(QString, road);
+        QFETCH(double, paid);
+        QFETCH(double, cut);
         const int order = addOrder("A", 1000);
         const int line = scalar("SELECT `id` FROM `order_item` WHERE `order_id` = ?", { order }).toInt();
+        PayModel pay(-1);
+        pay.order_id = order;
+        pay.pay_money = 100;
+        if (road != "entered")
+            QVERIFY(pay.enter());
         LockHolder held;
         QVERIFY(held.hold(QString("SELECT `id` FROM `order_item` WHERE `id` = %1 FOR UPDATE").arg(line), -1, false));
         QProcess* saver = TestSupport::startWorkstations(1, "LINE_SAVER",
@@ -341,15 +362,22 @@ private slots:
         // The line save holds the order and waits for the line.
         QTRY_VERIFY_WITH_TIMEOUT(TestSupport::waitingStatement(QSqlDatabase::database(), saving) >= 0, 120000);
 
-        PayModel pay(-1);
-        pay.order_id = order;
-        pay.pay_money = 100;
-        QVERIFY2(pay.enter(), qPrintable(pay.saveErrorText()));
+        if (road == "entered") {
+            QVERIFY2(pay.enter(), qPrintable(pay.saveErrorText()));
+            QCOMPARE(pay.money_left, 900.0);
+        } else if (road == "changed") {
+            pay.pay_money = 150;
+            QVERIFY2(pay.save(), qPrintable(pay.saveErrorText()));
+        } else if (road == "removed") {
+            QVERIFY(PayModel::remove(pay.id));
+        } else {
+            QVERIFY(OrderModel::setMoneyCut(order, cut));
+        }
         // Still held: the line is as it was, and the line save has not ended.
         QCOMPARE(scalar("SELECT `money` FROM `order_item` WHERE `id` = ?", { line }).toDouble(), 1000.0);
-        QCOMPARE(money(order, "money_get"), 100.0);
-        QCOMPARE(money(order, "pay_status"), 0.1);
-        QCOMPARE(pay.money_left, 900.0);
+        QCOMPARE(money(order, "money_get"), paid);
+        QCOMPARE(money(order, "money_cut"), cut);
+        QCOMPARE(money(order, "pay_status"), OrderModel::payProgress(paid, 1000, cut));
 
         held.finish();
         QVERIFY(saver->waitForFinished(120000));
@@ -359,8 +387,8 @@ private slots:
         const double lines = scalar("SELECT SUM(`money`) FROM `order_item` WHERE `order_id` = ?", { order }).toDouble();
         QCOMPARE(lines, saver->exitCode() == 0 ? 1200.0 : 1000.0);
         QCOMPARE(money(order, "money_sum"), lines);
-        QCOMPARE(money(order, "money_get"), 100.0);
-        QCOMPARE(money(order, "pay_status"), OrderModel::payProgress(100, lines, 0));
+        QCOMPARE(money(order, "money_get"), paid);
+        QCOMPARE(money(order, "pay_status"), OrderModel::payProgress(paid, lines, cut));
     }
 
     void formProposesAndRefuses()
