@@ -7,6 +7,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 bool PrintSpool::writePrivate(QTemporaryFile& file, const QByteArray& bytes)
@@ -16,7 +17,9 @@ bool PrintSpool::writePrivate(QTemporaryFile& file, const QByteArray& bytes)
 
 bool PrintSpool::printsToFile(const QPrinter& printer)
 {
-    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    // A print queue's printer given a file name writes that file too (the toolkit keeps the queue's printer when
+    // the name does not end in ".pdf").
+    return !printer.outputFileName().isEmpty();
 }
 
 QString PrintSpool::sidesOf(int duplexMode)
@@ -128,6 +131,56 @@ bool PrintSpool::spool(const QPrinter& printer, const QString& path, QString* er
     return true;
 }
 
+namespace {
+// Runs a poppler tool; false with what it said when it did not end well.
+bool poppler(const QString& tool, const QStringList& arguments, QString* error)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    *error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (error->isEmpty())
+        *error = tool + QStringLiteral(": ") + process.errorString();
+    return false;
+}
+}
+
+QByteArray PrintSpool::withCopies(const QByteArray& pdf, int copies, bool collate, QString* error)
+{
+    if (copies <= 1)
+        return pdf;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarn_copies_XXXXXX"));
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    QFile wholeFile(whole);
+    if (!dir.isValid() || !wholeFile.open(QIODevice::WriteOnly) || wholeFile.write(pdf) != pdf.size()
+        || !wholeFile.flush()) {
+        *error = QCoreApplication::translate("PrintSpool", "无法写入临时文件");
+        return {};
+    }
+    wholeFile.close();
+    QStringList parts;
+    if (collate) {
+        for (int copy = 0; copy < copies; ++copy)
+            parts << whole;
+    } else {
+        if (!poppler(QStringLiteral("pdfseparate"), { whole, dir.filePath(QStringLiteral("page-%d.pdf")) }, error))
+            return {};
+        for (int page = 1; QFile::exists(dir.filePath(QStringLiteral("page-%1.pdf").arg(page))); ++page)
+            for (int copy = 0; copy < copies; ++copy)
+                parts << dir.filePath(QStringLiteral("page-%1.pdf").arg(page));
+    }
+    const QString joined = dir.filePath(QStringLiteral("copies.pdf"));
+    if (!poppler(QStringLiteral("pdfunite"), parts << joined, error))
+        return {};
+    QFile result(joined);
+    if (!result.open(QIODevice::ReadOnly)) {
+        *error = result.errorString();
+        return {};
+    }
+    return result.readAll();
+}
+
 bool PrintSpool::printPdf(QPrinter* printer, const QByteArray& pdf, QString* error)
 {
     if (pdf.isEmpty()) {
@@ -135,8 +188,12 @@ bool PrintSpool::printPdf(QPrinter* printer, const QByteArray& pdf, QString* err
         return false;
     }
     if (printsToFile(*printer)) {
+        const QByteArray copies = withCopies(pdf, printer->copyCount(), printer->collateCopies(), error);
+        if (copies.isEmpty())
+            return false;
         QFile file(printer->outputFileName());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size() || !file.flush()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(copies) != copies.size()
+            || !file.flush()) {
             *error = QCoreApplication::translate("PrintSpool", "无法写入文件 %1").arg(file.fileName());
             return false;
         }

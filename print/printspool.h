@@ -36,6 +36,10 @@ QString sidesOf(int duplexMode);
 QStringList lpArguments(const Choices& choices, const QString& path);
 // Sends a PDF file to the printer's spooler queue as chosen on the printer.
 bool spool(const QPrinter& printer, const QString& path, QString* error);
-// The PDF onto the printer as set up; false with the reason when it did not get there.
+// The PDF holding the copies: the whole document again for each collated copy, else each page as often in a row.
+// A file has no print system to make them. Empty, with the reason, when the pages cannot be put together.
+QByteArray withCopies(const QByteArray& pdf, int copies, bool collate, QString* error);
+// The PDF onto the printer as set up: into its file with the copies asked for, else to the spooler, which makes
+// them; false with the reason when it did not get there.
 bool printPdf(QPrinter* printer, const QByteArray& pdf, QString* error);
 }

@@ -19,8 +19,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QPageRanges>
 #include <QPageSetupDialog>
@@ -30,7 +28,6 @@
 #include <QPrinterInfo>
 #include <QSplitter>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 PrintWizard::PrintWizard(QWidget* parent)
     : QMainWindow(parent)
@@ -267,16 +264,10 @@ bool PrintWizard::print(QPrinter* printer)
     bool ok = !pdf.isEmpty();
     if (!ok) {
         error = tr("无法生成打印页面");
-    } else if (PrintSpool::printsToFile(*printer)) {
-        QFile file(printer->outputFileName());
-        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(pdf) == pdf.size() && file.flush();
-        if (!ok)
-            error = tr("无法写入文件 %1").arg(file.fileName());
     } else {
-        QTemporaryFile job(QDir::tempPath() + QStringLiteral("/quarn_print_XXXXXX.pdf"));
         // The queue shows the job by this name rather than by the temporary file's.
         printer->setDocName(jobTitle());
-        ok = PrintSpool::writePrivate(job, pdf) && PrintSpool::spool(*printer, job.fileName(), &error);
+        ok = PrintSpool::printPdf(printer, pdf, &error);
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {

@@ -992,6 +992,68 @@ private slots:
                 1);
     }
 
+    // A print into a file holds the copies asked for, as a queue would print them: each page in a row, or the
+    // whole document again for collated copies; every road that hands a PDF to a printer goes this way.
+    void printToFileHoldsTheCopies_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<QStringList>("codes");
+        // A print queue's printer told to print into a file (as a name not ending in ".pdf" leaves it): a file all
+        // the same.
+        QTest::addColumn<bool>("queue");
+        for (const bool queue : { false, true }) {
+            const QByteArray printer = queue ? ", queue's printer" : "";
+            QTest::newRow("one copy" + printer) << 1 << false << QStringList { "E1", "E2", "E3" } << queue;
+            QTest::newRow("two copies" + printer)
+                << 2 << false << QStringList { "E1", "E1", "E2", "E2", "E3", "E3" } << queue;
+            QTest::newRow("two collated copies" + printer)
+                << 2 << true << QStringList { "E1", "E2", "E3", "E1", "E2", "E3" } << queue;
+        }
+    }
+    void printToFileHoldsTheCopies()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(QStringList, codes);
+        QFETCH(bool, queue);
+        RecordingLp lp;
+        addCustomer("甲", "1");
+        QList<int> orders;
+        for (const QString code : { "E1", "E2", "E3" }) {
+            orders << addOrder(code, "甲");
+            addLine(orders.last(), "木门");
+        }
+        PrintWizard console;
+        console.setOrderIds(orders);
+        console.showReport(PrintForms::OrderConfirmForm);
+        const QString path = out.filePath(QString("copies%1%2%3.pdf").arg(copies).arg(collate).arg(queue));
+        QPrinter pdfPrinter(QPrinter::HighResolution);
+        QueueEngine engine;
+        QueuePrinter queuePrinter(&engine);
+        QPrinter& printer = queue ? queuePrinter : pdfPrinter;
+        if (queue) {
+            engine.setProperty(QPrintEngine::PPK_OutputFileName, path);
+        } else {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+        }
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        QVERIFY(console.print(&printer));
+        QCOMPARE(lp.given(), QStringList());
+        const QStringList pages = pdfText(path).split('\f', Qt::SkipEmptyParts);
+        QStringList printed;
+        for (const QString& page : pages)
+            printed << QRegularExpression("\\bE[123]\\b").match(page).captured(0);
+        QCOMPARE(printed, codes);
+        // Counted once, however many copies.
+        for (int order : orders)
+            QCOMPARE(
+                scalar(QString("SELECT `order_confirm_form` FROM `print` WHERE `order_id` = %1").arg(order)).toInt(),
+                1);
+    }
+
     // A partial print of the work form marks a line only where its cutting rows stand, not where its header block
     // does: four orders whose lines' rows each begin a page after their header, pages chosen one by one.
     void workFormLineGoesWithItsCuttingRows_data()
