@@ -1,5 +1,6 @@
 #include "dbtools.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -40,4 +41,11 @@ QStringList accountGrants(const QString& database, const QString& account)
     for (const QString& target : { escaped, QStringLiteral("tavek\\_%") })
         out << QStringLiteral("GRANT %1 ON `%2`.* TO %3").arg(privileges, target, account);
     return out;
+}
+
+QString restoreLockName(const QString& database)
+{
+    // A lock's name is at most 64 characters; a database's name may be as long.
+    return QStringLiteral("quarn_restore_")
+        + QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
 }
