@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -23,3 +24,7 @@ QStringList accountGrants(const QString& database, const QString& account);
 // a cleanup leaves alone what a running restore made, and a save refuses while it is held (the save would be lost
 // when the restore replaces the data).
 QString restoreLockName(const QString& database);
+// Whether a restore of db's database runs now (false when the server can't say: the save then says what is wrong),
+// and what a save refused for it tells its user.
+bool restoreRuns(const QSqlDatabase& db);
+QString restoreRunningText();

@@ -6,9 +6,7 @@
 #include "sqltransaction.h"
 
 #include <QHash>
-#include <QObject>
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 struct State {
@@ -21,18 +19,6 @@ QHash<QString, State>& states()
 {
     thread_local QHash<QString, State> s;
     return s;
-}
-
-// A restore of the database replaces all of its data when it swaps the tables: what a workstation saves while it
-// runs would be lost without a word. Whether one runs now; a server that can't say lets the commit say what is wrong.
-bool restoreRuns(const QSqlDatabase& db)
-{
-    if (db.driverName() != QLatin1String("QMYSQL") || db.databaseName().isEmpty())
-        return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    return RecordSql::run(db, q, QStringLiteral("SELECT IS_USED_LOCK(?)"), { restoreLockName(db.databaseName()) })
-        && q.next() && !q.isNull(0);
 }
 
 // The kit's writes of several rows take this road too, as soon as the db layer is loaded.
@@ -82,14 +68,11 @@ bool TransactionGuard::commit()
         m_db.rollback();
         return false;
     }
-    // Refused, saying why, rather than lost at the swap.
+    // A restore of the database replaces all of its data when it swaps the tables: what is saved while it runs is
+    // refused, saying why, rather than lost at the swap without a word.
     if (restoreRuns(m_db)) {
         m_db.rollback();
-        RecordSql::noteFailed(QSqlError(QString(),
-                                  QObject::tr("数据库服务器上正在还原数据：备份中的数据将替换现在的全部数据，这时保存的"
-                                              "内容会在还原完成时丢失，所以没有保存。请等还原结束后再保存。"),
-                                  QSqlError::TransactionError),
-            m_db);
+        RecordSql::noteFailed(QSqlError(QString(), restoreRunningText(), QSqlError::TransactionError), m_db);
         return false;
     }
     if (!m_db.commit()) {
