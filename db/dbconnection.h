@@ -89,8 +89,9 @@ public:
     // The seconds one statement of a restore may take.
     static constexpr int RestoreStatementSeconds = 600;
     // Removes what a restore that never finished (the program killed) left on the server: its loading
-    // account and its loading database. Run as the server's administrator at the start of the workstation
-    // that runs the server. False, touching nothing, while a restore of that database runs.
+    // account, its loading database, and the old tables of a swap the server made (the restored data stays
+    // live). Run as the server's administrator at the start of the workstation that runs the server. False,
+    // touching nothing, while a restore of that database runs.
     static bool cleanUpRestore(const QString& database);
 
     // Whether file is a complete backup of one database; otherwise says why in error.
