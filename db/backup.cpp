@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <mysql.h>
 #include <unistd.h>
 
@@ -444,12 +445,23 @@ static bool acceptedShape(const ShippedSchema& shipped, const BackupShape& shape
                    .arg(missing.join(QStringLiteral("、")));
         return false;
     }
-    if (!shape.version.isEmpty() && shape.version.toInt() > CurrentSchemaVersion) {
+    // The program writes its version as a plain number. Anything else is no backup of it; a number past the range of
+    // its versions comes from a newer program, however many digits it has.
+    static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+$"));
+    if (!shape.version.isEmpty() && !plainNumber.match(shape.version).hasMatch()) {
+        *why = DbConnection::tr(
+            "备份文件中的数据库版本“%1”不是本程序写的版本号（应当是一个数），文件不是本系统的数据备份。")
+                   .arg(shape.version);
+        return false;
+    }
+    bool inRange = false;
+    const int recorded = shape.version.toInt(&inRange);
+    if (!shape.version.isEmpty() && (!inRange || recorded > CurrentSchemaVersion)) {
         *why = DbConnection::tr("备份来自较新版本的程序（数据库版本 %1，本程序的是 %2），请先升级本程序再还原。")
                    .arg(shape.version, QString::number(CurrentSchemaVersion));
         return false;
     }
-    const bool current = !shape.version.isEmpty() && shape.version.toInt() == CurrentSchemaVersion;
+    const bool current = !shape.version.isEmpty() && recorded == CurrentSchemaVersion;
     QHash<QString, QStringList> columns;
     for (const ShippedTable& table : shipped.tables())
         columns.insert(table.name, table.columns);
@@ -597,7 +609,6 @@ static bool bringToToday(PrivateConnection& admin, const QString& database, bool
     return idsHaveRoom(admin, database, why);
 }
 
-
 // What is wrong with a backup's rows that the server refused (code and words of the server), in the clerk's
 // words, naming the table and the column or value where the server says which.
 static QString rowFault(const QString& table, unsigned int code, const QString& server)
@@ -676,6 +687,10 @@ void DbConnection::cancelRecover()
     QMutexLocker lock(&m_loaderLock);
     if (m_loader)
         m_loader->cancel();
+    // The checks and the upgrade of the loaded database ask for no cancel on the way, and change nothing live: their
+    // connection is left at once, and the cleanup takes the loading database away.
+    if (m_running && m_admin && (m_phase == RestorePhase::Check || m_phase == RestorePhase::Upgrade))
+        m_admin->abort();
     if (m_running && !m_watchdog.joinable())
         m_watchdog = std::thread([this] { watchCancel(); });
 }
@@ -708,15 +723,515 @@ void DbConnection::watchCancel()
     }
 }
 
+// One run of recover(), a member function a phase. What the phases share lives here, and the run's end (whatever ends
+// it) is its destructor: the packet limit set back, and the restore's lock let go, or what it made left to the
+// cleanup when its connection was lost.
+class DbConnection::Restore {
+    Q_DECLARE_TR_FUNCTIONS(DbConnection)
+public:
+    Restore(DbConnection& owner, const QString& file, const ProgressReport& progress)
+        : c(owner)
+        , m_file(file)
+        , m_progress(progress)
+        , m_in(file)
+        , m_before(file)
+        , m_target(owner.m_config->database)
+        , m_staging(RestoreCleanup::stagingDatabase(m_target))
+        , m_previous(RestoreCleanup::previousDatabase(m_target))
+        , m_shipped(ShippedSchema::load())
+    {
+    }
+    ~Restore();
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+    // Each phase returns false when the restore ends there, the owner's error said. Before the first phase the
+    // file, the names and the shipped schema are checked, the administrator's connection opened and the restore's
+    // lock taken (open()).
+    bool open();
+    bool judge();
+    bool load();
+    bool check();
+    bool upgrade();
+    bool swap();
+    bool cleanup();
+
+private:
+    void enter(RestorePhase phase);
+    void report(int percent);
+    bool failCancelled();
+    // Why the restore ends: the user's cancel, the connection, or what the caller says.
+    bool refuse(const QString& text, const QString& details = QString());
+    void dropStaging();
+    // Sets the server's packet limit back once the loader has logged in; left to the cleanup when the server is lost.
+    void lowerPacket();
+    // "from.table TO to.table" for each base table of from.
+    QStringList moves(const QString& from, const QString& to);
+
+    DbConnection& c;
+    const QString m_file;
+    const ProgressReport m_progress;
+    QFile m_in;
+    const QFileInfo m_before;
+    qint64 m_size = 1;
+    int m_reported = -1;
+    const QString m_target;
+    const QString m_staging;
+    const QString m_previous;
+    const QString m_unchanged = tr("没有还原，数据库保持原样。");
+    const QString m_lost = tr("还原时和数据库服务器的连接断了（服务器停止、重新启动或长时间没有回答），"
+                              "没有还原，数据库保持原样。");
+    const ShippedSchema m_shipped;
+    JobAccount m_account;
+    std::unique_ptr<PrivateConnection> m_admin;
+    // What the restore made on the server, for the cleanup when the restore can't take it away itself.
+    RestoreCleanup::Leftovers m_left;
+    // Whether the restore's lock is held: from then on the run's end lets it go, or leaves its work to the cleanup.
+    bool m_began = false;
+    qint64 m_raisedFrom = 0;
+    // The server's version, which decides how the file reads.
+    int m_version = 0;
+    qint64 m_longest = 0;
+    BackupShape m_shape;
+    bool m_current = false;
+    QStringList m_renames;
+};
+
+DbConnection::Restore::~Restore()
+{
+    if (!m_admin)
+        return;
+    lowerPacket();
+    {
+        QMutexLocker lock(&c.m_loaderLock);
+        c.m_admin = nullptr;
+    }
+    // A connection lost on the way left what was made to be taken away once the server answers.
+    if (m_began && m_admin->lost()) {
+        m_left.packetFrom = m_raisedFrom;
+        RestoreCleanup::later(m_left);
+    } else if (m_began) {
+        // The server frees a closed session's locks only once it has seen the session go: a login right after
+        // the restore would still find the restore running.
+        m_admin->exec(QStringLiteral("DO RELEASE_LOCK(?)"), { restoreLockName(m_target) });
+    }
+}
+
+void DbConnection::Restore::enter(RestorePhase phase)
+{
+    {
+        QMutexLocker lock(&c.m_loaderLock);
+        c.m_phase = phase;
+    }
+    if (c.m_phaseReport)
+        c.m_phaseReport(phase);
+}
+
+void DbConnection::Restore::report(int percent)
+{
+    if (m_progress && percent != m_reported)
+        m_progress(m_reported = percent);
+}
+
+bool DbConnection::Restore::failCancelled()
+{
+    c.m_endedByCancel = true;
+    return c.fail(tr("还原已取消，数据库保持原样。"));
+}
+
+bool DbConnection::Restore::refuse(const QString& text, const QString& details)
+{
+    if (c.m_cancelled)
+        return failCancelled();
+    // Work that runs on the connection without its statement helper (the upgrade) does not mark it lost: asked.
+    if (!m_admin->lost())
+        m_admin->exec(QStringLiteral("DO 0"));
+    if (m_admin->lost())
+        return c.fail(m_lost, m_admin->error().text());
+    return c.fail(text, details);
+}
+
+void DbConnection::Restore::dropStaging()
+{
+    m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(m_staging)));
+}
+
+void DbConnection::Restore::lowerPacket()
+{
+    if (m_raisedFrom > 0 && !m_admin->exec(QStringLiteral("SET GLOBAL max_allowed_packet = ?"), { m_raisedFrom })) {
+        qWarning("restore: the server's packet limit was not set back to %lld: %s", m_raisedFrom,
+            qPrintable(m_admin->error().text()));
+        // Left to the cleanup, which sets it back when the server answers again.
+        if (m_admin->lost())
+            return;
+    }
+    m_raisedFrom = 0;
+}
+
+QStringList DbConnection::Restore::moves(const QString& from, const QString& to)
+{
+    QStringList out;
+    for (const QString& table : m_admin->baseTables(from))
+        out << QStringLiteral("%1.%2 TO %3.%2").arg(quotedName(from), quotedName(table), quotedName(to));
+    return out;
+}
+
+bool DbConnection::Restore::open()
+{
+    QString why;
+    if (!checkBackupFile(m_file, &why))
+        return c.fail(m_unchanged + why);
+    if (!isPlainDatabaseName(m_target) || m_previous.size() > 64)
+        return c.fail(tr("数据库名称“%1”不能用于还原。").arg(m_target));
+    if (!m_in.open(QIODevice::ReadOnly))
+        return c.fail(m_unchanged + tr("无法读取文件“%1”。").arg(m_file));
+    m_size = qMax<qint64>(1, m_in.size());
+    if (!m_shipped.isValid())
+        return c.fail(m_unchanged + tr("无法读取数据库脚本 %1。").arg(ShippedSchema::scriptPath()));
+
+    m_account = restoreAccount(*c.m_config);
+    if (c.m_cancelled)
+        return failCancelled();
+    {
+        // Asked by the cancel's watch: a login and a statement, each within a few seconds.
+        const DumpLoader::Login probe { m_account.host, m_account.port, m_account.socket, m_account.user,
+            m_account.password, {} };
+        QMutexLocker lock(&c.m_loaderLock);
+        c.m_serverAnswers = [probe] {
+            QString error;
+            st_mysql* mysql = DumpLoader::connect(probe, 2, 2, &error);
+            const bool answered = mysql && mysql_query(mysql, "SELECT 1") == 0;
+            if (mysql) {
+                if (MYSQL_RES* result = mysql_store_result(mysql))
+                    mysql_free_result(result);
+                mysql_close(mysql);
+            }
+            return answered;
+        };
+    }
+    m_admin = std::make_unique<PrivateConnection>(m_account, RestoreStatementSeconds + 30);
+    if (!m_admin->isOpen()) {
+        if (c.m_cancelled)
+            return failCancelled();
+        return c.fail(describeError(m_admin->error(), *c.m_config), m_admin->error().text());
+    }
+    m_left.account = m_account;
+    m_left.target = m_target;
+    m_left.sessions << m_admin->sessionId();
+    {
+        QMutexLocker lock(&c.m_loaderLock);
+        c.m_admin = m_admin.get();
+        if (c.m_abandoned)
+            m_admin->abort();
+    }
+    // One restore of a database at a time: the lock is the server's, and goes with this session however it ends.
+    // While it is held, every workstation's save is refused, saying why.
+    const QString locked
+        = m_admin->strings(QStringLiteral("SELECT GET_LOCK(?, 0)"), { restoreLockName(m_target) }).value(0);
+    if (locked != QLatin1String("1"))
+        return refuse(
+            m_unchanged + tr("另一个还原正在替换这个数据库的数据（在这台或另一台电脑上），请等它结束后再还原。"),
+            m_admin->error().text());
+    m_began = true;
+    return true;
+}
+
+bool DbConnection::Restore::judge()
+{
+    enter(RestorePhase::Judge);
+    // A lock of the restore's own loader is never waited for (the loader's session ends before what it loaded is
+    // dropped).
+    m_admin->exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kStagingLockWaitSeconds });
+    // The file is read as the server that runs it reads it: its version decides which executable comments
+    // hold statements.
+    m_version = SqlTokenizer::versionNumber(m_admin->strings(QStringLiteral("SELECT VERSION()"), {}).value(0));
+    if (m_admin->lost())
+        return refuse(QString());
+    // The whole file is judged before any of it reaches the server: its statements, and the tables it makes with
+    // the schema version it records.
+    DumpScript script(&m_in, m_version);
+    QByteArray statement;
+    DumpScript::Step step;
+    QStringList parameterColumns;
+    bool versionSeen = false;
+    while ((step = script.next(&statement)) == DumpScript::Statement) {
+        if (c.m_cancelled)
+            return failCancelled();
+        m_longest = qMax<qint64>(m_longest, statement.size());
+        report(int(script.position() * 10 / m_size));
+        if (script.kind() == DumpScript::CreateTable) {
+            m_shape.tables.append({ script.table(), shippedNames(m_shipped, script.table(), script.columns()) });
+            if (script.table() == QLatin1String("parameter"))
+                parameterColumns = m_shape.tables.last().second;
+        } else if (script.kind() == DumpScript::Rows && script.table() == QLatin1String("parameter") && !versionSeen) {
+            const QStringList columns = script.columns().isEmpty()
+                ? parameterColumns
+                : shippedNames(m_shipped, script.table(), script.columns());
+            const qsizetype name = columns.indexOf(QLatin1String("pname"));
+            const qsizetype value = columns.indexOf(QLatin1String("pvalue"));
+            for (const QByteArrayList& row : script.rows()) {
+                if (name < 0 || value < 0 || row.value(name) != schemaVersionKey().toUtf8())
+                    continue;
+                m_shape.version = QString::fromUtf8(row.value(value));
+                versionSeen = true;
+                break;
+            }
+        }
+    }
+    if (step == DumpScript::Refused)
+        return c.fail(m_unchanged + script.refusal());
+    if (script.tablesCreated() == 0)
+        return c.fail(m_unchanged + tr("备份文件中没有数据表（只有数据行，没有建表语句），不能用来还原。"));
+    m_current = !m_shape.version.isEmpty() && m_shape.version.toInt() == CurrentSchemaVersion;
+    if (!m_in.seek(0))
+        return c.fail(m_unchanged + tr("无法读取文件“%1”。").arg(m_file));
+    report(10);
+    return true;
+}
+
+bool DbConnection::Restore::load()
+{
+    // Loads go into a database of their own; what an earlier failed run left there goes first.
+    enter(RestorePhase::Load);
+    PrivateConnection& admin = *m_admin;
+    if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(m_staging)))
+        || !admin.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                           .arg(quotedName(m_staging)))) {
+        const int code = admin.error().nativeErrorCode().toInt();
+        if (code == 1044 || code == 1045 || code == 1142)
+            return c.fail(m_unchanged
+                    + tr("数据库账号“%1”不能建立或删除数据表，还原只能在数据库服务器所在的电脑上进行："
+                         "请在那台电脑上启动本程序，再用“文件→还原”。")
+                          .arg(m_account.user),
+                admin.error().text());
+        return refuse(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
+    }
+    // Only a backup of this system's tables is loaded at all.
+    QString why;
+    if (!acceptedShape(m_shipped, m_shape, &why)) {
+        dropStaging();
+        return refuse(m_unchanged + why);
+    }
+    // The server takes each statement in one packet: a server started with a smaller limit than the program's
+    // own configuration gets it for the loader's session, which takes the server's value when it logs in. The
+    // server's own value comes back as soon as the loader has logged in, and whatever ends the restore.
+    if (!fitsPacket(admin, m_longest, &m_raisedFrom)) {
+        dropStaging();
+        return refuse(m_unchanged
+                + tr("备份文件中最长的一条语句有 %1 MB，数据库服务器只接受 %2 MB 以内的语句（max_allowed_packet），"
+                     "请在数据库服务器的设置里调大这个值后再还原。")
+                      .arg(QString::number(double(m_longest) / (1024 * 1024), 'f', 1),
+                          QString::number(packetLimit(admin) / (1024 * 1024))),
+            admin.error().text());
+    }
+
+    LoadingAccount loader(admin, m_account, m_target, m_staging);
+    if (!loader.isValid()) {
+        dropStaging();
+        return refuse(m_unchanged + tr("无法建立还原用的数据库账号。"), admin.error().text());
+    }
+    DumpLoader load;
+    {
+        QMutexLocker lock(&c.m_loaderLock);
+        c.m_loader = &load;
+    }
+    const auto unregisterLoader = qScopeGuard([this] {
+        QMutexLocker lock(&c.m_loaderLock);
+        c.m_loader = nullptr;
+    });
+    // However the load ends, the loader's session ends first: it may hold a table's lock, which the drop
+    // would wait for.
+    const auto abandon = [&]() {
+        load.close();
+        dropStaging();
+    };
+    const JobAccount& via = loader.account();
+    const bool opened = !c.m_cancelled
+        && load.open({ via.host, via.port, via.socket, via.user, via.password, m_staging }, RestoreStatementSeconds);
+    m_left.sessions << load.session();
+    {
+        QMutexLocker lock(&c.m_loaderLock);
+        if (c.m_abandoned)
+            load.abort();
+    }
+    lowerPacket();
+    if (!opened) {
+        abandon();
+        if (c.m_cancelled)
+            return failCancelled();
+        if (load.lostConnection())
+            return c.fail(m_lost, load.error());
+        return refuse(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
+    }
+    // The file is judged again as it is sent: only what passed the first reading reaches the server,
+    // even if the file was changed meanwhile. Each table is made as this program ships it, never as the
+    // file defines it; the file gives its rows, which must fit.
+    DumpScript script(&m_in, m_version);
+    QByteArray statement;
+    DumpScript::Step step;
+    // The table whose rows were sent last: a commit that fails fails for its rows.
+    QString rowsTable;
+    while ((step = script.next(&statement)) == DumpScript::Statement) {
+        bool ran = false;
+        if (script.kind() == DumpScript::CreateTable) {
+            const QString table = script.table();
+            const ShippedTable& shippedTable = m_shipped.table(table);
+            const QStringList columns = shippedNames(m_shipped, table, script.columns());
+            const QString create = !shippedTable.isValid() || (m_current && columns != shippedTable.columns)
+                ? QString()
+                : stagedCreate(shippedTable, columns, m_current);
+            if (create.isEmpty()) {
+                abandon();
+                return refuse(m_unchanged + tr("备份文件中数据表 %1 的列和本系统的不同，不能还原。").arg(table));
+            }
+            ran = load.run(create.toUtf8());
+        } else {
+            if (script.kind() == DumpScript::Rows)
+                rowsTable = script.table();
+            ran = load.run(statement, script.kind() == DumpScript::Rows);
+        }
+        if (!ran) {
+            qWarning("restore failed: %s", qPrintable(load.error()));
+            abandon();
+            if (load.cancelled() || c.m_cancelled)
+                return failCancelled();
+            if (load.lostConnection())
+                return c.fail(m_lost, load.error());
+            if (script.kind() == DumpScript::Rows || load.errorCode() == 1180)
+                return refuse(tr("备份文件没有能完整地读入，数据库保持原样：")
+                        + rowFault(script.kind() == DumpScript::Rows ? script.table() : rowsTable, load.errorCode(),
+                            load.error()),
+                    load.error());
+            return refuse(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
+        }
+        report(10 + int(script.position() * 79 / m_size));
+    }
+    if (step == DumpScript::Refused || !script.complete()) {
+        abandon();
+        return refuse(m_unchanged
+            + (step == DumpScript::Refused ? script.refusal() : tr("备份文件不完整（可能在备份或复制时中断了）。")));
+    }
+    load.close();
+    report(90);
+    if (c.m_cancelled) {
+        dropStaging();
+        return failCancelled();
+    }
+    return true;
+}
+
+bool DbConnection::Restore::check()
+{
+    // Only a backup of this system takes the place of its data: a dump of some other database
+    // would leave nobody able to log in. The tables were made for the schema version the file recorded when it
+    // was first read: the loaded one must be that.
+    enter(RestorePhase::Check);
+    QString why;
+    if (!restorable(*m_admin, m_shipped, m_staging, &why)) {
+        dropStaging();
+        return refuse(m_unchanged + why);
+    }
+    const QString loadedVersion = recordedVersion(*m_admin, m_staging);
+    if (loadedVersion != m_shape.version) {
+        dropStaging();
+        const QFileInfo after(m_file);
+        if (after.size() != m_before.size() || after.lastModified() != m_before.lastModified())
+            return refuse(m_unchanged + tr("备份文件在还原时被改动了（数据库版本和先读到的不同）。"));
+        return refuse(m_unchanged
+            + tr("备份文件中数据库版本的写法不对：读作“%1”，存进数据库却成了“%2”。")
+                  .arg(m_shape.version, loadedVersion));
+    }
+    return true;
+}
+
+bool DbConnection::Restore::upgrade()
+{
+    // An older backup becomes today's where it was loaded, before anything live changes. An upgrade that a cancel or
+    // a lost server stopped says so, not that the backup can't be brought to this version.
+    enter(RestorePhase::Upgrade);
+    PrivateConnection& admin = *m_admin;
+    QString why;
+    if (!bringToToday(admin, m_staging, m_current, &why)) {
+        dropStaging();
+        return refuse(m_unchanged + why);
+    }
+    // The per-order summary is computed from the restored lines and rows, whatever the backup held of it, before
+    // the tables take the place of the old ones.
+    if (!admin.exec(QStringLiteral("USE %1").arg(quotedName(m_staging))) || !OrderSummary::refreshAll(admin.database()))
+        qWarning("restore: the order summary was not brought up to date: %s", qPrintable(RecordSql::lastError()));
+
+    // The database for the old tables is made empty before the swap: once it holds tables, the server has made the
+    // swap, which is how a cleanup knows how far a restore came, whatever ended it (a program killed as the swap is
+    // sent included).
+    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { 60 });
+    if (!admin.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                        .arg(quotedName(m_target)))
+        || !admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(m_previous)))
+        || !admin.exec(QStringLiteral("CREATE DATABASE %1").arg(quotedName(m_previous)))) {
+        dropStaging();
+        return refuse(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
+    }
+    m_renames = moves(m_target, m_previous) + moves(m_staging, m_target);
+    return true;
+}
+
+bool DbConnection::Restore::swap()
+{
+    // The loaded tables take the place of the old ones in one statement: other workstations see either the old
+    // tables or the restored ones, never a mixture.
+    enter(RestorePhase::Swap);
+    report(95);
+    // The last moment a cancel still leaves the data as it was.
+    if (c.m_cancelled) {
+        dropStaging();
+        m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(m_previous)));
+        return failCancelled();
+    }
+    if (m_admin->lost())
+        return refuse(QString());
+    if (m_renames.isEmpty() || m_admin->exec(QStringLiteral("RENAME TABLE ") + m_renames.join(QStringLiteral(", "))))
+        return true;
+    // Sent without an answer, the swap may have happened, or may still happen until the session ends: that is
+    // for the server to decide, and it stands either way.
+    if (m_admin->lost()) {
+        c.m_outcomeUnknown = true;
+        return c.fail(tr("还原的结果现在还不知道：用备份中的数据替换现在数据的命令已经发给了数据库服务器，"
+                         "服务器却没有回答（停止、重新启动或长时间没有回答）。服务器恢复后，数据库中或者仍是原来的"
+                         "数据，或者已经全部换成了备份中的数据，不会是两者的混合，也不会再变回去；之后各台电脑保存的"
+                         "内容都会保留。请在服务器恢复后查看数据。"),
+            m_admin->error().text());
+    }
+    const QString details = m_admin->error().text();
+    dropStaging();
+    m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(m_previous)));
+    return c.fail(tr("还原的数据无法替换原来的数据（可能有其他电脑正在使用），数据库保持原样。"), details);
+}
+
+bool DbConnection::Restore::cleanup()
+{
+    // The restored data is live: from here on nothing puts the old data back. A cancel that comes now can't stop
+    // the restore any more: the window says so. What is left to take away is the cleanup's when the server does not
+    // answer.
+    enter(RestorePhase::Cleanup);
+    m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(m_previous)));
+    dropStaging();
+    if (m_progress)
+        m_progress(100);
+    c.m_cancelTooLate = c.m_cancelled;
+    return true;
+}
+
 bool DbConnection::recover(const QString& file, const ProgressReport& progress)
 {
     m_errorText.clear();
     m_endedByCancel = false;
     m_cancelTooLate = false;
+    m_outcomeUnknown = false;
     {
         QMutexLocker lock(&m_loaderLock);
         m_running = true;
         m_abandoned = false;
+        m_phase = RestorePhase::Judge;
     }
     // Whatever ends the restore ends the cancel's watch first. A cancel counts from the moment the caller may
     // give it (its dialog shows before the restore's thread runs) to the end of the restore.
@@ -731,386 +1246,6 @@ bool DbConnection::recover(const QString& file, const ProgressReport& progress)
         if (m_watchdog.joinable())
             m_watchdog.join();
     });
-    const QString unchanged = tr("没有还原，数据库保持原样。");
-    QString why;
-    if (!checkBackupFile(file, &why))
-        return fail(unchanged + why);
-    const QString target = m_config->database;
-    const QString staging = RestoreCleanup::stagingDatabase(target);
-    const QString previous = RestoreCleanup::previousDatabase(target);
-    if (!isPlainDatabaseName(target) || previous.size() > 64)
-        return fail(tr("数据库名称“%1”不能用于还原。").arg(target));
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
-    const QFileInfo before(file);
-    const qint64 size = qMax<qint64>(1, in.size());
-    int reported = -1;
-    auto report = [&](int percent) {
-        if (progress && percent != reported)
-            progress(reported = percent);
-    };
-    const auto failCancelled = [this] {
-        m_endedByCancel = true;
-        return fail(tr("还原已取消，数据库保持原样。"));
-    };
-    const ShippedSchema shipped = ShippedSchema::load();
-    if (!shipped.isValid())
-        return fail(unchanged + tr("无法读取数据库脚本 %1。").arg(ShippedSchema::scriptPath()));
-
-    const JobAccount account = restoreAccount(*m_config);
-    if (m_cancelled)
-        return failCancelled();
-    {
-        // Asked by the cancel's watch: a login and a statement, each within a few seconds.
-        const DumpLoader::Login probe { account.host, account.port, account.socket, account.user, account.password,
-            {} };
-        QMutexLocker lock(&m_loaderLock);
-        m_serverAnswers = [probe] {
-            QString error;
-            st_mysql* mysql = DumpLoader::connect(probe, 2, 2, &error);
-            const bool answered = mysql && mysql_query(mysql, "SELECT 1") == 0;
-            if (mysql) {
-                if (MYSQL_RES* result = mysql_store_result(mysql))
-                    mysql_free_result(result);
-                mysql_close(mysql);
-            }
-            return answered;
-        };
-    }
-    PrivateConnection admin(account, RestoreStatementSeconds + 30);
-    if (!admin.isOpen()) {
-        if (m_cancelled)
-            return failCancelled();
-        return fail(describeError(admin.error(), *m_config), admin.error().text());
-    }
-    // What the restore made on the server, for the cleanup when the restore can't take it away itself.
-    RestoreCleanup::Leftovers left;
-    left.account = account;
-    left.target = target;
-    left.sessions << admin.sessionId();
-    bool began = false;
-    qint64 raisedFrom = 0;
-    {
-        QMutexLocker lock(&m_loaderLock);
-        m_admin = &admin;
-        if (m_abandoned)
-            admin.abort();
-    }
-    const auto unregister = qScopeGuard([&] {
-        {
-            QMutexLocker lock(&m_loaderLock);
-            m_admin = nullptr;
-        }
-        // A connection lost on the way left what was made to be taken away once the server answers.
-        if (began && admin.lost()) {
-            left.packetFrom = raisedFrom;
-            RestoreCleanup::later(left);
-        } else if (began) {
-            // The server frees a closed session's locks only once it has seen the session go: a login right after
-            // the restore would still find the restore running.
-            admin.exec(QStringLiteral("DO RELEASE_LOCK(?)"), { RestoreCleanup::restoreLockName(target) });
-        }
-    });
-    const QString lost = tr("还原时和数据库服务器的连接断了（服务器停止、重新启动或长时间没有回答），"
-                            "没有还原，数据库保持原样。");
-    // Why the restore ends: the user's cancel, the connection, or what the caller says.
-    const auto refuse = [&](const QString& text, const QString& details = QString()) {
-        if (m_cancelled)
-            return failCancelled();
-        if (admin.lost())
-            return fail(lost, admin.error().text());
-        return fail(text, details);
-    };
-    // One restore of a database at a time: the lock is the server's, and goes with this session however it ends.
-    const QString locked
-        = admin.strings(QStringLiteral("SELECT GET_LOCK(?, 0)"), { RestoreCleanup::restoreLockName(target) }).value(0);
-    if (locked != QLatin1String("1"))
-        return refuse(
-            unchanged + tr("另一个还原正在替换这个数据库的数据（在这台或另一台电脑上），请等它结束后再还原。"),
-            admin.error().text());
-    began = true;
-    // A lock of the restore's own loader is never waited for (the loader's session ends before what it loaded is
-    // dropped).
-    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kStagingLockWaitSeconds });
-    // The file is read as the server that runs it reads it: its version decides which executable comments
-    // hold statements.
-    const int version = SqlTokenizer::versionNumber(admin.strings(QStringLiteral("SELECT VERSION()"), {}).value(0));
-    if (admin.lost())
-        return refuse(QString());
-    // The whole file is judged before any of it reaches the server: its statements, and the tables it makes with
-    // the schema version it records.
-    qint64 longest = 0;
-    BackupShape shape;
-    {
-        DumpScript script(&in, version);
-        QByteArray statement;
-        DumpScript::Step step;
-        QStringList parameterColumns;
-        bool versionSeen = false;
-        while ((step = script.next(&statement)) == DumpScript::Statement) {
-            if (m_cancelled)
-                return failCancelled();
-            longest = qMax<qint64>(longest, statement.size());
-            report(int(script.position() * 10 / size));
-            if (script.kind() == DumpScript::CreateTable) {
-                shape.tables.append({ script.table(), shippedNames(shipped, script.table(), script.columns()) });
-                if (script.table() == QLatin1String("parameter"))
-                    parameterColumns = shape.tables.last().second;
-            } else if (script.kind() == DumpScript::Rows && script.table() == QLatin1String("parameter")
-                && !versionSeen) {
-                const QStringList columns = script.columns().isEmpty()
-                    ? parameterColumns
-                    : shippedNames(shipped, script.table(), script.columns());
-                const qsizetype name = columns.indexOf(QLatin1String("pname"));
-                const qsizetype value = columns.indexOf(QLatin1String("pvalue"));
-                for (const QByteArrayList& row : script.rows()) {
-                    if (name < 0 || value < 0 || row.value(name) != schemaVersionKey().toUtf8())
-                        continue;
-                    shape.version = QString::fromUtf8(row.value(value));
-                    versionSeen = true;
-                    break;
-                }
-            }
-        }
-        if (step == DumpScript::Refused)
-            return fail(unchanged + script.refusal());
-        if (script.tablesCreated() == 0)
-            return fail(unchanged + tr("备份文件中没有数据表（只有数据行，没有建表语句），不能用来还原。"));
-    }
-    const bool current = !shape.version.isEmpty() && shape.version.toInt() == CurrentSchemaVersion;
-    if (!in.seek(0))
-        return fail(unchanged + tr("无法读取文件“%1”。").arg(file));
-    report(10);
-
-    // Loads go into a database of their own; what an earlier failed run left there goes first.
-    if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging)))
-        || !admin.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                           .arg(quotedName(staging)))) {
-        const int code = admin.error().nativeErrorCode().toInt();
-        if (code == 1044 || code == 1045 || code == 1142)
-            return fail(unchanged
-                    + tr("数据库账号“%1”不能建立或删除数据表，还原只能在数据库服务器所在的电脑上进行："
-                         "请在那台电脑上启动本程序，再用“文件→还原”。")
-                          .arg(account.user),
-                admin.error().text());
-        return refuse(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
-    }
-    auto dropStaging = [&]() { admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))); };
-    // Only a backup of this system's tables is loaded at all.
-    if (!acceptedShape(shipped, shape, &why)) {
-        dropStaging();
-        return refuse(unchanged + why);
-    }
-    // The server takes each statement in one packet: a server started with a smaller limit than the program's
-    // own configuration gets it for the loader's session, which takes the server's value when it logs in. The
-    // server's own value comes back as soon as the loader has logged in, and whatever ends the restore.
-    const auto lowerPacket = [&]() {
-        if (raisedFrom > 0 && !admin.exec(QStringLiteral("SET GLOBAL max_allowed_packet = ?"), { raisedFrom })) {
-            qWarning("restore: the server's packet limit was not set back to %lld: %s", raisedFrom,
-                qPrintable(admin.error().text()));
-            // Left to the cleanup, which sets it back when the server answers again.
-            if (admin.lost())
-                return;
-        }
-        raisedFrom = 0;
-    };
-    const auto packetBack = qScopeGuard(lowerPacket);
-    if (!fitsPacket(admin, longest, &raisedFrom)) {
-        dropStaging();
-        return refuse(unchanged
-                + tr("备份文件中最长的一条语句有 %1 MB，数据库服务器只接受 %2 MB 以内的语句（max_allowed_packet），"
-                     "请在数据库服务器的设置里调大这个值后再还原。")
-                      .arg(QString::number(double(longest) / (1024 * 1024), 'f', 1),
-                          QString::number(packetLimit(admin) / (1024 * 1024))),
-            admin.error().text());
-    }
-
-    {
-        LoadingAccount loader(admin, account, target, staging);
-        if (!loader.isValid()) {
-            dropStaging();
-            return refuse(unchanged + tr("无法建立还原用的数据库账号。"), admin.error().text());
-        }
-        DumpLoader load;
-        {
-            QMutexLocker lock(&m_loaderLock);
-            m_loader = &load;
-        }
-        const auto unregisterLoader = qScopeGuard([this] {
-            QMutexLocker lock(&m_loaderLock);
-            m_loader = nullptr;
-        });
-        // However the load ends, the loader's session ends first: it may hold a table's lock, which the drop
-        // would wait for.
-        const auto abandon = [&]() {
-            load.close();
-            dropStaging();
-        };
-        const JobAccount& via = loader.account();
-        const bool opened = !m_cancelled
-            && load.open({ via.host, via.port, via.socket, via.user, via.password, staging }, RestoreStatementSeconds);
-        left.sessions << load.session();
-        {
-            QMutexLocker lock(&m_loaderLock);
-            if (m_abandoned)
-                load.abort();
-        }
-        lowerPacket();
-        if (!opened) {
-            abandon();
-            if (m_cancelled)
-                return failCancelled();
-            if (load.lostConnection())
-                return fail(lost, load.error());
-            return refuse(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
-        }
-        // The file is judged again as it is sent: only what passed the first reading reaches the server,
-        // even if the file was changed meanwhile. Each table is made as this program ships it, never as the
-        // file defines it; the file gives its rows, which must fit.
-        DumpScript script(&in, version);
-        QByteArray statement;
-        DumpScript::Step step;
-        // The table whose rows were sent last: a commit that fails fails for its rows.
-        QString rowsTable;
-        while ((step = script.next(&statement)) == DumpScript::Statement) {
-            bool ran = false;
-            if (script.kind() == DumpScript::CreateTable) {
-                const QString table = script.table();
-                const ShippedTable& shippedTable = shipped.table(table);
-                const QStringList columns = shippedNames(shipped, table, script.columns());
-                const QString create = !shippedTable.isValid() || (current && columns != shippedTable.columns)
-                    ? QString()
-                    : stagedCreate(shippedTable, columns, current);
-                if (create.isEmpty()) {
-                    abandon();
-                    return refuse(unchanged + tr("备份文件中数据表 %1 的列和本系统的不同，不能还原。").arg(table));
-                }
-                ran = load.run(create.toUtf8());
-            } else {
-                if (script.kind() == DumpScript::Rows)
-                    rowsTable = script.table();
-                ran = load.run(statement, script.kind() == DumpScript::Rows);
-            }
-            if (!ran) {
-                qWarning("restore failed: %s", qPrintable(load.error()));
-                abandon();
-                if (load.cancelled() || m_cancelled)
-                    return failCancelled();
-                if (load.lostConnection())
-                    return fail(lost, load.error());
-                if (script.kind() == DumpScript::Rows || load.errorCode() == 1180)
-                    return refuse(tr("备份文件没有能完整地读入，数据库保持原样：")
-                            + rowFault(script.kind() == DumpScript::Rows ? script.table() : rowsTable, load.errorCode(),
-                                load.error()),
-                        load.error());
-                return refuse(tr("备份文件没有能完整地读入，数据库保持原样。"), load.error());
-            }
-            report(10 + int(script.position() * 79 / size));
-        }
-        if (step == DumpScript::Refused || !script.complete()) {
-            abandon();
-            return refuse(unchanged
-                + (step == DumpScript::Refused ? script.refusal()
-                                               : tr("备份文件不完整（可能在备份或复制时中断了）。")));
-        }
-        load.close();
-    }
-    report(90);
-    if (m_cancelled) {
-        dropStaging();
-        return failCancelled();
-    }
-    // Only a backup of this system takes the place of its data: a dump of some other database
-    // would leave nobody able to log in. The tables were made for the schema version the file recorded when it
-    // was first read: the loaded one must be that.
-    if (!restorable(admin, shipped, staging, &why)) {
-        dropStaging();
-        return refuse(unchanged + why);
-    }
-    const QString loadedVersion = recordedVersion(admin, staging);
-    if (loadedVersion != shape.version) {
-        dropStaging();
-        const QFileInfo after(file);
-        if (after.size() != before.size() || after.lastModified() != before.lastModified())
-            return refuse(unchanged + tr("备份文件在还原时被改动了（数据库版本和先读到的不同）。"));
-        return refuse(unchanged
-            + tr("备份文件中数据库版本的写法不对：读作“%1”，存进数据库却成了“%2”。").arg(shape.version, loadedVersion));
-    }
-    // An older backup becomes today's where it was loaded, before anything live changes.
-    if (!bringToToday(admin, staging, current, &why)) {
-        dropStaging();
-        return fail(unchanged + why);
-    }
-    // The per-order summary is computed from the restored lines and rows, whatever the backup held of it, before
-    // the tables take the place of the old ones.
-    if (!admin.exec(QStringLiteral("USE %1").arg(quotedName(staging))) || !OrderSummary::refreshAll(admin.database()))
-        qWarning("restore: the order summary was not brought up to date: %s", qPrintable(RecordSql::lastError()));
-
-    // The loaded tables take the place of the old ones in one statement: other workstations see
-    // either the old tables or the restored ones, never a mixture. The old ones are kept aside
-    // until the restored database has been checked.
-    admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { 60 });
-    if (!admin.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                        .arg(quotedName(target)))
-        || !admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)))
-        || !admin.exec(QStringLiteral("CREATE DATABASE %1").arg(quotedName(previous)))) {
-        dropStaging();
-        return refuse(tr("无法在数据库服务器上建立还原用的数据库。"), admin.error().text());
-    }
-    auto moveAll = [&](const QString& from, const QString& to, QStringList* renames) {
-        for (const QString& table : admin.baseTables(from))
-            *renames << QStringLiteral("%1.%2 TO %3.%2").arg(quotedName(from), quotedName(table), quotedName(to));
-    };
-    QStringList renames;
-    moveAll(target, previous, &renames);
-    moveAll(staging, target, &renames);
-    report(95);
-    // The last moment a cancel still leaves the data as it was.
-    if (m_cancelled) {
-        dropStaging();
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
-        return failCancelled();
-    }
-    if (admin.lost())
-        return refuse(QString());
-    left.swap = RestoreCleanup::Leftovers::Unanswered;
-    if (!renames.isEmpty() && !admin.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
-        // Sent without an answer, the swap may still happen: the cleanup puts the old tables back then.
-        if (admin.lost())
-            return refuse(QString());
-        left.swap = RestoreCleanup::Leftovers::NotSent;
-        const QString details = admin.error().text();
-        dropStaging();
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
-        return fail(tr("还原的数据无法替换原来的数据（可能有其他电脑正在使用），数据库保持原样。"), details);
-    }
-    left.swap = RestoreCleanup::Leftovers::Done;
-    // A cancel that comes once the old tables were replaced can't stop the restore any more: the window says so.
-    // What is left to do is the cleanup's when the server does not answer.
-    const auto replaced = [&] {
-        if (progress)
-            progress(100);
-        m_cancelTooLate = m_cancelled;
-        return true;
-    };
-    if (!restorable(admin, shipped, target, &why)) {
-        if (admin.lost())
-            return replaced();
-        // The old tables come back.
-        QStringList back;
-        moveAll(target, staging, &back);
-        moveAll(previous, target, &back);
-        if (!admin.exec(QStringLiteral("RENAME TABLE ") + back.join(QStringLiteral(", ")))) {
-            const QString details = admin.error().text();
-            return fail(tr("还原后的数据库检查没有通过，原来的数据保存在数据库“%1”中。").arg(previous) + why, details);
-        }
-        left.swap = RestoreCleanup::Leftovers::NotSent;
-        dropStaging();
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
-        return fail(unchanged + why);
-    }
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous)));
-    dropStaging();
-    return replaced();
+    Restore run(*this, file, progress);
+    return run.open() && run.judge() && run.load() && run.check() && run.upgrade() && run.swap() && run.cleanup();
 }

@@ -1,7 +1,12 @@
 #include "dbtools.h"
 
+#include "recordsql.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 QString findDatabaseTool(const QString& name)
@@ -40,4 +45,28 @@ QStringList accountGrants(const QString& database, const QString& account)
     for (const QString& target : { escaped, QStringLiteral("tavek\\_%") })
         out << QStringLiteral("GRANT %1 ON `%2`.* TO %3").arg(privileges, target, account);
     return out;
+}
+
+QString restoreLockName(const QString& database)
+{
+    // A lock's name is at most 64 characters; a database's name may be as long.
+    return QStringLiteral("quarn_restore_")
+        + QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+bool restoreRuns(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QMYSQL") || db.databaseName().isEmpty())
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return RecordSql::run(db, q, QStringLiteral("SELECT IS_USED_LOCK(?)"), { restoreLockName(db.databaseName()) })
+        && q.next() && !q.isNull(0);
+}
+
+QString restoreRunningText()
+{
+    return QCoreApplication::translate("DbTools",
+        "数据库服务器上正在还原数据：备份中的数据将替换现在的全部数据，这时保存的内容会在还原完成时丢失，所以没有保存。"
+        "请等还原结束后再保存。");
 }

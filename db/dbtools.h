@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -18,3 +19,12 @@ QString quotedName(QString identifier);
 // those the new database dialog makes); no schema change, nothing on the server as a whole. Each entry is one GRANT
 // statement for the account (written 'name'@'host').
 QStringList accountGrants(const QString& database, const QString& account);
+
+// The name of the server's lock a restore of database holds for as long as it runs: a second restore waits for it,
+// a cleanup leaves alone what a running restore made, and a save refuses while it is held (the save would be lost
+// when the restore replaces the data).
+QString restoreLockName(const QString& database);
+// Whether a restore of db's database runs now (false when the server can't say: the save then says what is wrong),
+// and what a save refused for it tells its user.
+bool restoreRuns(const QSqlDatabase& db);
+QString restoreRunningText();

@@ -1,5 +1,6 @@
 #include "record.h"
 
+#include "dbtools.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "transactionguard.h"
@@ -54,7 +55,7 @@ QString Record::saveErrorText() const
     case Conflict:
         return conflictText(m_conflictCaptions, m_conflictValues);
     case Busy:
-        return RetryingTransaction::busyText();
+        return m_errorText == restoreRunningText() ? m_errorText : RetryingTransaction::busyText();
     case TooLong:
         if (m_tooLongLimit > 0)
             return tr("保存失败:“%1”太长，最多%2个字，请缩短后再保存。").arg(m_tooLongField, QString::number(m_tooLongLimit));
@@ -262,6 +263,12 @@ bool Record::saveRecord()
     m_conflictColumns.clear();
     m_conflictCaptions.clear();
     m_conflictValues.clear();
+    // A save in a transaction is refused at its commit while a restore runs; one alone has no commit to refuse it.
+    if (!TransactionGuard::inTransaction() && restoreRuns(QSqlDatabase::database())) {
+        m_saveError = Busy;
+        m_errorText = restoreRunningText();
+        return false;
+    }
     RecordColumns columns;
     describeColumns(columns);
     return recordId() < 0 ? insertRow(columns) : updateRow(columns);

@@ -2,10 +2,6 @@
 
 #include "dbtools.h"
 #include "filelimit.h"
-#include "programdir.h"
-
-#include <QCryptographicHash>
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -32,23 +28,9 @@ QString loadingUser(const QString& target)
     return QStringLiteral("quarn_load_") + target;
 }
 
-QString restoreLockName(const QString& target)
-{
-    // A lock's name is at most 64 characters; a database's name may be as long.
-    return QStringLiteral("quarn_restore_")
-        + QString::fromLatin1(QCryptographicHash::hash(target.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 namespace {
     // Seconds a drop waits for a table's lock: a lock still held after the sessions were ended is another program's.
     const int kDropLockWaitSeconds = 10;
-
-    // A swap sent without an answer is remembered in the program folder until a cleanup has looked at it: a program
-    // that ends before the server answers again leaves it to the next login, which puts the old tables back as well.
-    QString unansweredSwap(const QString& target)
-    {
-        return programDir() + QStringLiteral("/restore-unanswered-") + target;
-    }
 
     Result retryOr(PrivateConnection& admin, Result otherwise)
     {
@@ -58,7 +40,7 @@ namespace {
 
 Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSeconds)
 {
-    const QString lock = restoreLockName(left.target);
+    const QString lock = ::restoreLockName(left.target);
     for (const qulonglong session : left.sessions)
         if (session != 0 && !admin.exec(QStringLiteral("KILL CONNECTION ?"), { session }) && admin.lost())
             return Result::Retry;
@@ -73,39 +55,19 @@ Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSec
     }
     const QString staging = stagingDatabase(left.target);
     const QString previous = previousDatabase(left.target);
+    const bool loaded = !admin.baseTables(staging).isEmpty();
+    const bool swapped = !admin.baseTables(previous).isEmpty();
+    if (admin.lost())
+        return Result::Retry;
     bool clean = true;
-    const bool unanswered = left.swap == Leftovers::Unanswered
-        || (left.swap == Leftovers::NotSent && QFile::exists(unansweredSwap(left.target)));
-    if (unanswered) {
-        // A swap the restore never heard of: the server did it, or never will (its session has ended). Done, it
-        // is undone, since the restore was told as not done.
-        const QStringList loaded = admin.baseTables(staging);
-        const QStringList old = admin.baseTables(previous);
-        if (admin.lost())
-            return Result::Retry;
-        if (loaded.isEmpty() && !old.isEmpty()) {
-            QStringList renames;
-            for (const QString& table : admin.baseTables(left.target))
-                renames << QStringLiteral("%1.%2 TO %3.%2")
-                               .arg(quotedName(left.target), quotedName(table), quotedName(staging));
-            for (const QString& table : old)
-                renames << QStringLiteral("%1.%2 TO %3.%2")
-                               .arg(quotedName(previous), quotedName(table), quotedName(left.target));
-            if (!admin.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(quotedName(staging)))
-                || !admin.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")))) {
-                qWarning("restore cleanup: the old tables were not put back: %s", qPrintable(admin.error().text()));
-                admin.exec(QStringLiteral("DO RELEASE_LOCK(?)"), { lock });
-                return retryOr(admin, Result::Done);
-            }
-        }
-        QFile::remove(unansweredSwap(left.target));
-    }
     admin.exec(QStringLiteral("SET SESSION lock_wait_timeout = ?"), { kDropLockWaitSeconds });
-    clean = admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))) && clean;
-    // The old tables of an answered swap go; otherwise only an empty database made for them: tables there are old
-    // data nobody was told were replaced.
-    if (left.swap == Leftovers::Done || admin.baseTables(previous).isEmpty())
+    if (loaded && swapped) {
+        qWarning(
+            "restore cleanup: both %s and %s hold tables; both are kept", qPrintable(staging), qPrintable(previous));
+    } else {
+        clean = admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(staging))) && clean;
         clean = admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(previous))) && clean;
+    }
     const QString user = loadingUser(left.target);
     for (const QString& host :
         admin.strings(QStringLiteral("SELECT `Host` FROM mysql.`user` WHERE `User` = ?"), { user }))
@@ -210,11 +172,6 @@ namespace {
 
 void later(const Leftovers& left)
 {
-    if (left.swap == Leftovers::Unanswered) {
-        QFile marker(unansweredSwap(left.target));
-        if (!marker.open(QIODevice::WriteOnly))
-            qWarning("restore cleanup: %s not written", qPrintable(marker.fileName()));
-    }
     Cleaners::instance().start(left);
 }
 

@@ -1,5 +1,6 @@
 #include "transactionguard.h"
 
+#include "dbtools.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "sqltransaction.h"
@@ -65,6 +66,13 @@ bool TransactionGuard::commit()
         return !st.doomed;
     if (st.doomed) {
         m_db.rollback();
+        return false;
+    }
+    // A restore of the database replaces all of its data when it swaps the tables: what is saved while it runs is
+    // refused, saying why, rather than lost at the swap without a word.
+    if (restoreRuns(m_db)) {
+        m_db.rollback();
+        RecordSql::noteFailed(QSqlError(QString(), restoreRunningText(), QSqlError::TransactionError), m_db);
         return false;
     }
     if (!m_db.commit()) {

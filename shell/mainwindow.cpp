@@ -688,10 +688,12 @@ void MainWindow::recover()
     const QString restored = connection.recoverCancelTooLate()
         ? tr("还原成功") + QLatin1Char('\n') + tr("取消来得太晚：数据已经换成了备份中的数据，还原没有取消。")
         : tr("还原成功");
+    // A restore whose swap the server never answered has not failed either: its text says what the data will be.
     XInfoDlg::information(this, tr("提示"),
-        ok                                  ? restored
-            : connection.recoverCancelled() ? connection.errorText()
-                                            : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
+        ok ? restored
+            : connection.recoverCancelled() || connection.recoverOutcomeUnknown()
+            ? connection.errorText()
+            : tr("还原失败") + QLatin1Char('\n') + connection.errorText());
 }
 
 QString MainWindow::screenProgram()

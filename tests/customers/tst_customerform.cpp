@@ -1,6 +1,7 @@
 #include "customercategorymodel.h"
 #include "customerform.h"
 #include "customermodel.h"
+#include "dbtools.h"
 #include "deliverycompanydlg.h"
 #include "deliverycompanymodel.h"
 #include "programdir.h"
@@ -10,6 +11,7 @@
 #include "shopmodel.h"
 #include "testsupport.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -204,6 +206,12 @@ private slots:
                                            << "保存失败!该客户已被删除";
         QTest::newRow("refused by the database") << "too long"
                                                  << "保存失败:“名称”太长，最多64个字，请缩短后再保存。";
+        // A restore of the database runs (its lock is held elsewhere): what is saved now would be lost at its swap.
+        const QString restoring
+            = QStringLiteral("数据库服务器上正在还原数据：备份中的数据将替换现在的全部数据，这时保存的"
+                             "内容会在还原完成时丢失，所以没有保存。请等还原结束后再保存。");
+        QTest::newRow("new customer while a restore runs") << "restore new" << restoring;
+        QTest::newRow("stored customer while a restore runs") << "restore stored" << restoring;
     }
     void saveFailures()
     {
@@ -218,7 +226,26 @@ private slots:
         QVERIFY(b.save());
 
         CustomerForm form;
-        if (deleted) {
+        // The restore's lock, as a restore on another workstation holds it.
+        QSqlDatabase restore = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), QStringLiteral("restore"));
+        const auto closeRestore = qScopeGuard([&restore] {
+            restore.close();
+            restore = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("restore"));
+        });
+        if (failure.startsWith("restore")) {
+            QVERIFY(restore.open());
+            QSqlQuery lock(restore);
+            lock.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)"));
+            lock.addBindValue(restoreLockName(QSqlDatabase::database().databaseName()));
+            QVERIFY(lock.exec() && lock.next() && lock.value(0).toInt() == 1);
+        }
+        if (failure == "restore stored") {
+            form.load(b.id);
+            form.leTel->setText("1");
+        } else if (failure == "restore new") {
+            form.setName("还原时");
+        } else if (deleted) {
             form.load(b.id);
             QVERIFY(CustomerModel::remove(b.id));
             form.leTel->setText("1");
@@ -233,6 +260,7 @@ private slots:
         QCOMPARE(DialogAnswer::lastText(), message);
         QVERIFY(form.result() != QDialog::Accepted);
         QCOMPARE(rowCount("customer"), deleted ? 1 : 2);
+        QCOMPARE(CustomerModel(b.id).telephone, QString());
     }
 
     // Two workstations edit one customer in their forms at once.

@@ -5,8 +5,11 @@
 #include "filelimit.h"
 #include "programdir.h"
 #include "progressjob.h"
+#include "recordsql.h"
+#include "restorecleanup.h"
 #include "shippedschema.h"
 #include "testsupport.h"
+#include "transactionguard.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 DbConfig testConfig(const QString& database)
@@ -1428,6 +1432,15 @@ private slots:
         QTest::newRow("newer version in hexadecimal")
             << "0x" + QString::fromLatin1(QByteArray::number(CurrentSchemaVersion + 77).toHex())
             << QStringLiteral("备份来自较新版本的程序（数据库版本 %1，").arg(CurrentSchemaVersion + 77);
+        // A version row that is no plain number is no version at all, and one past every version is a newer
+        // program's, however many digits it takes: neither is read as the oldest version and upgraded.
+        QTest::newRow("letters after the number")
+            << QStringLiteral("'%1abc'").arg(CurrentSchemaVersion)
+            << QStringLiteral("备份文件中的数据库版本“%1abc”不是本程序写的版本号").arg(CurrentSchemaVersion);
+        QTest::newRow("a number past every version") << "'99999999999'"
+                                                     << "备份来自较新版本的程序（数据库版本 99999999999，";
+        QTest::newRow("a negative number") << "'-1'"
+                                           << "备份文件中的数据库版本“-1”不是本程序写的版本号";
     }
     void versionAsTheServerStoresIt()
     {
@@ -1461,6 +1474,154 @@ private slots:
             QCOMPARE(checksums(live), changed);
         }
         QVERIFY(leftoverDatabases(live).isEmpty());
+    }
+
+    // A cancel, or the end of the restore's session, while an older backup is brought to today's version: the
+    // restore says what ended it, not that the backup can't be brought to this version, and the data stays as it
+    // was. The upgrade is held where it stands by a lock on the loaded tables, taken once everything is loaded.
+    void upgradeEndedByCancelOrLostSession_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("取消") << true << "还原已取消，数据库保持原样。";
+        QTest::newRow("the restore's session ended") << false << "还原时和数据库服务器的连接断了";
+    }
+    void upgradeEndedByCancelOrLostSession()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, said);
+        const QString file = olderBackup(QStringLiteral("upgradeend%1").arg(cancel));
+        QVERIFY(!file.isEmpty());
+        const QString live = businessDatabase(QStringLiteral("upgradelive"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        const QStringList tables = checksums(live);
+        const QString staging = live + QStringLiteral("_restore");
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        std::atomic<bool> returned { false };
+        std::atomic<bool> ended { false };
+        QSemaphore locked;
+        std::thread holder;
+        const auto progress = [&](int percent) {
+            // Everything is loaded: the loaded tables are checked, then upgraded.
+            if (percent != 90 || holder.joinable())
+                return;
+            holder = std::thread([&] {
+                const QString name = QStringLiteral("upgrade_holder");
+                {
+                    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+                    db.setHostName(c.ip);
+                    db.setPort(c.port);
+                    db.setUserName(c.dbuser);
+                    db.setPassword(c.dbpwd);
+                    db.setDatabaseName(staging);
+                    QSqlQuery q(db);
+                    QStringList locks;
+                    if (db.open()
+                        && q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                 "TABLE_SCHEMA = DATABASE()")))
+                        while (q.next())
+                            locks << QStringLiteral("`%1` READ").arg(q.value(0).toString());
+                    const bool held = !locks.isEmpty() && q.exec(QStringLiteral("LOCK TABLES ") + locks.join(", "));
+                    locked.release();
+                    // The restore's session waits for a loaded table the upgrade changes.
+                    qlonglong waiting = 0;
+                    while (held && !returned && waiting == 0) {
+                        QSqlQuery w(db);
+                        w.prepare(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = ? AND "
+                                                 "STATE LIKE 'Waiting for table metadata lock'"));
+                        w.addBindValue(staging);
+                        if (w.exec() && w.next())
+                            waiting = w.value(0).toLongLong();
+                        else
+                            QThread::msleep(20);
+                    }
+                    if (waiting != 0) {
+                        if (cancel)
+                            connection.cancelRecover();
+                        else
+                            QSqlQuery(db).exec(QStringLiteral("KILL CONNECTION %1").arg(waiting));
+                        ended = true;
+                    }
+                    while (!returned)
+                        QThread::msleep(20);
+                    q.exec(QStringLiteral("UNLOCK TABLES"));
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+            locked.acquire();
+        };
+        const bool restored = connection.recover(file, progress);
+        returned = true;
+        if (holder.joinable())
+            holder.join();
+        QVERIFY(ended);
+        QVERIFY(!restored);
+        QVERIFY2(connection.errorText().contains(said), qPrintable(connection.errorText()));
+        QCOMPARE(connection.recoverCancelled(), cancel);
+        QTRY_VERIFY_WITH_TIMEOUT(!RestoreCleanup::pending(), 60000);
+        QCOMPARE(checksums(live), tables);
+        QVERIFY(leftoverDatabases(live).isEmpty());
+        QVERIFY(!loaderLeft(live));
+    }
+
+    // A workstation that saves while a restore runs is refused, told that the restore would replace what it saves;
+    // the same save goes through before and after the restore.
+    void savesWhileARestoreRunsAreRefused()
+    {
+        const QString live = businessDatabase(QStringLiteral("savesduring"));
+        QVERIFY(!live.isEmpty());
+        fillChineseTables(adminOn(live));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("savesduring.bkz"));
+        DbConfig c = testConfig(live);
+        DbConnection connection(&c);
+        QVERIFY(connection.backup(file));
+        // The other workstation's connection, and a save of one customer through the one road of every save.
+        QSqlDatabase station = adminOn(live);
+        const auto save = [&station](const QString& name) {
+            TransactionGuard guard(station);
+            return guard.isActive()
+                && RecordSql::exec(station, QStringLiteral("INSERT INTO `customer` (`name`) VALUES (?)"), { name })
+                && guard.commit();
+        };
+        QVERIFY(save(QStringLiteral("还原之前")));
+        // At every step the restore reports, from reading the file to the swap's end.
+        QMap<int, QString> refused;
+        const auto progress = [&](int percent) {
+            // Run on the restore's thread: the station's connection belongs to the test's.
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    if (save(QStringLiteral("还原之中")))
+                        refused.insert(percent, QStringLiteral("<saved>"));
+                    else
+                        refused.insert(percent, RecordSql::lastError());
+                },
+                Qt::BlockingQueuedConnection);
+        };
+        QThread worker;
+        bool restored = false;
+        QObject context;
+        context.moveToThread(&worker);
+        QObject::connect(&worker, &QThread::started, &context, [&] {
+            restored = connection.recover(file, progress);
+            worker.quit();
+        });
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 120000);
+        QVERIFY2(restored, qPrintable(connection.errorText()));
+        QVERIFY(refused.contains(10) && refused.contains(95) && refused.contains(100));
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+            QVERIFY2(it.value().contains(QStringLiteral("数据库服务器上正在还原数据")),
+                qPrintable(QStringLiteral("at %1 %: %2").arg(it.key()).arg(it.value())));
+        QCOMPARE(valueOf(station, QStringLiteral("SELECT COUNT(*) FROM `customer` WHERE `name` LIKE '还原%'")),
+            QStringLiteral("0"));
+        QVERIFY(save(QStringLiteral("还原之后")));
+        QCOMPARE(valueOf(station, QStringLiteral("SELECT COUNT(*) FROM `customer` WHERE `name` LIKE '还原%'")),
+            QStringLiteral("1"));
     }
 
     // Two restores of one database at once: the second is refused, saying that a restore runs, and leaves the first

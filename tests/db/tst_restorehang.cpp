@@ -2,12 +2,15 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "dbserverprocess.h"
+#include "dbupgrade.h"
 #include "localsetting.h"
 #include "logindlg.h"
 #include "programdir.h"
 #include "progressjob.h"
+#include "recordsql.h"
 #include "restorecleanup.h"
 #include "testsupport.h"
+#include "transactionguard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,6 +85,36 @@ QStringList restoreLeftovers()
                                        "mysql.user WHERE User = 'quarn_load_quarn'"));
 }
 
+// Another workstation saves a customer of that name, through the road of every save: false while a restore's session
+// runs (its save is refused then) or the server does not answer.
+bool saveAsAnotherStation(const QString& name)
+{
+    AdminConnection station(QStringLiteral("quarn"));
+    TransactionGuard guard(station.database());
+    return station.isOpen() && guard.isActive()
+        && RecordSql::exec(station.database(), QStringLiteral("INSERT INTO `customer` (`name`) VALUES (?)"), { name })
+        && guard.commit();
+}
+
+// How many customers have that name; -1 when it can't be asked.
+int customersNamed(const QString& name)
+{
+    AdminConnection admin(QStringLiteral("quarn"));
+    QSqlQuery q(admin.database());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM `customer` WHERE `name` = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+bool removeCustomer(const QString& name)
+{
+    AdminConnection admin(QStringLiteral("quarn"));
+    QSqlQuery q(admin.database());
+    q.prepare(QStringLiteral("DELETE FROM `customer` WHERE `name` = ?"));
+    q.addBindValue(name);
+    return q.exec();
+}
+
 // Whether the thread waits in the system for a socket of the server (its client library waits in poll).
 bool waitsOnTheServer(pid_t thread)
 {
@@ -107,6 +140,8 @@ void stopAtProgress(pid_t server, int at, int percent, std::atomic<bool>& stoppe
 // as soon as the restore has returned, whatever its cleanup still waits for. Says how it went on its output.
 constexpr const char* kProgramVariable = "QUARN_RESTOREHANG_PROGRAM";
 
+// Given a phase as a fifth argument, the program stops the server as the restore enters that phase instead, and ends
+// outright (kill -9) once the restore waits for the server there: nothing of it runs after that moment.
 int runProgram(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -114,6 +149,7 @@ int runProgram(int argc, char** argv)
     if (args.size() < 5)
         return 2;
     const int at = args.at(4).toInt();
+    const int endAt = args.size() > 5 ? args.at(5).toInt() : -1;
     setProgramDir(args.at(1));
     const pid_t server = pid_t(args.at(3).toLongLong());
     DbConfig settings;
@@ -122,12 +158,18 @@ int runProgram(int argc, char** argv)
     std::atomic<pid_t> worker { pid_t(::syscall(SYS_gettid)) };
     std::atomic<bool> stopped { false };
     std::atomic<bool> returned { false };
+    connection.setPhaseReport([&](DbConnection::RestorePhase phase) {
+        if (int(phase) == endAt)
+            stopped = ::kill(server, SIGSTOP) == 0;
+    });
     QElapsedTimer sincePressed;
     std::thread presser([&] {
         while (!returned && (!stopped || !waitsOnTheServer(worker)))
             ::usleep(20000);
         if (returned)
             return;
+        if (endAt >= 0)
+            ::raise(SIGKILL);
         sincePressed.start();
         connection.cancelRecover();
     });
@@ -158,13 +200,19 @@ private slots:
     void programEndedBeforeTheServerAnswers_data();
     void programEndedBeforeTheServerAnswers();
     void loginDuringARestoreLeavesItAlone();
+    void swapSentToAStoppedServer_data();
+    void swapSentToAStoppedServer();
+    void everyPhaseEveryWayOut_data();
+    void everyPhaseEveryWayOut();
 
 private:
     // The folder's server, started with nothing of a restore on it, with the tables' checksums and its process,
     // which a test stops at a point of a restore: let go on when the test ends, however it ends.
+    static inline int marks = 0;
     struct Server {
         DbServerProcess process;
         QStringList before;
+        const QString mark = QStringLiteral("之前 %1").arg(++marks);
         pid_t pid = 0;
         std::atomic<bool> stopped { false };
         ~Server()
@@ -174,9 +222,15 @@ private:
         }
     };
     void startServer(Server& server);
+    void settle(Server& server, const QStringList& restored, bool* old);
 
     DbConfig m_settings;
     QString m_backup;
+    // The same backup with the schema version before today's: its restore runs the upgrade.
+    QString m_older;
+    // The tables' checksums once m_older is restored, and once m_backup is.
+    QStringList m_restored;
+    QStringList m_restoredBackup;
     QTemporaryDir m_dir;
 };
 
@@ -199,6 +253,21 @@ void TstRestoreHang::initTestCase()
     m_backup = m_dir.filePath(QStringLiteral("hang.bkz"));
     DbConnection connection(&m_settings);
     QVERIFY2(connection.backup(m_backup), qPrintable(connection.errorText()));
+    {
+        QFile file(m_backup);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        const QByteArray row = "'upgrade_database_v','" + QByteArray::number(CurrentSchemaVersion) + "'";
+        QCOMPARE(text.count(row), 1);
+        text.replace(row, "'upgrade_database_v','" + QByteArray::number(CurrentSchemaVersion - 1) + "'");
+        m_older = m_dir.filePath(QStringLiteral("older.bkz"));
+        QFile older(m_older);
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write(text) == text.size());
+    }
+    QVERIFY2(connection.recover(m_backup), qPrintable(connection.errorText()));
+    m_restoredBackup = checksums();
+    QVERIFY2(connection.recover(m_older), qPrintable(connection.errorText()));
+    m_restored = checksums();
     // What a restore would change: a customer the backup does not have.
     AdminConnection admin(QStringLiteral("quarn"));
     QSqlQuery q(admin.database());
@@ -210,11 +279,32 @@ void TstRestoreHang::startServer(Server& server)
 {
     QCOMPARE(server.process.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
     QVERIFY(server.process.waitForReady(TestSupport::kServerStartMs));
+    // A customer of this test alone: the old data differs from any restored data, whatever an earlier test left.
+    QVERIFY(saveAsAnotherStation(server.mark));
     server.before = checksums();
     QVERIFY(!server.before.contains(QStringLiteral("<failed>")));
     QCOMPARE(restoreLeftovers(), QStringList());
     server.pid = pid_t(serverPid());
     QVERIFY(server.pid > 0);
+}
+
+// Once the server answers again after a restore left it: another workstation saves as soon as the restore's session
+// has ended (until then its save is refused, saying that a restore runs), then the program's own cleanup and the next
+// login's run. The data is then the old (old set) or the restored (whose checksums are given), whole, with what was
+// saved in it.
+void TstRestoreHang::settle(Server& server, const QStringList& restored, bool* old)
+{
+    const QString saved = QStringLiteral("之后 ") + server.mark;
+    bool done = false;
+    QTRY_VERIFY_WITH_TIMEOUT(done || (done = saveAsAnotherStation(saved)), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!RestoreCleanup::pending(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(DbConnection::cleanUpRestore(m_settings.database), 60000);
+    QCOMPARE(restoreLeftovers(), QStringList());
+    QCOMPARE(customersNamed(saved), 1);
+    *old = customersNamed(server.mark) == 1;
+    qInfo("%s: ends with the %s data", QTest::currentDataTag(), *old ? "old" : "restored");
+    QVERIFY(removeCustomer(saved));
+    QCOMPARE(checksums(), *old ? server.before : restored);
 }
 
 void TstRestoreHang::cancelWhileTheServerHangs_data()
@@ -226,7 +316,6 @@ void TstRestoreHang::cancelWhileTheServerHangs_data()
     QTest::newRow("after the first reading") << 10;
     QTest::newRow("during the rows of a large table") << 40;
     QTest::newRow("while the tables are checked") << 90;
-    QTest::newRow("at the swap") << 95;
 }
 
 void TstRestoreHang::cancelWhileTheServerHangs()
@@ -300,7 +389,6 @@ void TstRestoreHang::programEndedBeforeTheServerAnswers_data()
 {
     QTest::addColumn<int>("at");
     QTest::newRow("during the rows of a large table") << 40;
-    QTest::newRow("at the swap") << 95;
 }
 
 void TstRestoreHang::programEndedBeforeTheServerAnswers()
@@ -375,6 +463,202 @@ void TstRestoreHang::loginDuringARestoreLeavesItAlone()
     QCOMPARE(restoreLeftovers(), QStringList());
     // The restore has ended: the login goes on to the account (which does not exist).
     QCOMPARE(TestSupport::loginTitle(dlg), QStringLiteral("登录错误"));
+}
+
+// The server stops exactly as the swap is sent, and 取消 is pressed: the program can't know whether the server made
+// the swap, and says so, not that the data stayed as it was. The server goes on: whatever it did stands, and what
+// another workstation saves from then on is kept, by the program's own cleanup and by the next login's, whether the
+// program goes on or ends after 取消.
+void TstRestoreHang::swapSentToAStoppedServer_data()
+{
+    QTest::addColumn<bool>("programEnds");
+    QTest::newRow("the program goes on") << false;
+    QTest::newRow("the program ends after 取消") << true;
+}
+
+void TstRestoreHang::swapSentToAStoppedServer()
+{
+    QFETCH(bool, programEnds);
+    Server server;
+    startServer(server);
+    if (QTest::currentTestFailed())
+        return;
+    const pid_t pid = server.pid;
+    // The last report before the swap is sent.
+    const int at = 95;
+    QString text;
+    bool cancelled = false;
+    if (programEnds) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kProgramVariable), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(),
+            { programDir(), m_backup, QString::number(pid), QString::number(at) });
+        QVERIFY(program.waitForFinished(240000));
+        QCOMPARE(program.exitCode(), 0);
+        text = QString::fromUtf8(program.readAllStandardOutput()).section(QLatin1Char('\n'), 1);
+    } else {
+        std::atomic<bool>& stopped = server.stopped;
+        std::atomic<pid_t> worker { 0 };
+        DbConnection connection(&m_settings);
+        std::thread presser([&] {
+            while (!stopped || worker == 0 || !waitsOnTheServer(worker))
+                ::usleep(20000);
+            connection.cancelRecover();
+        });
+        worker = pid_t(::syscall(SYS_gettid));
+        QVERIFY(!connection.recover(m_backup, [&](int percent) { stopAtProgress(pid, at, percent, stopped); }));
+        presser.join();
+        text = connection.errorText();
+        cancelled = connection.recoverCancelled();
+    }
+    QVERIFY2(text.startsWith(QStringLiteral("还原的结果现在还不知道")), qPrintable(text));
+    QVERIFY(!cancelled);
+
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    server.stopped = false;
+    bool old = false;
+    settle(server, m_restoredBackup, &old);
+    server.process.stop();
+}
+
+// Every phase of a restore, and every way it can be left there: 取消; the server stopped (its process, not killed)
+// and 取消 once the restore waits for it; the server killed; the program killed outright (kill -9) while the restore
+// waits for a stopped server. Each ends in the state the row names: the old data, the restored data, or (once the swap
+// was sent and never answered) one of the two, whole; it never changes after that, and a workstation that saves once
+// the restore's session has ended keeps what it saved. What the restore says tells the truth about it.
+void TstRestoreHang::everyPhaseEveryWayOut_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<QString>("way");
+    // "old", "restored", or "either".
+    QTest::addColumn<QString>("ends");
+    // What the restore says: "cancelled", "lost", "unknown", "too late", "restored", or "ended" (no program left).
+    QTest::addColumn<QString>("says");
+    using Phase = DbConnection::RestorePhase;
+    const QList<QPair<Phase, const char*>> phases { { Phase::Judge, "judge" }, { Phase::Load, "load" },
+        { Phase::Check, "check" }, { Phase::Upgrade, "upgrade" }, { Phase::Swap, "swap" },
+        { Phase::Cleanup, "cleanup" } };
+    for (const auto& [phase, name] : phases) {
+        const bool before = phase < Phase::Swap;
+        const bool swap = phase == Phase::Swap;
+        const QString ends = before ? "old" : swap ? "either" : "restored";
+        QTest::addRow("%s, 取消", name) << int(phase) << "cancel" << (swap ? "old" : ends)
+                                        << (before || swap ? "cancelled" : "too late");
+        QTest::addRow("%s, server stopped", name) << int(phase) << "stopped" << ends
+                                                  << (before        ? "cancelled"
+                                                             : swap ? "unknown"
+                                                                    : "too late");
+        QTest::addRow("%s, server killed", name) << int(phase) << "killed" << ends
+                                                 << (before        ? "lost"
+                                                            : swap ? "unknown"
+                                                                   : "restored");
+        QTest::addRow("%s, program ended", name) << int(phase) << "ended" << ends << "ended";
+    }
+}
+
+void TstRestoreHang::everyPhaseEveryWayOut()
+{
+    QFETCH(int, phase);
+    QFETCH(QString, way);
+    QFETCH(QString, ends);
+    QFETCH(QString, says);
+    Server server;
+    startServer(server);
+    if (QTest::currentTestFailed())
+        return;
+    const pid_t pid = server.pid;
+    std::atomic<bool>& stopped = server.stopped;
+
+    bool restored = false;
+    QString text;
+    if (way == QLatin1String("ended")) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kProgramVariable), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(),
+            { programDir(), m_older, QString::number(pid), QStringLiteral("-1"), QString::number(phase) });
+        QVERIFY(program.waitForFinished(240000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        stopped = true;
+    } else {
+        QWidget window;
+        window.show();
+        DbConnection connection(&m_settings);
+        std::atomic<pid_t> worker { 0 };
+        const auto cancel = [&window] {
+            auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("progressJob"));
+            QPushButton* button = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+            if (!button)
+                return false;
+            button->click();
+            return true;
+        };
+        bool pressed = false;
+        connection.setPhaseReport([&](DbConnection::RestorePhase now) {
+            if (int(now) != phase)
+                return;
+            if (way == QLatin1String("cancel"))
+                QMetaObject::invokeMethod(
+                    &window, [&] { pressed = cancel(); }, Qt::BlockingQueuedConnection);
+            else if (way == QLatin1String("stopped"))
+                stopped = ::kill(pid, SIGSTOP) == 0;
+            else if (way == QLatin1String("killed"))
+                pressed = ::kill(pid, SIGKILL) == 0;
+        });
+        const auto work = [&](const ProgressReport& report) {
+            worker = pid_t(::syscall(SYS_gettid));
+            return connection.recover(m_older, report);
+        };
+        // With the server stopped, 取消 is pressed once the job waits for it.
+        QTimer press;
+        press.setInterval(20);
+        QObject::connect(&press, &QTimer::timeout, &window, [&] {
+            if (!stopped || worker == 0 || !waitsOnTheServer(worker) || !cancel())
+                return;
+            press.stop();
+            pressed = true;
+        });
+        press.start();
+        restored = runWithProgress(&window, QStringLiteral("正在还原数据..."), work, Qt::ApplicationModal,
+            [&connection] { connection.cancelRecover(); });
+        QVERIFY(pressed);
+        text = connection.errorText();
+        if (says == QLatin1String("cancelled")) {
+            QVERIFY2(!restored && connection.recoverCancelled(), qPrintable(text));
+            QCOMPARE(text, QStringLiteral("还原已取消，数据库保持原样。"));
+        } else if (says == QLatin1String("lost")) {
+            QVERIFY2(!restored && !connection.recoverCancelled(), qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("还原时和数据库服务器的连接断了")), qPrintable(text));
+        } else if (says == QLatin1String("unknown")) {
+            QVERIFY2(
+                !restored && connection.recoverOutcomeUnknown() && !connection.recoverCancelled(), qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("还原的结果现在还不知道")), qPrintable(text));
+        } else {
+            QVERIFY2(restored, qPrintable(text));
+            QCOMPARE(connection.recoverCancelTooLate(), says == QLatin1String("too late"));
+        }
+    }
+
+    if (way == QLatin1String("killed")) {
+        server.pid = 0;
+        QCOMPARE(server.process.start(m_settings.setupPort()), DbServerProcess::StartResult::Started);
+        QVERIFY(server.process.waitForReady(TestSupport::kServerStartMs));
+    } else if (stopped) {
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        stopped = false;
+    }
+    bool old = false;
+    settle(server, m_restored, &old);
+    if (QTest::currentTestFailed())
+        return;
+    if (ends != QLatin1String("either"))
+        QCOMPARE(old ? QStringLiteral("old") : QStringLiteral("restored"), ends);
+    server.process.stop();
 }
 
 int main(int argc, char** argv)

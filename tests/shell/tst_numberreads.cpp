@@ -189,6 +189,8 @@ private slots:
             { "db/backup.cpp acceptedShape", file },
             { "db/backup.cpp packetLimit", server },
             { "db/backup.cpp restorable", file },
+            { "db/backup.cpp DbConnection::Restore::judge", file },
+            { "db/backup.cpp DbConnection::Restore::load", server },
             { "db/dbconfig.cpp portOf", file },
             { "db/dbconnection.cpp DbConnection::describeError", server },
             { "db/dbconnection.cpp DbConnection::needsSupport", server },
