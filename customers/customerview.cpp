@@ -5,6 +5,7 @@
 #include "customerimporter.h"
 #include "customermodel.h"
 #include "excelhelper.h"
+#include "listpages.h"
 #include "localsetting.h"
 #include "progressjob.h"
 #include "sqlfilter.h"
@@ -33,7 +34,7 @@ namespace {
 class CustomerListModel : public CustomerModel {
 public:
     using CustomerModel::CustomerModel;
-    bool select() override { return XSqlTabelModel::selectInPages(this, selectStatement()); }
+    bool select() override { return ListPages::select(this, selectStatement()); }
 };
 
 // How long typing must pause before the list is filtered by the keyword.
@@ -92,8 +93,7 @@ void CustomerView::refresh()
     // Rows come a page at a time; bring in enough of them to scroll back.
     const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
     const int wanted = v + viewport()->height() / rowHeight + 1;
-    while (m_model->rowCount() <= wanted && m_model->canFetchMore())
-        m_model->fetchMore();
+    XSqlTabelModel::fetchAll(m_model, wanted);
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
 }
@@ -203,8 +203,7 @@ QStringList CustomerView::searchNames(const QString& keyword)
 
 void CustomerView::fetchAllRows() const
 {
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
+    XSqlTabelModel::fetchAll(m_model);
 }
 
 QStringList CustomerView::listedNames() const

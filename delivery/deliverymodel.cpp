@@ -2,6 +2,7 @@
 
 #include "columncaptions.h"
 #include "gridedits.h"
+#include "listpages.h"
 #include "ordermodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -12,6 +13,7 @@
 
 DeliveryModel::DeliveryModel(QObject* parent)
     : QSqlTableModel(parent)
+    , pages(new ListPages(this))
 {
     setTable(QStringLiteral("delivery"));
     setColumnCaptions(this,
@@ -117,11 +119,26 @@ QHash<int, QString> DeliveryModel::firstFieldByOrders(const QList<int>& orderIds
     return values;
 }
 
+QString DeliveryModel::costTotalStatement(const QString& filter)
+{
+    return QStringLiteral("SELECT COALESCE(SUM(`cost`), 0) FROM `delivery`")
+        + (filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter);
+}
+
 double DeliveryModel::costTotal(const QString& filter)
 {
-    return RecordSql::value(QStringLiteral("SELECT COALESCE(SUM(`cost`), 0) FROM `delivery`%1")
-                                .arg(filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
-        .toDouble();
+    return RecordSql::value(costTotalStatement(filter)).toDouble();
+}
+
+bool DeliveryModel::select()
+{
+    return inPages && pages ? pages->select(selectStatement()) : QSqlTableModel::select();
+}
+
+void DeliveryModel::fetchMore(const QModelIndex& parent)
+{
+    if (!inPages || !pages || !pages->fetchMore(parent))
+        QSqlTableModel::fetchMore(parent);
 }
 
 bool DeliveryModel::saveEdits(QString* why)

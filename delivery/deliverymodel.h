@@ -8,6 +8,8 @@
 #include <QSqlTableModel>
 #include <QString>
 
+class ListPages;
+
 // Table `delivery`: one shipment of an order. The list model of the delivery lists, and one
 // delivery as a record (id -1: not stored). An order may have several rows; the readers by order
 // take its first delivery, the one with the lowest id.
@@ -59,6 +61,13 @@ public:
     static QHash<int, QString> firstFieldByOrders(const QList<int>& orderIds, const QString& column);
     // The freight of the deliveries under a list's filter, in one statement.
     static double costTotal(const QString& filter);
+    static QString costTotalStatement(const QString& filter);
+
+    // The list of the statistics reads its rows a page at a time as the view scrolls (ListPages), a search's
+    // first page and its total on a thread of their own.
+    void setReadInPages(bool on) { inPages = on; }
+    bool select() override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
     int order_id = -1;
     QString order_code;
@@ -82,4 +91,6 @@ protected:
 
 private:
     bool m_orderGone = false;
+    bool inPages = false;
+    ListPages* pages = nullptr;
 };

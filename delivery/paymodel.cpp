@@ -3,6 +3,7 @@
 #include "columncaptions.h"
 #include "globalparam.h"
 #include "gridedits.h"
+#include "listpages.h"
 #include "ordermodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -35,6 +36,7 @@ QString whereClause(const QString& filter)
 
 PayModel::PayModel(QObject* parent)
     : QSqlTableModel(parent)
+    , pages(new ListPages(this))
 {
     setTable(QStringLiteral("pay"));
     setNew();
@@ -232,24 +234,41 @@ QHash<int, QMap<QString, double>> PayModel::payListByOrders(const QList<int>& or
 
 bool PayModel::select()
 {
-    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement()) : QSqlTableModel::select();
+    return inPages && pages ? pages->select(selectStatement()) : QSqlTableModel::select();
+}
+
+void PayModel::fetchMore(const QModelIndex& parent)
+{
+    if (!inPages || !pages || !pages->fetchMore(parent))
+        QSqlTableModel::fetchMore(parent);
+}
+
+QString PayModel::totalsStatement(const QString& filter)
+{
+    return QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_cut`), 0), "
+                          "COALESCE(SUM(`pay_money`), 0), COALESCE(SUM(`money_left`), 0) FROM `pay`")
+        + whereClause(filter);
+}
+
+PayModel::Totals PayModel::totalsOf(const QVariantList& row)
+{
+    Totals t;
+    if (row.size() < 4)
+        return t;
+    t.moneySum = row.at(0).toDouble();
+    t.moneyCut = row.at(1).toDouble();
+    t.payMoney = row.at(2).toDouble();
+    t.moneyLeft = row.at(3).toDouble();
+    return t;
 }
 
 PayModel::Totals PayModel::totals(const QString& filter)
 {
-    Totals t;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_cut`), 0), "
-                              "COALESCE(SUM(`pay_money`), 0), COALESCE(SUM(`money_left`), 0) FROM `pay`%1")
-                   .arg(whereClause(filter)))
-        && q.next()) {
-        t.moneySum = q.value(0).toDouble();
-        t.moneyCut = q.value(1).toDouble();
-        t.payMoney = q.value(2).toDouble();
-        t.moneyLeft = q.value(3).toDouble();
-    }
-    return t;
+    if (!q.exec(totalsStatement(filter)) || !q.next())
+        return Totals();
+    return totalsOf({ q.value(0), q.value(1), q.value(2), q.value(3) });
 }
 
 bool PayModel::updateRowInTable(int row, const QSqlRecord& values)

@@ -8,6 +8,9 @@
 #include <QMap>
 #include <QSqlTableModel>
 #include <QString>
+#include <QVariantList>
+
+class ListPages;
 
 // Table `pay`: one customer payment of an order with a copy of the order's money as it stood when
 // the payment was entered. The list model of the payment lists, and one payment as a record
@@ -38,6 +41,8 @@ public:
     // time as the view scrolls, not all of them at its opening.
     void setReadInPages(bool on) { inPages = on; }
     bool select() override;
+    // The model's fetchMore, as its pages (ListPages) say.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
     // Sums over the payments a list shows.
     struct Totals {
@@ -74,6 +79,9 @@ public:
     static QHash<int, QMap<QString, double>> payListByOrders(const QList<int>& orderIds);
     // The sums of the payments under a list's filter, in one statement.
     static Totals totals(const QString& filter);
+    // The statement of the totals, and the totals from its one row.
+    static QString totalsStatement(const QString& filter);
+    static Totals totalsOf(const QVariantList& row);
 
     int order_id = -1;
     QString order_code;
@@ -105,6 +113,9 @@ protected:
 
 private:
     bool inPages = false;
+    // The list's pages (the list model only): a search's first page and its totals are read on a thread of
+    // their own.
+    ListPages* pages = nullptr;
 
     void setNew();
     bool saveOnce();

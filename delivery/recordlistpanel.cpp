@@ -1,5 +1,6 @@
 #include "recordlistpanel.h"
 
+#include "listpages.h"
 #include "numberfield.h"
 #include "period.h"
 #include "recordlistview.h"
@@ -7,6 +8,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -42,6 +46,27 @@ void RecordListPanel::bind(const Fields& fields)
     connect(f.excel, &QToolButton::clicked, f.list, &XTableView::toExcel);
     connect(f.print, &QToolButton::clicked, f.list, &XTableView::print);
     f.list->doFilter(QString());
+}
+
+void RecordListPanel::readTotals(const QString& statement, const std::function<void(const QVariantList& row)>& show)
+{
+    if (ListPages* pages = ListPages::of(f.list->tableModel())) {
+        pages->readAside(statement, [show](const XSqlTabelModel::FirstPage& page) {
+            QVariantList row;
+            if (page.ok && page.rows > 0)
+                row = QVariantList(page.values.begin(), page.values.begin() + page.fields.count());
+            show(row);
+        });
+        return;
+    }
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    QVariantList row;
+    if (q.exec(statement) && q.next()) {
+        for (int c = 0; c < q.record().count(); ++c)
+            row << q.value(c);
+    }
+    show(row);
 }
 
 void RecordListPanel::filter()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QVariantList>
+
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -42,6 +45,10 @@ protected:
     };
     // Called by the kind once its form is set up; lists every record until the first criterion changes.
     void bind(const Fields& fields);
+    // Reads the one row of a totals statement over the list's condition on the list's own thread (ListPages),
+    // or here for a list without one, and hands it to show; totals asked for one after the other are shown
+    // in that order, so the last list's stay.
+    void readTotals(const QString& statement, const std::function<void(const QVariantList& row)>& show);
 
 private:
     Fields f {};

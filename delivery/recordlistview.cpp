@@ -1,6 +1,7 @@
 #include "recordlistview.h"
 
 #include "columnfitter.h"
+#include "listpages.h"
 #include "sqlfilter.h"
 #include "xsqltabelmodel.h"
 
@@ -83,7 +84,23 @@ void RecordListView::filterByDate(const QDate& day)
 
 void RecordListView::filterByKeywords(QString& keyword, const QDate& from, const QDate& to)
 {
-    doFilter(keywordFilter(keyword, from, to));
+    const QString filter = keywordFilter(keyword, from, to);
+    ListPages* pages = ListPages::of(m_model);
+    if (!pages) {
+        doFilter(filter);
+        return;
+    }
+    if (!settlePendingEdits())
+        return;
+    pages->filterInBackground(filter);
+    // The condition is the list's now: its totals follow it.
+    emit filterDone();
+}
+
+bool RecordListView::isReadingRows() const
+{
+    const ListPages* pages = ListPages::of(m_model);
+    return pages && pages->isReadingRows();
 }
 
 void RecordListView::hideCol()

@@ -29,7 +29,11 @@ public slots:
     // Sets the condition, reads the list again and announces it with filterDone().
     void doFilter(const QString& filter);
     void filterByDate(const QDate& day);
+    // A keyword search may test every row of a long period: the list's first page, and the totals beside it,
+    // are read on the list's own thread (ListPages), and the rows shown stay until the new ones come.
     void filterByKeywords(QString& keyword, const QDate& from, const QDate& to);
+    // Whether the rows of the last search have not come yet.
+    bool isReadingRows() const;
     void hideCol();
     void showCol();
 

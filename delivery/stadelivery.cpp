@@ -10,6 +10,8 @@ StaDelivery::StaDelivery(QWidget* parent)
     : RecordListPanel(parent)
 {
     setupUi(this);
+    // Every delivery is listed at the opening: the rows come a page at a time as the user scrolls.
+    view->deliveryModel()->setReadInPages(true);
     bind({ cbMouthCount, deFrom, deTo, deDate, tbSearch, tbPrev, tbNext, leKeywords, tbExcel, tbPrint, view });
     connect(pbDel, &QPushButton::clicked, view, &DeliveryView::del);
     connect(pbSave, &QPushButton::clicked, this, &StaDelivery::save);
@@ -19,8 +21,13 @@ StaDelivery::~StaDelivery() = default;
 
 void StaDelivery::showStatistic()
 {
-    leMoney->setText(Money::text(DeliveryModel::costTotal(view->tableModel()->filter())));
-    MoneyText::fitText(leMoney);
+    readTotals(DeliveryModel::costTotalStatement(view->tableModel()->filter()), [this](const QVariantList& row) {
+        // Totals that could not be read leave the last ones shown.
+        if (row.isEmpty())
+            return;
+        leMoney->setText(Money::text(row.value(0).toDouble()));
+        MoneyText::fitText(leMoney);
+    });
 }
 
 void StaDelivery::save()

@@ -18,11 +18,16 @@ StaPay::~StaPay() = default;
 
 void StaPay::showStatistic()
 {
-    const PayModel::Totals t = PayModel::totals(view->tableModel()->filter());
-    leMoneySum->setText(Money::text(t.moneySum));
-    leMoneyCut->setText(Money::text(t.moneyCut));
-    leMoneyGet->setText(Money::text(t.payMoney));
-    leMoneyLeft->setText(Money::text(t.moneyLeft));
-    for (QLineEdit* total : { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft })
-        MoneyText::fitText(total);
+    readTotals(PayModel::totalsStatement(view->tableModel()->filter()), [this](const QVariantList& row) {
+        // Totals that could not be read leave the last ones shown.
+        if (row.isEmpty())
+            return;
+        const PayModel::Totals t = PayModel::totalsOf(row);
+        leMoneySum->setText(Money::text(t.moneySum));
+        leMoneyCut->setText(Money::text(t.moneyCut));
+        leMoneyGet->setText(Money::text(t.payMoney));
+        leMoneyLeft->setText(Money::text(t.moneyLeft));
+        for (QLineEdit* total : { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft })
+            MoneyText::fitText(total);
+    });
 }

@@ -1,4 +1,6 @@
 #include "outitemmodel.h"
+
+#include "listpages.h"
 #include "xsqltabelmodel.h"
 
 #include "autostockout.h"
@@ -111,7 +113,7 @@ bool OutItemModel::select()
 {
     stockItemKnown = std::exchange(stockItemsAhead, {});
     tints.clear();
-    return inPages ? XSqlTabelModel::selectInPages(this, selectStatement(), keyOrder, keysFirst)
+    return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst)
                    : QSqlTableModel::select();
 }
 

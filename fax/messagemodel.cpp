@@ -2,6 +2,7 @@
 
 #include "faxfile.h"
 #include "faxsharemodel.h"
+#include "listpages.h"
 #include "phonebookmodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -253,4 +254,9 @@ bool MessageModel::saveWithFile(const QString& fileName, const QByteArray& bytes
         share.file_data = bytes;
         return share.save();
     });
+}
+
+bool MessageModel::select()
+{
+    return ListPages::select(this, selectStatement());
 }

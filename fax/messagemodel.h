@@ -10,6 +10,8 @@
 // as a record (-1: not stored).
 class MessageModel : public LookupListModel {
 public:
+    // The list reads every fax message of the firm a page at a time as the view scrolls (ListPages).
+    bool select() override;
     enum Column {
         IdColumn,
         TitleColumn,

@@ -2,6 +2,7 @@
 
 #include "globalparam.h"
 #include "inventorymodel.h"
+#include "listpages.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stockidentity.h"
@@ -156,4 +157,9 @@ QList<double> InventoryLeftModel::leftLengths(const QString& name, const QString
         out << q.value(0).toDouble();
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool InventoryLeftModel::select()
+{
+    return ListPages::select(this, selectStatement());
 }

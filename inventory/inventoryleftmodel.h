@@ -15,6 +15,8 @@ class InventoryModel;
 class InventoryLeftModel : public QSqlTableModel, public Record {
     Q_OBJECT
 public:
+    // The list reads every leftover piece in stock a page at a time as the view scrolls (ListPages).
+    bool select() override;
     explicit InventoryLeftModel(QObject* parent);
     explicit InventoryLeftModel(int id = -1);
     // The first piece of that name, spec and colour; with a length above 0 the one whose remaining

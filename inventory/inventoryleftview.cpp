@@ -62,8 +62,7 @@ void InventoryLeftView::selectProfile(const QString& name, const QString& spec, 
     const QString n = name.trimmed();
     const QString s = spec.trimmed();
     const QString c = color.trimmed();
-    while (listModel->canFetchMore())
-        listModel->fetchMore();
+    XSqlTabelModel::fetchAll(listModel);
     const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
     for (int row = 0; row < listModel->rowCount(); ++row)
         if (text(row, NameColumn) == n && text(row, SpecColumn) == s && text(row, ColorColumn) == c)

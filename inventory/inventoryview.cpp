@@ -285,8 +285,7 @@ void InventoryView::selectItem(const QString& name, const QString& spec, const Q
     const QString n = name.trimmed();
     const QString s = spec.trimmed();
     const QString c = color.trimmed();
-    while (listModel->canFetchMore())
-        listModel->fetchMore();
+    XSqlTabelModel::fetchAll(listModel);
     const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
     for (int row = 0; row < listModel->rowCount(); ++row) {
         if (text(row, ViewNameColumn) != n || text(row, ViewSpecColumn) != s || text(row, ViewColorColumn) != c)
@@ -330,8 +329,7 @@ void InventoryView::duplicates(QList<QStringList>& keys, QList<int>& rows)
         ids.insert(q.value(0).toInt());
     if (ids.isEmpty())
         return;
-    while (listModel->canFetchMore())
-        listModel->fetchMore();
+    XSqlTabelModel::fetchAll(listModel);
     QSet<QString> seen;
     const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
     for (int row = 0; row < listModel->rowCount(); ++row) {

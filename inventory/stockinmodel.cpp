@@ -1,5 +1,6 @@
 #include "stockinmodel.h"
 
+#include "listpages.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "stockcode.h"
@@ -123,5 +124,5 @@ bool StockInModel::select()
     QString statement = selectStatement();
     if (orderByClause().isEmpty())
         statement += QStringLiteral(" ORDER BY `stock_in`.`in_date`, `stock_in`.`id`");
-    return XSqlTabelModel::selectInPages(this, statement, false, true);
+    return ListPages::select(this, statement, false, true);
 }

@@ -4,6 +4,7 @@
 #include "cutstockout.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
+#include "listpages.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "stockcode.h"
@@ -213,5 +214,5 @@ bool StockOutModel::select()
     QString statement = selectStatement();
     if (orderByClause().isEmpty())
         statement += QStringLiteral(" ORDER BY `stock_out`.`out_date`, `stock_out`.`id`");
-    return XSqlTabelModel::selectInPages(this, statement, false, true);
+    return ListPages::select(this, statement, false, true);
 }

@@ -221,9 +221,7 @@ QList<int> visibleColumns(QTableView* view, const QAbstractItemModel* model)
 
 void fetchAll(QAbstractItemModel* model)
 {
-    const XSqlTabelModel::FetchNow now(model);
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
+    XSqlTabelModel::fetchAll(model);
 }
 
 struct ParsedTable {
@@ -761,8 +759,8 @@ bool ExcelHelper::exportModel(QAbstractItemModel* model, const QList<int>& colum
         // Rows are written as they are fetched, so a long list never sits in memory whole.
         const XSqlTabelModel::FetchNow now(model);
         for (int r = 0;; ++r) {
-            while (r >= model->rowCount() && model->canFetchMore(QModelIndex()))
-                model->fetchMore(QModelIndex());
+            if (r >= model->rowCount())
+                XSqlTabelModel::fetchAll(model, r);
             if (r >= model->rowCount())
                 break;
             writeRow(r);

@@ -9,12 +9,23 @@
 #include <functional>
 #include <memory>
 
+class QSqlDatabase;
 class QThread;
+
+// The server's id of the connection's session; -1 when it cannot be read.
+qlonglong sessionOf(const QSqlDatabase& db);
+// Stops the statement that session runs now (KILL QUERY), sent on the program's connection of that name (empty:
+// the default one): for a reader's statement that waits on a table another session holds, when the window that
+// waits for the reader goes. False when it could not be sent.
+bool stopStatementOf(qlonglong session, const QString& programConnection = QString());
 
 // Reads a list's pages on a thread of its own, over a connection of that thread's own (opened like the
 // program's default connection when first needed, and kept while the reader lives), so that the window's
 // thread never waits on a statement whose time grows with the firm's history. The page last asked for is the
-// one handed over: a page asked for earlier, or before forget(), is dropped.
+// one handed over: a page asked for earlier, or before forget(), is dropped. A page read aside (a dropped page
+// read again) is handed over whatever is asked after it.
+// The reader going stops the statement under way (it may wait on a table another session holds), so that a
+// window closing never waits for another session.
 class PageReader : public QObject {
     Q_OBJECT
 public:
@@ -26,13 +37,16 @@ public:
     void read(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
     // Reads a later page by its whole statement (see XSqlTabelModel::nextPage), handed over as read does.
     void readPage(const QString& pageStatement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
+    // Reads a page by its whole statement; done always gets it, failed or not, while the reader lives.
+    void readAside(const QString& pageStatement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
     // Drops the page under way: the list was read otherwise since it was asked for.
     void forget();
-    // Whether a page asked for has not come yet.
+    // Whether a page asked for (not aside) has not come yet.
     bool isReading() const { return reading; }
 
 private:
-    void start(const QString& statement, bool first, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
+    enum class Kind { First, Later, Aside };
+    void start(const QString& statement, Kind kind, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
 
     QThread* thread;
     QObject* worker;
@@ -42,4 +56,9 @@ private:
     bool reading = false;
     // The number of the read last asked for: a read behind it in the thread's queue is skipped.
     std::shared_ptr<std::atomic<quint64>> latest;
+    // The server's id of the reader's session, and whether a statement runs there now.
+    std::shared_ptr<std::atomic<qlonglong>> session;
+    std::shared_ptr<std::atomic<bool>> running;
+    // Set when the reader goes: reads still queued are skipped.
+    std::shared_ptr<std::atomic<bool>> closing;
 };

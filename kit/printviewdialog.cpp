@@ -41,9 +41,7 @@ void PrintViewDialog::showPrintContent()
     ui->textEditPrint->clear();
     if (!model)
         return;
-    const XSqlTabelModel::FetchNow now(model);
-    while (model->canFetchMore())
-        model->fetchMore();
+    XSqlTabelModel::fetchAll(model);
     const int n = model->rowCount();
     QTextCursor cursor(ui->textEditPrint->document());
     QTextCharFormat format = cursor.charFormat();

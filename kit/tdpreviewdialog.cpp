@@ -70,9 +70,7 @@ TDPreviewDialog::TDPreviewDialog(QTableView* view, QPrinter* printer, QWidget* p
     pageLabel = tr("页: ");
     if (model) {
         // Rows are counted for the page count: the whole table, not the batch fetched so far.
-        const XSqlTabelModel::FetchNow now(model);
-        while (model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
+        XSqlTabelModel::fetchAll(model);
         const int columns = model->columnCount(QModelIndex());
         for (int c = 0; c < columns; ++c)
             columnWidths << QTextLength(QTextLength::FixedLength, view->columnWidth(c));

@@ -1,6 +1,6 @@
 #include "xsqltabelmodel.h"
 
-#include "pagereader.h"
+#include "listpages.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -39,10 +40,12 @@ public:
     // statement: in a fixed order. keyed: the same rows unordered, and the name of the key column
     // they are ordered by; empty when the list is ordered otherwise.
     // prefix: put before every page's statement (a setting of the server for that statement only).
+    // columns: the list's columns as the model knows them, the columns of a list whose first page failed.
     PagedResult(const QSqlDatabase& db, const QString& statement, const QString& keyed, const QString& keyColumn,
-        const QString& prefix, const ByKeys& byKeys = {})
+        const QString& prefix, const QSqlRecord& columns, const ByKeys& byKeys = {})
         : QSqlResult(db.driver())
         , db(db)
+        , columns(columns)
         , statement(statement)
         , keyed(keyed)
         , keyColumn(keyColumn)
@@ -51,11 +54,17 @@ public:
     {
     }
 
+    // first: the first page read elsewhere, whole or failed.
     bool start(const XSqlTabelModel::FirstPage* first)
     {
         setQuery(statement);
         setSelect(true);
         setForwardOnly(false);
+        if (first && !first->ok) {
+            // Not read again here: a list whose page failed elsewhere shows no rows and the error.
+            setLastError(first->error);
+            return false;
+        }
         if (first)
             adopt(*first);
         else if (!load(0, firstPageRows))
@@ -81,21 +90,24 @@ protected:
         if (i < 0 || (total >= 0 && i >= total))
             return false;
         if (!pageOf(i)) {
-            // Reading on past the last page read (the view scrolling down, an export walking the
-            // list) reads on from there in growing pages; a jump back starts small again.
+            // Reading on past the last page read (an export walking the list) reads on from there in growing
+            // pages. A row before it whose page was dropped is read again in a small page around it, which
+            // leaves where reading on goes on from: a jump back and forth reads two small pages, not every
+            // page between. Where the list is only shown, that page is read elsewhere and the row is empty
+            // until it comes.
             if (i >= loadedUpTo) {
                 while (!pageOf(i)) {
                     if ((total >= 0 && i >= total) || !loadOnward())
                         return false;
                 }
-            } else if (!loadAround(i)) {
+            } else if (readElsewhere(i) || !loadAround(i)) {
                 return false;
             }
         }
         if (!turn(*pageOf(i), i)) {
             // The page's result is gone with its connection: the page is read again.
             dropPage(pageOf(i));
-            if (!loadAround(i) || !turn(*pageOf(i), i))
+            if (readElsewhere(i) || !loadAround(i) || !turn(*pageOf(i), i))
                 return false;
         }
         setAt(i);
@@ -112,7 +124,8 @@ protected:
     }
     int size() override { return -1; }
     int numRowsAffected() override { return -1; }
-    QSqlRecord record() const override { return fields; }
+    // The columns as the model knew them while no page came whole: a list never loses its columns.
+    QSqlRecord record() const override { return fields.isEmpty() ? columns : fields; }
 
 private:
     struct Page {
@@ -147,7 +160,20 @@ private:
     void dropPage(const Page* page) { pages.erase(pages.begin() + (page - pages.data())); }
 
     // A small page around a row before the last one read: a jump back.
-    bool loadAround(int row) { return load(qMax(0, row - firstPageRows / 2), firstPageRows) && pageOf(row); }
+    bool loadAround(int row)
+    {
+        return load(qMax(0, row - firstPageRows / 2), firstPageRows, QString(), false) && pageOf(row);
+    }
+
+    // Asks for the page around the row elsewhere; false when it is to be read here.
+    bool readElsewhere(int row)
+    {
+        if (!elsewhere || !byKeys.keys.isEmpty())
+            return false;
+        const int first = qMax(0, row - firstPageRows / 2);
+        return elsewhere(serial, first, firstPageRows,
+            prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(firstPageRows).arg(first));
+    }
 
     Page* pageOf(int row)
     {
@@ -197,7 +223,8 @@ private:
     }
 
     // pageStatement: the page's whole statement, its prefix included; empty: the list's rows from first.
-    bool load(int first, int rows, const QString& pageStatement = QString())
+    // onward: the page reads on after the last one read; else it is read again around a row before that.
+    bool load(int first, int rows, const QString& pageStatement = QString(), bool onward = true)
     {
         QString sql = pageStatement.isEmpty()
             ? prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
@@ -207,8 +234,10 @@ private:
             if (!pageByKeys(first, rows, &sql))
                 return false;
             if (sql.isEmpty()) {
-                total = first;
-                loadedUpTo = first;
+                if (onward) {
+                    total = first;
+                    loadedUpTo = first;
+                }
                 return true;
             }
         }
@@ -218,6 +247,13 @@ private:
         if (!q.exec(sql)) {
             setLastError(q.lastError());
             qWarning("list page not read: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+        // A page that came without its columns did not come whole (the session ended as it was sent).
+        if (q.record().isEmpty()) {
+            setLastError(QSqlError(QStringLiteral("the list's page came without its columns"), QString(),
+                QSqlError::ConnectionError));
+            qWarning("list page not read: it came without its columns");
             return false;
         }
         if (fields.isEmpty()) {
@@ -237,8 +273,24 @@ private:
         page.values.reserve(size_t(qMin(page.rows, 64)) * columns);
         page.starts.assign(size_t(page.rows), -1);
         page.result = std::move(q);
-        keep(std::move(page), rows);
+        if (onward)
+            keep(std::move(page), rows);
+        else
+            keepAside(std::move(page));
         return true;
+    }
+
+    // Keeps a page read again before the last one read, in place of the page used longest ago.
+    void keepAside(Page&& page)
+    {
+        if (page.rows == 0)
+            return;
+        if (pages.size() >= keptPages) {
+            auto oldest = std::min_element(
+                pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.used < b.used; });
+            pages.erase(oldest);
+        }
+        pages.push_back(std::move(page));
     }
 
     // Keeps a page read for rows rows from its first: the last read, the one the next reads on from.
@@ -319,6 +371,29 @@ public:
             return;
         keep(pageOfValues(first, read), rows);
     }
+    // The page after the last one read failed: the list ends there, with the page's error, so that whatever
+    // reads on stops instead of asking again for ever.
+    void failOnward(const QSqlError& error)
+    {
+        if (total < 0)
+            total = loadedUpTo;
+        setLastError(error);
+    }
+    // Takes a page read elsewhere again (readElsewhere); false when it is not the list's.
+    bool takeAside(int first, const XSqlTabelModel::FirstPage& read)
+    {
+        if (!read.ok || read.fields.count() != fields.count() || first >= loadedUpTo || pageOf(first))
+            return false;
+        XSqlTabelModel::FirstPage rows = read;
+        // Rows past the last one read are read on in their turn.
+        rows.rows = qMin(rows.rows, loadedUpTo - first);
+        rows.values.resize(size_t(rows.rows) * size_t(rows.fields.count()));
+        keepAside(pageOfValues(first, rows));
+        return true;
+    }
+    // Asked for a page to read elsewhere: the list's serial, the page's first row, its rows and statement; true
+    // when it will be read there.
+    std::function<bool(quint64, int, int, const QString&)> elsewhere;
 
     static QString firstPageStatement(const QString& statement)
     {
@@ -332,6 +407,7 @@ private:
     static inline quint64 lists = 0;
 
     QSqlDatabase db;
+    QSqlRecord columns;
     QString statement;
     QString keyed;
     QString keyColumn;
@@ -369,7 +445,9 @@ QString escapedField(const QSqlTableModel* model, const QString& column)
 
 XSqlTabelModel::XSqlTabelModel(QObject* parent)
     : QSqlTableModel(parent, QSqlDatabase::database())
+    , pages(new ListPages(this))
 {
+    connect(pages, &ListPages::rowsRead, this, &XSqlTabelModel::rowsRead);
 }
 
 QString XSqlTabelModel::labelTableName() const
@@ -384,35 +462,41 @@ bool XSqlTabelModel::select()
     captionsRead = false;
     if (!inPages)
         return QSqlTableModel::select();
-    const QString statement = selectStatement();
-    const bool byKeyOrder = keyOrder;
-    const QString paged = inBackground ? pagedStatement(this, statement, byKeyOrder, keysFirst) : QString();
-    if (!paged.isEmpty()) {
-        if (!reader)
-            reader = new PageReader(this);
-        reader->read(paged, [this, statement, byKeyOrder](const FirstPage& page) {
-            // A page that could not be read there is read here, so that its error shows as a select's.
-            selectInPages(this, statement, byKeyOrder, false, page.ok ? &page : nullptr);
-            emit rowsRead();
-        });
-        return true;
-    }
-    // Read here and now: a page still coming for an earlier filter is dropped.
-    if (reader)
-        reader->forget();
-    return selectInPages(this, statement, keyOrder, keysFirst);
+    return pages->select(selectStatement());
+}
+
+void XSqlTabelModel::setPagesInKeyOrder(bool on)
+{
+    pages->setInKeyOrder(on);
+}
+
+bool XSqlTabelModel::pagesInKeyOrder() const
+{
+    return pages->inKeyOrder();
+}
+
+void XSqlTabelModel::setPagesByKeysFirst(bool on)
+{
+    pages->setKeysFirst(on);
 }
 
 void XSqlTabelModel::filterInBackground(const QString& filter)
 {
-    inBackground = true;
-    refilter(this, filter);
-    inBackground = false;
+    if (inPages)
+        pages->filterInBackground(filter);
+    else
+        refilter(this, filter);
 }
 
 bool XSqlTabelModel::isReadingRows() const
 {
-    return reader && reader->isReading();
+    return pages->isReadingRows();
+}
+
+void XSqlTabelModel::fetchMore(const QModelIndex& parent)
+{
+    if (!inPages || !pages->fetchMore(parent))
+        QSqlTableModel::fetchMore(parent);
 }
 
 XSqlTabelModel::FirstPage XSqlTabelModel::readFirstPage(const QSqlDatabase& db, const QString& statement)
@@ -434,12 +518,31 @@ XSqlTabelModel::FirstPage XSqlTabelModel::readPage(const QSqlDatabase& db, const
     }
     page.fields = q.record();
     const int columns = page.fields.count();
-    if (q.size() > 0)
-        page.values.reserve(size_t(q.size()) * columns);
+    // A statement whose session ended as it was sent may be told as done without a result: a page without
+    // columns did not come.
+    if (columns == 0) {
+        page.error = q.lastError().isValid()
+            ? q.lastError()
+            : QSqlError(QStringLiteral("the list's page came without its columns"), QString(),
+                  QSqlError::ConnectionError);
+        return page;
+    }
+    const int size = q.size();
+    if (size > 0)
+        page.values.reserve(size_t(size) * columns);
     while (q.next()) {
         for (int c = 0; c < columns; ++c)
             page.values.push_back(q.value(c));
         ++page.rows;
+    }
+    // Rows cut short are no page either.
+    if (q.lastError().isValid() || (size >= 0 && page.rows != size)) {
+        page.error = q.lastError().isValid()
+            ? q.lastError()
+            : QSqlError(QStringLiteral("the list's page came cut short"), QString(), QSqlError::ConnectionError);
+        page.values.clear();
+        page.rows = 0;
+        return page;
     }
     page.ok = true;
     return page;
@@ -508,10 +611,15 @@ bool XSqlTabelModel::selectInPages(
         return false;
     const PagePlan plan = planPages(model, statement, inKeyOrder, keysFirst);
     model->revertAll();
-    // A page read elsewhere serves only the list it was read for, read as it would be here.
-    const bool given = first && first->ok && plan.byKeys.keys.isEmpty() && first->statement == plan.prefix + plan.paged;
+    // A page read elsewhere serves only the list it was read for, read as it would be here. One that failed
+    // there fails the list here, without a read here.
+    const bool given = first && plan.byKeys.keys.isEmpty() && first->statement == plan.prefix + plan.paged;
+    // The columns the model knows: a list that fails keeps them, and so its select statement.
+    QSqlRecord columns = model->record();
+    if (columns.isEmpty())
+        columns = model->database().record(model->tableName());
     auto* result = new PagedResult(model->database(), plan.paged, plan.keyColumn.isEmpty() ? QString() : statement,
-        plan.keyColumn, plan.prefix, plan.byKeys);
+        plan.keyColumn, plan.prefix, columns, plan.byKeys);
     const bool ok = result->start(given ? first : nullptr);
     // A failed start leaves an inactive query whose error the model reports.
     model->QSqlQueryModel::setQuery(QSqlQuery(result));
@@ -554,7 +662,60 @@ bool XSqlTabelModel::takePage(QSqlTableModel* model, const NextPage& next, const
         return false;
     if (page.ok)
         pages->takeOnward(next.first, next.rows, page);
+    else
+        pages->failOnward(page.error);
     return true;
+}
+
+void XSqlTabelModel::readDroppedPagesWith(QSqlTableModel* model, const DroppedPageRoad& road)
+{
+    if (PagedResult* pages = pagesOf(model))
+        pages->elsewhere = road;
+}
+
+bool XSqlTabelModel::takeDroppedPage(QSqlTableModel* model, quint64 list, int first, const FirstPage& page)
+{
+    PagedResult* pages = pagesOf(model);
+    return pages && pages->serial == list && pages->takeAside(first, page);
+}
+
+namespace {
+QHash<const QAbstractItemModel*, int>& shownNow()
+{
+    static QHash<const QAbstractItemModel*, int> models;
+    return models;
+}
+}
+
+XSqlTabelModel::ShownOnly::ShownOnly(const QAbstractItemModel* model)
+    : model(model)
+{
+    ++shownNow()[model];
+}
+
+XSqlTabelModel::ShownOnly::~ShownOnly()
+{
+    auto& models = shownNow();
+    if (--models[model] <= 0)
+        models.remove(model);
+}
+
+bool XSqlTabelModel::onlyShown(const QAbstractItemModel* model)
+{
+    return shownNow().contains(model);
+}
+
+int XSqlTabelModel::fetchAll(QAbstractItemModel* model, int upTo)
+{
+    const FetchNow now(model);
+    // A fetch that brings no row ends the walk: a list whose page failed says it has more and never brings it.
+    for (int before = -1; (upTo < 0 || model->rowCount() <= upTo) && model->canFetchMore(QModelIndex());) {
+        before = model->rowCount();
+        model->fetchMore(QModelIndex());
+        if (model->rowCount() <= before)
+            break;
+    }
+    return model->rowCount();
 }
 
 XSqlTabelModel::FetchNow::FetchNow(const QAbstractItemModel* model)

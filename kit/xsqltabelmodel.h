@@ -6,9 +6,10 @@
 #include <QSqlTableModel>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
-class PageReader;
+class ListPages;
 
 // A table model whose column captions live in the database, in a companion table named after
 // the table with "_label" appended: its first row holds one caption per column. A caption renamed
@@ -38,11 +39,13 @@ public:
     void setReadInPages(bool on) { inPages = on; }
     // For a list read in pages whose condition keeps nearly every row of its table (the statistics
     // chain left unfiltered), as selectInPages's inKeyOrder says.
-    void setPagesInKeyOrder(bool on) { keyOrder = on; }
-    bool pagesInKeyOrder() const { return keyOrder; }
+    void setPagesInKeyOrder(bool on);
+    bool pagesInKeyOrder() const;
     // For a list read in pages whose condition keeps a part of its table through subqueries, as
     // selectInPages's keysFirst says.
-    void setPagesByKeysFirst(bool on) { keysFirst = on; }
+    void setPagesByKeysFirst(bool on);
+    // The list's pages (ListPages): how it reads them, and where.
+    ListPages* listPages() const { return pages; }
 
     // Makes the text the filter of a list read in pages, its first page read on a thread of its own: the rows
     // shown stay until the new ones come, then the list shows those (rowsRead). A select or another filter
@@ -50,6 +53,8 @@ public:
     void filterInBackground(const QString& filter);
     // Whether rows asked for by filterInBackground have not come yet.
     bool isReadingRows() const;
+    // A list read in pages reads its later pages as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
     // The caption table's name: the table name without backquotes, with "_label" appended.
     QString labelTableName() const;
@@ -108,8 +113,37 @@ public:
     static NextPage nextPage(const QSqlTableModel* model);
     // Gives the model's pages the rows read for next; false when the model lists other rows since (another
     // filter or select), so that the page is dropped. A page still to come when the rows were read here
-    // meanwhile is dropped too, and true returned: the rows are there.
+    // meanwhile is dropped too, and true returned: the rows are there. A page that failed ends the list
+    // there, so that a fetchMore after it brings nothing and says so (canFetchMore false).
     static bool takePage(QSqlTableModel* model, const NextPage& next, const FirstPage& page);
+
+    // Where the rows of a page the model dropped are read again while the list is only shown (ShownOnly): given
+    // the list's serial, the page's first row, its rows and its whole statement, true when the road reads it
+    // elsewhere (and hands it back with takeDroppedPage); the row is then empty until it comes. Else, and
+    // for every other caller, it is read here.
+    using DroppedPageRoad = std::function<bool(quint64 list, int first, int rows, const QString& statement)>;
+    static void readDroppedPagesWith(QSqlTableModel* model, const DroppedPageRoad& road);
+    // Gives the model a page its road read; false when it is not for the list the model shows now, failed,
+    // or is at hand already.
+    static bool takeDroppedPage(QSqlTableModel* model, quint64 list, int first, const FirstPage& page);
+    // Held while a view paints a list: a row whose page was dropped is asked for on the list's road and
+    // shown empty until it comes, instead of being read on the window's thread.
+    class ShownOnly {
+    public:
+        explicit ShownOnly(const QAbstractItemModel* model);
+        ~ShownOnly();
+        ShownOnly(const ShownOnly&) = delete;
+        ShownOnly& operator=(const ShownOnly&) = delete;
+
+    private:
+        const QAbstractItemModel* model;
+    };
+    static bool onlyShown(const QAbstractItemModel* model);
+
+    // Fetches the model's rows here and now (holding FetchNow), every row or up to the row upTo (-1: every
+    // row), and returns how many the model has. The one loop over a list's fetches: it stops at a fetch that
+    // brings nothing, as a list whose page failed does, so that no caller walks a list for ever.
+    static int fetchAll(QAbstractItemModel* model, int upTo = -1);
 
     // Held by a caller that needs the rows of a model at once (an export, a print, finding a row by its id):
     // while one lives, a list whose later pages otherwise come from another thread reads them here and now.
@@ -141,12 +175,9 @@ signals:
 private:
     void readCaptions() const;
 
-    PageReader* reader = nullptr;
-    bool inBackground = false;
+    ListPages* pages;
 
     bool inPages = false;
-    bool keyOrder = false;
-    bool keysFirst = false;
     mutable bool captionsRead = false;
     mutable bool captionTableUsable = false;
     mutable QVariantList captions;

@@ -78,6 +78,12 @@ void XTableView::remberColumnState()
     LocalSetting::saveHiddenColumns(this);
 }
 
+void XTableView::paintEvent(QPaintEvent* event)
+{
+    const XSqlTabelModel::ShownOnly shown(model());
+    QTableView::paintEvent(event);
+}
+
 void XTableView::refresh()
 {
     reread([this] {
@@ -93,13 +99,11 @@ void XTableView::reread(const std::function<void()>& read)
     read();
     if (auto* table = qobject_cast<QSqlTableModel*>(model())) {
         // The model fetches its rows in batches; bring in enough of them to scroll back.
-        const XSqlTabelModel::FetchNow now(table);
         const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
         const int visibleRows = viewport()->height() / rowHeight + 1;
         const int wanted
             = verticalScrollMode() == ScrollPerItem ? y + visibleRows : (y + viewport()->height()) / rowHeight + 1;
-        while (table->rowCount() <= wanted && table->canFetchMore())
-            table->fetchMore();
+        XSqlTabelModel::fetchAll(table, wanted);
         updateGeometries();
     }
     horizontalScrollBar()->setValue(x);

@@ -2,11 +2,11 @@
 
 #include "extcostmodel.h"
 #include "globalparam.h"
+#include "listpages.h"
 #include "manufacturermodel.h"
 #include "moneytext.h"
 #include "orderitemservice.h"
 #include "ordersummary.h"
-#include "pagereader.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "sqlfilter.h"
@@ -71,7 +71,10 @@ QString lineRow(int lineId)
 
 OrderModel::OrderModel(QObject* parent)
     : QSqlTableModel(parent)
+    , pages(new ListPages(this))
 {
+    pages->setLaterPagesElsewhere(true);
+    connect(pages, &ListPages::rowsRead, this, &OrderModel::rowsRead);
     setTable(QStringLiteral("`order`"));
     const struct {
         const char* field;
@@ -128,58 +131,28 @@ QVariant OrderModel::data(const QModelIndex& index, int role) const
 
 bool OrderModel::select()
 {
-    if (!inPages)
+    if (!inPages || !pages)
         return QSqlTableModel::select();
-    if (inBackground) {
-        if (!reader)
-            reader = new PageReader(this);
-        reader->read(selectStatement(), [this](const XSqlTabelModel::FirstPage& page) {
-            // A page that could not be read there is read here, so that its error shows as a select's.
-            XSqlTabelModel::selectInPages(this, selectStatement(), false, false, page.ok ? &page : nullptr);
-            emit rowsRead();
-        });
-        return true;
-    }
-    // Read here and now: a page still coming for an earlier filter is dropped.
-    if (reader)
-        reader->forget();
-    return XSqlTabelModel::selectInPages(this, selectStatement());
+    return pages->select(selectStatement());
 }
 
 void OrderModel::filterInBackground(const QString& filter)
 {
-    inBackground = true;
-    XSqlTabelModel::refilter(this, filter);
-    inBackground = false;
+    if (!pages)
+        XSqlTabelModel::refilter(this, filter);
+    else
+        pages->filterInBackground(filter);
 }
 
 bool OrderModel::isReadingRows() const
 {
-    return reader && reader->isReading();
+    return pages && pages->isReadingRows();
 }
 
 void OrderModel::fetchMore(const QModelIndex& parent)
 {
-    const XSqlTabelModel::NextPage next = inPages && !parent.isValid() && !XSqlTabelModel::fetchesNow(this)
-        ? XSqlTabelModel::nextPage(this)
-        : XSqlTabelModel::NextPage();
-    if (next.statement.isEmpty()) {
+    if (!inPages || !pages || !pages->fetchMore(parent))
         QSqlTableModel::fetchMore(parent);
-        return;
-    }
-    // The view asks again once the rows on their way are in.
-    if (isReadingRows())
-        return;
-    if (!reader)
-        reader = new PageReader(this);
-    reader->readPage(next.statement, [this, next](const XSqlTabelModel::FirstPage& page) {
-        if (!XSqlTabelModel::takePage(this, next, page))
-            return;
-        // The rows are at hand now; a page that could not be read there is read here, so that its error
-        // shows as a fetch's.
-        QSqlTableModel::fetchMore(QModelIndex());
-        emit rowsRead();
-    });
 }
 
 QString OrderModel::orderByClause() const

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class PageReader;
+class ListPages;
 
 // Table `order`: the list model of the order list, and one order as a record with its lines.
 // The statics read or write single columns of an order by id.
@@ -176,8 +176,8 @@ signals:
 protected:
     QString recordTable() const override { return QStringLiteral("order"); }
     bool inPages = false;
-    PageReader* reader = nullptr;
-    bool inBackground = false;
+    // The list's pages: its later pages, and a page it dropped, are read on the list's own thread.
+    ListPages* pages = nullptr;
     void describeColumns(RecordColumns& c) override;
     int& recordId() override { return id; }
 };

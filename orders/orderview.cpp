@@ -255,8 +255,7 @@ void OrderView::refresh()
     const int wanted = (y + viewport()->height()) / rowHeight + 1;
     // The rows to scroll back to and the orders to select again are needed now, however far down they are.
     const XSqlTabelModel::FetchNow now(m_model);
-    while (m_model->rowCount() <= wanted && m_model->canFetchMore())
-        m_model->fetchMore();
+    XSqlTabelModel::fetchAll(m_model, wanted);
     updateGeometries();
     horizontalScrollBar()->setValue(x);
     verticalScrollBar()->setValue(y);

@@ -5,6 +5,7 @@
 #include "makelogmodel.h"
 #include "tdpreviewdialog.h"
 #include "xinfodlg.h"
+#include "xsqltabelmodel.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -73,8 +74,7 @@ void MakeLogDlg::toExcel()
     if (file.isEmpty())
         return;
     // Every listed row, not only those fetched so far.
-    while (view->model()->canFetchMore(QModelIndex()))
-        view->model()->fetchMore(QModelIndex());
+    XSqlTabelModel::fetchAll(view->model());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int dropped = 0;
     const bool written = ExcelHelper::exportView(view, file, true, &dropped);

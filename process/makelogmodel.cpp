@@ -1,5 +1,6 @@
 #include "makelogmodel.h"
 
+#include "listpages.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stepitemmodel.h"
@@ -102,7 +103,7 @@ QString MakeLogModel::orderByClause() const
 
 bool MakeLogModel::select()
 {
-    return XSqlTabelModel::selectInPages(this, selectStatement());
+    return ListPages::select(this, selectStatement());
 }
 
 bool MakeLogModel::writeCell(int id, const QString& column, const QVariant& value)

@@ -1,5 +1,6 @@
 #include "stamake.h"
 
+#include "listpages.h"
 #include "makegivedlg.h"
 #include "makelogdlg.h"
 #include "numberfield.h"
@@ -178,9 +179,10 @@ void StaMake::showAll()
 {
     setRangeFromData();
     currentFilter = timeCondition();
-    // The range of every step: the table in id order is the quick way.
+    // The range of every step: the table in id order is the quick way. Its first page and its sums, over
+    // every step, are read on the list's own thread.
     view->stepModel()->setNarrowFilter(false);
-    view->doFilter(currentFilter);
+    view->searchInBackground(currentFilter);
     showStatistic();
 }
 
@@ -226,14 +228,27 @@ void StaMake::listDay(const QDate& day)
 
 void StaMake::showStatistic()
 {
+    const auto show = [this](double quantity, double money) {
+        const QLocale c = QLocale::c();
+        searchPanel->lQuantity->setText(c.toString(quantity, 'f', 2));
+        lQuantitySum->setText(c.toString(quantity, 'f', 2));
+        searchPanel->lMoney->setText(tr("%1元").arg(c.toString(money, 'f', 2)));
+        lMoneySum->setText(c.toString(money, 'f', 2));
+    };
+    // Read on the list's own thread: the sums over every step take as long as the firm's history. Sums asked
+    // for one after the other come in that order, so the last condition's stay; sums that could not be read
+    // leave the last ones shown.
+    if (ListPages* pages = ListPages::of(view->stepModel())) {
+        pages->readAside(StepItemModel::sumsStatement(currentFilter), [show](const XSqlTabelModel::FirstPage& page) {
+            if (page.ok && page.rows > 0 && page.values.size() >= 2)
+                show(page.values[0].toDouble(), page.values[1].toDouble());
+        });
+        return;
+    }
     double quantity = 0;
     double money = 0;
-    StepItemModel::getSums(currentFilter, &quantity, &money);
-    const QLocale c = QLocale::c();
-    searchPanel->lQuantity->setText(c.toString(quantity, 'f', 2));
-    lQuantitySum->setText(c.toString(quantity, 'f', 2));
-    searchPanel->lMoney->setText(tr("%1元").arg(c.toString(money, 'f', 2)));
-    lMoneySum->setText(c.toString(money, 'f', 2));
+    if (StepItemModel::getSums(currentFilter, &quantity, &money))
+        show(quantity, money);
 }
 
 void StaMake::refreshCodeList()

@@ -1,6 +1,7 @@
 #include "stepitemmodel.h"
 
 #include "globalparam.h"
+#include "listpages.h"
 #include "makelogmodel.h"
 #include "orderitemlabelmodel.h"
 #include "ordermodel.h"
@@ -63,6 +64,7 @@ const QString Columns = QStringLiteral("`order_item_id`, `name`, `worker`, `star
 StepItemModel::StepItemModel(QObject* parent)
     : QSqlTableModel(parent, QSqlDatabase::database())
     , status(Unassigned)
+    , pages(new ListPages(this))
 {
     setTable(QStringLiteral("step_item"));
     const struct {
@@ -154,7 +156,7 @@ QString StepItemModel::orderByClause() const
 
 bool StepItemModel::select()
 {
-    return XSqlTabelModel::selectInPages(this, selectStatement());
+    return ListPages::select(this, selectStatement());
 }
 
 void StepItemModel::setNarrowFilter(bool narrow)
@@ -416,14 +418,17 @@ bool StepItemModel::getSums(const QString& filter, double* quantity, double* mon
     *quantity = 0;
     *money = 0;
     QVariantList row;
-    const QString where = filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
-    if (!RecordSql::loadRow(
-            QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0), COALESCE(SUM(`money`), 0) FROM `step_item`") + where,
-            {}, &row))
+    if (!RecordSql::loadRow(sumsStatement(filter), {}, &row))
         return false;
     *quantity = row.at(0).toDouble();
     *money = row.at(1).toDouble();
     return true;
+}
+
+QString StepItemModel::sumsStatement(const QString& filter)
+{
+    const QString where = filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
+    return QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0), COALESCE(SUM(`money`), 0) FROM `step_item`") + where;
 }
 
 void StepItemModel::getStartTimeRange(QDateTime& first, QDateTime& last)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class ListPages;
+
 // Table `step_item`: one production step of one order line, with copies of the line's texts so that
 // workshop lists need no joins. The list model of the step views (coloured by progress) and, built from
 // an id, a single step (id -1: not stored).
@@ -71,6 +73,8 @@ public:
     static bool applyFinish(int id, bool finished, const QDateTime& at);
     // The sums of quantity and money over the steps meeting the condition (a list filter made in code).
     static bool getSums(const QString& filter, double* quantity, double* money);
+    // The statement of those sums: the quantity, then the money.
+    static QString sumsStatement(const QString& filter);
     static void getStartTimeRange(QDateTime& first, QDateTime& last);
     static void getEndTimeRange(QDateTime& first, QDateTime& last);
 
@@ -124,6 +128,9 @@ protected:
 
 private:
     bool narrowFilter = false;
+    // The list's pages (the list model only): a search of every step reads its first page and its sums on a
+    // thread of their own.
+    ListPages* pages = nullptr;
     // The stored columns in the order of the statements' column list.
     QVariantList columnValues() const;
 };

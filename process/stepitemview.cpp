@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "excelhelper.h"
+#include "listpages.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
 #include "processprivileges.h"
@@ -58,6 +59,9 @@ StepItemView::StepItemView(QWidget* parent)
 {
     TableGrid::install(this);
     steps = new StepItemModel(this);
+    // A search's rows fitted once they came.
+    if (ListPages* pages = ListPages::of(steps))
+        connect(pages, &ListPages::rowsRead, this, &StepItemView::fitColumns);
     setItemDelegate(new StepItemDelegate(this));
     // Rows of one line: a text wider than its cell is drawn as that line elided, not wrapped as a paragraph.
     setWordWrap(false);
@@ -139,6 +143,22 @@ void StepItemView::doFilter(const QString& filter)
     fitColumns();
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
+}
+
+void StepItemView::searchInBackground(const QString& filter)
+{
+    if (ListPages* pages = ListPages::of(steps))
+        pages->filterInBackground(filter);
+    else
+        XSqlTabelModel::refilter(steps, filter);
+    if (!isReadingRows())
+        fitColumns();
+}
+
+bool StepItemView::isReadingRows() const
+{
+    const ListPages* pages = ListPages::of(steps);
+    return pages && pages->isReadingRows();
 }
 
 void StepItemView::filterByStartDate(const QDate& day)
@@ -330,8 +350,7 @@ void StepItemView::toExcel()
     if (file.isEmpty())
         return;
     // The whole list, not only the rows fetched so far.
-    while (steps->canFetchMore())
-        steps->fetchMore();
+    XSqlTabelModel::fetchAll(steps);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int dropped = 0;
     const bool written = ExcelHelper::exportView(this, file, true, &dropped);

@@ -23,6 +23,11 @@ public:
 public slots:
     void showStepItems(int orderItemId);
     void doFilter(const QString& filter);
+    // The same, the first page read on the list's own thread (ListPages): for a search over every step. The
+    // rows shown stay until the new ones come.
+    void searchInBackground(const QString& filter);
+    // Whether the rows of the last search have not come yet.
+    bool isReadingRows() const;
     void filterByStartDate(const QDate& day);
     void refresh();
     // Writes the cell changes the model holds for its row and reloads, the scroll positions kept and the

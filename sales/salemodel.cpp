@@ -1,6 +1,7 @@
 #include "salemodel.h"
 
 #include "htmlfill.h"
+#include "listpages.h"
 #include "manufacturermodel.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -288,4 +289,9 @@ PrintForms::SaleSheet SaleModel::printSheet(int saleId)
     sheet.money_cut = sale.money_cut;
     sheet.itemRowsHtml = sale.getItemRowsHtml();
     return sheet;
+}
+
+bool SaleModel::select()
+{
+    return ListPages::select(this, selectStatement());
 }

@@ -16,6 +16,8 @@
 class SaleModel : public QSqlTableModel, public Record {
     Q_OBJECT
 public:
+    // The list reads the sales of the firm a page at a time as the view scrolls (ListPages).
+    bool select() override;
     explicit SaleModel(QObject* parent);
     explicit SaleModel(int id);
 

@@ -1,6 +1,7 @@
 #include "screenxtableview.h"
 
 #include "screenxheaderview.h"
+#include "xsqltabelmodel.h"
 
 #include <QScrollBar>
 #include <QSqlTableModel>
@@ -25,8 +26,7 @@ void XTableView::refresh()
         const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
         const int wanted = verticalScrollMode() == ScrollPerItem ? y + viewport()->height() / rowHeight + 1
                                                                  : (y + viewport()->height()) / rowHeight + 1;
-        while (table->rowCount() <= wanted && table->canFetchMore())
-            table->fetchMore();
+        XSqlTabelModel::fetchAll(table, wanted);
         // The scroll ranges follow the new rows now, not at the next layout.
         updateGeometries();
     }

@@ -3,6 +3,7 @@
 #include "moneytext.h"
 #include "orderstatistics.h"
 #include "ownconnection.h"
+#include "pagereader.h"
 #include "recordsql.h"
 
 #include <QSqlDatabase>
@@ -34,6 +35,7 @@ public:
                     m_connection.reset();
                     return {};
                 }
+                session = sessionOf(m_connection->database());
             }
             bool linkLost = false;
             const OrderTotals totals = read(m_connection->database(), given, statement, stop, &linkLost);
@@ -45,6 +47,8 @@ public:
     }
     // Closes the connection, on the dock's thread, before the thread ends.
     void close() { m_connection.reset(); }
+    // The server's id of the connection's session, for stopping a statement under way from the dock's thread.
+    std::atomic<qlonglong> session { -1 };
 
 private:
     static OrderTotals read(QSqlDatabase& db, const QList<int>& given, const QString& statement,
@@ -88,6 +92,10 @@ StatisticPanel::~StatisticPanel()
     // thread ends before the dock goes.
     if (m_stop)
         *m_stop = true;
+    // A statement under way may wait for a table another session holds, for as long as that one pleases: it is
+    // stopped, so that the dock (and the main window with it) goes at once.
+    if (m_computing)
+        stopStatementOf(m_worker->session.load());
     StatisticWorker* worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker] {
         worker->close();

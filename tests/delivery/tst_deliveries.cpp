@@ -309,30 +309,34 @@ private slots:
         QCOMPARE(panel.deTo->date(), QDate::currentDate());
         panel.deTo->setDate(QDate(2013, 5, 31));
         panel.deFrom->setDate(QDate(2013, 5, 1));
-        QCOMPARE(panel.view->model()->rowCount(), 2);
-        QCOMPARE(panel.leMoney->text(), QString("30.50"));
+        // A period's rows come from the list's own thread.
+        QTRY_COMPARE(panel.view->model()->rowCount(), 2);
+        // The totals come from the list's own thread.
+        QTRY_COMPARE(panel.leMoney->text(), QString("30.50"));
 
         const QList<QPair<QString, int>> keywords { { "100%", 1 }, { "%", 1 }, { "_", 0 }, { "O'Brien", 1 },
             { "\\", 1 }, { "到付", 1 }, { "   ", 2 }, { "' OR 1=1 -- ", 0 } };
         for (const auto& k : keywords) {
             panel.leKeywords->setText(k.first);
             QTest::keyClick(panel.leKeywords, Qt::Key_Return);
+            // A keyword's rows come from the list's own thread.
+            QVERIFY2(QTest::qWaitFor([&] { return !panel.view->isReadingRows(); }, 60000), qPrintable(k.first));
             QVERIFY2(panel.view->model()->rowCount() == k.second, qPrintable(k.first));
         }
         QCOMPARE(panel.leKeywords->text(), QString("' OR 1=1 -- "));
-        QCOMPARE(panel.leMoney->text(), QString("0.00"));
+        QTRY_COMPARE(panel.leMoney->text(), QString("0.00"));
 
         // Typing filters once the typing pauses.
         QSignalSpy filtered(panel.view, &XTableView::filterDone);
         panel.leKeywords->setText("Q");
         panel.leKeywords->setText("QN_");
         QTRY_COMPARE(filtered.size(), 1);
-        QCOMPARE(panel.view->model()->rowCount(), 0);
+        QTRY_COMPARE(panel.view->model()->rowCount(), 0);
 
         panel.deDate->setDate(QDate(2013, 6, 2));
         QTest::mouseClick(panel.tbPrev, Qt::LeftButton);
         QCOMPARE(panel.view->model()->rowCount(), 1);
-        QCOMPARE(panel.leMoney->text(), QString("40.00"));
+        QTRY_COMPARE(panel.leMoney->text(), QString("40.00"));
 
         // A single cell selects no row to delete.
         panel.view->setCurrentIndex(panel.view->model()->index(0, DeliveryModel::ColCost));
@@ -344,7 +348,7 @@ private slots:
         QTest::mouseClick(panel.pbDel, Qt::LeftButton);
         QCOMPARE(DialogAnswer::lastText(), QString("您确定要删除这1行吗"));
         QCOMPARE(panel.view->model()->rowCount(), 0);
-        QCOMPARE(panel.leMoney->text(), QString("0.00"));
+        QTRY_COMPARE(panel.leMoney->text(), QString("0.00"));
     }
 
     void pendingEditsAreNotDroppedSilently()
@@ -447,7 +451,7 @@ private slots:
         } totals[] = { { panel->leMoneySum, "1235389.69" }, { panel->leMoneyCut, "0.00" },
             { panel->leMoneyGet, "1234567.49" }, { panel->leMoneyLeft, "822.20" } };
         for (const auto& t : totals) {
-            QCOMPARE(t.field->text(), QString::fromLatin1(t.text));
+            QTRY_COMPARE(t.field->text(), QString::fromLatin1(t.text));
             // the room the field's style leaves for text, less the field's own margins on either side
             QStyleOptionFrame frame;
             frame.initFrom(t.field);
@@ -473,18 +477,20 @@ private slots:
         addPay(b, "B", QDate(2013, 6, 1), 500, 0, 1234567.89, -1234067.89);
         StaPay panel;
         QCOMPARE(panel.view->model()->rowCount(), 3);
-        QCOMPARE(panel.leMoneyGet->text(), QString("1235557.89"));
+        QTRY_COMPARE(panel.leMoneyGet->text(), QString("1235557.89"));
         QCOMPARE(panel.view->editTriggers(), QAbstractItemView::NoEditTriggers);
         panel.deTo->setDate(QDate(2013, 5, 31));
         panel.deFrom->setDate(QDate(2013, 5, 1));
-        QCOMPARE(panel.view->model()->rowCount(), 2);
-        QCOMPARE(panel.leMoneySum->text(), QString("2000.00"));
+        // A period's rows come from the list's own thread.
+        QTRY_COMPARE(panel.view->model()->rowCount(), 2);
+        QTRY_COMPARE(panel.leMoneySum->text(), QString("2000.00"));
         QCOMPARE(panel.leMoneyCut->text(), QString("20.00"));
         QCOMPARE(panel.leMoneyGet->text(), QString("990.00"));
         QCOMPARE(panel.leMoneyLeft->text(), QString("690.00"));
         panel.leKeywords->setText("首付");
         QTest::keyClick(panel.leKeywords, Qt::Key_Return);
-        QCOMPARE(panel.leMoneyGet->text(), QString("300.00"));
+        QTRY_COMPARE(panel.leMoneyGet->text(), QString("300.00"));
+        QTRY_COMPARE(panel.view->model()->rowCount(), 1);
 
         // A delete reloads the list and the totals follow.
         panel.view->selectRow(0);
@@ -492,11 +498,11 @@ private slots:
         panel.view->del();
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(panel.view->model()->rowCount(), 0);
-        QCOMPARE(panel.leMoneyGet->text(), QString("0.00"));
+        QTRY_COMPARE(panel.leMoneyGet->text(), QString("0.00"));
         QCOMPARE(money(a, "money_get"), 690.0);
 
         panel.deFrom->setDate(QDate(2013, 7, 1));
-        QCOMPARE(panel.leMoneySum->text(), QString("0.00"));
+        QTRY_COMPARE(panel.leMoneySum->text(), QString("0.00"));
     }
 };
 

@@ -126,9 +126,9 @@ private slots:
         p->leSearch->setText(keyword);
         p->tbSearch->click();
         QCOMPARE(listed(w), expected);
-        // The totals are those of what is listed, summed by the server.
-        QCOMPARE(w.lQuantitySum->text(), QString::number(1.5 * expected.size(), 'f', 2));
-        QCOMPARE(w.lMoneySum->text(), QString::number(1234567.891 * expected.size(), 'f', 2));
+        // The totals are those of what is listed, summed by the server on the list's own thread.
+        QTRY_COMPARE(w.lQuantitySum->text(), QString::number(1.5 * expected.size(), 'f', 2));
+        QTRY_COMPARE(w.lMoneySum->text(), QString::number(1234567.891 * expected.size(), 'f', 2));
         QCOMPARE(p->lMoney->text(), w.lMoneySum->text() + QStringLiteral("元"));
     }
 
@@ -137,17 +137,18 @@ private slots:
         addSteps();
         StaMake w;
         QCOMPARE(listed(w), (QStringList { "A-1", "A-2", "A-3", "A-4" }));
-        QCOMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
+        QTRY_COMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
         w.tbPrev->click();
         QVERIFY(listed(w).isEmpty());
-        QCOMPARE(w.lQuantitySum->text(), QStringLiteral("0.00"));
+        QTRY_COMPARE(w.lQuantitySum->text(), QStringLiteral("0.00"));
         QCOMPARE(w.lMoneySum->text(), QStringLiteral("0.00"));
         w.tbToday->click();
-        QCOMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
+        QTRY_COMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
     }
 
-    // Each reading of the list sends its first page and its totals once, whatever moved it; show all
-    // reads the range of the stored steps first, and lists every step in id order.
+    // Each reading of the list sends its first page once on the window's connection, whatever moved it, and its
+    // totals on the list's own thread; show all reads the range of the stored steps first, and lists every
+    // step in id order, its first page read on the list's own thread too.
     void eachReadingSendsItsStatementsOnce()
     {
         addSteps();
@@ -157,7 +158,7 @@ private slots:
             std::function<void()> before;
             std::function<void()> act;
             QStringList listed;
-            int statements = 2;
+            int statements = 1;
         } cases[] = {
             { "a day back", [] {}, [&] { w.tbPrev->click(); }, {} },
             { "a day on", [] {}, [&] { w.tbNext->click(); }, { "A-1", "A-2", "A-3", "A-4" } },
@@ -165,16 +166,17 @@ private slots:
                 { "A-1", "A-2", "A-3", "A-4" } },
             { "search", [&] { w.searchPanel->leSearch->setText(QStringLiteral("O'Neil")); },
                 [&] { w.searchPanel->tbSearch->click(); }, { "A-1" } },
-            { "show all", [] {}, [&] { w.searchPanel->tbShowAll->click(); }, { "A-1", "A-2", "A-3", "A-4", "A-5" }, 3 },
+            { "show all", [] {}, [&] { w.searchPanel->tbShowAll->click(); }, { "A-1", "A-2", "A-3", "A-4", "A-5" }, 1 },
         };
         for (const Case& c : cases) {
             c.before();
             const qlonglong before = TestSupport::statementsSent();
             c.act();
             const qlonglong sent = TestSupport::statementsSent() - before;
-            // the first page of the list and the totals
+            // the first page of the list, or the range of show all
             QVERIFY2(sent == c.statements,
                 qPrintable(QStringLiteral("%1: %2 statements").arg(QString::fromUtf8(c.what)).arg(sent)));
+            QVERIFY(QTest::qWaitFor([&] { return !w.view->isReadingRows(); }, 60000));
             QCOMPARE(listed(w), c.listed);
         }
     }
@@ -195,7 +197,7 @@ private slots:
         // Show all takes the range of the stored steps.
         p->cbDayCount->setCurrentText(QStringLiteral("1"));
         p->tbShowAll->click();
-        QCOMPARE(listed(w).size(), 5);
+        QTRY_COMPARE(listed(w).size(), 5);
         QCOMPARE(p->cbDayCount->currentText(), QStringLiteral("40"));
     }
 

@@ -1,0 +1,255 @@
+// Walks every list window on the realistic data set with a probe on the window's thread: a timer beating every
+// 5 ms notes the longest gap between its beats while a road runs and until its rows (and totals) have come. That
+// gap is the road's longest freeze; beside it, the statements the road sent (the server's general log, every
+// connection) sent bare, one after the other, and the same probe over an idle window.
+// Roads: the order list's search of every order, walked to its end, a jump back to a dropped page and a jump near
+// the end; the lines dock's every line and a search; the payments' and deliveries' keyword search over a year;
+// the batch window's 全部; the work log of a day; the stock documents of a year; the leftovers; the customers.
+// Usage: bench_lists DATASET_DIR [ROAD]   (the data set's server is started and stopped here; with ROAD only the
+// roads whose name starts with it)
+
+#include "benchsupport.h"
+#include "customerview.h"
+#include "inventoryleftview.h"
+#include "listpages.h"
+#include "orderitemmodel.h"
+#include "orderitemview.h"
+#include "ordermodel.h"
+#include "orderview.h"
+#include "stadelivery.h"
+#include "stamake.h"
+#include "stamakesearchpanel.h"
+#include "stapay.h"
+#include "stepitemview.h"
+#include "usermodel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int runs = 3;
+
+// The longest gap between the beats of a 5 ms timer on the window's thread while act runs and until done says
+// the road is over (at most ten minutes).
+double longestFreeze(const std::function<void()>& act, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(5);
+    double longest = 0;
+    qint64 last = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = qMax(longest, (now - last) / 1e6 - 5.0);
+        last = now;
+    });
+    clock.start();
+    probe.start();
+    last = clock.nsecsElapsed();
+    act();
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 600000)
+            Bench::fail(QStringLiteral("a road never ended"));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    // The beats until the window's events after the road have run (its rows laid out and painted).
+    const qint64 settle = clock.nsecsElapsed();
+    while ((clock.nsecsElapsed() - settle) / 1e6 < 40)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const qint64 now = clock.nsecsElapsed();
+    longest = qMax(longest, (now - last) / 1e6 - 5.0);
+    return qMax(0.0, longest);
+}
+
+struct Road {
+    QString name;
+    // Sets the window back where the road starts (untimed).
+    std::function<void()> before;
+    std::function<void()> act;
+    std::function<bool()> done;
+};
+
+void measure(const Road& road)
+{
+    road.before();
+    QStringList sent = Bench::captured([&] { longestFreeze(road.act, road.done); }, true);
+    QList<double> freezes, floors;
+    for (int r = 0; r < runs; ++r) {
+        road.before();
+        freezes << longestFreeze(road.act, road.done);
+        QElapsedTimer t;
+        t.start();
+        Bench::sendBare(sent);
+        floors << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("%-44s longest freeze %7.1f ms %-16s statements bare %7.1f ms %-16s statements %lld   %s\n",
+        qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(floors),
+        qPrintable(Bench::spread(floors)), static_cast<long long>(sent.size()),
+        Bench::median(freezes) <= 16.7 ? "within a frame" : "OVER a frame");
+    std::fflush(stdout);
+}
+
+bool wanted(const QString& only, const QString& name)
+{
+    return only.isEmpty() || name.startsWith(only);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DATASET_DIR [ROAD]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    Bench::makeProgramFolder(home.path());
+    UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    Bench::Server server;
+    if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), QString::fromLocal8Bit(argv[1]))
+        || !Bench::openDatabase(server.port(), QStringLiteral("quarn_bench")))
+        return 1;
+    {
+        QWidget idle;
+        idle.show();
+        QElapsedTimer t;
+        const double freeze = longestFreeze([&] { t.start(); }, [&] { return t.elapsed() > 1000; });
+        std::printf("%-44s longest freeze %7.1f ms\n", "an idle window, one second", freeze);
+    }
+
+    if (wanted(only, "order list")) {
+        OrderView orders;
+        orders.resize(1400, 700);
+        orders.show();
+        OrderModel* model = orders.orderModel();
+        const auto settled = [model] { return !model->isReadingRows(); };
+        QScrollBar* bar = orders.verticalScrollBar();
+        const auto searchAll = [&] {
+            orders.doFilter(QStringLiteral(" "));
+            while (!settled())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        };
+        measure({ "order list: search every order", [&] { orders.doFilter(QStringLiteral("`id` = 0")); },
+            [&] { orders.doFilter(QStringLiteral(" ")); }, settled });
+        // Walked to its end as a user drags the scroll bar down until the list stops growing.
+        const auto walkToEnd = [&] {
+            int before = -1;
+            while (model->rowCount() != before || !settled()) {
+                before = model->rowCount();
+                bar->setValue(bar->maximum());
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                while (!settled())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                QCoreApplication::processEvents();
+            }
+        };
+        measure({ "order list: walked to its end", searchAll, walkToEnd, settled });
+        const auto shown = [&](double share) {
+            return [&, share] {
+                // Looked at as the view paints: a row whose page is still on its way reads empty.
+                const XSqlTabelModel::ShownOnly onlyShown(model);
+                const int row = orders.rowAt(0);
+                return row >= 0 && !model->index(row, OrderModel::ColCode).data().toString().isEmpty()
+                    && qAbs(row - int(model->rowCount() * share)) < 64;
+            };
+        };
+        const auto atEnd = [&] {
+            searchAll();
+            walkToEnd();
+        };
+        measure({ "order list: jump back to the middle", atEnd,
+            [&] { bar->setValue(int(bar->maximum() * 0.5)); }, shown(0.5) });
+        measure({ "order list: jump to the middle, then near the end",
+            [&] {
+                atEnd();
+                bar->setValue(int(bar->maximum() * 0.5));
+                const auto ready = shown(0.5);
+                while (!ready())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            },
+            [&] { bar->setValue(int(bar->maximum() * 0.9)); }, shown(0.9) });
+    }
+
+    if (wanted(only, "lines dock")) {
+        OrderItemView lines;
+        lines.resize(1400, 700);
+        lines.show();
+        const auto settled = [&] { return !lines.isReadingRows(); };
+        measure({ "lines dock: every line", [&] { lines.filterByOrders({}); },
+            [&] { lines.filterByOrderCondition(QString()); }, settled });
+        measure({ "lines dock: search a rare text", [&] { lines.filterByOrders({}); },
+            [&] { lines.doFilter(QStringLiteral("`name` LIKE '%QN202612%'")); }, settled });
+    }
+
+    const auto keywordRoad = [&](const QString& name, RecordListPanel* panel, QComboBox* months, QLineEdit* keywords,
+                                 const std::function<bool()>& reading,
+                                 const QString& keyword) {
+        panel->show();
+        months->setEditText(QStringLiteral("12"));
+        measure({ name,
+            [&, keywords] {
+                keywords->setText(QString());
+                panel->filter();
+                while (reading())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            },
+            [&, keywords, keyword] {
+                keywords->setText(keyword);
+                panel->filter();
+            },
+            [reading] { return !reading(); } });
+    };
+    if (wanted(only, "payments")) {
+        StaPay pay;
+        keywordRoad(QStringLiteral("payments: keyword over a year"), &pay, pay.cbMouthCount, pay.leKeywords,
+            [&] { return pay.view->isReadingRows(); }, QStringLiteral("张"));
+    }
+    if (wanted(only, "deliveries")) {
+        StaDelivery delivery;
+        keywordRoad(QStringLiteral("deliveries: keyword over a year"), &delivery, delivery.cbMouthCount,
+            delivery.leKeywords, [&] { return delivery.view->isReadingRows(); },
+            QStringLiteral("张"));
+    }
+    if (wanted(only, "batch window")) {
+        StaMake batch;
+        batch.show();
+        measure({ "batch window: 全部 (every step)", [&] { batch.today(); },
+            [&] { batch.searchPanel->tbShowAll->click(); }, [&] { return !batch.view->isReadingRows(); } });
+        measure({ "batch window: one day", [&] { batch.deNav->setDate(QDate(2026, 11, 30)); },
+            [&] { batch.deNav->setDate(QDate(2026, 12, 1)); }, [&] { return !batch.view->isReadingRows(); } });
+    }
+    if (wanted(only, "leftovers")) {
+        InventoryLeftView left;
+        left.resize(1400, 700);
+        left.show();
+        measure({ "leftovers: every piece", [&] { left.search(QDate(), QDate(), QStringLiteral("none such")); },
+            [&] { left.search(QDate(), QDate(), QString()); }, [] { return true; } });
+    }
+    if (wanted(only, "customers")) {
+        CustomerView customers;
+        customers.resize(1400, 700);
+        customers.show();
+        measure({ "customers: every customer", [&] { customers.searchByKeywords(QStringLiteral("none such")); },
+            [&] { customers.showAll(); }, [] { return true; } });
+    }
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    return 0;
+}

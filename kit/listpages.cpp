@@ -1,0 +1,125 @@
+#include "listpages.h"
+
+#include "pagereader.h"
+#include "xsqltabelmodel.h"
+
+#include <QSqlTableModel>
+
+ListPages::ListPages(QSqlTableModel* model)
+    : QObject(model)
+    , model(model)
+{
+}
+
+ListPages::~ListPages() = default;
+
+PageReader* ListPages::reader()
+{
+    if (!own)
+        own = new PageReader(this);
+    return own;
+}
+
+bool ListPages::select(const QString& statement)
+{
+    const bool byKeyOrder = keyOrder;
+    const QString paged
+        = background ? XSqlTabelModel::pagedStatement(model, statement, byKeyOrder, keysFirst) : QString();
+    if (!paged.isEmpty()) {
+        reader()->read(paged, [this, statement, byKeyOrder](const XSqlTabelModel::FirstPage& page) {
+            // A page that failed there fails the list here, without a read on the window's thread.
+            XSqlTabelModel::selectInPages(model, statement, byKeyOrder, false, &page);
+            readDroppedPagesElsewhere();
+            emit rowsRead();
+        });
+        return true;
+    }
+    // Read here and now: a page still coming for an earlier filter is dropped.
+    if (own)
+        own->forget();
+    asideUnderWay = false;
+    const bool ok = XSqlTabelModel::selectInPages(model, statement, keyOrder, keysFirst);
+    readDroppedPagesElsewhere();
+    return ok;
+}
+
+void ListPages::filterInBackground(const QString& filter)
+{
+    background = true;
+    XSqlTabelModel::refilter(model, filter);
+    background = false;
+}
+
+void ListPages::selectInBackground()
+{
+    background = true;
+    model->select();
+    background = false;
+}
+
+bool ListPages::isReadingRows() const
+{
+    return own && own->isReading();
+}
+
+bool ListPages::fetchMore(const QModelIndex& parent)
+{
+    if (!laterElsewhere || parent.isValid() || XSqlTabelModel::fetchesNow(model))
+        return false;
+    const XSqlTabelModel::NextPage next = XSqlTabelModel::nextPage(model);
+    if (next.statement.isEmpty())
+        return false;
+    // The view asks again once the rows on their way are in.
+    if (isReadingRows())
+        return true;
+    reader()->readPage(next.statement, [this, next](const XSqlTabelModel::FirstPage& page) {
+        if (!XSqlTabelModel::takePage(model, next, page))
+            return;
+        // The rows are at hand now; after a page that failed, the fetch brings none and the list ends there.
+        model->QSqlTableModel::fetchMore(QModelIndex());
+        emit rowsRead();
+    });
+    return true;
+}
+
+void ListPages::readAside(
+    const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
+{
+    reader()->readAside(statement, done);
+}
+
+ListPages* ListPages::of(const QObject* model)
+{
+    return model ? model->findChild<ListPages*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool ListPages::select(QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)
+{
+    ListPages* pages = of(model);
+    if (!pages)
+        pages = new ListPages(model);
+    pages->setInKeyOrder(inKeyOrder);
+    pages->setKeysFirst(keysFirst);
+    return pages->select(statement);
+}
+
+void ListPages::readDroppedPagesElsewhere()
+{
+    XSqlTabelModel::readDroppedPagesWith(
+        model, [this](quint64 list, int first, int rows, const QString& statement) {
+            Q_UNUSED(rows);
+            if (!XSqlTabelModel::onlyShown(model) || XSqlTabelModel::fetchesNow(model))
+                return false;
+            if (asideUnderWay)
+                return true;
+            asideUnderWay = true;
+            reader()->readAside(statement, [this, list, first](const XSqlTabelModel::FirstPage& page) {
+                asideUnderWay = false;
+                // The view paints the rows again, and asks for any still missing.
+                if (XSqlTabelModel::takeDroppedPage(model, list, first, page) && model->rowCount() > 0)
+                    emit model->dataChanged(model->index(0, 0),
+                        model->index(model->rowCount() - 1, qMax(0, model->columnCount() - 1)));
+            });
+            return true;
+        });
+}

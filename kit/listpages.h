@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+
+#include "xsqltabelmodel.h"
+
+#include <functional>
+
+class PageReader;
+class QSqlTableModel;
+
+// How a list reads its rows in pages (XSqlTabelModel::selectInPages): the one road of every list model that
+// pages. It owns the list's page reader (a thread and connection of its own, made when first needed) and
+// decides what is read on the window's thread and what there:
+// - a filter set with filterInBackground reads its first page there; the rows shown stay until the new ones
+//   come (rowsRead). A select or another filter meanwhile drops them;
+// - with setLaterPagesElsewhere, the later pages a view's fetchMore asks for are read there too;
+// - a page the list dropped (it keeps its last few pages) is read again there while a view only shows it
+//   (XSqlTabelModel::ShownOnly), its rows empty until it comes; a caller holding XSqlTabelModel::FetchNow
+//   gets every row here and now.
+// A page that fails or comes cut short there is a failed page: the list keeps its columns, shows the rows it
+// has and the error, and whatever reads on stops (canFetchMore false).
+class ListPages : public QObject {
+    Q_OBJECT
+public:
+    // Belongs to the model.
+    explicit ListPages(QSqlTableModel* model);
+    ~ListPages() override;
+
+    // As XSqlTabelModel::selectInPages's inKeyOrder and keysFirst.
+    void setInKeyOrder(bool on) { keyOrder = on; }
+    bool inKeyOrder() const { return keyOrder; }
+    void setKeysFirst(bool on) { keysFirst = on; }
+    void setLaterPagesElsewhere(bool on) { laterElsewhere = on; }
+
+    // The model's select, statement being its select statement.
+    bool select(const QString& statement);
+    // Makes the text the model's filter, its first page read on the reader's thread.
+    void filterInBackground(const QString& filter);
+    // Reads the model's rows again under its filter, the first page on the reader's thread.
+    void selectInBackground();
+    // Whether rows asked for by filterInBackground, or a later page, have not come yet.
+    bool isReadingRows() const;
+    // The model's fetchMore: true when the page is asked for on the reader's thread (the rows come with
+    // rowsRead), false when the model fetches here as it would without pages.
+    bool fetchMore(const QModelIndex& parent);
+    // Reads a statement of a few rows over the list's rows (its totals) on the reader's thread; done gets its
+    // rows on this object's thread, failed or not, in the order they were asked for.
+    void readAside(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
+    // The list pages of that model; null for a model that reads no pages through them.
+    static ListPages* of(const QObject* model);
+    // The select of a list model read in pages: through the model's list pages, made on the first select, with
+    // inKeyOrder and keysFirst as XSqlTabelModel::selectInPages says.
+    static bool select(QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
+
+signals:
+    // The rows of a filter set by filterInBackground, or of a later page, are in the list.
+    void rowsRead();
+
+private:
+    PageReader* reader();
+    // Gives the list just read its road for the pages it drops.
+    void readDroppedPagesElsewhere();
+
+    QSqlTableModel* model;
+    PageReader* own = nullptr;
+    bool background = false;
+    bool keyOrder = false;
+    bool keysFirst = false;
+    bool laterElsewhere = false;
+    // A dropped page is being read again: the view asks again once it came.
+    bool asideUnderWay = false;
+};
