@@ -133,6 +133,9 @@ const QList<Step>& steps()
         column("inventory_left", "bar_piece_id", "length_made"),
         column("inventory_left_removed", "bar_piece_id", "length_made"),
         column("stock_out_item", "cut_for", "inventory_type"),
+        column("stock_out_item", "cut_length", "cut_for"),
+        column("stock_out_item", "cut_count", "cut_length"),
+        column("stock_out_item", "cut_total", "cut_count"),
     };
     return list;
 }
@@ -693,6 +696,42 @@ bool storeBlankStockAsText(const QSqlDatabase& db)
     return true;
 }
 
+// The first schema version whose stock-out lines of cutting-list rows say, in numbers, what pieces they were
+// taken for.
+constexpr int CutPiecesVersion = 24;
+
+// The stock road judges a row's stock-out lines by the pieces they were taken for. Lines of an older version
+// get them: those that said so in a text ("size*count=total") from that text, and the lines of a row none of
+// whose lines said anything (taken before any did) from the row as it is stored, which is what they were
+// taken for. A bar line passed to its row because the row cut a piece of that bar (beside lines that have a
+// text, or the row's own cut of a piece the bar made) was taken for no piece of the row, and stays without.
+// The text is then emptied: nothing reads it any more.
+bool describeCutPieces(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!run(query,
+            QStringLiteral("UPDATE `stock_out_item` SET `cut_length` = SUBSTRING_INDEX(`cut_for`, '*', 1) + 0, "
+                           "`cut_count` = SUBSTRING_INDEX(SUBSTRING_INDEX(`cut_for`, '=', 1), '*', -1) + 0, "
+                           "`cut_total` = SUBSTRING_INDEX(`cut_for`, '=', -1) + 0 WHERE `cut_count` IS NULL AND "
+                           "`cut_for` REGEXP '^[0-9.]+(e[-+]?[0-9]+)?[*][0-9]+=[0-9.]+(e[-+]?[0-9]+)?$'")))
+        return false;
+    if (!run(query,
+            QStringLiteral(
+                "UPDATE `stock_out_item` s JOIN `out_item` o ON o.`id` = s.`out_item_id` LEFT JOIN (SELECT DISTINCT "
+                "`out_item_id` FROM `stock_out_item` WHERE `cut_count` IS NOT NULL OR `cut_for` IS NOT NULL) d ON "
+                "d.`out_item_id` = "
+                "s.`out_item_id` LEFT JOIN (SELECT p.`stock_out_item_id` AS `bar`, c.`out_item_id` FROM "
+                "`stock_out_item` c JOIN `inventory_left` p ON p.`id` = c.`inventory_id` WHERE c.`inventory_type` = 1 "
+                "UNION SELECT k.`stock_out_item_id`, c.`out_item_id` FROM `stock_out_item` c JOIN "
+                "`inventory_left_removed` k ON k.`piece_id` = c.`inventory_id` WHERE c.`inventory_type` = 1) b ON "
+                "b.`bar` = s.`id` AND b.`out_item_id` = s.`out_item_id` SET s.`cut_length` = CASE WHEN TRIM(o.`size`) "
+                "REGEXP '^[0-9]+([.][0-9]+)?$' THEN TRIM(o.`size`) + 0 ELSE 0 END, s.`cut_count` = "
+                "COALESCE(o.`count`, 0), s.`cut_total` = COALESCE(o.`total`, 0) WHERE s.`out_item_id` > 0 AND "
+                "s.`cut_count` IS NULL AND d.`out_item_id` IS NULL AND b.`bar` IS NULL")))
+        return false;
+    return run(query, QStringLiteral("UPDATE `stock_out_item` SET `cut_for` = NULL WHERE `cut_for` IS NOT NULL"));
+}
+
 int recordedSchemaVersion(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
@@ -867,6 +906,8 @@ bool upgradeTables(const QSqlDatabase& db)
         allSucceeded = OrderSummary::refreshAll(db);
     if (allSucceeded && fromVersion < BlankStockTextVersion)
         allSucceeded = storeBlankStockAsText(db);
+    if (allSucceeded && fromVersion < CutPiecesVersion)
+        allSucceeded = describeCutPieces(db);
     return allSucceeded && recordSchemaVersion(db, CurrentSchemaVersion);
 }
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 // The schema version this program expects of the shared database.
-constexpr int CurrentSchemaVersion = 23;
+constexpr int CurrentSchemaVersion = 24;
 
 // Key of the `parameter` row that records the schema version the database has been brought to.
 inline QString schemaVersionKey()

@@ -68,8 +68,30 @@ bool isRowColumn(const QString& column)
 bool writeRowEdits(const QHash<int, QVariantMap>& edits, const QHash<int, QVariantMap>& seen, QString* error)
 {
     for (auto row = edits.constBegin(); row != edits.constEnd(); ++row) {
+        QVariantMap cells = *row;
+        // A count or size typed alone brings the 小计 along, and a row of pieces of one length has their
+        // length as its 小计 whatever is typed there: the row stored is the row its stock is taken for.
+        if (cells.contains(QStringLiteral("size")) || cells.contains(QStringLiteral("count"))
+            || cells.contains(QStringLiteral("total"))) {
+            QVariantList stored;
+            if (!RecordSql::loadRow(
+                    QStringLiteral("SELECT `size`, `count`, `total` FROM `out_item` WHERE `id` = ? FOR UPDATE"),
+                    { row.key() }, &stored)) {
+                if (RecordSql::lastStatementFailed())
+                    return fail(error, databaseFailure());
+                return fail(error, tr("保存失败:下料单中的一行已被其他用户删除。请重新打开这个产品后再修改。"));
+            }
+            const QString size = cells.value(QStringLiteral("size"), stored.at(0)).toString();
+            const int count = cells.value(QStringLiteral("count"), stored.at(1)).toInt();
+            const double oldTotal = stored.at(2).toDouble();
+            if (OutItemModel::totalIsLength(size) || !cells.contains(QStringLiteral("total"))) {
+                const double total = OutItemModel::totalFollowing(stored.at(1).toInt(), oldTotal, size, count);
+                if (total != oldTotal || cells.contains(QStringLiteral("total")))
+                    cells.insert(QStringLiteral("total"), total);
+            }
+        }
         QStringList columns;
-        for (auto cell = row->constBegin(); cell != row->constEnd(); ++cell)
+        for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell)
             if (isRowColumn(cell.key()))
                 columns << cell.key();
         if (columns.isEmpty())
@@ -90,7 +112,7 @@ bool writeRowEdits(const QHash<int, QVariantMap>& edits, const QHash<int, QVaria
         QStringList conflicts;
         for (int i = 0; i < columns.size(); ++i) {
             const QString& column = columns.at(i);
-            const QVariant mine = row->value(column);
+            const QVariant mine = cells.value(column);
             const QVariant before = seen.value(row.key()).value(column, stored.at(i));
             const QString now = stored.at(i).toString();
             if (now != before.toString() && now != mine.toString()) {

@@ -3,6 +3,7 @@
 #include "orderform.h"
 
 #include "autostockutil.h"
+#include "cutitem.h"
 #include "datefield.h"
 #include "designdlg.h"
 #include "doorextmodel.h"
@@ -134,8 +135,9 @@ void OrderForm::applyMaterialPlans(QStringList& notes, MaterialStock& stock, con
     // The rows are planned one after the other in the list's order, so that a leftover one row's plan uses
     // is not planned again for a later row; the plan stands in front of what the user noted.
     for (int i = 0; i < rows.size() && i < notes.size(); ++i)
-        notes[i]
-            = AutoStockUtil::withPlan(notes.at(i), stock.plan(rows.at(i).stock, rows.at(i).length, rows.at(i).pieces));
+        notes[i] = AutoStockUtil::withPlan(notes.at(i),
+            stock.plan(
+                rows.at(i).stock, rows.at(i).length, rows.at(i).pieces, AutoStockUtil::wholeBarsOnly(notes.at(i))));
 }
 
 void OrderForm::runScript()
@@ -233,10 +235,11 @@ void OrderForm::storeMadeRows(bool afterRun)
     if (plan && read) {
         QList<PlannedRow> toPlan;
         for (int row = 0; row < listed; ++row)
-            toPlan << PlannedRow { planned.at(row), text(row, 3).toDouble() * 0.001,
+            toPlan << PlannedRow { planned.at(row), CutItem::lengthOf(text(row, 3)) * 0.001,
                 outModel->data(outModel->index(row, 5)).toInt() };
         for (int i = 0; i < int(made.size()); ++i)
-            toPlan << PlannedRow { planned.at(listed + i), made.at(i)->size.toDouble() * 0.001, made.at(i)->count };
+            toPlan << PlannedRow { planned.at(listed + i), CutItem::lengthOf(made.at(i)->size) * 0.001,
+                made.at(i)->count };
         applyMaterialPlans(notes, stock, toPlan);
     }
     QList<const OutItemModel*> rows;

@@ -4,6 +4,7 @@
 #include "xsqltabelmodel.h"
 
 #include "autostockout.h"
+#include "cutitem.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "materialstock.h"
@@ -16,11 +17,13 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -115,6 +118,53 @@ bool OutItemModel::select()
     tints.clear();
     return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst)
                    : QSqlTableModel::select();
+}
+
+namespace {
+// Columns of `out_item` whose typing moves the 小计.
+enum RowColumn { ColSize = 3, ColCount = 5, ColTotal = 6 };
+}
+
+double OutItemModel::totalFollowing(int oldCount, double oldTotal, const QString& size, int count)
+{
+    // The stock of such a row is taken for its pieces, so its 小计 is their length, whatever it said before.
+    const double length = CutItem::lengthOf(size);
+    if (length > 0)
+        return roundByPrecision(length * std::max(0, count), LengthPrecision);
+    if (oldCount > 0)
+        return oldTotal / oldCount * std::max(0, count);
+    return oldTotal;
+}
+
+bool OutItemModel::totalIsLength(const QString& size)
+{
+    return CutItem::lengthOf(size) > 0;
+}
+
+bool OutItemModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || (index.column() != ColSize && index.column() != ColCount))
+        return QSqlTableModel::setData(index, value, role);
+    const auto cell = [this, &index](int column) { return data(this->index(index.row(), column), Qt::EditRole); };
+    const int oldCount = cell(ColCount).toInt();
+    const double oldTotal = cell(ColTotal).toDouble();
+    if (!QSqlTableModel::setData(index, value, role))
+        return false;
+    const double total = totalFollowing(oldCount, oldTotal, cell(ColSize).toString(), cell(ColCount).toInt());
+    if (total == oldTotal)
+        return true;
+    // The 小计 the clerk does not type is set here all the same.
+    const QScopedValueRollback<bool> following(totalFollows, true);
+    return QSqlTableModel::setData(this->index(index.row(), ColTotal), total, role);
+}
+
+Qt::ItemFlags OutItemModel::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags f = QSqlTableModel::flags(index);
+    if (index.column() == ColTotal && !totalFollows
+        && totalIsLength(data(this->index(index.row(), ColSize), Qt::EditRole).toString()))
+        return f & ~Qt::ItemIsEditable;
+    return f;
 }
 
 QVariant OutItemModel::data(const QModelIndex& index, int role) const

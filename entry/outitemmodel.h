@@ -40,6 +40,11 @@ public:
     // answer per material is looked up once after every select, never per painted cell, and each row's
     // tint is worked out once until its row changes.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A count or a size typed into a row brings its 小计 along (see totalFollowing), so the row listed, saved,
+    // printed and taken from stock is one row. The 小计 of a row whose size is one length is its pieces'
+    // length, and is not typed.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QString orderByClause() const override;
     bool select() override;
     // Takes what stock read a moment ago says of these materials (colour, spec, item name as the rows
@@ -70,6 +75,14 @@ public:
     QString getSizeText() const;
     // The printed columns of the row.
     OutItemText text() const;
+
+    // The 小计 of a row whose size or count was typed, as the formula makes it: a row of pieces of one length
+    // (size a number) gets their length, size × count; any other row (glass, fittings) keeps what each piece
+    // counted (the old 小计 over the old count) times the new count, and a row of no pieces before keeps its
+    // 小计.
+    static double totalFollowing(int oldCount, double oldTotal, const QString& size, int count);
+    // Whether a row of that size has the 小计 of its pieces' length (its size is one length).
+    static bool totalIsLength(const QString& size);
 
     static bool remove(int id);
     // The caption of a column as the lists show it.
@@ -134,6 +147,8 @@ private:
     // changed row is worked out again.
     mutable QList<qint8> tints;
     QHash<QString, bool> stockItemsAhead;
+    // While a typed count or size sets the 小计 that follows it.
+    bool totalFollows = false;
     bool inPages = false;
     bool keyOrder = false;
     bool keysFirst = false;

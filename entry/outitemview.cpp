@@ -31,6 +31,9 @@ OutItemView::OutItemView(QWidget* parent)
     // Every line shown fits the columns to its rows, mostly the same texts again.
     FitDelegate::install(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The rows are shown here, not typed: a row typed outside its line's save would change without the
+    // stock its pieces take following it.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setColumnHidden(OutColId, true);
     setColumnHidden(OutColOrderItemId, true);
     setColumnHidden(OutColStockFlag, true);

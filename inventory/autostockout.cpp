@@ -178,19 +178,22 @@ bool bringLineStock(
     struct Held {
         QVariantList lines;
         QString material;
-        // Empty for lines taken before they said what for: they stay with their row while it is there.
-        QString cutFor;
+        // The row's pieces the lines were taken for; unknown when the row holds only a bar line passed to it
+        // for a piece of that bar, which stays with the row while it is there.
+        CutItem::Pieces cutFor;
     };
     QMap<int, Held> held;
     if (!newLine) {
         QSqlQuery q;
         q.setForwardOnly(true);
         if (!RecordSql::run(q,
-                QStringLiteral("SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_for` FROM "
+                QStringLiteral("SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, "
+                               "s.`cut_count`, s.`cut_total` FROM "
                                "`stock_out` d FORCE INDEX (`idx_stock_out_order_item`) JOIN `stock_out_item` s FORCE "
                                "INDEX (`idx_stock_out_item_doc`) ON s.`stock_out_id` = d.`id` WHERE "
                                "d.`order_item_id` = ? AND d.`out_type` = ? AND s.`out_item_id` > 0 UNION "
-                               "SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_for` FROM "
+                               "SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, "
+                               "s.`cut_count`, s.`cut_total` FROM "
                                "`out_item` o FORCE INDEX (`order_item_id`) JOIN `stock_out_item` s FORCE INDEX "
                                "(`idx_stock_out_item_out_item`) ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` "
                                "= ? ORDER BY 1"),
@@ -200,8 +203,8 @@ bool bringLineStock(
             Held& h = held[q.value(1).toInt()];
             h.lines << q.value(0);
             h.material = materialKey(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
-            if (!q.value(5).isNull())
-                h.cutFor = q.value(5).toString();
+            if (!q.value(6).isNull())
+                h.cutFor = { q.value(5).toDouble(), q.value(6).toInt(), q.value(7).toDouble(), true };
         }
     }
     // Each row keeps the lines taken for its pieces as they read now; a row without such lines takes over
@@ -213,7 +216,7 @@ bool bringLineStock(
     for (const CutItem& row : rows) {
         const auto own = held.constFind(row.id);
         if (own != held.cend() && own->material == materialKey(row.itemName, row.spec, row.color)
-            && (own->cutFor.isEmpty() || own->cutFor == CutStockOut::cutFor(row)))
+            && (!own->cutFor.known || own->cutFor == row.pieces()))
             kept.insert(row.id);
         else if (own != held.cend())
             changed.insert(row.id);
@@ -222,7 +225,7 @@ bool bringLineStock(
         if (kept.contains(row.id))
             continue;
         const QString material = materialKey(row.itemName, row.spec, row.color);
-        const QString cutFor = CutStockOut::cutFor(row);
+        const CutItem::Pieces cutFor = row.pieces();
         int from = -1;
         for (auto h = held.cbegin(); h != held.cend() && from < 0; ++h)
             if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material && h->cutFor == cutFor)
@@ -272,19 +275,28 @@ bool bringLineStock(
         if (documentId < 0)
             return fail(error, databaseFailure());
         writer.setStockOut(documentId);
+        // A piece longer than every bar, and one exactly as long as the longest bar (no room for the saw
+        // cut), are each told as what they are.
         QStringList tooLong;
+        QStringList asLong;
         for (const CutItem& row : std::as_const(missing)) {
             double longest = 0;
-            if (writer.tooLong(row, &longest))
-                tooLong << tr("%1 %2毫米 × %3(库存中最长的整支%4米)")
-                               .arg(row.itemName, AutoStockUtil::formatLength(row.size.toDouble()),
-                                   QString::number(row.count), AutoStockUtil::formatLength(longest));
+            bool same = false;
+            if (writer.tooLong(row, &longest, &same))
+                (same ? asLong : tooLong) << tr("%1 %2毫米 × %3(库存中最长的整支%4米)")
+                                                 .arg(row.itemName, AutoStockUtil::formatLength(row.pieceLength()),
+                                                     QString::number(row.count), AutoStockUtil::formatLength(longest));
         }
+        QStringList refusals;
         if (!tooLong.isEmpty())
-            return fail(error,
-                tr("保存失败:下料单中这些料比库存中最长的整支还长,一支料下不出:\n%1\n请改正尺寸,"
-                   "或先入库更长的整支再保存。")
-                    .arg(tooLong.join(QLatin1Char('\n'))));
+            refusals
+                << tr("下料单中这些料比库存中最长的整支还长,一支料下不出:\n%1").arg(tooLong.join(QLatin1Char('\n')));
+        if (!asLong.isEmpty())
+            refusals << tr("下料单中这些料和库存中最长的整支一样长,没有留出锯口,一支料下不出:\n%1")
+                            .arg(asLong.join(QLatin1Char('\n')));
+        if (!refusals.isEmpty())
+            return fail(
+                error, tr("保存失败:%1\n请改正尺寸,或先入库更长的整支再保存。").arg(refusals.join(QLatin1Char('\n'))));
         // A row that changed, or whose material gave stock back, is planned again over the stock as it is
         // now; a new row keeps a plan that still holds its pieces.
         for (const CutItem& row : std::as_const(missing))

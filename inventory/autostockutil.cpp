@@ -98,9 +98,9 @@ QStringList words(const QString& note)
 bool planShaped(const QString& word)
 {
     static const QString entry = QStringLiteral("[0-9]+(?:\\.[0-9]*)?(?:[eE]-?[0-9]+)?\\*[0-9]+");
-    static const QRegularExpression shape(QStringLiteral("^(?:%1%2(?:\\+%2)*)?(?:%3%2(?:\\+%2)*)?$")
-                                              .arg(QRegularExpression::escape(leftoverMarker()), entry,
-                                                  QRegularExpression::escape(barMarker())));
+    static const QRegularExpression shape(
+        QStringLiteral("^(?:%1%2(?:\\+%2)*)?(?:%3%2(?:\\+%2)*)?$")
+            .arg(QRegularExpression::escape(leftoverMarker()), entry, QRegularExpression::escape(barMarker())));
     return !word.isEmpty() && shape.match(word).hasMatch();
 }
 
@@ -149,10 +149,26 @@ bool AutoStockUtil::holds(double stock, double piece, int k)
 
 int AutoStockUtil::piecesFit(double whole, double piece)
 {
-    if (piece <= 0)
+    if (!(piece > 0))
         return -1;
-    const int fit = maxPieces(whole, piece);
-    return fit >= 1000 ? -1 : fit;
+    // The first k whose k pieces are longer than the whole gives k - 1; lengths within a nanometre are one.
+    for (int k = 1; k <= 1000; ++k)
+        if (piece * k - whole > kSameLength)
+            return k - 1;
+    return -1;
+}
+
+int AutoStockUtil::piecesCut(double stock, double piece)
+{
+    if (!(piece > 0))
+        return -1;
+    const int cut = maxPieces(stock, piece);
+    return cut >= 1000 ? -1 : cut;
+}
+
+bool AutoStockUtil::wholeBarsOnly(const QString& note)
+{
+    return userNoteOf(note).contains(tr("整支"));
 }
 
 void AutoStockUtil::leftoverPlan(QList<double>& leftovers, double pieceLength, int& count, QString& out)
@@ -247,7 +263,7 @@ bool AutoStockUtil::planHolds(const Plan& plan, double pieceLength, int count)
     if (leftoverAssignment(plan.leftLengths, plan.leftNumbers, pieceLength, count, &remaining).size() != named)
         return false;
     for (int i = 0; i < plan.barLengths.size() && i < plan.barNumbers.size(); ++i) {
-        const int perBar = piecesFit(plan.barLengths.at(i), pieceLength);
+        const int perBar = piecesCut(plan.barLengths.at(i), pieceLength);
         for (int bar = 0; bar < plan.barNumbers.at(i); ++bar) {
             if (remaining < 1 || perBar == 0)
                 return false;

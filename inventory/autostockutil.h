@@ -11,9 +11,10 @@
 // "余1.2*1+2.35*2整6*3": one leftover of 1.2 m, two of 2.35 m, three whole bars of 6 m. Lengths are
 // metres. Planning writes nothing; the stock-out reads the plan back and takes the stock.
 //
-// One rule decides everywhere whether k pieces fit into a stock length: only when the stock is
-// strictly longer than the k pieces (a saw cut needs room), differences below a nanometre counting
-// as none so that 3 × 1.2 m fit exactly into 3.6 m, and therefore do not fit.
+// The planner, the plan's check and the cut of bars and leftovers take k pieces from a stock length only
+// when the stock is strictly longer than the k pieces (a saw cut needs room), differences below a
+// nanometre counting as none so that 3 × 1.2 m fit exactly into 3.6 m, and therefore are not cut from
+// it. piecesFit alone counts the pieces that are not longer in total than the length.
 class AutoStockUtil : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +57,17 @@ public:
     // piece, every bar it names holds one that the leftovers before it left, and none is left over.
     static bool planHolds(const Plan& plan, double pieceLength, int count);
 
-    // Pieces that fit into the whole length, 0..999, or -1 when a thousand fit (or the piece has no length).
+    // Pieces not longer in total than the whole length, 0..999, or -1 when a thousand fit (or the piece has
+    // no length): a 6 m piece fits a 6 m length once.
     static int piecesFit(double whole, double piece);
-    // Whether k pieces fit into the stock length, by the rule above.
+    // Pieces the planner cuts from one stock length, by the rule above, 0..999, or -1 when a thousand are
+    // cut (or the piece has no length): none of 6 m from a 6 m bar.
+    static int piecesCut(double stock, double piece);
+    // Whether k pieces are cut from the stock length, by the rule above.
     static bool holds(double stock, double piece, int k);
+    // Whether what the user noted on a row (the note without its plan) asks for whole bars ("整支"): the
+    // row's pieces are then planned from bars only, never from a leftover piece.
+    static bool wholeBarsOnly(const QString& note);
 
     // How many of the row's pieces each leftover named in the plan serves, in the order the planner
     // used them (leftovers no piece is left for get none); *remaining: the pieces left for the bars.

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 const char* const kSelect = "SELECT `id`, `item_name`, `size`, `count`, `total`, `note`, `spec`, `color`, "
                             "`stock_flag` FROM `out_item` WHERE ";
@@ -41,4 +43,20 @@ CutItem CutItem::load(int id)
 QList<CutItem> CutItem::ofOrderItem(int orderItemId)
 {
     return rows(QStringLiteral("`order_item_id` = ? ORDER BY `id`"), orderItemId);
+}
+
+double CutItem::lengthOf(const QString& size)
+{
+    bool ok = false;
+    // A stored size, written by the formula or typed into the cutting list: "1420", "1420.5".
+    const double length = size.trimmed().toDouble(&ok);
+    return ok && std::isfinite(length) && length > 0 ? length : 0;
+}
+
+bool CutItem::Pieces::operator==(const Pieces& other) const
+{
+    // Stored as the numbers the row gave; sizes and totals are millimetres at the length precision.
+    constexpr double same = 1e-6;
+    return known && other.known && count == other.count && std::abs(length - other.length) < same
+        && std::abs(total - other.total) < same;
 }

@@ -22,6 +22,23 @@ struct CutItem {
     // The stock-out line the stock-out by metres made for the row, -1 for none.
     int stockFlag = -1;
 
+    // The row's pieces as the stock reads them, one description for planning, booking and judging whether
+    // what a line took still serves the row: count pieces of pieceLength() millimetres each. A row whose size
+    // is no single length (glass "1200*800", a fitting) has pieces of length 0 and needs its total.
+    double pieceLength() const { return lengthOf(size); }
+    // What the stock-out lines of the row were taken for, to be matched against the row as it reads now.
+    struct Pieces {
+        double length = 0;
+        int count = 0;
+        double total = 0;
+        // Whether the numbers describe a row; lines passed to a row for a piece of their bar describe none.
+        bool known = false;
+        bool operator==(const Pieces& other) const;
+    };
+    Pieces pieces() const { return { pieceLength(), count, total, true }; }
+    // A size as the length of one piece in millimetres: the size read whole as one number, else 0.
+    static double lengthOf(const QString& size);
+
     // The row of that id; id -1 when there is none.
     static CutItem load(int id);
     // The rows of an order line, in id order.

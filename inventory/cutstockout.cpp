@@ -275,10 +275,12 @@ bool CutStockOut::planAgain(const CutItem& cut, const Material& m, AutoStockUtil
         || !(WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
             || WarehouseModel::isAllWarehouses(m.items.first().warehouse)))
         return false;
-    const double pieceLength = cut.size.toDouble() * 0.001;
+    const double pieceLength = cut.pieceLength() * 0.001;
+    // The user's 整支 asks for whole bars: no leftover is planned for the row.
     QList<double> leftovers;
-    for (const Piece& p : m.pieces)
-        leftovers << p.left;
+    if (!AutoStockUtil::wholeBarsOnly(cut.note))
+        for (const Piece& p : m.pieces)
+            leftovers << p.left;
     std::sort(leftovers.begin(), leftovers.end());
     QList<double> bars;
     for (const Item& item : m.items)
@@ -296,7 +298,7 @@ bool CutStockOut::planAgain(const CutItem& cut, const Material& m, AutoStockUtil
 
 void CutStockOut::consumeLeftovers(const CutItem& cut, Material& m, const QList<int>& pieces, int* remaining)
 {
-    const double pieceLength = cut.size.toDouble() * 0.001;
+    const double pieceLength = cut.pieceLength() * 0.001;
     // The planner's rounds over the pieces found, as long as they stand now: each gives the pieces it
     // holds, the rest go to the bars.
     QList<double> lengths;
@@ -334,7 +336,8 @@ void CutStockOut::consumeLeftovers(const CutItem& cut, Material& m, const QList<
 int CutStockOut::stockOutBars(
     const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining)
 {
-    const double pieceLength = cut.count > 0 ? cut.total * 0.001 / cut.count : 0;
+    // The pieces as the plan cut them: of the row's size, whatever its total says.
+    const double pieceLength = cut.pieceLength() * 0.001;
     for (int i = 0; i < lengths.size() && i < numbers.size(); ++i) {
         const int at = nearest(m.items, lengths.at(i), [](const Item& it) { return it.length; });
         // The found bar holds its pieces as long as it is; a bar length not in stock still places the
@@ -376,14 +379,7 @@ int CutStockOut::addPlain(const CutItem& cut, Material& m)
     return plan(cut, StockOutItemModel::Item, item.id, 0, quantity, item.unit, item.priceIn, trStockOut("普通出库"));
 }
 
-QString CutStockOut::cutFor(const CutItem& cut)
-{
-    return QStringLiteral("%1*%2=%3")
-        .arg(AutoStockUtil::formatLength(cut.size.toDouble()), QString::number(cut.count),
-            AutoStockUtil::formatLength(cut.total));
-}
-
-bool CutStockOut::tooLong(const CutItem& cut, double* longest) const
+bool CutStockOut::tooLong(const CutItem& cut, double* longest, bool* asLong) const
 {
     const Material m = m_materials.value(key(cut.itemName, cut.spec, cut.color));
     if (cut.count < 1 || m.items.isEmpty()
@@ -395,19 +391,23 @@ bool CutStockOut::tooLong(const CutItem& cut, double* longest) const
         bar = std::max(bar, item.length);
     if (longest)
         *longest = bar;
-    return AutoStockUtil::piecesFit(bar, cut.size.toDouble() * 0.001) == 0;
+    const double piece = cut.pieceLength() * 0.001;
+    if (asLong)
+        *asLong = std::abs(piece - bar) <= StockUnits::lengthTolerance();
+    return piece > 0 && AutoStockUtil::piecesCut(bar, piece) == 0;
 }
 
 int CutStockOut::add(const CutItem& cut, bool anew)
 {
-    m_cutFor = cutFor(cut);
+    m_cutFor = cut.pieces();
     Material& m = m_materials[key(cut.itemName, cut.spec, cut.color)];
     AutoStockUtil::Plan planned;
     QList<int> pieces;
     // A plan is booked as written only while it holds the row's pieces and no more, and every piece and bar
     // length it names is still there (another line may have taken a piece of it meanwhile).
     if (anew || !AutoStockUtil::readPlan(cut.note, &planned)
-        || !AutoStockUtil::planHolds(planned, cut.size.toDouble() * 0.001, cut.count)
+        || !AutoStockUtil::planHolds(planned, cut.pieceLength() * 0.001, cut.count)
+        || (AutoStockUtil::wholeBarsOnly(cut.note) && !planned.leftLengths.isEmpty())
         || !findPlanned(m, planned, &pieces)) {
         pieces.clear();
         QString text;
@@ -431,8 +431,12 @@ int CutStockOut::add(const CutItem& cut, bool anew)
 
 void CutStockOut::addRest(const CutItem& cut, Material& m, int count)
 {
+    // The rest's total as its pieces make it: pieces of the row's size.
+    const auto totalOf = [&cut](int pieces) {
+        return cut.pieceLength() > 0 ? cut.pieceLength() * pieces : cut.count > 0 ? cut.total / cut.count * pieces : 0;
+    };
     CutItem rest = cut;
-    rest.total = cut.count > 0 ? cut.total / cut.count * count : 0;
+    rest.total = totalOf(count);
     rest.count = count;
     AutoStockUtil::Plan planned;
     QList<int> pieces;
@@ -445,7 +449,7 @@ void CutStockOut::addRest(const CutItem& cut, Material& m, int count)
     remaining = stockOutBars(rest, m, planned.barLengths, planned.barNumbers, remaining);
     // What not even the new plan places is taken as a plain line, so that no piece goes unbooked.
     if (remaining > 0) {
-        rest.total = cut.count > 0 ? cut.total / cut.count * remaining : 0;
+        rest.total = totalOf(remaining);
         rest.count = remaining;
         addPlain(rest, m);
     }
@@ -478,18 +482,18 @@ bool CutStockOut::flush()
         return true;
     // The lines, in one statement; their ids come back in the order they were written.
     QVariantList values;
-    values.reserve(m_lines.size() * 14);
+    values.reserve(m_lines.size() * 16);
     for (const Line& l : std::as_const(m_lines))
         values << m_stockOutId << l.objectId << l.name << l.spec << l.color << l.length << l.quantity << l.unit
                << l.price << roundByPrecision(l.quantity * l.price, MoneyPrecision) << l.note << l.cutId << l.type
-               << l.cutFor;
+               << l.cutFor.length << l.cutFor.count << l.cutFor.total;
     QSqlQuery insert;
     insert.setForwardOnly(true);
     if (!RecordSql::run(insert,
             QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, "
                            "`color`, `length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, "
-                           "`inventory_type`, `cut_for`) VALUES ")
-                + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+                           "`inventory_type`, `cut_length`, `cut_count`, `cut_total`) VALUES ")
+                + marks(int(m_lines.size()), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
                 + QStringLiteral(" RETURNING `id`"),
             values))
         return false;

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "autostockutil.h"
+#include "cutitem.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-struct CutItem;
 
 // Writes the stock-out lines of cutting-list rows into one stock-out document and takes their stock:
 // the leftover pieces and whole bars of each row's cutting plan, or the row's total as a plain line.
@@ -34,12 +33,10 @@ public:
     // no more; anew (or without one) the row is planned over what is left of the stock, and the new plan
     // goes in front of what the user noted when flush() writes the lines.
     int add(const CutItem& cut, bool anew = false);
-    // Whether a piece of the row is longer than every bar of its material in stock (a profile counted in
-    // bars): no bar can hold it. *longest gets the longest bar length (metres).
-    bool tooLong(const CutItem& cut, double* longest) const;
-    // What a row's lines are taken for: its pieces as they read at the take. A row that no longer reads so
-    // has changed since, and its lines no longer match it.
-    static QString cutFor(const CutItem& cut);
+    // Whether no bar of the row's material in stock (a profile) can be cut to one of its pieces: the bar must
+    // be longer than the piece, by the room of a saw cut. *longest gets the longest bar length (metres), and
+    // *asLong whether the piece is exactly as long as that bar rather than longer.
+    bool tooLong(const CutItem& cut, double* longest, bool* asLong = nullptr) const;
     // Writes the planned lines and moves their stock, once; false when a statement fails.
     bool flush();
     // Whether no row got a line to write.
@@ -87,7 +84,7 @@ private:
         QString unit;
         double price;
         QString note;
-        QString cutFor;
+        CutItem::Pieces cutFor;
         // For a bar line: the pieces it cuts from its bars, whose remainders become leftover pieces.
         Cut cut;
         Item item;
@@ -122,5 +119,5 @@ private:
     // Rows planned anew: row id -> note with the new plan.
     QHash<int, QString> m_notes;
     // What the lines of the row being added are taken for.
-    QString m_cutFor;
+    CutItem::Pieces m_cutFor;
 };

@@ -141,7 +141,7 @@ int MaterialStock::stockState(int handle, double use) const
     return available - used > item.warning ? InventoryModel::StockEnough : InventoryModel::StockLow;
 }
 
-QString MaterialStock::plan(int handle, double pieceLength, int count)
+QString MaterialStock::plan(int handle, double pieceLength, int count, bool wholeBars)
 {
     if (handle < 0 || handle >= m_entries.size())
         return QString();
@@ -150,7 +150,8 @@ QString MaterialStock::plan(int handle, double pieceLength, int count)
         return QString();
     // The planner takes the leftovers it uses out of the list: they are gone for the next row.
     QString leftoverPart;
-    AutoStockUtil::leftoverPlan(e->pieces, pieceLength, count, leftoverPart);
+    if (!wholeBars)
+        AutoStockUtil::leftoverPlan(e->pieces, pieceLength, count, leftoverPart);
     QList<double> bars;
     for (const Item& item : e->items)
         bars << item.length;

@@ -27,7 +27,8 @@ public:
     // The cutting plan of AutoStockUtil::materialPlan, over the pieces read (load with pieces) and not
     // used by an earlier plan: the rows of a line are planned one after the other, and the leftover
     // pieces one row's plan uses are gone for the rows after it (bars stay, as many as wanted).
-    QString plan(int handle, double pieceLength, int count);
+    // wholeBars: the user asked for whole bars (AutoStockUtil::wholeBarsOnly), and no leftover is planned.
+    QString plan(int handle, double pieceLength, int count, bool wholeBars = false);
 
     struct Material {
         QString name;

@@ -483,8 +483,10 @@ static bool keepOnOwnDocument(int barLine, double bars, double money, const QStr
                 barLine })
         || made.numRowsAffected() != 1 || !made.lastInsertId().isValid())
         return false;
-    return exec(QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = NULL, `cut_for` = "
-                               "NULL, `quantity` = ?, `money` = ?, `note` = ? WHERE `id` = ?"),
+    return exec(
+        QStringLiteral(
+            "UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = NULL, `cut_length` = "
+            "NULL, `cut_count` = NULL, `cut_total` = NULL, `quantity` = ?, `money` = ?, `note` = ? WHERE `id` = ?"),
         { made.lastInsertId(), bars, money, report, barLine });
 }
 
@@ -662,9 +664,10 @@ namespace {
                 }
                 // It was taken for no piece of the holder's row: it goes with that row's lines, and never decides
                 // whether they still match the row.
-                if (!exec(
-                        QStringLiteral("UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `cut_for` = "
-                                       "NULL, `quantity` = ?, `money` = ?, `note` = ? WHERE `id` = ?"),
+                if (!exec(QStringLiteral(
+                              "UPDATE `stock_out_item` SET `stock_out_id` = ?, `out_item_id` = ?, `cut_length` = "
+                              "NULL, `cut_count` = NULL, `cut_total` = NULL, `quantity` = ?, `money` = ?, `note` = ? "
+                              "WHERE `id` = ?"),
                         { holder.at(0), holder.at(1), keptBars, money, AutoStockUtil::leftoverReport(rests), barLine })
                     || !exec(
                         QStringLiteral("UPDATE `stock_out` SET `money` = ROUND(COALESCE(`money`, 0) + ?, %1) WHERE "

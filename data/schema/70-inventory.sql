@@ -64,9 +64,16 @@ CREATE TABLE IF NOT EXISTS `stock_out_item` (
     `note` text,
     `out_item_id` int(11) DEFAULT NULL,
     `inventory_type` int(11) DEFAULT NULL,
-    -- the cutting-list row's pieces the line was taken for (size*count=total): a row that no longer reads
-    -- so is planned and taken again
+    -- what a line of schema version 23 was taken for, as a text (size*count=total): the upgrade reads it into
+    -- the numbers below and empties it; nothing writes it any more, and it stays so that backups of that
+    -- version restore
     `cut_for` varchar(64) DEFAULT NULL,
+    -- the cutting-list row's pieces the line was taken for: count pieces of cut_length millimetres (0 when
+    -- the size is no single length), total cut_total; a row that no longer reads so is planned and taken
+    -- again. NULL for a bar line passed to a row for a piece of its bar.
+    `cut_length` double DEFAULT NULL,
+    `cut_count` int(11) DEFAULT NULL,
+    `cut_total` double DEFAULT NULL,
     PRIMARY KEY (`id`),
     KEY `idx_stock_out_item_doc` (`stock_out_id`),
     KEY `idx_stock_out_item_out_item` (`out_item_id`),

@@ -68,7 +68,7 @@ private slots:
                                       "finish_flag";
         QTest::newRow("stock_out_item") << "stock_out_item"
                                         << "id,stock_out_id,inventory_id,name,spec,color,length,quantity,unit,price,"
-                                           "money,note,out_item_id,inventory_type,cut_for";
+                                           "money,note,out_item_id,inventory_type,cut_for,cut_length,cut_count,cut_total";
         QTest::newRow("inventory_check") << "inventory_check"
                                          << "id,inventory_id,check_code,item_name,item_spec,item_color,last_date,"
                                             "this_date,last_quantity,stock_in,stock_out,virtual_quantity,"

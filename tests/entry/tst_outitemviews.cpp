@@ -8,6 +8,8 @@
 #include "testsupport.h"
 #include "usermodel.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
@@ -202,6 +204,30 @@ private slots:
         QCOMPARE(view.model()->rowCount(), 2);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = ?", { item }).toInt(), 2);
         g_auto_stock_by_meter = false;
+    }
+
+    // The list outside the order form shows rows; a cell typed there would change a row without its line's
+    // save, and so without the stock its pieces take: no cell opens for typing, and nothing is stored.
+    void cellsAreShownNotTyped()
+    {
+        const int item = line(7);
+        const int id = row(item, "边框", QString(), "60", "框料", 2400);
+        OutItemView view;
+        view.showByOrderItem(item);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int column : { 3, 5, 6, 10 }) {
+            const QModelIndex cell = view.model()->index(0, column);
+            view.setCurrentIndex(cell);
+            QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(cell).center());
+            QTest::keyClick(&view, Qt::Key_F2);
+            QTest::keyClicks(&view, "9");
+            QTest::keyClick(&view, Qt::Key_Return);
+            QVERIFY(!view.viewport()->findChild<QLineEdit*>());
+            QVERIFY(!view.viewport()->findChild<QAbstractSpinBox*>());
+        }
+        QCOMPARE(rows("SELECT `size`, `count`, `total`, `item_name` FROM `out_item` WHERE `id` = ?", { id }),
+            QStringList { "1200|2|2400|框料" });
     }
 
     // The dock keeps the line selected while it was hidden and lists it once shown, follows the selection

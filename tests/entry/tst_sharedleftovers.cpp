@@ -4,6 +4,8 @@
 #include "inventoryleftmodel.h"
 #include "materialstock.h"
 #include "orderentrysave.h"
+#include "orderform.h"
+#include "orderformdriver.h"
 #include "orderitemmodel.h"
 #include "orderitemmodelservice.h"
 #include "ordermodel.h"
@@ -12,12 +14,19 @@
 #include "rowtest.h"
 #include "testsupport.h"
 #include "usermodel.h"
+#include "xsqltabelmodel.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <cmath>
@@ -168,9 +177,10 @@ QString stockWrong()
         const QStringList f = item.value(0).split(QLatin1Char('|'));
         const int id = f.value(0).toInt();
         const double taken = (g_bars - f.value(1).toDouble()) * f.value(2).toDouble();
-        const double pieces = scalar(QStringLiteral("SELECT COALESCE(SUM(o.`count` * o.`size`), 0) / 1000 FROM "
-                                                    "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
-                                                    "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
+        const double pieces = scalar(
+            QStringLiteral("SELECT COALESCE(SUM(o.`count` * o.`size`), 0) / 1000 FROM "
+                           "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
+                           "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
             { profile })
                                   .toDouble();
         const double leftovers
@@ -218,6 +228,10 @@ QString stockWrong()
                        "`length_made` FROM `inventory_left` UNION ALL SELECT `piece_id`, `bar_piece_id`, `length`, "
                        "`length_made` FROM `inventory_left_removed`) p GROUP BY COALESCE(p.`bar_piece_id`, p.`piece`) "
                        "HAVING SUM(COALESCE(p.`length_made`, 0)) > MAX(p.`length`) + 0.0005) b"));
+    // A row of pieces of one length says their length as its 小计, whatever cell was typed.
+    none(QStringLiteral("rows whose 小计 is not their pieces' length"),
+        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `size` REGEXP '^[0-9]+$' AND ABS(`total` - `size` * "
+                       "`count`) > 0.005"));
     none(QStringLiteral("pieces below nothing"),
         QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0"));
     none(QStringLiteral("stock-out lines of no document"),
@@ -230,27 +244,28 @@ QString stockWrong()
         QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE COALESCE(`inventory_type`, 0) = 0 AND `unit` = "
                        "'支' AND `quantity` <> ROUND(`quantity`)"));
     // Every bar off the rack is on a stock-out line.
-    for (const QString& item : rows(QStringLiteral("SELECT i.`name`, ? - i.`quantity`, (SELECT COALESCE(SUM(s.`quantity`), "
-                                                   "0) FROM `stock_out_item` s WHERE s.`inventory_id` = i.`id` AND "
-                                                   "COALESCE(s.`inventory_type`, 0) = 0) FROM `inventory` i"),
-             { g_bars })) {
+    for (const QString& item :
+        rows(QStringLiteral("SELECT i.`name`, ? - i.`quantity`, (SELECT COALESCE(SUM(s.`quantity`), "
+                            "0) FROM `stock_out_item` s WHERE s.`inventory_id` = i.`id` AND "
+                            "COALESCE(s.`inventory_type`, 0) = 0) FROM `inventory` i"),
+            { g_bars })) {
         const QStringList f = item.split(QLatin1Char('|'));
         if (std::abs(f.value(1).toDouble() - f.value(2).toDouble()) > 1e-6)
-            wrong << QStringLiteral("%1: %2 bars off the rack, %3 on stock-out lines").arg(f.value(0), f.value(1),
-                         f.value(2));
+            wrong << QStringLiteral("%1: %2 bars off the rack, %3 on stock-out lines")
+                         .arg(f.value(0), f.value(1), f.value(2));
     }
     // The bars a row took are no more than its pieces need: those its leftovers did not hold, as many to a
     // bar as fit. (A bar line passed to the row, because the row cut a piece of that bar, says for no row
     // what it was taken for.)
     for (const QString& row : rows(QStringLiteral(
              "SELECT o.`id`, o.`size`, o.`count`, SUM(CASE WHEN COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
-             "'支' AND s.`cut_for` IS NOT NULL THEN s.`quantity` ELSE 0 END), SUM(CASE WHEN s.`inventory_type` = 1 "
+             "'支' AND s.`cut_count` IS NOT NULL THEN s.`quantity` ELSE 0 END), SUM(CASE WHEN s.`inventory_type` = 1 "
              "THEN s.`quantity` ELSE 0 END), "
              "SUM(CASE WHEN s.`inventory_type` = 1 THEN 1 ELSE 0 END) FROM `out_item` o JOIN `stock_out_item` s ON "
              "s.`out_item_id` = o.`id` GROUP BY o.`id`, o.`size`, o.`count`"))) {
         const QStringList f = row.split(QLatin1Char('|'));
         const double piece = f.value(1).toDouble() * 0.001;
-        const int fit = AutoStockUtil::piecesFit(6, piece);
+        const int fit = AutoStockUtil::piecesCut(6, piece);
         if (!(piece > 0) || fit < 1)
             continue;
         const int fromLeftovers = int(std::lround(f.value(4).toDouble() / piece));
@@ -261,9 +276,9 @@ QString stockWrong()
                          .arg(f.value(0), f.value(1), f.value(2), f.value(3))
                          .arg(need)
                          .arg(rows(QStringLiteral("SELECT `id`, `stock_out_id`, `inventory_type`, `quantity`, `note`, "
-                                                  "`cut_for` FROM `stock_out_item` WHERE `out_item_id` = ?"),
+                                                  "`cut_count` FROM `stock_out_item` WHERE `out_item_id` = ?"),
                              { f.value(0) })
-                                 .join(QStringLiteral(", ")));
+                                  .join(QStringLiteral(", ")));
     }
     return wrong.join(QStringLiteral("; "));
 }
@@ -279,7 +294,8 @@ QString leftovers(const char* profile)
 // The bars of the profile off the rack.
 double barsOut(const char* profile)
 {
-    return g_bars - scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = ?"), { profile }).toDouble();
+    return g_bars
+        - scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = ?"), { profile }).toDouble();
 }
 
 // The stock-out lines that hold stock for the row.
@@ -290,7 +306,8 @@ int linesOfRow(int rowId)
 
 int rowOf(int lineId, int place)
 {
-    return scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 OFFSET ?"),
+    return scalar(
+        QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 OFFSET ?"),
         { lineId, place })
         .toInt();
 }
@@ -300,6 +317,62 @@ int lineOf(int orderId, int place)
     return scalar(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id` LIMIT 1 OFFSET ?"),
         { orderId, place })
         .toInt();
+}
+
+// Columns of the cutting list (`out_item`) as the lists show them.
+enum ListColumn { ColSize = 3, ColCount = 5, ColTotal = 6, ColColor = 8, ColItemName = 10 };
+
+// One cell of a stored line's cutting list typed as the order form's list takes it: the list's own model
+// (its edits wait until the line is saved), the cell set as the view's editor commits it, the line saved
+// with the edits the form collects. A cell the list does not let the clerk type (the 小计 of pieces of one
+// length) is sent as another window would send it. False when the save was refused.
+bool typedAlone(int lineId, int rowId, int column, const QVariant& value, QString* error)
+{
+    OutItemModel list(static_cast<QObject*>(nullptr));
+    list.setEditStrategy(QSqlTableModel::OnManualSubmit);
+    XSqlTabelModel::refilter(&list, QStringLiteral("`order_item_id` = %1").arg(lineId));
+    int at = -1;
+    for (int r = 0; r < list.rowCount() && at < 0; ++r)
+        if (list.data(list.index(r, 0)).toInt() == rowId)
+            at = r;
+    if (at < 0)
+        return true;
+    const QModelIndex cell = list.index(at, column);
+    const QSqlRecord columns = list.record();
+    QHash<int, QVariantMap> edits;
+    if (list.flags(cell) & Qt::ItemIsEditable) {
+        list.setData(cell, value);
+        for (int c = 2; c < columns.count(); ++c)
+            if (list.isDirty(list.index(at, c)))
+                edits[rowId].insert(columns.fieldName(c), list.data(list.index(at, c), Qt::EditRole));
+    } else {
+        edits[rowId].insert(columns.fieldName(column), value);
+    }
+    return editRows(lineId, edits, error);
+}
+
+// The stock-out lines' record of what they were taken for dropped, as a database of an older version
+// (before any such record, or with it as a text) has it, and the database then upgraded as the program
+// does at start-up or on restoring an older backup.
+bool storedBeforeTheUpgrade(int version)
+{
+    const QStringList have
+        = rows(QStringLiteral("SELECT `COLUMN_NAME` FROM information_schema.COLUMNS WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'stock_out_item' AND "
+                              "`COLUMN_NAME` IN ('cut_for', 'cut_length', 'cut_count', 'cut_total')"));
+    if (version >= 23) {
+        if (!have.contains(QStringLiteral("cut_for")))
+            query(QStringLiteral("ALTER TABLE `stock_out_item` ADD COLUMN `cut_for` varchar(64) DEFAULT NULL AFTER "
+                                 "`inventory_type`"));
+        query(QStringLiteral("UPDATE `stock_out_item` SET `cut_for` = CONCAT(`cut_length`, '*', `cut_count`, '=', "
+                             "`cut_total`) WHERE `cut_count` IS NOT NULL"));
+    }
+    for (const QString& column : have)
+        if (version < 23 || column != QLatin1String("cut_for"))
+            query(QStringLiteral("ALTER TABLE `stock_out_item` DROP COLUMN `%1`").arg(column));
+    query(QStringLiteral("UPDATE `parameter` SET `pvalue` = ? WHERE `pname` = 'upgrade_database_v'"),
+        { QString::number(version) });
+    return upgradeDatabaseIfOld();
 }
 }
 
@@ -331,7 +404,7 @@ bool randomStep(
     const int line = pick(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), order);
     const int row = pick(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), line);
     const int orders = scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt();
-    int kind = orders == 0 ? 0 : int(random.bounded(allKinds ? 13 : orders > 6 ? 7 : 6));
+    int kind = orders == 0 ? 0 : int(random.bounded(allKinds ? 15 : orders > 6 ? 7 : 6));
     if (kind == 6 && orders <= 6)
         kind = 0;
     const QList<Cut> cuts = sizes();
@@ -361,8 +434,9 @@ bool randomStep(
     }
     if (kind == 7) {
         // The cutting list's edit of a row in place: count or size, up or down.
-        const QStringList was
-            = rows(QStringLiteral("SELECT `size`, `count` FROM `out_item` WHERE `id` = ?"), { row }).value(0).split('|');
+        const QStringList was = rows(QStringLiteral("SELECT `size`, `count` FROM `out_item` WHERE `id` = ?"), { row })
+                                    .value(0)
+                                    .split('|');
         int size = was.value(0).toInt();
         int count = was.value(1).toInt();
         const int by = 1 + int(random.bounded(3));
@@ -420,6 +494,55 @@ bool randomStep(
         done = QStringLiteral("scrap cleared");
         return InventoryLeftModel::removeScrap();
     }
+    if (kind == 13 || kind == 14) {
+        // One cell of the cutting list typed alone, up or down (a colour or material typed away and back),
+        // the line saved; then, for some, the line copied with the row as it was typed.
+        const QStringList was = rows(QStringLiteral("SELECT `size`, `count`, `total`, `color`, `item_name` FROM "
+                                                    "`out_item` WHERE `id` = ?"),
+            { row })
+                                    .value(0)
+                                    .split('|');
+        const int by = 1 + int(random.bounded(3));
+        const bool up = random.bounded(2) == 0;
+        int column = ColCount;
+        QVariant value;
+        switch (random.bounded(5)) {
+        case 0:
+            value = std::max(1, was.value(1).toInt() + (up ? by : -by));
+            break;
+        case 1:
+            column = ColSize;
+            value = QString::number(std::max(100, was.value(0).toInt() + (up ? 100 : -100) * by));
+            break;
+        case 2:
+            column = ColTotal;
+            value = std::max(100.0, was.value(2).toDouble() + (up ? 500 : -500) * by);
+            break;
+        case 3:
+            column = ColColor;
+            value = was.value(3) == QLatin1String("白") ? QStringLiteral("灰") : QStringLiteral("白");
+            break;
+        default:
+            column = ColItemName;
+            value = was.value(4) == QLatin1String("框料") ? QStringLiteral("扇料") : QStringLiteral("框料");
+        }
+        done = QStringLiteral("row %1 of line %2: cell %3 typed to %4")
+                   .arg(row)
+                   .arg(line)
+                   .arg(column)
+                   .arg(value.toString());
+        if (row < 0)
+            return true;
+        // A piece typed longer than every bar is refused, naming it; the row stays as it was.
+        if (!typedAlone(line, row, column, value, &error))
+            return error.contains(QStringLiteral("比库存中最长的整支还长"))
+                || error.contains(QStringLiteral("和库存中最长的整支一样长"));
+        if (kind == 14) {
+            done += QStringLiteral(", then the line copied");
+            return OrderEntrySave::copyLine(line, QStringLiteral("王"), &error) > 0;
+        }
+        return true;
+    }
     done = QStringLiteral("order %1 removed").arg(order);
     OrderModel removed(order);
     return order < 0 || removed.removeWithItems();
@@ -462,7 +585,7 @@ int runStation()
 // Orders whose lines cut from each other's leftover pieces, saved, saved again and removed through the
 // saves of the order form: after every step each profile's bars taken are its lines' pieces, its
 // leftovers and its scrap, and the leftover pieces' makers and takers are lines that exist.
-class TestSharedLeftovers : public QObject {
+class TestSharedLeftovers : public QObject, public OrderFormDriver {
     Q_OBJECT
 
     OrderItemModelService lineService;
@@ -501,6 +624,7 @@ private slots:
         g_money_precision = 2;
         g_auto_inventory_stock_out = true;
         g_auto_stock_by_meter = false;
+        QVERIFY(TestSupport::makeProgramDir().size() > 0);
     }
     void cleanupTestCase() { TestDb::tearDown(); }
 
@@ -645,8 +769,8 @@ private slots:
         QFETCH(double, sashBars);
         freshStock();
         QString error;
-        const int order
-            = saveOrder({ { { "框料", 972, 9 }, { "框料", 1399, 1 }, { "扇料", 647, 7 }, { "扇料", 1200, 4 } } }, &error);
+        const int order = saveOrder(
+            { { { "框料", 972, 9 }, { "框料", 1399, 1 }, { "扇料", 647, 7 }, { "扇料", 1200, 4 } } }, &error);
         QVERIFY2(order > 0, qPrintable(error));
         const int line = lineOf(order, 0);
         const int row = rowOf(line, 0);
@@ -667,8 +791,10 @@ private slots:
                      { rowOf(line, 1), rowOf(line, 3) }),
             others);
         // The sawyer reads the plan the row's stock was taken by, or none where none applies.
-        const QStringList now = rows(
-            QStringLiteral("SELECT `size`, `count`, `note` FROM `out_item` WHERE `id` = ?"), { row }).value(0).split('|');
+        const QStringList now
+            = rows(QStringLiteral("SELECT `size`, `count`, `note` FROM `out_item` WHERE `id` = ?"), { row })
+                  .value(0)
+                  .split('|');
         AutoStockUtil::Plan plan;
         if (AutoStockUtil::readPlan(now.value(2), &plan))
             QVERIFY2(AutoStockUtil::planHolds(plan, now.value(0).toDouble() * 0.001, now.value(1).toInt()),
@@ -703,9 +829,10 @@ private slots:
         QVERIFY2(order > 0, qPrintable(error));
         const int line = lineOf(order, 0);
         const auto staleRow = [](int owner) {
-            return query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, "
-                                        "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '中梃', '972', 1, "
-                                        "972, '整6*2 整支', '白', '60', '框料', -1)"),
+            return query(
+                QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, "
+                               "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '中梃', '972', 1, "
+                               "972, '整6*2 整支', '白', '60', '框料', -1)"),
                 { owner })
                 .isActive();
         };
@@ -794,7 +921,8 @@ private slots:
             const int order = saveOrder({ door(2100, 900, 1) }, &error);
             QVERIFY2(order > 0, qPrintable(error));
             const int line = lineOf(order, 0);
-            const QStringList before = rows(QStringLiteral("SELECT `id`, `quantity` FROM `stock_out_item` ORDER BY `id`"));
+            const QStringList before
+                = rows(QStringLiteral("SELECT `id`, `quantity` FROM `stock_out_item` ORDER BY `id`"));
             const bool saved = road == "edit"
                 ? editRows(line, { { rowOf(line, 0), { { "size", "7000" }, { "total", 14000 } } } }, &error)
                 : resaveLine(line, door(7000, 900, 1), &error);
@@ -853,15 +981,17 @@ private slots:
         QVERIFY2(third > 0, qPrintable(error));
         const int goneLine = lineOf(gone, 0);
         for (const char* step : { "下料", "组装" })
-            query(QStringLiteral("INSERT INTO `step_item` (`order_item_id`, `name`) VALUES (?, ?)"), { goneLine, step });
+            query(
+                QStringLiteral("INSERT INTO `step_item` (`order_item_id`, `name`) VALUES (?, ?)"), { goneLine, step });
         query(QStringLiteral("DELETE FROM `order` WHERE `id` = ?"), { gone });
         query(QStringLiteral("DELETE FROM `order_item` WHERE `order_id` = ?"), { third });
         optimizeLists(OrderEntrySave::orphanRemoval());
         QCOMPARE(scalar("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?", { goneLine }).toInt(), 0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `step_item` WHERE `order_item_id` = ?", { goneLine }).toInt(), 0);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM `stock_out` d WHERE NOT EXISTS (SELECT 1 FROM `order_item` i WHERE i.`id` "
-                        "= d.`order_item_id`)")
-                     .toInt(),
+        QCOMPARE(
+            scalar("SELECT COUNT(*) FROM `stock_out` d WHERE NOT EXISTS (SELECT 1 FROM `order_item` i WHERE i.`id` "
+                   "= d.`order_item_id`)")
+                .toInt(),
             0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item`").toInt(), 1);
         const QString wrong = stockWrong();
@@ -869,6 +999,164 @@ private slots:
         // The other order holds the bar it cut from; nothing else is off the rack.
         QCOMPARE(barsOut("框料"), 1.0);
         QCOMPARE(barsOut("扇料"), 0.0);
+    }
+
+    // A stored line opened in the order form, one cell of a row of its cutting list typed through the list's
+    // view as the clerk types it (double-click, the new value, Enter), 完成计算 and 保存订单: the 小计 follows
+    // the pieces, the stock taken is what they need, and the sawyer's sheet prints the row as stored. 扇框
+    // 1420 x 4 is one bar (5.68 m) with a 0.32 m leftover.
+    void cellTypedInTheFormsCuttingList_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<double>("bars");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("count down") << int(ColCount) << "2"
+                                    << "1420|2|2840" << 1.0 << "3.16";
+        QTest::newRow("count up") << int(ColCount) << "5"
+                                  << "1420|5|7100" << 2.0 << "0.32 4.58";
+        QTest::newRow("size up") << int(ColSize) << "2800"
+                                 << "2800|4|11200" << 2.0 << "0.4 0.4";
+        QTest::newRow("size down") << int(ColSize) << "700"
+                                   << "700|4|2800" << 1.0 << "3.2";
+    }
+    void cellTypedInTheFormsCuttingList()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, row);
+        QFETCH(double, bars);
+        QFETCH(QString, left);
+        freshStock();
+        QString error;
+        const int order = saveOrder({ { { "扇料", 1420, 4 } } }, &error);
+        QVERIFY2(order > 0, qPrintable(error));
+        const int line = lineOf(order, 0);
+        // What the form asks of a line before it saves it.
+        query(QStringLiteral("UPDATE `door` SET `width` = 1500, `height` = 1200, `count` = 1, `product_size` = "
+                             "'1500*1200' WHERE `order_item_id` = ?"),
+            { line });
+        query(QStringLiteral("UPDATE `order_item` SET `description` = '窗', `code` = 'C-1' WHERE `id` = ?"), { line });
+        QCOMPARE(barsOut("扇料"), 1.0);
+
+        OrderForm entry;
+        form = &entry;
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        entry.loadOrder(order);
+        entry.selectItemRow(0);
+        auto* list = field<QTableView>("outItemView");
+        QCOMPARE(list->model()->rowCount(), 1);
+        const QModelIndex cell = list->model()->index(0, column);
+        list->scrollTo(cell);
+        // The clerk's double-click on the cell: the press that makes it current, then the double-click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+        QWidget* editor = nullptr;
+        QTRY_VERIFY((editor = list->viewport()->findChild<QAbstractSpinBox*>()) != nullptr
+            || (editor = list->viewport()->findChild<QLineEdit*>()) != nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The list shows the 小计 its pieces make before anything is saved.
+        QTRY_COMPARE(list->model()->index(0, ColTotal).data().toDouble(), row.section('|', 2).toDouble());
+        click("pbSaveOrderItem");
+        click("pbSave");
+        form = nullptr;
+
+        QCOMPARE(
+            rows(QStringLiteral("SELECT `size`, `count`, `total` FROM `out_item` WHERE `order_item_id` = ?"), { line }),
+            QStringList { row });
+        QCOMPARE(barsOut("扇料"), bars);
+        QCOMPARE(leftovers("扇料"), left);
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // The sawyer's sheet prints the row's count and 出库小计 as they were stored and taken.
+        OrderItemModel printed(line);
+        const QString sheet = printed.getOutItemTableHtml();
+        QVERIFY2(sheet.contains(QStringLiteral("<td>%1</td>").arg(row.section('|', 2))), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("<td>%1</td>").arg(row.section('|', 1, 1))), qPrintable(sheet));
+        QVERIFY2(!sheet.contains(QStringLiteral("<td>5680</td>")) || row.section('|', 2) == QLatin1String("5680"),
+            qPrintable(sheet));
+    }
+
+    // A line saved again with two rows that read alike (the top and the bottom frame of a square window, and
+    // its two sides): each new row takes over the lines of one old row, so both keep their stock, and what
+    // the line holds stays as it was.
+    void rowsThatReadAlikeKeepTheirStock()
+    {
+        freshStock();
+        QString error;
+        const int order = saveOrder({ window(1200, 1200, 1) }, &error);
+        QVERIFY2(order > 0, qPrintable(error));
+        const int line = lineOf(order, 0);
+        const QString held = QStringLiteral(
+            "SELECT s.`inventory_type`, s.`inventory_id`, s.`quantity` FROM `stock_out_item` s JOIN `out_item` o ON "
+            "o.`id` = s.`out_item_id` WHERE o.`order_item_id` = ? ORDER BY s.`id`");
+        const QStringList before = rows(held, { line });
+        const double frame = barsOut("框料");
+        const double sash = barsOut("扇料");
+        const QString frameLeft = leftovers("框料");
+        QVERIFY2(resaveLine(line, window(1200, 1200, 1), &error), qPrintable(error));
+        for (int place = 0; place < 4; ++place)
+            QVERIFY2(linesOfRow(rowOf(line, place)) > 0, qPrintable(QString::number(place)));
+        QCOMPARE(rows(held, { line }), before);
+        QCOMPARE(barsOut("框料"), frame);
+        QCOMPARE(barsOut("扇料"), sash);
+        QCOMPARE(leftovers("框料"), frameLeft);
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A line stored by an older version (before its stock-out lines said what they were taken for, or when
+    // they said it as a text), the database upgraded, then a row's count typed alone: 中梃料 972 x 9 took
+    // two bars; one piece takes one, and the other bar comes back.
+    void lineStoredBeforeTheUpgrade_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 22") << 22;
+        QTest::newRow("version 23") << 23;
+    }
+    void lineStoredBeforeTheUpgrade()
+    {
+        QFETCH(int, version);
+        freshStock();
+        QString error;
+        const int order = saveOrder({ { { "框料", 972, 9 }, { "扇料", 1399, 1 } } }, &error);
+        QVERIFY2(order > 0, qPrintable(error));
+        const int line = lineOf(order, 0);
+        QCOMPARE(barsOut("框料"), 2.0);
+        QVERIFY(storedBeforeTheUpgrade(version));
+        QCOMPARE(databaseSchemaVersion(), CurrentSchemaVersion);
+        QVERIFY2(typedAlone(line, rowOf(line, 0), ColCount, 1, &error), qPrintable(error));
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(barsOut("扇料"), 1.0);
+        QCOMPARE(
+            rows(QStringLiteral("SELECT `size`, `count`, `total` FROM `out_item` WHERE `id` = ?"), { rowOf(line, 0) }),
+            QStringList { "972|1|972" });
+        const QString wrong = stockWrong();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A piece exactly as long as the longest bar cannot be cut from it either (the saw cut needs room): the
+    // save is refused, saying that the piece is as long as the bar, not longer.
+    void pieceAsLongAsTheBarIsRefusedAsSuch()
+    {
+        freshStock();
+        QString error;
+        QCOMPARE(saveOrder({ { { "框料", 6000, 2 }, { "扇料", 7000, 1 } } }, &error), -1);
+        QVERIFY2(error.contains(QStringLiteral("下料单中这些料和库存中最长的整支一样长,没有留出锯口,一支料下不出:\n"
+                                               "框料 6000毫米 × 2(库存中最长的整支6米)")),
+            qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("下料单中这些料比库存中最长的整支还长,一支料下不出:\n"
+                                               "扇料 7000毫米 × 1(库存中最长的整支6米)")),
+            qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("框料 6000毫米 × 2(库存中最长的整支6米)\n扇料")), qPrintable(error));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `stock_out_item`").toInt(), 0);
+        // A piece with room for the cut is taken.
+        QVERIFY2(saveOrder({ { { "框料", 5999, 1 } } }, &error) > 0, qPrintable(error));
+        QCOMPARE(barsOut("框料"), 1.0);
     }
 
     // A seeded random day of several hundred steps over orders whose lines cut from each other's leftovers:
@@ -880,22 +1168,28 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
         QTest::addColumn<bool>("allKinds");
-        QTest::newRow("saves and removals") << quint32(20261217) << 400 << false;
-        QTest::newRow("every kind, seed 1") << quint32(81001) << 300 << true;
-        QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true;
-        QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true;
+        // The day's lines so far stored as by that older version and the database upgraded, half-way.
+        QTest::addColumn<int>("upgradeFrom");
+        QTest::newRow("saves and removals") << quint32(20261217) << 400 << false << 0;
+        QTest::newRow("every kind, seed 1") << quint32(81001) << 300 << true << 22;
+        QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true << 23;
+        QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true << 0;
+        QTest::newRow("every kind, seed 4") << quint32(89004) << 300 << true << 22;
     }
     void randomDayOfSharedLeftovers()
     {
         QFETCH(quint32, seed);
         QFETCH(int, steps);
         QFETCH(bool, allKinds);
+        QFETCH(int, upgradeFrom);
         freshStock(1000);
         QRandomGenerator random(seed);
         QRandomGenerator targets(seed - 1);
         QString error;
         int shared = 0;
         for (int step = 0; step < steps; ++step) {
+            if (upgradeFrom > 0 && step == steps / 2)
+                QVERIFY(storedBeforeTheUpgrade(upgradeFrom));
             QString done;
             const bool ok = randomStep(random, targets, &done, &error, allKinds);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
@@ -921,8 +1215,8 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item`")).toInt(), 0);
         const QString scrapBars = QStringLiteral(
             "SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE COALESCE(`inventory_type`, 0) = 0");
-        QCOMPARE(scalar(QStringLiteral("SELECT SUM(`quantity`) FROM `inventory`")).toDouble()
-                + scalar(scrapBars).toDouble(),
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT SUM(`quantity`) FROM `inventory`")).toDouble() + scalar(scrapBars).toDouble(),
             2000.0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` p WHERE NOT EXISTS (SELECT 1 FROM "
                                        "`stock_out_item` s WHERE s.`id` = p.`stock_out_item_id`)"))

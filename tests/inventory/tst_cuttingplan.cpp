@@ -187,28 +187,37 @@ private slots:
         QTEST(plan.barNumbers, "barCounts");
     }
 
-    // The fit test counts by the planner's rule: a piece that fits exactly does not fit.
+    // The fit count takes the pieces that are not longer in total than the length (a piece exactly as long
+    // fits), while the planner cuts from a stock length only the pieces it is strictly longer than (the saw
+    // cut needs room).
     void piecesFit_data()
     {
         QTest::addColumn<double>("whole");
         QTest::addColumn<double>("piece");
         QTest::addColumn<int>("fit");
-        QTest::newRow("exact multiple") << 6.0 << 1.0 << 5;
-        QTest::newRow("exact with float products") << 3.6 << 1.2 << 2;
-        QTest::newRow("room to spare") << 6.1 << 1.0 << 6;
-        QTest::newRow("piece longer than the whole") << 1.0 << 2.0 << 0;
-        QTest::newRow("999 fit") << 999.5 << 1.0 << 999;
-        QTest::newRow("a thousand fit") << 6.0 << 0.005 << -1;
-        QTest::newRow("no piece length") << 6.0 << 0.0 << -1;
+        QTest::addColumn<int>("cut");
+        QTest::newRow("exact multiple") << 6.0 << 1.0 << 6 << 5;
+        QTest::newRow("one piece as long as the bar") << 6.0 << 6.0 << 1 << 0;
+        QTest::newRow("exact with float products") << 3.6 << 1.2 << 3 << 2;
+        QTest::newRow("room to spare") << 6.1 << 1.0 << 6 << 6;
+        QTest::newRow("piece longer than the whole") << 1.0 << 2.0 << 0 << 0;
+        QTest::newRow("999 fit") << 999.5 << 1.0 << 999 << 999;
+        QTest::newRow("1000 exactly: 999 cut") << 1000.0 << 1.0 << -1 << 999;
+        QTest::newRow("a thousand fit") << 6.0 << 0.005 << -1 << -1;
+        QTest::newRow("no piece length") << 6.0 << 0.0 << -1 << -1;
     }
     void piecesFit()
     {
         QFETCH(double, whole);
         QFETCH(double, piece);
         QFETCH(int, fit);
+        QFETCH(int, cut);
         QCOMPARE(AutoStockUtil::piecesFit(whole, piece), fit);
-        if (fit > 0)
-            QCOMPARE(AutoStockUtil::holds(whole, piece, fit), true);
+        QCOMPARE(AutoStockUtil::piecesCut(whole, piece), cut);
+        if (cut > 0) {
+            QVERIFY(AutoStockUtil::holds(whole, piece, cut));
+            QVERIFY(!AutoStockUtil::holds(whole, piece, cut + 1));
+        }
     }
 
     // Reading a plan back gives each leftover exactly the pieces the planner put on it.

@@ -530,32 +530,47 @@ private slots:
 
     // A note is a plan only when its first word reads whole as one with positive counts; anything
     // else the user chose is a note: it stays, behind the plan the row is planned with at the take, and
-    // the row's pieces are cut from a leftover or whole bars, never booked as a share of a bar.
+    // the row's pieces are cut from a leftover or whole bars, never booked as a share of a bar. A note
+    // asking for whole bars (整支) is obeyed: the leftover stays, a bar is cut, and the plan says so, also
+    // when the plan written in front of it named the leftover.
     void notesAreNotPlans_data()
     {
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("wholeBar");
         const QString plan = QStringLiteral("余2.5*1 ");
-        QTest::newRow("整支") << "整支" << plan + "整支";
-        QTest::newRow("余料优先") << "余料优先" << plan + "余料优先";
-        QTest::newRow("negative bars") << "整6*-5" << plan + "整6*-5";
-        QTest::newRow("加急") << "加急" << plan + "加急";
-        QTest::newRow("plan and note") << "余2.5*1 加急" << plan + "加急";
-        QTest::newRow("plan with trailing text") << "余2.5*1加急" << plan + "余2.5*1加急";
+        QTest::newRow("整支") << "整支"
+                              << "整6*1 整支" << true;
+        QTest::newRow("整支 behind a plan naming the leftover") << "余2.5*1 整支"
+                                                                << "整6*1 整支" << true;
+        QTest::newRow("整支 among other words") << "加急 整支"
+                                                << "整6*1 加急 整支" << true;
+        QTest::newRow("余料优先") << "余料优先" << plan + "余料优先" << false;
+        QTest::newRow("negative bars") << "整6*-5" << plan + "整6*-5" << false;
+        QTest::newRow("加急") << "加急" << plan + "加急" << false;
+        QTest::newRow("plan and note") << "余2.5*1 加急" << plan + "加急" << false;
+        QTest::newRow("plan with trailing text") << "余2.5*1加急" << plan + "余2.5*1加急" << false;
     }
     void notesAreNotPlans()
     {
         QFETCH(QString, note);
         QFETCH(QString, stored);
+        QFETCH(bool, wholeBar);
         Item i;
         const int item = addItem(i);
         addPiece(item, i, 2.5);
         const int line = addOrderItem();
         const int row = addCutRow(line, i, 1200, 2, note);
         QVERIFY(AutoStockOut::stockOutOrderItem(line, "王"));
-        QCOMPARE(booked(), QStringList { "1:2.4:余料2.5利用" });
-        QCOMPARE(quantity(item), 100.0);
-        QCOMPARE(pieces(i), QList<double> {});
+        if (wholeBar) {
+            QCOMPARE(booked(), QStringList { "0:1:产生余料:3.6 " });
+            QCOMPARE(quantity(item), 99.0);
+            QCOMPARE(pieces(i), (QList<double> { 2.5, 3.6 }));
+        } else {
+            QCOMPARE(booked(), QStringList { "1:2.4:余料2.5利用" });
+            QCOMPARE(quantity(item), 100.0);
+            QCOMPARE(pieces(i), QList<double> {});
+        }
         QCOMPARE(value("SELECT `note` FROM `out_item` WHERE `id` = ?", { row }).toString(), stored);
     }
 

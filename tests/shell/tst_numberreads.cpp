@@ -204,8 +204,6 @@ private slots:
             { "design/designexport.cpp value", file },
             { "design/piclistview.cpp PicListView::idOf", made },
             { "entry/doormodel.cpp sizeParts", stored },
-            // A cutting-list row's size as the formula made it and the rows store it.
-            { "entry/orderformline.cpp OrderForm::storeMadeRows", stored },
             { "entry/orderitemmodel.cpp OrderItemModel::getMoneySumByOrders", made },
             { "entry/orderitemtexts.cpp OrderItemModel::getCountInParens", made },
             { "fax/faxconfig.cpp FaxConfig::load", file },
@@ -217,12 +215,8 @@ private slots:
             // What a formula hands over: a number is shown rounded, any other text as it is.
             { "formula/orderformscript.cpp OrderFormScript::descTag", made },
             { "inventory/autostockutil.cpp parsePart", made },
-            { "inventory/autostockout.cpp bringLineStock", stored },
-            { "inventory/cutstockout.cpp CutStockOut::add", stored },
-            { "inventory/cutstockout.cpp CutStockOut::consumeLeftovers", stored },
-            { "inventory/cutstockout.cpp CutStockOut::cutFor", stored },
-            { "inventory/cutstockout.cpp CutStockOut::tooLong", stored },
-            { "inventory/cutstockout.cpp CutStockOut::planAgain", stored },
+            // A cutting-list row's size as the formula made it or the clerk typed it, and the rows store it.
+            { "inventory/cutitem.cpp CutItem::lengthOf", stored },
             { "inventory/stockcode.cpp readDay", stored },
             { "kit/excelhelper.cpp ExcelHelper::refusedRow", server },
             { "kit/excelhelper.cpp countOf", file },
