@@ -195,6 +195,7 @@ private slots:
             { "db/dbconnection.cpp DbConnection::describeError", server },
             { "db/dbconnection.cpp DbConnection::needsSupport", server },
             { "db/dbserverprocess.cpp parentOf", server },
+            { "db/dbserverprocess.cpp DbServerProcess::repairAccount", server },
             { "db/dbserverprocess.cpp serverOf", server },
             { "db/dbserverprocess.cpp serverUses", server },
             { "db/dbupgrade.cpp definedType", server },
