@@ -6,8 +6,11 @@
 #include "faxwindow.h"
 #include "inventoryform.h"
 #include "inventorywindow.h"
+#include "lockholder.h"
 #include "mainwindow.h"
+#include "orderfilter.h"
 #include "ordermodel.h"
+#include "orderview.h"
 #include "paramlistpanel.h"
 #include "paydlg.h"
 #include "programdir.h"
@@ -28,6 +31,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -95,6 +99,41 @@ protected:
         return false;
     }
 };
+
+// The statements of this test's database that wait for a table lock another session holds, by session:
+// those of the program's readers while another workstation holds their table.
+QMap<qlonglong, QString> statementsWaitingForALock()
+{
+    QMap<qlonglong, QString> waiting;
+    QSqlQuery q;
+    if (q.exec("SELECT `ID`, `INFO` FROM information_schema.PROCESSLIST WHERE `DB` = DATABASE() AND `ID` <> "
+               "CONNECTION_ID() AND `COMMAND` = 'Query' AND `STATE` LIKE '%lock%'"))
+        while (q.next())
+            waiting.insert(q.value(0).toLongLong(), q.value(1).toString());
+    return waiting;
+}
+
+// The sessions of those ids that still run a statement.
+QList<qlonglong> runningStatements(const QList<qlonglong>& sessions)
+{
+    QList<qlonglong> running;
+    QSqlQuery q;
+    q.prepare("SELECT `COMMAND` FROM information_schema.PROCESSLIST WHERE `ID` = ?");
+    for (qlonglong id : sessions) {
+        q.bindValue(0, id);
+        if (!q.exec() || (q.next() && q.value(0).toString() == "Query"))
+            running << id;
+    }
+    return running;
+}
+
+bool sessionAlive(qlonglong id)
+{
+    QSqlQuery q;
+    q.prepare("SELECT 1 FROM information_schema.PROCESSLIST WHERE `ID` = ?");
+    q.addBindValue(id);
+    return q.exec() && q.next();
+}
 
 void loginAs(const QString& name)
 {
@@ -678,6 +717,54 @@ private slots:
             QVERIFY(!without.menuScreen->menuAction()->isEnabled());
         }
         QVERIFY(QFile::rename(screen + ".away", screen));
+    }
+
+    // Closing the main window never waits for another workstation: while another session holds the orders'
+    // table, a search leaves the list's first page and the figures dock's sums waiting on it on their own
+    // sessions; deleting the window then returns at once, each reader stopping its own statement, and the
+    // other session keeps its lock and its connection until it lets go itself.
+    void closingWhileItsReadsWaitOnAHeldTable()
+    {
+        QVERIFY(exec("DELETE FROM `order`"));
+        QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('HELD-1', '张三', CURDATE())"));
+        const auto noOrders = qScopeGuard([] { exec("DELETE FROM `order`"); });
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(!window->statisticPanel->isComputing());
+        // The search dock reads its lookup lists when it opens: it opens before the table is held.
+        window->actionFind->trigger();
+        OrderFilter* search = window->orderView->filterPanel();
+        QVERIFY(search && search->isVisible());
+        QVERIFY(statementsWaitingForALock().isEmpty());
+
+        LockHolder other;
+        QVERIFY(other.hold("LOCK TABLES `order` WRITE", -1, false));
+        QVERIFY(other.holding());
+        QTest::keyClicks(search->leKeywords, "HELD");
+        QTest::keyClick(search->leKeywords, Qt::Key_Return);
+        // The list's first page and the dock's orders, each on its reader's session, wait for the table.
+        QMap<qlonglong, QString> waiting;
+        const auto bothWait = [&] {
+            waiting = statementsWaitingForALock();
+            int pages = 0;
+            for (const QString& statement : std::as_const(waiting))
+                pages += statement.contains("LIMIT", Qt::CaseInsensitive) ? 1 : 0;
+            return pages >= 1 && waiting.size() >= 2;
+        };
+        QVERIFY2(QTest::qWaitFor(bothWait, 60000),
+            qPrintable(QStringList(waiting.values()).join(QLatin1String(" | "))));
+        QVERIFY(window->statisticPanel->isComputing());
+        QVERIFY(window->orderView->orderModel()->isReadingRows());
+
+        window.reset();
+        QVERIFY2(other.holding(), "the window waited for the other session to let go of its table");
+        QVERIFY(sessionAlive(other.session()));
+        // The readers' statements are gone from the server, not left waiting behind the window.
+        QTRY_COMPARE(runningStatements(waiting.keys()), QList<qlonglong>());
+        QVERIFY(statementsWaitingForALock().isEmpty());
+        QVERIFY(other.holding());
+        other.finish();
     }
 
     void backupAndRestoreFromTheMenu()

@@ -28,6 +28,9 @@ public:
     // Runs the statement (a change) in an open transaction and commits it once the workstation of connection
     // waiter has begun to wait for a lock, or once its save ended (finish).
     bool changeOnceWaitedFor(const QString& statement, qlonglong waiter) { return start(statement, waiter, 1, true); }
+    // Whether the lock is held now, and the server's id of the holding session (-1 before it holds).
+    bool holding() const { return m_holding; }
+    qlonglong session() const { return m_session; }
     void finish()
     {
         m_done = true;
@@ -36,6 +39,11 @@ public:
     }
 
 private:
+    static qlonglong sessionOfConnection(const QSqlDatabase& db)
+    {
+        QSqlQuery q(db);
+        return q.exec("SELECT CONNECTION_ID()") && q.next() ? q.value(0).toLongLong() : -1;
+    }
     // Holds until the waiter began that many waits (none: until finish), then commits or rolls back.
     bool start(const QString& lockStatement, qlonglong waiter, int waitsWanted, bool commit)
     {
@@ -52,6 +60,9 @@ private:
                 db.setDatabaseName(TestDb::database());
                 QSqlQuery q(db);
                 const bool ok = db.open() && q.exec("START TRANSACTION") && q.exec(lockStatement);
+                if (ok)
+                    m_session = sessionOfConnection(db);
+                m_holding = ok;
                 locked.set_value(ok);
                 // Each wait of the saving connection, by its statement's id: a new one means a new try.
                 QSet<qlonglong> waits;
@@ -62,6 +73,7 @@ private:
                         waits.insert(waiting);
                     QThread::msleep(50);
                 }
+                m_holding = false;
                 q.exec(commit ? "COMMIT" : "ROLLBACK");
                 db.close();
             }
@@ -72,4 +84,6 @@ private:
 
     std::thread m_thread;
     std::atomic<bool> m_done { false };
+    std::atomic<bool> m_holding { false };
+    std::atomic<qlonglong> m_session { -1 };
 };
