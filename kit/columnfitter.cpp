@@ -1,5 +1,7 @@
 #include "columnfitter.h"
 
+#include "listpages.h"
+
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
@@ -85,8 +87,11 @@ void ColumnFitter::widen()
         const int column = at.key();
         if (view->isColumnHidden(column) || view->columnWidth(column) != at.value())
             continue;
-        // The table keeps its measure protected; the item view's is the same one.
-        const int wanted = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column);
+        // The table keeps its measure protected; the item view's is the same one. Measuring the rows scrolled
+        // into view only shows them: a row whose page the list dropped is not read again here for it.
+        int wanted = 0;
+        ListPages::whileShown(
+            view, [&] { wanted = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column); });
         if (wanted > at.value()) {
             view->setColumnWidth(column, wanted);
             at.value() = wanted;

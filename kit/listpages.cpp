@@ -3,7 +3,51 @@
 #include "pagereader.h"
 #include "xsqltabelmodel.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSqlTableModel>
+
+namespace {
+
+// Every item view that shows a list read in pages paints it only: while its viewport paints, a row whose page
+// the list dropped is asked for on the list's own road and shows empty until it comes (XSqlTabelModel::ShownOnly),
+// instead of being read again on the window's thread. Watched for the whole program from its start, so that
+// no view (a plain QTableView of a form, a view class of a module, one behind a proxy) has to remember it.
+class PaintsShownOnly : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || event == delivering)
+            return false;
+        auto* view = qobject_cast<QAbstractItemView*>(watched->parent());
+        if (!view || view->viewport() != watched || !ListPages::of(ListPages::listOf(view)))
+            return false;
+        // An event filter cannot wrap the paint that follows it: the paint is delivered here, under ShownOnly,
+        // and not again.
+        ListPages::whileShown(view, [&] {
+            QEvent* const outer = delivering;
+            delivering = event;
+            QCoreApplication::sendEvent(watched, event);
+            delivering = outer;
+        });
+        return true;
+    }
+
+private:
+    // The paint being delivered under ShownOnly, which passes this filter again.
+    QEvent* delivering = nullptr;
+};
+
+void watchPaints()
+{
+    QCoreApplication::instance()->installEventFilter(new PaintsShownOnly);
+}
+
+}
+
+Q_COREAPP_STARTUP_FUNCTION(watchPaints)
 
 ListPages::ListPages(QSqlTableModel* model)
     : QObject(model)
@@ -86,6 +130,20 @@ void ListPages::readAside(
     const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
 {
     reader()->readAside(statement, done);
+}
+
+const QAbstractItemModel* ListPages::listOf(const QAbstractItemView* view)
+{
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
+        model = proxy->sourceModel();
+    return model;
+}
+
+void ListPages::whileShown(const QAbstractItemView* view, const std::function<void()>& show)
+{
+    const XSqlTabelModel::ShownOnly shown(listOf(view));
+    show();
 }
 
 ListPages* ListPages::of(const QObject* model)

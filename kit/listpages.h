@@ -9,6 +9,7 @@
 #include <functional>
 
 class PageReader;
+class QAbstractItemView;
 class QSqlTableModel;
 
 // How a list reads its rows in pages (XSqlTabelModel::selectInPages): the one road of every list model that
@@ -18,8 +19,9 @@ class QSqlTableModel;
 //   come (rowsRead). A select or another filter meanwhile drops them;
 // - with setLaterPagesElsewhere, the later pages a view's fetchMore asks for are read there too;
 // - a page the list dropped (it keeps its last few pages) is read again there while a view only shows it
-//   (XSqlTabelModel::ShownOnly), its rows empty until it comes; a caller holding XSqlTabelModel::FetchNow
-//   gets every row here and now.
+//   (XSqlTabelModel::ShownOnly, held for every item view of the program while its viewport paints a list read
+//   in pages), its rows empty until it comes; a caller holding XSqlTabelModel::FetchNow gets every row here
+//   and now.
 // A page that fails or comes cut short there is a failed page: the list keeps its columns, shows the rows it
 // has and the error, and whatever reads on stops (canFetchMore false).
 class ListPages : public QObject {
@@ -49,6 +51,12 @@ public:
     // Reads a statement of a few rows over the list's rows (its totals) on the reader's thread; done gets its
     // rows on this object's thread, failed or not, in the order they were asked for.
     void readAside(const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done);
+    // Runs show, which only shows the view's rows (paints them, or measures them to fit its columns), holding
+    // XSqlTabelModel::ShownOnly for the list the view shows: a row whose page was dropped shows empty until it
+    // comes from the list's own thread. Every item view's paint runs so.
+    static void whileShown(const QAbstractItemView* view, const std::function<void()>& show);
+    // The list a view shows: its model, or the model behind its proxies.
+    static const QAbstractItemModel* listOf(const QAbstractItemView* view);
     // The list pages of that model; null for a model that reads no pages through them.
     static ListPages* of(const QObject* model);
     // The select of a list model read in pages: through the model's list pages, made on the first select, with

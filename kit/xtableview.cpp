@@ -78,12 +78,6 @@ void XTableView::remberColumnState()
     LocalSetting::saveHiddenColumns(this);
 }
 
-void XTableView::paintEvent(QPaintEvent* event)
-{
-    const XSqlTabelModel::ShownOnly shown(model());
-    QTableView::paintEvent(event);
-}
-
 void XTableView::refresh()
 {
     reread([this] {

@@ -33,9 +33,6 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // Painting only shows the list: a row whose page the list dropped is read again on the list's own road
-    // (XSqlTabelModel::ShownOnly), never here.
-    void paintEvent(QPaintEvent* event) override;
     // Reads the list again by `read` (a select, or a filter set on rows the model holds, which selects them),
     // keeping the scroll position, and tells it by refreshed().
     void reread(const std::function<void()>& read);

@@ -7,12 +7,18 @@
 #include "stapay.h"
 #include "statementlog.h"
 #include "stepitemview.h"
+#include "usermodel.h"
 #include "excelhelper.h"
+#include "listpages.h"
 #include "orderitemmodel.h"
 #include "orderitemview.h"
 #include "ordermodel.h"
 #include "orderview.h"
 #include "xsqltabelmodel.h"
+#include "xtableview.h"
+
+#include <QIdentityProxyModel>
+#include <QListView>
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -495,6 +501,114 @@ private slots:
         }
         // Code that needs a row's values now (a selection's ids) gets them at once, wherever the row is.
         QCOMPARE(model->index(1000, 0).data().toInt(), ids.at(1000));
+    }
+
+    // Scrolls a view to the end of a long list read in pages, until every row is in and the list keeps its last
+    // pages only; then scrolls it back, through its scroll bar, to a page the list dropped and lets it paint:
+    // the window's connection sends nothing while it paints, and the row shows once it came from the list's own
+    // thread. expected: the text the view shows at a row once its page is in.
+    static void walkAndJumpBack(QAbstractItemView* view, int count, const std::function<QString(int)>& expected,
+        int column, const std::function<bool()>& reading)
+    {
+        QAbstractItemModel* model = view->model();
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!reading())
+                    bar->setValue(bar->maximum());
+                return model->rowCount() == count;
+            },
+            120000));
+        for (const int target : { 300, 1000 }) {
+            StatementLog log;
+            bar->setValue(target);
+            view->viewport()->repaint();
+            log.stop();
+            const QStringList sent = log.statements();
+            QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
+            const int row = view->indexAt(QPoint(2, 2)).row();
+            QVERIFY2(row >= target - 1 && row <= target + 1, qPrintable(QString::number(row)));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                TestSupport::shownText(view, model->index(row, column)), expected(row), 60000);
+        }
+    }
+
+    // The batch window's steps are shown in a plain table view, not a list view of the kit: scrolled back to a
+    // page the list dropped, it paints without reading on the window's thread, as every list view does.
+    void batchWindowPaintsDroppedPagesElsewhere()
+    {
+        const int count = 8000;
+        exec("DELETE FROM `step_item`");
+        exec(QString("INSERT INTO `step_item` (`order_item_id`, `name`, `quantity`, `money`, `start_time`) SELECT "
+                     "`seq`, CONCAT('step ', `seq`), 1, 2, TIMESTAMP('2024-03-01') + INTERVAL `seq` MINUTE FROM "
+                     "`seq_1_to_%1`")
+                 .arg(count));
+        // The window opens for those who may assign work only.
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+        StaMake window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.searchPanel->tbShowAll->click();
+        auto* model = qobject_cast<QSqlTableModel*>(window.view->model());
+        QVERIFY(model);
+        QVERIFY(ListPages::of(model));
+        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() > 0, 60000);
+        walkAndJumpBack(window.view, count, [](int row) { return QString("step %1").arg(row + 1); },
+            model->fieldIndex("name"), [&] { return ListPages::of(model)->isReadingRows(); });
+    }
+
+    // Whatever view shows a list read in pages, and whatever lies between them, paints it only: a new view of a
+    // module (a plain view of a form, a view class of its own, a list behind a proxy) needs nothing of its own.
+    void everyViewPaintsDroppedPagesElsewhere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain table view") << "table";
+        QTest::newRow("kit's table view") << "xtable";
+        QTest::newRow("list view") << "list";
+        QTest::newRow("table view behind a proxy") << "proxy";
+    }
+    void everyViewPaintsDroppedPagesElsewhere()
+    {
+        QFETCH(QString, kind);
+        const int count = 8000;
+        QCOMPARE(manyOrders(count).size(), count);
+        XSqlTabelModel model;
+        model.setTable("order");
+        model.setReadInPages(true);
+        model.setSort(model.fieldIndex("id"), Qt::AscendingOrder);
+        model.setFilter("`customer` = '张三'");
+        QVERIFY(model.select());
+        const int column = model.fieldIndex("code");
+        QIdentityProxyModel proxy;
+        proxy.setSourceModel(&model);
+        std::unique_ptr<QAbstractItemView> view;
+        if (kind == "list") {
+            auto* list = new QListView;
+            list->setModelColumn(column);
+            // Rows of one height: the view lays out the rows fetched without asking each for its size.
+            list->setUniformItemSizes(true);
+            view.reset(list);
+        } else {
+            view.reset(kind == "xtable" ? new XTableView : new QTableView);
+        }
+        view->setModel(kind == "proxy" ? static_cast<QAbstractItemModel*>(&proxy) : &model);
+        view->resize(600, 400);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        walkAndJumpBack(view.get(), count, [](int row) { return QString("N%1").arg(row + 1, 5, 10, QLatin1Char('0')); },
+            column, [&] { return model.isReadingRows(); });
+    }
+
+    // The one road: a view paints a list only because every item view does (ListPages watches them all); no view
+    // or window holds XSqlTabelModel::ShownOnly for itself, where the next plain view would lack it.
+    void noViewHoldsShownOnlyItself()
+    {
+        for (const auto& [path, text] : TestSupport::programSources({ "*.h", "*.cpp" })) {
+            if (path.startsWith("kit/listpages.") || path.startsWith("kit/xsqltabelmodel."))
+                continue;
+            QVERIFY2(!text.contains("ShownOnly"), qPrintable(path + " holds ShownOnly itself"));
+        }
     }
 
     // A list whose page waits on a table another session holds goes at once when its window goes: the reader
