@@ -1,5 +1,6 @@
 #include "customerform.h"
 
+#include "combotext.h"
 #include "customercategorydlg.h"
 #include "customercategorymodel.h"
 #include "customermodel.h"
@@ -80,10 +81,10 @@ void CustomerForm::load(int id)
     leTel->setText(c.telephone);
     leFax->setText(c.fax);
     leAddress->setText(c.address);
-    cbRegion->setCurrentIndex(cbRegion->findText(c.region));
-    cbSalesman->setCurrentIndex(cbSalesman->findText(c.salesman));
-    cbCategory->setCurrentIndex(cbCategory->findText(c.category));
-    cbShop->setCurrentIndex(cbShop->findText(c.shop));
+    ComboText::show(cbRegion, c.region);
+    ComboText::show(cbSalesman, c.salesman);
+    ComboText::show(cbCategory, c.category);
+    ComboText::show(cbShop, c.shop);
     leDelivery->setText(c.delivery);
     leLinkman->setText(c.linkman);
     lePhone->setText(c.phone);

@@ -1,5 +1,6 @@
 #include "salesmanform.h"
 
+#include "combotext.h"
 #include "editguard.h"
 #include "regionmodel.h"
 #include "salesmanmodel.h"
@@ -26,7 +27,7 @@ void SalesmanForm::load(int id)
     const SalesmanModel r(id);
     leName->setText(r.name);
     leDepartment->setText(r.department);
-    cbRegion->setCurrentIndex(cbRegion->findText(r.region));
+    ComboText::show(cbRegion, r.region);
     teNote->setPlainText(r.note);
 }
 

@@ -1,6 +1,7 @@
 #include "stepitemform.h"
 
 #include "columnlimit.h"
+#include "combotext.h"
 #include "datefield.h"
 #include "editguard.h"
 #include "globalparam.h"
@@ -123,7 +124,7 @@ void StepItemForm::load(int id)
     lePrice->setText(ProcessNumber::text(step.price));
     // Written after quantity and price, so the stored money replaces the one computed from them.
     leMoney->setText(ProcessNumber::text(step.money));
-    cbMeasure->setCurrentIndex(cbMeasure->findText(step.measure, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ComboText::show(cbMeasure, step.measure);
     leOrderCode->setText(step.order_code);
     leItemCode->setText(step.item_code);
     leItemName->setText(step.item_name);

@@ -2,6 +2,7 @@
 
 #include "appstyle.h"
 #include "columnfitter.h"
+#include "combotext.h"
 #include "customerdlg.h"
 #include "datefield.h"
 #include "editguard.h"
@@ -75,7 +76,7 @@ void SaleForm::loadSale(int id)
     const SaleModel sale(id);
     leCode->setText(sale.code);
     leCustomer->setText(sale.customer);
-    cbType->setCurrentIndex(cbType->findText(sale.sale_type, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ComboText::show(cbType, sale.sale_type);
     deDate->setDate(sale.order_date);
     leMoneySum->setText(StockText::money(sale.money_sum));
     leMoneyGet->setText(StockText::money(sale.money_get));

@@ -1,6 +1,7 @@
 #include "saleitemform.h"
 
 #include "appstyle.h"
+#include "combotext.h"
 #include "editguard.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
@@ -54,7 +55,7 @@ void SaleItemForm::load(int id)
     leCount->setText(StockText::number(line.count));
     lePrice->setText(StockText::number(line.price));
     leDiscount->setText(StockText::number(line.discount));
-    cbUnit->setCurrentIndex(cbUnit->findText(line.unit, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ComboText::show(cbUnit, line.unit);
     // The stored amount, even where it differs from price × count.
     leMoney->setText(StockText::money(line.money));
     teNote->setPlainText(line.note);
@@ -83,11 +84,8 @@ void SaleItemForm::fillByInventoryId(int id)
     leWeightRate->setText(StockText::number(item.weight_rate));
     leLength->setText(StockText::number(item.length));
     // A line is sold in its goods' unit (glass in 平方, profiles in 支).
-    if (!item.unit.isEmpty()) {
-        if (cbUnit->findText(item.unit, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-            cbUnit->addItem(item.unit);
-        cbUnit->setCurrentIndex(cbUnit->findText(item.unit, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    }
+    if (!item.unit.isEmpty())
+        ComboText::show(cbUnit, item.unit);
     inventoryId = id;
 }
 

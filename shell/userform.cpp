@@ -1,6 +1,7 @@
 #include "userform.h"
 
 #include "columnlimit.h"
+#include "combotext.h"
 #include "editguard.h"
 #include "roledlg.h"
 #include "rolemodel.h"
@@ -34,7 +35,7 @@ void UserForm::loadUser(int id)
     m_changeMode = true;
     UserModel user(id);
     leUsername->setText(user.username);
-    cbRoles->setCurrentIndex(cbRoles->findText(user.role, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ComboText::show(cbRoles, user.role);
     if (user.hasPrivilege(QStringLiteral("用户管理"))) {
         lPri->show();
         cbRoles->show();

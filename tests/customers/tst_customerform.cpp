@@ -1,6 +1,7 @@
 #include "customercategorymodel.h"
 #include "customerform.h"
 #include "customermodel.h"
+#include "customerview.h"
 #include "dbtools.h"
 #include "deliverycompanydlg.h"
 #include "deliverycompanymodel.h"
@@ -11,6 +12,9 @@
 #include "shopmodel.h"
 #include "testsupport.h"
 
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -27,6 +31,14 @@ void doubleClickRow(QAbstractItemView* view, int row)
     const QModelIndex index = view->model()->index(row, 1);
     view->setCurrentIndex(index);
     emit view->doubleClicked(index);
+}
+
+// Chinese text as an input method commits it into the field.
+void commitText(QWidget* field, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
 }
 }
 
@@ -155,7 +167,7 @@ private slots:
         QCOMPARE(form.leName->text(), QString("门窗"));
         QCOMPARE(form.leCode->text(), QString("own"));
         QCOMPARE(form.cbRegion->currentText(), QString("华北"));
-        QCOMPARE(form.cbSalesman->currentText(), QString());
+        QCOMPARE(form.cbSalesman->currentText(), QString("离职的人"));
         QCOMPARE(form.leDiscount->text(), QString("0.85"));
         QCOMPARE(form.teNote->toPlainText(), QString("n"));
 
@@ -173,8 +185,56 @@ private slots:
         const CustomerModel saved(c.id);
         QCOMPARE(saved.telephone, QString("138"));
         QCOMPARE(saved.discount, 0.0);
-        QCOMPARE(saved.salesman, QString());
+        QCOMPARE(saved.salesman, QString("离职的人"));
         QCOMPARE(rowCount("customer"), 1);
+    }
+
+    // A choice typed into the form that its list does not hold (a salesman not in the salesman table) is what the
+    // customer has: added from the list and corrected there, the customer keeps it.
+    void typedChoiceOutlivesACorrection_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("salesman") << "cbSalesman"
+                                  << "salesman";
+        QTest::newRow("region") << "cbRegion"
+                                << "region";
+        QTest::newRow("brand") << "cbCategory"
+                               << "category";
+        QTest::newRow("shop") << "cbShop"
+                              << "shop";
+    }
+    void typedChoiceOutlivesACorrection()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        const auto stored = [&] {
+            QSqlQuery q(QString("SELECT `%1` FROM customer WHERE name = '门窗'").arg(column));
+            return q.next() ? q.value(0).toString() : QString("(no customer)");
+        };
+        CustomerView view;
+        DialogAnswer::handleNext<CustomerForm>([&](CustomerForm* form) {
+            auto* combo = form->findChild<QComboBox*>(box);
+            QVERIFY(combo && combo->lineEdit());
+            combo->lineEdit()->clear();
+            commitText(combo->lineEdit(), "张三");
+            form->pbSave->click();
+        });
+        view.add("门窗");
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(stored(), QString("张三"));
+        QTRY_COMPARE(view.listedNames(), QStringList { "门窗" });
+
+        view.setCurrentIndex(view.model()->index(0, 1));
+        DialogAnswer::handleNext<CustomerForm>([&](CustomerForm* form) {
+            form->leTel->clear();
+            QTest::keyClicks(form->leTel, "0579-8888");
+            form->pbSave->click();
+        });
+        view.edit();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(CustomerModel(QString("门窗")).telephone, QString("0579-8888"));
+        QCOMPARE(stored(), QString("张三"));
     }
 
     void resetKeepsTheRow()

@@ -312,6 +312,61 @@ private slots:
         QCOMPARE(value("SELECT `unit` FROM `sale_item` WHERE `sale_id` = -5").toString(), QStringLiteral("平方"));
     }
 
+    // A line corrected in its editor keeps what the editor does not show changed: its goods' unit, whether the
+    // unit list holds it or not (a firm's list need not name every unit its stock is counted in).
+    void correctedLineKeepsItsUnit_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("unit in the unit list") << true;
+        QTest::newRow("unit not in the unit list") << false;
+    }
+    void correctedLineKeepsItsUnit()
+    {
+        QFETCH(bool, listed);
+        if (!listed)
+            run("DELETE FROM `unit` WHERE `unit` = '支'");
+        SaleForm form;
+        DialogAnswer::handleNext<SaleItemForm>([this](SaleItemForm* line) {
+            line->tbBrowse->click();
+            QVERIFY(line->picker());
+            emit line->picker()->itemSelected(a);
+            QCOMPARE(line->cbUnit->currentText(), QStringLiteral("支"));
+            QTest::keyClicks(line->leCount, "2");
+            line->pbSave->click();
+        });
+        form.tbAdd->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(form.items()->rowCount(), 1);
+        const QVariant line = value("SELECT `id` FROM `sale_item` WHERE `sale_id` = ?", { form.sale() });
+        QCOMPARE(value("SELECT `unit` FROM `sale_item` WHERE `id` = ?", { line }).toString(), QStringLiteral("支"));
+
+        form.view->setCurrentIndex(form.items()->index(0, 2));
+        DialogAnswer::handleNext<SaleItemForm>([](SaleItemForm* line) {
+            line->leCount->clear();
+            QTest::keyClicks(line->leCount, "3");
+            line->pbSave->click();
+        });
+        form.tbEdit->click();
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(value("SELECT `count` FROM `sale_item` WHERE `id` = ?", { line }).toDouble(), 3.0);
+        QCOMPARE(value("SELECT `unit` FROM `sale_item` WHERE `id` = ?", { line }).toString(), QStringLiteral("支"));
+    }
+
+    // A sale of a type its list no longer holds keeps that type when it is saved again.
+    void storedSaleKeepsItsType()
+    {
+        const int sale = addSale("T-1");
+        run("UPDATE `sale` SET `sale_type` = '团购' WHERE `id` = ?", { sale });
+        SaleForm form;
+        form.loadSale(sale);
+        QCOMPARE(form.cbType->currentText(), QStringLiteral("团购"));
+        form.teNote->setPlainText("改过");
+        form.pbOk->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(value("SELECT `sale_type` FROM `sale` WHERE `id` = ?", { sale }).toString(), QStringLiteral("团购"));
+        QCOMPARE(value("SELECT `note` FROM `sale` WHERE `id` = ?", { sale }).toString(), QStringLiteral("改过"));
+    }
+
     // A new sale: proposed code, lines under its temporary id, total from the lines; saved with its stock-out.
     void newSaleSaved()
     {
