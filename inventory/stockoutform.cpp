@@ -1,5 +1,6 @@
 #include "stockoutform.h"
 
+#include "combotext.h"
 #include "itemselectpanel.h"
 #include "stockdocuments.h"
 
@@ -23,7 +24,7 @@ void StockOutForm::editStockOut(int id)
     showHeader(doc->code, doc->out_date, doc->handler, doc->note);
     leOrderCode->setText(doc->order_code);
     leProductName->setText(doc->product);
-    cbType->setCurrentIndex(cbType->findText(doc->out_type, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ComboText::show(cbType, doc->out_type);
     refreshItems();
     // Its lines belong to order lines, cutting-list rows or sale lines, which give them back themselves.
     if (StockDocuments::stockOutMadeElsewhere(id))

@@ -104,6 +104,19 @@ private slots:
         QCOMPARE(saved.name, QString("王五五"));
         QCOMPARE(saved.region, QString("华东"));
         QCOMPARE(saved.department, QString("二部"));
+        // A region the region list no longer holds stays the salesman's.
+        SalesmanModel moved(-1);
+        moved.name = "赵六";
+        moved.region = "华南";
+        QVERIFY(moved.save());
+        {
+            SalesmanForm form;
+            form.load(moved.id);
+            form.teNote->setPlainText("调走");
+            form.pbSave->click();
+        }
+        QCOMPARE(SalesmanModel(moved.id).note, QString("调走"));
+        QCOMPARE(SalesmanModel(moved.id).region, QString("华南"));
 
         CustomerCategoryModel c(-1);
         c.name = "金牌";
