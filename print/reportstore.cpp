@@ -145,15 +145,46 @@ const QRegularExpression& printsAttribute()
     static const QRegularExpression prints(QStringLiteral("\\sprints\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
     return prints;
 }
-}
 
-QString ReportStore::subjectOf(const QString& templateText)
+// What the root's prints="…" says; empty when it does not say.
+QString printsMark(const QString& templateText)
 {
     const QRegularExpressionMatch root = rootTag().match(templateText);
     if (!root.hasMatch())
         return QString();
     const QRegularExpressionMatch prints = printsAttribute().match(root.captured(0));
     return prints.hasMatch() ? prints.captured(1).mid(1).chopped(1).trimmed() : QString();
+}
+
+// Whether a query of the template reads a table of the sales.
+bool readsSales(const QString& templateText)
+{
+    static const QRegularExpression query(QStringLiteral("<query\\b[^>]*>(.*?)</query\\s*>"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+    // A table after FROM, JOIN or a comma of a FROM list, quoted or not, with or without its database's name.
+    static const QRegularExpression table(
+        QStringLiteral("(?:\\bFROM|\\bJOIN|,)\\s*(?:`?\\w+`?\\s*\\.\\s*)?`?(\\w+)`?"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatchIterator q = query.globalMatch(templateText); q.hasNext();) {
+        const QString statement = q.next().captured(1);
+        for (QRegularExpressionMatchIterator t = table.globalMatch(statement); t.hasNext();) {
+            const QString name = t.next().captured(1);
+            if (name.compare(QLatin1String("sale"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("sale_item"), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+}
+
+QString ReportStore::subjectOf(const QString& templateText)
+{
+    const QString marked = printsMark(templateText);
+    if (!marked.isEmpty())
+        return marked;
+    // Made before templates said what they print: the ids it is given are sales' only where it reads sales.
+    return readsSales(templateText) ? QStringLiteral("sale") : QStringLiteral("order");
 }
 
 QString ReportStore::withSubject(const QString& templateText, const QString& subject)
@@ -178,7 +209,7 @@ ReportStore::Result ReportStore::add(const QString& name, const QString& sourceP
         return fail(NoFile, tr("无法读取文件 %1").arg(sourcePath));
     if (text.trimmed().isEmpty())
         return fail(EmptyFile, tr("文件 %1 是空的").arg(sourcePath));
-    if (!subject.isEmpty() && subjectOf(text) != subject)
+    if (!subject.isEmpty() && printsMark(text) != subject)
         text = withSubject(text, subject);
     TransactionGuard guard;
     // The name's row is locked (or its gap, when there is none), so two workstations adding one name meet here.

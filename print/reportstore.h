@@ -51,7 +51,8 @@ public:
     // the new template prints that (see withSubject).
     static Result add(
         const QString& name, const QString& sourcePath, int* newId = nullptr, const QString& subject = QString());
-    // What a template's text says it prints, its root's prints="…" ("order", "sale"); empty when it does not say.
+    // What a template prints ("order", "sale"): what its root's prints="…" says; a template made before templates
+    // said it is told by what it reads, the sales ("sale" or "sale_item") or else the order list's.
     static QString subjectOf(const QString& templateText);
     // The text with its root saying it prints the subject, in place of what it said.
     static QString withSubject(const QString& templateText, const QString& subject);

@@ -155,8 +155,7 @@ void ReportView::offerFillable()
         const QString text = !path.isEmpty() && local.open(QIODevice::ReadOnly)
             ? QString::fromUtf8(local.readAll())
             : model->index(row, ReportModel::ColContent).data().toString();
-        const QString made = ReportStore::subjectOf(text);
-        bool fillable = made.isEmpty() || made == subject;
+        bool fillable = ReportStore::subjectOf(text) == subject;
         if (availableModels) {
             for (const QString& needed : modelsNamed(text))
                 fillable = fillable && availableModels->contains(needed);

@@ -930,6 +930,78 @@ private slots:
         }
     }
 
+    // A template made before templates said what they print is told by what it reads: one reading orders is not
+    // offered on the sale road (it would print the order whose id is the sale's, another customer's money), so a
+    // database without the shipped sale template prints on the console there; one reading sales is not offered to
+    // the order list.
+    void templateOfTheOtherKindIsNotOffered_data()
+    {
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<bool>("saleTemplate");
+        QTest::newRow("sale window, order template") << true << true;
+        QTest::newRow("sale window, order template, no sale template") << true << false;
+        QTest::newRow("order list, sale template") << false << true;
+    }
+    void templateOfTheOtherKindIsNotOffered()
+    {
+        QFETCH(bool, sales);
+        QFETCH(bool, saleTemplate);
+        if (!QSqlDatabase::contains("quarn"))
+            QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        LocalSetting::setValue("report_system", QString("true"));
+        const QString name = QStringLiteral("旧模板");
+        const QString saleText = value("SELECT `tpl_content` FROM `report` WHERE `report_name` = 'sale'").toString();
+        QVERIFY(!saleText.isEmpty());
+        struct Restore {
+            QString name, saleText;
+            ~Restore()
+            {
+                run("DELETE FROM `report` WHERE `report_name` = ?", { name });
+                QFile::remove(ReportStore::reportFilePath(name));
+                run("INSERT IGNORE INTO `report` (`id`, `report_name`, `tpl_content`) VALUES (3, 'sale', ?)",
+                    { saleText });
+            }
+        } restore { name, saleText };
+        // A template of the other road as the firm made it before templates said what they print: the order
+        // list's reads the orders of the ids it is given and no item model, the sale road's is its standard one.
+        QString made = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report title=\"订单明细\">\n"
+                                      "  <query name=\"orders\">SELECT o.`code`, o.`customer`, o.`money_sum` FROM `order` o "
+                                      "WHERE o.`id` IN (:ids[]) ORDER BY o.`id`</query>\n"
+                                      "  <body><band query=\"orders\"><p><field column=\"code\"/> "
+                                      "<field column=\"customer\"/></p></band></body>\n</report>\n");
+        if (!sales) {
+            QVERIFY(ReportStore::readFile(ReportStore::reportFilePath("sale"), &made));
+            made.remove(QRegularExpression(" prints=\"[a-z]*\""));
+        }
+        QVERIFY(!made.contains("prints="));
+        run("INSERT INTO `report` (`report_name`, `tpl_content`) VALUES (?, ?)", { name, made });
+        if (!saleTemplate)
+            run("DELETE FROM `report` WHERE `report_name` = 'sale'");
+
+        if (!sales) {
+            ReportWindow orders("quarn");
+            QVERIFY(!orders.selectPanel()->list->selectReport(name));
+            QVERIFY(orders.selectPanel()->list->selectReport("label"));
+            return;
+        }
+        const int sale = addSale("R-6");
+        SaleWindow window;
+        select(*window.list(), { sale });
+        window.actionPrint->trigger();
+        auto* reports = window.findChild<ReportWindow*>();
+        if (!saleTemplate) {
+            QVERIFY(!reports || !reports->isVisible());
+            QVERIFY(window.printWizard() && window.printWizard()->isVisible());
+            QCOMPARE(window.printWizard()->saleIds(), QList<int> { sale });
+            QVERIFY(window.printWizard()->rbSale->isChecked());
+            return;
+        }
+        QVERIFY(reports && reports->isVisible());
+        QVERIFY(!reports->selectPanel()->list->selectReport(name));
+        QVERIFY(reports->selectPanel()->list->selectReport("sale"));
+    }
+
     // Lines of a sale being entered stay while their workstation works on, and go at a later start when
     // the run that stored them ended without saving the sale.
     void unsavedLinesOfEndedRunsGo()
