@@ -74,6 +74,13 @@ public:
     // The received faxes asked for.
     int retrievals() const { return m_retrievals; }
     void setReplyStyle(ReplyStyle style) { m_style = style; }
+    // The command of that verb is answered with the reply (code and text) instead, as a server refusing it for the
+    // moment does; a 421 reply closes the connection after it.
+    void refuse(const QByteArray& verb, const QByteArray& reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refusals.insert(verb, reply);
+    }
     // A job the server knows, by the values of its parameters (STATE, STATUS, TOTDIALS, …).
     void setJob(const QByteArray& id, const QHash<QByteArray, QByteArray>& parameters)
     {
@@ -198,7 +205,13 @@ private:
             if (!stray.isEmpty() && !send(socket, stray))
                 return;
             stray.clear();
-            if (verb == "USER") {
+            QMutexLocker refusals(&m_mutex);
+            const QByteArray refusal = m_refusals.value(verb);
+            refusals.unlock();
+            if (!refusal.isEmpty()) {
+                if (!reply(socket, refusal.left(3), refusal.mid(4)) || refusal.startsWith("421"))
+                    return;
+            } else if (verb == "USER") {
                 reply(socket, "331", "Password required");
             } else if (verb == "PASS") {
                 ++m_logins;
@@ -311,4 +324,5 @@ private:
     std::atomic<int> m_nextJob { 7 };
     QMutex m_mutex;
     QHash<QByteArray, QHash<QByteArray, QByteArray>> m_jobs;
+    QHash<QByteArray, QByteArray> m_refusals;
 };

@@ -170,6 +170,39 @@ private slots:
         QCOMPARE(rowCount("fax_server_job"), 1);
     }
 
+    // A server refusing a command for the moment (busy, its queue full, closing) says why in a 4xx reply: the clerk's
+    // send fails at once with the server's own words, not after the wait for an answer with "did not answer".
+    void refusalForTheMomentTellsWhy_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("busy at the submission") << QByteArray("JSUBM") << QByteArray("450 Server busy, try later.");
+        QTest::newRow("queue full at the upload")
+            << QByteArray("STOT") << QByteArray("452 Insufficient storage space in queue.");
+        QTest::newRow("parameter refused") << QByteArray("JPARM") << QByteArray("451 Job table locked.");
+        QTest::newRow("closing at the new job")
+            << QByteArray("JNEW") << QByteArray("421 Service shutting down, closing control connection.");
+    }
+    void refusalForTheMomentTellsWhy()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, reply);
+        FakeFaxServer server(FakeFaxServer::None, QByteArray());
+        server.refuse(verb, reply);
+        useServer(server.port());
+        startDevice(thread, rec, true);
+        QList<QPair<int, QString>> failed;
+        connect(thread, &FaxThread::faxSendFailed, rec.get(),
+            [&](int id, const QString& reason) { failed.append({ id, reason }); });
+        thread->requestSend("0571-1111", fax, 42);
+        // A refusal thrown away would end the send only at the command limit, with the limit's text.
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);
+        QCOMPARE(failed.first().first, 42);
+        const QString why = QString::fromLatin1(reply.mid(4));
+        QVERIFY2(failed.first().second.contains(why), qPrintable(failed.first().second));
+        QVERIFY2(!failed.first().second.contains("没有在"), qPrintable(failed.first().second));
+    }
+
     // A received fax larger than the program fetches is refused once, with the reason, and neither rings nor is
     // fetched again: not at the later looks, not after a new start.
     void oversizedFaxRingsOnce()
