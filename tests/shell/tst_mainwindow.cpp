@@ -37,6 +37,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -318,6 +319,30 @@ private slots:
         QCOMPARE(int(window.dockWidgetArea(dock)), area);
         QCOMPARE(dock->isHidden(), hidden);
         QVERIFY(window.menuView->actions().contains(dock->toggleViewAction()));
+    }
+
+    // The saved layout keeps where each tool bar was put: a window opened on it puts them there again.
+    void toolBarsKeptInTheLayout()
+    {
+        QFile::remove(MainWindow::layoutPath());
+        const QList<QPair<QString, Qt::ToolBarArea>> moved { { "manageToolBar", Qt::LeftToolBarArea },
+            { "salesToolBar", Qt::BottomToolBarArea }, { "ordersToolBar", Qt::RightToolBarArea } };
+        {
+            MainWindow window;
+            window.show();
+            for (const auto& [name, area] : moved) {
+                auto* bar = window.findChild<QToolBar*>(name);
+                QVERIFY2(bar, qPrintable(name));
+                window.addToolBar(area, bar);
+            }
+            window.saveLayout();
+        }
+        MainWindow again;
+        again.show();
+        for (const auto& [name, area] : moved)
+            QCOMPARE(again.toolBarArea(again.findChild<QToolBar*>(name)), area);
+        QCOMPARE(again.toolBarArea(again.findChild<QToolBar*>("navigationToolBar")), Qt::TopToolBarArea);
+        QFile::remove(MainWindow::layoutPath());
     }
 
     // The phone book is installed before the fax status button starts the device; the button sits in the status
