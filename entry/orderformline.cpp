@@ -3,6 +3,7 @@
 #include "orderform.h"
 
 #include "autostockutil.h"
+#include "combotext.h"
 #include "cutitem.h"
 #include "datefield.h"
 #include "designdlg.h"
@@ -367,11 +368,13 @@ void OrderForm::productSetting()
     ParamListPanel panel(this);
     panel.useProduct();
     panel.setWindowTitle(ui->lPdtName->text() + tr("列表"));
+    const QString typed = ui->cbPdtName->currentText();
     panel.exec();
     const QString chosen = panel.value();
     ui->cbPdtName->clear();
     ui->cbPdtName->addItems(ParamListModel::productList());
-    ui->cbPdtName->setCurrentIndex(ui->cbPdtName->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // Closed without a pick, the list leaves the name as it was.
+    ComboText::show(ui->cbPdtName, chosen.isEmpty() ? typed : chosen);
 }
 
 // ---- Saving the line -----------------------------------------------------------------------------

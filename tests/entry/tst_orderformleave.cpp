@@ -3,12 +3,14 @@
 #include "localsetting.h"
 #include "orderform.h"
 #include "orderformdriver.h"
+#include "paramlistpanel.h"
 #include "rowtest.h"
 #include "testsupport.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,6 +175,20 @@ private slots:
                     .next(),
                 true);
         }
+    }
+
+    // The product list opened and closed without a pick leaves the line's product name as typed.
+    void productListLeavesTheTypedName()
+    {
+        enterLine();
+        QVERIFY(field<QAbstractButton>("tbPdtSetting")->isEnabled());
+        auto* name = field<QComboBox>("cbPdtName");
+        QVERIFY(name && name->lineEdit());
+        name->lineEdit()->setText(QStringLiteral("定制推拉门"));
+        DialogAnswer::handleNext<ParamListPanel>([](ParamListPanel* panel) { panel->reject(); });
+        click("tbPdtSetting");
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(name->currentText(), QStringLiteral("定制推拉门"));
     }
 
     // The cutting list of a line never saved goes with the form.

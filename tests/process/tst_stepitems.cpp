@@ -5,6 +5,7 @@
 #include "recordsql.h"
 #include "sessionsettings.h"
 #include "statementlog.h"
+#include "stepdefinedlg.h"
 #include "stepitemform.h"
 #include "stepitemmodel.h"
 #include "stepitempanel.h"
@@ -176,6 +177,30 @@ private slots:
             road == "delete" ? 2 : 3);
         QFETCH(QString, progress);
         QCOMPARE(processStatus(order), progress);
+    }
+
+    // A step corrected in its form keeps the measure and the name it has, when the form's lists lack them (a
+    // measure written before the list had it, a step named by hand) and when the step list is opened and closed.
+    void correctedStepKeepsItsChoices()
+    {
+        const int order = addOrder(QStringLiteral("DD-7"), QStringLiteral("张三"));
+        Step open;
+        open.line = addLine(order, QStringLiteral("平开窗"));
+        open.name = QStringLiteral("手工打磨");
+        const int id = addStep(open);
+        QVERIFY(query("UPDATE `step_item` SET `measure` = '按重量' WHERE `id` = ?", { id }).isActive());
+        StepItemForm form;
+        form.load(id);
+        DialogAnswer::handleNext<StepDefineDlg>([](StepDefineDlg* dlg) { dlg->reject(); });
+        form.tbBrowseStepName->click();
+        QVERIFY(DialogAnswer::settled());
+        form.leQuantity->clear();
+        QTest::keyClicks(form.leQuantity, "3");
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(scalar("SELECT `quantity` FROM `step_item` WHERE `id` = ?", { id }).toDouble(), 3.0);
+        QCOMPARE(scalar("SELECT `measure` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("按重量"));
+        QCOMPARE(scalar("SELECT `name` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("手工打磨"));
     }
 
     // A time typed into the blank 完成时间 as the field shows times is read and finishes the step; one

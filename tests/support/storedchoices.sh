@@ -11,7 +11,7 @@ for m in "${modules[@]}"; do
     while IFS=: read -r file line text; do
         case "$file:$text" in
         # The entry just picked from the list the box was refilled with.
-        */customers/customerform.cpp:*getCurrentName* | */entry/orderformline.cpp:*findText\(chosen*) continue ;;
+        */customers/customerform.cpp:*getCurrentName*) continue ;;
         */formula/orderformscript.cpp:*findText\(color*) continue ;;
         # The font in use and this workstation's style and font size: lists of what exists, not stored choices.
         */formula/textedit.cpp:* | */shell/systemparamdlg.cpp:*) continue ;;
