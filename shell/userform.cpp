@@ -1,7 +1,6 @@
 #include "userform.h"
 
 #include "columnlimit.h"
-#include "combotext.h"
 #include "editguard.h"
 #include "roledlg.h"
 #include "rolemodel.h"
@@ -35,7 +34,7 @@ void UserForm::loadUser(int id)
     m_changeMode = true;
     UserModel user(id);
     leUsername->setText(user.username);
-    ComboText::show(cbRoles, user.role);
+    cbRoles->setCurrentIndex(cbRoles->findText(user.role, Qt::MatchExactly | Qt::MatchCaseSensitive));
     if (user.hasPrivilege(QStringLiteral("用户管理"))) {
         lPri->show();
         cbRoles->show();

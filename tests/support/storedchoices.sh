@@ -13,6 +13,8 @@ for m in "${modules[@]}"; do
         # The entry just picked from the list the box was refilled with.
         */customers/customerform.cpp:*getCurrentName*) continue ;;
         */formula/orderformscript.cpp:*findText\(color*) continue ;;
+        # A role no longer listed grants nothing: a user's form writes back only a role the list offers.
+        */shell/userform.cpp:*findText\(user.role*) continue ;;
         # The font in use and this workstation's style and font size: lists of what exists, not stored choices.
         */formula/textedit.cpp:* | */shell/systemparamdlg.cpp:*) continue ;;
         esac
