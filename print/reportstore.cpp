@@ -162,8 +162,7 @@ bool readsSales(const QString& templateText)
     static const QRegularExpression query(QStringLiteral("<query\\b[^>]*>(.*?)</query\\s*>"),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     // A table after FROM, JOIN or a comma of a FROM list, quoted or not, with or without its database's name.
-    static const QRegularExpression table(
-        QStringLiteral("(?:\\bFROM|\\bJOIN|,)\\s*(?:`?\\w+`?\\s*\\.\\s*)?`?(\\w+)`?"),
+    static const QRegularExpression table(QStringLiteral("(?:\\bFROM|\\bJOIN|,)\\s*(?:`?\\w+`?\\s*\\.\\s*)?`?(\\w+)`?"),
         QRegularExpression::CaseInsensitiveOption);
     for (QRegularExpressionMatchIterator q = query.globalMatch(templateText); q.hasNext();) {
         const QString statement = q.next().captured(1);

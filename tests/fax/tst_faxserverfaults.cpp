@@ -192,8 +192,9 @@ private slots:
         useServer(server.port());
         startDevice(thread, rec, true);
         QList<QPair<int, QString>> failed;
-        connect(thread, &FaxThread::faxSendFailed, rec.get(),
-            [&](int id, const QString& reason) { failed.append({ id, reason }); });
+        connect(thread, &FaxThread::faxSendFailed, rec.get(), [&](int id, const QString& reason) {
+            failed.append({ id, reason });
+        });
         thread->requestSend("0571-1111", fax, 42);
         // A refusal thrown away would end the send only at the command limit, with the limit's text.
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);

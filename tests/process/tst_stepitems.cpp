@@ -199,8 +199,10 @@ private slots:
         form.pbSave->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(scalar("SELECT `quantity` FROM `step_item` WHERE `id` = ?", { id }).toDouble(), 3.0);
-        QCOMPARE(scalar("SELECT `measure` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("按重量"));
-        QCOMPARE(scalar("SELECT `name` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("手工打磨"));
+        QCOMPARE(
+            scalar("SELECT `measure` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("按重量"));
+        QCOMPARE(
+            scalar("SELECT `name` FROM `step_item` WHERE `id` = ?", { id }).toString(), QStringLiteral("手工打磨"));
     }
 
     // A time typed into the blank 完成时间 as the field shows times is read and finishes the step; one

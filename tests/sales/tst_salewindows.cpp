@@ -965,11 +965,12 @@ private slots:
         } restore { name, saleText };
         // A template of the other road as the firm made it before templates said what they print: the order
         // list's reads the orders of the ids it is given and no item model, the sale road's is its standard one.
-        QString made = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report title=\"订单明细\">\n"
-                                      "  <query name=\"orders\">SELECT o.`code`, o.`customer`, o.`money_sum` FROM `order` o "
-                                      "WHERE o.`id` IN (:ids[]) ORDER BY o.`id`</query>\n"
-                                      "  <body><band query=\"orders\"><p><field column=\"code\"/> "
-                                      "<field column=\"customer\"/></p></band></body>\n</report>\n");
+        QString made
+            = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report title=\"订单明细\">\n"
+                             "  <query name=\"orders\">SELECT o.`code`, o.`customer`, o.`money_sum` FROM `order` o "
+                             "WHERE o.`id` IN (:ids[]) ORDER BY o.`id`</query>\n"
+                             "  <body><band query=\"orders\"><p><field column=\"code\"/> "
+                             "<field column=\"customer\"/></p></band></body>\n</report>\n");
         if (!sales) {
             QVERIFY(ReportStore::readFile(ReportStore::reportFilePath("sale"), &made));
             made.remove(QRegularExpression(" prints=\"[a-z]*\""));
