@@ -336,7 +336,7 @@ void CutStockOut::consumeLeftovers(const CutItem& cut, Material& m, const QList<
 int CutStockOut::stockOutBars(
     const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining)
 {
-    // The pieces as the plan cut them: of the row's size, whatever its total says.
+    // The pieces as the plan cut them: of the row's size and the allowance its total carries.
     const double pieceLength = cut.pieceLength() * 0.001;
     for (int i = 0; i < lengths.size() && i < numbers.size(); ++i) {
         const int at = nearest(m.items, lengths.at(i), [](const Item& it) { return it.length; });

@@ -292,9 +292,9 @@ private slots:
                                  .toInt()
                         > 0,
                     qPrintable(size));
-            if (item == QLatin1String("白玻"))
+            if (item == QStringLiteral("白玻"))
                 glass += total;
-            else if (item == QLatin1String("合页"))
+            else if (item == QStringLiteral("合页"))
                 hinges += total;
             else {
                 pieces += piecesOf(size, count, total);
