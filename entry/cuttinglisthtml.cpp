@@ -1,7 +1,6 @@
 #include "cuttinglisthtml.h"
 
 #include "customermodel.h"
-#include "cutmeasure.h"
 #include "moneytext.h"
 #include "outitemmodel.h"
 #include "recordsql.h"
@@ -61,8 +60,7 @@ QString CuttingListHtml::table(const QList<OutItemText>& rows)
     for (const OutItemText& r : rows) {
         html += QStringLiteral("<tr>");
         html += cell(esc(r.name));
-        // The size as the stock read it: one written with a unit or full-width digits shows its plain form.
-        html += cell(esc(CutMeasure::read(CutMeasure::Unknown, { r.size, r.area, r.count, r.total }).sizeText()));
+        html += cell(esc(r.size));
         html += cell(r.count > 0 ? QString::number(r.count) : QStringLiteral("&nbsp;"));
         html += cell(r.area > 0 ? decimal(r.area) : QStringLiteral("&nbsp;"));
         html += cell(r.total > 0 ? decimal(r.total) : QStringLiteral("&nbsp;"));

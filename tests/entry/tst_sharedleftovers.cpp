@@ -178,7 +178,7 @@ QString stockWrong()
         const int id = f.value(0).toInt();
         const double taken = (g_bars - f.value(1).toDouble()) * f.value(2).toDouble();
         const double pieces = scalar(
-            QStringLiteral("SELECT COALESCE(SUM(o.`count` * o.`size`), 0) / 1000 FROM "
+            QStringLiteral("SELECT COALESCE(SUM(o.`count` * GREATEST(o.`size` + 0, o.`total` / o.`count`)), 0) / 1000 FROM "
                            "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
                            "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
             { profile })
@@ -228,10 +228,11 @@ QString stockWrong()
                        "`length_made` FROM `inventory_left` UNION ALL SELECT `piece_id`, `bar_piece_id`, `length`, "
                        "`length_made` FROM `inventory_left_removed`) p GROUP BY COALESCE(p.`bar_piece_id`, p.`piece`) "
                        "HAVING SUM(COALESCE(p.`length_made`, 0)) > MAX(p.`length`) + 0.0005) b"));
-    // A row of pieces of one length says their length as its 小计, whatever cell was typed.
-    none(QStringLiteral("rows whose 小计 is not their pieces' length"),
-        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `size` REGEXP '^[0-9]+$' AND ABS(`total` - `size` * "
-                       "`count`) > 0.005"));
+    // A row of pieces of one length has at least their length as its 小计 (more by a formula's allowance),
+    // whatever cell was typed.
+    none(QStringLiteral("rows whose 小计 is below their pieces' length"),
+        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `size` REGEXP '^[0-9]+$' AND `total` < `size` * "
+                       "`count` - 0.005"));
     none(QStringLiteral("pieces below nothing"),
         QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0"));
     none(QStringLiteral("stock-out lines of no document"),
@@ -258,11 +259,11 @@ QString stockWrong()
     // bar as fit. (A bar line passed to the row, because the row cut a piece of that bar, says for no row
     // what it was taken for.)
     for (const QString& row : rows(QStringLiteral(
-             "SELECT o.`id`, o.`size`, o.`count`, SUM(CASE WHEN COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
+             "SELECT o.`id`, GREATEST(o.`size` + 0, o.`total` / o.`count`), o.`count`, SUM(CASE WHEN COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
              "'支' AND s.`cut_count` IS NOT NULL THEN s.`quantity` ELSE 0 END), SUM(CASE WHEN s.`inventory_type` = 1 "
              "THEN s.`quantity` ELSE 0 END), "
              "SUM(CASE WHEN s.`inventory_type` = 1 THEN 1 ELSE 0 END) FROM `out_item` o JOIN `stock_out_item` s ON "
-             "s.`out_item_id` = o.`id` GROUP BY o.`id`, o.`size`, o.`count`"))) {
+             "s.`out_item_id` = o.`id` GROUP BY o.`id`, o.`size`, o.`count`, o.`total`"))) {
         const QStringList f = row.split(QLatin1Char('|'));
         const double piece = f.value(1).toDouble() * 0.001;
         const int fit = AutoStockUtil::piecesCut(6, piece);
