@@ -49,7 +49,7 @@ CutMeasure CutMeasure::read(Kind stockKind, const Cells& cells)
     const bool pane = !oneLength && SizeText::widthHeight(cells.size, &m.width, &m.height);
     m.kind = stockKind;
     if (m.kind == Unknown)
-        m.kind = pane || cells.area > 0 ? Area : oneLength ? Length : Amount;
+        m.kind = pane || cells.area > 0 ? Area : oneLength ? Length : Count;
     m.sizeRead = m.kind == Length ? oneLength : m.kind == Area ? pane : true;
     if (m.kind != Length)
         m.length = 0;

@@ -12,7 +12,7 @@
 // - a count row: count pieces, 小计 ÷ count of the item each; counted in whole pieces unless its unit is a
 //   measure (公斤, 升, ...), an amount row.
 // A row whose material is not in stock is read by its cells: an area or a size of width × height makes an area
-// row, a size of one length a length row, anything else an amount row.
+// row, a size of one length a length row, anything else a count row.
 class CutMeasure {
 public:
     enum Kind { Unknown, Length, Area, Count, Amount };
