@@ -373,6 +373,47 @@ private slots:
             3);
     }
 
+    // A count sent alone by a window other than the list (its 小计 not along) follows what each piece took:
+    // a pane of glass its 面积, one fitting of two hinges two a piece, a bead its allowance.
+    void countSentAloneFollowsEachPiece_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("now");
+        QTest::newRow("one pane") << 2 << "1|1.54" << 3 << "1400*1100|3|1.54|4.62";
+        QTest::newRow("one fitting of two") << 3 << "1|2" << 3 << "|3|0|6";
+        QTest::newRow("one bead") << 1 << "1|2040" << 3 << "1990|3|0|6120";
+        QTest::newRow("fittings from none") << 3 << "0|0" << 3 << "|3|0|3";
+    }
+    void countSentAloneFollowsEachPiece()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, stored);
+        QFETCH(int, count);
+        QFETCH(QString, now);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const int id = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 "
+                                             "OFFSET ?"),
+            { line, row })
+                           .toInt();
+        QString error;
+        OrderItemModel item(line);
+        OrderEntrySave::LineSave save;
+        save.item = &item;
+        save.rowsId = line;
+        save.handler = QStringLiteral("王");
+        save.rowEdits = { { id, { { "count", stored.section('|', 0, 0).toInt() }, { "total", stored.section('|', 1) } } } };
+        QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+        save.rowEdits = { { id, { { "count", count } } } };
+        QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+        QCOMPARE(rowsOf(QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE `id` = ?"), id),
+            QStringList { now });
+        QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `out_item_id` = ?"), { id }).toInt() > 0);
+    }
+
 private:
     static QStringList rowsOf(const QString& sql, int key)
     {
