@@ -115,8 +115,7 @@ bool OutItemModel::select()
 {
     stockKinds = std::exchange(stockItemsAhead, {});
     tints.clear();
-    return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst)
-                   : QSqlTableModel::select();
+    return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst) : QSqlTableModel::select();
 }
 
 namespace {
@@ -160,10 +159,10 @@ bool OutItemModel::setData(const QModelIndex& index, const QVariant& value, int 
         return !changed || QSqlTableModel::setData(this->index(row, c), now, role);
     };
     return put(column,
-               column == TypedSize ? QVariant(after.size)
-                   : column == TypedArea ? QVariant(after.area)
+               column == TypedSize        ? QVariant(after.size)
+                   : column == TypedArea  ? QVariant(after.area)
                    : column == TypedCount ? QVariant(after.count)
-                                        : QVariant(after.total),
+                                          : QVariant(after.total),
                true)
         && put(TypedSize, after.size, column != TypedSize && after.size != before.size)
         && put(TypedArea, after.area, column != TypedArea && after.area != before.area)

@@ -86,12 +86,13 @@ bool addRows(int ownerId, const QList<Cut>& cuts)
     for (int i = 0; i < cuts.size(); ++i) {
         const Cut& c = cuts.at(i);
         const double total = c.total >= 0 ? c.total : double(c.size) * c.count;
-        if (!query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
-                                  "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, ?, "
-                                  "'白', '60', ?, -1)"),
+        if (!query(
+                QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
+                               "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, ?, "
+                               "'白', '60', ?, -1)"),
                 { ownerId, c.text.isEmpty() && c.size > 0 ? QString::number(c.size) : c.text, c.area, c.count, total,
-                    stock.plan(handles.at(i), c.count > 0 ? std::max<double>(c.size, total / c.count) * 0.001 : 0,
-                        c.count),
+                    stock.plan(
+                        handles.at(i), c.count > 0 ? std::max<double>(c.size, total / c.count) * 0.001 : 0, c.count),
                     c.profile })
                  .isActive())
             return false;
@@ -193,9 +194,10 @@ QString stockWrong()
         const int id = f.value(0).toInt();
         const double taken = (g_bars - f.value(1).toDouble()) * f.value(2).toDouble();
         const double pieces = scalar(
-            QStringLiteral("SELECT COALESCE(SUM(o.`count` * GREATEST(o.`size` + 0, o.`total` / o.`count`)), 0) / 1000 FROM "
-                           "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
-                           "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
+            QStringLiteral(
+                "SELECT COALESCE(SUM(o.`count` * GREATEST(o.`size` + 0, o.`total` / o.`count`)), 0) / 1000 FROM "
+                "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
+                "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
             { profile })
                                   .toDouble();
         const double leftovers
@@ -274,7 +276,8 @@ QString stockWrong()
     // bar as fit. (A bar line passed to the row, because the row cut a piece of that bar, says for no row
     // what it was taken for.)
     for (const QString& row : rows(QStringLiteral(
-             "SELECT o.`id`, GREATEST(o.`size` + 0, o.`total` / o.`count`), o.`count`, SUM(CASE WHEN COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
+             "SELECT o.`id`, GREATEST(o.`size` + 0, o.`total` / o.`count`), o.`count`, SUM(CASE WHEN "
+             "COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
              "'支' AND s.`cut_count` IS NOT NULL THEN s.`quantity` ELSE 0 END), SUM(CASE WHEN s.`inventory_type` = 1 "
              "THEN s.`quantity` ELSE 0 END), "
              "SUM(CASE WHEN s.`inventory_type` = 1 THEN 1 ELSE 0 END) FROM `out_item` o JOIN `stock_out_item` s ON "
@@ -312,26 +315,33 @@ QString rowsWrong()
             wrong << QStringLiteral("%1 %2").arg(n).arg(what);
     };
     for (const char* item : { kGlass, kHinges }) {
-        const QString rowsOfItem = QStringLiteral("`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS "
-                                                  "(SELECT 1 FROM `stock_out_item` s WHERE s.`out_item_id` = o.`id`)");
-        const double need = scalar(QStringLiteral("SELECT COALESCE(SUM(o.`total`), 0) FROM %1").arg(rowsOfItem), { item })
-                                .toDouble();
-        const double taken = scalar(QStringLiteral("SELECT COALESCE(SUM(s.`quantity`), 0) FROM `stock_out_item` s JOIN "
-                                                   "`out_item` o ON o.`id` = s.`out_item_id` WHERE o.`item_name` = ? AND "
-                                                   "o.`color` = '白'"),
-            { item })
-                                 .toDouble();
+        const QString rowsOfItem
+            = QStringLiteral("`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS "
+                             "(SELECT 1 FROM `stock_out_item` s WHERE s.`out_item_id` = o.`id`)");
+        const double need
+            = scalar(QStringLiteral("SELECT COALESCE(SUM(o.`total`), 0) FROM %1").arg(rowsOfItem), { item }).toDouble();
+        const double taken
+            = scalar(QStringLiteral("SELECT COALESCE(SUM(s.`quantity`), 0) FROM `stock_out_item` s JOIN "
+                                    "`out_item` o ON o.`id` = s.`out_item_id` WHERE o.`item_name` = ? AND "
+                                    "o.`color` = '白'"),
+                { item })
+                  .toDouble();
         if (std::abs(need - taken) > 1e-4)
-            wrong << QStringLiteral("%1: rows need %2, their lines took %3").arg(QLatin1String(item)).arg(need).arg(taken);
+            wrong << QStringLiteral("%1: rows need %2, their lines took %3")
+                         .arg(QLatin1String(item))
+                         .arg(need)
+                         .arg(taken);
     }
-    for (const QString& bare : rows(QStringLiteral("SELECT o.`id`, o.`order_item_id` FROM `out_item` o WHERE o.`count` > 0 "
-                                                   "AND o.`order_item_id` > 0 AND NOT EXISTS (SELECT 1 FROM "
-                                                   "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)")))
+    for (const QString& bare :
+        rows(QStringLiteral("SELECT o.`id`, o.`order_item_id` FROM `out_item` o WHERE o.`count` > 0 "
+                            "AND o.`order_item_id` > 0 AND NOT EXISTS (SELECT 1 FROM "
+                            "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)")))
         if (!g_linesWithoutStock.contains(bare.section(QLatin1Char('|'), 1).toInt()))
             wrong << QStringLiteral("row %1 cuts pieces and holds no stock").arg(bare.section(QLatin1Char('|'), 0, 0));
     none(QStringLiteral("panes whose 小计 is not their 面积 times their count"),
-        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '白玻' AND ABS(`total` - `area` * `count`) > "
-                       "0.000001"));
+        QStringLiteral(
+            "SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '白玻' AND ABS(`total` - `area` * `count`) > "
+            "0.000001"));
     none(QStringLiteral("rows of hinges holding a fraction"),
         QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '合页' AND `total` <> ROUND(`total`)"));
     return wrong.join(QStringLiteral("; "));
@@ -593,11 +603,12 @@ bool randomStep(
         // Cells of the cutting list typed alone, up or down (a colour or material typed away and back, a size with
         // a unit or in full-width digits, a pane's size or 面积, a fitting's 小计 then its count, a count to 0 and
         // back), the line saved; then, for some, the line copied with the row as it was typed.
-        const QStringList was = rows(QStringLiteral("SELECT `size`, `count`, `total`, `color`, `item_name`, `area` FROM "
-                                                    "`out_item` WHERE `id` = ?"),
-            { row })
-                                    .value(0)
-                                    .split('|');
+        const QStringList was
+            = rows(QStringLiteral("SELECT `size`, `count`, `total`, `color`, `item_name`, `area` FROM "
+                                  "`out_item` WHERE `id` = ?"),
+                { row })
+                  .value(0)
+                  .split('|');
         const QString item = was.value(4);
         const bool profile = item == QString::fromUtf8(kProfiles[0]) || item == QString::fromUtf8(kProfiles[1]);
         const bool glass = item == QString::fromUtf8(kGlass);
@@ -625,8 +636,7 @@ bool randomStep(
             // On a profile: an allowance of whole millimetres a piece typed into 小计, or one below the pieces'
             // length (read as none); on a fitting: spare pieces.
             if (profile && count > 0)
-                cells = { { ColTotal,
-                    double(count) * was.value(0).toInt() + (up ? 10.0 * count * by : -500.0 * by) } };
+                cells = { { ColTotal, double(count) * was.value(0).toInt() + (up ? 10.0 * count * by : -500.0 * by) } };
             else if (!glass)
                 cells = { { ColTotal, std::max(0.0, was.value(2).toDouble() + (up ? by : -by)) } };
             break;
@@ -701,7 +711,8 @@ bool randomStep(
         if (!profile && !glass && cells.size() == 2 && !saveEach && count > 0) {
             const double each = (was.value(2).toDouble() + by) / count;
             if (std::abs(is.value(2).toDouble() - std::ceil(each * nowCount - 1e-9)) > 1e-9)
-                error = QStringLiteral("the fitting's 小计 did not follow its count: now %1").arg(is.join(QLatin1Char('|')));
+                error = QStringLiteral("the fitting's 小计 did not follow its count: now %1")
+                            .arg(is.join(QLatin1Char('|')));
         }
         if (!error.isEmpty())
             return false;

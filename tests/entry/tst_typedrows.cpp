@@ -77,9 +77,9 @@ class TestTypedRows : public QObject, public OrderFormDriver {
     // The stock: 30 bars of 6 m of the profile with one leftover of 2.5 m, 100 m² of glass, 100 hinges.
     void freshStock()
     {
-        for (const char* table : { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out",
-                 "stock_out_item", "inventory", "inventory_left", "inventory_left_removed", "stock_code",
-                 "order_summary" })
+        for (const char* table :
+            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
+                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
             query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
         const QString item = QStringLiteral(
             "INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, `quantity`, `trash`, "
@@ -201,15 +201,15 @@ private slots:
             << 0 << QStringList { "k尺寸=1250mm", "k数量=3" } << "1250|3|0|3750" << QString();
         QTest::newRow("size cleared") << 0 << QStringList { "k尺寸=" } << QString()
                                       << "下料单第1行“边框”的尺寸“”读不出长度";
-        QTest::newRow("size that is no length") << 0 << QStringList { "k尺寸=12x50" } << QString()
-                                                << "下料单第1行“边框”的尺寸“12x50”读不出长度";
+        QTest::newRow("size that is no length")
+            << 0 << QStringList { "k尺寸=12x50" } << QString() << "下料单第1行“边框”的尺寸“12x50”读不出长度";
         QTest::newRow("glass size") << 2 << QStringList { "k尺寸=1400*600" } << "1400*600|1|0.84|0.84" << QString();
-        QTest::newRow("glass size with ×") << 2 << QStringList { "m尺寸=１４００×６００" } << "1400*600|1|0.84|0.84"
-                                           << QString();
+        QTest::newRow("glass size with ×")
+            << 2 << QStringList { "m尺寸=１４００×６００" } << "1400*600|1|0.84|0.84" << QString();
         QTest::newRow("glass size, then the count")
             << 2 << QStringList { "k尺寸=1400*600", "k数量=3" } << "1400*600|3|0.84|2.52" << QString();
-        QTest::newRow("glass count of one pane") << 2 << QStringList { "k数量=3" } << "1400*1100|3|1.54|4.62"
-                                                 << QString();
+        QTest::newRow("glass count of one pane")
+            << 2 << QStringList { "k数量=3" } << "1400*1100|3|1.54|4.62" << QString();
         QTest::newRow("glass 面积") << 2 << QStringList { "k面积=0.84" } << "1400*1100|1|0.84|0.84" << QString();
         QTest::newRow("glass count to 0 and back")
             << 2 << QStringList { "k数量=0", "k数量=2" } << "1400*1100|2|1.54|3.08" << QString();
@@ -234,7 +234,8 @@ private slots:
         freshStock();
         const int line = savedLine();
         QVERIFY(line > 0);
-        const int order = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
+        const int order
+            = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
         const QString rowsSql = QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE "
                                                "`order_item_id` = ? ORDER BY `id`");
         const QString stockSql = QStringLiteral("SELECT `inventory_type`, `inventory_id`, `quantity` FROM "
@@ -289,7 +290,7 @@ private slots:
                 QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `out_item_id` = ? AND "
                                                "`inventory_id` > 0"),
                              { id })
-                                 .toInt()
+                             .toInt()
                         > 0,
                     qPrintable(size));
             if (item == QStringLiteral("白玻"))
@@ -319,7 +320,8 @@ private slots:
         double left = 0;
         for (const QString& l : leftovers().split(QLatin1Char(' '), Qt::SkipEmptyParts))
             left += l.toDouble();
-        left += scalar(QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM `inventory_left_removed`")).toDouble();
+        left += scalar(QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM `inventory_left_removed`"))
+                    .toDouble();
         QVERIFY2(std::abs(bars * 6 + 2.5 - pieces - left - scrap) < 0.0005,
             qPrintable(QStringLiteral("%1 bars, %2 m of pieces, leftovers %3, scrap %4")
                            .arg(bars)
@@ -349,7 +351,8 @@ private slots:
         freshStock();
         const int line = savedLine();
         QVERIFY(line > 0);
-        const int order = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
+        const int order
+            = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
         const int edge
             = scalar(QStringLiteral("SELECT MIN(`id`) FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
         query(QStringLiteral("UPDATE `out_item` SET `count` = 3 WHERE `id` = ?"), { edge });
@@ -368,8 +371,9 @@ private slots:
                      .toInt()
                 % 3,
             0);
-        QCOMPARE(scalar(QStringLiteral("SELECT MAX(`cut_count`) FROM `stock_out_item` WHERE `out_item_id` = ?"), { edge })
-                     .toInt(),
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT MAX(`cut_count`) FROM `stock_out_item` WHERE `out_item_id` = ?"), { edge })
+                .toInt(),
             3);
     }
 
@@ -395,23 +399,26 @@ private slots:
         freshStock();
         const int line = savedLine();
         QVERIFY(line > 0);
-        const int id = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 "
-                                             "OFFSET ?"),
-            { line, row })
-                           .toInt();
+        const int id
+            = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 "
+                                    "OFFSET ?"),
+                { line, row })
+                  .toInt();
         QString error;
         OrderItemModel item(line);
         OrderEntrySave::LineSave save;
         save.item = &item;
         save.rowsId = line;
         save.handler = QStringLiteral("王");
-        save.rowEdits = { { id, { { "count", stored.section('|', 0, 0).toInt() }, { "total", stored.section('|', 1) } } } };
+        save.rowEdits
+            = { { id, { { "count", stored.section('|', 0, 0).toInt() }, { "total", stored.section('|', 1) } } } };
         QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
         save.rowEdits = { { id, { { "count", count } } } };
         QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
         QCOMPARE(rowsOf(QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE `id` = ?"), id),
             QStringList { now });
-        QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `out_item_id` = ?"), { id }).toInt() > 0);
+        QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `out_item_id` = ?"), { id }).toInt()
+            > 0);
     }
 
 private:

@@ -72,8 +72,8 @@ private slots:
         QTest::newRow("pane full-width") << area << "１４００＊６００" << 0.84 << true << "1400*600" << 0.0;
         QTest::newRow("trapezium") << area << "(600+800)*500*(90,90)" << 0.35 << false << "(600+800)*500*(90,90)"
                                    << 0.0;
-        QTest::newRow("not in stock, one length") << int(CutMeasure::Unknown) << "１２５０" << 2500.0 << true << "1250"
-                                                  << 1250.0;
+        QTest::newRow("not in stock, one length")
+            << int(CutMeasure::Unknown) << "１２５０" << 2500.0 << true << "1250" << 1250.0;
         QTest::newRow("a fitting's text") << int(CutMeasure::Count) << "M6x30" << 4.0 << true << "M6x30" << 0.0;
     }
     void sizesAsTyped()
@@ -100,28 +100,26 @@ private slots:
         const int count = CutMeasure::Count;
         QTest::newRow("length, count") << length << "1420|0|4|5680" << int(CutMeasure::CountTyped) << "2"
                                        << "1420|0|2|2840";
-        QTest::newRow("length, size with a unit") << length << "1500|0|2|3000" << int(CutMeasure::SizeTyped)
-                                                  << "1250mm"
+        QTest::newRow("length, size with a unit") << length << "1500|0|2|3000" << int(CutMeasure::SizeTyped) << "1250mm"
                                                   << "1250|0|2|2500";
-        QTest::newRow("length, size unread keeps 小计") << length << "1500|0|2|3000" << int(CutMeasure::SizeTyped)
-                                                      << ""
-                                                      << "|0|2|3000";
+        QTest::newRow("length, size unread keeps 小计") << length << "1500|0|2|3000" << int(CutMeasure::SizeTyped) << ""
+                                                        << "|0|2|3000";
         QTest::newRow("allowance, count") << length << "1990|0|2|4080" << int(CutMeasure::CountTyped) << "3"
                                           << "1990|0|3|6120";
         QTest::newRow("allowance, size") << length << "1990|0|2|4080" << int(CutMeasure::SizeTyped) << "1800"
                                          << "1800|0|2|3700";
         QTest::newRow("allowance typed") << length << "1990|0|2|3980" << int(CutMeasure::TotalTyped) << "4180"
                                          << "1990|0|2|4180";
-        QTest::newRow("小计 typed below the pieces") << length << "1990|0|2|4080" << int(CutMeasure::TotalTyped)
-                                                   << "100"
-                                                   << "1990|0|2|3980";
+        QTest::newRow("小计 typed below the pieces")
+            << length << "1990|0|2|4080" << int(CutMeasure::TotalTyped) << "100"
+            << "1990|0|2|3980";
         QTest::newRow("pane, size") << area << "1400*1100|1.54|1|1.54" << int(CutMeasure::SizeTyped) << "1400*600"
                                     << "1400*600|0.84|1|0.84";
         QTest::newRow("pane, size rounded as the formula")
             << area << "1400*1100|1.54|2|3.08" << int(CutMeasure::SizeTyped) << "1234*567"
             << "1234*567|0.7|2|1.4";
         QTest::newRow("pane, 面积") << area << "1400*1100|1.54|2|3.08" << int(CutMeasure::AreaTyped) << "0.84"
-                                  << "1400*1100|0.84|2|1.68";
+                                    << "1400*1100|0.84|2|1.68";
         QTest::newRow("pane, count of one") << area << "1400*1100|1.54|1|1.54" << int(CutMeasure::CountTyped) << "3"
                                             << "1400*1100|1.54|3|4.62";
         QTest::newRow("pane, count from none") << area << "1400*1100|1.54|0|0" << int(CutMeasure::CountTyped) << "2"
@@ -129,7 +127,7 @@ private slots:
         QTest::newRow("fittings, count after a spare") << count << "|0|4|5" << int(CutMeasure::CountTyped) << "3"
                                                        << "|0|3|4";
         QTest::newRow("fittings, 小计 a fraction") << count << "|0|4|4" << int(CutMeasure::TotalTyped) << "4.5"
-                                                 << "|0|4|5";
+                                                   << "|0|4|5";
         QTest::newRow("fittings, count from none") << count << "|0|0|0" << int(CutMeasure::CountTyped) << "3"
                                                    << "|0|3|3";
         QTest::newRow("a measure keeps its fraction")
