@@ -397,6 +397,15 @@ bool CutStockOut::tooLong(const CutItem& cut, double* longest, bool* asLong) con
     return piece > 0 && AutoStockUtil::piecesCut(bar, piece) == 0;
 }
 
+bool CutStockOut::sizeUnread(const CutItem& cut) const
+{
+    const Material m = m_materials.value(key(cut.itemName, cut.spec, cut.color));
+    return cut.count >= 1 && !m.items.isEmpty()
+        && (WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
+            || WarehouseModel::isAllWarehouses(m.items.first().warehouse))
+        && !(cut.pieceLength() > 0);
+}
+
 int CutStockOut::add(const CutItem& cut, bool anew)
 {
     m_cutFor = cut.pieces();

@@ -421,6 +421,26 @@ private slots:
             > 0);
     }
 
+    // A profile row whose size reads as no length (stored so by an earlier version) never reaches the stock as
+    // nothing, nor as a fraction of a bar: the line copied is refused, naming the row.
+    void unreadSizeIsRefusedOnTheStockRoad()
+    {
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        query(QStringLiteral("UPDATE `out_item` SET `size` = '' WHERE `order_item_id` = ? AND `name` = '边框'"),
+            { line });
+        const QString before = stockRow("框料");
+        const int lines = scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item`")).toInt();
+        QString error;
+        QVERIFY(OrderEntrySave::copyLine(line, QStringLiteral("王"), &error) <= 0);
+        QVERIFY2(error.contains(QStringLiteral("下料单中这些料的尺寸读不出长度"))
+                && error.contains(QStringLiteral("框料 尺寸“” × 2")),
+            qPrintable(error));
+        QCOMPARE(stockRow("框料"), before);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item`")).toInt(), lines);
+    }
+
 private:
     static QStringList rowsOf(const QString& sql, int key)
     {
