@@ -473,8 +473,8 @@ bool storedBeforeTheUpgrade(int version)
 // a line of it and a row of that line whatever the step, so two stations with the same targets at the same
 // moment act on one order, one line, one row: each on the level its step works at. False when the save
 // was refused; done tells what it was.
-bool randomStep(
-    QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText, bool allKinds = false)
+bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText,
+    bool allKinds = false, bool mostlyTyped = false)
 {
     const auto sizes = [&random, allKinds]() -> QList<Cut> {
         const int width = 600 + 100 * int(random.bounded(19));
@@ -505,6 +505,9 @@ bool randomStep(
     int kind = orders == 0 ? 0 : int(random.bounded(allKinds ? 15 : orders > 6 ? 7 : 6));
     if (kind == 6 && orders <= 6)
         kind = 0;
+    // A day of corrections: half the steps cells typed in the cutting lists.
+    if (mostlyTyped && orders > 0 && random.bounded(2) == 0)
+        kind = 13 + int(random.bounded(2));
     const QList<Cut> cuts = sizes();
     error.clear();
     if (kind == 0) {
@@ -1359,11 +1362,15 @@ private slots:
         QTest::addColumn<bool>("allKinds");
         // The day's lines so far stored as by that older version and the database upgraded, half-way.
         QTest::addColumn<int>("upgradeFrom");
-        QTest::newRow("saves and removals") << quint32(20261217) << 400 << false << 0;
-        QTest::newRow("every kind, seed 1") << quint32(81001) << 300 << true << 22;
-        QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true << 23;
-        QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true << 0;
-        QTest::newRow("every kind, seed 4") << quint32(89004) << 300 << true << 22;
+        // Half the steps cells typed alone.
+        QTest::addColumn<bool>("mostlyTyped");
+        QTest::newRow("saves and removals") << quint32(20261217) << 400 << false << 0 << false;
+        QTest::newRow("every kind, seed 1") << quint32(81001) << 300 << true << 22 << false;
+        QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true << 23 << false;
+        QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true << 0 << false;
+        QTest::newRow("every kind, seed 4") << quint32(89004) << 300 << true << 22 << false;
+        QTest::newRow("cells typed, seed 5") << quint32(81005) << 300 << true << 0 << true;
+        QTest::newRow("cells typed, seed 6") << quint32(81006) << 300 << true << 23 << true;
     }
     void randomDayOfSharedLeftovers()
     {
@@ -1371,6 +1378,7 @@ private slots:
         QFETCH(int, steps);
         QFETCH(bool, allKinds);
         QFETCH(int, upgradeFrom);
+        QFETCH(bool, mostlyTyped);
         freshStock(1000, allKinds);
         QRandomGenerator random(seed);
         QRandomGenerator targets(seed - 1);
@@ -1386,7 +1394,7 @@ private slots:
                     QVERIFY2(editRows(line.toInt(), {}, &error), qPrintable(error));
             }
             QString done;
-            const bool ok = randomStep(random, targets, &done, &error, allKinds);
+            const bool ok = randomStep(random, targets, &done, &error, allKinds, mostlyTyped);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
             const QString wrong = stockWrong() + rowsWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
