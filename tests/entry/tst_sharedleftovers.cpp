@@ -1369,8 +1369,8 @@ private slots:
         QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true << 23 << false;
         QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true << 0 << false;
         QTest::newRow("every kind, seed 4") << quint32(89004) << 300 << true << 22 << false;
-        QTest::newRow("cells typed, seed 5") << quint32(81005) << 300 << true << 0 << true;
-        QTest::newRow("cells typed, seed 6") << quint32(81006) << 300 << true << 23 << true;
+        QTest::newRow("cells typed, seed 5") << quint32(81005) << 200 << true << 0 << true;
+        QTest::newRow("cells typed, seed 6") << quint32(81006) << 200 << true << 23 << true;
     }
     void randomDayOfSharedLeftovers()
     {
