@@ -2,9 +2,11 @@
 
 #include "autostockout.h"
 #include "cutitem.h"
+#include "cutmeasure.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
 #include "globalparam.h"
+#include "materialstock.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "ordersummary.h"
@@ -69,26 +71,46 @@ bool writeRowEdits(const QHash<int, QVariantMap>& edits, const QHash<int, QVaria
 {
     for (auto row = edits.constBegin(); row != edits.constEnd(); ++row) {
         QVariantMap cells = *row;
-        // A count or size typed alone brings the 小计 along, and a row of pieces of one length has their
-        // length as its 小计 whatever is typed there: the row stored is the row its stock is taken for.
-        if (cells.contains(QStringLiteral("size")) || cells.contains(QStringLiteral("count"))
-            || cells.contains(QStringLiteral("total"))) {
+        // A size, 面积, count or 小计 typed alone brings the cells that follow it along, by how the row's stock
+        // item is counted: the row stored is the row its stock is taken for.
+        static const struct {
+            const char* column;
+            int typed;
+        } kMoving[] = { { "size", CutMeasure::SizeTyped }, { "area", CutMeasure::AreaTyped },
+            { "count", CutMeasure::CountTyped }, { "total", CutMeasure::TotalTyped } };
+        int typed = 0;
+        for (const auto& m : kMoving)
+            if (cells.contains(QLatin1String(m.column)))
+                typed |= m.typed;
+        if (typed) {
             QVariantList stored;
-            if (!RecordSql::loadRow(
-                    QStringLiteral("SELECT `size`, `count`, `total` FROM `out_item` WHERE `id` = ? FOR UPDATE"),
+            if (!RecordSql::loadRow(QStringLiteral("SELECT `size`, `area`, `count`, `total`, `item_name`, `spec`, "
+                                                   "`color` FROM `out_item` WHERE `id` = ? FOR UPDATE"),
                     { row.key() }, &stored)) {
                 if (RecordSql::lastStatementFailed())
                     return fail(error, databaseFailure());
                 return fail(error, tr("保存失败:下料单中的一行已被其他用户删除。请重新打开这个产品后再修改。"));
             }
-            const QString size = cells.value(QStringLiteral("size"), stored.at(0)).toString();
-            const int count = cells.value(QStringLiteral("count"), stored.at(1)).toInt();
-            const double oldTotal = stored.at(2).toDouble();
-            if (OutItemModel::totalIsLength(size) || !cells.contains(QStringLiteral("total"))) {
-                const double total = OutItemModel::totalFollowing(stored.at(1).toInt(), oldTotal, size, count);
-                if (total != oldTotal || cells.contains(QStringLiteral("total")))
-                    cells.insert(QStringLiteral("total"), total);
-            }
+            const CutMeasure::Cells before { stored.at(0).toString(), stored.at(1).toDouble(), stored.at(2).toInt(),
+                stored.at(3).toDouble() };
+            const CutMeasure::Cells now { cells.value(QStringLiteral("size")).toString(),
+                cells.value(QStringLiteral("area")).toDouble(), cells.value(QStringLiteral("count")).toInt(),
+                cells.value(QStringLiteral("total")).toDouble() };
+            MaterialStock stock;
+            const int material = stock.add(cells.value(QStringLiteral("item_name"), stored.at(4)).toString(),
+                cells.value(QStringLiteral("spec"), stored.at(5)).toString(),
+                cells.value(QStringLiteral("color"), stored.at(6)).toString());
+            if (!stock.load(false))
+                return fail(error, databaseFailure());
+            const CutMeasure::Cells after = CutMeasure::follow(stock.kind(material), before, now, typed);
+            const auto keep = [&](const char* column, const QVariant& value, bool changed) {
+                if (changed || cells.contains(QLatin1String(column)))
+                    cells.insert(QLatin1String(column), value);
+            };
+            keep("size", after.size, after.size != before.size);
+            keep("area", after.area, after.area != before.area);
+            keep("count", after.count, after.count != before.count);
+            keep("total", after.total, after.total != before.total);
         }
         QStringList columns;
         for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell)
@@ -158,6 +180,46 @@ bool refuseNegativeRows(int rowsId, QVariantList* ids, QString* error)
             tr("下料单第%1行“%2”的%3是负数:%4。请改正后再保存。")
                 .arg(QString::number(place), q.value(1).toString(), badCount ? tr("数量") : tr("尺寸"),
                     badCount ? q.value(3).toString() : size));
+    }
+    return true;
+}
+
+// A row whose stock is counted by length cuts pieces of its size: a size that does not read as one length
+// (cleared, or text that is no length) would book its pieces as nothing. The first such row of the line's rows
+// (under rowsId, edits written), named by its place in the list, is refused.
+bool refuseUnreadableSizes(int rowsId, QString* error)
+{
+    QList<OutItemText> rows;
+    const bool read = RecordSql::forEachRow(
+        QStringLiteral("SELECT `name`, `size`, `area`, `count`, `total`, `color`, `spec`, `item_name` FROM "
+                       "`out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
+        { rowsId }, [&](const QSqlQuery& q) {
+            OutItemText r;
+            r.name = q.value(0).toString();
+            r.size = q.value(1).toString();
+            r.area = q.value(2).toDouble();
+            r.count = q.value(3).toInt();
+            r.total = q.value(4).toDouble();
+            r.color = q.value(5).toString();
+            r.spec = q.value(6).toString();
+            r.item_name = q.value(7).toString();
+            rows << r;
+        });
+    if (!read)
+        return fail(error, databaseFailure());
+    MaterialStock stock;
+    QList<int> handles;
+    for (const OutItemText& r : std::as_const(rows))
+        handles << stock.add(r.item_name, r.spec, r.color);
+    if (!rows.isEmpty() && !stock.load(false))
+        return fail(error, databaseFailure());
+    for (int at = 0; at < rows.size(); ++at) {
+        const OutItemText& r = rows.at(at);
+        if (!CutMeasure::read(stock.kind(handles.at(at)), { r.size, r.area, r.count, r.total }).unreadable())
+            continue;
+        return fail(error,
+            tr("下料单第%1行“%2”的尺寸“%3”读不出长度:它的物料按长度出库,尺寸须是一个长度,如1250。请改正后再保存。")
+                .arg(QString::number(at + 1), r.name, r.size));
     }
     return true;
 }
@@ -321,7 +383,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
         return false;
     }
     QVariantList rows;
-    if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, &rows, error))
+    if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, &rows, error)
+        || !refuseUnreadableSizes(line.rowsId, error))
         return false;
     if (!item->save())
         return fail(error, lineSaveFailure(*item));

@@ -4,7 +4,7 @@
 
 #include "autostockutil.h"
 #include "combotext.h"
-#include "cutitem.h"
+#include "cutmeasure.h"
 #include "datefield.h"
 #include "designdlg.h"
 #include "doorextmodel.h"
@@ -236,10 +236,18 @@ void OrderForm::storeMadeRows(bool afterRun)
     if (plan && read) {
         QList<PlannedRow> toPlan;
         for (int row = 0; row < listed; ++row)
-            toPlan << PlannedRow { planned.at(row), CutItem::lengthOf(text(row, 3)) * 0.001,
+            toPlan << PlannedRow { planned.at(row),
+                CutMeasure::read(CutMeasure::Length,
+                    { text(row, 3), 0, outModel->data(outModel->index(row, 5)).toInt(),
+                        outModel->data(outModel->index(row, 6)).toDouble() })
+                        .piece()
+                    * 0.001,
                 outModel->data(outModel->index(row, 5)).toInt() };
         for (int i = 0; i < int(made.size()); ++i)
-            toPlan << PlannedRow { planned.at(listed + i), CutItem::lengthOf(made.at(i)->size) * 0.001,
+            toPlan << PlannedRow { planned.at(listed + i),
+                CutMeasure::read(CutMeasure::Length, { made.at(i)->size, 0, made.at(i)->count, made.at(i)->total })
+                        .piece()
+                    * 0.001,
                 made.at(i)->count };
         applyMaterialPlans(notes, stock, toPlan);
     }

@@ -372,7 +372,7 @@ bool OrderItemModel::storedStepSource(StepSource* steps, QList<CutItem>* rows)
     if (rows) {
         rows->clear();
         for (const OutItemModel* r : std::as_const(m_outItems))
-            *rows << CutItem { r->id, r->item_name, r->size, r->count, r->total, r->note, r->spec, r->color,
+            *rows << CutItem { r->id, r->item_name, r->size, r->area, r->count, r->total, r->note, r->spec, r->color,
                 r->stock_flag };
     }
     deleteOutItems();

@@ -4,7 +4,6 @@
 #include "xsqltabelmodel.h"
 
 #include "autostockout.h"
-#include "cutitem.h"
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "materialstock.h"
@@ -114,57 +113,72 @@ void OutItemModel::watchRows()
 
 bool OutItemModel::select()
 {
-    stockItemKnown = std::exchange(stockItemsAhead, {});
+    stockKinds = std::exchange(stockItemsAhead, {});
     tints.clear();
-    return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst)
-                   : QSqlTableModel::select();
+    return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst) : QSqlTableModel::select();
 }
 
 namespace {
-// Columns of `out_item` whose typing moves the 小计.
-enum RowColumn { ColSize = 3, ColCount = 5, ColTotal = 6 };
-}
-
-double OutItemModel::totalFollowing(int oldCount, double oldTotal, const QString& size, int count)
-{
-    // The stock of such a row is taken for its pieces, so its 小计 is their length, whatever it said before.
-    const double length = CutItem::lengthOf(size);
-    if (length > 0)
-        return roundByPrecision(length * std::max(0, count), LengthPrecision);
-    if (oldCount > 0)
-        return oldTotal / oldCount * std::max(0, count);
-    return oldTotal;
-}
-
-bool OutItemModel::totalIsLength(const QString& size)
-{
-    return CutItem::lengthOf(size) > 0;
+// Columns of `out_item` whose typing moves the cells that follow it.
+enum TypedColumn { TypedId = 0, TypedSize = 3, TypedArea = 4, TypedCount = 5, TypedTotal = 6 };
 }
 
 bool OutItemModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || (index.column() != ColSize && index.column() != ColCount))
+    const int column = index.column();
+    if (role != Qt::EditRole || !index.isValid() || following
+        || (column != TypedSize && column != TypedArea && column != TypedCount && column != TypedTotal))
         return QSqlTableModel::setData(index, value, role);
-    const auto cell = [this, &index](int column) { return data(this->index(index.row(), column), Qt::EditRole); };
-    const int oldCount = cell(ColCount).toInt();
-    const double oldTotal = cell(ColTotal).toDouble();
-    if (!QSqlTableModel::setData(index, value, role))
-        return false;
-    const double total = totalFollowing(oldCount, oldTotal, cell(ColSize).toString(), cell(ColCount).toInt());
-    if (total == oldTotal)
-        return true;
-    // The 小计 the clerk does not type is set here all the same.
-    const QScopedValueRollback<bool> following(totalFollows, true);
-    return QSqlTableModel::setData(this->index(index.row(), ColTotal), total, role);
+    const int row = index.row();
+    const auto cell = [this, row](int c) { return data(this->index(row, c), Qt::EditRole); };
+    const CutMeasure::Cells before { cell(TypedSize).toString(), cell(TypedArea).toDouble(), cell(TypedCount).toInt(),
+        cell(TypedTotal).toDouble() };
+    CutMeasure::Cells typed = before;
+    int which = 0;
+    if (column == TypedSize) {
+        typed.size = value.toString();
+        which = CutMeasure::SizeTyped;
+    } else if (column == TypedArea) {
+        typed.area = value.toDouble();
+        which = CutMeasure::AreaTyped;
+    } else if (column == TypedCount) {
+        typed.count = value.toInt();
+        which = CutMeasure::CountTyped;
+    } else {
+        typed.total = value.toDouble();
+        which = CutMeasure::TotalTyped;
+    }
+    const int id = cell(TypedId).toInt();
+    if (before.count > 0 && before.total > 0)
+        perPieceBefore.insert(id, before.total / before.count);
+    const CutMeasure::Cells after
+        = CutMeasure::follow(stockKindOf(row), before, typed, which, perPieceBefore.value(id, 0));
+    // The cell typed takes what it reads as; the cells that follow it are set here all the same.
+    const QScopedValueRollback<bool> setting(following, true);
+    const auto put = [&](int c, const QVariant& now, bool changed) {
+        return !changed || QSqlTableModel::setData(this->index(row, c), now, role);
+    };
+    return put(column,
+               column == TypedSize        ? QVariant(after.size)
+                   : column == TypedArea  ? QVariant(after.area)
+                   : column == TypedCount ? QVariant(after.count)
+                                          : QVariant(after.total),
+               true)
+        && put(TypedSize, after.size, column != TypedSize && after.size != before.size)
+        && put(TypedArea, after.area, column != TypedArea && after.area != before.area)
+        && put(TypedTotal, after.total, column != TypedTotal && after.total != before.total);
 }
 
-Qt::ItemFlags OutItemModel::flags(const QModelIndex& index) const
+CutMeasure::Kind OutItemModel::stockKindOf(int row) const
 {
-    const Qt::ItemFlags f = QSqlTableModel::flags(index);
-    if (index.column() == ColTotal && !totalFollows
-        && totalIsLength(data(this->index(index.row(), ColSize), Qt::EditRole).toString()))
-        return f & ~Qt::ItemIsEditable;
-    return f;
+    const QString key = materialKey(QSqlTableModel::data(index(row, 8)).toString(),
+        QSqlTableModel::data(index(row, 9)).toString(), QSqlTableModel::data(index(row, 10)).toString());
+    auto known = stockKinds.constFind(key);
+    if (known == stockKinds.constEnd()) {
+        lookUpStockItems();
+        known = stockKinds.constFind(key);
+    }
+    return known == stockKinds.constEnd() ? CutMeasure::Unknown : *known;
 }
 
 QVariant OutItemModel::data(const QModelIndex& index, int role) const
@@ -182,14 +196,7 @@ bool OutItemModel::rowTinted(int row) const
         tints.resize(qMax(rowCount(), row + 1), -1);
     if (tints.at(row) >= 0)
         return tints.at(row) == 1;
-    const QString key = materialKey(QSqlTableModel::data(index(row, 8)).toString(),
-        QSqlTableModel::data(index(row, 9)).toString(), QSqlTableModel::data(index(row, 10)).toString());
-    auto known = stockItemKnown.constFind(key);
-    if (known == stockItemKnown.constEnd()) {
-        lookUpStockItems();
-        known = stockItemKnown.constFind(key);
-    }
-    const bool tinted = known != stockItemKnown.constEnd() && *known;
+    const bool tinted = stockKindOf(row) != CutMeasure::Unknown;
     tints[row] = tinted ? 1 : 0;
     return tinted;
 }
@@ -203,13 +210,13 @@ void OutItemModel::lookUpStockItems() const
         const QString spec = QSqlTableModel::data(index(row, 9)).toString();
         const QString itemName = QSqlTableModel::data(index(row, 10)).toString();
         const QString key = materialKey(color, spec, itemName);
-        if (!stockItemKnown.contains(key) && !handles.contains(key))
+        if (!stockKinds.contains(key) && !handles.contains(key))
             handles.insert(key, stock.add(itemName, spec, color));
     }
     const bool read = stock.load(false);
     // A failed read tints nothing and is not tried again until the next select.
     for (auto it = handles.cbegin(); it != handles.cend(); ++it)
-        stockItemKnown.insert(it.key(), read && stock.exists(it.value()));
+        stockKinds.insert(it.key(), read ? stock.kind(it.value()) : CutMeasure::Unknown);
 }
 
 void OutItemModel::knowStockItems(
@@ -217,7 +224,7 @@ void OutItemModel::knowStockItems(
 {
     for (int i = 0; i < materials.size() && i < handles.size(); ++i) {
         const QStringList& m = materials.at(i);
-        stockItemsAhead.insert(materialKey(m.value(0), m.value(1), m.value(2)), stock.exists(handles.at(i)));
+        stockItemsAhead.insert(materialKey(m.value(0), m.value(1), m.value(2)), stock.kind(handles.at(i)));
     }
 }
 

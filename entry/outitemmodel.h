@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cutmeasure.h"
 #include "record.h"
 
 #include <QHash>
@@ -40,11 +41,10 @@ public:
     // answer per material is looked up once after every select, never per painted cell, and each row's
     // tint is worked out once until its row changes.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // A count or a size typed into a row brings its 小计 along (see totalFollowing), so the row listed, saved,
-    // printed and taken from stock is one row. The 小计 of a row whose size is one length is its pieces'
-    // length, and is not typed.
+    // A size, 面积, count or 小计 typed into a row is read as the firm means it and brings the cells that follow
+    // it along (see CutMeasure::follow, by how the row's stock item is counted), so the row listed, saved,
+    // printed and taken from stock is one row.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QString orderByClause() const override;
     bool select() override;
     // Takes what stock read a moment ago says of these materials (colour, spec, item name as the rows
@@ -75,14 +75,6 @@ public:
     QString getSizeText() const;
     // The printed columns of the row.
     OutItemText text() const;
-
-    // The 小计 of a row whose size or count was typed, as the formula makes it: a row of pieces of one length
-    // (size a number) gets their length, size × count; any other row (glass, fittings) keeps what each piece
-    // counted (the old 小计 over the old count) times the new count, and a row of no pieces before keeps its
-    // 小计.
-    static double totalFollowing(int oldCount, double oldTotal, const QString& size, int count);
-    // Whether a row of that size has the 小计 of its pieces' length (its size is one length).
-    static bool totalIsLength(const QString& size);
 
     static bool remove(int id);
     // The caption of a column as the lists show it.
@@ -142,13 +134,19 @@ private:
     bool rowTinted(int row) const;
     void watchRows();
 
-    mutable QHash<QString, bool> stockItemKnown;
+    // How the stock item of the row's material is counted, per material; Unknown: not in stock.
+    CutMeasure::Kind stockKindOf(int row) const;
+
+    mutable QHash<QString, CutMeasure::Kind> stockKinds;
     // Per row: -1 not worked out yet, else whether it is tinted. Emptied when rows come, go or move; a
     // changed row is worked out again.
     mutable QList<qint8> tints;
-    QHash<QString, bool> stockItemsAhead;
-    // While a typed count or size sets the 小计 that follows it.
-    bool totalFollows = false;
+    QHash<QString, CutMeasure::Kind> stockItemsAhead;
+    // What one piece of a row (by id) took before its count was typed to 0, so that a count typed up again
+    // takes as much.
+    QHash<int, double> perPieceBefore;
+    // While a typed cell sets the cells that follow it.
+    bool following = false;
     bool inPages = false;
     bool keyOrder = false;
     bool keysFirst = false;

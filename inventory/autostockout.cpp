@@ -279,15 +279,21 @@ bool bringLineStock(
         // cut), are each told as what they are.
         QStringList tooLong;
         QStringList asLong;
+        QStringList unread;
         for (const CutItem& row : std::as_const(missing)) {
             double longest = 0;
             bool same = false;
-            if (writer.tooLong(row, &longest, &same))
+            if (writer.sizeUnread(row))
+                unread << tr("%1 尺寸“%2” × %3").arg(row.itemName, row.size, QString::number(row.count));
+            else if (writer.tooLong(row, &longest, &same))
                 (same ? asLong : tooLong) << tr("%1 %2毫米 × %3(库存中最长的整支%4米)")
                                                  .arg(row.itemName, AutoStockUtil::formatLength(row.pieceLength()),
                                                      QString::number(row.count), AutoStockUtil::formatLength(longest));
         }
         QStringList refusals;
+        if (!unread.isEmpty())
+            refusals << tr("下料单中这些料的尺寸读不出长度,按长度出库的料须有一个长度,如1250:\n%1")
+                            .arg(unread.join(QLatin1Char('\n')));
         if (!tooLong.isEmpty())
             refusals
                 << tr("下料单中这些料比库存中最长的整支还长,一支料下不出:\n%1").arg(tooLong.join(QLatin1Char('\n')));

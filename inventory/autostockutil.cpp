@@ -50,13 +50,22 @@ int maxPieces(double stock, double piece)
     return k;
 }
 
-// One round of the planner: the most pieces (up to remaining) that one stock length holds, and the
-// first (shortest) stock length that holds them; -1 when none holds a piece.
+// The pieces one stock length gives with room for the saw: what piecesFit counts, or beyond its thousand
+// as many as are cut.
+int piecesGiven(double stock, double piece)
+{
+    const int fit = AutoStockUtil::piecesFit(stock, piece, AutoStockUtil::Room::SawCut);
+    return fit >= 0 ? fit : maxPieces(stock, piece);
+}
+
+// One round of the planner, and of the take over the leftovers a plan names: the most pieces (up to
+// remaining) that one stock length gives, and the first (shortest) stock length that gives them; -1 when
+// none gives a piece.
 int chooseStock(const QList<double>& stock, double piece, int remaining, int* pieces)
 {
     int best = 0;
     for (double length : stock)
-        best = std::max(best, std::min(remaining, maxPieces(length, piece)));
+        best = std::max(best, std::min(remaining, piecesGiven(length, piece)));
     *pieces = best;
     if (best < 1)
         return -1;
@@ -147,23 +156,20 @@ bool AutoStockUtil::holds(double stock, double piece, int k)
     return stock - piece * k > kSameLength;
 }
 
-int AutoStockUtil::piecesFit(double whole, double piece)
+int AutoStockUtil::piecesFit(double whole, double piece, Room room)
 {
     if (!(piece > 0))
         return -1;
-    // The first k whose k pieces are longer than the whole gives k - 1; lengths within a nanometre are one.
+    // The first k whose k pieces do not fit gives k - 1; lengths within a nanometre are one.
     for (int k = 1; k <= 1000; ++k)
-        if (piece * k - whole > kSameLength)
+        if (room == Room::SawCut ? !holds(whole, piece, k) : piece * k - whole > kSameLength)
             return k - 1;
     return -1;
 }
 
 int AutoStockUtil::piecesCut(double stock, double piece)
 {
-    if (!(piece > 0))
-        return -1;
-    const int cut = maxPieces(stock, piece);
-    return cut >= 1000 ? -1 : cut;
+    return piecesFit(stock, piece, Room::SawCut);
 }
 
 bool AutoStockUtil::wholeBarsOnly(const QString& note)
@@ -323,7 +329,7 @@ QList<double> AutoStockUtil::remainders(double total, int& count, double stockLe
         return out;
     const double piece = total / count;
     for (int s = 0; s < stockCount && count >= 1; ++s) {
-        const int k = std::min(count, maxPieces(stockLength, piece));
+        const int k = std::min(count, piecesGiven(stockLength, piece));
         if (k < 1)
             continue;
         out << stockLength - piece * k;

@@ -14,7 +14,8 @@
 // The planner, the plan's check and the cut of bars and leftovers take k pieces from a stock length only
 // when the stock is strictly longer than the k pieces (a saw cut needs room), differences below a
 // nanometre counting as none so that 3 × 1.2 m fit exactly into 3.6 m, and therefore are not cut from
-// it. piecesFit alone counts the pieces that are not longer in total than the length.
+// it. piecesFit counts by that rule for them, and by its own (pieces not longer in total than the length) where
+// no saw cut is asked for.
 class AutoStockUtil : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +58,13 @@ public:
     // piece, every bar it names holds one that the leftovers before it left, and none is left over.
     static bool planHolds(const Plan& plan, double pieceLength, int count);
 
-    // Pieces not longer in total than the whole length, 0..999, or -1 when a thousand fit (or the piece has
-    // no length): a 6 m piece fits a 6 m length once.
-    static int piecesFit(double whole, double piece);
+    // Whether k pieces need room for the saw beyond their length (the rule above) or only not to be longer.
+    enum class Room { None, SawCut };
+    // Pieces the whole length gives, 0..999, or -1 when a thousand do (or the piece has no length). Without
+    // room, the pieces not longer in total than the whole: a 6 m piece fits a 6 m length once; with the saw
+    // cut's room none does. The planner and the take of a leftover count the pieces a stock length gives
+    // through it.
+    static int piecesFit(double whole, double piece, Room room = Room::None);
     // Pieces the planner cuts from one stock length, by the rule above, 0..999, or -1 when a thousand are
     // cut (or the piece has no length): none of 6 m from a 6 m bar.
     static int piecesCut(double stock, double piece);

@@ -9,7 +9,7 @@
 
 namespace {
 const char* const kSelect = "SELECT `id`, `item_name`, `size`, `count`, `total`, `note`, `spec`, `color`, "
-                            "`stock_flag` FROM `out_item` WHERE ";
+                            "`stock_flag`, `area` FROM `out_item` WHERE ";
 
 QList<CutItem> rows(const QString& condition, int key)
 {
@@ -28,6 +28,7 @@ QList<CutItem> rows(const QString& condition, int key)
         c.spec = q.value(6).toString();
         c.color = q.value(7).toString();
         c.stockFlag = q.value(8).isNull() ? -1 : q.value(8).toInt();
+        c.area = q.value(9).toDouble();
         out << c;
     }
     return out;
@@ -43,14 +44,6 @@ CutItem CutItem::load(int id)
 QList<CutItem> CutItem::ofOrderItem(int orderItemId)
 {
     return rows(QStringLiteral("`order_item_id` = ? ORDER BY `id`"), orderItemId);
-}
-
-double CutItem::lengthOf(const QString& size)
-{
-    bool ok = false;
-    // A stored size, written by the formula or typed into the cutting list: "1420", "1420.5".
-    const double length = size.trimmed().toDouble(&ok);
-    return ok && std::isfinite(length) && length > 0 ? length : 0;
 }
 
 bool CutItem::Pieces::operator==(const Pieces& other) const

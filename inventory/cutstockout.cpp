@@ -336,7 +336,7 @@ void CutStockOut::consumeLeftovers(const CutItem& cut, Material& m, const QList<
 int CutStockOut::stockOutBars(
     const CutItem& cut, Material& m, const QList<double>& lengths, const QList<int>& numbers, int remaining)
 {
-    // The pieces as the plan cut them: of the row's size, whatever its total says.
+    // The pieces as the plan cut them: of the row's size and the allowance its total carries.
     const double pieceLength = cut.pieceLength() * 0.001;
     for (int i = 0; i < lengths.size() && i < numbers.size(); ++i) {
         const int at = nearest(m.items, lengths.at(i), [](const Item& it) { return it.length; });
@@ -395,6 +395,15 @@ bool CutStockOut::tooLong(const CutItem& cut, double* longest, bool* asLong) con
     if (asLong)
         *asLong = std::abs(piece - bar) <= StockUnits::lengthTolerance();
     return piece > 0 && AutoStockUtil::piecesCut(bar, piece) == 0;
+}
+
+bool CutStockOut::sizeUnread(const CutItem& cut) const
+{
+    const Material m = m_materials.value(key(cut.itemName, cut.spec, cut.color));
+    return cut.count >= 1 && !m.items.isEmpty()
+        && (WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
+            || WarehouseModel::isAllWarehouses(m.items.first().warehouse))
+        && !(cut.pieceLength() > 0);
 }
 
 int CutStockOut::add(const CutItem& cut, bool anew)

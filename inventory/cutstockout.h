@@ -37,6 +37,9 @@ public:
     // be longer than the piece, by the room of a saw cut. *longest gets the longest bar length (metres), and
     // *asLong whether the piece is exactly as long as that bar rather than longer.
     bool tooLong(const CutItem& cut, double* longest, bool* asLong = nullptr) const;
+    // Whether the row cuts pieces of a profile whose size does not read as one length: they would be booked
+    // as nothing, or as a fraction of a bar.
+    bool sizeUnread(const CutItem& cut) const;
     // Writes the planned lines and moves their stock, once; false when a statement fails.
     bool flush();
     // Whether no row got a line to write.

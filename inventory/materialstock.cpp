@@ -127,6 +127,16 @@ bool MaterialStock::exists(int handle) const
     return e && !e->items.isEmpty();
 }
 
+CutMeasure::Kind MaterialStock::kind(int handle) const
+{
+    const Entry* e = entry(handle);
+    if (!e || e->items.isEmpty())
+        return CutMeasure::Unknown;
+    const Item& item = e->items.first();
+    return CutMeasure::kindOf(item.unit,
+        WarehouseModel::isProfileWarehouse(item.warehouse) || WarehouseModel::isAllWarehouses(item.warehouse));
+}
+
 int MaterialStock::stockState(int handle, double use) const
 {
     const Entry* e = entry(handle);

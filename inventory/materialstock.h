@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cutmeasure.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -22,6 +24,8 @@ public:
 
     // Whether an item of the material exists.
     bool exists(int handle) const;
+    // How the material's stock is counted (CutMeasure::kindOf of its first item); Unknown when none exists.
+    CutMeasure::Kind kind(int handle) const;
     // The stock test of InventoryModel::stockState for a use of the material.
     int stockState(int handle, double use) const;
     // The cutting plan of AutoStockUtil::materialPlan, over the pieces read (load with pieces) and not

@@ -5,17 +5,17 @@
 #include "transactionguard.h"
 
 namespace {
-const StockLineModel::Tables lineTables { QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"),
+const StockLineModel::Tables stockInTables { QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id"),
     QStringLiteral("stock_in"), QStringLiteral("in_date") };
 }
 
 StockInItemModel::StockInItemModel(QObject* parent)
-    : StockLineModel(lineTables, { { "stock_in_id", QStringLiteral("StockInId") } }, parent)
+    : StockLineModel(stockInTables, { { "stock_in_id", QStringLiteral("StockInId") } }, parent)
 {
 }
 
 StockInItemModel::StockInItemModel(int id)
-    : StockLineModel(lineTables)
+    : StockLineModel(stockInTables)
 {
     if (id >= 0)
         load(id);
@@ -61,12 +61,12 @@ bool StockInItemModel::remove()
 
 bool StockInItemModel::removeRecord(int id)
 {
-    return removeLine(lineTables, id);
+    return removeLine(stockInTables, id);
 }
 
 double StockInItemModel::storedQuantity(int id)
 {
-    return storedQuantityOf(lineTables, id);
+    return storedQuantityOf(stockInTables, id);
 }
 
 void StockInItemModel::takeOut(double quantity)
@@ -81,7 +81,7 @@ void StockInItemModel::putIn(double quantity)
 
 QList<int> StockInItemModel::idsByStockIn(int stockInId)
 {
-    return idsByDocument(lineTables, stockInId);
+    return idsByDocument(stockInTables, stockInId);
 }
 
 void StockInItemModel::filterByStockIn(int stockInId)

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -41,12 +42,23 @@ const char* const kProfiles[] = { "框料", "扇料" };
 // The bars of each profile at the start.
 double g_bars = 30;
 
-// A cutting-list row: the profile, the size in millimetres and the number of pieces.
+// A cutting-list row: the stock item (a profile), the size in millimetres and the number of pieces; for a
+// pane of glass its size (width*height) and 面积, and the 小计 where it is not size × count (a formula's
+// allowance, a fitting's pieces).
 struct Cut {
     QString profile;
     int size;
     int count;
+    QString text = QString();
+    double area = 0;
+    double total = -1;
 };
+
+// The glass and the fittings of the day's windows, beside the profiles.
+const char* const kGlass = "白玻";
+const char* const kHinges = "合页";
+// Lines saved again with automatic stock-out off: their rows took nothing until the line is saved again.
+QSet<int> g_linesWithoutStock;
 
 // The rows a formula makes for a casement window and for a door of those sizes.
 QList<Cut> window(int width, int height, int n)
@@ -73,11 +85,15 @@ bool addRows(int ownerId, const QList<Cut>& cuts)
         return false;
     for (int i = 0; i < cuts.size(); ++i) {
         const Cut& c = cuts.at(i);
-        if (!query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, "
-                                  "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, "
-                                  "'白', '60', ?, -1)"),
-                { ownerId, QString::number(c.size), c.count, c.size * c.count,
-                    stock.plan(handles.at(i), c.size * 0.001, c.count), c.profile })
+        const double total = c.total >= 0 ? c.total : double(c.size) * c.count;
+        if (!query(
+                QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
+                               "`note`, `color`, `spec`, `item_name`, `stock_flag`) VALUES (?, '边框', ?, ?, ?, ?, ?, "
+                               "'白', '60', ?, -1)"),
+                { ownerId, c.text.isEmpty() && c.size > 0 ? QString::number(c.size) : c.text, c.area, c.count, total,
+                    stock.plan(
+                        handles.at(i), c.count > 0 ? std::max<double>(c.size, total / c.count) * 0.001 : 0, c.count),
+                    c.profile })
                  .isActive())
             return false;
     }
@@ -178,9 +194,10 @@ QString stockWrong()
         const int id = f.value(0).toInt();
         const double taken = (g_bars - f.value(1).toDouble()) * f.value(2).toDouble();
         const double pieces = scalar(
-            QStringLiteral("SELECT COALESCE(SUM(o.`count` * o.`size`), 0) / 1000 FROM "
-                           "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
-                           "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
+            QStringLiteral(
+                "SELECT COALESCE(SUM(o.`count` * GREATEST(o.`size` + 0, o.`total` / o.`count`)), 0) / 1000 FROM "
+                "`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS (SELECT 1 FROM "
+                "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)"),
             { profile })
                                   .toDouble();
         const double leftovers
@@ -228,10 +245,11 @@ QString stockWrong()
                        "`length_made` FROM `inventory_left` UNION ALL SELECT `piece_id`, `bar_piece_id`, `length`, "
                        "`length_made` FROM `inventory_left_removed`) p GROUP BY COALESCE(p.`bar_piece_id`, p.`piece`) "
                        "HAVING SUM(COALESCE(p.`length_made`, 0)) > MAX(p.`length`) + 0.0005) b"));
-    // A row of pieces of one length says their length as its 小计, whatever cell was typed.
-    none(QStringLiteral("rows whose 小计 is not their pieces' length"),
-        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `size` REGEXP '^[0-9]+$' AND ABS(`total` - `size` * "
-                       "`count`) > 0.005"));
+    // A row of pieces of one length has at least their length as its 小计 (more by a formula's allowance),
+    // whatever cell was typed.
+    none(QStringLiteral("rows whose 小计 is below their pieces' length"),
+        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `size` REGEXP '^[0-9]+$' AND `total` < `size` * "
+                       "`count` - 0.005"));
     none(QStringLiteral("pieces below nothing"),
         QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `length_left` < 0"));
     none(QStringLiteral("stock-out lines of no document"),
@@ -258,11 +276,12 @@ QString stockWrong()
     // bar as fit. (A bar line passed to the row, because the row cut a piece of that bar, says for no row
     // what it was taken for.)
     for (const QString& row : rows(QStringLiteral(
-             "SELECT o.`id`, o.`size`, o.`count`, SUM(CASE WHEN COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
+             "SELECT o.`id`, GREATEST(o.`size` + 0, o.`total` / o.`count`), o.`count`, SUM(CASE WHEN "
+             "COALESCE(s.`inventory_type`, 0) = 0 AND s.`unit` = "
              "'支' AND s.`cut_count` IS NOT NULL THEN s.`quantity` ELSE 0 END), SUM(CASE WHEN s.`inventory_type` = 1 "
              "THEN s.`quantity` ELSE 0 END), "
              "SUM(CASE WHEN s.`inventory_type` = 1 THEN 1 ELSE 0 END) FROM `out_item` o JOIN `stock_out_item` s ON "
-             "s.`out_item_id` = o.`id` GROUP BY o.`id`, o.`size`, o.`count`"))) {
+             "s.`out_item_id` = o.`id` GROUP BY o.`id`, o.`size`, o.`count`, o.`total`"))) {
         const QStringList f = row.split(QLatin1Char('|'));
         const double piece = f.value(1).toDouble() * 0.001;
         const int fit = AutoStockUtil::piecesCut(6, piece);
@@ -280,6 +299,51 @@ QString stockWrong()
                              { f.value(0) })
                                   .join(QStringLiteral(", ")));
     }
+    return wrong.join(QStringLiteral("; "));
+}
+
+// What is wrong with the rows of the cutting lists and what glass and fittings took: glass and fittings are
+// taken as their rows' 小计 say; every row that cuts pieces holds stock-out lines for them (but those of a line
+// last saved with automatic stock-out off), a pane's 小计 is its 面积 times its count, and hinges are counted
+// in whole pieces.
+QString rowsWrong()
+{
+    QStringList wrong;
+    const auto none = [&](const QString& what, const QString& sql) {
+        const int n = scalar(sql).toInt();
+        if (n > 0)
+            wrong << QStringLiteral("%1 %2").arg(n).arg(what);
+    };
+    for (const char* item : { kGlass, kHinges }) {
+        const QString rowsOfItem
+            = QStringLiteral("`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS "
+                             "(SELECT 1 FROM `stock_out_item` s WHERE s.`out_item_id` = o.`id`)");
+        const double need
+            = scalar(QStringLiteral("SELECT COALESCE(SUM(o.`total`), 0) FROM %1").arg(rowsOfItem), { item }).toDouble();
+        const double taken
+            = scalar(QStringLiteral("SELECT COALESCE(SUM(s.`quantity`), 0) FROM `stock_out_item` s JOIN "
+                                    "`out_item` o ON o.`id` = s.`out_item_id` WHERE o.`item_name` = ? AND "
+                                    "o.`color` = '白'"),
+                { item })
+                  .toDouble();
+        if (std::abs(need - taken) > 1e-4)
+            wrong << QStringLiteral("%1: rows need %2, their lines took %3")
+                         .arg(QLatin1String(item))
+                         .arg(need)
+                         .arg(taken);
+    }
+    for (const QString& bare :
+        rows(QStringLiteral("SELECT o.`id`, o.`order_item_id` FROM `out_item` o WHERE o.`count` > 0 "
+                            "AND o.`order_item_id` > 0 AND NOT EXISTS (SELECT 1 FROM "
+                            "`stock_out_item` s WHERE s.`out_item_id` = o.`id`)")))
+        if (!g_linesWithoutStock.contains(bare.section(QLatin1Char('|'), 1).toInt()))
+            wrong << QStringLiteral("row %1 cuts pieces and holds no stock").arg(bare.section(QLatin1Char('|'), 0, 0));
+    none(QStringLiteral("panes whose 小计 is not their 面积 times their count"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '白玻' AND ABS(`total` - `area` * `count`) > "
+            "0.000001"));
+    none(QStringLiteral("rows of hinges holding a fraction"),
+        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '合页' AND `total` <> ROUND(`total`)"));
     return wrong.join(QStringLiteral("; "));
 }
 
@@ -320,35 +384,60 @@ int lineOf(int orderId, int place)
 }
 
 // Columns of the cutting list (`out_item`) as the lists show them.
-enum ListColumn { ColSize = 3, ColCount = 5, ColTotal = 6, ColColor = 8, ColItemName = 10 };
+enum ListColumn { ColSize = 3, ColArea = 4, ColCount = 5, ColTotal = 6, ColColor = 8, ColItemName = 10 };
 
-// One cell of a stored line's cutting list typed as the order form's list takes it: the list's own model
-// (its edits wait until the line is saved), the cell set as the view's editor commits it, the line saved
-// with the edits the form collects. A cell the list does not let the clerk type (the 小计 of pieces of one
-// length) is sent as another window would send it. False when the save was refused.
-bool typedAlone(int lineId, int rowId, int column, const QVariant& value, QString* error)
+// Cells of a stored line's cutting list typed as the order form's list takes them: the list's own model (its
+// edits wait until the line is saved), each cell set as the view's editor or an input method commits it, the
+// line saved with the edits the form collects, after every cell where saveEach (the list then read again, as
+// the form shows it after 完成计算), else once after the last. A cell the list does not let the clerk type is
+// sent as another window would send it. False when a save was refused.
+bool typedInList(int lineId, int rowId, const QList<QPair<int, QVariant>>& cells, bool saveEach, QString* error)
 {
     OutItemModel list(static_cast<QObject*>(nullptr));
     list.setEditStrategy(QSqlTableModel::OnManualSubmit);
     XSqlTabelModel::refilter(&list, QStringLiteral("`order_item_id` = %1").arg(lineId));
-    int at = -1;
-    for (int r = 0; r < list.rowCount() && at < 0; ++r)
-        if (list.data(list.index(r, 0)).toInt() == rowId)
-            at = r;
-    if (at < 0)
-        return true;
-    const QModelIndex cell = list.index(at, column);
     const QSqlRecord columns = list.record();
     QHash<int, QVariantMap> edits;
-    if (list.flags(cell) & Qt::ItemIsEditable) {
-        list.setData(cell, value);
-        for (int c = 2; c < columns.count(); ++c)
-            if (list.isDirty(list.index(at, c)))
-                edits[rowId].insert(columns.fieldName(c), list.data(list.index(at, c), Qt::EditRole));
-    } else {
-        edits[rowId].insert(columns.fieldName(column), value);
+    for (int i = 0; i < cells.size(); ++i) {
+        int at = -1;
+        for (int r = 0; r < list.rowCount() && at < 0; ++r)
+            if (list.data(list.index(r, 0)).toInt() == rowId)
+                at = r;
+        if (at < 0)
+            return true;
+        const int column = cells.at(i).first;
+        const QModelIndex cell = list.index(at, column);
+        if (list.flags(cell) & Qt::ItemIsEditable) {
+            list.setData(cell, cells.at(i).second);
+            for (int c = 2; c < columns.count(); ++c)
+                if (list.isDirty(list.index(at, c)))
+                    edits[rowId].insert(columns.fieldName(c), list.data(list.index(at, c), Qt::EditRole));
+        } else {
+            edits[rowId].insert(columns.fieldName(column), cells.at(i).second);
+        }
+        if (!saveEach && i + 1 < cells.size())
+            continue;
+        if (!editRows(lineId, edits, error))
+            return false;
+        edits.clear();
+        list.revertAll();
+        list.select();
     }
-    return editRows(lineId, edits, error);
+    return true;
+}
+
+bool typedAlone(int lineId, int rowId, int column, const QVariant& value, QString* error)
+{
+    return typedInList(lineId, rowId, { { column, value } }, true, error);
+}
+
+// A number in the full-width digits a Chinese input method gives.
+QString fullWidth(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        out += c.isDigit() ? QChar(char16_t(c.unicode() + 0xFEE0)) : c == QLatin1Char('*') ? QChar(0x00D7) : c;
+    return out;
 }
 
 // The stock-out lines' record of what they were taken for dropped, as a database of an older version
@@ -384,14 +473,23 @@ bool storedBeforeTheUpgrade(int version)
 // a line of it and a row of that line whatever the step, so two stations with the same targets at the same
 // moment act on one order, one line, one row: each on the level its step works at. False when the save
 // was refused; done tells what it was.
-bool randomStep(
-    QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText, bool allKinds = false)
+bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* doneText, QString* errorText,
+    bool allKinds = false, bool mostlyTyped = false)
 {
-    const auto sizes = [&random]() -> QList<Cut> {
+    const auto sizes = [&random, allKinds]() -> QList<Cut> {
         const int width = 600 + 100 * int(random.bounded(19));
         const int height = 600 + 100 * int(random.bounded(19));
-        return random.bounded(3) == 0 ? door(height, width, 1 + int(random.bounded(2)))
-                                      : window(width, height, 1 + int(random.bounded(3)));
+        const bool isDoor = random.bounded(3) == 0;
+        const int n = 1 + int(random.bounded(isDoor ? 2 : 3));
+        QList<Cut> cuts = isDoor ? door(height, width, n) : window(width, height, n);
+        if (allKinds) {
+            // The pane, the hinges, and a bead whose formula puts a weld allowance of 50 mm a piece into 小计.
+            const double area = std::floor((width - 100.0) * (height - 100.0) * 0.0001 + 0.5) / 100;
+            cuts << Cut { kGlass, 0, n, QStringLiteral("%1*%2").arg(width - 100).arg(height - 100), area, area * n }
+                 << Cut { kHinges, 0, 4 * n, QString(), 0, 4.0 * n }
+                 << Cut { "框料", width - 40, 2 * n, QString(), 0, (width - 40 + 50) * 2.0 * n };
+        }
+        return cuts;
     };
     const auto pick = [&targets](const QString& sql, int parent) {
         const quint32 draw = targets.generate();
@@ -407,6 +505,9 @@ bool randomStep(
     int kind = orders == 0 ? 0 : int(random.bounded(allKinds ? 15 : orders > 6 ? 7 : 6));
     if (kind == 6 && orders <= 6)
         kind = 0;
+    // A day of corrections: half the steps cells typed in the cutting lists.
+    if (mostlyTyped && orders > 0 && random.bounded(2) == 0)
+        kind = 13 + int(random.bounded(2));
     const QList<Cut> cuts = sizes();
     error.clear();
     if (kind == 0) {
@@ -422,6 +523,7 @@ bool randomStep(
     }
     if (kind == 2 || kind == 3) {
         done = QStringLiteral("line %1 saved again").arg(line);
+        g_linesWithoutStock.remove(line);
         return line < 0 || resaveLine(line, cuts, &error);
     }
     if (kind == 4) {
@@ -454,10 +556,14 @@ bool randomStep(
             size = std::max(100, size - 100 * by);
         }
         done = QStringLiteral("row %1 of line %2 edited to %3 x %4").arg(row).arg(line).arg(size).arg(count);
-        return row < 0
-            || editRows(line,
-                { { row, { { "size", QString::number(size) }, { "count", count }, { "total", size * count } } } },
-                &error);
+        if (row < 0)
+            return true;
+        g_linesWithoutStock.remove(line);
+        // A pane or a fitting gets its count alone; its 小计 follows on the save.
+        if (was.value(0) != QString::number(was.value(0).toInt()))
+            return editRows(line, { { row, { { "count", count } } } }, &error);
+        return editRows(line,
+            { { row, { { "size", QString::number(size) }, { "count", count }, { "total", size * count } } } }, &error);
     }
     if (kind == 8 || kind == 9) {
         // With automatic stock-out off: what a removed row took goes back all the same, and a line saved
@@ -470,6 +576,8 @@ bool randomStep(
         } else {
             done = QStringLiteral("line %1 saved again with automatic stock-out off").arg(line);
             ok = line < 0 || resaveLine(line, cuts, &error);
+            if (ok && line >= 0)
+                g_linesWithoutStock.insert(line);
         }
         g_auto_inventory_stock_out = true;
         return ok;
@@ -495,48 +603,122 @@ bool randomStep(
         return InventoryLeftModel::removeScrap();
     }
     if (kind == 13 || kind == 14) {
-        // One cell of the cutting list typed alone, up or down (a colour or material typed away and back),
-        // the line saved; then, for some, the line copied with the row as it was typed.
-        const QStringList was = rows(QStringLiteral("SELECT `size`, `count`, `total`, `color`, `item_name` FROM "
-                                                    "`out_item` WHERE `id` = ?"),
-            { row })
-                                    .value(0)
-                                    .split('|');
+        // Cells of the cutting list typed alone, up or down (a colour or material typed away and back, a size with
+        // a unit or in full-width digits, a pane's size or 面积, a fitting's 小计 then its count, a count to 0 and
+        // back), the line saved; then, for some, the line copied with the row as it was typed.
+        const QStringList was
+            = rows(QStringLiteral("SELECT `size`, `count`, `total`, `color`, `item_name`, `area` FROM "
+                                  "`out_item` WHERE `id` = ?"),
+                { row })
+                  .value(0)
+                  .split('|');
+        const QString item = was.value(4);
+        const bool profile = item == QString::fromUtf8(kProfiles[0]) || item == QString::fromUtf8(kProfiles[1]);
+        const bool glass = item == QString::fromUtf8(kGlass);
+        const int count = was.value(1).toInt();
         const int by = 1 + int(random.bounded(3));
         const bool up = random.bounded(2) == 0;
-        int column = ColCount;
-        QVariant value;
-        switch (random.bounded(5)) {
-        case 0:
-            value = std::max(1, was.value(1).toInt() + (up ? by : -by));
-            break;
+        const int newCount = std::max(1, count + (up ? by : -by));
+        // A pane's size moved by 100 mm a side.
+        const auto pane = [&](int step) {
+            const QStringList sides = was.value(0).split(QLatin1Char('*'));
+            return QStringLiteral("%1*%2")
+                .arg(std::max(300, sides.value(0).toInt() + step))
+                .arg(std::max(300, sides.value(1).toInt() - step));
+        };
+        QList<QPair<int, QVariant>> cells { { ColCount, newCount } };
+        bool saveEach = true;
+        switch (random.bounded(9)) {
         case 1:
-            column = ColSize;
-            value = QString::number(std::max(100, was.value(0).toInt() + (up ? 100 : -100) * by));
+            if (profile)
+                cells = { { ColSize, QString::number(std::max(100, was.value(0).toInt() + (up ? 100 : -100) * by)) } };
+            else if (glass)
+                cells = { { ColSize, pane((up ? 100 : -100) * by) } };
             break;
         case 2:
-            column = ColTotal;
-            value = std::max(100.0, was.value(2).toDouble() + (up ? 500 : -500) * by);
+            // On a profile: an allowance of whole millimetres a piece typed into 小计, or one below the pieces'
+            // length (read as none); on a fitting: spare pieces.
+            if (profile && count > 0)
+                cells = { { ColTotal, double(count) * was.value(0).toInt() + (up ? 10.0 * count * by : -500.0 * by) } };
+            else if (!glass)
+                cells = { { ColTotal, std::max(0.0, was.value(2).toDouble() + (up ? by : -by)) } };
             break;
         case 3:
-            column = ColColor;
-            value = was.value(3) == QLatin1String("白") ? QStringLiteral("灰") : QStringLiteral("白");
+            cells = { { ColColor, was.value(3) == QLatin1String("白") ? QStringLiteral("灰") : QStringLiteral("白") } };
+            break;
+        case 4:
+            if (profile)
+                cells = { { ColItemName,
+                    QString::fromUtf8(item == QString::fromUtf8(kProfiles[0]) ? kProfiles[1] : kProfiles[0]) } };
+            break;
+        case 5:
+            if (profile) {
+                const QString size = QString::number(std::max(100, was.value(0).toInt() + (up ? 100 : -100) * by));
+                cells = { { ColSize, up ? size + QStringLiteral("mm") : fullWidth(size) } };
+            } else if (glass) {
+                cells = { { ColSize, fullWidth(pane((up ? 100 : -100) * by)) } };
+            }
+            break;
+        case 6:
+            if (glass)
+                cells = { { ColArea, std::max(0.1, was.value(5).toDouble() + (up ? 0.1 : -0.1) * by) } };
+            break;
+        case 7:
+            if (!profile && !glass)
+                cells = { { ColTotal, was.value(2).toDouble() + by }, { ColCount, newCount } };
+            saveEach = false;
+            break;
+        case 8:
+            if (count > 0)
+                cells = { { ColCount, 0 }, { ColCount, count } };
             break;
         default:
-            column = ColItemName;
-            value = was.value(4) == QLatin1String("框料") ? QStringLiteral("扇料") : QStringLiteral("框料");
+            break;
         }
-        done = QStringLiteral("row %1 of line %2: cell %3 typed to %4")
+        QStringList typed;
+        for (const auto& c : cells)
+            typed << QStringLiteral("%1=%2").arg(c.first).arg(c.second.toString());
+        done = QStringLiteral("row %1 (%2) of line %3: %4 typed")
                    .arg(row)
+                   .arg(was.join(QLatin1Char('|')))
                    .arg(line)
-                   .arg(column)
-                   .arg(value.toString());
+                   .arg(typed.join(saveEach ? QStringLiteral(", saved, ") : QStringLiteral(", ")));
         if (row < 0)
             return true;
         // A piece typed longer than every bar is refused, naming it; the row stays as it was.
-        if (!typedAlone(line, row, column, value, &error))
+        if (!typedInList(line, row, cells, saveEach, &error))
             return error.contains(QStringLiteral("比库存中最长的整支还长"))
                 || error.contains(QStringLiteral("和库存中最长的整支一样长"));
+        g_linesWithoutStock.remove(line);
+        const QStringList is = rows(QStringLiteral("SELECT `size`, `count`, `total`, `area` FROM `out_item` WHERE "
+                                                   "`id` = ?"),
+            { row })
+                                   .value(0)
+                                   .split('|');
+        // What the row took per piece over its size stays through a count or a size typed: the formula's
+        // allowance; a pane's 面积 is its size's, as the formula's glass output rounds it.
+        const int column = cells.constFirst().first;
+        const int nowCount = is.value(1).toInt();
+        if (profile && count > 0 && nowCount > 0 && (column == ColCount || column == ColSize)
+            && is.value(0).toDouble() > 0
+            && std::abs((was.value(2).toDouble() / count - was.value(0).toDouble())
+                   - (is.value(2).toDouble() / nowCount - is.value(0).toDouble()))
+                > 0.01)
+            error = QStringLiteral("the allowance per piece moved: now %1").arg(is.join(QLatin1Char('|')));
+        if (glass && column == ColSize) {
+            const QStringList sides = is.value(0).split(QLatin1Char('*'));
+            const double area = std::floor(sides.value(0).toDouble() * sides.value(1).toDouble() * 0.0001 + 0.5) / 100;
+            if (std::abs(is.value(3).toDouble() - area) > 1e-9)
+                error = QStringLiteral("the pane's 面积 is not its size's: now %1").arg(is.join(QLatin1Char('|')));
+        }
+        if (!profile && !glass && cells.size() == 2 && !saveEach && count > 0) {
+            const double each = (was.value(2).toDouble() + by) / count;
+            if (std::abs(is.value(2).toDouble() - std::ceil(each * nowCount - 1e-9)) > 1e-9)
+                error = QStringLiteral("the fitting's 小计 did not follow its count: now %1")
+                            .arg(is.join(QLatin1Char('|')));
+        }
+        if (!error.isEmpty())
+            return false;
         if (kind == 14) {
             done += QStringLiteral(", then the line copied");
             return OrderEntrySave::copyLine(line, QStringLiteral("王"), &error) > 0;
@@ -558,6 +740,7 @@ int runStation()
     if (!TestSupport::openWorkstationDb())
         return 100;
     g_length_precision = 2;
+    g_area_precision = 2;
     g_money_precision = 2;
     g_auto_inventory_stock_out = true;
     g_auto_stock_by_meter = false;
@@ -599,9 +782,11 @@ class TestSharedLeftovers : public QObject, public OrderFormDriver {
             .constFirst();
     }
 
-    void freshStock(double bars = 30)
+    // withGlass: the firm stocks glass (counted in 平方) and hinges (个) too, as many as bars of each profile.
+    void freshStock(double bars = 30, bool withGlass = false)
     {
         g_bars = bars;
+        g_linesWithoutStock.clear();
         for (const char* table :
             { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
                 "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
@@ -611,6 +796,12 @@ class TestSharedLeftovers : public QObject, public OrderFormDriver {
                                  "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
                                  "`use_rate`) VALUES (?, '60', '白', '型材', '支', 6, ?, 0.3, 10, 12, 0, 0, 1)"),
                 { profile, bars });
+        if (withGlass)
+            for (const auto& item : { std::pair { kGlass, "平方" }, std::pair { kHinges, "个" } })
+                query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+                                     "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
+                                     "`use_rate`) VALUES (?, '60', '白', '辅料', ?, 0, ?, 0, 10, 12, 0, 0, 1)"),
+                    { item.first, item.second, bars });
     }
 
 private slots:
@@ -621,6 +812,7 @@ private slots:
         OrderItemService::install(&lineService);
         UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
         g_length_precision = 2;
+        g_area_precision = 2;
         g_money_precision = 2;
         g_auto_inventory_stock_out = true;
         g_auto_stock_by_meter = false;
@@ -1170,11 +1362,15 @@ private slots:
         QTest::addColumn<bool>("allKinds");
         // The day's lines so far stored as by that older version and the database upgraded, half-way.
         QTest::addColumn<int>("upgradeFrom");
-        QTest::newRow("saves and removals") << quint32(20261217) << 400 << false << 0;
-        QTest::newRow("every kind, seed 1") << quint32(81001) << 300 << true << 22;
-        QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true << 23;
-        QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true << 0;
-        QTest::newRow("every kind, seed 4") << quint32(89004) << 300 << true << 22;
+        // Half the steps cells typed alone.
+        QTest::addColumn<bool>("mostlyTyped");
+        QTest::newRow("saves and removals") << quint32(20261217) << 400 << false << 0 << false;
+        QTest::newRow("every kind, seed 1") << quint32(81001) << 300 << true << 22 << false;
+        QTest::newRow("every kind, seed 2") << quint32(81002) << 300 << true << 23 << false;
+        QTest::newRow("every kind, seed 3") << quint32(81003) << 300 << true << 0 << false;
+        QTest::newRow("every kind, seed 4") << quint32(89004) << 300 << true << 22 << false;
+        QTest::newRow("cells typed, seed 5") << quint32(81005) << 200 << true << 0 << true;
+        QTest::newRow("cells typed, seed 6") << quint32(81006) << 200 << true << 23 << true;
     }
     void randomDayOfSharedLeftovers()
     {
@@ -1182,18 +1378,25 @@ private slots:
         QFETCH(int, steps);
         QFETCH(bool, allKinds);
         QFETCH(int, upgradeFrom);
-        freshStock(1000);
+        QFETCH(bool, mostlyTyped);
+        freshStock(1000, allKinds);
         QRandomGenerator random(seed);
         QRandomGenerator targets(seed - 1);
         QString error;
         int shared = 0;
         for (int step = 0; step < steps; ++step) {
-            if (upgradeFrom > 0 && step == steps / 2)
+            if (upgradeFrom > 0 && step == steps / 2) {
                 QVERIFY(storedBeforeTheUpgrade(upgradeFrom));
+                // The upgrade describes the lines of a row whose 小计 carries an allowance as taken for pieces of
+                // its size, as the older version took them: each line is saved as it stands, as the repair pass
+                // brings such rows into line, and takes for the pieces the row cuts.
+                for (const QString& line : rows(QStringLiteral("SELECT `id` FROM `order_item` ORDER BY `id`")))
+                    QVERIFY2(editRows(line.toInt(), {}, &error), qPrintable(error));
+            }
             QString done;
-            const bool ok = randomStep(random, targets, &done, &error, allKinds);
+            const bool ok = randomStep(random, targets, &done, &error, allKinds, mostlyTyped);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
-            const QString wrong = stockWrong();
+            const QString wrong = stockWrong() + rowsWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
             shared += scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s JOIN `inventory_left` p ON p.`id` "
                                             "= s.`inventory_id` JOIN `stock_out_item` m ON m.`id` = "
@@ -1217,7 +1420,7 @@ private slots:
             "SELECT COALESCE(SUM(`quantity`), 0) FROM `stock_out_item` WHERE COALESCE(`inventory_type`, 0) = 0");
         QCOMPARE(
             scalar(QStringLiteral("SELECT SUM(`quantity`) FROM `inventory`")).toDouble() + scalar(scrapBars).toDouble(),
-            2000.0);
+            1000.0 * scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory`")).toInt());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` p WHERE NOT EXISTS (SELECT 1 FROM "
                                        "`stock_out_item` s WHERE s.`id` = p.`stock_out_item_id`)"))
                      .toInt(),

@@ -188,8 +188,8 @@ private slots:
     }
 
     // The fit count takes the pieces that are not longer in total than the length (a piece exactly as long
-    // fits), while the planner cuts from a stock length only the pieces it is strictly longer than (the saw
-    // cut needs room).
+    // fits), while the planner and the take of a leftover cut from a stock length only the pieces it is
+    // strictly longer than (the fit count with the saw cut's room).
     void piecesFit_data()
     {
         QTest::addColumn<double>("whole");
@@ -214,6 +214,7 @@ private slots:
         QFETCH(int, cut);
         QCOMPARE(AutoStockUtil::piecesFit(whole, piece), fit);
         QCOMPARE(AutoStockUtil::piecesCut(whole, piece), cut);
+        QCOMPARE(AutoStockUtil::piecesFit(whole, piece, AutoStockUtil::Room::SawCut), cut);
         if (cut > 0) {
             QVERIFY(AutoStockUtil::holds(whole, piece, cut));
             QVERIFY(!AutoStockUtil::holds(whole, piece, cut + 1));

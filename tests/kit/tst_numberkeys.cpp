@@ -175,9 +175,11 @@ private slots:
         QStringList silent;
         for (const auto& [relative, text] :
             TestSupport::programSources({ QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") })) {
-            // The road itself, and the stock windows' reading of it, whose callers refuse through the road.
+            // The road itself, the stock windows' reading of it, whose callers refuse through the road, and the
+            // reader of typed cutting-list sizes, whose callers refuse what it cannot read naming the row and cell.
             if (relative.startsWith(QLatin1String("kit/numberfield"))
-                || relative == QLatin1String("inventory/stocktext.cpp"))
+                || relative == QLatin1String("inventory/stocktext.cpp")
+                || relative == QLatin1String("kit/sizetext.cpp"))
                 continue;
             auto spins = (relative.endsWith(QLatin1String(".ui")) ? uiSpin : codeSpin).globalMatch(text);
             while (spins.hasNext()) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The one reader of a cutting-list size as a clerk types it: the full-width digits of a Chinese input method
+// ("１２５０"), a unit after the number ("1250mm", "1250毫米"), a thousands comma ("1,250"), and ×, ＊ or x
+// for the * of width × height. Sizes are millimetres.
+namespace SizeText {
+// The text with full-width characters in their plain forms and every multiplication sign as '*'.
+QString plain(const QString& typed);
+// One length above 0, in millimetres; false when the text is not one.
+bool length(const QString& typed, double* millimetres);
+// Width * height, two lengths; false when the text is not that.
+bool widthHeight(const QString& typed, double* width, double* height);
+// A length as a size is stored: every digit it holds for certain, without group separators.
+QString lengthText(double millimetres);
+}

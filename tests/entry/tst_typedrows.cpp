@@ -1,0 +1,465 @@
+#include "autostockutil.h"
+#include "globalparam.h"
+#include "materialstock.h"
+#include "orderentrysave.h"
+#include "orderform.h"
+#include "orderformdriver.h"
+#include "orderitemmodel.h"
+#include "orderitemmodelservice.h"
+#include "ordermodel.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace RowTest;
+
+namespace {
+// The cutting list of a window as its formula makes it: two frame pieces, two beads whose 小计 carries the
+// formula's weld allowance of 50 mm a piece, a pane of glass and four hinges.
+struct Row {
+    const char* name;
+    const char* size;
+    double area;
+    int count;
+    double total;
+    const char* item;
+};
+const Row kRows[] = { { "边框", "1500", 0, 2, 3000, "框料" }, { "压线", "1990", 0, 2, 4080, "框料" },
+    { "玻璃", "1400*1100", 1.54, 1, 1.54, "白玻" }, { "合页", "", 0, 4, 4, "合页" } };
+
+// The list's columns a clerk types.
+int columnOf(const QString& caption)
+{
+    static const QHash<QString, int> columns { { "尺寸", 3 }, { "面积", 4 }, { "数量", 5 }, { "小计", 6 } };
+    return columns.value(caption, -1);
+}
+
+// What a row's pieces take of a profile, in metres: its count of pieces of 小计 ÷ count, never shorter than
+// its size.
+double piecesOf(const QString& size, int count, double total)
+{
+    if (count < 1)
+        return 0;
+    return count * std::max(size.toDouble(), total / count) * 0.001;
+}
+
+QString stockRow(const QString& item)
+{
+    return scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = ?"), { item }).toString();
+}
+
+QString leftovers()
+{
+    QStringList out;
+    QSqlQuery q = query(QStringLiteral("SELECT `length_left` FROM `inventory_left` ORDER BY `length_left`"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out.join(QLatin1Char(' '));
+}
+}
+
+// A stored line opened in the order form, cells of its cutting list typed as a clerk types them (keys through
+// the list's view, or what a Chinese input method hands the list's model), 完成计算 and 保存订单: the row is
+// read as the firm means it, and its 面积, 小计, stock, leftovers and the 生产加工单 follow.
+class TestTypedRows : public QObject, public OrderFormDriver {
+    Q_OBJECT
+
+    OrderItemModelService lineService;
+
+    // The stock: 30 bars of 6 m of the profile with one leftover of 2.5 m, 100 m² of glass, 100 hinges.
+    void freshStock()
+    {
+        for (const char* table :
+            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
+                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
+            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        const QString item = QStringLiteral(
+            "INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, `quantity`, `trash`, "
+            "`price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) VALUES (?, '60', '白', ?, ?, ?, ?, "
+            "0.3, 10, 12, 0, 0, 1)");
+        const int profile = insert(item, { "框料", "型材", "支", 6, 30 });
+        insert(item, { "白玻", "玻璃", "平方", 0, 100 });
+        insert(item, { "合页", "五金", "个", 0, 100 });
+        query(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
+                             "`length_left`, `left_date`, `trash`, `length_made`) VALUES (?, '框料', '60', '白', '支', "
+                             "6, 2.5, CURDATE(), 0.3, 2.5)"),
+            { profile });
+    }
+
+    // The window's line saved as the form saves a new one; its id.
+    int savedLine()
+    {
+        const int temp = OrderEntrySave::newTempId();
+        for (const Row& r : kRows)
+            query(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `area`, `count`, `total`, "
+                                 "`color`, `spec`, `item_name`, `stock_flag`) VALUES (?, ?, ?, ?, ?, ?, '白', '60', ?, "
+                                 "-1)"),
+                { temp, r.name, r.size, r.area, r.count, r.total, r.item });
+        OrderItemModel line(-1);
+        line.order_id = OrderEntrySave::newTempId();
+        line.name = QStringLiteral("平开窗");
+        line.code = QStringLiteral("C-1");
+        line.quantity = 1;
+        line.price = 100;
+        line.money = 100;
+        line.description = QStringLiteral("窗");
+        line.door()->count = 1;
+        line.door()->width = 1500;
+        line.door()->height = 1200;
+        line.door()->product_size = QStringLiteral("1500*1200");
+        OrderEntrySave::LineSave save;
+        save.item = &line;
+        save.rowsId = temp;
+        save.handler = QStringLiteral("王");
+        QString error;
+        if (!OrderEntrySave::saveLine(save, &error)) {
+            qWarning("%s", qPrintable(error));
+            return -1;
+        }
+        OrderModel order(-1);
+        order.id = line.order_id;
+        order.customer = QStringLiteral("张三");
+        order.order_date = QDate::currentDate();
+        OrderEntrySave::Order saveOrder;
+        saveOrder.order = &order;
+        saveOrder.handler = QStringLiteral("王");
+        if (!OrderEntrySave::saveOrder(saveOrder, &error)) {
+            qWarning("%s", qPrintable(error));
+            return -1;
+        }
+        return line.id;
+    }
+
+    // One cell typed: "k" keys through the view's editor (double-click, select all, the text, Enter), "m" the
+    // text as an input method commits it to the list's model.
+    void typeCell(QTableView* list, int row, const QString& step)
+    {
+        const QString how = step.left(1);
+        const QString caption = step.mid(1).section(QLatin1Char('='), 0, 0);
+        const QString text = step.section(QLatin1Char('='), 1);
+        const QModelIndex cell = list->model()->index(row, columnOf(caption));
+        QVERIFY2(cell.isValid(), qPrintable(step));
+        if (how == QLatin1String("m")) {
+            QVERIFY(list->model()->flags(cell) & Qt::ItemIsEditable);
+            QVERIFY(list->model()->setData(cell, text));
+            return;
+        }
+        list->scrollTo(cell);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+        QWidget* editor = nullptr;
+        QTRY_VERIFY2((editor = list->viewport()->findChild<QAbstractSpinBox*>()) != nullptr
+                || (editor = list->viewport()->findChild<QLineEdit*>()) != nullptr,
+            qPrintable(step));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!list->viewport()->findChild<QAbstractSpinBox*>() && !list->viewport()->findChild<QLineEdit*>());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        OrderItemService::install(&lineService);
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+        g_length_precision = 2;
+        g_area_precision = 2;
+        g_money_precision = 2;
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+        QVERIFY(TestSupport::makeProgramDir().size() > 0);
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+
+    void cellsTypedAsTheFirmMeansThem_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("steps");
+        // The row as stored: size|count|area|total; empty when 完成计算 refuses.
+        QTest::addColumn<QString>("stored");
+        // What the refusal says.
+        QTest::addColumn<QString>("refusal");
+        const QString edge = QStringLiteral("1250|2|0|2500");
+        QTest::newRow("size with a unit, typed") << 0 << QStringList { "k尺寸=1250mm" } << edge << QString();
+        QTest::newRow("size in full-width digits") << 0 << QStringList { "m尺寸=１２５０" } << edge << QString();
+        QTest::newRow("size with a thousands comma") << 0 << QStringList { "k尺寸=1,250" } << edge << QString();
+        QTest::newRow("size in 毫米") << 0 << QStringList { "m尺寸=1250毫米" } << edge << QString();
+        QTest::newRow("size with a unit, then the count")
+            << 0 << QStringList { "k尺寸=1250mm", "k数量=3" } << "1250|3|0|3750" << QString();
+        QTest::newRow("size cleared") << 0 << QStringList { "k尺寸=" } << QString()
+                                      << "下料单第1行“边框”的尺寸“”读不出长度";
+        QTest::newRow("size that is no length")
+            << 0 << QStringList { "k尺寸=12x50" } << QString() << "下料单第1行“边框”的尺寸“12x50”读不出长度";
+        QTest::newRow("glass size") << 2 << QStringList { "k尺寸=1400*600" } << "1400*600|1|0.84|0.84" << QString();
+        QTest::newRow("glass size with ×")
+            << 2 << QStringList { "m尺寸=１４００×６００" } << "1400*600|1|0.84|0.84" << QString();
+        QTest::newRow("glass size, then the count")
+            << 2 << QStringList { "k尺寸=1400*600", "k数量=3" } << "1400*600|3|0.84|2.52" << QString();
+        QTest::newRow("glass count of one pane")
+            << 2 << QStringList { "k数量=3" } << "1400*1100|3|1.54|4.62" << QString();
+        QTest::newRow("glass 面积") << 2 << QStringList { "k面积=0.84" } << "1400*1100|1|0.84|0.84" << QString();
+        QTest::newRow("glass count to 0 and back")
+            << 2 << QStringList { "k数量=0", "k数量=2" } << "1400*1100|2|1.54|3.08" << QString();
+        QTest::newRow("fittings 小计, then the count")
+            << 3 << QStringList { "k小计=5", "k数量=3" } << "|3|0|4" << QString();
+        QTest::newRow("fittings 小计") << 3 << QStringList { "k小计=6" } << "|4|0|6" << QString();
+        QTest::newRow("fittings count to 0 and back")
+            << 3 << QStringList { "k数量=0", "k数量=3" } << "|3|0|3" << QString();
+        QTest::newRow("allowance kept through the count")
+            << 1 << QStringList { "k数量=3" } << "1990|3|0|6120" << QString();
+        QTest::newRow("allowance kept through the size")
+            << 1 << QStringList { "k尺寸=1800" } << "1800|2|0|3700" << QString();
+        QTest::newRow("allowance typed back into 小计")
+            << 1 << QStringList { "k数量=3", "k小计=6270" } << "1990|3|0|6270" << QString();
+    }
+    void cellsTypedAsTheFirmMeansThem()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const int order
+            = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
+        const QString rowsSql = QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE "
+                                               "`order_item_id` = ? ORDER BY `id`");
+        const QString stockSql = QStringLiteral("SELECT `inventory_type`, `inventory_id`, `quantity` FROM "
+                                                "`stock_out_item` ORDER BY `id`");
+        const QStringList rowsBefore = rowsOf(rowsSql, line);
+        const QStringList stockBefore = rowsOf(stockSql, -1);
+
+        OrderForm entry;
+        form = &entry;
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        entry.loadOrder(order);
+        entry.selectItemRow(0);
+        auto* list = field<QTableView>("outItemView");
+        QCOMPARE(list->model()->rowCount(), 4);
+        for (const QString& step : steps) {
+            typeCell(list, row, step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (!refusal.isEmpty()) {
+            DialogScript dialogs;
+            dialogs.pressDefault();
+            click("pbSaveOrderItem");
+            QVERIFY(dialogs.finish());
+            QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
+            form = nullptr;
+            QCOMPARE(rowsOf(rowsSql, line), rowsBefore);
+            QCOMPARE(rowsOf(stockSql, -1), stockBefore);
+            return;
+        }
+        click("pbSaveOrderItem");
+        click("pbSave");
+        form = nullptr;
+
+        const QStringList now = rowsOf(rowsSql, line);
+        QCOMPARE(now.value(row), stored);
+        // Every row that cuts pieces holds stock for them; glass and hinges are taken as their 小计 says.
+        double glass = 0;
+        double hinges = 0;
+        double pieces = 0;
+        QSqlQuery rows = query(QStringLiteral("SELECT `id`, `size`, `count`, `total`, `item_name`, `note` FROM "
+                                              "`out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
+            { line });
+        while (rows.next()) {
+            const int id = rows.value(0).toInt();
+            const QString size = rows.value(1).toString();
+            const int count = rows.value(2).toInt();
+            const double total = rows.value(3).toDouble();
+            const QString item = rows.value(4).toString();
+            if (count > 0)
+                QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `out_item_id` = ? AND "
+                                               "`inventory_id` > 0"),
+                             { id })
+                             .toInt()
+                        > 0,
+                    qPrintable(size));
+            if (item == QStringLiteral("白玻"))
+                glass += total;
+            else if (item == QStringLiteral("合页"))
+                hinges += total;
+            else {
+                pieces += piecesOf(size, count, total);
+                // The sawyer's plan holds the row's pieces as booked.
+                AutoStockUtil::Plan plan;
+                QVERIFY2(AutoStockUtil::readPlan(rows.value(5).toString(), &plan),
+                    qPrintable(QStringLiteral("%1 %2: %3").arg(size, item, rows.value(5).toString())));
+                QVERIFY2(AutoStockUtil::planHolds(plan, piecesOf(size, count, total) / count, count),
+                    qPrintable(rows.value(5).toString()));
+            }
+        }
+        QCOMPARE(stockRow("白玻").toDouble(), 100 - glass);
+        QCOMPARE(stockRow("合页").toDouble(), 100 - hinges);
+        // The profile: bars taken and the leftover of 2.5 m are the pieces, the leftovers and the scrap.
+        const double bars = 30 - stockRow("框料").toDouble();
+        double scrap = 0;
+        QSqlQuery notes = query(QStringLiteral("SELECT `note` FROM `stock_out_item` WHERE `unit` = '支'"));
+        while (notes.next())
+            for (const QString& rest : notes.value(0).toString().mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (rest.toDouble() < 0.3 - 1e-9)
+                    scrap += rest.toDouble();
+        double left = 0;
+        for (const QString& l : leftovers().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            left += l.toDouble();
+        left += scalar(QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM `inventory_left_removed`"))
+                    .toDouble();
+        QVERIFY2(std::abs(bars * 6 + 2.5 - pieces - left - scrap) < 0.0005,
+            qPrintable(QStringLiteral("%1 bars, %2 m of pieces, leftovers %3, scrap %4")
+                           .arg(bars)
+                           .arg(pieces)
+                           .arg(leftovers())
+                           .arg(scrap)));
+        // The 生产加工单 prints the row as stored.
+        OrderItemModel printed(line);
+        const QString sheet = printed.getOutItemTableHtml();
+        const QStringList f = stored.split(QLatin1Char('|'));
+        for (const QString& cell : { f.at(0), f.at(1), f.at(3) })
+            if (!cell.isEmpty())
+                QVERIFY2(sheet.contains(QStringLiteral("<td>%1</td>").arg(cell)), qPrintable(cell + sheet));
+        const QString note = scalar(QStringLiteral("SELECT `note` FROM `out_item` WHERE `order_item_id` = ? ORDER BY "
+                                                   "`id` LIMIT 1 OFFSET ?"),
+            { line, row })
+                                 .toString();
+        if (!note.isEmpty())
+            QVERIFY2(sheet.contains(note), qPrintable(note + sheet));
+    }
+
+    // A row stored by an earlier version with its count raised and its 小计 left as it was (3 pieces of 1500,
+    // 小计 3000): the line saved again from the form books the three pieces, not the two its lines were
+    // taken for.
+    void countAloneChangedIsBookedAgain()
+    {
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const int order
+            = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
+        const int edge
+            = scalar(QStringLiteral("SELECT MIN(`id`) FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
+        query(QStringLiteral("UPDATE `out_item` SET `count` = 3 WHERE `id` = ?"), { edge });
+        OrderForm entry;
+        form = &entry;
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        entry.loadOrder(order);
+        entry.selectItemRow(0);
+        click("pbSaveOrderItem");
+        click("pbSave");
+        form = nullptr;
+        QCOMPARE(scalar(QStringLiteral("SELECT SUM(`cut_count`) FROM `stock_out_item` WHERE `out_item_id` = ? AND "
+                                       "`cut_count` IS NOT NULL"),
+                     { edge })
+                     .toInt()
+                % 3,
+            0);
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT MAX(`cut_count`) FROM `stock_out_item` WHERE `out_item_id` = ?"), { edge })
+                .toInt(),
+            3);
+    }
+
+    // A count sent alone by a window other than the list (its 小计 not along) follows what each piece took:
+    // a pane of glass its 面积, one fitting of two hinges two a piece, a bead its allowance.
+    void countSentAloneFollowsEachPiece_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("now");
+        QTest::newRow("one pane") << 2 << "1|1.54" << 3 << "1400*1100|3|1.54|4.62";
+        QTest::newRow("one fitting of two") << 3 << "1|2" << 3 << "|3|0|6";
+        QTest::newRow("one bead") << 1 << "1|2040" << 3 << "1990|3|0|6120";
+        QTest::newRow("fittings from none") << 3 << "0|0" << 3 << "|3|0|3";
+    }
+    void countSentAloneFollowsEachPiece()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, stored);
+        QFETCH(int, count);
+        QFETCH(QString, now);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const int id
+            = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 "
+                                    "OFFSET ?"),
+                { line, row })
+                  .toInt();
+        QString error;
+        OrderItemModel item(line);
+        OrderEntrySave::LineSave save;
+        save.item = &item;
+        save.rowsId = line;
+        save.handler = QStringLiteral("王");
+        save.rowEdits
+            = { { id, { { "count", stored.section('|', 0, 0).toInt() }, { "total", stored.section('|', 1) } } } };
+        QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+        save.rowEdits = { { id, { { "count", count } } } };
+        QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+        QCOMPARE(rowsOf(QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE `id` = ?"), id),
+            QStringList { now });
+        QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `out_item_id` = ?"), { id }).toInt()
+            > 0);
+    }
+
+    // A profile row whose size reads as no length (stored so by an earlier version) never reaches the stock as
+    // nothing, nor as a fraction of a bar: the line copied is refused, naming the row.
+    void unreadSizeIsRefusedOnTheStockRoad()
+    {
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        query(QStringLiteral("UPDATE `out_item` SET `size` = '' WHERE `order_item_id` = ? AND `name` = '边框'"),
+            { line });
+        const QString before = stockRow("框料");
+        const int lines = scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item`")).toInt();
+        QString error;
+        QVERIFY(OrderEntrySave::copyLine(line, QStringLiteral("王"), &error) <= 0);
+        QVERIFY2(error.contains(QStringLiteral("下料单中这些料的尺寸读不出长度"))
+                && error.contains(QStringLiteral("框料 尺寸“” × 2")),
+            qPrintable(error));
+        QCOMPARE(stockRow("框料"), before);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item`")).toInt(), lines);
+    }
+
+private:
+    static QStringList rowsOf(const QString& sql, int key)
+    {
+        QStringList out;
+        QSqlQuery q = key < 0 ? query(sql) : query(sql, { key });
+        while (q.next()) {
+            QStringList f;
+            for (int i = 0; i < q.record().count(); ++i)
+                f << q.value(i).toString();
+            out << f.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestTypedRows test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_typedrows.moc"
