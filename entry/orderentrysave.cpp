@@ -12,9 +12,11 @@
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stepitemmodel.h"
+#include "stockclaim.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "systemparam.h"
+#include "transactionguard.h"
 #include "workstationsession.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,8 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace {
 QString tr(const char* text)
@@ -310,9 +314,13 @@ bool lockOrderOfNewLine(int orderId, QString* error)
 
 // One try of a line's save, inside the road's transaction: the order's row first, then the line and
 // its rows, then the stock (its items, then its pieces, then the day's stock-out code).
-bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId, QString* error)
+bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId, StockClaim* claim, QString* error)
 {
     OrderItemModel* item = line.item;
+    // What an earlier try found another workstation holding is waited for here, while this one holds nothing
+    // that a payment or another save of the order needs.
+    if (claim && !claim->take())
+        return fail(error, databaseFailure());
     if (oldId >= 0) {
         const Held held = lockLine(oldId, orderId);
         if (held != Held::Yes)
@@ -347,8 +355,26 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     // The stock follows the rows as they are stored now: the stock code decides what goes back, what
     // stays and what is taken.
     QString why;
-    if (!AutoStockOut::bringLineStock(
-            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr))
+    bool stocked = false;
+    {
+        // The stock and the day's code are what a save may have to wait for (another workstation's stock road, a
+        // station stuck holding a profile): with the order held they are asked for without waiting. Held
+        // elsewhere, the try gives up, and the next takes them before the order. Held where the claim does not
+        // reach (nothing new noted), the next try waits for them as it always did.
+        std::optional<RetryingTransaction::NoLockWait> noWait;
+        if (claim && claim->asksWithoutWaiting())
+            noWait.emplace();
+        if (claim)
+            claim->startRecording();
+        stocked = AutoStockOut::bringLineStock(
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr);
+        if (claim) {
+            claim->stopRecording();
+            if (!stocked && noWait && RecordSql::lastLockFailure() && !claim->grew())
+                claim->waitFromNowOn();
+        }
+    }
+    if (!stocked)
         return fail(error, why.isEmpty() ? databaseFailure() : why);
     // A line of a stored order changes the order's money and summary with it.
     if (item->order_id >= 0
@@ -378,10 +404,13 @@ bool saveLine(const LineSave& line, QString* error)
     if (oldId >= 0 && !orderOfLine(oldId, &orderId))
         return fail(error, databaseFailure());
     QString why;
+    // Inside a caller's transaction a try is not run again: the stock is waited for where it is met.
+    StockClaim claim;
+    StockClaim* const claimed = TransactionGuard::inTransaction() ? nullptr : &claim;
     // A try rolled back puts the records back as they were, so the next try writes them again.
     if (RetryingTransaction::run({ item, door, door->doorExt() }, [&] {
             why.clear();
-            return saveLineOnce(line, oldId, &orderId, &why);
+            return saveLineOnce(line, oldId, &orderId, claimed, &why);
         }))
         return true;
     return refused(error, why);
