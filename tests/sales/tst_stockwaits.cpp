@@ -1,3 +1,4 @@
+#include "autostockout.h"
 #include "globalparam.h"
 #include "lockholder.h"
 #include "orderentrysave.h"
@@ -17,10 +18,12 @@
 using namespace SalesTest;
 
 namespace {
-// A workstation that saves the line $LINE_ID as the order form does (its cutting list made anew: one row of the
-// stock item $ITEM_ID), with the automatic stock-out by pieces. Says its connection's number on its output before it
-// begins; its exit code is 0 when the line was saved, 3 when it was refused.
-int runLineSaver()
+// A workstation that runs the order form's road $ROAD on the line $LINE_ID (and its order $ORDER_ID, its first
+// cutting-list row $ROW_ID) with the automatic stock-out by pieces, or by metres when $BY_METRES is set: the line
+// saved with its cutting list made anew (a row of the stock item), copied or removed, the row removed, the order
+// saved. Says its connection's number on its output before it begins; its exit code is 0 when the road went
+// through, 3 when it was refused.
+int runOrderRoad()
 {
     QCoreApplication app(*new int(0), nullptr);
     // The session settings the program pins on its connection: a lock is waited for a few seconds per try.
@@ -29,19 +32,34 @@ int runLineSaver()
     g_length_precision = 2;
     g_money_precision = 2;
     g_auto_inventory_stock_out = true;
-    g_auto_stock_by_meter = false;
-    Item item;
-    OrderItemModel line(qEnvironmentVariableIntValue("LINE_ID"));
+    g_auto_stock_by_meter = qEnvironmentVariableIsSet("BY_METRES");
+    const QString road = qEnvironmentVariable("ROAD");
+    const int lineId = qEnvironmentVariableIntValue("LINE_ID");
+    OrderItemModel line(lineId);
+    OrderModel order(qEnvironmentVariableIntValue("ORDER_ID"));
     OrderEntrySave::LineSave save;
     save.item = &line;
     save.rowsId = OrderEntrySave::newTempId();
     save.handler = QStringLiteral("王");
-    addCutRow(save.rowsId, item, 1200, 2, QString());
+    addCutRow(save.rowsId, Item(), 1500, 2, QString());
     QTextStream(stdout) << value(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() << Qt::endl;
     QString error;
-    if (OrderEntrySave::saveLine(save, &error))
+    bool done = false;
+    if (road == QLatin1String("save")) {
+        done = OrderEntrySave::saveLine(save, &error);
+    } else if (road == QLatin1String("copy")) {
+        done = OrderEntrySave::copyLine(lineId, save.handler, &error) > 0;
+    } else if (road == QLatin1String("remove")) {
+        done = OrderEntrySave::removeLine(lineId, &error);
+    } else if (road == QLatin1String("row")) {
+        done = OrderEntrySave::removeRow(qEnvironmentVariableIntValue("ROW_ID"), &error);
+    } else if (road == QLatin1String("order")) {
+        order.note = QStringLiteral("改");
+        done = OrderEntrySave::saveOrder({ &order, save.handler }, &error);
+    }
+    if (done)
         return 0;
-    qInfo("line save refused: %s", qPrintable(error));
+    qInfo("%s refused: %s", qPrintable(road), qPrintable(error));
     return 3;
 }
 
@@ -98,9 +116,9 @@ private:
 };
 }
 
-// A save of an order's line waits for what another workstation holds that the line needs (a profile it takes, the
-// day's stock-out code): meanwhile it holds nothing that a payment of the same order needs, so the payment is stored
-// at once; once let go, the line is saved with its stock.
+// A save of an order's line (or of the order, or a removal from it) waits for what another workstation holds that it
+// needs (a profile it takes or gives back, the day's stock-out code): meanwhile it holds nothing that a payment of the
+// same order needs, so the payment is stored at once; once let go, the save goes through with its stock.
 class TestStockWaits : public QObject {
     Q_OBJECT
 
@@ -116,13 +134,27 @@ private slots:
 
     void paymentBesideALineSaveWaitingForStock_data()
     {
+        QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("held");
-        QTest::newRow("a profile the line takes") << "profile";
-        QTest::newRow("the day's stock-out code") << "code";
+        QTest::addColumn<bool>("byMetres");
+        QTest::newRow("line saved, a profile it takes") << "save"
+                                                        << "profile" << false;
+        QTest::newRow("line saved, the day's stock-out code") << "save"
+                                                              << "code" << false;
+        QTest::newRow("line copied, a profile it takes") << "copy"
+                                                         << "profile" << false;
+        QTest::newRow("line removed, a profile it gives back") << "remove"
+                                                               << "profile" << false;
+        QTest::newRow("cutting-list row removed, a profile it gives back") << "row"
+                                                                           << "profile" << false;
+        QTest::newRow("order saved by metres, a profile it takes") << "order"
+                                                                   << "profile" << true;
     }
     void paymentBesideALineSaveWaitingForStock()
     {
+        QFETCH(QString, road);
         QFETCH(QString, held);
+        QFETCH(bool, byMetres);
         clearSales();
         for (const char* table : { "order", "door", "door_ext", "step_item", "pay", "stock_code", "entry_temp_id" })
             run(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
@@ -133,17 +165,28 @@ private slots:
                               .lastInsertId()
                               .toInt();
         const int line = addOrderItem(order);
-        // The counter of the day's stock-out codes, as the day's first stock-out leaves it.
-        run("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES ('out', CURDATE(), 2)");
+        const int row = addCutRow(line, profile, 1200, 2, QString());
+        // The line has taken its stock, and a stock-out is the day's first.
+        g_auto_stock_by_meter = byMetres;
+        QString error;
+        QVERIFY2(byMetres ? AutoStockOut::stockOutOrder(order, "王", &error)
+                          : AutoStockOut::stockOutOrderItem(line, "王", &error),
+            qPrintable(error));
+        g_auto_stock_by_meter = false;
+        const double before = quantity(item);
+        QVERIFY(before < profile.quantity);
 
         LockHolder holder;
         QVERIFY(holder.hold(held == "profile"
                 ? QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = %1 FOR UPDATE").arg(item)
                 : QStringLiteral("SELECT `id` FROM `stock_code` WHERE `kind` = 'out' AND `day` = CURDATE() FOR UPDATE"),
             -1, false));
-        QProcess* saver = TestSupport::startWorkstations(
-            1, "STOCK_LINE_SAVER", { { "LINE_ID", QString::number(line) } }, this, QProcess::SeparateChannels)
-                              .constFirst();
+        QList<std::pair<QString, QString>> values { { "ROAD", road }, { "LINE_ID", QString::number(line) },
+            { "ORDER_ID", QString::number(order) }, { "ROW_ID", QString::number(row) } };
+        if (byMetres)
+            values.append(std::pair<QString, QString>("BY_METRES", "1"));
+        QProcess* saver
+            = TestSupport::startWorkstations(1, "ORDER_ROAD", values, this, QProcess::SeparateChannels).constFirst();
         QVERIFY(saver->waitForReadyRead(120000));
         const qlonglong saving = QString::fromUtf8(saver->readLine()).trimmed().toLongLong();
         QVERIFY(saving > 0);
@@ -163,22 +206,27 @@ private slots:
 
         holder.finish();
         QVERIFY(saver->waitForFinished(120000));
-        // Saved once let go, or refused when the other workstation held it past the save's patience: the line's stock
-        // is taken with a code of the day, or not at all.
+        // Done once let go, or refused when the other workstation held it past the save's patience: the line, its
+        // rows and its stock as the road leaves them, or as they were; the payment stays.
         QVERIFY2(saver->exitCode() == 0 || saver->exitCode() == 3, qPrintable(QString::number(saver->exitCode())));
-        const int documents
-            = count(QStringLiteral("stock_out"), QStringLiteral("`order_item_id` = ? AND `code` LIKE ?"),
-                { line, QDate::currentDate().toString(QStringLiteral("yyyyMMdd-")) + QLatin1Char('%') });
-        QCOMPARE(documents, saver->exitCode() == 0 ? 1 : 0);
-        QCOMPARE(quantity(item) < profile.quantity, saver->exitCode() == 0);
+        const bool done = saver->exitCode() == 0;
+        if (road == "save")
+            QCOMPARE(value("SELECT `size` FROM `out_item` WHERE `order_item_id` = ?", { line }).toString(),
+                QString(done ? "1500" : "1200"));
+        else if (road == "copy")
+            QCOMPARE(quantity(item) < before, done);
+        else if (road == "order")
+            QCOMPARE(quantity(item), before);
+        else
+            QCOMPARE(quantity(item) == profile.quantity, done);
         QCOMPARE(value("SELECT `money_get` FROM `order` WHERE `id` = ?", { order }).toDouble(), 100.0);
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsSet("STOCK_LINE_SAVER"))
-        return runLineSaver();
+    if (qEnvironmentVariableIsSet("ORDER_ROAD"))
+        return runOrderRoad();
     QApplication app(argc, argv);
     TestStockWaits test;
     return QTest::qExec(&test, argc, argv);
