@@ -208,8 +208,9 @@ bool DbConnection::repairTables(QString* error)
     };
     // A statement the server did not answer, or ended, says so: the repair is not done, whatever came before.
     const auto statementFailed = [&failed](const QString& table, const QSqlError& why) {
-        const int code = why.nativeErrorCode().toInt();
-        if (RecordSql::isUnreachable(why) || code == 1927 || code == 1053)
+        // Beside the client's own words for a lost connection: the session ended by KILL, the server shutting down.
+        const QString code = why.nativeErrorCode();
+        if (RecordSql::isUnreachable(why) || code == QLatin1String("1927") || code == QLatin1String("1053"))
             return failed(tr("修复没有完成：和数据库服务器的连接断了（服务器停止、重新启动或连接被中断）。"
                              "请在连接恢复后再修复一次。")
                 + QLatin1Char('\n') + tr("详细信息：") + why.text());

@@ -76,13 +76,8 @@ public:
     explicit WaitWatch(qlonglong session)
         : m_thread([this, session] {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("watch"));
-                db.setHostName(TestDb::host());
-                db.setPort(TestDb::port());
-                db.setUserName(TestDb::user());
-                db.setPassword(TestDb::password());
-                db.setDatabaseName(TestDb::database());
-                m_open = db.open();
+                QSqlDatabase db = TestSupport::openStation(QStringLiteral("watch"));
+                m_open = db.isOpen();
                 m_ready = true;
                 while (m_open && !m_done) {
                     if (TestSupport::waitingStatement(db, session) >= 0)

@@ -10,25 +10,13 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
 namespace {
 
 const QString kMetadataWait = QStringLiteral("Waiting for table metadata lock");
-
-// Opens a connection of the calling thread to the test database under that name.
-QSqlDatabase station(const QString& name)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-    db.setHostName(TestDb::host());
-    db.setPort(TestDb::port());
-    db.setUserName(TestDb::user());
-    db.setPassword(TestDb::password());
-    db.setDatabaseName(TestDb::database());
-    db.open();
-    return db;
-}
 
 qlonglong sessionOf(const QSqlDatabase& db)
 {
@@ -53,6 +41,44 @@ qlonglong customerNamed(const QString& name)
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
+// Another station that holds a table (LOCK TABLES … WRITE) on a thread and a connection of its own, until the object
+// goes or whilePolled, run on that connection every few milliseconds, returns false.
+class TableLock {
+public:
+    explicit TableLock(const QString& table, const std::function<bool(const QSqlDatabase&)>& whilePolled = {})
+    {
+        std::promise<bool> locked;
+        std::future<bool> isLocked = locked.get_future();
+        m_thread = std::thread([this, table, whilePolled, locked = std::move(locked)]() mutable {
+            {
+                QSqlDatabase db = TestSupport::openStation(QStringLiteral("locker"));
+                QSqlQuery q(db);
+                const bool ok = db.isOpen() && q.exec(QStringLiteral("LOCK TABLES `%1` WRITE").arg(table));
+                locked.set_value(ok);
+                while (ok && !m_done && (!whilePolled || whilePolled(db)))
+                    QThread::msleep(5);
+                q.exec(QStringLiteral("UNLOCK TABLES"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        });
+        m_locked = isLocked.get();
+    }
+    ~TableLock() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_done { false };
+    bool m_locked = false;
+};
+
 // The office around a station that runs 自动修复: one workstation holds a transaction open on the customers (a
 // row changed, not committed), another keeps saving another customer, and a watcher reads the process list. Each
 // on a thread with a connection of its own.
@@ -66,8 +92,8 @@ public:
         std::future<bool> isHeld = held.get_future();
         m_holder = std::thread([this, heldCustomer, repairSession, held = std::move(held)]() mutable {
             {
-                QSqlDatabase db = station(QStringLiteral("holder"));
-                QSqlDatabase watch = station(QStringLiteral("watcher"));
+                QSqlDatabase db = TestSupport::openStation(QStringLiteral("holder"));
+                QSqlDatabase watch = TestSupport::openStation(QStringLiteral("watcher"));
                 QSqlQuery q(db);
                 const bool ok = db.isOpen() && watch.isOpen() && q.exec(QStringLiteral("START TRANSACTION"))
                     && RecordSql::run(db, q, QStringLiteral("UPDATE `customer` SET `note` = ? WHERE `id` = ?"),
@@ -99,7 +125,7 @@ public:
             return;
         m_saving = std::thread([this, otherCustomer] {
             {
-                QSqlDatabase db = station(QStringLiteral("saver"));
+                QSqlDatabase db = TestSupport::openStation(QStringLiteral("saver"));
                 m_saver = sessionOf(db);
                 QSqlQuery q(db);
                 for (int i = 0; !m_done && m_saver > 0; ++i) {
@@ -198,31 +224,15 @@ private slots:
         QSqlDatabase db = QSqlDatabase::database();
         const qlonglong session = sessionOf(db);
         QVERIFY(session > 0);
-        std::atomic<bool> done { false };
         std::atomic<bool> killed { false };
-        std::promise<bool> locked;
-        std::future<bool> isLocked = locked.get_future();
-        std::thread holder([&] {
-            {
-                QSqlDatabase other = station(QStringLiteral("locker"));
-                QSqlQuery q(other);
-                const bool ok = q.exec(QStringLiteral("LOCK TABLES `customer` WRITE"));
-                locked.set_value(ok);
-                while (ok && !done && !killed) {
-                    if (stateOf(other, session) == kMetadataWait) {
-                        killed = RecordSql::exec(other, QStringLiteral("KILL CONNECTION ?"), { session });
-                    }
-                    QThread::msleep(5);
-                }
-                q.exec(QStringLiteral("UNLOCK TABLES"));
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        TableLock lock(QStringLiteral("customer"), [&](const QSqlDatabase& other) {
+            if (stateOf(other, session) == kMetadataWait)
+                killed = RecordSql::exec(other, QStringLiteral("KILL CONNECTION ?"), { session });
+            return !killed;
         });
-        QVERIFY(isLocked.get());
+        QVERIFY(lock.locked());
         const QString said = runRepair();
-        done = true;
-        holder.join();
+        lock.release();
         QVERIFY(killed);
         QVERIFY2(said.startsWith(QStringLiteral("修复没有完成：和数据库服务器的连接断了")), qPrintable(said));
         // The connection the program goes on with.
@@ -239,28 +249,12 @@ private slots:
         const QString whole = runRepair();
         QCOMPARE(whole, QStringLiteral("修复成功!"));
 
-        std::atomic<bool> done { false };
-        std::promise<bool> locked;
-        std::future<bool> isLocked = locked.get_future();
-        std::thread holder([&] {
-            {
-                QSqlDatabase other = station(QStringLiteral("locker"));
-                QSqlQuery q(other);
-                const bool ok = q.exec(QStringLiteral("LOCK TABLES `repair_probe` WRITE"));
-                locked.set_value(ok);
-                while (ok && !done)
-                    QThread::msleep(5);
-                q.exec(QStringLiteral("UNLOCK TABLES"));
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-        });
-        QVERIFY(isLocked.get());
+        TableLock lock(QStringLiteral("repair_probe"));
+        QVERIFY(lock.locked());
         // The server gives the table's lock up after a second instead of a year.
         QVERIFY(TestSupport::exec(QStringLiteral("SET SESSION lock_wait_timeout = 1")));
         const QString said = runRepair();
-        done = true;
-        holder.join();
+        lock.release();
         QVERIFY(TestSupport::exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
         QVERIFY(TestSupport::exec(QStringLiteral("DROP TABLE `repair_probe`")));
         QVERIFY2(said.startsWith(QStringLiteral("修复没有完成")), qPrintable(said));
