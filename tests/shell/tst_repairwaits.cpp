@@ -3,6 +3,7 @@
 #include "systemparamdlg.h"
 #include "testsupport.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -224,6 +225,11 @@ private slots:
         QSqlDatabase db = QSqlDatabase::database();
         const qlonglong session = sessionOf(db);
         QVERIFY(session > 0);
+        // The connection the program goes on with, however the case ends.
+        const auto reopen = qScopeGuard([&db] {
+            db.close();
+            db.open();
+        });
         std::atomic<bool> killed { false };
         TableLock lock(QStringLiteral("customer"), [&](const QSqlDatabase& other) {
             if (stateOf(other, session) == kMetadataWait)
@@ -235,9 +241,6 @@ private slots:
         lock.release();
         QVERIFY(killed);
         QVERIFY2(said.startsWith(QStringLiteral("修复没有完成：和数据库服务器的连接断了")), qPrintable(said));
-        // The connection the program goes on with.
-        db.close();
-        QVERIFY(db.open());
     }
 
     // A table of an engine that REPAIR TABLE does repair is still repaired; one the server refuses (here: its lock
