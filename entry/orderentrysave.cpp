@@ -326,10 +326,16 @@ bool askStock(StockClaim* claim, const std::function<bool()>& step)
     std::optional<RetryingTransaction::NoLockWait> noWait;
     if (claim->asksWithoutWaiting())
         noWait.emplace();
+    // Counted by the road as they happen, whatever the step runs after the statement that met the lock.
+    const auto lockFailures = [] {
+        const RetryingTransaction::Counts counts = RetryingTransaction::counts();
+        return counts.deadlocks + counts.lockTimeouts;
+    };
+    const qint64 failuresBefore = lockFailures();
     claim->startRecording();
     const bool done = step();
     claim->stopRecording();
-    if (!done && noWait && RecordSql::lastLockFailure() && !claim->grew())
+    if (!done && noWait && lockFailures() > failuresBefore && !claim->grew())
         claim->waitFromNowOn();
     return done;
 }
