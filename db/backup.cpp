@@ -802,18 +802,20 @@ DbConnection::Restore::~Restore()
     if (!m_admin)
         return;
     lowerPacket();
+    // The server frees a closed session's locks only once it has seen the session go: a login right after the
+    // restore would still find the restore running. The release is a wait on the server like any other: the
+    // connection stays where the cancel's watch reaches it until it is answered.
+    if (m_began && !m_admin->lost())
+        m_admin->exec(QStringLiteral("DO RELEASE_LOCK(?)"), { restoreLockName(m_target) });
     {
         QMutexLocker lock(&c.m_loaderLock);
         c.m_admin = nullptr;
     }
-    // A connection lost on the way left what was made to be taken away once the server answers.
+    // A connection lost on the way (or left by the watch) left what was made, the lock included, to be taken away
+    // once the server answers.
     if (m_began && m_admin->lost()) {
         m_left.packetFrom = m_raisedFrom;
         RestoreCleanup::later(m_left);
-    } else if (m_began) {
-        // The server frees a closed session's locks only once it has seen the session go: a login right after
-        // the restore would still find the restore running.
-        m_admin->exec(QStringLiteral("DO RELEASE_LOCK(?)"), { restoreLockName(m_target) });
     }
 }
 

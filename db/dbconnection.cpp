@@ -2,6 +2,7 @@
 
 #include "dbconfig.h"
 #include "dbtools.h"
+#include "recordsql.h"
 #include "serverwaitlimit.h"
 #include "sessionsettings.h"
 #include "version.h"
@@ -198,14 +199,70 @@ bool DbConnection::test()
     return opened;
 }
 
-bool DbConnection::repairTables()
+bool DbConnection::repairTables(QString* error)
 {
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // A statement the server did not answer, or ended, says so: the repair is not done, whatever came before.
+    const auto statementFailed = [&failed](const QString& table, const QSqlError& why) {
+        // Beside the client's own words for a lost connection: the session ended by KILL, the server shutting down.
+        const QString code = why.nativeErrorCode();
+        if (RecordSql::isUnreachable(why) || code == QLatin1String("1927") || code == QLatin1String("1053"))
+            return failed(tr("修复没有完成：和数据库服务器的连接断了（服务器停止、重新启动或连接被中断）。"
+                             "请在连接恢复后再修复一次。")
+                + QLatin1Char('\n') + tr("详细信息：") + why.text());
+        return failed((table.isEmpty() ? tr("修复没有完成：数据库服务器拒绝了修复。")
+                                       : tr("修复没有完成：数据表 %1 没有能检查或修复。").arg(table))
+            + QLatin1Char('\n') + tr("详细信息：") + why.text());
+    };
     QSqlDatabase db = QSqlDatabase::database();
-    const QStringList tables = db.tables(QSql::Tables);
-    QSqlQuery q(db);
-    for (const QString& table : tables) {
-        if (!q.exec(QStringLiteral("REPAIR TABLE %1").arg(quotedName(table))))
-            qWarning("repair of %s failed: %s", qPrintable(table), qPrintable(q.lastError().text()));
+    // Listed by a statement whose failure is seen: a lost connection lists no table, as an empty database would.
+    QSqlQuery list(db);
+    list.setForwardOnly(true);
+    if (!RecordSql::run(db, list,
+            QStringLiteral("SELECT `TABLE_NAME`, `ENGINE` FROM information_schema.`TABLES` WHERE `TABLE_SCHEMA` = "
+                           "DATABASE() AND `TABLE_TYPE` = 'BASE TABLE' ORDER BY `TABLE_NAME`")))
+        return statementFailed(QString(), list.lastError());
+    QList<QPair<QString, QString>> tables;
+    while (list.next())
+        tables.append({ list.value(0).toString(), list.value(1).toString() });
+    QStringList damaged;
+    for (const auto& [table, engine] : std::as_const(tables)) {
+        // InnoDB brings its tables back from its log as the server starts: REPAIR TABLE repairs nothing there, but
+        // waits for every open transaction on the table and makes every statement on it wait behind it. CHECK TABLE
+        // reads it beside the other workstations' work and tells a damaged one. The other engines are repaired.
+        const bool innodb = engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!RecordSql::run(db, q,
+                QStringLiteral("%1 TABLE %2")
+                    .arg(innodb ? QLatin1String("CHECK") : QLatin1String("REPAIR"), quotedName(table))))
+            return statementFailed(table, q.lastError());
+        // The server answers with rows (table, operation, kind, text); a refusal (a lock waited out, a damaged
+        // table) is an error row there, with a status other than OK, not a failed statement.
+        bool fine = false;
+        QStringList said;
+        while (q.next()) {
+            const QString kind = q.value(2).toString();
+            const QString text = q.value(3).toString();
+            if (kind.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
+                said << text;
+            else if (kind.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0) {
+                fine = text == QLatin1String("OK") || text == QLatin1String("Table is already up to date");
+                if (!fine)
+                    said << text;
+            }
+        }
+        if (q.lastError().isValid())
+            return statementFailed(table, q.lastError());
+        if (!fine || !said.isEmpty())
+            damaged << QStringLiteral("%1：%2").arg(table, said.join(QStringLiteral("；")));
     }
+    if (!damaged.isEmpty())
+        return failed(
+            tr("修复没有完成，这些数据表没有能检查或修复：") + QLatin1Char('\n') + damaged.join(QLatin1Char('\n')));
     return true;
 }

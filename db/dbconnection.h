@@ -39,8 +39,10 @@ public:
     // Whether the settings open a database; gives up after TestTimeoutSeconds. May run on any thread.
     bool test();
     static constexpr int TestTimeoutSeconds = 5;
-    // Runs REPAIR TABLE on every table of the default connection.
-    static bool repairTables();
+    // Repairs every table of the default connection's database that its engine can repair, and checks each InnoDB
+    // table (which the server repairs itself as it starts) without holding up the other workstations. False, with
+    // why in error, when a table could not be checked or repaired, is damaged, or the connection failed.
+    static bool repairTables(QString* error = nullptr);
     // Dumps the settings' database into file; true when the dump is complete. A file of that
     // name is replaced only by a complete dump. May run on any thread.
     bool backup(const QString& file, const ProgressReport& progress = {});

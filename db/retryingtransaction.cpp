@@ -23,6 +23,8 @@ thread_local bool t_lastBusy = false;
 // session has now.
 thread_local QElapsedTimer t_runClock;
 thread_local int t_lockWait = SessionSettings::kLockWaitSeconds;
+// How many NoLockWait scopes are open on this thread.
+thread_local int t_noWait = 0;
 
 void setLockWait(const QSqlDatabase& db, int seconds)
 {
@@ -142,9 +144,19 @@ void RetryingTransaction::beforeStatement(const QSqlDriver* driver)
         return;
     // Whole seconds left, rounded down: a statement never waits past the patience.
     const qint64 left = (kPatienceMs - t_runClock.elapsed()) / 1000;
-    const int wait = int(std::clamp<qint64>(left, 0, SessionSettings::kLockWaitSeconds));
+    const int wait = t_noWait > 0 ? 0 : int(std::clamp<qint64>(left, 0, SessionSettings::kLockWaitSeconds));
     if (wait != t_lockWait)
         setLockWait(db, wait);
+}
+
+RetryingTransaction::NoLockWait::NoLockWait()
+{
+    ++t_noWait;
+}
+
+RetryingTransaction::NoLockWait::~NoLockWait()
+{
+    --t_noWait;
 }
 
 bool RetryingTransaction::run(const std::function<bool()>& work, const std::function<void()>& restore)

@@ -50,6 +50,16 @@ public:
     // of the run's patience (none once it is spent, so a statement meeting a lock gives up at once).
     static void beforeStatement(const QSqlDriver* driver);
 
+    // While one lives inside a run on this thread, a statement that meets another workstation's lock gives up at once
+    // (and the run tries again) instead of waiting: for what a try asks for while it holds what others need.
+    class NoLockWait {
+    public:
+        NoLockWait();
+        ~NoLockWait();
+        NoLockWait(const NoLockWait&) = delete;
+        NoLockWait& operator=(const NoLockWait&) = delete;
+    };
+
     // What this thread's runs met since it started: for benchmarks and the log.
     struct Counts {
         qint64 runs = 0;

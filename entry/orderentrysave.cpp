@@ -14,9 +14,11 @@
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "stepitemmodel.h"
+#include "stockclaim.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "systemparam.h"
+#include "transactionguard.h"
 #include "workstationsession.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <functional>
+#include <optional>
 
 namespace {
 QString tr(const char* text)
@@ -370,9 +375,48 @@ bool lockOrderOfNewLine(int orderId, QString* error)
     return fail(error, RecordSql::lastStatementFailed() ? databaseFailure() : tr("保存失败:") + OrderModel::goneText());
 }
 
+// The stock step of a save that holds its order (what a payment and every save of the order take): the stock and the
+// day's code are what such a save may have to wait for (another workstation's stock road, a station stuck holding a
+// profile), so with the order held they are asked for without waiting, and noted in the claim. Held elsewhere, the
+// try gives up, and the next one takes the claim before the order (runHoldingOrder), waiting there while it holds
+// nothing of the order. Held where the claim does not reach (nothing new noted), the next try waits for it here, as
+// it always did. Without a claim (inside a caller's transaction) the step just runs.
+bool askStock(StockClaim* claim, const std::function<bool()>& step)
+{
+    if (!claim)
+        return step();
+    std::optional<RetryingTransaction::NoLockWait> noWait;
+    if (claim->asksWithoutWaiting())
+        noWait.emplace();
+    // Counted by the road as they happen, whatever the step runs after the statement that met the lock.
+    const auto lockFailures = [] {
+        const RetryingTransaction::Counts counts = RetryingTransaction::counts();
+        return counts.deadlocks + counts.lockTimeouts;
+    };
+    const qint64 failuresBefore = lockFailures();
+    claim->startRecording();
+    const bool done = step();
+    claim->stopRecording();
+    if (!done && noWait && lockFailures() > failuresBefore && !claim->grew())
+        claim->waitFromNowOn();
+    return done;
+}
+
+// The road of a save that holds its order while it moves stock: every try first takes what an earlier try found
+// held (askStock), then runs the work. In one order for the whole save: the stock items, the leftover pieces, the
+// days' codes (the claim), then the order and what lies under it.
+bool runHoldingOrder(const QList<Record*>& records, const std::function<bool(StockClaim*)>& work)
+{
+    StockClaim claim;
+    // Inside a caller's transaction a try is not run again: the stock is waited for where it is met.
+    StockClaim* const claimed = TransactionGuard::inTransaction() ? nullptr : &claim;
+    const auto once = [&] { return (!claimed || claimed->take()) && work(claimed); };
+    return records.isEmpty() ? RetryingTransaction::run(once) : RetryingTransaction::run(records, once);
+}
+
 // One try of a line's save, inside the road's transaction: the order's row first, then the line and
 // its rows, then the stock (its items, then its pieces, then the day's stock-out code).
-bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId, QString* error)
+bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId, StockClaim* claim, QString* error)
 {
     OrderItemModel* item = line.item;
     if (oldId >= 0) {
@@ -410,8 +454,11 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     // The stock follows the rows as they are stored now: the stock code decides what goes back, what
     // stays and what is taken.
     QString why;
-    if (!AutoStockOut::bringLineStock(
-            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr))
+    const bool stocked = askStock(claim, [&] {
+        return AutoStockOut::bringLineStock(
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr);
+    });
+    if (!stocked)
         return fail(error, why.isEmpty() ? databaseFailure() : why);
     // A line of a stored order changes the order's money and summary with it.
     if (item->order_id >= 0
@@ -442,9 +489,9 @@ bool saveLine(const LineSave& line, QString* error)
         return fail(error, databaseFailure());
     QString why;
     // A try rolled back puts the records back as they were, so the next try writes them again.
-    if (RetryingTransaction::run({ item, door, door->doorExt() }, [&] {
+    if (runHoldingOrder({ item, door, door->doorExt() }, [&](StockClaim* claim) {
             why.clear();
-            return saveLineOnce(line, oldId, &orderId, &why);
+            return saveLineOnce(line, oldId, &orderId, claim, &why);
         }))
         return true;
     return refused(error, why);
@@ -455,7 +502,7 @@ bool saveOrder(const Order& in, QString* error)
     OrderModel* order = in.order;
     const int oldId = order->id;
     QString why;
-    const bool saved = RetryingTransaction::run({ order }, [&] {
+    const bool saved = runHoldingOrder({ order }, [&](StockClaim* claim) {
         why.clear();
         // The order's row before its lines, as every save of its lines takes them.
         if (!OrderModel::lock(oldId))
@@ -486,10 +533,13 @@ bool saveOrder(const Order& in, QString* error)
                 { id });
             if (rework.isEmpty() && RecordSql::lastStatementFailed())
                 return fail(&why, databaseFailure());
-            for (int lineId : rework)
-                if (!AutoStockOut::releaseOrderItem(lineId, &stockWhy))
-                    return fail(&why, stockWhy);
-            if (!AutoStockOut::stockOutOrder(id, in.handler, &stockWhy))
+            const bool stocked = askStock(claim, [&] {
+                for (int lineId : rework)
+                    if (!AutoStockOut::releaseOrderItem(lineId, &stockWhy))
+                        return false;
+                return AutoStockOut::stockOutOrder(id, in.handler, &stockWhy);
+            });
+            if (!stocked)
                 return fail(&why, stockWhy.isEmpty() ? databaseFailure() : stockWhy);
         }
         // The order's money comes from its stored lines, additional costs and payments, whichever window
@@ -514,7 +564,7 @@ int copyLine(int lineId, const QString& handler, QString* error)
         return -1;
     }
     QString why;
-    const bool copied = RetryingTransaction::run([&] {
+    const bool copied = runHoldingOrder({}, [&](StockClaim* claim) {
         why.clear();
         const Held held = lockLine(lineId, &orderId);
         if (held != Held::Yes)
@@ -533,7 +583,10 @@ int copyLine(int lineId, const QString& handler, QString* error)
         // rows were cut from is booked only where such pieces are still in stock, else planned anew. The
         // copy adds to its order's money and summary as a line saved under it does.
         if (!StepItemModel::createSteps(copy.storedStepSource(), steps)
-            || !AutoStockOut::bringLineStock(copy.id, handler, &stockWhy, AutoStockOut::Take::Missing, true)
+            || !askStock(claim,
+                [&] {
+                    return AutoStockOut::bringLineStock(copy.id, handler, &stockWhy, AutoStockOut::Take::Missing, true);
+                })
             || (copy.order_id >= 0
                 && (!OrderModel::reCalculateMoney(copy.order_id) || !OrderSummary::refresh(copy.order_id))))
             return fail(&why, stockWhy.isEmpty() ? databaseFailure() : stockWhy);
@@ -553,14 +606,15 @@ bool removeLine(int lineId, QString* error)
     if (!orderOfLine(lineId, &orderId))
         return fail(error, databaseFailure());
     QString why;
-    if (RetryingTransaction::run([&] {
+    if (runHoldingOrder({}, [&](StockClaim* claim) {
             why.clear();
             // A line whose order is gone (left by an earlier version) still goes, with what it took.
             const Held held = lockLine(lineId, &orderId);
             if (held == Held::LineGone || held == Held::Failed)
                 return fail(&why, heldFailure(held, tr("删除失败:")));
             OrderItemModel line(lineId);
-            return line.removeWithChildren() && (line.order_id < 0 || OrderModel::reCalculateMoney(line.order_id));
+            return askStock(claim, [&] { return line.removeWithChildren(); })
+                && (line.order_id < 0 || OrderModel::reCalculateMoney(line.order_id));
         }))
         return true;
     return refused(error, why);
@@ -628,7 +682,7 @@ bool removeRow(int rowId, QString* error)
     int orderId = seen.at(1).isNull() ? -1 : seen.at(1).toInt();
     const QString rowGone = tr("删除失败:下料单中的这一行已被其他用户删除。");
     QString why;
-    if (RetryingTransaction::run([&] {
+    if (runHoldingOrder({}, [&](StockClaim* claim) {
             why.clear();
             // The row's line and order, then the row; a row moved to another line since it was seen is
             // followed there.
@@ -649,18 +703,21 @@ bool removeRow(int rowId, QString* error)
                 lineId = now.toInt();
             }
             OutItemModel row(rowId);
-            // By metres the row names its one line in its stock flag, which goes back with it; by pieces the
-            // line's stock road gives back what the row took, whatever the automatic stock-out switch says.
-            if (row.stock_flag > 0 && RecordSql::rowExists(QStringLiteral("stock_out_item"), row.stock_flag)) {
-                StockOutItemModel line(row.stock_flag);
-                if (!line.remove())
-                    return false;
-            }
             QString stockWhy;
-            // A row of no stored line (one being made, or left by a line that is gone) took nothing through it.
-            if (!(lineHeld ? OutItemModel::remove(rowId) : row.remove())
-                || (lineHeld
-                    && !AutoStockOut::bringLineStock(lineId, QString(), &stockWhy, AutoStockOut::Take::Nothing)))
+            const bool stocked = askStock(claim, [&] {
+                // By metres the row names its one line in its stock flag, which goes back with it; by pieces the
+                // line's stock road gives back what the row took, whatever the automatic stock-out switch says.
+                if (row.stock_flag > 0 && RecordSql::rowExists(QStringLiteral("stock_out_item"), row.stock_flag)) {
+                    StockOutItemModel line(row.stock_flag);
+                    if (!line.remove())
+                        return false;
+                }
+                // A row of no stored line (one being made, or left by a line that is gone) took nothing through it.
+                return (lineHeld ? OutItemModel::remove(rowId) : row.remove())
+                    && (!lineHeld
+                        || AutoStockOut::bringLineStock(lineId, QString(), &stockWhy, AutoStockOut::Take::Nothing));
+            });
+            if (!stocked)
                 return fail(&why, stockWhy);
             return OrderSummary::refresh(orderId);
         }))

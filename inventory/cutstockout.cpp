@@ -5,6 +5,7 @@
 #include "globalparam.h"
 #include "materialstock.h"
 #include "recordsql.h"
+#include "stockclaim.h"
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "stockunits.h"
@@ -177,6 +178,7 @@ bool CutStockOut::lock(const QStringList& keys)
     // more, the server would rather scan it, and a locking scan locks the pieces of every material.
     std::sort(itemIds.begin(), itemIds.end());
     std::sort(pieceIds.begin(), pieceIds.end());
+    StockClaim::noteStock(itemIds, pieceIds);
     QSet<int> items;
     // The pieces as they stand now, in id order, looked up by id below: a line's materials have thousands.
     QList<Piece> pieces;

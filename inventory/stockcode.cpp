@@ -1,6 +1,7 @@
 #include "stockcode.h"
 
 #include "recordsql.h"
+#include "stockclaim.h"
 #include "stockmove.h"
 #include "transactionguard.h"
 
@@ -89,6 +90,7 @@ QString propose(Kind kind, const QDate& date)
 
 QString take(Kind kind, const QDate& date)
 {
+    StockClaim::noteCode(kind, date);
     // In the caller's transaction, or in one of its own: the counter row stays locked from the count
     // up to the read of the number, so a second workstation waits here, then counts on from it. Without
     // a transaction the two statements would each commit, and two workstations could read one number.
@@ -126,5 +128,14 @@ QString take(Kind kind, const QDate& date)
     if (!number.isValid() || !guard.commit())
         return QString();
     return prefix(date) + QString::number(number.toInt());
+}
+
+bool hold(Kind kind, const QDate& date)
+{
+    // A counter made here holds no number: take() counts on from the day's documents, as for a day without one. A
+    // counter that is there is locked as it is, through the day's key (the unique search locks the row alone).
+    return RecordSql::exec(QStringLiteral("INSERT INTO `stock_code` (`kind`, `day`, `number`) VALUES (?, ?, 0) "
+                                          "ON DUPLICATE KEY UPDATE `number` = `number`"),
+        { kindKey(kind), date });
 }
 }

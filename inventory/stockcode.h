@@ -15,4 +15,7 @@ QString propose(Kind kind, const QDate& date);
 // holds all the stock it moves: a road never waits for stock while it holds the counter, and a road
 // waiting for another workstation's stock keeps no other road from coding its document.
 QString take(Kind kind, const QDate& date);
+// Locks the day's counter in the caller's transaction without counting on (made when the day has none, its number
+// still to be counted), so that a take() later in the transaction waits for nobody. False when it fails.
+bool hold(Kind kind, const QDate& date);
 }

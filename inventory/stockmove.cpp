@@ -4,6 +4,7 @@
 #include "globalparam.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
+#include "stockclaim.h"
 #include "stockcode.h"
 #include "stockunits.h"
 
@@ -55,6 +56,7 @@ QString itemChange(const QString& amount)
 
 bool lockStock(const QList<int>& items, const QList<int>& pieces, const QList<int>& keptPieces, QVariantList* keptRows)
 {
+    StockClaim::noteStock(items, pieces + keptPieces);
     const auto sorted = [](QList<int> ids) {
         ids.removeIf([](int id) { return id < 1; });
         std::sort(ids.begin(), ids.end());

@@ -6,7 +6,7 @@
 #include "transactionguard.h"
 
 namespace {
-const StockLineModel::Tables lineTables { QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
+const StockLineModel::Tables outLineTables { QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id"),
     QStringLiteral("stock_out"), QStringLiteral("out_date") };
 
 bool move(
@@ -23,14 +23,14 @@ bool move(
 }
 
 StockOutItemModel::StockOutItemModel(QObject* parent)
-    : StockLineModel(lineTables,
+    : StockLineModel(outLineTables,
         { { "stock_out_id", QStringLiteral("StockOutId") }, { "length", tr("长度(米)") }, { "note", tr("备注") } },
         parent)
 {
 }
 
 StockOutItemModel::StockOutItemModel(int id)
-    : StockLineModel(lineTables)
+    : StockLineModel(outLineTables)
 {
     if (id >= 0)
         load(id);
@@ -95,12 +95,12 @@ bool StockOutItemModel::remove()
 
 bool StockOutItemModel::removeRecord(int id)
 {
-    return removeLine(lineTables, id);
+    return removeLine(outLineTables, id);
 }
 
 double StockOutItemModel::storedQuantity(int id)
 {
-    return storedQuantityOf(lineTables, id);
+    return storedQuantityOf(outLineTables, id);
 }
 
 void StockOutItemModel::takeOut(double quantity)
@@ -115,7 +115,7 @@ void StockOutItemModel::putIn(double quantity)
 
 QList<int> StockOutItemModel::idsByStockOut(int stockOutId)
 {
-    return idsByDocument(lineTables, stockOutId);
+    return idsByDocument(outLineTables, stockOutId);
 }
 
 void StockOutItemModel::filterByStockOut(int stockOutId)

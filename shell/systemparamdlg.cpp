@@ -10,6 +10,7 @@
 #include "numberfield.h"
 #include "orderentrysave.h"
 #include "parameterdlg.h"
+#include "recordsql.h"
 #include "systemparam.h"
 #include "version.h"
 #include "xinfodlg.h"
@@ -190,6 +191,9 @@ void SystemParamDlg::repairDatabase()
         tr("修复前请确保其他机器没有在使用本软件！若修复无效，\n请联系Vantrel技术支持 ")
             + QLatin1String(Version::webAddress));
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The connection's session: one lost during the passes and opened again meanwhile (the connection's watch does)
+    // lets the table step run, though the passes' work was cut short.
+    const QVariant session = RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()"));
     upgradeDatabaseSchema();
     {
         // The passes report their progress; this dialog shows it.
@@ -207,10 +211,15 @@ void SystemParamDlg::repairDatabase()
         repairInventoryData(report);
         migrateStepMeasures(report);
     }
-    const bool repaired = DbConnection::repairTables();
+    QString why;
+    bool repaired = DbConnection::repairTables(&why);
+    if (repaired && (!session.isValid() || RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()")) != session)) {
+        repaired = false;
+        why = tr("修复没有完成：修复时和数据库服务器的连接断过，有的修复可能没有做完。请在连接恢复后再修复一次。");
+    }
     QApplication::restoreOverrideCursor();
-    if (repaired)
-        XInfoDlg::information(this, tr("提示"), tr("修复成功!"));
+    // Success is said only when every step was done; otherwise what stopped it.
+    XInfoDlg::information(this, tr("提示"), repaired ? tr("修复成功!") : why);
 }
 
 void SystemParamDlg::keyPressEvent(QKeyEvent* event)

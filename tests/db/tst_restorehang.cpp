@@ -29,7 +29,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -197,6 +200,7 @@ private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
     void cancelWhileTheServerHangs_data();
     void cancelWhileTheServerHangs();
+    void cancelWhileTheFileIsRead();
     void programEndedBeforeTheServerAnswers_data();
     void programEndedBeforeTheServerAnswers();
     void loginDuringARestoreLeavesItAlone();
@@ -379,6 +383,86 @@ void TstRestoreHang::cancelWhileTheServerHangs()
     QVERIFY(DbConnection::cleanUpRestore(m_settings.database));
     QCOMPARE(checksums(), server.before);
     QCOMPARE(restoreLeftovers(), QStringList());
+    server.process.stop();
+}
+
+// The server stops while the restore reads the file's first statements (it sends the server nothing then), and 取消
+// is pressed there: the window comes back while the server still does not answer, saying that the data stayed as it
+// was. Once the server answers again, the restore's lock is free (another workstation saves), nothing of the restore
+// is left and the data is the old.
+void TstRestoreHang::cancelWhileTheFileIsRead()
+{
+    Server server;
+    startServer(server);
+    if (QTest::currentTestFailed())
+        return;
+    const pid_t pid = server.pid;
+    QWidget window;
+    window.show();
+    DbConnection connection(&m_settings);
+    std::atomic<int> phase { -1 };
+    connection.setPhaseReport([&](DbConnection::RestorePhase now) { phase = int(now); });
+    bool pressed = false;
+    int pressedIn = -1;
+    QElapsedTimer sincePressed;
+    const auto work = [&](const ProgressReport& report) {
+        return connection.recover(m_backup, [&](int percent) {
+            report(percent);
+            if (pressed || server.stopped)
+                return;
+            // The first report comes as the first statements of the file have been read.
+            pressedIn = phase;
+            server.stopped = ::kill(pid, SIGSTOP) == 0;
+            QMetaObject::invokeMethod(
+                &window,
+                [&] {
+                    auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("progressJob"));
+                    QPushButton* button = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+                    if (!button)
+                        return;
+                    sincePressed.start();
+                    button->click();
+                    pressed = true;
+                },
+                Qt::BlockingQueuedConnection);
+        });
+    };
+    // A window that is not back in time lets the server go on, so that the test ends (and fails) rather than wait
+    // for the connection's own limit.
+    const int bound = 60000;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool returned = false;
+    bool resumed = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!ended.wait_for(hold, std::chrono::milliseconds(bound), [&] { return returned; }))
+            resumed = ::kill(pid, SIGCONT) == 0;
+    });
+    const bool restored = runWithProgress(&window, QStringLiteral("正在还原数据..."), work, Qt::ApplicationModal,
+        [&connection] { connection.cancelRecover(); });
+    const qint64 waited = sincePressed.isValid() ? sincePressed.elapsed() : -1;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        returned = true;
+    }
+    ended.notify_all();
+    guard.join();
+    qInfo("取消 while the file is read: the window was back %lld ms after the press", waited);
+    QVERIFY(server.stopped);
+    QVERIFY(pressed);
+    QCOMPARE(pressedIn, int(DbConnection::RestorePhase::Judge));
+    QVERIFY2(!resumed && waited < bound,
+        qPrintable(QStringLiteral("the window came back %1 ms after 取消, once the server went on").arg(waited)));
+    QVERIFY(!restored);
+    QVERIFY2(connection.recoverCancelled(), qPrintable(connection.errorText()));
+    QCOMPARE(connection.errorText(), QStringLiteral("还原已取消，数据库保持原样。"));
+
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    server.stopped = false;
+    bool old = false;
+    settle(server, m_restoredBackup, &old);
+    QVERIFY(old);
     server.process.stop();
 }
 

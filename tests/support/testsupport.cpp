@@ -303,6 +303,18 @@ int TestSupport::NewConnections::count() const
     return found == QList<qlonglong> { -1 } ? -1 : int(found.size());
 }
 
+QSqlDatabase TestSupport::openStation(const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setHostName(TestDb::host());
+    db.setPort(TestDb::port());
+    db.setUserName(TestDb::user());
+    db.setPassword(TestDb::password());
+    db.setDatabaseName(TestDb::database());
+    db.open();
+    return db;
+}
+
 qlonglong TestSupport::waitingStatement(const QSqlDatabase& db, qlonglong connection)
 {
     QSqlQuery q(db);

@@ -68,6 +68,9 @@ qlonglong statementsSent();
 // cache renewed only when no one read it for 0.1 s, which with other test programs on the same server
 // reading them may be never.
 qlonglong waitingStatement(const QSqlDatabase& db, qlonglong connection);
+// Another workstation's connection to the test program's database, registered under name for the calling thread and
+// opened (see isOpen()); the caller removes it.
+QSqlDatabase openStation(const QString& name);
 // The connections to this test program's database that were opened after the object was made, other than the
 // one reading: a step counts what it opened itself, whatever connections of earlier steps (or of other programs on
 // the shared server) are still going away. The server numbers its connections upwards, so what it opened later
