@@ -1,0 +1,260 @@
+#include "designbox.h"
+#include "globalparam.h"
+#include "localsetting.h"
+#include "orderform.h"
+#include "orderformdriver.h"
+#include "orderitemmodel.h"
+#include "orderitemmodelservice.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "usermodel.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace RowTest;
+
+namespace {
+// Columns of the cutting list (`out_item`) as the order form's list shows them.
+enum ListColumn { ColName = 2, ColSize = 3, ColCount = 5, ColTotal = 6, ColNote = 7, ColColor = 8, ColSpec = 9,
+    ColItemName = 10 };
+
+// A formula row: 万能输出(name, size, area, count, total, colour, spec, item).
+QString output(const QString& name, int size, int count, const QString& profile)
+{
+    return QStringLiteral("万能输出('%1', '%2', 0, %3, %4, '白', '60', '%5');")
+        .arg(name)
+        .arg(size)
+        .arg(count)
+        .arg(size * count)
+        .arg(profile);
+}
+
+double barsOut(const char* profile)
+{
+    return 30 - scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = ?"), { profile }).toDouble();
+}
+
+// The lengths of the profile's leftovers in stock, ascending.
+QString leftovers(const char* profile)
+{
+    return rows(QStringLiteral("SELECT `length_left` FROM `inventory_left` WHERE `name` = ? ORDER BY `length_left`"),
+        { profile })
+        .join(QLatin1Char(' '));
+}
+
+int lastOrder()
+{
+    return scalar(QStringLiteral("SELECT MAX(`id`) FROM `order`")).toInt();
+}
+
+int lineOf(int orderId)
+{
+    return scalar(QStringLiteral("SELECT MIN(`id`) FROM `order_item` WHERE `order_id` = ?"), { orderId }).toInt();
+}
+}
+
+// The order form's cutting list as a clerk works it: cells typed through the list's view, its tool buttons
+// and its menu, then 完成计算 and 保存订单; what is stored, taken from stock and printed follows.
+class TestCuttingListEdits : public QObject, public OrderFormDriver {
+    Q_OBJECT
+
+    OrderItemModelService lineService;
+
+    void freshStock()
+    {
+        for (const char* table :
+            { "order", "order_item", "out_item", "door", "door_ext", "step_item", "stock_out", "stock_out_item",
+                "inventory", "inventory_left", "inventory_left_removed", "stock_code", "order_summary" })
+            query(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        // Two profiles of 6 m bars counted in bars, one counted in metres; scrap below 0.3 m.
+        for (const char* unit : { "框料|支", "扇料|支", "压线|米" }) {
+            const QStringList f = QString::fromUtf8(unit).split(QLatin1Char('|'));
+            query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+                                 "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
+                                 "`use_rate`) VALUES (?, '60', '白', '型材', ?, 6, ?, 0.3, 10, 12, 0, 0, 1)"),
+                { f.at(0), f.at(1), f.at(1) == QLatin1String("米") ? 180 : 30 });
+        }
+    }
+
+    QTableView* list() const { return field<QTableView>("outItemView"); }
+
+    // A window's line of a new order in the form (1000 × 800, one), its cutting list made by running the
+    // design's formula as the form runs it.
+    void enterLine(const QString& script)
+    {
+        type("leHeight", QStringLiteral("800"));
+        type("leWidth", QStringLiteral("1000"));
+        type("leCount", QStringLiteral("1"));
+        // Enter in the count opens the design catalogue and the cutting list's tools.
+        QTest::keyClick(field<QLineEdit>("leCount"), Qt::Key_Return);
+        field<QComboBox>("cbPdtName")->setEditText(QStringLiteral("平开窗"));
+        type("lePdtCode", QStringLiteral("C-1"));
+        type("lePrice", QStringLiteral("100"));
+        type("lePdtSize", QStringLiteral("1000*800"));
+        field<QTextEdit>("teDesc")->setPlainText(QStringLiteral("窗"));
+        field<QRadioButton>("rbDoorHole")->setChecked(true);
+        query(QStringLiteral("INSERT INTO `design` (`name`, `script`, `script_ext`, `group`) VALUES (?, ?, '', '')"),
+            { QStringLiteral("窗%1").arg(scalar(QStringLiteral("SELECT COUNT(*) FROM `design`")).toInt()), script });
+        auto* tile = form->findChild<DesignBox*>(QStringLiteral("designBox"));
+        QVERIFY(tile);
+        {
+            // The design is chosen; the clerk runs it.
+            const QSignalBlocker quiet(tile);
+            tile->loadInfo(scalar(QStringLiteral("SELECT MAX(`id`) FROM `design`")).toInt());
+        }
+        QVERIFY(field<QAbstractButton>("tbAutoFill")->isEnabled());
+        click("tbAutoFill");
+        QVERIFY(list()->model()->rowCount() > 0);
+    }
+
+    // A new order of one line made by the formula, saved as the clerk saves it; its id.
+    int saveNewOrder(const QString& script)
+    {
+        OrderForm entry;
+        form = &entry;
+        entry.show();
+        if (!QTest::qWaitForWindowExposed(&entry))
+            return -1;
+        enterLine(script);
+        if (QTest::currentTestFailed())
+            return -1;
+        click("pbSaveOrderItem");
+        type("leCustomer", QStringLiteral("张三"));
+        click("pbSave");
+        form = nullptr;
+        return lastOrder();
+    }
+
+    // One cell of the form's cutting list typed as the clerk types it: the press that makes it current, the
+    // double-click that opens its editor, the new text over the old, Enter.
+    void typeCell(int row, int column, const QString& text)
+    {
+        QTableView* view = list();
+        const QModelIndex cell = view->model()->index(row, column);
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QWidget* editor = nullptr;
+        QTRY_VERIFY((editor = view->viewport()->findChild<QAbstractSpinBox*>()) != nullptr
+            || (editor = view->viewport()->findChild<QLineEdit*>()) != nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (text.isEmpty()) {
+            QTest::keyClick(editor, Qt::Key_Delete);
+        } else if (ascii) {
+            QTest::keyClicks(editor, text);
+        } else {
+            // Chinese comes from the input method as one committed text.
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(editor, &commit);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(view->viewport()->findChild<QLineEdit*>() == nullptr
+            && view->viewport()->findChild<QAbstractSpinBox*>() == nullptr);
+    }
+
+    QString cell(int row, int column) const { return list()->model()->index(row, column).data().toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(TestSupport::makeProgramDir().size() > 0);
+        OrderItemService::install(&lineService);
+        UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+        g_length_precision = 2;
+        g_money_precision = 2;
+        g_area_precision = 2;
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+        // The rows here may want more than the rack holds: the notice of it is not what is tested.
+        LocalSetting::setValue(QStringLiteral("inventory_warning"), true);
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup()
+    {
+        form = nullptr;
+        QVERIFY(DialogAnswer::settled());
+    }
+
+    // A new order's line: 运行 makes 扇框 720 × 2 and 中梃; the clerk adds a row and types it in full, types
+    // 扇框's count 2 → 3, then deletes the added row. The delete says nothing, the correction stays pending
+    // and is saved with the line. The same after a 完成计算 refused for the 中梃 (as long as a bar), its size
+    // corrected 6000 → 5900 before the delete.
+    void addedRowDeletedWhileAnotherRowIsCorrected_data()
+    {
+        QTest::addColumn<bool>("refusedFirst");
+        QTest::newRow("correction pending") << false;
+        QTest::newRow("after a refused 完成计算") << true;
+    }
+    void addedRowDeletedWhileAnotherRowIsCorrected()
+    {
+        QFETCH(bool, refusedFirst);
+        freshStock();
+        // Every dialog is answered here; one that no step expects is closed and fails the test.
+        DialogScript dialogs(60000);
+        OrderForm entry;
+        form = &entry;
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        enterLine(output(QStringLiteral("扇框"), 720, 2, QStringLiteral("扇料"))
+            + output(QStringLiteral("中梃"), refusedFirst ? 6000 : 1200, 1, QStringLiteral("框料")));
+        QCOMPARE(list()->model()->rowCount(), 2);
+        if (refusedFirst) {
+            dialogs.pressDefault();
+            click("pbSaveOrderItem");
+            QVERIFY(dialogs.finish());
+            QVERIFY2(dialogs.lastText().contains(QStringLiteral("一样长")), qPrintable(dialogs.lastText()));
+            typeCell(1, ColSize, QStringLiteral("5900"));
+        }
+        click("tbAddOutItem");
+        QCOMPARE(list()->model()->rowCount(), 3);
+        const QStringList added { "中梃", "1200", "1", "白", "60", "框料" };
+        const int columns[] = { ColName, ColSize, ColCount, ColColor, ColSpec, ColItemName };
+        for (int i = 0; i < added.size(); ++i)
+            typeCell(2, columns[i], added.at(i));
+        typeCell(0, ColCount, QStringLiteral("3"));
+        QCOMPARE(cell(0, ColTotal), QStringLiteral("2160"));
+
+        list()->selectRow(2);
+        click("tbDelOutItem");
+        QVERIFY(dialogs.finish());
+        QCOMPARE(list()->model()->rowCount(), 2);
+        QCOMPARE(cell(0, ColCount), QStringLiteral("3"));
+        QCOMPARE(cell(0, ColTotal), QStringLiteral("2160"));
+        QCOMPARE(cell(1, ColSize), refusedFirst ? QStringLiteral("5900") : QStringLiteral("1200"));
+
+        click("pbSaveOrderItem");
+        type("leCustomer", QStringLiteral("张三"));
+        click("pbSave");
+        form = nullptr;
+        QVERIFY(dialogs.finish());
+        const int line = lineOf(lastOrder());
+        QVERIFY(line > 0);
+        QCOMPARE(rows(QStringLiteral("SELECT `name`, `size`, `count`, `total` FROM `out_item` WHERE `order_item_id` = ? "
+                                     "ORDER BY `id`"),
+                     { line }),
+            QStringList({ "扇框|720|3|2160", refusedFirst ? "中梃|5900|1|5900" : "中梃|1200|1|1200" }));
+        QCOMPARE(barsOut("扇料"), 1.0);
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(leftovers("扇料"), QStringLiteral("3.84"));
+        QCOMPARE(leftovers("框料"), refusedFirst ? QString() : QStringLiteral("4.8"));
+    }
+};
+
+QTEST_MAIN(TestCuttingListEdits)
+#include "tst_cuttinglistedits.moc"
