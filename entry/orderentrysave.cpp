@@ -1,6 +1,7 @@
 #include "orderentrysave.h"
 
 #include "autostockout.h"
+#include "autostockutil.h"
 #include "cutitem.h"
 #include "doorextmodel.h"
 #include "doormodel.h"
@@ -345,10 +346,17 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     if (!item->storedStepSource(&steps, &cuts) || !StepItemModel::createSteps(steps, item->workSteps))
         return fail(error, databaseFailure());
     // The stock follows the rows as they are stored now: the stock code decides what goes back, what
-    // stays and what is taken.
+    // stays and what is taken. A note that took 整支 away lets the row cut leftovers again: it is planned
+    // anew (one that gives 整支 the stock road sees by itself).
+    QSet<int> relieved;
+    for (auto edit = line.rowEdits.cbegin(); edit != line.rowEdits.cend(); ++edit)
+        if (edit->contains(QStringLiteral("note"))
+            && AutoStockUtil::wholeBarsOnly(line.rowSeen.value(edit.key()).value(QStringLiteral("note")).toString())
+            && !AutoStockUtil::wholeBarsOnly(edit->value(QStringLiteral("note")).toString()))
+            relieved.insert(edit.key());
     QString why;
-    if (!AutoStockOut::bringLineStock(
-            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr))
+    if (!AutoStockOut::bringLineStock(id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0,
+            oldId < 0 ? &cuts : nullptr, &relieved))
         return fail(error, why.isEmpty() ? databaseFailure() : why);
     // A line of a stored order changes the order's money and summary with it.
     if (item->order_id >= 0

@@ -9,6 +9,7 @@
 #include "stockidentity.h"
 #include "stockmove.h"
 #include "stockoutmaterial.h"
+#include "stockoutitemmodel.h"
 #include "stockoutmodel.h"
 #include "transactionguard.h"
 
@@ -155,8 +156,8 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
     return bringLineStock(orderItemId, handler, error, Take::Missing, newLine);
 }
 
-bool bringLineStock(
-    int orderItemId, const QString& handler, QString* error, Take take, bool newLine, const QList<CutItem>* given)
+bool bringLineStock(int orderItemId, const QString& handler, QString* error, Take take, bool newLine,
+    const QList<CutItem>* given, const QSet<int>* replan)
 {
     // By metres the order's save takes each row's material through the row's own line.
     if (g_auto_inventory_stock_out && g_auto_stock_by_meter)
@@ -181,6 +182,8 @@ bool bringLineStock(
         // The row's pieces the lines were taken for; unknown when the row holds only a bar line passed to it
         // for a piece of that bar, which stays with the row while it is there.
         CutItem::Pieces cutFor;
+        // Whether a line cuts a leftover piece, which a row asking for whole bars does not want.
+        bool cutsLeftover = false;
     };
     QMap<int, Held> held;
     if (!newLine) {
@@ -188,12 +191,12 @@ bool bringLineStock(
         q.setForwardOnly(true);
         if (!RecordSql::run(q,
                 QStringLiteral("SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, "
-                               "s.`cut_count`, s.`cut_total` FROM "
+                               "s.`cut_count`, s.`cut_total`, s.`inventory_type` FROM "
                                "`stock_out` d FORCE INDEX (`idx_stock_out_order_item`) JOIN `stock_out_item` s FORCE "
                                "INDEX (`idx_stock_out_item_doc`) ON s.`stock_out_id` = d.`id` WHERE "
                                "d.`order_item_id` = ? AND d.`out_type` = ? AND s.`out_item_id` > 0 UNION "
                                "SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, "
-                               "s.`cut_count`, s.`cut_total` FROM "
+                               "s.`cut_count`, s.`cut_total`, s.`inventory_type` FROM "
                                "`out_item` o FORCE INDEX (`order_item_id`) JOIN `stock_out_item` s FORCE INDEX "
                                "(`idx_stock_out_item_out_item`) ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` "
                                "= ? ORDER BY 1"),
@@ -205,8 +208,14 @@ bool bringLineStock(
             h.material = materialKey(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
             if (!q.value(6).isNull())
                 h.cutFor = { q.value(5).toDouble(), q.value(6).toInt(), q.value(7).toDouble(), true };
+            h.cutsLeftover = h.cutsLeftover || q.value(8).toInt() == StockOutItemModel::Leftover;
         }
     }
+    // What the lines hold serves the row as it reads now: its note's 整支 wants no leftover cut, and a row
+    // to plan again keeps nothing it held.
+    const auto serves = [replan](const Held& h, const CutItem& row) {
+        return !(AutoStockUtil::wholeBarsOnly(row.note) && h.cutsLeftover) && !(replan && replan->contains(row.id));
+    };
     // Each row keeps the lines taken for its pieces as they read now; a row without such lines takes over
     // those of a row gone or changed that were taken for the same pieces; the rest are needed by no row.
     QSet<int> kept;
@@ -216,7 +225,7 @@ bool bringLineStock(
     for (const CutItem& row : rows) {
         const auto own = held.constFind(row.id);
         if (own != held.cend() && own->material == materialKey(row.itemName, row.spec, row.color)
-            && (!own->cutFor.known || own->cutFor == row.pieces()))
+            && (!own->cutFor.known || own->cutFor == row.pieces()) && serves(*own, row))
             kept.insert(row.id);
         else if (own != held.cend())
             changed.insert(row.id);
@@ -228,7 +237,8 @@ bool bringLineStock(
         const CutItem::Pieces cutFor = row.pieces();
         int from = -1;
         for (auto h = held.cbegin(); h != held.cend() && from < 0; ++h)
-            if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material && h->cutFor == cutFor)
+            if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material && h->cutFor == cutFor
+                && serves(*h, row))
                 from = h.key();
         if (from >= 0)
             passTo.insert(from, row.id);

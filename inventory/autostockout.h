@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 struct CutItem;
@@ -25,9 +26,11 @@ enum class Take { Missing, Nothing };
 // fails when the line is gone. newLine: the caller stored the line a moment ago, so it took nothing yet
 // and has no document: neither is looked for, and a document is kept only when it takes something.
 // rows: the line's rows (in id order) as the caller's open transaction stored and read them a moment ago,
-// so that they are not read again; read here when not given.
+// so that they are not read again; read here when not given. A row whose note asks for whole bars (整支)
+// keeps no line that cuts a leftover. replan: rows planned again whatever their lines were taken for (a
+// note relieved of 整支, a row the repair pass found out of line).
 bool bringLineStock(int orderItemId, const QString& handler, QString* error = nullptr, Take take = Take::Missing,
-    bool newLine = false, const QList<CutItem>* rows = nullptr);
+    bool newLine = false, const QList<CutItem>* rows = nullptr, const QSet<int>* replan = nullptr);
 // The road for a line saved with automatic stock-out by pieces: bringLineStock with take Missing.
 bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars

@@ -168,6 +168,36 @@ class TestCuttingListEdits : public QObject, public OrderFormDriver {
 
     QString cell(int row, int column) const { return list()->model()->index(row, column).data().toString(); }
 
+    // The clerk's right-click on a row of the form's cutting list: the press that makes it current, then its
+    // menu, whose entry the dialog script chooses.
+    void openRowMenu(int row)
+    {
+        QTableView* view = list();
+        const QPoint at = view->visualRect(view->model()->index(row, ColName)).center();
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &menu);
+    }
+
+    // Opens the stored order in the form with its first line's cutting list shown.
+    void openOrder(OrderForm& entry, int orderId)
+    {
+        form = &entry;
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        entry.loadOrder(orderId);
+        entry.selectItemRow(0);
+        QCOMPARE(list()->model()->rowCount(), 1);
+    }
+
+    // 完成计算 and 保存订单 of the order open in the form.
+    void saveLineAndOrder()
+    {
+        click("pbSaveOrderItem");
+        click("pbSave");
+        form = nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -253,6 +283,95 @@ private slots:
         QCOMPARE(barsOut("框料"), 1.0);
         QCOMPARE(leftovers("扇料"), QStringLiteral("3.84"));
         QCOMPARE(leftovers("框料"), refusedFirst ? QString() : QStringLiteral("4.8"));
+    }
+
+    // A stored row 边框 1500 cut from a 2.5 m leftover (余2.5*1; the leftover was left by another order's 3500).
+    // 整支 given to its note, typed alone or picked from the list's menu of preset notes (which writes it
+    // behind the plan): the save plans the row again over whole bars, gives the leftover back and prints the
+    // bar. The note then relieved of 整支, typed over or cleared from the menu: the row cuts the leftover
+    // again.
+    void wholeBarsGivenAndTakenAwayOnAStoredRow_data()
+    {
+        QTest::addColumn<bool>("givenFromMenu");
+        QTest::addColumn<bool>("relievedFromMenu");
+        QTest::newRow("typed, then typed over") << false << false;
+        QTest::newRow("typed, then cleared from the menu") << false << true;
+        QTest::newRow("picked from the menu, then typed over") << true << false;
+        QTest::newRow("picked from the menu, then cleared from the menu") << true << true;
+    }
+    void wholeBarsGivenAndTakenAwayOnAStoredRow()
+    {
+        QFETCH(bool, givenFromMenu);
+        QFETCH(bool, relievedFromMenu);
+        freshStock();
+        query(QStringLiteral("DELETE FROM `param_list` WHERE `key_name` = 'note'"));
+        query(QStringLiteral("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES ('note', '整支')"));
+        DialogScript dialogs(60000);
+        QVERIFY(saveNewOrder(output(QStringLiteral("边框"), 3500, 1, QStringLiteral("框料"))) > 0);
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 1500, 1, QStringLiteral("框料")));
+        QVERIFY(order > 0);
+        const int line = lineOf(order);
+        const QString note = QStringLiteral("SELECT `note` FROM `out_item` WHERE `order_item_id` = ?");
+        QCOMPARE(scalar(note, { line }).toString(), QStringLiteral("余2.5*1"));
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("1"));
+
+        {
+            OrderForm entry;
+            openOrder(entry, order);
+            if (givenFromMenu) {
+                dialogs.press(QStringLiteral("添加备注(A)")).then<QDialog>([](QDialog* panel) {
+                    auto* notes = panel->findChild<QTableView*>(QStringLiteral("view"));
+                    QModelIndex chosen;
+                    // The preset notes come when the list has read them.
+                    (void)QTest::qWaitFor([&] {
+                        for (int r = 0; notes && r < notes->model()->rowCount(); ++r)
+                            for (int c = 0; c < notes->model()->columnCount(); ++c)
+                                if (notes->model()->index(r, c).data().toString() == QStringLiteral("整支"))
+                                    chosen = notes->model()->index(r, c);
+                        return chosen.isValid();
+                    }, 30000);
+                    if (chosen.isValid()) {
+                        notes->setCurrentIndex(chosen);
+                        emit notes->clicked(chosen);
+                    }
+                    panel->findChild<QToolButton*>(QStringLiteral("tbOk"))->click();
+                });
+                openRowMenu(0);
+                QVERIFY(dialogs.finish());
+                QCOMPARE(cell(0, ColNote), QStringLiteral("余2.5*1 整支"));
+            } else {
+                typeCell(0, ColNote, QStringLiteral("整支"));
+            }
+            saveLineAndOrder();
+        }
+        QVERIFY(dialogs.finish());
+        QCOMPARE(scalar(note, { line }).toString(), QStringLiteral("整6*1 整支"));
+        QCOMPARE(barsOut("框料"), 2.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("2.5 4.5"));
+        QString sheet = OrderItemModel(line).getOutItemTableHtml();
+        QVERIFY2(sheet.contains(QStringLiteral("整6*1")) && !sheet.contains(QStringLiteral("余2.5")), qPrintable(sheet));
+
+        {
+            OrderForm entry;
+            openOrder(entry, order);
+            if (relievedFromMenu) {
+                dialogs.press(QStringLiteral("清除备注(D)"));
+                openRowMenu(0);
+                QVERIFY(dialogs.finish());
+                QCOMPARE(cell(0, ColNote), QString());
+            } else {
+                typeCell(0, ColNote, QStringLiteral("左"));
+            }
+            saveLineAndOrder();
+        }
+        QVERIFY(dialogs.finish());
+        QCOMPARE(scalar(note, { line }).toString(),
+            relievedFromMenu ? QStringLiteral("余2.5*1") : QStringLiteral("余2.5*1 左"));
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("1"));
+        sheet = OrderItemModel(line).getOutItemTableHtml();
+        QVERIFY2(sheet.contains(QStringLiteral("余2.5*1")) && !sheet.contains(QStringLiteral("整6")), qPrintable(sheet));
     }
 };
 
