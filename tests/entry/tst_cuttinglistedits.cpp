@@ -82,7 +82,7 @@ class TestCuttingListEdits : public QObject, public OrderFormDriver {
             query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
                                  "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
                                  "`use_rate`) VALUES (?, '60', '白', '型材', ?, 6, ?, 0.3, 10, 12, 0, 0, 1)"),
-                { f.at(0), f.at(1), f.at(1) == QLatin1String("米") ? 180 : 30 });
+                { f.at(0), f.at(1), f.at(1) == QStringLiteral("米") ? 180 : 30 });
         }
     }
 
@@ -372,6 +372,28 @@ private slots:
         QCOMPARE(leftovers("框料"), QStringLiteral("1"));
         sheet = OrderItemModel(line).getOutItemTableHtml();
         QVERIFY2(sheet.contains(QStringLiteral("余2.5*1")) && !sheet.contains(QStringLiteral("整6")), qPrintable(sheet));
+    }
+    // A line that needs far more of a profile than the rack holds: 压线 (counted in metres) 3500 × 250, one
+    // piece to a 6 m bar. The planner places a hundred bars at a time, so two rounds of bars hold 200 pieces
+    // and the 50 that no bar places are taken as one plain line of their own metres: 175 m, not the row's
+    // 875 m again. Every metre taken is a piece or a leftover.
+    void piecesNoBarPlacesAreTakenOnce()
+    {
+        freshStock();
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 3500, 250, QStringLiteral("压线")));
+        QVERIFY(order > 0);
+        const int line = lineOf(order);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt(), 1);
+        QCOMPARE(rows(QStringLiteral("SELECT s.`quantity`, s.`money` FROM `stock_out_item` s JOIN `out_item` o ON o.`id` "
+                                     "= s.`out_item_id` WHERE o.`order_item_id` = ? AND s.`note` = '普通出库'"),
+                     { line }),
+            QStringList { "175|1750" });
+        const double taken
+            = 180 - scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '压线'")).toDouble();
+        const double left
+            = scalar(QStringLiteral("SELECT SUM(`length_left`) FROM `inventory_left` WHERE `name` = '压线'")).toDouble();
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `name` = '压线'")).toInt(), 200);
+        QCOMPARE(taken, 250 * 3.5 + left);
     }
 };
 
