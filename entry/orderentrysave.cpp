@@ -618,6 +618,65 @@ OrphanRemoval orphanRemoval()
     return { OrderItemModel::deleteOrphans, OutItemModel::deleteOrphans };
 }
 
+QStringList repairRowStock(
+    const QString& handler, const std::function<void(int done, int of)>& progress, QString* error)
+{
+    QStringList codes;
+    if (!byPieces())
+        return codes;
+    const QList<int> lines = RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` >= 0 AND EXISTS (SELECT 1 FROM `out_item` o "
+                       "JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = "
+                       "`order_item`.`id`) ORDER BY `id`"));
+    if (lines.isEmpty() && RecordSql::lastStatementFailed()) {
+        fail(error, databaseFailure());
+        return codes;
+    }
+    for (int at = 0; at < lines.size(); ++at) {
+        if (progress)
+            progress(at, int(lines.size()));
+        const int lineId = lines.at(at);
+        int orderId = -1;
+        if (!orderOfLine(lineId, &orderId)) {
+            fail(error, databaseFailure());
+            return codes;
+        }
+        QString why;
+        QString code;
+        // The line and its order held before its rows and stock are read, as a save holds them.
+        const bool done = RetryingTransaction::run([&] {
+            why.clear();
+            code.clear();
+            const Held held = lockLine(lineId, &orderId);
+            if (held == Held::LineGone)
+                return true;
+            if (held == Held::Failed)
+                return fail(&why, databaseFailure());
+            bool failed = false;
+            const QSet<int> outOfLine = AutoStockOut::rowsOutOfLine(lineId, &failed);
+            if (failed)
+                return fail(&why, databaseFailure());
+            if (outOfLine.isEmpty())
+                return true;
+            if (!AutoStockOut::bringLineStock(
+                    lineId, handler, &why, AutoStockOut::Take::Missing, false, nullptr, &outOfLine))
+                return false;
+            code = RecordSql::value(QStringLiteral("SELECT `order_code` FROM `order_item` WHERE `id` = ?"), { lineId })
+                       .toString();
+            return true;
+        });
+        if (!done) {
+            refused(error, why);
+            return codes;
+        }
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    if (progress)
+        progress(int(lines.size()), int(lines.size()));
+    return codes;
+}
+
 int newTempId()
 {
     const int tempId = SystemParam::nextTempId();

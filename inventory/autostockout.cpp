@@ -11,13 +11,17 @@
 #include "stockoutmaterial.h"
 #include "stockoutitemmodel.h"
 #include "stockoutmodel.h"
+#include "stockunits.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace {
 QString tr(const char* text)
@@ -336,6 +340,85 @@ bool bringLineStock(int orderItemId, const QString& handler, QString* error, Tak
     if (!guard.commit())
         return fail(error, databaseFailure());
     return true;
+}
+
+QSet<int> rowsOutOfLine(int orderItemId, bool* failed)
+{
+    *failed = false;
+    QSet<int> out;
+    const QList<CutItem> rows = CutItem::ofOrderItem(orderItemId);
+    if (rows.isEmpty()) {
+        *failed = RecordSql::lastStatementFailed();
+        return out;
+    }
+    struct Judged {
+        double pieces = 0;
+        bool wrong = false;
+        bool unknown = false;
+        bool held = false;
+    };
+    QHash<int, Judged> judged;
+    QHash<int, CutItem> byId;
+    for (const CutItem& row : rows)
+        byId.insert(row.id, row);
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::run(q,
+            QStringLiteral("SELECT s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, s.`cut_count`, "
+                           "s.`cut_total`, s.`inventory_type`, s.`quantity`, s.`unit`, s.`length`, s.`note`, "
+                           "i.`length` FROM `out_item` o FORCE INDEX (`order_item_id`) JOIN `stock_out_item` s FORCE "
+                           "INDEX (`idx_stock_out_item_out_item`) ON s.`out_item_id` = o.`id` LEFT JOIN `inventory` i "
+                           "ON i.`id` = s.`inventory_id` AND COALESCE(s.`inventory_type`, 0) = 0 WHERE "
+                           "o.`order_item_id` = ?"),
+            { orderItemId })) {
+        *failed = true;
+        return out;
+    }
+    while (q.next()) {
+        const CutItem& row = byId[q.value(0).toInt()];
+        Judged& j = judged[row.id];
+        j.held = true;
+        if (q.value(5).isNull()) {
+            j.unknown = true;
+            continue;
+        }
+        const CutItem::Pieces cutFor { q.value(4).toDouble(), q.value(5).toInt(), q.value(6).toDouble(), true };
+        const bool leftover = q.value(7).toInt() == StockOutItemModel::Leftover;
+        if (materialKey(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())
+                != materialKey(row.itemName, row.spec, row.color)
+            || !(cutFor == row.pieces()) || (leftover && AutoStockUtil::wholeBarsOnly(row.note)))
+            j.wrong = true;
+        // The pieces the line holds, in pieces of the row's length.
+        const double piece = row.pieceLength() * 0.001;
+        const double quantity = q.value(8).toDouble();
+        const QString unit = q.value(9).toString();
+        const double barLength = q.value(10).toDouble();
+        QList<double> rests;
+        if (!(piece > 0)) {
+            j.unknown = true;
+        } else if (leftover) {
+            j.pieces += quantity / piece;
+        } else if (barLength > 0 && AutoStockUtil::readLeftoverReport(q.value(11).toString(), &rests)) {
+            for (double rest : std::as_const(rests))
+                j.pieces += std::round((barLength - rest) / piece);
+        } else if (barLength > 0) {
+            // Bars of a length not in stock: as many pieces as they hold.
+            const double bars = unit == StockUnits::metre() ? quantity / barLength : quantity;
+            j.pieces += bars * std::max(0, AutoStockUtil::piecesCut(barLength, piece));
+        } else if (unit == StockUnits::metre()) {
+            j.pieces += quantity / piece;
+        } else if (unit == StockUnits::bar() && q.value(12).toDouble() > 0) {
+            j.pieces += quantity * q.value(12).toDouble() / piece;
+        } else {
+            j.unknown = true;
+        }
+    }
+    for (auto it = judged.cbegin(); it != judged.cend(); ++it) {
+        const Judged& j = it.value();
+        if (j.wrong || (!j.unknown && std::abs(j.pieces - byId.value(it.key()).count) > 0.01))
+            out.insert(it.key());
+    }
+    return out;
 }
 
 bool releaseOrderItem(int orderItemId, QString* error)

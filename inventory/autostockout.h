@@ -31,6 +31,13 @@ enum class Take { Missing, Nothing };
 // note relieved of 整支, a row the repair pass found out of line).
 bool bringLineStock(int orderItemId, const QString& handler, QString* error = nullptr, Take take = Take::Missing,
     bool newLine = false, const QList<CutItem>* rows = nullptr, const QSet<int>* replan = nullptr);
+// The rows of the order line whose stock-out lines no longer match their pieces, for the repair pass to
+// bring into line on bringLineStock (as its replan): lines taken for other pieces or another material, a
+// leftover cut for a row that asks for whole bars, or, for a row of pieces of one length, lines that hold
+// more or fewer pieces than the row has (its bars' remainders, its leftover cuts and its plain metres
+// counted in pieces). A row holding a bar line passed to it for a piece of that bar is not judged. Reads
+// in the caller's transaction, which holds the line; *failed when a statement failed.
+QSet<int> rowsOutOfLine(int orderItemId, bool* failed);
 // The road for a line saved with automatic stock-out by pieces: bringLineStock with take Missing.
 bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars

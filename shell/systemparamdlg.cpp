@@ -11,6 +11,7 @@
 #include "orderentrysave.h"
 #include "parameterdlg.h"
 #include "systemparam.h"
+#include "usermodel.h"
 #include "version.h"
 #include "xinfodlg.h"
 
@@ -191,6 +192,8 @@ void SystemParamDlg::repairDatabase()
             + QLatin1String(Version::webAddress));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     upgradeDatabaseSchema();
+    QStringList restocked;
+    QString stockWhy;
     {
         // The passes report their progress; this dialog shows it.
         QProgressDialog progress(this);
@@ -204,13 +207,25 @@ void SystemParamDlg::repairDatabase()
         repairProductData(report);
         repairStepItems(report);
         optimizeLists(OrderEntrySave::orphanRemoval(), report);
+        restocked = OrderEntrySave::repairRowStock(
+            UserModel::currentUser()->username,
+            [&report](int done, int of) { report(tr("正在核对下料单的出库..."), of > 0 ? done * 100 / of : 100); },
+            &stockWhy);
         repairInventoryData(report);
         migrateStepMeasures(report);
     }
     const bool repaired = DbConnection::repairTables();
     QApplication::restoreOverrideCursor();
+    // The orders whose cutting lists' stock was taken again are named, and a pass that stopped says why.
+    QString stock;
+    if (!restocked.isEmpty())
+        stock += QLatin1Char('\n') + tr("这些订单的下料单出库与下料不符,已重新出库:%1").arg(restocked.join(tr("、")));
+    if (!stockWhy.isEmpty())
+        stock += QLatin1Char('\n') + tr("下料单的出库没有核对完:%1").arg(stockWhy);
     if (repaired)
-        XInfoDlg::information(this, tr("提示"), tr("修复成功!"));
+        XInfoDlg::information(this, tr("提示"), tr("修复成功!") + stock);
+    else if (!stock.isEmpty())
+        XInfoDlg::information(this, tr("提示"), stock.mid(1));
 }
 
 void SystemParamDlg::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "orderform.h"
+#include "orderentrysave.h"
 #include "orderformdriver.h"
 #include "orderitemmodel.h"
 #include "orderitemmodelservice.h"
@@ -20,6 +21,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace RowTest;
 
@@ -394,6 +397,74 @@ private slots:
             = scalar(QStringLiteral("SELECT SUM(`length_left`) FROM `inventory_left` WHERE `name` = '压线'")).toDouble();
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `name` = '压线'")).toInt(), 200);
         QCOMPARE(taken, 250 * 3.5 + left);
+    }
+    // Rows an earlier version left out of line with their stock: 框料 1420 × 4 took one bar, then its count
+    // was changed and its stock kept, and the upgrade recorded the lines as taken for the row as it stood. Or
+    // its note asks for whole bars and its stock cuts a leftover. The repair pass plans them again on the
+    // stock road and names their orders; an order in line stays as it is, and a second pass finds nothing.
+    void repairBringsRowsOutOfLineIntoLine_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<double>("bars");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("fewer pieces than taken") << 4 << 2 << "整6*1" << 1.0 << "3.16";
+        QTest::newRow("more pieces than taken") << 4 << 5 << "整6*2" << 2.0 << "0.32 4.58";
+        QTest::newRow("整支 cutting a leftover") << 3 << 3 << "整6*1 整支" << 2.0 << "1.74 4.8";
+    }
+    void repairBringsRowsOutOfLineIntoLine()
+    {
+        QFETCH(int, saved);
+        QFETCH(int, count);
+        QFETCH(QString, note);
+        QFETCH(double, bars);
+        QFETCH(QString, left);
+        freshStock();
+        const bool wholeBars = note.contains(QStringLiteral("整支"));
+        // In line: 扇料 1000 × 2, and for the 整支 row a 4.8 m 框料 leftover to cut from.
+        const int inLine = saveNewOrder(output(QStringLiteral("扇框"), 1000, 2, QStringLiteral("扇料"))
+            + (wholeBars ? output(QStringLiteral("中梃"), 1200, 1, QStringLiteral("框料")) : QString()));
+        QVERIFY(inLine > 0);
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 1420, saved, QStringLiteral("框料")));
+        QVERIFY(order > 0);
+        const int line = lineOf(order);
+        const int row = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
+        QCOMPARE(barsOut("框料"), 1.0);
+        if (wholeBars) {
+            // The row cut the leftover; its note says 整支 behind the plan, as no save of this version leaves it.
+            QCOMPARE(scalar(QStringLiteral("SELECT `note` FROM `out_item` WHERE `id` = ?"), { row }).toString(),
+                QStringLiteral("余4.8*1"));
+            query(QStringLiteral("UPDATE `out_item` SET `note` = '余4.8*1 整支' WHERE `id` = ?"), { row });
+        } else {
+            query(QStringLiteral("UPDATE `out_item` SET `count` = ?, `total` = ? WHERE `id` = ?"),
+                { count, 1420 * count, row });
+            query(QStringLiteral("UPDATE `stock_out_item` SET `cut_count` = ?, `cut_total` = ? WHERE `out_item_id` = ?"),
+                { count, 1420 * count, row });
+        }
+        const QString code = scalar(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { order }).toString();
+        const QString held = QStringLiteral("SELECT s.`id`, s.`quantity` FROM `stock_out_item` s JOIN `out_item` o ON "
+                                            "o.`id` = s.`out_item_id` WHERE o.`order_item_id` = ? ORDER BY s.`id`");
+        const QStringList inLineHeld = rows(held, { lineOf(inLine) });
+
+        QString error;
+        QCOMPARE(OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error), QStringList { code });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(scalar(QStringLiteral("SELECT `note` FROM `out_item` WHERE `id` = ?"), { row }).toString(), note);
+        QCOMPARE(barsOut("框料"), bars);
+        QCOMPARE(leftovers("框料"), left);
+        QCOMPARE(rows(held, { lineOf(inLine) }), inLineHeld);
+        QCOMPARE(barsOut("扇料"), 1.0);
+        // Every metre of 框料 taken is a piece or a leftover: no bar here leaves anything below the scrap length.
+        const double pieces = scalar(QStringLiteral("SELECT SUM(`size` * `count`) / 1000 FROM `out_item` WHERE "
+                                                    "`item_name` = '框料'"))
+                                  .toDouble();
+        const double rest
+            = scalar(QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM `inventory_left` WHERE `name` = '框料'"))
+                  .toDouble();
+        QVERIFY2(std::abs(barsOut("框料") * 6 - pieces - rest) < 0.0005,
+            qPrintable(QStringLiteral("%1 bars, %2 m of pieces, %3 m of leftovers").arg(barsOut("框料")).arg(pieces).arg(rest)));
+        QCOMPARE(OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error), QStringList());
     }
 };
 
