@@ -1,6 +1,7 @@
 #include "designbox.h"
 #include "globalparam.h"
 #include "localsetting.h"
+#include "lockholder.h"
 #include "orderform.h"
 #include "orderentrysave.h"
 #include "orderformdriver.h"
@@ -465,6 +466,40 @@ private slots:
         QVERIFY2(std::abs(barsOut("框料") * 6 - pieces - rest) < 0.0005,
             qPrintable(QStringLiteral("%1 bars, %2 m of pieces, %3 m of leftovers").arg(barsOut("框料")).arg(pieces).arg(rest)));
         QCOMPARE(OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error), QStringList());
+    }
+    // Another station puts the row back in line (its count 4 again, as its stock was taken) while the repair
+    // pass runs: the pass holds the line before it reads the row, so it waits, finds the row in line and
+    // changes nothing.
+    void repairWaitsForAStationSavingTheLine()
+    {
+        freshStock();
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 1420, 4, QStringLiteral("框料")));
+        QVERIFY(order > 0);
+        const int line = lineOf(order);
+        const int row = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
+        query(QStringLiteral("UPDATE `out_item` SET `count` = 2, `total` = 2840 WHERE `id` = ?"), { row });
+        query(QStringLiteral("UPDATE `stock_out_item` SET `cut_count` = 2, `cut_total` = 2840 WHERE `out_item_id` = ?"),
+            { row });
+        const QStringList before
+            = rows(QStringLiteral("SELECT `id`, `quantity`, `note` FROM `stock_out_item` ORDER BY `id`"));
+
+        LockHolder other;
+        // The other station's save: the order's row first, then the row and what its lines were taken for.
+        QVERIFY(other.changeOnceWaitedFor(
+            QStringLiteral("UPDATE `order` o, `out_item` r, `stock_out_item` s SET o.`note` = '改', r.`count` = 4, "
+                           "r.`total` = 5680, s.`cut_count` = 4, s.`cut_total` = 5680 WHERE o.`id` = %1 AND r.`id` = "
+                           "%2 AND s.`out_item_id` = %2")
+                .arg(order)
+                .arg(row),
+            scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        QString error;
+        QCOMPARE(OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error), QStringList());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        other.finish();
+        QCOMPARE(scalar(QStringLiteral("SELECT `count` FROM `out_item` WHERE `id` = ?"), { row }).toInt(), 4);
+        QCOMPARE(rows(QStringLiteral("SELECT `id`, `quantity`, `note` FROM `stock_out_item` ORDER BY `id`")), before);
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.32"));
     }
 };
 
