@@ -289,6 +289,30 @@ private slots:
         QCOMPARE(leftovers("框料"), refusedFirst ? QString() : QStringLiteral("4.8"));
     }
 
+    // The stored line open in the form is deleted while a cell of its cutting list is typed and not saved:
+    // the typed cell goes with the line, with no word of a row deleted by another user; the stock comes back.
+    void lineDeletedWhileItsRowIsCorrected()
+    {
+        freshStock();
+        const int order = saveNewOrder(output(QStringLiteral("扇框"), 720, 2, QStringLiteral("扇料")));
+        QVERIFY(order > 0);
+        QCOMPARE(barsOut("扇料"), 1.0);
+        DialogScript dialogs(60000);
+        {
+            OrderForm entry;
+            openOrder(entry, order);
+            typeCell(0, ColCount, QStringLiteral("3"));
+            dialogs.press(QStringLiteral("是(Y)"));
+            click("tbDelOrderItem");
+            QVERIFY(dialogs.finish());
+            QCOMPARE(list()->model()->rowCount(), 0);
+            form = nullptr;
+        }
+        QVERIFY(dialogs.finish());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?"), { order }).toInt(), 0);
+        QCOMPARE(barsOut("扇料"), 0.0);
+    }
+
     // A stored row 边框 1500 cut from a 2.5 m leftover (余2.5*1; the leftover was left by another order's 3500).
     // 整支 given to its note, typed alone or picked from the list's menu of preset notes (which writes it
     // behind the plan): the save plans the row again over whole bars, gives the leftover back and prints the
