@@ -355,8 +355,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
             && !AutoStockUtil::wholeBarsOnly(edit->value(QStringLiteral("note")).toString()))
             relieved.insert(edit.key());
     QString why;
-    if (!AutoStockOut::bringLineStock(id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0,
-            oldId < 0 ? &cuts : nullptr, &relieved))
+    if (!AutoStockOut::bringLineStock(
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr, &relieved))
         return fail(error, why.isEmpty() ? databaseFailure() : why);
     // A line of a stored order changes the order's money and summary with it.
     if (item->order_id >= 0

@@ -239,12 +239,14 @@ private slots:
                                              "`color`, `count`, `total`) VALUES (?, '合页', '合页', 'A', '黑', 4, 4)"),
                     { line }));
             const int row
-                = scalar(QStringLiteral("SELECT MAX(`id`) FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
-            QVERIFY(RowTest::exec(QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, "
-                                                 "`spec`, `color`, `quantity`, `unit`, `out_item_id`, "
-                                                 "`inventory_type`) SELECT -1, `id`, `name`, `spec`, `color`, 4, "
-                                                 "`unit`, ?, 0 FROM `inventory` WHERE `name` = '合页'"),
-                { row }));
+                = scalar(QStringLiteral("SELECT MAX(`id`) FROM `out_item` WHERE `order_item_id` = ?"), { line })
+                      .toInt();
+            QVERIFY(
+                RowTest::exec(QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, "
+                                             "`spec`, `color`, `quantity`, `unit`, `out_item_id`, "
+                                             "`inventory_type`) SELECT -1, `id`, `name`, `spec`, `color`, 4, "
+                                             "`unit`, ?, 0 FROM `inventory` WHERE `name` = '合页'"),
+                    { row }));
             QVERIFY(RowTest::exec(QStringLiteral("UPDATE `inventory` SET `quantity` = `quantity` - 4 WHERE `name` = "
                                                  "'合页'")));
         } else if (belowZero) {
@@ -276,9 +278,10 @@ private slots:
         }
         if (kept && live && rowsOnly) {
             QString error;
-            QVERIFY2(OrderEntrySave::removeRow(
-                         scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt(),
-                         &error),
+            QVERIFY2(
+                OrderEntrySave::removeRow(
+                    scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt(),
+                    &error),
                 qPrintable(error));
         } else if (kept && live) {
             QString error;

@@ -2,8 +2,8 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "lockholder.h"
-#include "orderform.h"
 #include "orderentrysave.h"
+#include "orderform.h"
 #include "orderformdriver.h"
 #include "orderitemmodel.h"
 #include "orderitemmodelservice.h"
@@ -29,8 +29,16 @@ using namespace RowTest;
 
 namespace {
 // Columns of the cutting list (`out_item`) as the order form's list shows them.
-enum ListColumn { ColName = 2, ColSize = 3, ColCount = 5, ColTotal = 6, ColNote = 7, ColColor = 8, ColSpec = 9,
-    ColItemName = 10 };
+enum ListColumn {
+    ColName = 2,
+    ColSize = 3,
+    ColCount = 5,
+    ColTotal = 6,
+    ColNote = 7,
+    ColColor = 8,
+    ColSpec = 9,
+    ColItemName = 10
+};
 
 // A formula row: 万能输出(name, size, area, count, total, colour, spec, item).
 QString output(const QString& name, int size, int count, const QString& profile)
@@ -279,9 +287,10 @@ private slots:
         QVERIFY(dialogs.finish());
         const int line = lineOf(lastOrder());
         QVERIFY(line > 0);
-        QCOMPARE(rows(QStringLiteral("SELECT `name`, `size`, `count`, `total` FROM `out_item` WHERE `order_item_id` = ? "
-                                     "ORDER BY `id`"),
-                     { line }),
+        QCOMPARE(
+            rows(QStringLiteral("SELECT `name`, `size`, `count`, `total` FROM `out_item` WHERE `order_item_id` = ? "
+                                "ORDER BY `id`"),
+                { line }),
             QStringList({ "扇框|720|3|2160", refusedFirst ? "中梃|5900|1|5900" : "中梃|1200|1|1200" }));
         QCOMPARE(barsOut("扇料"), 1.0);
         QCOMPARE(barsOut("框料"), 1.0);
@@ -309,7 +318,8 @@ private slots:
             form = nullptr;
         }
         QVERIFY(dialogs.finish());
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?"), { order }).toInt(), 0);
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `order_id` = ?"), { order }).toInt(), 0);
         QCOMPARE(barsOut("扇料"), 0.0);
     }
 
@@ -352,13 +362,15 @@ private slots:
                     auto* notes = panel->findChild<QTableView*>(QStringLiteral("view"));
                     QModelIndex chosen;
                     // The preset notes come when the list has read them.
-                    (void)QTest::qWaitFor([&] {
-                        for (int r = 0; notes && r < notes->model()->rowCount(); ++r)
-                            for (int c = 0; c < notes->model()->columnCount(); ++c)
-                                if (notes->model()->index(r, c).data().toString() == QStringLiteral("整支"))
-                                    chosen = notes->model()->index(r, c);
-                        return chosen.isValid();
-                    }, 30000);
+                    (void)QTest::qWaitFor(
+                        [&] {
+                            for (int r = 0; notes && r < notes->model()->rowCount(); ++r)
+                                for (int c = 0; c < notes->model()->columnCount(); ++c)
+                                    if (notes->model()->index(r, c).data().toString() == QStringLiteral("整支"))
+                                        chosen = notes->model()->index(r, c);
+                            return chosen.isValid();
+                        },
+                        30000);
                     if (chosen.isValid()) {
                         notes->setCurrentIndex(chosen);
                         emit notes->clicked(chosen);
@@ -378,7 +390,8 @@ private slots:
         QCOMPARE(barsOut("框料"), 2.0);
         QCOMPARE(leftovers("框料"), QStringLiteral("2.5 4.5"));
         QString sheet = OrderItemModel(line).getOutItemTableHtml();
-        QVERIFY2(sheet.contains(QStringLiteral("整6*1")) && !sheet.contains(QStringLiteral("余2.5")), qPrintable(sheet));
+        QVERIFY2(
+            sheet.contains(QStringLiteral("整6*1")) && !sheet.contains(QStringLiteral("余2.5")), qPrintable(sheet));
 
         {
             OrderForm entry;
@@ -399,7 +412,8 @@ private slots:
         QCOMPARE(barsOut("框料"), 1.0);
         QCOMPARE(leftovers("框料"), QStringLiteral("1"));
         sheet = OrderItemModel(line).getOutItemTableHtml();
-        QVERIFY2(sheet.contains(QStringLiteral("余2.5*1")) && !sheet.contains(QStringLiteral("整6")), qPrintable(sheet));
+        QVERIFY2(
+            sheet.contains(QStringLiteral("余2.5*1")) && !sheet.contains(QStringLiteral("整6")), qPrintable(sheet));
     }
     // A line that needs far more of a profile than the rack holds: 压线 (counted in metres) 3500 × 250, one
     // piece to a 6 m bar. The planner places a hundred bars at a time, so two rounds of bars hold 200 pieces
@@ -411,15 +425,18 @@ private slots:
         const int order = saveNewOrder(output(QStringLiteral("边框"), 3500, 250, QStringLiteral("压线")));
         QVERIFY(order > 0);
         const int line = lineOf(order);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt(), 1);
-        QCOMPARE(rows(QStringLiteral("SELECT s.`quantity`, s.`money` FROM `stock_out_item` s JOIN `out_item` o ON o.`id` "
-                                     "= s.`out_item_id` WHERE o.`order_item_id` = ? AND s.`note` = '普通出库'"),
-                     { line }),
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt(), 1);
+        QCOMPARE(
+            rows(QStringLiteral("SELECT s.`quantity`, s.`money` FROM `stock_out_item` s JOIN `out_item` o ON o.`id` "
+                                "= s.`out_item_id` WHERE o.`order_item_id` = ? AND s.`note` = '普通出库'"),
+                { line }),
             QStringList { "175|1750" });
         const double taken
             = 180 - scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '压线'")).toDouble();
         const double left
-            = scalar(QStringLiteral("SELECT SUM(`length_left`) FROM `inventory_left` WHERE `name` = '压线'")).toDouble();
+            = scalar(QStringLiteral("SELECT SUM(`length_left`) FROM `inventory_left` WHERE `name` = '压线'"))
+                  .toDouble();
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `name` = '压线'")).toInt(), 200);
         QCOMPARE(taken, 250 * 3.5 + left);
     }
@@ -454,7 +471,8 @@ private slots:
         const int order = saveNewOrder(output(QStringLiteral("边框"), 1420, saved, QStringLiteral("框料")));
         QVERIFY(order > 0);
         const int line = lineOf(order);
-        const int row = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
+        const int row
+            = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
         QCOMPARE(barsOut("框料"), 1.0);
         if (wholeBars) {
             // The row cut the leftover; its note says 整支 behind the plan, as no save of this version leaves it.
@@ -464,7 +482,8 @@ private slots:
         } else {
             query(QStringLiteral("UPDATE `out_item` SET `count` = ?, `total` = ? WHERE `id` = ?"),
                 { count, 1420 * count, row });
-            query(QStringLiteral("UPDATE `stock_out_item` SET `cut_count` = ?, `cut_total` = ? WHERE `out_item_id` = ?"),
+            query(
+                QStringLiteral("UPDATE `stock_out_item` SET `cut_count` = ?, `cut_total` = ? WHERE `out_item_id` = ?"),
                 { count, 1420 * count, row });
         }
         const QString code = scalar(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { order }).toString();
@@ -484,11 +503,14 @@ private slots:
         const double pieces = scalar(QStringLiteral("SELECT SUM(`size` * `count`) / 1000 FROM `out_item` WHERE "
                                                     "`item_name` = '框料'"))
                                   .toDouble();
-        const double rest
-            = scalar(QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM `inventory_left` WHERE `name` = '框料'"))
-                  .toDouble();
+        const double rest = scalar(
+            QStringLiteral("SELECT COALESCE(SUM(`length_left`), 0) FROM `inventory_left` WHERE `name` = '框料'"))
+                                .toDouble();
         QVERIFY2(std::abs(barsOut("框料") * 6 - pieces - rest) < 0.0005,
-            qPrintable(QStringLiteral("%1 bars, %2 m of pieces, %3 m of leftovers").arg(barsOut("框料")).arg(pieces).arg(rest)));
+            qPrintable(QStringLiteral("%1 bars, %2 m of pieces, %3 m of leftovers")
+                           .arg(barsOut("框料"))
+                           .arg(pieces)
+                           .arg(rest)));
         QCOMPARE(OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error), QStringList());
     }
     // Another station puts the row back in line (its count 4 again, as its stock was taken) while the repair
@@ -500,7 +522,8 @@ private slots:
         const int order = saveNewOrder(output(QStringLiteral("边框"), 1420, 4, QStringLiteral("框料")));
         QVERIFY(order > 0);
         const int line = lineOf(order);
-        const int row = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
+        const int row
+            = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt();
         query(QStringLiteral("UPDATE `out_item` SET `count` = 2, `total` = 2840 WHERE `id` = ?"), { row });
         query(QStringLiteral("UPDATE `stock_out_item` SET `cut_count` = 2, `cut_total` = 2840 WHERE `out_item_id` = ?"),
             { row });
