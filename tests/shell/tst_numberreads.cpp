@@ -216,6 +216,8 @@ private slots:
             // What a formula hands over: a number is shown rounded, any other text as it is.
             { "formula/orderformscript.cpp OrderFormScript::descTag", made },
             { "inventory/autostockutil.cpp parsePart", made },
+            // The remainders a bar's stock-out line noted as the stock code wrote them.
+            { "inventory/autostockutil.cpp AutoStockUtil::readLeftoverReport", made },
             // A cutting-list row's size as the formula made it or the clerk typed it, and the rows store it.
             { "inventory/cutitem.cpp CutItem::lengthOf", stored },
             { "inventory/stockcode.cpp readDay", stored },
