@@ -389,7 +389,7 @@ QSet<int> rowsOutOfLine(int orderItemId, bool* failed)
             || !(cutFor == row.pieces()) || (leftover && AutoStockUtil::wholeBarsOnly(row.note)))
             j.wrong = true;
         // The pieces the line holds, in pieces of the row's length.
-        const double piece = row.pieceLength() * 0.001;
+        const double piece = row.pieces().length * 0.001;
         const double quantity = q.value(8).toDouble();
         const QString unit = q.value(9).toString();
         const double barLength = q.value(10).toDouble();
@@ -402,9 +402,8 @@ QSet<int> rowsOutOfLine(int orderItemId, bool* failed)
             for (double rest : std::as_const(rests))
                 j.pieces += std::round((barLength - rest) / piece);
         } else if (barLength > 0) {
-            // Bars of a length not in stock: as many pieces as they hold.
-            const double bars = unit == StockUnits::metre() ? quantity / barLength : quantity;
-            j.pieces += bars * std::max(0, AutoStockUtil::piecesCut(barLength, piece));
+            // Bars of a length not in stock say nothing of what they hold.
+            j.unknown = true;
         } else if (unit == StockUnits::metre()) {
             j.pieces += quantity / piece;
         } else if (unit == StockUnits::bar() && q.value(12).toDouble() > 0) {

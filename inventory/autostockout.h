@@ -35,7 +35,9 @@ bool bringLineStock(int orderItemId, const QString& handler, QString* error = nu
 // bring into line on bringLineStock (as its replan): lines taken for other pieces or another material, a
 // leftover cut for a row that asks for whole bars, or, for a row of pieces of one length, lines that hold
 // more or fewer pieces than the row has (its bars' remainders, its leftover cuts and its plain metres
-// counted in pieces). A row holding a bar line passed to it for a piece of that bar is not judged. Reads
+// counted in pieces of CutItem::pieces()). A row holding a line that says nothing of its pieces (a bar line
+// passed to it for a piece of that bar, bars of a length not in stock) is judged by what its lines were
+// taken for only. Reads
 // in the caller's transaction, which holds the line; *failed when a statement failed.
 QSet<int> rowsOutOfLine(int orderItemId, bool* failed);
 // The road for a line saved with automatic stock-out by pieces: bringLineStock with take Missing.
