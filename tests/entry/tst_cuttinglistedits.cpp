@@ -548,6 +548,37 @@ private slots:
         QCOMPARE(barsOut("框料"), 1.0);
         QCOMPARE(leftovers("框料"), QStringLiteral("0.32"));
     }
+    // 整支 given to the stored row while another station takes a bar of the same profile and a cut of the
+    // leftover the row gives back: the save waits for it, and both takes are booked, neither over the other.
+    void wholeBarsGivenWhileAnotherStationTakes()
+    {
+        freshStock();
+        QVERIFY(saveNewOrder(output(QStringLiteral("边框"), 3500, 1, QStringLiteral("框料"))) > 0);
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 1500, 1, QStringLiteral("框料")));
+        QVERIFY(order > 0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("1"));
+        DialogScript dialogs(60000);
+        LockHolder other;
+        {
+            OrderForm entry;
+            openOrder(entry, order);
+            typeCell(0, ColNote, QStringLiteral("整支"));
+            // The other station's stock-out, holding the bars and the leftover until this save waits for them.
+            QVERIFY(other.changeOnceWaitedFor(
+                QStringLiteral("UPDATE `inventory` i, `inventory_left` p SET i.`quantity` = i.`quantity` - 1, "
+                               "p.`length_left` = p.`length_left` - 0.5 WHERE i.`name` = '框料' AND p.`name` = '框料'"),
+                scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+            saveLineAndOrder();
+        }
+        other.finish();
+        QVERIFY(dialogs.finish());
+        QCOMPARE(scalar(QStringLiteral("SELECT `note` FROM `out_item` WHERE `order_item_id` = ?"), { lineOf(order) })
+                     .toString(),
+            QStringLiteral("整6*1 整支"));
+        // Two bars for the two orders, one for the other station; the leftover given back less the other's cut.
+        QCOMPARE(barsOut("框料"), 3.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("2 4.5"));
+    }
 };
 
 QTEST_MAIN(TestCuttingListEdits)
