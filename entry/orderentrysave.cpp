@@ -327,6 +327,27 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     if (!item->save())
         return fail(error, lineSaveFailure(*item));
     const int id = item->id;
+    // A note that took 整支 away lets the row cut leftovers again: it is planned anew (one that gives 整支 the
+    // stock road sees by itself). Typed in place the edit says so; a row made anew in place of a stored one
+    // says so against the stored row whose pieces it has, whose lines it would take over.
+    QSet<int> relieved;
+    for (auto edit = line.rowEdits.cbegin(); edit != line.rowEdits.cend(); ++edit)
+        if (edit->contains(QStringLiteral("note"))
+            && AutoStockUtil::wholeBarsOnly(line.rowSeen.value(edit.key()).value(QStringLiteral("note")).toString())
+            && !AutoStockUtil::wholeBarsOnly(edit->value(QStringLiteral("note")).toString()))
+            relieved.insert(edit.key());
+    if (oldId >= 0 && line.rowsId != id) {
+        const QList<CutItem> stored = CutItem::ofOrderItem(id);
+        const QList<CutItem> made = stored.isEmpty() ? QList<CutItem>() : CutItem::ofOrderItem(line.rowsId);
+        if (RecordSql::lastStatementFailed())
+            return fail(error, databaseFailure());
+        for (const CutItem& row : made)
+            for (const CutItem& was : stored)
+                if (!AutoStockUtil::wholeBarsOnly(row.note) && AutoStockUtil::wholeBarsOnly(was.note)
+                    && row.itemName == was.itemName && row.spec == was.spec && row.color == was.color
+                    && row.pieces() == was.pieces())
+                    relieved.insert(row.id);
+    }
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
             return fail(error, databaseFailure());
@@ -346,14 +367,7 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     if (!item->storedStepSource(&steps, &cuts) || !StepItemModel::createSteps(steps, item->workSteps))
         return fail(error, databaseFailure());
     // The stock follows the rows as they are stored now: the stock code decides what goes back, what
-    // stays and what is taken. A note that took 整支 away lets the row cut leftovers again: it is planned
-    // anew (one that gives 整支 the stock road sees by itself).
-    QSet<int> relieved;
-    for (auto edit = line.rowEdits.cbegin(); edit != line.rowEdits.cend(); ++edit)
-        if (edit->contains(QStringLiteral("note"))
-            && AutoStockUtil::wholeBarsOnly(line.rowSeen.value(edit.key()).value(QStringLiteral("note")).toString())
-            && !AutoStockUtil::wholeBarsOnly(edit->value(QStringLiteral("note")).toString()))
-            relieved.insert(edit.key());
+    // stays and what is taken.
     QString why;
     if (!AutoStockOut::bringLineStock(
             id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr, &relieved))

@@ -332,15 +332,19 @@ private slots:
     {
         QTest::addColumn<bool>("givenFromMenu");
         QTest::addColumn<bool>("relievedFromMenu");
-        QTest::newRow("typed, then typed over") << false << false;
-        QTest::newRow("typed, then cleared from the menu") << false << true;
-        QTest::newRow("picked from the menu, then typed over") << true << false;
-        QTest::newRow("picked from the menu, then cleared from the menu") << true << true;
+        // The relief waits while a row is added to the list and deleted again (the list copied for the change).
+        QTest::addColumn<bool>("rowAddedAndDeleted");
+        QTest::newRow("typed, then typed over") << false << false << false;
+        QTest::newRow("typed, then cleared from the menu") << false << true << false;
+        QTest::newRow("picked from the menu, then typed over") << true << false << false;
+        QTest::newRow("picked from the menu, then cleared from the menu") << true << true << false;
+        QTest::newRow("typed, then typed over and a row added and deleted") << false << false << true;
     }
     void wholeBarsGivenAndTakenAwayOnAStoredRow()
     {
         QFETCH(bool, givenFromMenu);
         QFETCH(bool, relievedFromMenu);
+        QFETCH(bool, rowAddedAndDeleted);
         freshStock();
         query(QStringLiteral("DELETE FROM `param_list` WHERE `key_name` = 'note'"));
         query(QStringLiteral("INSERT INTO `param_list` (`key_name`, `value_name`) VALUES ('note', '整支')"));
@@ -403,6 +407,13 @@ private slots:
                 QCOMPARE(cell(0, ColNote), QString());
             } else {
                 typeCell(0, ColNote, QStringLiteral("左"));
+            }
+            if (rowAddedAndDeleted) {
+                click("tbAddOutItem");
+                QCOMPARE(list()->model()->rowCount(), 2);
+                list()->selectRow(1);
+                click("tbDelOutItem");
+                QCOMPARE(list()->model()->rowCount(), 1);
             }
             saveLineAndOrder();
         }
