@@ -1,6 +1,7 @@
 #include "orderentrysave.h"
 
 #include "autostockout.h"
+#include "autostockutil.h"
 #include "cutitem.h"
 #include "cutmeasure.h"
 #include "doorextmodel.h"
@@ -433,6 +434,27 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     if (!item->save())
         return fail(error, lineSaveFailure(*item));
     const int id = item->id;
+    // A note that took 整支 away lets the row cut leftovers again: it is planned anew (one that gives 整支 the
+    // stock road sees by itself). Typed in place the edit says so; a row made anew in place of a stored one
+    // says so against the stored row whose pieces it has, whose lines it would take over.
+    QSet<int> relieved;
+    for (auto edit = line.rowEdits.cbegin(); edit != line.rowEdits.cend(); ++edit)
+        if (edit->contains(QStringLiteral("note"))
+            && AutoStockUtil::wholeBarsOnly(line.rowSeen.value(edit.key()).value(QStringLiteral("note")).toString())
+            && !AutoStockUtil::wholeBarsOnly(edit->value(QStringLiteral("note")).toString()))
+            relieved.insert(edit.key());
+    if (oldId >= 0 && line.rowsId != id) {
+        const QList<CutItem> stored = CutItem::ofOrderItem(id);
+        const QList<CutItem> made = stored.isEmpty() ? QList<CutItem>() : CutItem::ofOrderItem(line.rowsId);
+        if (RecordSql::lastStatementFailed())
+            return fail(error, databaseFailure());
+        for (const CutItem& row : made)
+            for (const CutItem& was : stored)
+                if (!AutoStockUtil::wholeBarsOnly(row.note) && AutoStockUtil::wholeBarsOnly(was.note)
+                    && row.itemName == was.itemName && row.spec == was.spec && row.color == was.color
+                    && row.pieces() == was.pieces())
+                    relieved.insert(row.id);
+    }
     if (line.rowsId != id) {
         if (oldId >= 0 && !replaceRows(id, line.rowsId))
             return fail(error, databaseFailure());
@@ -455,8 +477,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     // stays and what is taken.
     QString why;
     const bool stocked = askStock(claim, [&] {
-        return AutoStockOut::bringLineStock(
-            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr);
+        return AutoStockOut::bringLineStock(id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0,
+            oldId < 0 ? &cuts : nullptr, &relieved);
     });
     if (!stocked)
         return fail(error, why.isEmpty() ? databaseFailure() : why);
@@ -728,6 +750,65 @@ bool removeRow(int rowId, QString* error)
 OrphanRemoval orphanRemoval()
 {
     return { OrderItemModel::deleteOrphans, OutItemModel::deleteOrphans };
+}
+
+QStringList repairRowStock(
+    const QString& handler, const std::function<void(int done, int of)>& progress, QString* error)
+{
+    QStringList codes;
+    if (!byPieces())
+        return codes;
+    const QList<int> lines = RecordSql::ids(
+        QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` >= 0 AND EXISTS (SELECT 1 FROM `out_item` o "
+                       "JOIN `stock_out_item` s ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` = "
+                       "`order_item`.`id`) ORDER BY `id`"));
+    if (lines.isEmpty() && RecordSql::lastStatementFailed()) {
+        fail(error, databaseFailure());
+        return codes;
+    }
+    for (int at = 0; at < lines.size(); ++at) {
+        if (progress)
+            progress(at, int(lines.size()));
+        const int lineId = lines.at(at);
+        int orderId = -1;
+        if (!orderOfLine(lineId, &orderId)) {
+            fail(error, databaseFailure());
+            return codes;
+        }
+        QString why;
+        QString code;
+        // The line and its order held before its rows and stock are read, as a save holds them.
+        const bool done = RetryingTransaction::run([&] {
+            why.clear();
+            code.clear();
+            const Held held = lockLine(lineId, &orderId);
+            if (held == Held::LineGone)
+                return true;
+            if (held == Held::Failed)
+                return fail(&why, databaseFailure());
+            bool failed = false;
+            const QSet<int> outOfLine = AutoStockOut::rowsOutOfLine(lineId, &failed);
+            if (failed)
+                return fail(&why, databaseFailure());
+            if (outOfLine.isEmpty())
+                return true;
+            if (!AutoStockOut::bringLineStock(
+                    lineId, handler, &why, AutoStockOut::Take::Missing, false, nullptr, &outOfLine))
+                return false;
+            code = RecordSql::value(QStringLiteral("SELECT `order_code` FROM `order_item` WHERE `id` = ?"), { lineId })
+                       .toString();
+            return true;
+        });
+        if (!done) {
+            refused(error, why);
+            return codes;
+        }
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    if (progress)
+        progress(int(lines.size()), int(lines.size()));
+    return codes;
 }
 
 int newTempId()

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 class OrderItemModel;
 class OrderModel;
 
@@ -65,6 +67,13 @@ bool removeRow(int rowId, QString* error);
 // The repair pass's removal of what an earlier version left: lines of no order, then rows of no line,
 // each with its steps, documents and the stock it took, as a removed line or row goes.
 OrphanRemoval orphanRemoval();
+
+// The repair pass's look at the stock of every stored line by pieces (with the automatic stock-out by pieces
+// on): the rows whose stock-out lines no longer match their pieces (an earlier version kept them when a row
+// was changed) are brought into line on the stock road, each line in its own transaction, the line held.
+// Returns the codes of the orders changed, in order; *error says why it stopped early. progress(done, of).
+QStringList repairRowStock(
+    const QString& handler, const std::function<void(int done, int of)>& progress, QString* error = nullptr);
 
 // A temporary id for an unsaved order or line, marked with this run of the program.
 int newTempId();

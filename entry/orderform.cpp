@@ -325,10 +325,10 @@ void OrderForm::refreshOrderItems(int changedLineId)
 
 void OrderForm::refreshOutItems(bool fitColumns)
 {
-    // Edits of rows being made are kept; a stored line's rows change only when the line is saved.
-    QString why;
-    if (rowsId < 0 && !GridEdits::save(outModel, &GridEdits::writeRecord<OutItemModel>, &why))
-        XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存。") + QLatin1Char('\n') + why);
+    // Edits of rows being made are kept, also when they cannot be stored now (the list is not read again
+    // over them); a stored line's rows change only when the line is saved.
+    if (!storeRowEdits())
+        return;
     XSqlTabelModel::refilter(outModel, QStringLiteral("`order_item_id` = %1").arg(rowsId));
     if (!fitColumns)
         return;
@@ -339,6 +339,19 @@ void OrderForm::refreshOutItems(bool fitColumns)
             columns << column;
     ColumnFitter::fit(ui->outItemView, columns);
     ui->outItemView->setColumnWidth(7, 100);
+}
+
+bool OrderForm::storeRowEdits(const QList<int>& going)
+{
+    if (rowsId >= 0)
+        return true;
+    for (int row : going)
+        outModel->revertRow(row);
+    QString why;
+    if (GridEdits::save(outModel, &GridEdits::writeRecord<OutItemModel>, &why))
+        return true;
+    XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存。") + QLatin1Char('\n') + why);
+    return false;
 }
 
 void OrderForm::proposeOrderCode()
@@ -586,15 +599,22 @@ void OrderForm::delOrderItemRow()
     XQuestionDlg question(tr("您确定要删除第%1个产品吗？").arg(ui->orderItemView->currentIndex().row() + 1), this);
     if (!question.ask())
         return;
+    bool entered = false;
     for (int id : std::as_const(ids)) {
         QString error;
         if (!OrderEntrySave::removeLine(id, &error)) {
             XInfoDlg::information(this, tr("提示"), tr("删除失败"));
             continue;
         }
-        if (id == item->id)
+        if (id == item->id) {
+            // The cells typed into its rows went with them.
+            outModel->revertAll();
             newLineRecord();
+            entered = true;
+        }
     }
     refreshOrderItems();
-    refreshOutItems();
+    // The line being entered keeps its list, and what was typed into it, when another line goes.
+    if (entered)
+        refreshOutItems();
 }

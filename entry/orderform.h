@@ -133,6 +133,11 @@ private:
     void newLineRecord();
     // Before the first change of a stored line's cutting list: its rows copied under a temporary id.
     bool detachRows();
+    // Before a list action stores anything of the rows being made: the cells typed into them are stored
+    // first, except those of the rows at the positions that go, which are dropped with them. False, with
+    // the clerk told and the other rows' typed cells kept, when they could not be stored. A stored line's
+    // edits wait for the line's save.
+    bool storeRowEdits(const QList<int>& going = {});
     void rememberNotes();
     // Gives each row the note its place in the list had before the formula ran, where that was not empty.
     void restoreNotes(QStringList& notes) const;

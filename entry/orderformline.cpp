@@ -306,7 +306,7 @@ void OrderForm::storeMadeRows(bool afterRun)
 
 void OrderForm::addOutItemRow()
 {
-    if (!detachRows())
+    if (!detachRows() || !storeRowEdits())
         return;
     OutItemModel row(-1);
     row.order_item_id = rowsId;
@@ -327,11 +327,15 @@ void OrderForm::delOutItemRow()
         rows << index.row();
     if (rows.isEmpty())
         rows << ui->outItemView->currentIndex().row();
-    // Positions stay valid: the copies of a stored line's rows keep their order.
-    if (!detachRows())
+    // Positions stay valid: the copies of a stored line's rows keep their order, and so does the list read
+    // again once the other rows' typed cells are stored, before any row goes.
+    if (!detachRows() || !storeRowEdits(rows))
         return;
-    for (int row : std::as_const(rows)) {
-        OutItemModel record(outModel->data(outModel->index(row, 0)).toInt());
+    QList<int> ids;
+    for (int row : std::as_const(rows))
+        ids << outModel->data(outModel->index(row, 0)).toInt();
+    for (int id : std::as_const(ids)) {
+        OutItemModel record(id);
         if (!record.remove())
             XInfoDlg::information(this, tr("提示"), tr("删除失败"));
     }

@@ -8,15 +8,20 @@
 #include "stockcode.h"
 #include "stockidentity.h"
 #include "stockmove.h"
+#include "stockoutitemmodel.h"
 #include "stockoutmaterial.h"
 #include "stockoutmodel.h"
+#include "stockunits.h"
 #include "transactionguard.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace {
 QString tr(const char* text)
@@ -155,8 +160,8 @@ bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error, 
     return bringLineStock(orderItemId, handler, error, Take::Missing, newLine);
 }
 
-bool bringLineStock(
-    int orderItemId, const QString& handler, QString* error, Take take, bool newLine, const QList<CutItem>* given)
+bool bringLineStock(int orderItemId, const QString& handler, QString* error, Take take, bool newLine,
+    const QList<CutItem>* given, const QSet<int>* replan)
 {
     // By metres the order's save takes each row's material through the row's own line.
     if (g_auto_inventory_stock_out && g_auto_stock_by_meter)
@@ -181,6 +186,8 @@ bool bringLineStock(
         // The row's pieces the lines were taken for; unknown when the row holds only a bar line passed to it
         // for a piece of that bar, which stays with the row while it is there.
         CutItem::Pieces cutFor;
+        // Whether a line cuts a leftover piece, which a row asking for whole bars does not want.
+        bool cutsLeftover = false;
     };
     QMap<int, Held> held;
     if (!newLine) {
@@ -188,12 +195,12 @@ bool bringLineStock(
         q.setForwardOnly(true);
         if (!RecordSql::run(q,
                 QStringLiteral("SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, "
-                               "s.`cut_count`, s.`cut_total` FROM "
+                               "s.`cut_count`, s.`cut_total`, s.`inventory_type` FROM "
                                "`stock_out` d FORCE INDEX (`idx_stock_out_order_item`) JOIN `stock_out_item` s FORCE "
                                "INDEX (`idx_stock_out_item_doc`) ON s.`stock_out_id` = d.`id` WHERE "
                                "d.`order_item_id` = ? AND d.`out_type` = ? AND s.`out_item_id` > 0 UNION "
                                "SELECT s.`id`, s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, "
-                               "s.`cut_count`, s.`cut_total` FROM "
+                               "s.`cut_count`, s.`cut_total`, s.`inventory_type` FROM "
                                "`out_item` o FORCE INDEX (`order_item_id`) JOIN `stock_out_item` s FORCE INDEX "
                                "(`idx_stock_out_item_out_item`) ON s.`out_item_id` = o.`id` WHERE o.`order_item_id` "
                                "= ? ORDER BY 1"),
@@ -205,8 +212,14 @@ bool bringLineStock(
             h.material = materialKey(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
             if (!q.value(6).isNull())
                 h.cutFor = { q.value(5).toDouble(), q.value(6).toInt(), q.value(7).toDouble(), true };
+            h.cutsLeftover = h.cutsLeftover || q.value(8).toInt() == StockOutItemModel::Leftover;
         }
     }
+    // What the lines hold serves the row as it reads now: its note's 整支 wants no leftover cut, and a row
+    // to plan again keeps nothing it held.
+    const auto serves = [replan](const Held& h, const CutItem& row) {
+        return !(AutoStockUtil::wholeBarsOnly(row.note) && h.cutsLeftover) && !(replan && replan->contains(row.id));
+    };
     // Each row keeps the lines taken for its pieces as they read now; a row without such lines takes over
     // those of a row gone or changed that were taken for the same pieces; the rest are needed by no row.
     QSet<int> kept;
@@ -216,7 +229,7 @@ bool bringLineStock(
     for (const CutItem& row : rows) {
         const auto own = held.constFind(row.id);
         if (own != held.cend() && own->material == materialKey(row.itemName, row.spec, row.color)
-            && (!own->cutFor.known || own->cutFor == row.pieces()))
+            && (!own->cutFor.known || own->cutFor == row.pieces()) && serves(*own, row))
             kept.insert(row.id);
         else if (own != held.cend())
             changed.insert(row.id);
@@ -228,7 +241,8 @@ bool bringLineStock(
         const CutItem::Pieces cutFor = row.pieces();
         int from = -1;
         for (auto h = held.cbegin(); h != held.cend() && from < 0; ++h)
-            if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material && h->cutFor == cutFor)
+            if (!kept.contains(h.key()) && !passTo.contains(h.key()) && h->material == material && h->cutFor == cutFor
+                && serves(*h, row))
                 from = h.key();
         if (from >= 0)
             passTo.insert(from, row.id);
@@ -332,6 +346,84 @@ bool bringLineStock(
     if (!guard.commit())
         return fail(error, databaseFailure());
     return true;
+}
+
+QSet<int> rowsOutOfLine(int orderItemId, bool* failed)
+{
+    *failed = false;
+    QSet<int> out;
+    const QList<CutItem> rows = CutItem::ofOrderItem(orderItemId);
+    if (rows.isEmpty()) {
+        *failed = RecordSql::lastStatementFailed();
+        return out;
+    }
+    struct Judged {
+        double pieces = 0;
+        bool wrong = false;
+        bool unknown = false;
+        bool held = false;
+    };
+    QHash<int, Judged> judged;
+    QHash<int, CutItem> byId;
+    for (const CutItem& row : rows)
+        byId.insert(row.id, row);
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!RecordSql::run(q,
+            QStringLiteral("SELECT s.`out_item_id`, s.`name`, s.`spec`, s.`color`, s.`cut_length`, s.`cut_count`, "
+                           "s.`cut_total`, s.`inventory_type`, s.`quantity`, s.`unit`, s.`length`, s.`note`, "
+                           "i.`length` FROM `out_item` o FORCE INDEX (`order_item_id`) JOIN `stock_out_item` s FORCE "
+                           "INDEX (`idx_stock_out_item_out_item`) ON s.`out_item_id` = o.`id` LEFT JOIN `inventory` i "
+                           "ON i.`id` = s.`inventory_id` AND COALESCE(s.`inventory_type`, 0) = 0 WHERE "
+                           "o.`order_item_id` = ?"),
+            { orderItemId })) {
+        *failed = true;
+        return out;
+    }
+    while (q.next()) {
+        const CutItem& row = byId[q.value(0).toInt()];
+        Judged& j = judged[row.id];
+        j.held = true;
+        if (q.value(5).isNull()) {
+            j.unknown = true;
+            continue;
+        }
+        const CutItem::Pieces cutFor { q.value(4).toDouble(), q.value(5).toInt(), q.value(6).toDouble(), true };
+        const bool leftover = q.value(7).toInt() == StockOutItemModel::Leftover;
+        if (materialKey(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())
+                != materialKey(row.itemName, row.spec, row.color)
+            || !(cutFor == row.pieces()) || (leftover && AutoStockUtil::wholeBarsOnly(row.note)))
+            j.wrong = true;
+        // The pieces the line holds, in pieces of the row's length.
+        const double piece = row.pieces().length * 0.001;
+        const double quantity = q.value(8).toDouble();
+        const QString unit = q.value(9).toString();
+        const double barLength = q.value(10).toDouble();
+        QList<double> rests;
+        if (!(piece > 0)) {
+            j.unknown = true;
+        } else if (leftover) {
+            j.pieces += quantity / piece;
+        } else if (barLength > 0 && AutoStockUtil::readLeftoverReport(q.value(11).toString(), &rests)) {
+            for (double rest : std::as_const(rests))
+                j.pieces += std::round((barLength - rest) / piece);
+        } else if (barLength > 0) {
+            // Bars of a length not in stock say nothing of what they hold.
+            j.unknown = true;
+        } else if (unit == StockUnits::metre()) {
+            j.pieces += quantity / piece;
+        } else if (unit == StockUnits::bar() && q.value(12).toDouble() > 0) {
+            j.pieces += quantity * q.value(12).toDouble() / piece;
+        } else {
+            j.unknown = true;
+        }
+    }
+    for (auto it = judged.cbegin(); it != judged.cend(); ++it) {
+        const Judged& j = it.value();
+        if (j.wrong || (!j.unknown && std::abs(j.pieces - byId.value(it.key()).count) > 0.01))
+            out.insert(it.key());
+    }
+    return out;
 }
 
 bool releaseOrderItem(int orderItemId, QString* error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 struct CutItem;
@@ -25,9 +26,20 @@ enum class Take { Missing, Nothing };
 // fails when the line is gone. newLine: the caller stored the line a moment ago, so it took nothing yet
 // and has no document: neither is looked for, and a document is kept only when it takes something.
 // rows: the line's rows (in id order) as the caller's open transaction stored and read them a moment ago,
-// so that they are not read again; read here when not given.
+// so that they are not read again; read here when not given. A row whose note asks for whole bars (整支)
+// keeps no line that cuts a leftover. replan: rows planned again whatever their lines were taken for (a
+// note relieved of 整支, a row the repair pass found out of line).
 bool bringLineStock(int orderItemId, const QString& handler, QString* error = nullptr, Take take = Take::Missing,
-    bool newLine = false, const QList<CutItem>* rows = nullptr);
+    bool newLine = false, const QList<CutItem>* rows = nullptr, const QSet<int>* replan = nullptr);
+// The rows of the order line whose stock-out lines no longer match their pieces, for the repair pass to
+// bring into line on bringLineStock (as its replan): lines taken for other pieces or another material, a
+// leftover cut for a row that asks for whole bars, or, for a row of pieces of one length, lines that hold
+// more or fewer pieces than the row has (its bars' remainders, its leftover cuts and its plain metres
+// counted in pieces of CutItem::pieces()). A row holding a line that says nothing of its pieces (a bar line
+// passed to it for a piece of that bar, bars of a length not in stock) is judged by what its lines were
+// taken for only. Reads
+// in the caller's transaction, which holds the line; *failed when a statement failed.
+QSet<int> rowsOutOfLine(int orderItemId, bool* failed);
 // The road for a line saved with automatic stock-out by pieces: bringLineStock with take Missing.
 bool stockOutOrderItem(int orderItemId, const QString& handler, QString* error = nullptr, bool newLine = false);
 // Gives back everything the order line took (by pieces or by metres), with the leftovers its bars

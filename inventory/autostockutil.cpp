@@ -346,6 +346,21 @@ QString AutoStockUtil::leftoverReport(const QList<double>& rests)
     return report;
 }
 
+bool AutoStockUtil::readLeftoverReport(const QString& report, QList<double>* rests)
+{
+    const QString head = tr("产生余料:");
+    if (!report.startsWith(head))
+        return false;
+    for (const QString& rest : report.mid(head.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double length = rest.toDouble(&ok);
+        if (!ok)
+            return false;
+        *rests << length;
+    }
+    return true;
+}
+
 QString AutoStockUtil::registerLeftovers(
     int inventoryId, double total, int& count, double stockLength, int stockCount, int madeBy)
 {

@@ -88,6 +88,8 @@ public:
     static QList<double> remainders(double total, int& count, double stockLength, int stockCount);
     // "产生余料:" followed by each remainder and a blank, as the stock-out line of the bars notes it.
     static QString leftoverReport(const QList<double>& rests);
+    // The remainders a leftoverReport lists; false when the text is none.
+    static bool readLeftoverReport(const QString& report, QList<double>* rests);
     // Cuts the count pieces of total length from stockCount bars of stockLength of the item (count goes
     // down by the pieces placed) and stores what each bar leaves as a leftover piece of the item, made by
     // the stock-out line madeBy when given; a piece below the item's scrap length is listed but not kept.

@@ -12,6 +12,7 @@
 #include "parameterdlg.h"
 #include "recordsql.h"
 #include "systemparam.h"
+#include "usermodel.h"
 #include "version.h"
 #include "xinfodlg.h"
 
@@ -195,6 +196,8 @@ void SystemParamDlg::repairDatabase()
     // lets the table step run, though the passes' work was cut short.
     const QVariant session = RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()"));
     upgradeDatabaseSchema();
+    QStringList restocked;
+    QString stockWhy;
     {
         // The passes report their progress; this dialog shows it.
         QProgressDialog progress(this);
@@ -208,6 +211,10 @@ void SystemParamDlg::repairDatabase()
         repairProductData(report);
         repairStepItems(report);
         optimizeLists(OrderEntrySave::orphanRemoval(), report);
+        restocked = OrderEntrySave::repairRowStock(
+            UserModel::currentUser()->username,
+            [&report](int done, int of) { report(tr("正在核对下料单的出库..."), of > 0 ? done * 100 / of : 100); },
+            &stockWhy);
         repairInventoryData(report);
         migrateStepMeasures(report);
     }
@@ -218,8 +225,14 @@ void SystemParamDlg::repairDatabase()
         why = tr("修复没有完成：修复时和数据库服务器的连接断过，有的修复可能没有做完。请在连接恢复后再修复一次。");
     }
     QApplication::restoreOverrideCursor();
-    // Success is said only when every step was done; otherwise what stopped it.
-    XInfoDlg::information(this, tr("提示"), repaired ? tr("修复成功!") : why);
+    // The orders whose cutting lists' stock was taken again are named; success is said only when every step
+    // was done, otherwise what stopped it.
+    QString stock;
+    if (!restocked.isEmpty())
+        stock += QLatin1Char('\n') + tr("这些订单的下料单出库与下料不符,已重新出库:%1").arg(restocked.join(tr("、")));
+    if (!stockWhy.isEmpty())
+        stock += QLatin1Char('\n') + tr("下料单的出库没有核对完:%1").arg(stockWhy);
+    XInfoDlg::information(this, tr("提示"), (repaired ? tr("修复成功!") : why) + stock);
 }
 
 void SystemParamDlg::keyPressEvent(QKeyEvent* event)

@@ -196,21 +196,27 @@ private slots:
     // Whatever a temporary id looks like, what the repair takes for a line of a gone order is told apart from a
     // line of an order in the making by the run that marked its id: a run that still works keeps it; one that is
     // gone leaves it to the removal of abandoned entries, or to the repair when the id looks like a stored order's.
+    // The same for the rows of a line being entered (their line not stored yet): the run marked the line's id,
+    // not the rows' own.
     void repairTellsEntriesByTheirRun_data()
     {
         QTest::addColumn<bool>("belowZero");
         QTest::addColumn<bool>("live");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("id below 0, run working") << true << true << true;
-        QTest::newRow("id above 0, run working") << false << true << true;
-        QTest::newRow("id below 0, run gone") << true << false << true;
-        QTest::newRow("id above 0, run gone") << false << false << false;
+        QTest::addColumn<bool>("rowsOnly");
+        QTest::newRow("id below 0, run working") << true << true << true << false;
+        QTest::newRow("id above 0, run working") << false << true << true << false;
+        QTest::newRow("id below 0, run gone") << true << false << true << false;
+        QTest::newRow("id above 0, run gone") << false << false << false << false;
+        QTest::newRow("rows of a line above 0, run working") << false << true << true << true;
+        QTest::newRow("rows of a line above 0, run gone") << false << false << false << true;
     }
     void repairTellsEntriesByTheirRun()
     {
         QFETCH(bool, belowZero);
         QFETCH(bool, live);
         QFETCH(bool, kept);
+        QFETCH(bool, rowsOnly);
         // An id no order has, far above the stored ones, as another way of making ids would give.
         const int orderId
             = belowZero ? OrderEntrySave::newTempId() : 2000000000 - int(QDateTime::currentSecsSinceEpoch() % 1000);
@@ -225,7 +231,25 @@ private slots:
         // The order entry stores a line only under a stored order or a temporary id below 0; a line under an id
         // made otherwise is stored as it would lie, with its row.
         int line = -1;
-        if (belowZero) {
+        if (rowsOnly) {
+            // The line's rows with the hinges they took, under the line's id; the line itself is not stored.
+            line = orderId;
+            QVERIFY(
+                RowTest::exec(QStringLiteral("INSERT INTO `out_item` (`order_item_id`, `name`, `item_name`, `spec`, "
+                                             "`color`, `count`, `total`) VALUES (?, '合页', '合页', 'A', '黑', 4, 4)"),
+                    { line }));
+            const int row
+                = scalar(QStringLiteral("SELECT MAX(`id`) FROM `out_item` WHERE `order_item_id` = ?"), { line })
+                      .toInt();
+            QVERIFY(
+                RowTest::exec(QStringLiteral("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, "
+                                             "`spec`, `color`, `quantity`, `unit`, `out_item_id`, "
+                                             "`inventory_type`) SELECT -1, `id`, `name`, `spec`, `color`, 4, "
+                                             "`unit`, ?, 0 FROM `inventory` WHERE `name` = '合页'"),
+                    { row }));
+            QVERIFY(RowTest::exec(QStringLiteral("UPDATE `inventory` SET `quantity` = `quantity` - 4 WHERE `name` = "
+                                                 "'合页'")));
+        } else if (belowZero) {
             line = storeLineUnder(orderId);
             QCOMPARE(hinges(), before - 4);
         } else {
@@ -241,8 +265,8 @@ private slots:
         QVERIFY(line > 0);
         const double taken = before - hinges();
         QVERIFY(repairElsewhere());
-        QCOMPARE(
-            scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?"), { line }).toInt(), kept ? 1 : 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `order_item` WHERE `id` = ?"), { line }).toInt(),
+            kept && !rowsOnly ? 1 : 0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt(),
             kept ? 1 : 0);
         QCOMPARE(hinges(), kept ? before - taken : before);
@@ -252,7 +276,14 @@ private slots:
             QVERIFY2(OrderEntrySave::removeAbandoned(&error), qPrintable(error));
             QCOMPARE(hinges(), before);
         }
-        if (kept && live) {
+        if (kept && live && rowsOnly) {
+            QString error;
+            QVERIFY2(
+                OrderEntrySave::removeRow(
+                    scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toInt(),
+                    &error),
+                qPrintable(error));
+        } else if (kept && live) {
             QString error;
             QVERIFY2(OrderEntrySave::removeLine(line, &error), qPrintable(error));
             QVERIFY(RowTest::exec(QStringLiteral("DELETE FROM `out_item` WHERE `order_item_id` = ?"), { line }));

@@ -1398,6 +1398,12 @@ private slots:
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
             const QString wrong = stockWrong() + rowsWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
+            // What this version's saves booked matches the rows: the repair pass finds nothing to bring into line.
+            if (upgradeFrom == 0 && step % 20 == 19) {
+                const QStringList changed = OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error);
+                QVERIFY2(changed.isEmpty() && error.isEmpty(),
+                    qPrintable(QStringLiteral("step %1: %2 %3").arg(step).arg(changed.join(' '), error)));
+            }
             shared += scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` s JOIN `inventory_left` p ON p.`id` "
                                             "= s.`inventory_id` JOIN `stock_out_item` m ON m.`id` = "
                                             "p.`stock_out_item_id` WHERE s.`inventory_type` = 1 AND m.`stock_out_id` "

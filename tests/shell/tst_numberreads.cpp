@@ -216,6 +216,8 @@ private slots:
             // What a formula hands over: a number is shown rounded, any other text as it is.
             { "formula/orderformscript.cpp OrderFormScript::descTag", made },
             { "inventory/autostockutil.cpp parsePart", made },
+            // The remainders a bar's stock-out line noted as the stock code wrote them.
+            { "inventory/autostockutil.cpp AutoStockUtil::readLeftoverReport", made },
             { "inventory/stockcode.cpp readDay", stored },
             { "kit/excelhelper.cpp ExcelHelper::refusedRow", server },
             { "kit/excelhelper.cpp countOf", file },

@@ -285,6 +285,58 @@ private slots:
         QVERIFY(q.exec("SELECT `measure` FROM `step_define` WHERE `step_name` = '下料'") && q.next());
         QCOMPARE(q.value(0).toString(), QString("按门扇数"));
     }
+    // A line an earlier version left with the stock of four pieces for a row that now has two (1420 × 2, one bar
+    // that noted 0.32 m left): 自动修复 takes the row's stock again and names the order in its closing message.
+    void repairNamesTheOrdersWhoseStockItTookAgain()
+    {
+        g_auto_inventory_stock_out = true;
+        g_auto_stock_by_meter = false;
+        QSqlQuery q;
+        QVERIFY(
+            q.exec("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, `quantity`, "
+                   "`trash`, `price_in`, `price_out`, `waring_quantity`, `money`, `use_rate`) VALUES ('框料', '60', "
+                   "'白', '型材', '支', 6, 29, 0.3, 10, 12, 0, 0, 1)"));
+        const int item = q.lastInsertId().toInt();
+        QVERIFY(q.exec("INSERT INTO `order` (`code`, `customer`) VALUES ('D-0917', '张三')"));
+        const int order = q.lastInsertId().toInt();
+        QVERIFY(q.prepare("INSERT INTO `order_item` (`order_id`, `order_code`, `name`, `code`) VALUES (?, 'D-0917', "
+                          "'平开窗', 'C-1')"));
+        q.addBindValue(order);
+        QVERIFY(q.exec());
+        const int line = q.lastInsertId().toInt();
+        QVERIFY(q.prepare("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`, `note`, `color`, "
+                          "`spec`, `item_name`, `stock_flag`) VALUES (?, '边框', '1420', 2, 2840, '整6*1', '白', '60', "
+                          "'框料', -1)"));
+        q.addBindValue(line);
+        QVERIFY(q.exec());
+        const int row = q.lastInsertId().toInt();
+        QVERIFY(q.prepare("INSERT INTO `stock_out` (`code`, `out_type`, `order_id`, `order_item_id`) VALUES "
+                          "('CK-1', '加工出库', ?, ?)"));
+        q.addBindValue(order);
+        q.addBindValue(line);
+        QVERIFY(q.exec());
+        const int document = q.lastInsertId().toInt();
+        QVERIFY(
+            q.prepare("INSERT INTO `stock_out_item` (`stock_out_id`, `inventory_id`, `name`, `spec`, `color`, "
+                      "`length`, `quantity`, `unit`, `price`, `money`, `note`, `out_item_id`, `inventory_type`, "
+                      "`cut_length`, `cut_count`, `cut_total`) VALUES (?, ?, '框料', '60', '白', 6, 1, '支', 10, 10, "
+                      "'产生余料:0.32 ', ?, 0, 1420, 2, 2840)"));
+        q.addBindValue(document);
+        q.addBindValue(item);
+        q.addBindValue(row);
+        QVERIFY(q.exec());
+
+        SystemParamDlg dlg;
+        DialogAnswer::press("确定");
+        DialogAnswer::press("确定", 60000);
+        dlg.tbRepairDatabase->click();
+        const QString said = DialogAnswer::lastText();
+        QVERIFY2(said.contains("修复成功!") && said.contains("D-0917"), qPrintable(said));
+        QVERIFY(q.exec("SELECT `length_left` FROM `inventory_left` WHERE `name` = '框料'") && q.next());
+        QCOMPARE(q.value(0).toDouble(), 3.16);
+        QVERIFY(q.exec("SELECT `quantity` FROM `inventory` WHERE `name` = '框料'") && q.next());
+        QCOMPARE(q.value(0).toDouble(), 29.0);
+    }
 };
 
 QTEST_MAIN(TestSysParam)
