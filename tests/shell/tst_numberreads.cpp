@@ -255,10 +255,15 @@ private slots:
         };
         const QDir sources(QStringLiteral(QUARN_SOURCE_DIR));
         QStringList objects;
-        QDirIterator it(
-            QStringLiteral(QUARN_BINARY_DIR), { QStringLiteral("*.o") }, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            objects << it.next();
+        // Only the compiler's objects: servers the tests run keep files of their own in the build folder
+        // (cupsd's "printers.conf.O" backups among them).
+        QDirIterator it(QStringLiteral(QUARN_BINARY_DIR), { QStringLiteral("*.o") },
+            QDir::Files | QDir::CaseSensitive, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString object = it.next();
+            if (object.contains(QLatin1String("/CMakeFiles/")))
+                objects << object;
+        }
         QVERIFY2(!objects.isEmpty(), "no object files in the build folder");
         QStringList unread;
         QSet<QString> used;
