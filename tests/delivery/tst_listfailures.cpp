@@ -9,6 +9,10 @@
 #include "stamake.h"
 #include "stamakesearchpanel.h"
 #include "stapay.h"
+#include "staorder.h"
+#include "staorderitem.h"
+#include "staoutitem.h"
+#include "statisticwindow.h"
 #include "stepitemmodel.h"
 #include "stepitemview.h"
 #include "xsqltabelmodel.h"
@@ -324,6 +328,41 @@ private slots:
         records.search("尾款");
         QTRY_COMPARE_WITH_TIMEOUT(records.rows->rowCount(), 2, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(records.total->text(), QString("23.00"), 60000);
+    }
+
+    // The same for the totals the statistics window reads beside its three lists, on the window's own connection:
+    // a totals statement whose link drops shows no figure, neither 0 nor the last list's.
+    void statisticsTotalsThatFailShowNoFigure_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("orders") << "orders" << "COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0)";
+        QTest::newRow("lines") << "lines" << "COALESCE(SUM(`line_money`), 0)";
+        QTest::newRow("cutting rows") << "cutting" << "COALESCE(SUM(`cut_count`), 0)";
+    }
+    void statisticsTotalsThatFailShowNoFigure()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, statement);
+        addOrder("A", 100);
+        addOrder("B", 50);
+        ThroughProxy link;
+        StatisticWindow window;
+        auto* orders = window.findChild<StaOrder*>();
+        auto* lines = window.findChild<StaOrderItem*>();
+        auto* cutting = window.findChild<StaOutItem*>();
+        QVERIFY(orders && lines && cutting);
+        const QList<QLabel*> totals = panel == "orders" ? QList<QLabel*> { orders->lMoneySum, orders->lMoneyGet }
+            : panel == "lines"                          ? QList<QLabel*> { lines->lMoney, lines->lPdtCount }
+                                                        : QList<QLabel*> { cutting->lQuantity, cutting->lCount };
+        orders->filterByCustomers({ "张三" });
+        QCOMPARE(orders->lMoneySum->text(), QString("150.00元"));
+        for (QLabel* total : totals)
+            QVERIFY2(!total->text().isEmpty(), qPrintable(total->objectName()));
+        link.proxy.cutStatementContaining(statement.toUtf8());
+        orders->filterByCustomers({ "张三" });
+        for (QLabel* total : totals)
+            QVERIFY2(total->text().isEmpty(), qPrintable(total->objectName() + " shows " + total->text()));
     }
 
     // A list's reader keeps its connection between searches. The server ends that session while it waits (its

@@ -18,8 +18,9 @@
 
 // A TCP link between the program and the test server, on a thread of its own, that passes every byte until told
 // otherwise: it can keep back the server's answers from a chosen request of the client on (a server that stops
-// right after an exchange of the login), or hold back a statement of the client and let the server end that
-// session (another session's KILL), the client's side then closed as the server closed its own.
+// right after an exchange of the login), hold back a statement of the client and let the server end that session
+// (another session's KILL), the client's side then closed as the server closed its own, or drop the link under a
+// statement (a statement the window's thread waits for, which no other session of the test could end).
 // It reads the client's side as the server's protocol frames it (a length of three bytes, a sequence number), and
 // the session's id from the server's greeting.
 class StallProxy {
@@ -77,14 +78,19 @@ public:
     bool stalled() const { return keptBack; }
     // A packet of the client holding the text is not passed on: its link holds there until the server ends the
     // session, whose id heldSession() then gives.
-    void holdStatementContaining(const QByteArray& text)
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        marker = text;
-    }
+    void holdStatementContaining(const QByteArray& text) { watchFor(text, false); }
+    // A packet of the client holding the text is not passed on, and its link is dropped there: both sides closed.
+    void cutStatementContaining(const QByteArray& text) { watchFor(text, true); }
     qlonglong heldSession() const { return held; }
 
 private:
+    void watchFor(const QByteArray& text, bool drop)
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        marker = text;
+        cut = drop;
+    }
+
     struct Link {
         int client = -1;
         int server = -1;
@@ -138,9 +144,11 @@ private:
     {
         link.framing.append(data, size);
         QByteArray text;
+        bool drop = false;
         {
             std::lock_guard<std::mutex> lock(guard);
             text = marker;
+            drop = cut;
         }
         while (!link.holding && link.framing.size() >= 4) {
             const auto* b = reinterpret_cast<const uchar*>(link.framing.constData());
@@ -149,6 +157,8 @@ private:
                 break;
             const QByteArray packet = link.framing.left(length);
             if (!text.isEmpty() && packet.contains(text)) {
+                if (drop)
+                    return false;
                 link.holding = true;
                 held = link.session;
                 break;
@@ -231,6 +241,7 @@ private:
     std::atomic<qlonglong> held { -1 };
     std::mutex guard;
     QByteArray marker;
+    bool cut = false;
     // Touched by the proxy's thread only while it runs.
     std::vector<Link> links;
 };
