@@ -1,11 +1,12 @@
 #include "faxthread.h"
 
+#include "dbconnection.h"
 #include "faxconfig.h"
 #include "faxfile.h"
 #include "faxserverrecords.h"
 #include "messagemodel.h"
 #include "programdir.h"
-#include "sessionsettings.h"
+#include "serverwaitlimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,7 +163,8 @@ bool FaxThread::openConnection()
         QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), connectionName());
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    return db.isOpen() || (db.open() && SessionSettings::apply(db));
+    bool settled = false;
+    return db.isOpen() || (ServerWaitLimit::open(db, DbConnection::ConnectSeconds, nullptr, &settled) && settled);
 }
 
 QString FaxThread::newWorkFile() const

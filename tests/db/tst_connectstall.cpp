@@ -1,5 +1,6 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
+#include "ownconnection.h"
 #include "stallproxy.h"
 #include "testsupport.h"
 
@@ -41,8 +42,16 @@ private slots:
     }
     void cleanupTestCase() { TestDb::tearDown(); }
 
+    void stallAfterEachExchange_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("a login") << "login";
+        // The road of every connection a thread opens like the program's (a list's reader, a long job).
+        QTest::newRow("a thread's own connection") << "own";
+    }
     void stallAfterEachExchange()
     {
+        QFETCH(QString, road);
         // More requests than an opening sends: the last ones are never reached and go through.
         constexpr int kRequests = 12;
         std::vector<std::unique_ptr<Opening>> openings;
@@ -52,28 +61,50 @@ private slots:
             QVERIFY(opening->proxy->port() > 0);
             opening->proxy->stallAfterRequests(requests);
             Opening* o = opening.get();
-            o->thread = std::thread([o, requests] {
-                DbConfig config;
-                config.ip = QStringLiteral("127.0.0.1");
-                config.port = o->proxy->port();
-                config.database = TestDb::database();
-                config.dbuser = TestDb::user();
-                config.dbpwd = TestDb::password();
-                const QString name = QStringLiteral("stall_%1").arg(requests);
-                {
-                    DbConnection connection(&config);
-                    o->opened = connection.connect(name);
-                    o->keptBack = o->proxy->stalled();
-                    o->text = connection.errorText();
-                }
-                if (o->opened) {
-                    // The proxy passes everything now: the statement meets no stall, only a read limit if one stayed.
+            o->thread = std::thread([o, requests, road] {
+                // A statement longer than the opening's limit, once the proxy passes everything again: it meets no
+                // stall, only a read limit if one stayed.
+                const auto readLong = [o](const QSqlDatabase& db) {
                     o->proxy->stallAfterRequests(-1);
-                    QSqlQuery q(QSqlDatabase::database(name, false));
-                    o->longStatementRead = q.exec(QStringLiteral("SELECT SLEEP(%1), 7").arg(DbConnection::ConnectSeconds + 1))
-                        && q.next() && q.value(1).toInt() == 7;
+                    QSqlQuery q(db);
+                    o->longStatementRead
+                        = q.exec(QStringLiteral("SELECT SLEEP(%1), 7").arg(DbConnection::ConnectSeconds + 1)) && q.next()
+                        && q.value(1).toInt() == 7;
                     if (!o->longStatementRead)
                         o->text = q.lastError().text();
+                };
+                const QString name = QStringLiteral("stall_%1").arg(requests);
+                if (road == "login") {
+                    DbConfig config;
+                    config.ip = QStringLiteral("127.0.0.1");
+                    config.port = o->proxy->port();
+                    config.database = TestDb::database();
+                    config.dbuser = TestDb::user();
+                    config.dbpwd = TestDb::password();
+                    {
+                        DbConnection connection(&config);
+                        o->opened = connection.connect(name);
+                        o->keptBack = o->proxy->stalled();
+                        o->text = connection.errorText();
+                    }
+                    if (o->opened)
+                        readLong(QSqlDatabase::database(name, false));
+                } else {
+                    {
+                        QSqlDatabase program = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+                        program.setHostName(QStringLiteral("127.0.0.1"));
+                        program.setPort(o->proxy->port());
+                        program.setDatabaseName(TestDb::database());
+                        program.setUserName(TestDb::user());
+                        program.setPassword(TestDb::password());
+                    }
+                    {
+                        OwnConnection own(name);
+                        o->opened = own.isOpen();
+                        o->keptBack = o->proxy->stalled();
+                        if (o->opened)
+                            readLong(own.database());
+                    }
                 }
                 QSqlDatabase::removeDatabase(name);
                 o->done = true;
@@ -95,9 +126,9 @@ private slots:
             if (!openings[size_t(i)]->done)
                 hung << QString::number(i);
         }
-        // The proxies go first: their links close and the openings still waiting end.
+        // The proxies' links close first: the openings still waiting end.
         for (auto& o : openings)
-            o->proxy.reset();
+            o->proxy->shutDown();
         for (auto& o : openings)
             o->thread.join();
         QVERIFY2(allEnded, qPrintable("openings that never ended, kept back from request " + hung.join(", ")));
@@ -114,7 +145,9 @@ private slots:
             }
             ++stalls;
             QVERIFY2(!wentThrough, qPrintable(which + "failed after a later stall went through"));
-            QVERIFY2(o.text.contains(QStringLiteral("没有回答")), qPrintable(which + o.text));
+            // A login tells the user; a thread's own connection is not open, its caller says what that means.
+            if (road == "login")
+                QVERIFY2(o.text.contains(QStringLiteral("没有回答")), qPrintable(which + o.text));
         }
         // The greeting, the login, the driver's three statements and the session settings each stalled once.
         QVERIFY2(stalls >= 6, qPrintable(QString::number(stalls)));

@@ -49,7 +49,9 @@ public:
         }
         loop = std::thread([this] { run(); });
     }
-    ~StallProxy()
+    ~StallProxy() { shutDown(); }
+    // Closes every link (the program reads their end) and listens no more; what it was told stays readable.
+    void shutDown()
     {
         stopping = true;
         if (loop.joinable()) {
@@ -59,11 +61,10 @@ public:
         }
         for (Link& link : links)
             link.close();
-        if (listener >= 0)
-            ::close(listener);
-        for (int fd : wake) {
-            if (fd >= 0)
-                ::close(fd);
+        for (int* fd : { &listener, &wake[0], &wake[1] }) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
         }
     }
     StallProxy(const StallProxy&) = delete;
