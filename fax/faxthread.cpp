@@ -5,6 +5,7 @@
 #include "faxfile.h"
 #include "faxserverrecords.h"
 #include "messagemodel.h"
+#include "ownconnection.h"
 #include "programdir.h"
 #include "serverwaitlimit.h"
 
@@ -163,6 +164,10 @@ bool FaxThread::openConnection()
         QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), connectionName());
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    // Kept between jobs: one the server ended while it waited (its idle limit overnight, a restart) is opened
+    // again before anything is sent on it.
+    if (db.isOpen() && sessionEndedWhileIdle(db))
+        db.close();
     bool settled = false;
     return db.isOpen() || (ServerWaitLimit::open(db, DbConnection::ConnectSeconds, nullptr, &settled) && settled);
 }
