@@ -68,8 +68,8 @@ private slots:
                     o->proxy->stallAfterRequests(-1);
                     QSqlQuery q(db);
                     o->longStatementRead
-                        = q.exec(QStringLiteral("SELECT SLEEP(%1), 7").arg(DbConnection::ConnectSeconds + 1)) && q.next()
-                        && q.value(1).toInt() == 7;
+                        = q.exec(QStringLiteral("SELECT SLEEP(%1), 7").arg(DbConnection::ConnectSeconds + 1))
+                        && q.next() && q.value(1).toInt() == 7;
                     if (!o->longStatementRead)
                         o->text = q.lastError().text();
                 };

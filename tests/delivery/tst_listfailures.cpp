@@ -8,10 +8,10 @@
 #include "stallproxy.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
-#include "stapay.h"
 #include "staorder.h"
 #include "staorderitem.h"
 #include "staoutitem.h"
+#include "stapay.h"
 #include "statisticwindow.h"
 #include "stepitemmodel.h"
 #include "stepitemview.h"
@@ -336,9 +336,12 @@ private slots:
     {
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("orders") << "orders" << "COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0)";
-        QTest::newRow("lines") << "lines" << "COALESCE(SUM(`line_money`), 0)";
-        QTest::newRow("cutting rows") << "cutting" << "COALESCE(SUM(`cut_count`), 0)";
+        QTest::newRow("orders") << "orders"
+                                << "COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0)";
+        QTest::newRow("lines") << "lines"
+                               << "COALESCE(SUM(`line_money`), 0)";
+        QTest::newRow("cutting rows") << "cutting"
+                                      << "COALESCE(SUM(`cut_count`), 0)";
     }
     void statisticsTotalsThatFailShowNoFigure()
     {

@@ -220,8 +220,7 @@ private:
                         continue;
                     const ssize_t got = ::recv(fd.fd, buffer, sizeof(buffer), 0);
                     // A side that closed closes the link: the other side reads its end.
-                    const bool ok = got > 0
-                        && (client ? fromClient(link, buffer, got) : fromServer(link, buffer, got));
+                    const bool ok = got > 0 && (client ? fromClient(link, buffer, got) : fromServer(link, buffer, got));
                     if (!ok) {
                         link.close();
                         break;
