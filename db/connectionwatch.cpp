@@ -1,8 +1,9 @@
 #include "connectionwatch.h"
 
 #include "dbconfig.h"
+#include "dbconnection.h"
 #include "dbserverprocess.h"
-#include "sessionsettings.h"
+#include "serverwaitlimit.h"
 #include "workstationsession.h"
 
 #include <QSqlDatabase>
@@ -79,9 +80,9 @@ bool ConnectionWatch::reconnect()
         return false;
     // Reopened in place: the models hold this same connection and work again with it.
     db.close();
-    if (!db.open())
+    // On the window's thread: a server that stops answering while it opens is given up, not waited for.
+    if (!ServerWaitLimit::open(db, DbConnection::ConnectSeconds))
         return false;
-    SessionSettings::apply(db);
     // The lock that marks this run went with the old connection.
     WorkstationSession::hold();
     return true;

@@ -123,30 +123,26 @@ bool DbConnection::connect(const QString& name)
         return false;
     }
     applySettings(db, *m_config);
-    // A server that does not answer must not keep the program waiting for minutes.
+    // Kept by the copies other threads open of it.
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(ConnectSeconds));
     const bool showWait = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (showWait)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const bool opened = db.open();
+    // A server that stops answering at any step of the opening (the connect, the login, what the driver sends,
+    // the session settings) must not hold the program: each is given up after ConnectSeconds.
+    bool noAnswer = false;
+    const bool opened = ServerWaitLimit::open(db, ConnectSeconds, &noAnswer);
     if (showWait)
         QGuiApplication::restoreOverrideCursor();
-    if (opened) {
-        // The greeting came within the connect limit; a server that stops answering right after it must not hold
-        // the program here either.
-        bool answered = true;
-        {
-            const ServerWaitLimit limit(db, ConnectSeconds);
-            SessionSettings::apply(db);
-            answered = !limit.expired();
-        }
-        if (answered)
-            return true;
+    if (opened)
+        return true;
+    if (noAnswer) {
+        const QString details = db.lastError().text();
         db.close();
         db = QSqlDatabase();
         forget();
-        return fail(ServerWaitLimit::noAnswerText(ConnectSeconds));
+        return fail(ServerWaitLimit::noAnswerText(ConnectSeconds), details.trimmed());
     }
     const QSqlError error = db.lastError();
     qWarning("database connection failed: %s", qPrintable(error.text()));

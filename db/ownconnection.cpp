@@ -1,10 +1,14 @@
 #include "ownconnection.h"
 
+#include "dbconnection.h"
 #include "progressjob.h"
-#include "sessionsettings.h"
+#include "serverwaitlimit.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
+
+#include <mysql.h>
+#include <poll.h>
 
 namespace {
 // Names never reused, whatever thread asks: two connections of one thread may be open at once.
@@ -14,16 +18,30 @@ QAtomicInteger<quint64> g_ownConnections;
 // first page) take their connection here.
 [[maybe_unused]] const bool ownConnectionRoad = (setOwnConnectionRoad(withOwnConnection), true);
 [[maybe_unused]] const bool keptConnectionRoad = (setKeptConnectionRoad(openKeptConnection), true);
+[[maybe_unused]] const bool idleEndRoad = (setIdleEndRoad(sessionEndedWhileIdle), true);
+}
+
+bool sessionEndedWhileIdle(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return true;
+    auto* mysql = static_cast<MYSQL*>(ServerWaitLimit::clientHandle(db));
+    if (!mysql)
+        return false;
+    pollfd link { int(mysql_get_socket(mysql)), POLLIN | POLLRDHUP, 0 };
+    return link.fd >= 0 && ::poll(&link, 1, 0) > 0 && (link.revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR));
 }
 
 bool openKeptConnection(const QString& programConnection, const QString& name)
 {
     QSqlDatabase db = QSqlDatabase::cloneDatabase(programConnection, name);
-    if (!db.open()) {
+    // A server that stops answering while it opens leaves the thread, not holds it.
+    bool settled = false;
+    if (!ServerWaitLimit::open(db, DbConnection::ConnectSeconds, nullptr, &settled)) {
         qWarning("no connection of the thread's own: %s", qPrintable(db.lastError().text()));
         return false;
     }
-    if (!SessionSettings::apply(db)) {
+    if (!settled) {
         qWarning("no session settings for the thread's own connection");
         return false;
     }

@@ -34,3 +34,9 @@ bool withOwnConnection(const QString& programConnection, const std::function<boo
 // it open for the caller, who removes it on the same thread. False (why logged) when it cannot be opened or
 // set; the name is then still to be removed.
 bool openKeptConnection(const QString& programConnection, const QString& name);
+
+// Whether the server ended the session of the open connection while it was idle (its idle limit, a restart, an
+// administrator's KILL): anything that reached an idle connection is the server's end, or its last word before it,
+// never an answer. Asks the server nothing, so it is only as good as the link: a link cut without a word shows
+// at the next statement.
+bool sessionEndedWhileIdle(const QSqlDatabase& db);

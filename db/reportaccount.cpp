@@ -1,8 +1,9 @@
 #include "reportaccount.h"
 
+#include "dbconnection.h"
 #include "dbtools.h"
 #include "recordsql.h"
-#include "sessionsettings.h"
+#include "serverwaitlimit.h"
 
 #include <QCryptographicHash>
 #include <QSqlDatabase>
@@ -101,10 +102,8 @@ bool ReportAccount::connect(const QString& connectionName, const QString& progra
         QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), connectionName);
         db.setUserName(userName(programUser));
         db.setPassword(password(programPassword));
-        opened = db.open();
-        if (opened)
-            SessionSettings::apply(db);
-        else
+        opened = ServerWaitLimit::open(db, DbConnection::ConnectSeconds);
+        if (!opened)
             qWarning("report account: %s", qPrintable(db.lastError().text()));
     }
     if (!opened)

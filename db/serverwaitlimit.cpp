@@ -1,11 +1,16 @@
 #include "serverwaitlimit.h"
 
+#include "sessionsettings.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QVariant>
 
 #include <chrono>
 
+#include <ma_pvio.h>
 #include <mysql.h>
 
 QString ServerWaitLimit::noAnswerText(int seconds)
@@ -26,6 +31,83 @@ void* ServerWaitLimit::clientHandle(const QSqlDatabase& db)
         || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
         return nullptr;
     return *static_cast<MYSQL* const*>(handle.constData());
+}
+
+namespace {
+// Lifts the read and write limits the connection was opened with: its statements may wait as long as they like,
+// each stretch of work bounding its own wait (ServerWaitLimit). The client library applies its limits to the
+// link when it opens, so they are lifted on the open link itself. False when there is no link.
+bool liftReadLimits(const QSqlDatabase& db)
+{
+    auto* mysql = static_cast<MYSQL*>(ServerWaitLimit::clientHandle(db));
+    MARIADB_PVIO* link = mysql ? mysql->net.pvio : nullptr;
+    if (!link || !link->methods || !link->methods->set_timeout)
+        return false;
+    unsigned int none = 0;
+    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &none);
+    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &none);
+    return !link->methods->set_timeout(link, PVIO_READ_TIMEOUT, 0)
+        && !link->methods->set_timeout(link, PVIO_WRITE_TIMEOUT, 0);
+}
+}
+
+bool ServerWaitLimit::open(QSqlDatabase& db, int seconds, bool* noAnswer, bool* settled)
+{
+    if (noAnswer)
+        *noAnswer = false;
+    if (settled)
+        *settled = false;
+    const QString options = db.connectOptions();
+    const bool client = db.driverName() == QLatin1String("QMYSQL");
+    QStringList bounded;
+    for (const QString& option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!option.trimmed().startsWith(QLatin1String("MYSQL_OPT_CONNECT_TIMEOUT"))
+            && !option.trimmed().startsWith(QLatin1String("MYSQL_OPT_READ_TIMEOUT"))
+            && !option.trimmed().startsWith(QLatin1String("MYSQL_OPT_WRITE_TIMEOUT")))
+            bounded << option;
+    }
+    if (client) {
+        bounded << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds)
+                << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(seconds)
+                << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(seconds);
+        db.setConnectOptions(bounded.join(QLatin1Char(';')));
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool opened = db.open();
+    db.setConnectOptions(options);
+    if (!opened) {
+        // A limit of the client library that ran out shows as a link lost, at the limit.
+        const int code = db.lastError().nativeErrorCode().toInt();
+        if (noAnswer)
+            *noAnswer = (code == 2006 || code == 2013) && elapsed.elapsed() >= seconds * 1000 - 500;
+        return false;
+    }
+    // The driver goes on past a step of its own that failed (its probe of prepared statements): a link lost
+    // while it opened is no connection.
+    if (client && !liftReadLimits(db)) {
+        qWarning("connection %s lost its link while it opened", qPrintable(db.connectionName()));
+        if (noAnswer)
+            *noAnswer = elapsed.elapsed() >= seconds * 1000 - 500;
+        db.close();
+        return false;
+    }
+    bool taken = false;
+    bool expired = false;
+    {
+        const ServerWaitLimit limit(db, seconds);
+        taken = SessionSettings::apply(db);
+        expired = limit.expired();
+    }
+    if (expired) {
+        if (noAnswer)
+            *noAnswer = true;
+        db.close();
+        return false;
+    }
+    if (settled)
+        *settled = taken;
+    return true;
 }
 
 ServerWaitLimit::ServerWaitLimit(const QSqlDatabase& db, int seconds)

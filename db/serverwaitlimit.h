@@ -30,6 +30,15 @@ public:
     // The client library's handle of an open connection of the MariaDB driver; nullptr for any other.
     static void* clientHandle(const QSqlDatabase& db);
 
+    // Opens the connection and sets its session (SessionSettings), every exchange from the greeting on bounded by
+    // seconds: the connect and the greeting by the connect limit, what the driver sends while it opens (the login,
+    // the character set, the database, its probe of prepared statements) by the client library's read and write
+    // limits, lifted once it is open, then the session settings by a wait limit. The connection's options are as
+    // before afterwards, so that a copy of it carries no read limit either. False when it did not open or was shut
+    // (noAnswer, optional, tells whether a limit ran out); settled (optional) tells whether the server took the
+    // settings (a refusal is logged and leaves the connection open).
+    static bool open(QSqlDatabase& db, int seconds, bool* noAnswer = nullptr, bool* settled = nullptr);
+
 private:
     int m_seconds;
     std::mutex m_lock;

@@ -50,10 +50,12 @@ void RecordListPanel::bind(const Fields& fields)
 
 void RecordListPanel::readTotals(const QString& statement, const std::function<void(const QVariantList& row)>& show)
 {
-    if (ListPages* pages = ListPages::of(f.list->tableModel())) {
-        pages->readAside(statement, [show](const XSqlTabelModel::FirstPage& page) {
+    QSqlTableModel* model = f.list->tableModel();
+    if (ListPages* pages = ListPages::of(model)) {
+        pages->readAside(statement, [show, model](const XSqlTabelModel::FirstPage& page) {
+            // The list's rows came before: totals beside a list that could not be read are not shown either.
             QVariantList row;
-            if (page.ok && page.rows > 0)
+            if (page.ok && page.rows > 0 && model->query().isActive())
                 row = QVariantList(page.values.begin(), page.values.begin() + page.fields.count());
             show(row);
         });

@@ -47,7 +47,8 @@ protected:
     void bind(const Fields& fields);
     // Reads the one row of a totals statement over the list's condition on the list's own thread (ListPages),
     // or here for a list without one, and hands it to show; totals asked for one after the other are shown
-    // in that order, so the last list's stay.
+    // in that order, so the last list's stay. The row is empty when the totals, or the list's rows before
+    // them, could not be read: show then clears the totals, which never stay from an earlier list.
     void readTotals(const QString& statement, const std::function<void(const QVariantList& row)>& show);
 
 private:

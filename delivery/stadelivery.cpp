@@ -22,9 +22,11 @@ StaDelivery::~StaDelivery() = default;
 void StaDelivery::showStatistic()
 {
     readTotals(DeliveryModel::costTotalStatement(view->tableModel()->filter()), [this](const QVariantList& row) {
-        // Totals that could not be read leave the last ones shown.
-        if (row.isEmpty())
+        // A total that could not be read shows nothing, never the last list's beside these rows.
+        if (row.isEmpty()) {
+            leMoney->clear();
             return;
+        }
         leMoney->setText(Money::text(row.value(0).toDouble()));
         MoneyText::fitText(leMoney);
     });

@@ -46,7 +46,12 @@ void StaOrder::showStatisticInfo()
     double received = 0;
     double left = 0;
     double discount = 0;
-    view->getSums(total, received, left, discount);
+    // Totals that could not be read show nothing, never 0 or the last list's.
+    if (!view->getSums(total, received, left, discount)) {
+        for (QLabel* sum : { lMoneySum, lMoneyGet, lMoneyLeft, lMoneyCut })
+            sum->clear();
+        return;
+    }
     lMoneySum->setText(tr("%1元").arg(total, 0, 'f', 2));
     lMoneyGet->setText(tr("%1元").arg(received, 0, 'f', 2));
     lMoneyLeft->setText(tr("%1元").arg(left, 0, 'f', 2));

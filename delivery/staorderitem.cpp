@@ -21,6 +21,12 @@ void StaOrderItem::showStatisticInfo()
     const StatisticTotals::Lines t = view->showsOrdersWhere(&orders)
         ? StatisticTotals::linesOfOrders(orders)
         : StatisticTotals::lines(view->itemModel()->filter());
+    // Totals that could not be read show nothing, never 0 or the last list's.
+    if (!t.read) {
+        for (QLabel* total : { lMoney, lArea, lPdtCount, lCost })
+            total->clear();
+        return;
+    }
     lMoney->setText(tr("%1元").arg(t.money, 0, 'f', 2));
     lArea->setText(tr("%1平方").arg(t.quantity, 0, 'f', 2));
     lPdtCount->setText(tr("%1件").arg(t.pieces));

@@ -21,6 +21,12 @@ void StaOutItem::showStatisticInfo()
     const StatisticTotals::CuttingRows t = view->showsOrdersWhere(&orders)
         ? StatisticTotals::cuttingRowsOfOrders(orders)
         : StatisticTotals::cuttingRows(view->outItemModel()->filter());
+    // Totals that could not be read show nothing, never 0 or the last list's.
+    if (!t.read) {
+        lQuantity->clear();
+        lCount->clear();
+        return;
+    }
     lQuantity->setText(QString::number(t.total, 'f', 2));
     lCount->setText(tr("%1件").arg(t.count));
 }

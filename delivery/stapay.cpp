@@ -19,15 +19,19 @@ StaPay::~StaPay() = default;
 void StaPay::showStatistic()
 {
     readTotals(PayModel::totalsStatement(view->tableModel()->filter()), [this](const QVariantList& row) {
-        // Totals that could not be read leave the last ones shown.
-        if (row.isEmpty())
+        const QList<QLineEdit*> totals { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft };
+        // Totals that could not be read show nothing, never the last list's beside these rows.
+        if (row.isEmpty()) {
+            for (QLineEdit* total : totals)
+                total->clear();
             return;
+        }
         const PayModel::Totals t = PayModel::totalsOf(row);
         leMoneySum->setText(Money::text(t.moneySum));
         leMoneyCut->setText(Money::text(t.moneyCut));
         leMoneyGet->setText(Money::text(t.payMoney));
         leMoneyLeft->setText(Money::text(t.moneyLeft));
-        for (QLineEdit* total : { leMoneySum, leMoneyCut, leMoneyGet, leMoneyLeft })
+        for (QLineEdit* total : totals)
             MoneyText::fitText(total);
     });
 }

@@ -35,6 +35,7 @@ StatisticTotals::Lines readLines(const QString& sql)
         t.quantity = q.value(1).toDouble();
         t.pieces = q.value(2).toLongLong();
         t.cost = q.value(3).toDouble();
+        t.read = true;
     }
     return t;
 }
@@ -48,6 +49,7 @@ StatisticTotals::CuttingRows readCuttingRows(const QString& sql)
     if (q.exec(sql) && q.next()) {
         t.count = q.value(0).toLongLong();
         t.total = q.value(1).toDouble();
+        t.read = true;
     }
     return t;
 }

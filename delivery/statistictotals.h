@@ -6,16 +6,19 @@
 // (an SQL condition as the list's model filters by; empty: every row), never from the rows shown.
 namespace StatisticTotals {
 
+// read: whether the statement answered; the figures are 0 when it did not.
 struct Lines {
     double money = 0;
     double quantity = 0;
     qint64 pieces = 0;
     double cost = 0;
+    bool read = false;
 };
 
 struct CuttingRows {
     qint64 count = 0;
     double total = 0;
+    bool read = false;
 };
 
 // Over the rows that meet a condition on their own table.

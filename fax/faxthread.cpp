@@ -1,11 +1,13 @@
 #include "faxthread.h"
 
+#include "dbconnection.h"
 #include "faxconfig.h"
 #include "faxfile.h"
 #include "faxserverrecords.h"
 #include "messagemodel.h"
+#include "ownconnection.h"
 #include "programdir.h"
-#include "sessionsettings.h"
+#include "serverwaitlimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,7 +164,12 @@ bool FaxThread::openConnection()
         QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), connectionName());
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    return db.isOpen() || (db.open() && SessionSettings::apply(db));
+    // Kept between jobs: one the server ended while it waited (its idle limit overnight, a restart) is opened
+    // again before anything is sent on it.
+    if (db.isOpen() && sessionEndedWhileIdle(db))
+        db.close();
+    bool settled = false;
+    return db.isOpen() || (ServerWaitLimit::open(db, DbConnection::ConnectSeconds, nullptr, &settled) && settled);
 }
 
 QString FaxThread::newWorkFile() const

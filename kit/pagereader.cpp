@@ -105,6 +105,10 @@ void PageReader::start(
         XSqlTabelModel::FirstPage page;
         page.statement = statement;
         if (!skipped) {
+            // A connection the server ended while it waited for this read (a night over its idle limit, a
+            // restart) is opened again before the read, which would otherwise fail on it.
+            if (QSqlDatabase::contains(name) && endedWhileIdle(QSqlDatabase::database(name, false)))
+                QSqlDatabase::removeDatabase(name);
             if (!QSqlDatabase::contains(name)) {
                 id->store(-1);
                 if (openOwnConnection(from, name))

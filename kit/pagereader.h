@@ -20,7 +20,8 @@ qlonglong sessionOf(const QSqlDatabase& db);
 bool stopStatementOf(qlonglong session, const QString& programConnection = QString());
 
 // Reads a list's pages on a thread of its own, over a connection of that thread's own (opened like the
-// program's default connection when first needed, and kept while the reader lives), so that the window's
+// program's default connection when first needed, and kept while the reader lives; opened again for a read when
+// the server ended it while it waited, or after a read that failed), so that the window's
 // thread never waits on a statement whose time grows with the firm's history. The page last asked for is the
 // one handed over: a page asked for earlier, or before forget(), is dropped. A page read aside (a dropped page
 // read again) is handed over whatever is asked after it.

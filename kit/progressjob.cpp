@@ -131,3 +131,22 @@ bool runWithConnection(
         return road(program, [&](QSqlDatabase& db) { return work(db, report); });
     });
 }
+
+namespace {
+IdleEndRoad& idleEndRoad()
+{
+    static IdleEndRoad road;
+    return road;
+}
+}
+
+void setIdleEndRoad(const IdleEndRoad& road)
+{
+    idleEndRoad() = road;
+}
+
+bool endedWhileIdle(const QSqlDatabase& db)
+{
+    const IdleEndRoad road = idleEndRoad();
+    return road && road(db);
+}

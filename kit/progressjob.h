@@ -47,3 +47,10 @@ using KeptConnectionRoad = std::function<bool(const QString& programConnection, 
 void setKeptConnectionRoad(const KeptConnectionRoad& road);
 // Opens that connection through the road; false when it cannot be opened or set, or no road is set.
 bool openOwnConnection(const QString& programConnection, const QString& name);
+// How such a reader tells, before it reads, that the server ended its connection's session while it waited for
+// the next read (the server's idle limit, a restart, an administrator's KILL): told without a statement, from what
+// reached the connection since its last answer; set once by the database layer, as the road above.
+using IdleEndRoad = std::function<bool(const QSqlDatabase& db)>;
+void setIdleEndRoad(const IdleEndRoad& road);
+// Through that road; false when no road is set.
+bool endedWhileIdle(const QSqlDatabase& db);

@@ -97,6 +97,8 @@ OrderTotals OrderStatistics::compute(const QList<int>& orderIds, const QSqlDatab
             totals.doorSuit += items.value(2).toInt();
         }
     }
+    totals.moneyRead = moneyRead;
+    totals.linesRead = itemsRead;
     if (moneyRead) {
         totals.moneySum = moneySum.value();
         totals.moneyGet = moneyGet.value();

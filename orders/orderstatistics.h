@@ -13,6 +13,9 @@ struct OrderTotals {
     double quantity = 0;
     int doorCount = 0;
     int doorSuit = 0;
+    // Whether the money, and the figures of the lines, were read; those not read are 0.
+    bool moneyRead = false;
+    bool linesRead = false;
 };
 
 namespace OrderStatistics {

@@ -138,19 +138,21 @@ QList<int> OrderView::getSelectedIds() const
     return ids;
 }
 
-void OrderView::getSums(double& total, double& received, double& outstanding, double& discount) const
+bool OrderView::getSums(double& total, double& received, double& outstanding, double& discount) const
 {
     const QString filter = m_model->filter();
     QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
-                              "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
-                   .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
-        && q.next()) {
+    const bool read = q.exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
+                                            "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
+                                 .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
+        && q.next();
+    if (read) {
         total += q.value(0).toDouble();
         received += q.value(1).toDouble();
         discount += q.value(2).toDouble();
     }
     outstanding = total - discount - received;
+    return read;
 }
 
 void OrderView::applyFilter(const QString& filter)

@@ -41,8 +41,9 @@ public:
     // The statement getAllIds reads them with: the list's condition and order.
     QString allIdsStatement() const;
     QList<int> getSelectedIds() const;
-    // Totals over every order the filter shows (one query, whatever has been fetched).
-    void getSums(double& total, double& received, double& outstanding, double& discount) const;
+    // Totals over every order the filter shows (one query, whatever has been fetched), added to the figures
+    // given; false, adding nothing, when they could not be read.
+    bool getSums(double& total, double& received, double& outstanding, double& discount) const;
     void filterByCustomers(const QStringList& customers);
     QStringList getMoneySumByCustomers(const QStringList& customers, double* sum);
     QString getCurrentCustomer() const;

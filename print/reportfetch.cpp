@@ -1,7 +1,8 @@
 #include "reportfetch.h"
 
+#include "dbconnection.h"
 #include "recordsql.h"
-#include "sessionsettings.h"
+#include "serverwaitlimit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -209,7 +210,8 @@ void ReportFetch::cancel()
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(m_connection, name);
         QSqlQuery q(db);
-        if (!db.open() || !q.exec(QStringLiteral("KILL CONNECTION %1").arg(id)))
+        if (!ServerWaitLimit::open(db, DbConnection::ConnectSeconds)
+            || !q.exec(QStringLiteral("KILL CONNECTION %1").arg(id)))
             qWarning("report statement not stopped: %s", qPrintable(q.lastError().text()));
     }
     QSqlDatabase::removeDatabase(name);
@@ -232,8 +234,9 @@ void ReportFetch::fetch(const QString& name, const QList<Statement>& statements)
                 m_error = tr("数据库连接 %1 没有打开: %2").arg(m_connection, error.text());
         };
         // Each statement ends at the time limit and sends at most one row past the cap, whatever it asks.
-        if (!db.open() || !SessionSettings::apply(db) || !q.exec(QStringLiteral("SELECT CONNECTION_ID()"))
-            || !q.next()) {
+        bool settled = false;
+        if (!ServerWaitLimit::open(db, DbConnection::ConnectSeconds, nullptr, &settled) || !settled
+            || !q.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !q.next()) {
             failed(nullptr, db.isOpen() ? q.lastError() : db.lastError());
         } else {
             m_serverThread = q.value(0).toLongLong();

@@ -235,20 +235,31 @@ void StaMake::showStatistic()
         searchPanel->lMoney->setText(tr("%1元").arg(c.toString(money, 'f', 2)));
         lMoneySum->setText(c.toString(money, 'f', 2));
     };
+    // Sums that could not be read show nothing, never the last condition's beside these rows.
+    const auto clear = [this] {
+        for (QLabel* sum : { searchPanel->lQuantity, lQuantitySum, searchPanel->lMoney, lMoneySum })
+            sum->clear();
+    };
     // Read on the list's own thread: the sums over every step take as long as the firm's history. Sums asked
-    // for one after the other come in that order, so the last condition's stay; sums that could not be read
-    // leave the last ones shown.
-    if (ListPages* pages = ListPages::of(view->stepModel())) {
-        pages->readAside(StepItemModel::sumsStatement(currentFilter), [show](const XSqlTabelModel::FirstPage& page) {
-            if (page.ok && page.rows > 0 && page.values.size() >= 2)
-                show(page.values[0].toDouble(), page.values[1].toDouble());
-        });
+    // for one after the other come in that order, so the last condition's stay. The list's rows came before
+    // them: sums beside a list that could not be read are not shown either.
+    StepItemModel* model = view->stepModel();
+    if (ListPages* pages = ListPages::of(model)) {
+        pages->readAside(
+            StepItemModel::sumsStatement(currentFilter), [show, clear, model](const XSqlTabelModel::FirstPage& page) {
+                if (page.ok && page.rows > 0 && page.values.size() >= 2 && model->query().isActive())
+                    show(page.values[0].toDouble(), page.values[1].toDouble());
+                else
+                    clear();
+            });
         return;
     }
     double quantity = 0;
     double money = 0;
     if (StepItemModel::getSums(currentFilter, &quantity, &money))
         show(quantity, money);
+    else
+        clear();
 }
 
 void StaMake::refreshCodeList()

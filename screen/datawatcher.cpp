@@ -3,7 +3,7 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "screentables.h"
-#include "sessionsettings.h"
+#include "serverwaitlimit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -115,9 +115,8 @@ bool DataWatcher::reopen()
         return false;
     }
     db.close();
-    if (!db.open())
+    if (!ServerWaitLimit::open(db, DbConnection::ConnectSeconds))
         return fail(QStringLiteral("connection"), db.lastError());
-    SessionSettings::apply(db);
     // A start without the database could not make the screen tables.
     createScreenTables();
     return true;

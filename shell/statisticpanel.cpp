@@ -21,7 +21,7 @@ public:
     // The figures of the orders given, or of those the statement lists, on the dock's connection: opened at
     // the first list, and anew when the program's connection now goes elsewhere or the server dropped it
     // (a restart, a connection closed after a long idle time): then the figures are read once more on the
-    // new one. Nothing (zeros) when they cannot be read.
+    // new one. Totals marked as not read when they cannot be read: the dock then shows no figure.
     OrderTotals sum(const QString& program, const QStringList& target, const QList<int>& given,
         const QString& statement, const std::atomic_bool* stop)
     {
@@ -174,12 +174,18 @@ void StatisticPanel::startNext()
 void StatisticPanel::showTotals(const OrderTotals& totals)
 {
     // Money at the money precision with its decimals; the quantity as a figure people read, never in
-    // exponent form.
-    leMoneySum->setText(MoneyText::money(totals.moneySum));
-    leMoneyGet->setText(MoneyText::money(totals.moneyGet));
-    leMoneyLeft->setText(MoneyText::money(totals.moneySum - totals.moneyGet));
-    leArea->setText(MoneyText::significant(totals.quantity));
-    leDoorCount->setText(QString::number(totals.doorCount));
-    leDoorSuit->setText(QString::number(totals.doorSuit));
+    // exponent form. Figures that could not be read show nothing, never 0 or the last list's.
+    for (QLineEdit* figure : { leMoneySum, leMoneyGet, leMoneyLeft, leArea, leDoorCount, leDoorSuit })
+        figure->clear();
+    if (totals.moneyRead) {
+        leMoneySum->setText(MoneyText::money(totals.moneySum));
+        leMoneyGet->setText(MoneyText::money(totals.moneyGet));
+        leMoneyLeft->setText(MoneyText::money(totals.moneySum - totals.moneyGet));
+    }
+    if (totals.linesRead) {
+        leArea->setText(MoneyText::significant(totals.quantity));
+        leDoorCount->setText(QString::number(totals.doorCount));
+        leDoorSuit->setText(QString::number(totals.doorSuit));
+    }
     emit statisticShown();
 }

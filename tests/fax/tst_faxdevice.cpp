@@ -123,6 +123,25 @@ private slots:
         QVERIFY(QFileInfo::exists(fax)); // a file handed in by its path stays
     }
 
+    // The device thread keeps its connection from fax to fax. The server ended that session while it waited (its
+    // idle limit overnight, a restart): the next fax is filed all the same, on the connection opened again.
+    void sendAfterIdleSessionEnded()
+    {
+        const TestSupport::NewConnections opened;
+        startDevice(thread, rec, true);
+        thread->requestSend("0579-1234", fax);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->sendDone, 1, 30000);
+        QCOMPARE(count("SELECT count(*) FROM message"), 1);
+        const QList<qlonglong> kept = opened.ids();
+        QVERIFY(!kept.isEmpty() && kept.first() > 0);
+        for (qlonglong session : kept)
+            QVERIFY(exec(QString("KILL CONNECTION %1").arg(session)));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 0, 30000);
+        thread->requestSend("0571_55", fax);
+        QTRY_COMPARE_WITH_TIMEOUT(rec->sendDone, 2, 30000);
+        QCOMPARE(count("SELECT count(*) FROM message WHERE fax_num = '0571_55'"), 1);
+    }
+
     // Two faxes queued at once are both sent, each with its own number.
     void twoSendsQueued()
     {

@@ -3,6 +3,7 @@
 #include "statisticpanel.h"
 #include "testsupport.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -202,6 +203,32 @@ private slots:
         QVERIFY(opened != dropped);
     }
 
+    // Figures whose statement failed (ended by another session while it waited for a table) show nothing: never 0,
+    // never those of the list before. The figures of the lines, read by a statement of their own, still show.
+    void failedSumsShowNothing()
+    {
+        StatisticPanel panel;
+        panel.setOrders({ 1 });
+        QCOMPARE(readOuts(panel), (QStringList { "1000.00", "250.00", "750.00", "0", "0", "0" }));
+        const QList<qlonglong> dock = dockConnections();
+        QCOMPARE(dock.size(), 1);
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "other");
+        const auto close = qScopeGuard([&] {
+            QSqlQuery(other).exec("UNLOCK TABLES");
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        });
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec("LOCK TABLES `order` WRITE"));
+        panel.setOrders({ 4 });
+        QVERIFY(QTest::qWaitFor([&] { return TestSupport::waitingStatement(other, dock.first()) >= 0; }, 60000));
+        QVERIFY(q.exec(QStringLiteral("KILL QUERY %1").arg(dock.first())));
+        QVERIFY(q.exec("UNLOCK TABLES"));
+        QCOMPARE(readOuts(panel), (QStringList { "", "", "", "2", "5", "5" }));
+    }
+
     // When the program's connection goes to another database, the dock follows it instead of summing the old one.
     void followsTheProgramsConnection()
     {
@@ -222,8 +249,8 @@ private slots:
         db.close();
         db.setDatabaseName(own);
         QVERIFY(db.open() && SessionSettings::apply(db));
-        // The lines' tables are missing there: no figures of lines rather than the old database's.
-        QCOMPARE(elsewhere, (QStringList { "7.00", "3.00", "4.00", "0", "0", "0" }));
+        // The lines' tables are missing there: no figures of lines rather than the old database's, nor 0.
+        QCOMPARE(elsewhere, (QStringList { "7.00", "3.00", "4.00", "", "", "" }));
     }
 
     // Lists given one after another before the first figures came: only the last list's figures show, once.
