@@ -186,6 +186,7 @@ private slots:
             { "db/dumpscript.cpp literalBytes", file },
             { "db/jobconnection.cpp PrivateConnection::failed", server },
             { "db/restorecleanup.cpp takeAway", server },
+            { "db/serverwaitlimit.cpp ServerWaitLimit::open", server },
             { "db/backup.cpp acceptedShape", file },
             { "db/backup.cpp packetLimit", server },
             { "db/backup.cpp restorable", file },
