@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -839,22 +840,74 @@ QString git(const QStringList& arguments)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// The blobs of those object names, read through one process.
+QHash<QString, QString> gitBlobs(const QStringList& names)
+{
+    QHash<QString, QString> out;
+    QProcess p;
+    p.start(QStringLiteral("git"),
+        QStringList { QStringLiteral("-C"), QStringLiteral(QUARN_SOURCE_DIR), QStringLiteral("cat-file"),
+            QStringLiteral("--batch") });
+    if (!p.waitForStarted(60000))
+        return out;
+    p.write(names.join(QLatin1Char('\n')).toLatin1() + '\n');
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return out;
+    // Each object as "<name> blob <size>", its bytes and a line end.
+    const QByteArray all = p.readAllStandardOutput();
+    qsizetype at = 0;
+    while (at < all.size()) {
+        const qsizetype lineEnd = all.indexOf('\n', at);
+        if (lineEnd < 0)
+            break;
+        const QList<QByteArray> header = all.mid(at, lineEnd - at).split(' ');
+        if (header.size() != 3)
+            break;
+        const qsizetype size = header.at(2).toLongLong();
+        out.insert(QString::fromLatin1(header.at(0)), QString::fromUtf8(all.mid(lineEnd + 1, size)));
+        at = lineEnd + 1 + size + 1;
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> readShippedSchemaHistory()
+{
+    const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
+    // Each commit's scripts in name order, as object names.
+    QList<QStringList> scripts;
+    QStringList blobs;
+    for (const QString& commit : commits) {
+        QStringList lines = git({ "ls-tree", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
+        // "<mode> blob <name>\t<path>", sorted by the path.
+        std::sort(lines.begin(), lines.end(),
+            [](const QString& a, const QString& b) { return a.section('\t', 1) < b.section('\t', 1); });
+        QStringList names;
+        for (const QString& line : std::as_const(lines))
+            if (line.section('\t', 1).endsWith(QLatin1String(".sql")))
+                names << line.section('\t', 0, 0).section(' ', 2, 2);
+        scripts << names;
+        blobs << names;
+    }
+    blobs.removeDuplicates();
+    const QHash<QString, QString> texts = blobs.isEmpty() ? QHash<QString, QString>() : gitBlobs(blobs);
+    QList<QPair<QString, QString>> out;
+    for (qsizetype i = 0; i < commits.size(); ++i) {
+        QString script;
+        for (const QString& name : scripts.at(i))
+            script += texts.value(name) + QLatin1Char('\n');
+        out.append({ commits.at(i), script });
+    }
+    return out;
+}
 }
 
 QList<QPair<QString, QString>> TestSupport::shippedSchemaHistory()
 {
-    QList<QPair<QString, QString>> out;
-    const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
-    for (const QString& commit : commits) {
-        QStringList files = git({ "ls-tree", "--name-only", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
-        files.sort();
-        QString script;
-        for (const QString& file : std::as_const(files))
-            if (file.endsWith(QLatin1String(".sql")))
-                script += git({ "show", commit + QLatin1Char(':') + file }) + QLatin1Char('\n');
-        out.append({ commit, script });
-    }
-    return out;
+    // The history does not change while a test program runs: it is read once.
+    static const QList<QPair<QString, QString>> history = readShippedSchemaHistory();
+    return history;
 }
 
 QString TestSupport::loginTitle(LoginDlg& dlg)
