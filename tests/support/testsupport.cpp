@@ -495,7 +495,10 @@ bool DialogScript::done() const
 
 bool DialogScript::finish()
 {
-    if (!QTest::qWaitFor([this] { return done(); }, timeout))
+    // Asked from inside a step (a dialog's answer that reads the dialog it opened), the steps running below this
+    // call can only end once it has returned: it waits for the others.
+    const int below = executing;
+    if (!QTest::qWaitFor([this, below] { return steps.empty() && running == below; }, timeout))
         qWarning("expected dialogs still missing after %d ms", timeout);
     const QStringList failures = report();
     for (const QString& f : failures)
@@ -564,8 +567,12 @@ void DialogScript::arrived(QWidget* w)
     QPointer<DialogScript> self(this);
     QPointer<QWidget> dialog(w);
     QTimer::singleShot(0, w, [self, dialog, step] {
-        if (self && dialog)
+        if (self && dialog) {
+            ++self->executing;
             self->runStep(dialog, step);
+            if (self)
+                --self->executing;
+        }
         if (self)
             --self->running;
     });

@@ -234,7 +234,9 @@ private:
 
     int timeout;
     std::deque<Step> steps;
+    // Steps begun (their dialog came), and of those the ones whose answer runs now.
     int running = 0;
+    int executing = 0;
     int unexpectedCount = 0;
     int reported = 0;
     QList<QPointer<QWidget>> open;
