@@ -48,7 +48,8 @@ end_orphans() {
         case "$args" in *mariadbd*--datadir=/dev/shm/quarn-testserver.*) ;; *) continue ;; esac
         sock=$(sed -n 's/.*--socket=\([^ ]*\).*/\1/p' <<<"$args")
         # The folder as the server itself sees it (its file system view may differ from this script's).
-        [ -n "$sock" ] && [ -d "$p/root" ] && [ ! -d "$p/root$(dirname "$sock")" ] && kill -TERM "${p#/proc/}" 2>/dev/null
+        [ -n "$sock" ] && [ -d "$p/root" ] && [ ! -d "$p/root$(dirname "$sock")" ] \
+            && kill -TERM "${p#/proc/}" 2>/dev/null
     done
     return 0
 }
