@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -933,4 +934,47 @@ QString TestSupport::shippedSchemaOfVersion(int version)
         if (shipped.second.contains(recorded))
             return shipped.second;
     return QString();
+}
+
+int TestSupport::execPart(QObject* test, int argc, char** argv)
+{
+    const QStringList only = qEnvironmentVariable("QUARN_TEST_ONLY").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList skip = qEnvironmentVariable("QUARN_TEST_SKIP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool named = false;
+    for (int i = 1; i < argc; ++i)
+        named = named || argv[i][0] != '-';
+    if ((only.isEmpty() && skip.isEmpty()) || named)
+        return QTest::qExec(test, argc, argv);
+    // The test functions: private slots without arguments, other than the fixture's and the data tables.
+    static const QStringList fixture { QStringLiteral("initTestCase"), QStringLiteral("cleanupTestCase"),
+        QStringLiteral("init"), QStringLiteral("cleanup") };
+    QStringList functions;
+    const QMetaObject* meta = test->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QString name = QString::fromLatin1(method.name());
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || method.parameterCount() != 0 || fixture.contains(name) || name.endsWith(QLatin1String("_data")))
+            continue;
+        if (only.isEmpty() ? !skip.contains(name) : only.contains(name))
+            functions << name;
+    }
+    for (const QString& name : only)
+        if (!functions.contains(name)) {
+            qWarning("the part names %s, which is no test function of %s", qPrintable(name), meta->className());
+            return 1;
+        }
+    if (functions.isEmpty()) {
+        qWarning("the part leaves no test function of %s", meta->className());
+        return 1;
+    }
+    QList<QByteArray> words;
+    for (int i = 0; i < argc; ++i)
+        words << QByteArray(argv[i]);
+    for (const QString& function : std::as_const(functions))
+        words << function.toLatin1();
+    QList<char*> pointers;
+    for (QByteArray& word : words)
+        pointers << word.data();
+    return QTest::qExec(test, int(pointers.size()), pointers.data());
 }

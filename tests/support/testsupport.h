@@ -140,6 +140,12 @@ QList<QProcess*> startWorkstations(int count, const QString& role, const QList<s
     QObject* parent, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
 // In a workstation started so: opens the test program's database as the default connection.
 bool openWorkstationDb();
+
+// Runs the test object as QTest::qExec does, on the part of its test functions the environment names: those in
+// QUARN_TEST_ONLY (names apart by blanks), or all but those in QUARN_TEST_SKIP; all when neither is set or the
+// command line names functions itself. ctest runs the parts of one long program beside each other (see
+// quarn_test_part in the tests' CMakeLists.txt).
+int execPart(QObject* test, int argc, char** argv);
 }
 
 // ---- Modal dialogs and popup menus -------------------------------------------------------------
