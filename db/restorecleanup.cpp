@@ -3,6 +3,8 @@
 #include "dbtools.h"
 #include "filelimit.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -83,8 +85,13 @@ Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSec
 }
 
 namespace {
+    void stopCleaners();
+
     // The cleanups running on threads of their own. Ended with the program: each stops waiting and its thread is
-    // joined before the database layer goes.
+    // joined before the database client library goes. The database driver ends that library from the
+    // application's end routines, each connection's driver registering its own when it is made: the cleanups are
+    // stopped when the application is about to quit, and from an end routine registered again after each
+    // connection a cleanup makes, so that it runs before the routines of every driver made so far.
     class Cleaners {
     public:
         static Cleaners& instance()
@@ -92,7 +99,9 @@ namespace {
             static Cleaners cleaners;
             return cleaners;
         }
-        ~Cleaners()
+        ~Cleaners() { stop(); }
+
+        void stop()
         {
             {
                 std::lock_guard<std::mutex> lock(m_lock);
@@ -102,7 +111,7 @@ namespace {
             }
             m_wake.notify_all();
             for (std::thread& thread : m_threads)
-                if (thread.joinable())
+                if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
                     thread.join();
         }
 
@@ -111,6 +120,8 @@ namespace {
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_stopping)
                 return;
+            if (m_threads.empty())
+                watchTheEnd();
             ++m_running;
             m_threads.emplace_back([this, left] { run(left); });
         }
@@ -121,6 +132,14 @@ namespace {
         }
 
     private:
+        void watchTheEnd()
+        {
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QObject::connect(application, &QCoreApplication::aboutToQuit, application, stopCleaners,
+                    Qt::DirectConnection);
+            qAddPostRoutine(stopCleaners);
+        }
+
         void run(const Leftovers& left)
         {
             // The server may answer again soon or after hours: tried again every few seconds, then less often.
@@ -136,6 +155,7 @@ namespace {
                 // Statements that wait for a lock wait a few seconds at most; a drop of a large database takes its
                 // time.
                 PrivateConnection admin(left.account, 600);
+                qAddPostRoutine(stopCleaners);
                 if (!admin.isOpen())
                     continue;
                 {
@@ -168,6 +188,13 @@ namespace {
         std::list<std::thread> m_threads;
         std::list<PrivateConnection*> m_connections;
     };
+}
+
+namespace {
+    void stopCleaners()
+    {
+        Cleaners::instance().stop();
+    }
 }
 
 void later(const Leftovers& left)

@@ -256,6 +256,10 @@ DateFieldWatch* dateFieldWatchOf(const QDateTimeEdit* edit)
 
 // Every date and time field is watched from its first polish on.
 class DateFieldPolish : public QObject {
+public:
+    // Owned by the application, so that it goes with it.
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -269,7 +273,7 @@ protected:
 
 void watchDateFields()
 {
-    QCoreApplication::instance()->installEventFilter(new DateFieldPolish);
+    QCoreApplication::instance()->installEventFilter(new DateFieldPolish(QCoreApplication::instance()));
 }
 
 }

@@ -16,6 +16,10 @@ namespace {
 // instead of being read again on the window's thread. Watched for the whole program from its start, so that
 // no view (a plain QTableView of a form, a view class of a module, one behind a proxy) has to remember it.
 class PaintsShownOnly : public QObject {
+public:
+    // Owned by the application, so that it goes with it.
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -42,7 +46,7 @@ private:
 
 void watchPaints()
 {
-    QCoreApplication::instance()->installEventFilter(new PaintsShownOnly);
+    QCoreApplication::instance()->installEventFilter(new PaintsShownOnly(QCoreApplication::instance()));
 }
 
 }

@@ -129,6 +129,10 @@ void refuseSpinBoxText(QAbstractSpinBox* box)
 // its last value back over text it cannot take when it is left or Enter is pressed: the user is told
 // first, naming the field, and the box then shows the value it held before the typing.
 class TypedKeysKept : public QObject {
+public:
+    // Owned by the application, so that it goes with it.
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -216,7 +220,7 @@ private:
 
 void keepTypedKeys()
 {
-    QCoreApplication::instance()->installEventFilter(new TypedKeysKept);
+    QCoreApplication::instance()->installEventFilter(new TypedKeysKept(QCoreApplication::instance()));
 }
 }
 

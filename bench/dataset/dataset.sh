@@ -27,6 +27,24 @@ client() {
         --local-infile=1 --default-character-set=utf8mb4 "$@"
 }
 
+# Stops the server once the process named in $QUARN_SERVER_OWNER (the benchmark that started it) has ended, however
+# it ended; a server started by hand, with no owner named, runs until stopped.
+watch_owner() {
+    local owner=${QUARN_SERVER_OWNER:-} pid
+    [ -n "$owner" ] || return 0
+    pid=$(cat "$dir/mariadbd.pid")
+    (
+        trap '' HUP
+        while kill -0 "$owner" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+        kill -0 "$pid" 2>/dev/null && kill -TERM "$pid" 2>/dev/null
+        for _ in $(seq 1 600); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    ) </dev/null >/dev/null 2>&1 &
+    disown
+}
+
 start_server() {
     [ -f "$dir/mariadbd.pid" ] && kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null && return 0
     mkdir -p "$dir/tmp"
@@ -43,6 +61,7 @@ start_server() {
         if "$(find_tool mariadb-admin)" --no-defaults --protocol=socket --socket="$dir/mysqld.sock" -uroot ping \
             >/dev/null 2>&1; then
             echo "$port" >"$dir/port"
+            watch_owner
             echo "data set server up on port $port"
             return 0
         fi

@@ -5,6 +5,7 @@
 #include "programdir.h"
 #include "shippedschema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -31,6 +32,8 @@ namespace {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (const int port = portFromEnvironment())
             environment.insert(QStringLiteral("QUARN_PORT"), QString::number(port));
+        // A server this run starts ends with it, however it ends (a crash, a kill).
+        environment.insert(QStringLiteral("QUARN_SERVER_OWNER"), QString::number(QCoreApplication::applicationPid()));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QStringLiteral("bash"), { script, QLatin1String(command), dir });
@@ -383,11 +386,15 @@ QString runRatios(const QList<double>& shown, const QList<double>& floor)
 // bound statement with its values in place); the log is on only meanwhile.
 QStringList captured(const std::function<void()>& work, bool everyConnection)
 {
+    QSqlQuery output = exec(QStringLiteral("SELECT @@global.log_output"));
+    const QString logOutput = output.next() ? output.value(0).toString() : QStringLiteral("FILE");
     run(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
     run(QStringLiteral("TRUNCATE TABLE mysql.general_log"));
     run(QStringLiteral("SET GLOBAL general_log = 1"));
     work();
     run(QStringLiteral("SET GLOBAL general_log = 0"));
+    // The server's log goes where it went before.
+    run(QStringLiteral("SET GLOBAL log_output = ?"), { logOutput });
     QStringList out;
     QSqlQuery q = exec(QStringLiteral("SELECT `command_type`, CONVERT(`argument` USING utf8mb4) FROM "
                                       "`mysql`.`general_log` WHERE `thread_id` = CONNECTION_ID() OR ?"),
@@ -398,6 +405,9 @@ QStringList captured(const std::function<void()>& work, bool everyConnection)
         if ((kind != QLatin1String("Query") && kind != QLatin1String("Execute"))
             || sql.startsWith(QLatin1String("SHOW ")) || sql.startsWith(QLatin1String("SET GLOBAL"))
             || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK")
+            // A list that goes ends the statement its page reader still runs: no part of the work, and the session
+            // it names is gone by the time the statements are sent again.
+            || sql.startsWith(QLatin1String("KILL "), Qt::CaseInsensitive)
             // Other connections' session settings are no part of the work; a statement that sets a variable
             // for itself alone ("SET STATEMENT … FOR SELECT …") is.
             || (everyConnection && sql.startsWith(QLatin1String("SET "), Qt::CaseInsensitive)

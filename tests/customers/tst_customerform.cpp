@@ -289,6 +289,14 @@ private slots:
         // The restore's lock, as a restore on another workstation holds it.
         QSqlDatabase restore = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), QStringLiteral("restore"));
         const auto closeRestore = qScopeGuard([&restore] {
+            // Let go of the lock before the connection closes: the server ends a closed session when it gets to it, and
+            // a save of the next case could still find the lock held.
+            if (restore.isOpen()) {
+                QSqlQuery release(restore);
+                release.prepare(QStringLiteral("DO RELEASE_LOCK(?)"));
+                release.addBindValue(restoreLockName(QSqlDatabase::database().databaseName()));
+                QVERIFY(release.exec());
+            }
             restore.close();
             restore = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("restore"));

@@ -1479,6 +1479,6 @@ int main(int argc, char** argv)
         return runStation();
     QApplication app(argc, argv);
     TestSharedLeftovers test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::execPart(&test, argc, argv);
 }
 #include "tst_sharedleftovers.moc"

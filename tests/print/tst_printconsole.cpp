@@ -1517,7 +1517,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestPrintConsole test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::execPart(&test, argc, argv);
 }
 
 #include "tst_printconsole.moc"

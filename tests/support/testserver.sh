@@ -38,12 +38,50 @@ stop_server() {
     rm -f "$dir/mariadbd.pid"
 }
 
+# Ends servers of this kind whose folder is gone (a run ended before its cleanup, its build folder since removed):
+# nothing else would ever stop them.
+end_orphans() {
+    local p args sock
+    for p in /proc/[0-9]*; do
+        [ -O "$p" ] || continue
+        args=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) || continue
+        case "$args" in *mariadbd*--datadir=/dev/shm/quarn-testserver.*) ;; *) continue ;; esac
+        sock=$(sed -n 's/.*--socket=\([^ ]*\).*/\1/p' <<<"$args")
+        # The folder as the server itself sees it (its file system view may differ from this script's).
+        [ -n "$sock" ] && [ -d "$p/root" ] && [ ! -d "$p/root$(dirname "$sock")" ] \
+            && kill -TERM "${p#/proc/}" 2>/dev/null
+    done
+    return 0
+}
+
+# Stops the server once the process that started it (ctest, a benchmark) has ended, however it ended, and takes its
+# data away: a run killed before its cleanup leaves no server behind.
+watch_owner() {
+    local owner=$1 pid=$2 data=$3
+    (
+        trap '' HUP
+        while kill -0 "$owner" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+        if kill -0 "$pid" 2>/dev/null; then
+            kill -TERM "$pid" 2>/dev/null || true
+            for _ in $(seq 1 300); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+        [ -n "$data" ] && rm -rf "$data"
+    ) </dev/null >/dev/null 2>&1 &
+    disown
+}
+
 case "$cmd" in
 start)
     stop_server
     remove_data
+    end_orphans
     rm -rf "$dir"
     mkdir -p "$dir"
+    shm=
     if [ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/quarn-testserver.XXXXXX 2>/dev/null); then
         ln -s "$shm" "$dir/data"
         datadir=$shm/data
@@ -69,6 +107,8 @@ start)
         if "$(find_tool mariadb-admin)" --no-defaults --protocol=socket --socket="$dir/mysqld.sock" -uroot ping \
             >/dev/null 2>&1; then
             echo "$port" >"$dir/port"
+            # The owner is the process that runs this script (ctest), unless the caller names another.
+            watch_owner "${QUARN_SERVER_OWNER:-$PPID}" "$(cat "$dir/mariadbd.pid")" "$shm"
             echo "test server up on port $port"
             exit 0
         fi

@@ -17,9 +17,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -506,7 +508,10 @@ bool DialogScript::done() const
 
 bool DialogScript::finish()
 {
-    if (!QTest::qWaitFor([this] { return done(); }, timeout))
+    // Asked from inside a step (a dialog's answer that reads the dialog it opened), the steps running below this
+    // call can only end once it has returned: it waits for the others.
+    const int below = executing;
+    if (!QTest::qWaitFor([this, below] { return steps.empty() && running == below; }, timeout))
         qWarning("expected dialogs still missing after %d ms", timeout);
     const QStringList failures = report();
     for (const QString& f : failures)
@@ -575,8 +580,12 @@ void DialogScript::arrived(QWidget* w)
     QPointer<DialogScript> self(this);
     QPointer<QWidget> dialog(w);
     QTimer::singleShot(0, w, [self, dialog, step] {
-        if (self && dialog)
+        if (self && dialog) {
+            ++self->executing;
             self->runStep(dialog, step);
+            if (self)
+                --self->executing;
+        }
         if (self)
             --self->running;
     });
@@ -851,22 +860,74 @@ QString git(const QStringList& arguments)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// The blobs of those object names, read through one process.
+QHash<QString, QString> gitBlobs(const QStringList& names)
+{
+    QHash<QString, QString> out;
+    QProcess p;
+    p.start(QStringLiteral("git"),
+        QStringList { QStringLiteral("-C"), QStringLiteral(QUARN_SOURCE_DIR), QStringLiteral("cat-file"),
+            QStringLiteral("--batch") });
+    if (!p.waitForStarted(60000))
+        return out;
+    p.write(names.join(QLatin1Char('\n')).toLatin1() + '\n');
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return out;
+    // Each object as "<name> blob <size>", its bytes and a line end.
+    const QByteArray all = p.readAllStandardOutput();
+    qsizetype at = 0;
+    while (at < all.size()) {
+        const qsizetype lineEnd = all.indexOf('\n', at);
+        if (lineEnd < 0)
+            break;
+        const QList<QByteArray> header = all.mid(at, lineEnd - at).split(' ');
+        if (header.size() != 3)
+            break;
+        const qsizetype size = header.at(2).toLongLong();
+        out.insert(QString::fromLatin1(header.at(0)), QString::fromUtf8(all.mid(lineEnd + 1, size)));
+        at = lineEnd + 1 + size + 1;
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> readShippedSchemaHistory()
+{
+    const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
+    // Each commit's scripts in name order, as object names.
+    QList<QStringList> scripts;
+    QStringList blobs;
+    for (const QString& commit : commits) {
+        QStringList lines = git({ "ls-tree", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
+        // "<mode> blob <name>\t<path>", sorted by the path.
+        std::sort(lines.begin(), lines.end(),
+            [](const QString& a, const QString& b) { return a.section('\t', 1) < b.section('\t', 1); });
+        QStringList names;
+        for (const QString& line : std::as_const(lines))
+            if (line.section('\t', 1).endsWith(QLatin1String(".sql")))
+                names << line.section('\t', 0, 0).section(' ', 2, 2);
+        scripts << names;
+        blobs << names;
+    }
+    blobs.removeDuplicates();
+    const QHash<QString, QString> texts = blobs.isEmpty() ? QHash<QString, QString>() : gitBlobs(blobs);
+    QList<QPair<QString, QString>> out;
+    for (qsizetype i = 0; i < commits.size(); ++i) {
+        QString script;
+        for (const QString& name : scripts.at(i))
+            script += texts.value(name) + QLatin1Char('\n');
+        out.append({ commits.at(i), script });
+    }
+    return out;
+}
 }
 
 QList<QPair<QString, QString>> TestSupport::shippedSchemaHistory()
 {
-    QList<QPair<QString, QString>> out;
-    const QStringList commits = git({ "log", "--format=%h", "--", "data/schema" }).split('\n', Qt::SkipEmptyParts);
-    for (const QString& commit : commits) {
-        QStringList files = git({ "ls-tree", "--name-only", commit, "data/schema/" }).split('\n', Qt::SkipEmptyParts);
-        files.sort();
-        QString script;
-        for (const QString& file : std::as_const(files))
-            if (file.endsWith(QLatin1String(".sql")))
-                script += git({ "show", commit + QLatin1Char(':') + file }) + QLatin1Char('\n');
-        out.append({ commit, script });
-    }
-    return out;
+    // The history does not change while a test program runs: it is read once.
+    static const QList<QPair<QString, QString>> history = readShippedSchemaHistory();
+    return history;
 }
 
 QString TestSupport::loginTitle(LoginDlg& dlg)
@@ -885,4 +946,47 @@ QString TestSupport::shippedSchemaOfVersion(int version)
         if (shipped.second.contains(recorded))
             return shipped.second;
     return QString();
+}
+
+int TestSupport::execPart(QObject* test, int argc, char** argv)
+{
+    const QStringList only = qEnvironmentVariable("QUARN_TEST_ONLY").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList skip = qEnvironmentVariable("QUARN_TEST_SKIP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool named = false;
+    for (int i = 1; i < argc; ++i)
+        named = named || argv[i][0] != '-';
+    if ((only.isEmpty() && skip.isEmpty()) || named)
+        return QTest::qExec(test, argc, argv);
+    // The test functions: private slots without arguments, other than the fixture's and the data tables.
+    static const QStringList fixture { QStringLiteral("initTestCase"), QStringLiteral("cleanupTestCase"),
+        QStringLiteral("init"), QStringLiteral("cleanup") };
+    QStringList functions;
+    const QMetaObject* meta = test->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QString name = QString::fromLatin1(method.name());
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || method.parameterCount() != 0 || fixture.contains(name) || name.endsWith(QLatin1String("_data")))
+            continue;
+        if (only.isEmpty() ? !skip.contains(name) : only.contains(name))
+            functions << name;
+    }
+    for (const QString& name : only)
+        if (!functions.contains(name)) {
+            qWarning("the part names %s, which is no test function of %s", qPrintable(name), meta->className());
+            return 1;
+        }
+    if (functions.isEmpty()) {
+        qWarning("the part leaves no test function of %s", meta->className());
+        return 1;
+    }
+    QList<QByteArray> words;
+    for (int i = 0; i < argc; ++i)
+        words << QByteArray(argv[i]);
+    for (const QString& function : std::as_const(functions))
+        words << function.toLatin1();
+    QList<char*> pointers;
+    for (QByteArray& word : words)
+        pointers << word.data();
+    return QTest::qExec(test, int(pointers.size()), pointers.data());
 }

@@ -143,6 +143,12 @@ QList<QProcess*> startWorkstations(int count, const QString& role, const QList<s
     QObject* parent, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
 // In a workstation started so: opens the test program's database as the default connection.
 bool openWorkstationDb();
+
+// Runs the test object as QTest::qExec does, on the part of its test functions the environment names: those in
+// QUARN_TEST_ONLY (names apart by blanks), or all but those in QUARN_TEST_SKIP; all when neither is set or the
+// command line names functions itself. ctest runs the parts of one long program beside each other (see
+// quarn_test_part in the tests' CMakeLists.txt).
+int execPart(QObject* test, int argc, char** argv);
 }
 
 // ---- Modal dialogs and popup menus -------------------------------------------------------------
@@ -237,7 +243,9 @@ private:
 
     int timeout;
     std::deque<Step> steps;
+    // Steps begun (their dialog came), and of those the ones whose answer runs now.
     int running = 0;
+    int executing = 0;
     int unexpectedCount = 0;
     int reported = 0;
     QList<QPointer<QWidget>> open;
