@@ -47,21 +47,29 @@ QStringList accountGrants(const QString& database, const QString& account)
     return out;
 }
 
+namespace {
+// A lock's name is at most 64 characters; a database's name may be as long. The saves' check makes the same names on
+// the server from the session's database (RecordSql::restoreRuns).
+QString lockName(const char* prefix, const QString& database)
+{
+    return QLatin1String(prefix)
+        + QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+}
+
 QString restoreLockName(const QString& database)
 {
-    // A lock's name is at most 64 characters; a database's name may be as long.
-    return QStringLiteral("quarn_restore_")
-        + QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
+    return lockName("quarn_restore_", database);
+}
+
+QString restoreCleanupLockName(const QString& database)
+{
+    return lockName("quarn_rclean_", database);
 }
 
 bool restoreRuns(const QSqlDatabase& db)
 {
-    if (db.driverName() != QLatin1String("QMYSQL") || db.databaseName().isEmpty())
-        return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    return RecordSql::run(db, q, QStringLiteral("SELECT IS_USED_LOCK(?)"), { restoreLockName(db.databaseName()) })
-        && q.next() && !q.isNull(0);
+    return RecordSql::restoreRuns(db.driver());
 }
 
 QString restoreRunningText()
