@@ -89,9 +89,8 @@ void PayDlg::setMoneyCut()
     leMoneyCutInput->clear();
     if (!saved)
         XInfoDlg::information(this, tr("提示"),
-            RecordSql::lastServerUnreachable()           ? RecordSql::unreachableText()
-                : RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
-                                                         : tr("保存失败:优惠没有保存。"));
+            RecordSql::lastStatementFailed() || RetryingTransaction::lastRefusedBusy() ? RecordSql::failureText()
+                                                                                        : tr("保存失败:优惠没有保存。"));
 }
 
 void PayDlg::refresh()

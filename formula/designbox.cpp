@@ -1,4 +1,6 @@
 #include "designbox.h"
+
+#include "recordsql.h"
 #include "appstyle.h"
 #include "formulaeditor.h"
 #include "formulawatchdog.h"
@@ -421,7 +423,8 @@ void DesignBox::saveText()
         // Nothing was stored: the tile keeps showing the stored tag and the window keeps the typed one.
         row->tag = before;
         textEdit->keepOpen();
-        XInfoDlg::information(textEdit, tr("提示"), tr("标签保存失败，该加工样式可能已被删除"));
+        XInfoDlg::information(textEdit, tr("提示"),
+            RecordSql::lastStatementFailed() ? RecordSql::failureText() : tr("标签保存失败，该加工样式可能已被删除"));
         return;
     }
     tagLabel->setText(row->tag);
@@ -444,6 +447,8 @@ void DesignBox::setPriority()
     row->priority = priority;
     if (!row->savePriority()) {
         row->priority = before;
+        XInfoDlg::information(this, tr("提示"),
+            RecordSql::lastStatementFailed() ? RecordSql::failureText() : tr("保存失败，该加工样式可能已被删除"));
         return;
     }
     priorityLabel->setText(MoneyText::text(priority));
@@ -474,9 +479,13 @@ void DesignBox::saveScript()
         return;
     row->script = editor->script();
     row->scriptExt = editor->scriptExt();
-    if (!row->saveScripts())
-        XInfoDlg::information(
-            this, tr("提示"), tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师"));
+    if (!row->saveScripts()) {
+        // The editor stays open with the formula typed, and the clerk reads why it was not stored.
+        XInfoDlg::information(this, tr("提示"),
+            RecordSql::lastStatementFailed() ? RecordSql::failureText()
+                                             : tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师"));
+        return;
+    }
     editor->hide();
 }
 

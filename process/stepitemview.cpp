@@ -40,11 +40,12 @@ enum Column {
 };
 
 // What a failed change tells: a lock given up is not a deleted step.
+// A step found gone is what is left when no statement failed: every other refusal says its own reason.
 QString failureText(const QString& gone)
 {
-    if (RetryingTransaction::lastRefusedBusy())
-        return RetryingTransaction::busyText();
-    return RecordSql::lastServerUnreachable() ? RecordSql::unreachableText() : gone;
+    if (RetryingTransaction::lastRefusedBusy() || RecordSql::lastStatementFailed())
+        return RecordSql::failureText();
+    return gone;
 }
 
 // An unset time: NULL, or the zero date an empty text once became.
