@@ -363,6 +363,11 @@ QString RecordSql::failureText()
         + (error.isEmpty() ? QString() : QLatin1Char('\n') + error);
 }
 
+QString RecordSql::failureText(const QString& gone)
+{
+    return lastStatementFailed() || RetryingTransaction::lastRefusedBusy() ? failureText() : gone;
+}
+
 bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     RetryingTransaction::beforeStatement(q.driver());

@@ -97,6 +97,9 @@ public:
     // The reason the last failed statement or commit on this thread gives its user, for a window whose save
     // failed: a restore, a server out of reach, locks held by another user, or the database's own words.
     static QString failureText();
+    // The same where a road that ran every statement and found its row missing says so: gone, the road's own
+    // words for it, when no statement failed and no lock was given up; else the reason above.
+    static QString failureText(const QString& gone);
     // The statement with each ? placeholder (outside quotes, quoted names and comments) replaced by its
     // value's literal, as execBound sends it; empty when a value has no literal or the placeholders and values
     // do not match.

@@ -35,7 +35,7 @@ QHash<const QSqlDriver*, State>& states()
             *why = RecordSql::failureText();
         return false;
     });
-    SqlTransaction::installFailureText(&RecordSql::failureText);
+    SqlTransaction::installFailureText([] { return RecordSql::failureText(); });
     return true;
 }();
 }

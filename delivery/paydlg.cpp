@@ -89,8 +89,7 @@ void PayDlg::setMoneyCut()
     leMoneyCutInput->clear();
     if (!saved)
         XInfoDlg::information(this, tr("提示"),
-            RecordSql::lastStatementFailed() || RetryingTransaction::lastRefusedBusy() ? RecordSql::failureText()
-                                                                                        : tr("保存失败:优惠没有保存。"));
+            RecordSql::failureText(tr("保存失败:优惠没有保存。")));
 }
 
 void PayDlg::refresh()

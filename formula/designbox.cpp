@@ -424,7 +424,7 @@ void DesignBox::saveText()
         row->tag = before;
         textEdit->keepOpen();
         XInfoDlg::information(textEdit, tr("提示"),
-            RecordSql::lastStatementFailed() ? RecordSql::failureText() : tr("标签保存失败，该加工样式可能已被删除"));
+            RecordSql::failureText(tr("标签保存失败，该加工样式可能已被删除")));
         return;
     }
     tagLabel->setText(row->tag);
@@ -448,7 +448,7 @@ void DesignBox::setPriority()
     if (!row->savePriority()) {
         row->priority = before;
         XInfoDlg::information(this, tr("提示"),
-            RecordSql::lastStatementFailed() ? RecordSql::failureText() : tr("保存失败，该加工样式可能已被删除"));
+            RecordSql::failureText(tr("保存失败，该加工样式可能已被删除")));
         return;
     }
     priorityLabel->setText(MoneyText::text(priority));
@@ -482,8 +482,7 @@ void DesignBox::saveScript()
     if (!row->saveScripts()) {
         // The editor stays open with the formula typed, and the clerk reads why it was not stored.
         XInfoDlg::information(this, tr("提示"),
-            RecordSql::lastStatementFailed() ? RecordSql::failureText()
-                                             : tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师"));
+            RecordSql::failureText(tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师")));
         return;
     }
     editor->hide();
