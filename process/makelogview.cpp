@@ -291,13 +291,17 @@ void MakeLogView::finish(bool done)
     bool stepGone = false;
     bool written
         = stepItemId > 0 ? StepItemModel::setFinished(stepItemId, done) : MakeLogModel::setRowFinishDate(logId, done);
-    if (!written && stepItemId > 0 && !RetryingTransaction::lastRefusedBusy()
+    // The reason is taken before the step is looked for, which it would not survive.
+    QString why = written ? QString() : RecordSql::failureText(tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
+    if (!written && stepItemId > 0 && !RetryingTransaction::lastRefusedBusy() && !RecordSql::lastStatementFailed()
         && !RecordSql::rowExists(QStringLiteral("step_item"), stepItemId) && !RecordSql::lastStatementFailed()) {
         stepGone = true;
         written = MakeLogModel::setRowFinishDate(logId, done);
+        if (!written)
+            why = RecordSql::failureText(tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
     }
     if (!written) {
-        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，加工环节或分配记录可能已被其他用户删除")));
+        XInfoDlg::information(this, tr("提示"), why);
         refresh();
         return;
     }
