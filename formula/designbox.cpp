@@ -479,12 +479,9 @@ void DesignBox::saveScript()
         return;
     row->script = editor->script();
     row->scriptExt = editor->scriptExt();
-    if (!row->saveScripts()) {
-        // The editor stays open with the formula typed, and the clerk reads why it was not stored.
+    if (!row->saveScripts())
         XInfoDlg::information(this, tr("提示"),
             RecordSql::failureText(tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师")));
-        return;
-    }
     editor->hide();
 }
 
