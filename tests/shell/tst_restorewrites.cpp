@@ -7,6 +7,7 @@
 #include "designrow.h"
 #include "globalparam.h"
 #include "lineprintcount.h"
+#include "makegivedlg.h"
 #include "makelogmodel.h"
 #include "ordermodel.h"
 #include "orderview.h"
@@ -21,6 +22,7 @@
 #include "systemparamdlg.h"
 #include "testsupport.h"
 #include "usermodel.h"
+#include "workerdlg.h"
 #include "workermodel.h"
 #include "xlabel.h"
 
@@ -33,6 +35,7 @@
 #include <QSqlTableModel>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <atomic>
@@ -182,6 +185,26 @@ QMap<QString, Road> roads()
             return QStringLiteral("<no step shown>");
         list.setCurrentIndex(list.model()->index(0, 5));
         return answered({}, refused, [&] { list.setFinished(); });
+    };
+    r["batch assignment: 保存"] = [](const Rows& rows, bool refused) {
+        MakeGiveDlg dlg;
+        dlg.show();
+        if (!dlg.setCurrentStep("切割"))
+            return QStringLiteral("<step refused>");
+        dlg.addStepItems({ rows.step });
+        if (dlg.twFrom->topLevelItemCount() != 1)
+            return QStringLiteral("<step not listed>");
+        dlg.twFrom->topLevelItem(0)->setSelected(true);
+        DialogScript pick;
+        pick.then<WorkerDlg>([](WorkerDlg* workers) {
+            const QModelIndex cell = workers->view->model()->index(0, 1);
+            workers->view->setCurrentIndex(cell);
+            emit workers->view->doubleClicked(cell);
+        });
+        dlg.tbGive->click();
+        if (!pick.finish() || dlg.twTo->topLevelItemCount() != 1)
+            return QStringLiteral("<no worker given>");
+        return answered({}, refused, [&] { dlg.pbSave->click(); });
     };
     r["caption: 重命名"] = [](const Rows&, bool refused) {
         XLabel label;
