@@ -164,7 +164,8 @@ private:
         }
         QSqlQuery q(db);
         if (!RecordSql::run(db, q, sql)) {
-            result.error = RecordSql::lastRestoreRefused() ? RecordSql::failureText() : refusedCell(fresh, q.lastError());
+            result.error
+                = RecordSql::lastRestoreRefused() ? RecordSql::failureText() : refusedCell(fresh, q.lastError());
             if (result.error.isEmpty())
                 result.error = tr("数据库没有接受这些客户：%1").arg(q.lastError().text());
             return false;

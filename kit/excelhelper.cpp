@@ -527,10 +527,11 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
                 auto it = statements.find(key);
                 if (it == statements.end())
                     it = statements.insert(key,
-                        names.isEmpty() ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(tableName)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(tableName, key,
-                                                  QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+                        names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(tableName)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(tableName, key,
+                                      QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
                 QSqlQuery query(db);
                 if (!SqlTransaction::exec(query, *it, values, &error)) {
                     failed = true;

@@ -39,7 +39,6 @@ enum Column {
     FlagColumn = 19
 };
 
-
 // An unset time: NULL, or the zero date an empty text once became.
 bool isSet(const QVariant& time)
 {

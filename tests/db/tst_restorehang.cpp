@@ -495,8 +495,8 @@ void TstRestoreHang::saveDuringALoginsCleanupGoesThrough()
     QVERIFY(saveAsAnotherStation(QStringLiteral("清理时")));
     {
         AdminConnection station(QStringLiteral("quarn"));
-        QVERIFY(RecordSql::exec(station.database(),
-            QStringLiteral("UPDATE `customer` SET `note` = ? WHERE `name` = ?"), { QStringLiteral("单独"), server.mark }));
+        QVERIFY(RecordSql::exec(station.database(), QStringLiteral("UPDATE `customer` SET `note` = ? WHERE `name` = ?"),
+            { QStringLiteral("单独"), server.mark }));
     }
     // Both saves came while the cleanup held the lock.
     QCOMPARE(adminStrings(lockHeld), QStringList { QStringLiteral("1|0") });

@@ -157,9 +157,8 @@ QMap<QString, Road> roads()
         Q_UNUSED(rows);
         return answered({ "是(Y)" }, refused, [&] { view.confirmPay(); });
     };
-    r["order: 工作备注"] = [](const Rows& rows, bool) {
-        return reasonOf(OrderModel::setDescription(rows.order, "加急"));
-    };
+    r["order: 工作备注"]
+        = [](const Rows& rows, bool) { return reasonOf(OrderModel::setDescription(rows.order, "加急")); };
     r["payment form: 付款"] = [](const Rows& rows, bool refused) {
         PayForm form;
         form.setOrder(rows.order);
@@ -232,9 +231,8 @@ QMap<QString, Road> roads()
         return shown;
     };
     r["workers: 删除"] = [](const Rows& rows, bool) { return reasonOf(WorkerModel::remove(rows.worker)); };
-    r["print count"] = [](const Rows& rows, bool) {
-        return reasonOf(LinePrintCount::record("生产单", "`id` = ?", { rows.line }));
-    };
+    r["print count"]
+        = [](const Rows& rows, bool) { return reasonOf(LinePrintCount::record("生产单", "`id` = ?", { rows.line })); };
     r["design: 公式"] = [](const Rows& rows, bool) {
         DesignRow row;
         row.load(rows.design);
@@ -247,9 +245,8 @@ QMap<QString, Road> roads()
         return reasonOf(picture.save());
     };
     r["bank card: 删除"] = [](const Rows& rows, bool) { return reasonOf(BankCardModel::remove(rows.card)); };
-    r["work log: 备注"] = [](const Rows& rows, bool) {
-        return reasonOf(MakeLogModel::writeCell(rows.log, "note", "明天做"));
-    };
+    r["work log: 备注"]
+        = [](const Rows& rows, bool) { return reasonOf(MakeLogModel::writeCell(rows.log, "note", "明天做")); };
     return r;
 }
 
