@@ -18,6 +18,7 @@
 #include "piclistmodel.h"
 #include "recordsql.h"
 #include "rowtest.h"
+#include "saleview.h"
 #include "stepitemview.h"
 #include "systemparamdlg.h"
 #include "testsupport.h"
@@ -50,8 +51,8 @@ using RowTest::scalar;
 namespace {
 
 // The tables the roads below write.
-const QStringList kTables { "order", "order_item", "pay", "step_item", "make_log", "design", "pic_list", "bank_card",
-    "worker", "xlabel", "parameter" };
+const QStringList kTables { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
+    "bank_card", "worker", "xlabel", "parameter" };
 
 // What the tables hold, as the server sums them.
 QStringList checksums()
@@ -95,8 +96,8 @@ struct Rows {
 
 Rows makeRows()
 {
-    for (const char* t : { "order", "order_item", "pay", "step_item", "make_log", "design", "pic_list", "bank_card",
-             "worker", "xlabel" })
+    for (const char* t : { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
+             "bank_card", "worker", "xlabel" })
         exec(QString("DELETE FROM `%1`").arg(t));
     Rows r;
     r.order = insert("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`, `money_get`, `money_cut`, "
@@ -116,6 +117,8 @@ Rows makeRows()
     r.picture = insert("INSERT INTO `pic_list` (`name`) VALUES ('图一')");
     r.card = insert("INSERT INTO `bank_card` (`bank_name`, `card_num`) VALUES ('工行', '6222')");
     r.worker = insert("INSERT INTO `worker` (`name`) VALUES ('李四')");
+    insert("INSERT INTO `sale` (`code`, `customer`, `order_date`, `money_sum`) VALUES ('S-1', '张三', ?, 80)",
+        { QDate::currentDate() });
     return r;
 }
 
@@ -176,6 +179,14 @@ QMap<QString, Road> roads()
         dialog.populate(rows.order);
         dialog.view->selectRow(0);
         return answered({ "是(Y)" }, refused, [&] { QTest::mouseClick(dialog.tbDel, Qt::LeftButton); });
+    };
+    r["sale list: 删除"] = [](const Rows&, bool refused) {
+        SaleView view;
+        view.filterByDate(QDate::currentDate());
+        if (view.model()->rowCount() != 1)
+            return QStringLiteral("<no sale shown>");
+        view.selectRow(0);
+        return answered({ "是(Y)" }, refused, [&] { view.del(); });
     };
     r["step list: 完成"] = [](const Rows& rows, bool refused) {
         StepItemView list;
