@@ -1,12 +1,9 @@
 #include "dbtools.h"
 
-#include "recordsql.h"
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStandardPaths>
 
 QString findDatabaseTool(const QString& name)
@@ -65,11 +62,6 @@ QString restoreLockName(const QString& database)
 QString restoreCleanupLockName(const QString& database)
 {
     return lockName("quarn_rclean_", database);
-}
-
-bool restoreRuns(const QSqlDatabase& db)
-{
-    return RecordSql::restoreRuns(db.driver());
 }
 
 QString restoreRunningText()

@@ -28,7 +28,6 @@ QString restoreLockName(const QString& database);
 // restore's lock held by the session that holds this one meets a cleanup (a login on the server's workstation), not a
 // restore, and goes on.
 QString restoreCleanupLockName(const QString& database);
-// Whether a restore of db's database runs now (false when the server can't say: the save then says what is wrong),
-// and what a save refused for it tells its user.
-bool restoreRuns(const QSqlDatabase& db);
+// What a save refused because a restore runs tells its user (whether one runs is asked where every change goes out:
+// RecordSql::restoreRuns).
 QString restoreRunningText();
