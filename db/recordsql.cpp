@@ -334,9 +334,9 @@ bool RecordSql::restoreRuns(const QSqlDriver* driver)
     return holder != q.value(2).toULongLong() && (q.isNull(0) || q.value(0).toULongLong() != holder);
 }
 
-void RecordSql::noteRestoreRefused(const QSqlDatabase& db)
+void RecordSql::noteRestoreRefused()
 {
-    noteFailed(QSqlError(QString(), restoreRunningText(), QSqlError::TransactionError), db);
+    noteError(QSqlError(QString(), restoreRunningText(), QSqlError::TransactionError));
     t_statement.restore = true;
 }
 
@@ -375,8 +375,7 @@ bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& 
     if (changesData(sql)) {
         // A change inside a transaction is checked at the commit, once, with whatever else the transaction holds.
         if (!TransactionGuard::inTransaction(q.driver()) && restoreRuns(q.driver())) {
-            noteError(QSqlError(QString(), restoreRunningText(), QSqlError::TransactionError));
-            t_statement.restore = true;
+            noteRestoreRefused();
             qWarning("statement refused, a restore runs: %s", qPrintable(sql.simplified().left(300)));
             return false;
         }

@@ -88,7 +88,7 @@ public:
     // server can't say (the statement then says what is wrong) or the connection is no MariaDB one.
     static bool restoreRuns(const QSqlDriver* driver);
     // Tells the last statement or commit on this thread as refused because a restore runs.
-    static void noteRestoreRefused(const QSqlDatabase& db);
+    static void noteRestoreRefused();
     // Whether the last statement or commit on this thread was refused because a restore runs.
     static bool lastRestoreRefused();
     // How many statements that change data this thread has sent to the server, every road together: each

@@ -82,7 +82,7 @@ bool TransactionGuard::commit()
     // statements go out (RecordSql::execBound).
     if (RecordSql::restoreRuns(m_db.driver())) {
         m_db.rollback();
-        RecordSql::noteRestoreRefused(m_db);
+        RecordSql::noteRestoreRefused();
         return false;
     }
     if (!m_db.commit()) {
