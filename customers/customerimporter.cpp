@@ -1,5 +1,7 @@
 #include "customerimporter.h"
 
+#include "recordsql.h"
+
 #include "customermodel.h"
 #include "excelhelper.h"
 #include "transactionguard.h"
@@ -161,9 +163,9 @@ private:
             sql += QLatin1Char(')');
         }
         QSqlQuery q(db);
-        if (!q.exec(sql)) {
-            qWarning("customer import: rows refused: %s", qPrintable(q.lastError().text()));
-            result.error = refusedCell(fresh, q.lastError());
+        if (!RecordSql::run(db, q, sql)) {
+            result.error
+                = RecordSql::lastRestoreRefused() ? RecordSql::failureText() : refusedCell(fresh, q.lastError());
             if (result.error.isEmpty())
                 result.error = tr("数据库没有接受这些客户：%1").arg(q.lastError().text());
             return false;

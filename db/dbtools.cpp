@@ -1,12 +1,9 @@
 #include "dbtools.h"
 
-#include "recordsql.h"
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStandardPaths>
 
 QString findDatabaseTool(const QString& name)
@@ -47,21 +44,24 @@ QStringList accountGrants(const QString& database, const QString& account)
     return out;
 }
 
-QString restoreLockName(const QString& database)
+namespace {
+// A lock's name is at most 64 characters; a database's name may be as long. The saves' check makes the same names on
+// the server from the session's database (RecordSql::restoreRuns).
+QString lockName(const char* prefix, const QString& database)
 {
-    // A lock's name is at most 64 characters; a database's name may be as long.
-    return QStringLiteral("quarn_restore_")
+    return QLatin1String(prefix)
         + QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
 }
+}
 
-bool restoreRuns(const QSqlDatabase& db)
+QString restoreLockName(const QString& database)
 {
-    if (db.driverName() != QLatin1String("QMYSQL") || db.databaseName().isEmpty())
-        return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    return RecordSql::run(db, q, QStringLiteral("SELECT IS_USED_LOCK(?)"), { restoreLockName(db.databaseName()) })
-        && q.next() && !q.isNull(0);
+    return lockName("quarn_restore_", database);
+}
+
+QString restoreCleanupLockName(const QString& database)
+{
+    return lockName("quarn_rclean_", database);
 }
 
 QString restoreRunningText()

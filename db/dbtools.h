@@ -24,7 +24,10 @@ QStringList accountGrants(const QString& database, const QString& account);
 // a cleanup leaves alone what a running restore made, and a save refuses while it is held (the save would be lost
 // when the restore replaces the data).
 QString restoreLockName(const QString& database);
-// Whether a restore of db's database runs now (false when the server can't say: the save then says what is wrong),
-// and what a save refused for it tells its user.
-bool restoreRuns(const QSqlDatabase& db);
+// The lock a cleanup of what a killed restore left holds around its hold of the restore's lock: a save that finds the
+// restore's lock held by the session that holds this one meets a cleanup (a login on the server's workstation), not a
+// restore, and goes on.
+QString restoreCleanupLockName(const QString& database);
+// What a save refused because a restore runs tells its user (whether one runs is asked where every change goes out:
+// RecordSql::restoreRuns).
 QString restoreRunningText();

@@ -98,12 +98,7 @@ QList<GridEdits::Row> GridEdits::pending(const QSqlTableModel* grid)
 
 QString GridEdits::failureText()
 {
-    if (RetryingTransaction::lastRefusedBusy())
-        return RetryingTransaction::busyText();
-    if (RecordSql::lastServerUnreachable())
-        return RecordSql::unreachableText();
-    const QString error = RecordSql::lastError();
-    return tr("保存失败:数据库出错。") + (error.isEmpty() ? QString() : QLatin1Char('\n') + error);
+    return RecordSql::failureText();
 }
 
 bool GridEdits::save(QSqlTableModel* grid, const Write& write, QString* why)

@@ -99,6 +99,12 @@ void Record::markBusy()
     m_saveError = Busy;
 }
 
+void Record::markRestoreRefused()
+{
+    m_saveError = Busy;
+    m_errorText = restoreRunningText();
+}
+
 void Record::markUnreachable()
 {
     m_saveError = DatabaseError;
@@ -112,8 +118,18 @@ Record::SaveError Record::whyNoRow()
     return RecordSql::lastStatementFailed() ? DatabaseError : RowMissing;
 }
 
+bool Record::takeRestoreRefusal()
+{
+    if (!RecordSql::lastRestoreRefused())
+        return false;
+    markRestoreRefused();
+    return true;
+}
+
 void Record::takeStatementError(const QSqlError& error, const char* what)
 {
+    if (takeRestoreRefusal())
+        return;
     RetryingTransaction::noteFailure(error);
     if (error.nativeErrorCode() == QLatin1String("1062"))
         m_saveError = Duplicate;
@@ -263,12 +279,6 @@ bool Record::saveRecord()
     m_conflictColumns.clear();
     m_conflictCaptions.clear();
     m_conflictValues.clear();
-    // A save in a transaction is refused at its commit while a restore runs; one alone has no commit to refuse it.
-    if (!TransactionGuard::inTransaction() && restoreRuns(QSqlDatabase::database())) {
-        m_saveError = Busy;
-        m_errorText = restoreRunningText();
-        return false;
-    }
     RecordColumns columns;
     describeColumns(columns);
     return recordId() < 0 ? insertRow(columns) : updateRow(columns);
@@ -369,6 +379,8 @@ bool Record::updateRow(const RecordColumns& columns)
             QStringLiteral("SELECT %1 FROM `%2` WHERE `id` = ?").arg(quotedNames(names), table), { id }, &stored);
     }
     if (!guard.commit()) {
+        if (takeRestoreRefusal())
+            return false;
         m_saveError = DatabaseError;
         m_errorText = RecordSql::lastError();
         m_unreachable = !QSqlDatabase::database().isOpen() || RecordSql::lastServerUnreachable();

@@ -130,6 +130,8 @@ public:
     void markBusy();
     // The save failed because the server could not be reached (its transaction could not even begin).
     void markUnreachable();
+    // The save was refused because a restore of the database runs.
+    void markRestoreRefused();
     // Why the last statement run through RecordSql found no row: the row is gone (RowMissing) only when
     // the statement itself ran; a lock given up is Busy, any other failure DatabaseError.
     static SaveError whyNoRow();
@@ -168,6 +170,8 @@ private:
     bool updateRow(const RecordColumns& columns);
     void takeSnapshot(const RecordColumns& columns, const QVariantList& stored);
     void takeStatementError(const QSqlError& error, const char* what);
+    // When the last statement or commit was refused because a restore runs: the save says so.
+    bool takeRestoreRefusal();
     void takeLoadedSnapshot(const RecordColumns& columns);
 
     SaveError m_saveError = NoError;

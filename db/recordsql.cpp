@@ -1,7 +1,9 @@
 #include "recordsql.h"
 
+#include "dbtools.h"
 #include "retryingtransaction.h"
 #include "sqltokenizer.h"
+#include "transactionguard.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -27,8 +29,11 @@ struct StatementState {
     // Whether it failed because the server could not be reached, or gave up a lock.
     bool unreachable = false;
     bool lock = false;
+    // ... or was refused, unsent, because a restore runs.
+    bool restore = false;
 };
 thread_local StatementState t_statement;
+thread_local qint64 t_changesSent = 0;
 
 void noteError(const QSqlError& error)
 {
@@ -36,11 +41,15 @@ void noteError(const QSqlError& error)
     t_statement.failed = true;
     t_statement.unreachable = RecordSql::isUnreachable(error);
     t_statement.lock = RetryingTransaction::isLockFailure(error);
+    t_statement.restore = false;
 }
 
 // db: the connection the statement ran on, the program's when none is named.
 bool failed(const QSqlQuery& q, const QString& sql, const QSqlDatabase* db = nullptr)
 {
+    // A change refused for a restore was never sent: the query has no error of its own to tell.
+    if (t_statement.restore)
+        return false;
     noteError(q.lastError());
     RetryingTransaction::noteFailure(q.lastError(), db ? *db : QSqlDatabase::database());
     qWarning("statement failed: %s: %s", qPrintable(sql.simplified().left(300)), qPrintable(t_statement.errorText));
@@ -55,6 +64,11 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QSq
     t_statement.unreachable = false;
     t_statement.lock = false;
     return true;
+}
+
+bool isWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 
 // A whole number's digits, written by the standard library: a save writes thousands of ids.
@@ -264,9 +278,109 @@ QString RecordSql::withLiterals(const QSqlDriver* driver, const QString& sql, co
     return out;
 }
 
+bool RecordSql::changesData(QStringView sql)
+{
+    // The first word, past spaces, opening parentheses and comments.
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const char16_t c = sql.at(i).unicode();
+        if (isStatementSpace(c) || c == u'(') {
+            ++i;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 2;
+        } else if (c == u'#' || (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                return false;
+            i = end + 1;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && isWordChar(sql.at(end).unicode()))
+        ++end;
+    const QStringView word = sql.mid(i, end - i);
+    static const char* const changing[]
+        = { "INSERT", "UPDATE", "DELETE", "REPLACE", "TRUNCATE", "LOAD", "CREATE", "ALTER", "DROP", "RENAME" };
+    for (const char* w : changing)
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool RecordSql::restoreRuns(const QSqlDriver* driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::MySqlServer || !driver->isOpen())
+        return false;
+    // The locks' names are made on the server from the session's database (as restoreLockName() makes them from
+    // the connection's); the cleanup's lock is asked first, since a cleanup takes it before the restore's and
+    // lets it go after.
+    QSqlQuery q(driver->createResult());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT IS_USED_LOCK(CONCAT('quarn_rclean_', MD5(DATABASE()))), "
+                               "IS_USED_LOCK(CONCAT('quarn_restore_', MD5(DATABASE()))), CONNECTION_ID()"))
+        || !q.next()) {
+        qWarning("whether a restore runs is not known: %s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    if (q.isNull(1))
+        return false;
+    const qulonglong holder = q.value(1).toULongLong();
+    return holder != q.value(2).toULongLong() && (q.isNull(0) || q.value(0).toULongLong() != holder);
+}
+
+void RecordSql::noteRestoreRefused()
+{
+    noteError(QSqlError(QString(), restoreRunningText(), QSqlError::TransactionError));
+    t_statement.restore = true;
+}
+
+bool RecordSql::lastRestoreRefused()
+{
+    return t_statement.failed && t_statement.restore;
+}
+
+qint64 RecordSql::changesSent()
+{
+    return t_changesSent;
+}
+
+QString RecordSql::failureText()
+{
+    if (lastRestoreRefused())
+        return restoreRunningText();
+    if (RetryingTransaction::lastRefusedBusy() || lastLockFailure())
+        return RetryingTransaction::busyText();
+    if (lastServerUnreachable())
+        return unreachableText();
+    const QString error = lastError();
+    return QCoreApplication::translate("RecordSql", "保存失败:数据库出错。")
+        + (error.isEmpty() ? QString() : QLatin1Char('\n') + error);
+}
+
+QString RecordSql::failureText(const QString& gone)
+{
+    return lastStatementFailed() || RetryingTransaction::lastRefusedBusy() ? failureText() : gone;
+}
+
 bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     RetryingTransaction::beforeStatement(q.driver());
+    t_statement.restore = false;
+    if (changesData(sql)) {
+        // A change inside a transaction is checked at the commit, once, with whatever else the transaction holds.
+        if (!TransactionGuard::inTransaction(q.driver()) && restoreRuns(q.driver())) {
+            noteRestoreRefused();
+            qWarning("statement refused, a restore runs: %s", qPrintable(sql.simplified().left(300)));
+            return false;
+        }
+        ++t_changesSent;
+    }
     if (values.isEmpty())
         return q.exec(sql);
     // Sent as one text statement with its values formatted by the driver: one round trip, where a

@@ -74,7 +74,32 @@ public:
     // Runs the statement on q's connection with the values in place of its ? placeholders, in order: as
     // text with each value formatted as a literal by the toolkit's driver (one round trip), or, for a value
     // with no literal form, prepared and bound. Every statement of this class runs so.
+    //
+    // It is also the one door through which a statement that changes data goes to the server. A restore of
+    // the database replaces all of its data at its swap, so what is written while it runs would be lost
+    // without a word: a change alone (outside a transaction) is refused here, without being sent, while a
+    // restore runs, and a change inside a transaction is refused at that transaction's commit
+    // (TransactionGuard). Either refusal is told as lastRestoreRefused(), with failureText() its reason.
     static bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values);
+    // Whether the statement changes data (or the schema): what execBound lets through only with the check.
+    static bool changesData(QStringView sql);
+    // Whether a restore of the database of the connection of that driver runs now: the restore's lock is held
+    // by another session than this one, and not by a cleanup of what a killed restore left. False when the
+    // server can't say (the statement then says what is wrong) or the connection is no MariaDB one.
+    static bool restoreRuns(const QSqlDriver* driver);
+    // Tells the last statement or commit on this thread as refused because a restore runs.
+    static void noteRestoreRefused();
+    // Whether the last statement or commit on this thread was refused because a restore runs.
+    static bool lastRestoreRefused();
+    // How many statements that change data this thread has sent to the server, every road together: each
+    // passed the check above (a test compares it with what the server counted).
+    static qint64 changesSent();
+    // The reason the last failed statement or commit on this thread gives its user, for a window whose save
+    // failed: a restore, a server out of reach, locks held by another user, or the database's own words.
+    static QString failureText();
+    // The same where a road that ran every statement and found its row missing says so: gone, the road's own
+    // words for it, when no statement failed and no lock was given up; else the reason above.
+    static QString failureText(const QString& gone);
     // The statement with each ? placeholder (outside quotes, quoted names and comments) replaced by its
     // value's literal, as execBound sends it; empty when a value has no literal or the placeholders and values
     // do not match.

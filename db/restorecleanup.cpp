@@ -4,6 +4,7 @@
 #include "filelimit.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +47,13 @@ Result takeAway(PrivateConnection& admin, const Leftovers& left, int lockWaitSec
     for (const qulonglong session : left.sessions)
         if (session != 0 && !admin.exec(QStringLiteral("KILL CONNECTION ?"), { session }) && admin.lost())
             return Result::Retry;
+    // The cleanup's own lock is held around the restore's: a save that meets the restore's lock held by the holder
+    // of this one meets a cleanup, which replaces no data, and goes on.
+    const QString cleaning = ::restoreCleanupLockName(left.target);
+    if (admin.strings(QStringLiteral("SELECT GET_LOCK(?, ?)"), { cleaning, lockWaitSeconds }).value(0)
+        != QLatin1String("1"))
+        return retryOr(admin, Result::RestoreRunning);
+    const auto releaseCleaning = qScopeGuard([&] { admin.exec(QStringLiteral("DO RELEASE_LOCK(?)"), { cleaning }); });
     const QString got = admin.strings(QStringLiteral("SELECT GET_LOCK(?, ?)"), { lock, lockWaitSeconds }).value(0);
     if (got != QLatin1String("1")) {
         if (admin.lost())

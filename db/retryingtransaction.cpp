@@ -212,7 +212,10 @@ bool RetryingTransaction::run(const QList<Record*>& records, const std::function
         for (int i = 0; i < records.size(); ++i)
             records.at(i)->restoreRecordState(before.at(i));
     });
-    if (!done && t_lastBusy)
+    if (!done && RecordSql::lastRestoreRefused())
+        for (Record* r : records)
+            r->markRestoreRefused();
+    else if (!done && t_lastBusy)
         for (Record* r : records)
             r->markBusy();
     else if (!done && RecordSql::lastServerUnreachable())

@@ -1,6 +1,5 @@
 #include "transactionguard.h"
 
-#include "dbtools.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "sqltransaction.h"
@@ -15,25 +14,35 @@ struct State {
 };
 // Per thread: a connection is used only by the thread that opened it, and a worker's statements tell its
 // own connection's state here while the window's thread opens and closes its transactions.
-QHash<QString, State>& states()
+// Keyed by the connection's driver, which a statement knows (one driver per connection).
+QHash<const QSqlDriver*, State>& states()
 {
-    thread_local QHash<QString, State> s;
+    thread_local QHash<const QSqlDriver*, State> s;
     return s;
 }
 
-// The kit's writes of several rows take this road too, as soon as the db layer is loaded.
+// The kit's writes of several rows take this road too, as soon as the db layer is loaded, and its statements
+// the door every statement of the program goes out through.
 [[maybe_unused]] const bool kitRoad = [] {
     SqlTransaction::install([](const QSqlDatabase& db, const std::function<bool()>& work) {
         TransactionGuard guard(db);
         return guard.isActive() && work() && guard.commit();
     });
+    SqlTransaction::installStatement([](QSqlQuery& q, const QString& sql, const QVariantList& values, QString* why) {
+        if (RecordSql::run(q, sql, values))
+            return true;
+        if (why)
+            *why = RecordSql::failureText();
+        return false;
+    });
+    SqlTransaction::installFailureText([] { return RecordSql::failureText(); });
     return true;
 }();
 }
 
 TransactionGuard::TransactionGuard(const QSqlDatabase& db)
     : m_db(db)
-    , m_key(db.connectionName())
+    , m_key(db.driver())
 {
     State& st = states()[m_key];
     if (st.depth == 0) {
@@ -69,10 +78,11 @@ bool TransactionGuard::commit()
         return false;
     }
     // A restore of the database replaces all of its data when it swaps the tables: what is saved while it runs is
-    // refused, saying why, rather than lost at the swap without a word.
-    if (restoreRuns(m_db)) {
+    // refused, saying why, rather than lost at the swap without a word. A change alone meets the same check where
+    // statements go out (RecordSql::execBound).
+    if (RecordSql::restoreRuns(m_db.driver())) {
         m_db.rollback();
-        RecordSql::noteFailed(QSqlError(QString(), restoreRunningText(), QSqlError::TransactionError), m_db);
+        RecordSql::noteRestoreRefused();
         return false;
     }
     if (!m_db.commit()) {
@@ -99,7 +109,7 @@ void TransactionGuard::rollback()
 
 void TransactionGuard::lockLost(bool serverRolledBack, const QSqlDatabase& db)
 {
-    auto it = states().find(db.connectionName());
+    auto it = states().find(db.driver());
     if (it == states().end() || it->depth == 0)
         return;
     it->doomed = true;
@@ -111,5 +121,10 @@ void TransactionGuard::lockLost(bool serverRolledBack, const QSqlDatabase& db)
 
 bool TransactionGuard::inTransaction(const QSqlDatabase& db)
 {
-    return states().value(db.connectionName()).depth > 0;
+    return inTransaction(db.driver());
+}
+
+bool TransactionGuard::inTransaction(const QSqlDriver* driver)
+{
+    return states().value(driver).depth > 0;
 }

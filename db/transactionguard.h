@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlDriver;
+
 // One transaction around several records saved as one. Guards nest per connection: the outermost
 // guard begins and commits; an inner guard joins its caller's transaction and never commits it.
 // A guard destroyed without commit() rolls the whole transaction back, also when it is an inner one
@@ -23,6 +25,8 @@ public:
     void rollback();
     // Whether a guard on this connection is open (a record saving alone may then rely on it).
     static bool inTransaction(const QSqlDatabase& db = QSqlDatabase::database());
+    // The same for the connection of that driver (a statement knows its driver only).
+    static bool inTransaction(const QSqlDriver* driver);
     // A statement of the open transaction lost a lock. The transaction can no longer commit: after a
     // deadlock the server has rolled it back already, so a new one is begun at once, and whatever the
     // work still runs before it gives up is held there and rolled back with it instead of being stored
@@ -31,7 +35,7 @@ public:
 
 private:
     QSqlDatabase m_db;
-    QString m_key;
+    const QSqlDriver* m_key;
     bool m_outermost = false;
     bool m_active = false;
     bool m_done = false;

@@ -90,10 +90,7 @@ bool DeliveryModel::remove()
 
 bool DeliveryModel::remove(int deliveryId)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM `delivery` WHERE `id` = ?"));
-    q.addBindValue(deliveryId);
-    return q.exec() && q.numRowsAffected() == 1;
+    return RecordSql::affected(QStringLiteral("DELETE FROM `delivery` WHERE `id` = ?"), { deliveryId }) == 1;
 }
 
 QString DeliveryModel::getPackageByOrderId(int orderId)

@@ -84,14 +84,13 @@ void PayDlg::setMoneyCut()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The discount and the money that follows it are stored together, on the transaction road.
     const bool saved = OrderModel::setMoneyCut(m_orderId, cut);
+    // Asked before the money is read again, which the reason would not survive.
+    const QString why = saved ? QString() : RecordSql::failureText(tr("保存失败:优惠没有保存。"));
     showMoney();
     QApplication::restoreOverrideCursor();
     leMoneyCutInput->clear();
     if (!saved)
-        XInfoDlg::information(this, tr("提示"),
-            RecordSql::lastServerUnreachable()           ? RecordSql::unreachableText()
-                : RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
-                                                         : tr("保存失败:优惠没有保存。"));
+        XInfoDlg::information(this, tr("提示"), why);
 }
 
 void PayDlg::refresh()

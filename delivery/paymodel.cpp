@@ -104,23 +104,29 @@ bool PayModel::save()
 bool PayModel::saveOnce()
 {
     TransactionGuard guard;
-    // A payment moved to another order changes the money of both.
+    // Locks first, reads after: the first plain read of a transaction fixes what its later plain reads see, so a
+    // payment removed elsewhere while this save waited for the order would still seem there. The order the payment
+    // is saved to is held first, then the payment itself, read with a locking read that sees it as it is now.
+    if (!lockOrder(order_id)) {
+        setSaveError(whyNoRow());
+        return false;
+    }
     const QVariant storedOrder = id >= 0
-        ? RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ?"), { id })
+        ? RecordSql::value(QStringLiteral("SELECT `order_id` FROM `pay` WHERE `id` = ? FOR UPDATE"), { id })
         : QVariant();
     if (id >= 0 && !storedOrder.isValid()) {
         setSaveError(whyNoRow());
         return false;
     }
+    // A payment moved to another order changes the money of both; the other order is held too (a deadlock with a
+    // save that holds it and waits for this one is run again by the road).
     QList<int> orders { order_id };
-    if (storedOrder.isValid() && storedOrder.toInt() != order_id)
-        orders << storedOrder.toInt();
-    std::sort(orders.begin(), orders.end());
-    for (int orderId : std::as_const(orders)) {
-        if (!lockOrder(orderId)) {
+    if (storedOrder.isValid() && storedOrder.toInt() != order_id) {
+        if (!lockOrder(storedOrder.toInt())) {
             setSaveError(whyNoRow());
             return false;
         }
+        orders << storedOrder.toInt();
     }
     if (!saveRecord())
         return false;

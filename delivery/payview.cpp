@@ -1,9 +1,12 @@
 #include "payview.h"
 
+#include "recordsql.h"
+
 #include "moneydelegate.h"
 #include "payform.h"
 #include "paymodel.h"
 #include "privilegecheck.h"
+#include "retryingtransaction.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 #include "xsqltabelmodel.h"
@@ -78,14 +81,22 @@ void PayView::del()
     if (!question.ask())
         return;
     int failed = 0;
+    // A removal refused for a reason of the database's (a restore, locks held elsewhere) says that reason; one that
+    // found nothing to remove, that the payment is gone.
+    QString why;
     for (int id : ids) {
-        if (!PayModel::remove(id))
+        if (!PayModel::remove(id)) {
             ++failed;
+            if (why.isEmpty() && (RecordSql::lastStatementFailed() || RetryingTransaction::lastRefusedBusy()))
+                why = RecordSql::failureText();
+        }
     }
     refresh();
     emit payChanged();
     if (failed > 0)
-        XInfoDlg::information(this, tr("提示"), tr("%1条付款记录没有删除(可能已被其他用户删除)").arg(failed));
+        XInfoDlg::information(this, tr("提示"),
+            why.isEmpty() ? tr("%1条付款记录没有删除(可能已被其他用户删除)").arg(failed)
+                          : tr("%1条付款记录没有删除:").arg(failed) + why);
 }
 
 void PayView::contextMenuEvent(QContextMenuEvent* event)

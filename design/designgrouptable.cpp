@@ -1,5 +1,7 @@
 #include "designgrouptable.h"
 
+#include "recordsql.h"
+
 #include "transactionguard.h"
 
 #include <QSqlError>
@@ -75,25 +77,14 @@ QString DesignGroupTable::firstName()
 
 bool DesignGroupTable::insertRow(int rowNum, int columnNum, int parentRow, const QString& name, int level)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO  `design_group` (`row_num`,  `column_num`,  `parent_row`,  `name`,  "
-                             "`level`) VALUES ( ? , ? , ? , ? , ? ) "));
-    q.addBindValue(rowNum);
-    q.addBindValue(columnNum);
-    q.addBindValue(parentRow);
-    q.addBindValue(name);
-    q.addBindValue(level);
-    if (!q.exec()) {
-        qWarning("design group row: %s", qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    return RecordSql::exec(QStringLiteral("INSERT INTO  `design_group` (`row_num`,  `column_num`,  `parent_row`,  "
+                                          "`name`,  `level`) VALUES ( ? , ? , ? , ? , ? ) "),
+        { rowNum, columnNum, parentRow, name, level });
 }
 
 bool DesignGroupTable::deleteAll()
 {
-    QSqlQuery q;
-    return q.exec(QStringLiteral("DELETE FROM `design_group` "));
+    return RecordSql::exec(QStringLiteral("DELETE FROM `design_group` "));
 }
 
 bool DesignGroupTable::beginTransaction()

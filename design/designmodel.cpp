@@ -1,5 +1,7 @@
 #include "designmodel.h"
 
+#include "recordsql.h"
+
 #include "designexport.h"
 #include "programdir.h"
 #include "transactionguard.h"
@@ -100,24 +102,17 @@ bool DesignModel::save()
         return false;
     }
     QSqlQuery q;
-    if (id < 0)
-        q.prepare(QStringLiteral("INSERT INTO  `design` (%1)  VALUES ( ? , ? , ? , ? , ? , ? , ? , ? , ? ) ")
-                      .arg(QLatin1String(kColumns)));
-    else
-        q.prepare(QStringLiteral("UPDATE  `design` SET `name` =?, `script` =?, `script_ext` =?, `picture` =?, "
-                                 "`tag` =?, `priority` =?, `group` =?, `note` =?, `pic_filename` =?  WHERE `id`=?"));
-    q.addBindValue(name);
-    q.addBindValue(script);
-    q.addBindValue(script_ext);
-    q.addBindValue(picture.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(picture));
-    q.addBindValue(tag);
-    q.addBindValue(priority);
-    q.addBindValue(group);
-    q.addBindValue(note);
-    q.addBindValue(pic_filename);
+    QVariantList values { name, script, script_ext,
+        picture.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(picture), tag, priority, group, note,
+        pic_filename };
     if (id >= 0)
-        q.addBindValue(id);
-    if (!q.exec()) {
+        values << id;
+    if (!RecordSql::run(q,
+            id < 0 ? QStringLiteral("INSERT INTO  `design` (%1)  VALUES ( ? , ? , ? , ? , ? , ? , ? , ? , ? ) ")
+                         .arg(QLatin1String(kColumns))
+                   : QStringLiteral("UPDATE  `design` SET `name` =?, `script` =?, `script_ext` =?, `picture` =?, "
+                                    "`tag` =?, `priority` =?, `group` =?, `note` =?, `pic_filename` =?  WHERE `id`=?"),
+            values)) {
         const QSqlError e = q.lastError();
         // 1062: the unique key on the name refused a repeated name.
         if (e.nativeErrorCode() == QLatin1String("1062")) {
@@ -125,8 +120,7 @@ bool DesignModel::save()
             m_errorText = tr("保存失败，该名称已经存在");
         } else {
             m_error = Error::Database;
-            m_errorText = tr("保存失败: %1").arg(e.text());
-            qWarning("design save: %s", qPrintable(e.text()));
+            m_errorText = RecordSql::failureText();
         }
         return false;
     }
@@ -247,10 +241,7 @@ double DesignModel::maxPriority(const QString& group)
 
 bool DesignModel::remove(int id)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM `design`  WHERE `id`=?"));
-    q.addBindValue(id);
-    return q.exec();
+    return RecordSql::exec(QStringLiteral("DELETE FROM `design`  WHERE `id`=?"), { id });
 }
 
 QByteArray DesignModel::loadPicture(int id)

@@ -1,5 +1,7 @@
 #include "piclistmodel.h"
 
+#include "recordsql.h"
+
 #include "programdir.h"
 
 #include <QDir>
@@ -50,21 +52,17 @@ bool PicListModel::save()
         return false;
     }
     QSqlQuery q;
-    if (id < 0)
-        q.prepare(QStringLiteral("INSERT INTO  `pic_list` (`name`, `pic_data`, `note`, `file_name`)  VALUES ( ? , ? , "
-                                 "? , ? ) "));
-    else
-        q.prepare(QStringLiteral("UPDATE  `pic_list` SET `name` =?, `pic_data` =?, `note` =?, `file_name` =?  WHERE "
-                                 "`id`=?"));
-    q.addBindValue(name);
-    q.addBindValue(pic_data.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(pic_data));
-    q.addBindValue(note);
-    q.addBindValue(file_name);
+    QVariantList values { name, pic_data.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(pic_data),
+        note, file_name };
     if (id >= 0)
-        q.addBindValue(id);
-    if (!q.exec()) {
-        m_errorText = tr("保存失败: %1").arg(q.lastError().text());
-        qWarning("picture save: %s", qPrintable(q.lastError().text()));
+        values << id;
+    if (!RecordSql::run(q,
+            id < 0 ? QStringLiteral("INSERT INTO  `pic_list` (`name`, `pic_data`, `note`, `file_name`)  VALUES ( ? , ? "
+                                    ", ? , ? ) ")
+                   : QStringLiteral("UPDATE  `pic_list` SET `name` =?, `pic_data` =?, `note` =?, `file_name` =?  "
+                                    "WHERE `id`=?"),
+            values)) {
+        m_errorText = RecordSql::failureText();
         return false;
     }
     if (id < 0) {
@@ -91,10 +89,7 @@ bool PicListModel::remove()
 
 bool PicListModel::remove(int id)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM `pic_list`  WHERE `id`=?"));
-    q.addBindValue(id);
-    return q.exec();
+    return RecordSql::exec(QStringLiteral("DELETE FROM `pic_list`  WHERE `id`=?"), { id });
 }
 
 QList<int> PicListModel::getIds()

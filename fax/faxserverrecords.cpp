@@ -36,19 +36,15 @@ bool FaxServerRecords::addJob(const Job& job, const QString& file, QString* erro
     if (!FileLimit::fits(f.size(), error))
         return false;
     const QByteArray bytes = f.readAll();
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("INSERT INTO `fax_server_job` (`server`, `job_id`, `fax_num`, `message_id`, "
-                             "`draft_on_failure`, `fax_data`, `queued_time`) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(m_server);
-    q.addBindValue(job.job);
-    q.addBindValue(job.number);
-    q.addBindValue(job.messageId >= 0 ? QVariant(job.messageId) : QVariant(QMetaType::fromType<int>()));
-    q.addBindValue(job.draftOnFailure ? 1 : 0);
-    q.addBindValue(bytes);
-    q.addBindValue(QDateTime::currentDateTime());
-    if (q.exec())
+    const QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (RecordSql::exec(db,
+            QStringLiteral("INSERT INTO `fax_server_job` (`server`, `job_id`, `fax_num`, `message_id`, "
+                           "`draft_on_failure`, `fax_data`, `queued_time`) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            { m_server, job.job, job.number,
+                job.messageId >= 0 ? QVariant(job.messageId) : QVariant(QMetaType::fromType<int>()),
+                job.draftOnFailure ? 1 : 0, bytes, QDateTime::currentDateTime() }))
         return true;
-    *error = q.lastError().text();
+    *error = RecordSql::failureText();
     return false;
 }
 
@@ -201,17 +197,15 @@ FaxServerRecords::Outcome FaxServerRecords::takeReceived(
     // The key is taken first: a second workstation waits here for the first one's transaction, then meets its
     // row and files nothing.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO `fax_server_received` (`server`, `file_name`, `taken`, `taken_time`) "
-                             "VALUES (?, ?, ?, ?)"));
-    q.addBindValue(m_server);
-    q.addBindValue(file);
-    q.addBindValue(filed ? QStringLiteral("filed") : QStringLiteral("refused"));
-    q.addBindValue(QDateTime::currentDateTime());
-    if (!q.exec()) {
+    if (!RecordSql::run(db, q,
+            QStringLiteral("INSERT INTO `fax_server_received` (`server`, `file_name`, `taken`, `taken_time`) "
+                           "VALUES (?, ?, ?, ?)"),
+            { m_server, file, filed ? QStringLiteral("filed") : QStringLiteral("refused"),
+                QDateTime::currentDateTime() })) {
         guard.rollback();
         if (duplicateKey(q.lastError()))
             return Outcome::Gone;
-        *error = q.lastError().text();
+        *error = RecordSql::failureText();
         return Outcome::Failed;
     }
     if (store && !store(error)) {

@@ -121,26 +121,17 @@ bool MessageModel::addMessage(const QString& faxNum, const QString& filePath, co
     guard.emplace(db);
     if (!guard->isActive())
         return fail(db.lastError().text());
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO `message` (`title`, `fax_num`, `customer`, `message_type`, "
-                                  "`schedule_time`, `finish_time`, `fax_file`, `state`, `note`, `is_trash`) "
-                                  "VALUES (NULL, ?, ?, ?, NULL, ?, ?, ?, NULL, NULL)"));
-    insert.addBindValue(number);
-    insert.addBindValue(customer.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(customer));
-    insert.addBindValue(messageType);
-    insert.addBindValue(QDateTime::currentDateTime());
-    insert.addBindValue(name);
-    insert.addBindValue(state.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(state));
-    if (!insert.exec())
-        return fail(insert.lastError().text());
-    QSqlQuery share(db);
-    share.prepare(QStringLiteral("INSERT INTO `fax_share` (`file_name`, `file_data`) VALUES (?, ?)"));
-    share.addBindValue(name);
-    share.addBindValue(bytes);
-    if (!share.exec())
-        return fail(share.lastError().text());
-    if (!guard->commit())
-        return fail(db.lastError().text());
+    if (!RecordSql::exec(db,
+            QStringLiteral("INSERT INTO `message` (`title`, `fax_num`, `customer`, `message_type`, "
+                           "`schedule_time`, `finish_time`, `fax_file`, `state`, `note`, `is_trash`) "
+                           "VALUES (NULL, ?, ?, ?, NULL, ?, ?, ?, NULL, NULL)"),
+            { number, customer.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(customer), messageType,
+                QDateTime::currentDateTime(), name,
+                state.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(state) })
+        || !RecordSql::exec(
+            db, QStringLiteral("INSERT INTO `fax_share` (`file_name`, `file_data`) VALUES (?, ?)"), { name, bytes })
+        || !guard->commit())
+        return fail(RecordSql::failureText());
     return true;
 }
 

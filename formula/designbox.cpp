@@ -1,4 +1,5 @@
 #include "designbox.h"
+
 #include "appstyle.h"
 #include "formulaeditor.h"
 #include "formulawatchdog.h"
@@ -7,6 +8,7 @@
 #include "moneytext.h"
 #include "numberfield.h"
 #include "orderformscript.h"
+#include "recordsql.h"
 #include "scriptdebugdlg.h"
 #include "textedit.h"
 #include "usermodel.h"
@@ -421,7 +423,7 @@ void DesignBox::saveText()
         // Nothing was stored: the tile keeps showing the stored tag and the window keeps the typed one.
         row->tag = before;
         textEdit->keepOpen();
-        XInfoDlg::information(textEdit, tr("提示"), tr("标签保存失败，该加工样式可能已被删除"));
+        XInfoDlg::information(textEdit, tr("提示"), RecordSql::failureText(tr("标签保存失败，该加工样式可能已被删除")));
         return;
     }
     tagLabel->setText(row->tag);
@@ -444,6 +446,7 @@ void DesignBox::setPriority()
     row->priority = priority;
     if (!row->savePriority()) {
         row->priority = before;
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，该加工样式可能已被删除")));
         return;
     }
     priorityLabel->setText(MoneyText::text(priority));
@@ -475,8 +478,8 @@ void DesignBox::saveScript()
     row->script = editor->script();
     row->scriptExt = editor->scriptExt();
     if (!row->saveScripts())
-        XInfoDlg::information(
-            this, tr("提示"), tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师"));
+        XInfoDlg::information(this, tr("提示"),
+            RecordSql::failureText(tr("保存出错,请将公式复制出来，保存的记事本中,\n并即时联系技术支持工程师")));
     editor->hide();
 }
 

@@ -3,30 +3,18 @@
 #include "recordsql.h"
 
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
-bool update(const QString& sql, const QVariant& value, int id)
+bool update(const QString& sql, const QVariantList& values, int id)
 {
     if (id < 0)
         return false;
-    QSqlQuery q;
-    q.prepare(sql);
-    q.addBindValue(value);
-    q.addBindValue(id);
-    if (!q.exec()) {
-        qWarning("design update failed: %s", qPrintable(q.lastError().text()));
-        return false;
-    }
-    if (q.numRowsAffected() > 0)
-        return true;
+    const int changed = RecordSql::affected(sql, values);
+    if (changed != 0)
+        return changed > 0;
     // An update that changes nothing matches no row only when the row is gone.
-    QSqlQuery check;
-    check.prepare(QStringLiteral("SELECT 1 FROM `design` WHERE `id` = ?"));
-    check.addBindValue(id);
-    return check.exec() && check.next();
+    return RecordSql::rowExists(QStringLiteral("design"), id);
 }
 }
 
@@ -54,33 +42,18 @@ bool DesignRow::load(int designId)
 
 bool DesignRow::saveScripts() const
 {
-    if (id < 0)
-        return false;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE `design` SET `script` = ?, `script_ext` = ? WHERE `id` = ?"));
-    q.addBindValue(script);
-    q.addBindValue(scriptExt);
-    q.addBindValue(id);
-    if (!q.exec()) {
-        qWarning("design update failed: %s", qPrintable(q.lastError().text()));
-        return false;
-    }
-    if (q.numRowsAffected() > 0)
-        return true;
-    QSqlQuery check;
-    check.prepare(QStringLiteral("SELECT 1 FROM `design` WHERE `id` = ?"));
-    check.addBindValue(id);
-    return check.exec() && check.next();
+    return update(QStringLiteral("UPDATE `design` SET `script` = ?, `script_ext` = ? WHERE `id` = ?"),
+        { script, scriptExt, id }, id);
 }
 
 bool DesignRow::saveTag() const
 {
-    return update(QStringLiteral("UPDATE `design` SET `tag` = ? WHERE `id` = ?"), tag, id);
+    return update(QStringLiteral("UPDATE `design` SET `tag` = ? WHERE `id` = ?"), { tag, id }, id);
 }
 
 bool DesignRow::savePriority() const
 {
-    return update(QStringLiteral("UPDATE `design` SET `priority` = ? WHERE `id` = ?"), priority, id);
+    return update(QStringLiteral("UPDATE `design` SET `priority` = ? WHERE `id` = ?"), { priority, id }, id);
 }
 
 QString DesignRow::picFilePath(int designId)

@@ -500,7 +500,8 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     if (fields.isEmpty())
         fields = table->record();
     const QString tableName = driver->escapeIdentifier(table->tableName(), QSqlDriver::TableName);
-    QHash<QString, QSqlQuery> statements;
+    // The statement of each set of columns, made once.
+    QHash<QString, QString> statements;
     int stored = 0;
     // A refusal whose driver gives no text is still a refusal.
     bool failed = false;
@@ -524,27 +525,19 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
                 }
                 const QString key = names.join(QLatin1Char(','));
                 auto it = statements.find(key);
-                if (it == statements.end()) {
-                    QSqlQuery query(db);
-                    const QString sql = names.isEmpty()
-                        ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(tableName)
-                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(tableName, key,
-                                  QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                    if (!query.prepare(sql)) {
-                        failed = true;
-                        error = query.lastError().text();
-                        return false;
-                    }
-                    it = statements.insert(key, query);
-                }
-                for (int i = 0; i < values.size(); ++i)
-                    it->bindValue(i, values.at(i));
-                if (!it->exec()) {
+                if (it == statements.end())
+                    it = statements.insert(key,
+                        names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(tableName)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(tableName, key,
+                                      QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+                QSqlQuery query(db);
+                if (!SqlTransaction::exec(query, *it, values, &error)) {
                     failed = true;
-                    error = it->lastError().text();
-                    refusedCell = refusedCellText(
-                        table, fields, columns, cells, cellOf, it->lastError(), parsed.places.value(r));
+                    if (query.lastError().isValid())
+                        refusedCell = refusedCellText(
+                            table, fields, columns, cells, cellOf, query.lastError(), parsed.places.value(r));
                     return false;
                 }
                 ++stored;
@@ -554,7 +547,7 @@ bool storeRows(QSqlTableModel* table, const QList<ParsedTable>& tables, const QL
     });
     if (!asOne && !failed) {
         failed = true;
-        error = db.lastError().text();
+        error = SqlTransaction::failureText();
     }
     if (failed) {
         qWarning("Error: rows of %s refused: %s", qPrintable(fileName), qPrintable(error));

@@ -2,9 +2,11 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
+class QSqlQuery;
 class QSqlTableModel;
 
 // How kit code that writes several rows as one runs them: on the transaction road of the db layer,
@@ -26,4 +28,18 @@ using GridSave = std::function<bool(QSqlTableModel* grid, QString* why)>;
 
 void installGridSave(const GridSave& save);
 bool saveGrid(QSqlTableModel* grid, QString* why);
+
+// How kit code sends a statement that changes data: through the one door of the db layer, which refuses a
+// change while a restore replaces the data (it would be lost at the swap) and says why. The layer installs it
+// when it is loaded. Runs sql on q with the values at its ? placeholders, in order; false, why set to what the
+// user is told, when it failed or was refused. Without it installed the statement runs as it is.
+using Statement = std::function<bool(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* why)>;
+
+void installStatement(const Statement& statement);
+bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* why = nullptr);
+// Why the last statement or commit on this thread failed, as the user is told (a restore that runs, locks held by
+// another user, the database's own words); empty without the db layer.
+using FailureText = std::function<QString()>;
+void installFailureText(const FailureText& text);
+QString failureText();
 }

@@ -2,6 +2,7 @@
 
 #include "globalparam.h"
 #include "moneytext.h"
+#include "sqltransaction.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,9 @@ QString boolToDigit(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// Why the last write of a parameter on this thread failed.
+thread_local QString t_lastWriteError;
+
 }
 
 QVariant SystemParam::getValue(const QString& name)
@@ -37,26 +41,34 @@ QVariant SystemParam::getValue(const char* name)
     return getValue(QString::fromUtf8(name));
 }
 
-void SystemParam::setValue(const QString& name, const QString& value)
+bool SystemParam::setValue(const QString& name, const QString& value)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT pvalue FROM parameter WHERE pname = ? "));
     q.addBindValue(name);
     const bool exists = q.exec() && q.next();
     q.finish();
-    if (exists)
-        q.prepare(QStringLiteral("UPDATE parameter SET pvalue= ? WHERE pname = ? "));
-    else
-        q.prepare(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES(? ,?) "));
-    q.addBindValue(value);
-    q.addBindValue(name);
-    if (!q.exec())
-        qWarning("parameter %s not written: %s", qPrintable(name), qPrintable(q.lastError().text()));
+    QString why;
+    if (!SqlTransaction::exec(q,
+            exists ? QStringLiteral("UPDATE parameter SET pvalue= ? WHERE pname = ? ")
+                   : QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES(? ,?) "),
+            { value, name }, &why)) {
+        qWarning("parameter %s not written: %s", qPrintable(name), qPrintable(why));
+        t_lastWriteError = why;
+        return false;
+    }
+    t_lastWriteError.clear();
+    return true;
 }
 
-void SystemParam::setValue(const char* name, const QString& value)
+bool SystemParam::setValue(const char* name, const QString& value)
 {
-    setValue(QString::fromUtf8(name), value);
+    return setValue(QString::fromUtf8(name), value);
+}
+
+QString SystemParam::lastWriteError()
+{
+    return t_lastWriteError;
 }
 
 bool SystemParam::getBool(const QString& name, bool defaultValue)
@@ -487,13 +499,16 @@ int SystemParam::nextTempId()
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!q.exec(QStringLiteral("SET @quarn_temp_id = 0")))
             break;
+        q.finish();
         // The statement hands the last row's value back as LAST_INSERT_ID: no read of the variable after it.
         // Every new line asks: a text statement (its one value a name from code) is one round trip where a
         // prepared one costs three.
-        if (!q.exec(QStringLiteral(
-                "UPDATE parameter SET pvalue = LAST_INSERT_ID(@quarn_temp_id := IF(%1 > 2147483647, 2, %1)) "
-                "WHERE pname = 'last_temp_id' ORDER BY id")
-                        .arg(stepped)))
+        if (!SqlTransaction::exec(q,
+                QStringLiteral(
+                    "UPDATE parameter SET pvalue = LAST_INSERT_ID(@quarn_temp_id := IF(%1 > 2147483647, 2, %1)) "
+                    "WHERE pname = 'last_temp_id' ORDER BY id")
+                    .arg(stepped),
+                {}))
             break;
         if (q.numRowsAffected() > 0) {
             const QVariant id = q.lastInsertId();
@@ -502,7 +517,8 @@ int SystemParam::nextTempId()
             break;
         }
         // No row yet: make one and step it like any other.
-        if (!q.exec(QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES('1', 'last_temp_id') ")))
+        if (!SqlTransaction::exec(
+                q, QStringLiteral("INSERT INTO parameter (pvalue,pname)  VALUES('1', 'last_temp_id') "), {}))
             break;
     }
     qWarning("temporary id not reserved: %s", qPrintable(q.lastError().text()));

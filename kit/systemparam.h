@@ -16,9 +16,12 @@ public:
     // The first row's value, or an invalid variant when the key has no row.
     static QVariant getValue(const QString& name);
     static QVariant getValue(const char* name);
-    // Updates every row of the name, or inserts one when there is none.
-    static void setValue(const QString& name, const QString& value);
-    static void setValue(const char* name, const QString& value);
+    // Updates every row of the name, or inserts one when there is none. False when it was not written: the
+    // typed setters below write through it, and lastWriteError() says why the last write on this thread failed
+    // (empty when it was written).
+    static bool setValue(const QString& name, const QString& value);
+    static bool setValue(const char* name, const QString& value);
+    static QString lastWriteError();
 
     static bool getBool(const QString& name, bool defaultValue);
     static int getInt(const QString& name, int defaultValue);

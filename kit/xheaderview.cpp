@@ -76,7 +76,8 @@ bool XHeaderView::askCaption(QWidget* parent, XSqlTabelModel* model, int section
         }
         if (model->setHeaderData(section, Qt::Horizontal, caption, Qt::EditRole))
             return true;
-        XInfoDlg::information(parent, tr("提示"), tr("列名没有保存"));
+        const QString why = model->lastError().text();
+        XInfoDlg::information(parent, tr("提示"), why.isEmpty() ? tr("列名没有保存") : tr("列名没有保存：") + why);
         return false;
     }
 }

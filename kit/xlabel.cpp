@@ -1,5 +1,8 @@
 #include "xlabel.h"
 
+#include "sqltransaction.h"
+#include "xinfodlg.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QInputDialog>
@@ -42,12 +45,14 @@ void XLabel::reName()
         return;
     }
     const bool exists = query.next();
-    query.prepare(exists ? QStringLiteral("UPDATE `xlabel` SET `label` = ? WHERE `object_name` = ?")
-                         : QStringLiteral("INSERT INTO `xlabel` (`label`, `object_name`) VALUES (?, ?)"));
-    query.addBindValue(name);
-    query.addBindValue(objectName());
-    if (!query.exec()) {
-        qWarning("label %s not renamed: %s", qPrintable(objectName()), qPrintable(query.lastError().text()));
+    query.finish();
+    QString why;
+    if (!SqlTransaction::exec(query,
+            exists ? QStringLiteral("UPDATE `xlabel` SET `label` = ? WHERE `object_name` = ?")
+                   : QStringLiteral("INSERT INTO `xlabel` (`label`, `object_name`) VALUES (?, ?)"),
+            { name, objectName() }, &why)) {
+        qWarning("label %s not renamed: %s", qPrintable(objectName()), qPrintable(why));
+        XInfoDlg::information(this, tr("提示"), why);
         return;
     }
     setText(name);

@@ -1,5 +1,7 @@
 #include "xsqltabelmodel.h"
 
+#include "sqltransaction.h"
+
 #include "listpages.h"
 
 #include <QDateTime>
@@ -858,12 +860,14 @@ bool XSqlTabelModel::setHeaderData(int section, Qt::Orientation orientation, con
     const int limit = captionLimit(section);
     if (limit > 0 && value.toString().size() > limit)
         return false;
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 = ?")
-                      .arg(table, db.driver()->escapeIdentifier(column, QSqlDriver::FieldName)));
-    query.addBindValue(value.toString());
-    if (!query.exec()) {
-        qWarning("caption %s.%s not written: %s", qPrintable(labelTableName()), qPrintable(column),
-            qPrintable(query.lastError().text()));
+    query.finish();
+    QString why;
+    if (!SqlTransaction::exec(query,
+            QStringLiteral("UPDATE %1 SET %2 = ?")
+                .arg(table, db.driver()->escapeIdentifier(column, QSqlDriver::FieldName)),
+            { value.toString() }, &why)) {
+        qWarning("caption %s.%s not written: %s", qPrintable(labelTableName()), qPrintable(column), qPrintable(why));
+        setLastError(QSqlError(why, QString(), QSqlError::StatementError));
         return false;
     }
     captionsRead = false;

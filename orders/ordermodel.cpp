@@ -351,18 +351,17 @@ QString OrderModel::newCode(const QDate& date, const QSqlDatabase& db)
         // The row lock of the date's counter, held to the end of the transaction, serialises
         // workstations asking at the same moment.
         TransactionGuard guard(db);
-        QSqlQuery reserve(db);
-        reserve.prepare(QStringLiteral("INSERT INTO `order_code_serial` (`order_date`, `serial`) VALUES (?, ?) "
-                                       "ON DUPLICATE KEY UPDATE `serial` = GREATEST(`serial` + 1, VALUES(`serial`))"));
-        reserve.addBindValue(date);
-        reserve.addBindValue(serial);
         QSqlQuery read(db);
         read.prepare(QStringLiteral("SELECT `serial` FROM `order_code_serial` WHERE `order_date` = ?"));
         read.addBindValue(date);
-        if (reserve.exec() && read.exec() && read.next() && guard.commit()) {
+        if (RecordSql::exec(db,
+                QStringLiteral("INSERT INTO `order_code_serial` (`order_date`, `serial`) VALUES (?, ?) ON DUPLICATE "
+                               "KEY UPDATE `serial` = GREATEST(`serial` + 1, VALUES(`serial`))"),
+                { date, serial })
+            && read.exec() && read.next() && guard.commit()) {
             serial = read.value(0).toInt();
         } else {
-            qWarning("order code serial: %s", qPrintable(reserve.lastError().text()));
+            qWarning("order code serial: %s", qPrintable(RecordSql::lastError()));
             return QString();
         }
         const QString candidate = prefix + QString::number(serial);

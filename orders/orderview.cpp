@@ -400,7 +400,8 @@ void OrderView::confirmPay()
         return;
     XQuestionDlg question(tr("是否已经收款?"), this);
     const bool yes = question.ask();
-    OrderModel::setCanProduce(currentId(), yes);
+    if (!OrderModel::setCanProduce(currentId(), yes))
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText());
     refresh();
 }
 
@@ -426,7 +427,8 @@ void OrderView::popWorkNote()
     // A note saved without an edit is not written back as plain text: its markup stays.
     if (dialog.exec() != QDialog::Accepted || !dialog.isEdited())
         return;
-    OrderModel::setDescription(currentId(), dialog.text());
+    if (!OrderModel::setDescription(currentId(), dialog.text()))
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText());
     refresh();
 }
 

@@ -142,7 +142,7 @@ void MakeLogView::writeCell(const QModelIndex& index, const QVariant& value)
         return;
     }
     if (!MakeLogModel::writeCell(id, column, value))
-        XInfoDlg::information(this, tr("提示"), tr("保存失败，分配记录可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，分配记录可能已被其他用户删除")));
     // The list shows what is stored once the editor has closed.
     QMetaObject::invokeMethod(this, &MakeLogView::refresh, Qt::QueuedConnection);
 }
@@ -223,7 +223,7 @@ void MakeLogView::move(int step)
     // What the list holds is written first; the exchange then reads the priorities as stored.
     saveChanges();
     if (!MakeLogModel::swapPriorities(id, otherId)) {
-        XInfoDlg::information(this, tr("提示"), tr("移动失败，分配记录可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("移动失败，分配记录可能已被其他用户删除")));
         refresh();
         return;
     }
@@ -291,15 +291,17 @@ void MakeLogView::finish(bool done)
     bool stepGone = false;
     bool written
         = stepItemId > 0 ? StepItemModel::setFinished(stepItemId, done) : MakeLogModel::setRowFinishDate(logId, done);
-    if (!written && stepItemId > 0 && !RetryingTransaction::lastRefusedBusy()
+    // The reason is taken before the step is looked for, which it would not survive.
+    QString why = written ? QString() : RecordSql::failureText(tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
+    if (!written && stepItemId > 0 && !RetryingTransaction::lastRefusedBusy() && !RecordSql::lastStatementFailed()
         && !RecordSql::rowExists(QStringLiteral("step_item"), stepItemId) && !RecordSql::lastStatementFailed()) {
         stepGone = true;
         written = MakeLogModel::setRowFinishDate(logId, done);
+        if (!written)
+            why = RecordSql::failureText(tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
     }
     if (!written) {
-        XInfoDlg::information(this, tr("提示"),
-            RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
-                                                   : tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), why);
         refresh();
         return;
     }
@@ -332,8 +334,6 @@ void MakeLogView::del()
     for (const QModelIndex& index : rows)
         ids << index.data().toInt();
     if (!MakeLogModel::remove(ids))
-        XInfoDlg::information(this, tr("提示"),
-            RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
-                                                   : tr("删除失败，分配记录可能已被其他用户删除"));
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("删除失败，分配记录可能已被其他用户删除")));
     refresh();
 }

@@ -39,14 +39,6 @@ enum Column {
     FlagColumn = 19
 };
 
-// What a failed change tells: a lock given up is not a deleted step.
-QString failureText(const QString& gone)
-{
-    if (RetryingTransaction::lastRefusedBusy())
-        return RetryingTransaction::busyText();
-    return RecordSql::lastServerUnreachable() ? RecordSql::unreachableText() : gone;
-}
-
 // An unset time: NULL, or the zero date an empty text once became.
 bool isSet(const QVariant& time)
 {
@@ -252,7 +244,7 @@ void StepItemView::del()
     const bool removed = StepItemModel::remove(ids);
     QApplication::restoreOverrideCursor();
     if (!removed)
-        XInfoDlg::information(this, tr("提示"), failureText(tr("删除失败，加工环节可能已被其他用户删除")));
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("删除失败，加工环节可能已被其他用户删除")));
     refresh();
     if (removed)
         emit stepsEdited();
@@ -267,7 +259,7 @@ void StepItemView::setStarted()
     if (question.declined())
         return;
     if (!StepItemModel::setStartTime(id, QDateTime::currentDateTime())) {
-        XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，加工环节可能已被其他用户删除")));
         refresh();
         return;
     }
@@ -298,7 +290,7 @@ void StepItemView::finish(bool done)
     }
     // End time, finish flag, the work log's finish date and the order's progress change as one.
     if (!StepItemModel::setFinished(currentId(), done)) {
-        XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，加工环节可能已被其他用户删除")));
         refresh();
         return;
     }
@@ -327,7 +319,7 @@ void StepItemView::browseWorker()
         return;
     }
     if (!StepItemModel::setWorker(id, dlg.getSelectedName())) {
-        XInfoDlg::information(this, tr("提示"), failureText(tr("保存失败，加工环节可能已被其他用户删除")));
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，加工环节可能已被其他用户删除")));
         refresh();
         return;
     }

@@ -42,7 +42,9 @@ bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, Q
     if (RetryingTransaction::run([&] { return saveOnce(groups, assignDate, &problem, give); }))
         return true;
     if (error)
-        *error = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : problem;
+        // What the assignment found wrong says so; a refusal of the database's (a restore, locks held elsewhere, an
+        // error) says its reason.
+        *error = RetryingTransaction::lastRefusedBusy() || problem.isEmpty() ? RecordSql::failureText() : problem;
     return false;
 }
 

@@ -157,9 +157,7 @@ void SaleForm::delItem()
     // The lines go with their stock-out lines, whose quantities come back to stock, all or none.
     if (!SaleItemModel::removeLines(ids))
         XInfoDlg::information(this, tr("提示"),
-            RetryingTransaction::lastRefusedBusy()
-                ? RetryingTransaction::busyText()
-                : tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。"));
+            RecordSql::failureText(tr("删除失败:明细已被其他用户删除或数据库出错,没有删除任何明细。")));
     refreshItems();
 }
 
@@ -218,8 +216,8 @@ void SaleForm::reject()
     } else if (!saved && linesChanged) {
         // The stored lines changed: their stock follows them as at a save.
         if (!SaleModel::bookStockOut(saleId, [this](SaleModel& stored) { return stockOut(stored); })) {
-            if (RetryingTransaction::lastRefusedBusy()) {
-                XInfoDlg::information(this, tr("提示"), RetryingTransaction::busyText());
+            if (RetryingTransaction::lastRefusedBusy() || RecordSql::lastRestoreRefused()) {
+                XInfoDlg::information(this, tr("提示"), RecordSql::failureText());
                 return;
             }
             if (leaveIfGone())

@@ -147,8 +147,9 @@ bool SaleItemModel::removeAbandoned(QString* error)
         });
         if (!removed) {
             if (error)
-                *error
-                    = RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText() : RecordSql::lastError();
+                *error = RetryingTransaction::lastRefusedBusy() || RecordSql::lastRestoreRefused()
+                    ? RecordSql::failureText()
+                    : RecordSql::lastError();
             return false;
         }
     }

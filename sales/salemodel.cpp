@@ -172,7 +172,10 @@ bool SaleModel::saveWithItems(int tempId, const Booking& book)
         });
     if (done)
         return true;
-    if (RetryingTransaction::lastRefusedBusy()) {
+    if (RecordSql::lastRestoreRefused()) {
+        markRestoreRefused();
+        m_message.clear();
+    } else if (RetryingTransaction::lastRefusedBusy()) {
         markBusy();
         m_message.clear();
     } else if (RecordSql::lastServerUnreachable()) {

@@ -1,6 +1,7 @@
 #include "saleview.h"
 
 #include "moneydelegate.h"
+#include "recordsql.h"
 #include "retryingtransaction.h"
 #include "saleform.h"
 #include "salemodel.h"
@@ -99,17 +100,19 @@ void SaleView::del()
         return;
     // Each sale goes whole (lines, stock-out, document) or stays whole.
     int failed = 0;
-    bool busy = false;
+    // The first removal refused for a reason of the database's (a restore, locks held elsewhere) says it.
+    QString why;
     for (int id : ids)
         if (!SaleModel::remove(id)) {
             ++failed;
-            busy = busy || RetryingTransaction::lastRefusedBusy();
+            if (why.isEmpty() && (RecordSql::lastStatementFailed() || RetryingTransaction::lastRefusedBusy()))
+                why = RecordSql::failureText();
         }
     refresh();
     if (failed > 0)
         XInfoDlg::information(this, tr("提示"),
-            busy ? tr("有%1张销售单没能删除:%2").arg(failed).arg(RetryingTransaction::busyText())
-                 : tr("有%1张销售单没能删除:已被其他用户删除或数据库出错。").arg(failed));
+            why.isEmpty() ? tr("有%1张销售单没能删除:已被其他用户删除或数据库出错。").arg(failed)
+                          : tr("有%1张销售单没能删除:%2").arg(failed).arg(why));
 }
 
 void SaleView::filterByDate(const QDate& date)

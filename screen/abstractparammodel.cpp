@@ -1,5 +1,7 @@
 #include "abstractparammodel.h"
 
+#include "recordsql.h"
+
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,16 +51,10 @@ QString AbstractParamModel::getString(const QString& key, const QString& default
 bool AbstractParamModel::setValue(const QString& key, const QString& value)
 {
     // The key column is a unique key: an existing row takes the value, a missing one is added.
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO `%1` (`%2`, `%3`) VALUES (?, ?) ON DUPLICATE KEY UPDATE `%2` = VALUES(`%2`)")
-                  .arg(tableName(), valueColumn(), keyColumn()));
-    q.addBindValue(value);
-    q.addBindValue(key);
-    if (!q.exec()) {
-        qWarning("parameter %s not stored: %s", qPrintable(key), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    return RecordSql::exec(
+        QStringLiteral("INSERT INTO `%1` (`%2`, `%3`) VALUES (?, ?) ON DUPLICATE KEY UPDATE `%2` = VALUES(`%2`)")
+            .arg(tableName(), valueColumn(), keyColumn()),
+        { value, key });
 }
 
 bool AbstractParamModel::setInt(const QString& key, int value)

@@ -1,5 +1,7 @@
 #include "datawatcher.h"
 
+#include "recordsql.h"
+
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "screentables.h"
@@ -60,8 +62,8 @@ int DataWatcher::countUnfinishedItems(QSqlError* failure) const
 
 bool DataWatcher::clearOldData()
 {
-    QSqlQuery q(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
-    return q.exec(QStringLiteral("DELETE FROM `screen`"));
+    return RecordSql::exec(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false),
+        QStringLiteral("DELETE FROM `screen`"));
 }
 
 bool DataWatcher::scanData()

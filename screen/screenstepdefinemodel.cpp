@@ -1,7 +1,11 @@
 #include "screenstepdefinemodel.h"
 
+#include "recordsql.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
 
 namespace workshop {
 
@@ -30,6 +34,27 @@ Qt::ItemFlags StepDefineModel::flags(const QModelIndex& index) const
     if (index.column() != fieldIndex(QStringLiteral("due_day")))
         f &= ~Qt::ItemIsEditable;
     return f;
+}
+
+bool StepDefineModel::updateRowInTable(int row, const QSqlRecord& values)
+{
+    const QVariant rowId = QSqlQueryModel::data(index(row, fieldIndex(QStringLiteral("id"))), Qt::EditRole);
+    QStringList sets;
+    QVariantList bound;
+    for (int i = 0; i < values.count(); ++i) {
+        if (!values.isGenerated(i) || values.fieldName(i) == QLatin1String("id"))
+            continue;
+        sets << QStringLiteral("`%1` = ?").arg(values.fieldName(i));
+        bound << values.value(i);
+    }
+    if (sets.isEmpty())
+        return true;
+    bound << rowId;
+    if (RecordSql::exec(
+            QStringLiteral("UPDATE `step_define` SET %1 WHERE `id` = ?").arg(sets.join(QLatin1String(", "))), bound))
+        return true;
+    setLastError(QSqlError(RecordSql::failureText(), QString(), QSqlError::StatementError));
+    return false;
 }
 
 void StepDefineModel::describeColumns(RecordColumns& c)

@@ -17,6 +17,8 @@ public:
     explicit StepDefineModel(int id = -1);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A due day entered in the list is written through the one door of every change.
+    bool updateRowInTable(int row, const QSqlRecord& values) override;
 
     void load(int id);
     // INSERT when not stored, else UPDATE of the fields changed since the load; false when the statement

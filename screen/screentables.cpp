@@ -1,5 +1,7 @@
 #include "screentables.h"
 
+#include "recordsql.h"
+
 #include "shippedschema.h"
 
 #include <QSet>
@@ -61,18 +63,19 @@ bool createScreenTables(QString* error)
                 first = QStringLiteral("the shipped schema has no table %1").arg(name);
             continue;
         }
-        if (!tables.contains(name) && !q.exec(table.create))
+        if (!tables.contains(name) && !RecordSql::run(q, table.create))
             failed(table.create, q.lastError());
         for (const QString& seed : table.seeds)
-            if (!q.exec(seed))
+            if (!RecordSql::run(q, seed))
                 failed(seed, q.lastError());
     }
     // Looked at first: an ALTER of a shared table waits for every open transaction on it.
     const ShippedTable& steps = shipped.table(QStringLiteral("step_define"));
     const QString dueDay = QStringLiteral("due_day");
     if (!dueDayExists(q)
-        && !q.exec(QStringLiteral("ALTER TABLE `step_define` ADD COLUMN IF NOT EXISTS %1 %2")
-                       .arg(steps.columnEntry(dueDay), steps.place(dueDay))))
+        && !RecordSql::run(q,
+            QStringLiteral("ALTER TABLE `step_define` ADD COLUMN IF NOT EXISTS %1 %2")
+                .arg(steps.columnEntry(dueDay), steps.place(dueDay))))
         failed(dueDay, q.lastError());
     if (error)
         *error = first;

@@ -74,6 +74,16 @@ void SystemParamDlg::loadValues()
     cbReport->setChecked(LocalSetting::value(QStringLiteral("report_system")).toBool());
 }
 
+namespace {
+// A shared value just written that the database refused: the clerk is told why, as the write said it.
+void tellUnwritten(QWidget* parent)
+{
+    const QString why = SystemParam::lastWriteError();
+    if (!why.isEmpty())
+        XInfoDlg::information(parent, QCoreApplication::translate("SystemParamDlg", "提示"), why);
+}
+}
+
 void SystemParamDlg::createConnections()
 {
     using CurrentIndexChanged = void (QComboBox::*)(int);
@@ -100,16 +110,19 @@ void SystemParamDlg::createConnections()
 void SystemParamDlg::setAreaPrecision(int index)
 {
     SystemParam::setAreaPrecision(index);
+    tellUnwritten(this);
 }
 
 void SystemParamDlg::setMoneyPrecision(int index)
 {
     SystemParam::setMoneyPrecision(index);
+    tellUnwritten(this);
 }
 
 void SystemParamDlg::setLengthPrecision(int index)
 {
     SystemParam::setLengthPrecision(index);
+    tellUnwritten(this);
 }
 
 void SystemParamDlg::saveMinAreaLimit()
@@ -119,11 +132,13 @@ void SystemParamDlg::saveMinAreaLimit()
     const double limit = NumberField::toDouble(leMinArea, &read);
     if (read || leMinArea->text().trimmed().isEmpty())
         SystemParam::setMinAreaLimit(limit);
+    tellUnwritten(this);
 }
 
 void SystemParamDlg::setAutoStockMethod()
 {
     SystemParam::setAutoStockByMeter(rbByMeter->isChecked());
+    tellUnwritten(this);
 }
 
 void SystemParamDlg::setReport()
@@ -172,12 +187,26 @@ void SystemParamDlg::save()
 {
     if (NumberField::refuseUnacceptable({ leLeftForInstall, leDueDayCount }))
         return;
+    // Each shared value is written on its own: the first refusal is what the clerk is told, and the dialog stays.
+    QString why;
+    const auto written = [&why] {
+        if (why.isEmpty())
+            why = SystemParam::lastWriteError();
+    };
     SystemParam::setDueDayCount(NumberField::toInt(leDueDayCount));
+    written();
     SystemParam::setLeftForInstallLen(NumberField::toInt(leLeftForInstall));
+    written();
     LocalSetting::setInventoryWarning(!cbInventoryWarningShow->isChecked());
     SystemParam::setAutoInventoryStockOut(cbAutoStockOut->isChecked());
+    written();
     LocalSetting::setGuessQuantityOn(cbGuessQuantityOn->isChecked());
     SystemParam::set4To5(rb4To5->isChecked());
+    written();
+    if (!why.isEmpty()) {
+        XInfoDlg::information(this, tr("提示"), why);
+        return;
+    }
     LocalSetting::saveChecked(rbLight);
     LocalSetting::saveChecked(rbSimple);
     LocalSetting::saveChecked(rbTradition);

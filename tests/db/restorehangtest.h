@@ -4,6 +4,7 @@
 #include "dbconfig.h"
 #include "dbconnection.h"
 #include "dbserverprocess.h"
+#include "dbtools.h"
 #include "dbupgrade.h"
 #include "localsetting.h"
 #include "logindlg.h"
@@ -206,6 +207,7 @@ public:
     void programEndedBeforeTheServerAnswers_data();
     void programEndedBeforeTheServerAnswers();
     void loginDuringARestoreLeavesItAlone();
+    void saveDuringALoginsCleanupGoesThrough();
     void swapSentToAStoppedServer_data();
     void swapSentToAStoppedServer();
     // The rows of every phase left in those ways.
@@ -550,6 +552,49 @@ inline void RestoreHangFixture::loginDuringARestoreLeavesItAlone()
     QCOMPARE(restoreLeftovers(), QStringList());
     // The restore has ended: the login goes on to the account (which does not exist).
     QCOMPARE(TestSupport::loginTitle(dlg), QStringLiteral("登录错误"));
+}
+
+// A login on the server's computer takes away what a killed restore left, holding the restore's lock while it works:
+// it replaces no data, so what another workstation saves meanwhile, in a transaction or alone, goes through.
+inline void RestoreHangFixture::saveDuringALoginsCleanupGoesThrough()
+{
+    Server server;
+    startServer(server);
+    if (QTest::currentTestFailed())
+        return;
+    // What a killed restore left: its loading database, with a table another session holds, which the cleanup's
+    // drop waits for while it holds the restore's lock.
+    AdminConnection holder(QStringLiteral("quarn"));
+    QSqlQuery hold(holder.database());
+    const QString staging = RestoreCleanup::stagingDatabase(QStringLiteral("quarn"));
+    QVERIFY(hold.exec(QStringLiteral("CREATE DATABASE `%1`").arg(staging)));
+    QVERIFY(hold.exec(QStringLiteral("CREATE TABLE `%1`.`left` (`id` INT)").arg(staging)));
+    QVERIFY(hold.exec(QStringLiteral("LOCK TABLES `%1`.`left` READ").arg(staging)));
+    std::atomic<bool> cleaned { false };
+    std::thread login([&cleaned, this] { cleaned = DbConnection::cleanUpRestore(m_settings.database); });
+    const auto joinLogin = qScopeGuard([&] {
+        hold.exec(QStringLiteral("UNLOCK TABLES"));
+        login.join();
+    });
+    const QString lockHeld
+        = QStringLiteral("SELECT IS_USED_LOCK('%1') IS NOT NULL, 0").arg(restoreLockName(QStringLiteral("quarn")));
+    QTRY_COMPARE_WITH_TIMEOUT(adminStrings(lockHeld), QStringList { QStringLiteral("1|0") }, 60000);
+    QVERIFY(saveAsAnotherStation(QStringLiteral("清理时")));
+    {
+        AdminConnection station(QStringLiteral("quarn"));
+        QVERIFY(RecordSql::exec(station.database(), QStringLiteral("UPDATE `customer` SET `note` = ? WHERE `name` = ?"),
+            { QStringLiteral("单独"), server.mark }));
+    }
+    // Both saves came while the cleanup held the lock.
+    QCOMPARE(adminStrings(lockHeld), QStringList { QStringLiteral("1|0") });
+    QCOMPARE(customersNamed(QStringLiteral("清理时")), 1);
+    QCOMPARE(adminStrings(QStringLiteral("SELECT `note`, 0 FROM `customer` WHERE `name` = '%1'").arg(server.mark)),
+        QStringList { QStringLiteral("单独|0") });
+    QVERIFY(hold.exec(QStringLiteral("UNLOCK TABLES")));
+    QTRY_VERIFY_WITH_TIMEOUT(cleaned, 60000);
+    QCOMPARE(restoreLeftovers(), QStringList());
+    removeCustomer(QStringLiteral("清理时"));
+    server.process.stop();
 }
 
 // The server stops exactly as the swap is sent, and 取消 is pressed: the program can't know whether the server made

@@ -17,6 +17,7 @@ private slots:
     void programEndedBeforeTheServerAnswers_data() { RestoreHangFixture::programEndedBeforeTheServerAnswers_data(); }
     void programEndedBeforeTheServerAnswers() { RestoreHangFixture::programEndedBeforeTheServerAnswers(); }
     void loginDuringARestoreLeavesItAlone() { RestoreHangFixture::loginDuringARestoreLeavesItAlone(); }
+    void saveDuringALoginsCleanupGoesThrough() { RestoreHangFixture::saveDuringALoginsCleanupGoesThrough(); }
     void swapSentToAStoppedServer_data() { RestoreHangFixture::swapSentToAStoppedServer_data(); }
     void swapSentToAStoppedServer() { RestoreHangFixture::swapSentToAStoppedServer(); }
 };

@@ -197,6 +197,45 @@ private slots:
         }
     }
 
+    // The door every change goes out through knows a change as the server counts one, whatever comes before its
+    // first word; each statement runs in a transaction rolled back.
+    void changesAsTheServerCountsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("insert") << "INSERT INTO `customer` (`name`) VALUES ('x')";
+        QTest::newRow("lower case after spaces") << " \n\tupdate `customer` SET `note` = 'x'";
+        QTest::newRow("after a comment") << "/* note */ DELETE FROM `customer` WHERE `id` = -1";
+        QTest::newRow("after a line comment") << "-- why\nREPLACE INTO `customer` (`id`, `name`) VALUES (-5, 'y')";
+        QTest::newRow("after a hash comment") << "# why\nINSERT INTO `customer` (`name`) SELECT 'z'";
+        QTest::newRow("a multi-table update")
+            << "UPDATE `customer` c JOIN `customer` d ON d.`id` = c.`id` SET c.`note` = 'n'";
+        QTest::newRow("a locking read") << "SELECT `id` FROM `customer` WHERE `id` = 1 FOR UPDATE";
+        QTest::newRow("a read in parentheses") << "(SELECT 1)";
+        QTest::newRow("a word that starts like one") << "SELECT 1 AS `inserted`";
+        QTest::newRow("a variable") << "SET @updated = 1";
+        QTest::newRow("a function") << "DO RELEASE_LOCK('x')";
+    }
+    void changesAsTheServerCountsThem()
+    {
+        QFETCH(QString, text);
+        const auto changes = [] {
+            QSqlQuery q;
+            return q.exec("SELECT SUM(`VARIABLE_VALUE`) FROM information_schema.`SESSION_STATUS` WHERE `VARIABLE_NAME` "
+                          "IN ('COM_INSERT', 'COM_INSERT_SELECT', 'COM_UPDATE', 'COM_UPDATE_MULTI', 'COM_DELETE', "
+                          "'COM_DELETE_MULTI', 'COM_REPLACE', 'COM_REPLACE_SELECT')")
+                    && q.next()
+                ? q.value(0).toLongLong()
+                : -1;
+        };
+        QSqlQuery q;
+        QVERIFY(q.exec("START TRANSACTION"));
+        const qlonglong before = changes();
+        QVERIFY2(q.exec(text), qPrintable(q.lastError().text()));
+        const qlonglong counted = changes() - before;
+        QVERIFY(q.exec("ROLLBACK"));
+        QCOMPARE(RecordSql::changesData(text), counted > 0);
+    }
+
     // The statement helper puts its values only where the server reads a placeholder.
     void placeholdersOnlyOutsideTextsAndComments()
     {

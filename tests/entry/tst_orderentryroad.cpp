@@ -454,7 +454,9 @@ private slots:
         const QStringList one = lineOf(0, 1).first;
         const auto [many, scanning] = lineOf(1, materials);
         QCOMPARE(many.size(), one.size());
-        const QStringList reads = many.filter(QRegularExpression(QStringLiteral("^\\s*SELECT")));
+        // Reads of the data; whether a restore runs is asked before each change sent alone and at each commit.
+        QStringList reads = many.filter(QRegularExpression(QStringLiteral("^\\s*SELECT")));
+        reads.removeIf([](const QString& sql) { return sql.contains(QLatin1String("IS_USED_LOCK")); });
         QStringList distinct = reads;
         distinct.removeDuplicates();
         QCOMPARE(distinct, reads);

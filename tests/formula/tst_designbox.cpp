@@ -274,8 +274,9 @@ private slots:
                                                << "";
         QTest::newRow("cancelled") << "9" << false << false << 2.0 << "2"
                                    << "";
+        // Nothing is stored, and the clerk is told why rather than left to find the old order shown.
         QTest::newRow("row deleted elsewhere") << "9" << true << true << -1.0 << "2"
-                                               << "";
+                                               << "保存失败，该加工样式可能已被删除";
     }
     void priority()
     {
