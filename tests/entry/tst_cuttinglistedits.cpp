@@ -7,6 +7,7 @@
 #include "orderformdriver.h"
 #include "orderitemmodel.h"
 #include "orderitemmodelservice.h"
+#include "outitemmodel.h"
 #include "outitemview.h"
 #include "rowtest.h"
 #include "testsupport.h"
@@ -486,12 +487,16 @@ private slots:
     void removedRowLeavesTheOtherRowsStock_data()
     {
         QTest::addColumn<bool>("otherStationTakes");
-        QTest::newRow("alone") << false;
-        QTest::newRow("another station takes the same profile") << true;
+        // The row removed through its own record rather than the window's road.
+        QTest::addColumn<bool>("byRecord");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("another station takes the same profile") << true << false;
+        QTest::newRow("by the row's record") << false << true;
     }
     void removedRowLeavesTheOtherRowsStock()
     {
         QFETCH(bool, otherStationTakes);
+        QFETCH(bool, byRecord);
         freshStock();
         const int order = saveNewOrder(output(QStringLiteral("扇框"), 1000, 2, QStringLiteral("扇料"))
             + output(QStringLiteral("边框"), 1420, 4, QStringLiteral("框料")));
@@ -513,7 +518,13 @@ private slots:
             QVERIFY(other.changeOnceWaitedFor(
                 QStringLiteral("UPDATE `inventory` SET `quantity` = `quantity` - 1 WHERE `name` = '扇料'"),
                 scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
-        {
+        if (byRecord) {
+            const int goes = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? AND "
+                                                   "`item_name` = '扇料'"),
+                { line })
+                                 .toInt();
+            QVERIFY(OutItemModel(goes).remove());
+        } else {
             OutItemView view;
             view.showOrderItem(line);
             QCOMPARE(view.model()->rowCount(), 2);
