@@ -226,16 +226,21 @@ bool bringLineStock(int orderItemId, const QString& handler, QString* error, Tak
     QSet<int> changed;
     QList<CutItem> missing;
     QHash<int, int> passTo;
+    // A removal gives back what the rows gone took and leaves every row that stays as it is, in line or not:
+    // a row out of line is brought into line by its line's next save or the repair pass, which take again.
+    const bool removal = take == Take::Nothing;
     for (const CutItem& row : rows) {
         const auto own = held.constFind(row.id);
-        if (own != held.cend() && own->material == materialKey(row.itemName, row.spec, row.color)
+        if (removal && own != held.cend())
+            kept.insert(row.id);
+        else if (own != held.cend() && own->material == materialKey(row.itemName, row.spec, row.color)
             && (!own->cutFor.known || own->cutFor == row.pieces()) && serves(*own, row))
             kept.insert(row.id);
         else if (own != held.cend())
             changed.insert(row.id);
     }
     for (const CutItem& row : rows) {
-        if (kept.contains(row.id))
+        if (kept.contains(row.id) || removal)
             continue;
         const QString material = materialKey(row.itemName, row.spec, row.color);
         const CutItem::Pieces cutFor = row.pieces();

@@ -11,7 +11,8 @@ struct CutItem;
 // failure, moves nothing and says why in *error.
 namespace AutoStockOut {
 // What the road of a line's stock may do besides giving back: take what the rows miss (as a save does,
-// when automatic stock-out by pieces is on), or only give back (a removal).
+// when automatic stock-out by pieces is on), or only give back what the rows gone took (a removal: the rows
+// that stay keep what they hold, in line or not, and take nothing).
 enum class Take { Missing, Nothing };
 
 // The one road of an order line's stock by pieces, for every save and removal of its rows once they are

@@ -458,6 +458,22 @@ void CutStockOut::addRest(const CutItem& cut, Material& m, int count)
     int remaining = rest.count;
     consumeLeftovers(rest, m, pieces, &remaining);
     remaining = stockOutBars(rest, m, planned.barLengths, planned.barNumbers, remaining);
+    // An item counted in bars leaves the rack in whole bars: the pieces one plan's rounds of bars do not
+    // reach get further rounds, as many as they need, and their bars' remainders are leftovers like any.
+    const Item& first = m.items.first();
+    if (first.unit == StockUnits::bar() && first.length > 0) {
+        for (int before = remaining + 1; remaining > 0 && remaining < before;) {
+            before = remaining;
+            rest.total = totalOf(remaining);
+            rest.count = remaining;
+            AutoStockUtil::Plan more;
+            QList<int> found;
+            if (!planAgain(rest, m, &more) || !findPlanned(m, more, &found))
+                break;
+            consumeLeftovers(rest, m, found, &remaining);
+            remaining = stockOutBars(rest, m, more.barLengths, more.barNumbers, remaining);
+        }
+    }
     // What not even the new plan places is taken as a plain line, so that no piece goes unbooked.
     if (remaining > 0) {
         rest.total = totalOf(remaining);

@@ -7,6 +7,8 @@
 #include "orderformdriver.h"
 #include "orderitemmodel.h"
 #include "orderitemmodelservice.h"
+#include "outitemmodel.h"
+#include "outitemview.h"
 #include "rowtest.h"
 #include "testsupport.h"
 #include "usermodel.h"
@@ -426,14 +428,28 @@ private slots:
         QVERIFY2(
             sheet.contains(QStringLiteral("余2.5*1")) && !sheet.contains(QStringLiteral("整6")), qPrintable(sheet));
     }
-    // A line that needs far more of a profile than the rack holds: 压线 (counted in metres) 3500 × 250, one
-    // piece to a 6 m bar. The planner places a hundred bars at a time, so two rounds of bars hold 200 pieces
-    // and the 50 that no bar places are taken as one plain line of their own metres: 175 m, not the row's
-    // 875 m again. Every metre taken is a piece or a leftover.
+    // A line that needs far more of a profile than the rack holds: 3500 × 250, one piece to a 6 m bar. The
+    // planner places a hundred bars at a time, so two rounds of bars hold 200 pieces. Of 压线 (counted in
+    // metres) the 50 that no bar places are taken as one plain line of their own metres: 175 m, not the row's
+    // 875 m again. 框料 is counted in bars, which leave the rack whole: the 50 get bars of their own and leave
+    // their remainders as leftovers, never 29.1667 bars. Every metre taken is a piece or a leftover.
+    void piecesNoBarPlacesAreTakenOnce_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("plain");
+        QTest::addColumn<int>("leftovers");
+        QTest::addColumn<double>("metresTaken");
+        QTest::newRow("counted in metres") << "压线" << QStringList { "175|1750" } << 200 << 875.0 + 200 * 2.5;
+        QTest::newRow("counted in bars") << "框料" << QStringList() << 250 << 250 * 6.0;
+    }
     void piecesNoBarPlacesAreTakenOnce()
     {
+        QFETCH(QString, profile);
+        QFETCH(QStringList, plain);
+        QFETCH(int, leftovers);
+        QFETCH(double, metresTaken);
         freshStock();
-        const int order = saveNewOrder(output(QStringLiteral("边框"), 3500, 250, QStringLiteral("压线")));
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 3500, 250, profile));
         QVERIFY(order > 0);
         const int line = lineOf(order);
         QCOMPARE(
@@ -442,14 +458,98 @@ private slots:
             rows(QStringLiteral("SELECT s.`quantity`, s.`money` FROM `stock_out_item` s JOIN `out_item` o ON o.`id` "
                                 "= s.`out_item_id` WHERE o.`order_item_id` = ? AND s.`note` = '普通出库'"),
                 { line }),
-            QStringList { "175|1750" });
-        const double taken
-            = 180 - scalar(QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `name` = '压线'")).toDouble();
+            plain);
+        // No line of an item counted in bars takes a fraction of a bar.
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item` WHERE `unit` = '支' AND `quantity` <> "
+                                       "ROUND(`quantity`)"))
+                     .toInt(),
+            0);
+        const QStringList item
+            = rows(QStringLiteral("SELECT `quantity`, `unit` FROM `inventory` WHERE `name` = ?"), { profile })
+                  .value(0)
+                  .split(QLatin1Char('|'));
+        const double taken = (item.value(1) == QStringLiteral("米") ? 180 : 30) - item.value(0).toDouble();
+        const double metres = item.value(1) == QStringLiteral("米") ? taken : taken * 6;
         const double left
-            = scalar(QStringLiteral("SELECT SUM(`length_left`) FROM `inventory_left` WHERE `name` = '压线'"))
+            = scalar(QStringLiteral("SELECT SUM(`length_left`) FROM `inventory_left` WHERE `name` = ?"), { profile })
                   .toDouble();
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `name` = '压线'")).toInt(), 200);
-        QCOMPARE(taken, 250 * 3.5 + left);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `inventory_left` WHERE `name` = ?"), { profile }).toInt(),
+            leftovers);
+        QCOMPARE(metres, metresTaken);
+        QVERIFY2(std::abs(metres - 250 * 3.5 - left) < 0.0005,
+            qPrintable(QStringLiteral("%1 m taken, %2 m of leftovers").arg(metres).arg(left)));
+    }
+    // A row removed in the cutting-list window gives back what it took, and only that: 扇框 1000 × 2 of
+    // 扇料 goes, while 边框 1420 of 框料 stays out of line (its count typed to 2 by an earlier version, its bar
+    // taken for 4). The stayer keeps its bar and leftover as they are, for its next save or the repair pass;
+    // it is not given back and left with pieces and no stock. Meanwhile another station takes a bar of the
+    // 扇料 the removal gives back: the removal waits for it, and both moves are booked.
+    void removedRowLeavesTheOtherRowsStock_data()
+    {
+        QTest::addColumn<bool>("otherStationTakes");
+        // The row removed through its own record rather than the window's road.
+        QTest::addColumn<bool>("byRecord");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("another station takes the same profile") << true << false;
+        QTest::newRow("by the row's record") << false << true;
+    }
+    void removedRowLeavesTheOtherRowsStock()
+    {
+        QFETCH(bool, otherStationTakes);
+        QFETCH(bool, byRecord);
+        freshStock();
+        const int order = saveNewOrder(output(QStringLiteral("扇框"), 1000, 2, QStringLiteral("扇料"))
+            + output(QStringLiteral("边框"), 1420, 4, QStringLiteral("框料")));
+        QVERIFY(order > 0);
+        const int line = lineOf(order);
+        const int stays = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? AND `item_name` "
+                                                "= '框料'"),
+            { line })
+                              .toInt();
+        query(QStringLiteral("UPDATE `out_item` SET `count` = 2, `total` = 2840 WHERE `id` = ?"), { stays });
+        const QString held
+            = QStringLiteral("SELECT `id`, `quantity`, `note` FROM `stock_out_item` WHERE `out_item_id` = ?");
+        const QStringList staysHeld = rows(held, { stays });
+        QCOMPARE(staysHeld.size(), 1);
+        QCOMPARE(barsOut("扇料"), 1.0);
+
+        LockHolder other;
+        if (otherStationTakes)
+            QVERIFY(other.changeOnceWaitedFor(
+                QStringLiteral("UPDATE `inventory` SET `quantity` = `quantity` - 1 WHERE `name` = '扇料'"),
+                scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        if (byRecord) {
+            const int goes = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? AND "
+                                                   "`item_name` = '扇料'"),
+                { line })
+                                 .toInt();
+            QVERIFY(OutItemModel(goes).remove());
+        } else {
+            OutItemView view;
+            view.showOrderItem(line);
+            QCOMPARE(view.model()->rowCount(), 2);
+            int at = -1;
+            for (int r = 0; r < 2 && at < 0; ++r)
+                for (int c = 0; c < view.model()->columnCount() && at < 0; ++c)
+                    if (view.model()->index(r, c).data().toString() == QStringLiteral("扇框"))
+                        at = r;
+            QVERIFY(at >= 0);
+            view.selectRow(at);
+            view.delRow();
+            QCOMPARE(view.model()->rowCount(), 1);
+        }
+        other.finish();
+        QCOMPARE(rows(held, { stays }), staysHeld);
+        QCOMPARE(barsOut("扇料"), otherStationTakes ? 1.0 : 0.0);
+        QCOMPARE(leftovers("扇料"), QString());
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("0.32"));
+        // The repair pass then brings the stayer into line: one bar for two pieces.
+        QString error;
+        QCOMPARE(OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error).size(), 1);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(barsOut("框料"), 1.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("3.16"));
     }
     // Rows an earlier version left out of line with their stock: 框料 1420 × 4 took one bar, then its count
     // was changed and its stock kept, and the upgrade recorded the lines as taken for the row as it stood. Or

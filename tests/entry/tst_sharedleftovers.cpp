@@ -1,6 +1,7 @@
 #include "autostockutil.h"
 #include "dbupgrade.h"
 #include "globalparam.h"
+#include "gridedits.h"
 #include "inventoryleftmodel.h"
 #include "materialstock.h"
 #include "orderentrysave.h"
@@ -32,7 +33,9 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace RowTest;
 
@@ -134,13 +137,15 @@ bool resaveLine(int lineId, const QList<Cut>& cuts, QString* error)
 
 // The stored line saved with edits of its listed rows in place (row id -> column -> value), as the order
 // form's cutting list sends them when the rows themselves stay.
-bool editRows(int lineId, const QHash<int, QVariantMap>& edits, QString* error)
+bool editRows(
+    int lineId, const QHash<int, QVariantMap>& edits, QString* error, const QHash<int, QVariantMap>& seen = {})
 {
     OrderItemModel line(lineId);
     OrderEntrySave::LineSave save;
     save.item = &line;
     save.rowsId = lineId;
     save.rowEdits = edits;
+    save.rowSeen = seen;
     save.handler = QStringLiteral("王");
     return OrderEntrySave::saveLine(save, error);
 }
@@ -342,6 +347,10 @@ QString rowsWrong()
         QStringLiteral(
             "SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '白玻' AND ABS(`total` - `area` * `count`) > "
             "0.000001"));
+    // A note's plan never says 整支 (its bars are 整6*n), so 整支 in a note is what the user noted.
+    none(QStringLiteral("rows asking for whole bars that cut a leftover"),
+        QStringLiteral("SELECT COUNT(*) FROM `out_item` o WHERE o.`note` LIKE '%整支%' AND EXISTS (SELECT 1 FROM "
+                       "`stock_out_item` s WHERE s.`out_item_id` = o.`id` AND s.`inventory_type` = 1)"));
     none(QStringLiteral("rows of hinges holding a fraction"),
         QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '合页' AND `total` <> ROUND(`total`)"));
     return wrong.join(QStringLiteral("; "));
@@ -384,7 +393,18 @@ int lineOf(int orderId, int place)
 }
 
 // Columns of the cutting list (`out_item`) as the lists show them.
-enum ListColumn { ColSize = 3, ColArea = 4, ColCount = 5, ColTotal = 6, ColColor = 8, ColItemName = 10 };
+enum ListColumn {
+    ColName = 2,
+    ColSize = 3,
+    ColArea = 4,
+    ColCount = 5,
+    ColTotal = 6,
+    ColNote = 7,
+    ColColor = 8,
+    ColSpec = 9,
+    ColItemName = 10,
+    ColStockFlag = 11
+};
 
 // Cells of a stored line's cutting list typed as the order form's list takes them: the list's own model (its
 // edits wait until the line is saved), each cell set as the view's editor or an input method commits it, the
@@ -398,6 +418,8 @@ bool typedInList(int lineId, int rowId, const QList<QPair<int, QVariant>>& cells
     XSqlTabelModel::refilter(&list, QStringLiteral("`order_item_id` = %1").arg(lineId));
     const QSqlRecord columns = list.record();
     QHash<int, QVariantMap> edits;
+    // What the typed cells held as the list read them, as the form sends it beside the edits.
+    QHash<int, QVariantMap> seen;
     for (int i = 0; i < cells.size(); ++i) {
         int at = -1;
         for (int r = 0; r < list.rowCount() && at < 0; ++r)
@@ -415,11 +437,14 @@ bool typedInList(int lineId, int rowId, const QList<QPair<int, QVariant>>& cells
         } else {
             edits[rowId].insert(columns.fieldName(column), cells.at(i).second);
         }
+        for (const QString& field : edits.value(rowId).keys())
+            seen[rowId].insert(field, GridEdits::readRow(&list, at).value(field));
         if (!saveEach && i + 1 < cells.size())
             continue;
-        if (!editRows(lineId, edits, error))
+        if (!editRows(lineId, edits, error, seen))
             return false;
         edits.clear();
+        seen.clear();
         list.revertAll();
         list.select();
     }
@@ -429,6 +454,86 @@ bool typedInList(int lineId, int rowId, const QList<QPair<int, QVariant>>& cells
 bool typedAlone(int lineId, int rowId, int column, const QVariant& value, QString* error)
 {
     return typedInList(lineId, rowId, { { column, value } }, true, error);
+}
+
+// The order form's road for a row added to a stored line's cutting list and deleted again while another row's
+// count is typed and not stored. The list is copied under a new key with what it shows (as the form does
+// before a row is added); the new row is stored blank and typed in full through the copy's list; the other
+// row's count typed; then the new row deleted: the others' typed cells stored first and its own dropped, its
+// record removed; the line is saved from the copy (完成计算). False when a step was refused.
+bool addedRowDeletedWhileAnotherIsTyped(int lineId, int rowId, int count, QString* error)
+{
+    const int copyId = OrderEntrySave::newTempId();
+    const auto listOf = [](OutItemModel& list, int ownerId) {
+        list.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        XSqlTabelModel::refilter(&list, QStringLiteral("`order_item_id` = %1").arg(ownerId));
+    };
+    int at = -1;
+    {
+        OutItemModel list(static_cast<QObject*>(nullptr));
+        listOf(list, lineId);
+        std::vector<std::unique_ptr<OutItemModel>> copies;
+        QList<const OutItemModel*> made;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            const auto cell = [&](int column) { return list.data(list.index(r, column), Qt::EditRole); };
+            auto copy = std::make_unique<OutItemModel>(-1);
+            copy->order_item_id = copyId;
+            copy->name = cell(ColName).toString();
+            copy->size = cell(ColSize).toString();
+            copy->area = cell(ColArea).toDouble();
+            copy->count = cell(ColCount).toInt();
+            copy->total = cell(ColTotal).toDouble();
+            copy->note = cell(ColNote).toString();
+            copy->color = cell(ColColor).toString();
+            copy->spec = cell(ColSpec).toString();
+            copy->item_name = cell(ColItemName).toString();
+            copy->stock_flag = cell(ColStockFlag).isNull() ? -1 : cell(ColStockFlag).toInt();
+            if (cell(0).toInt() == rowId)
+                at = r;
+            made << copy.get();
+            copies.push_back(std::move(copy));
+        }
+        if (at < 0 || !OutItemModel::insertAll(made))
+            return at < 0;
+    }
+    OutItemModel added(-1);
+    added.order_item_id = copyId;
+    added.stock_flag = -1;
+    if (!added.save())
+        return false;
+    OutItemModel list(static_cast<QObject*>(nullptr));
+    listOf(list, copyId);
+    int addedAt = -1;
+    for (int r = 0; r < list.rowCount(); ++r)
+        if (list.data(list.index(r, 0)).toInt() == added.id)
+            addedAt = r;
+    if (addedAt < 0)
+        return false;
+    const QList<QPair<int, QVariant>> typed { { ColName, QStringLiteral("中梃") }, { ColSize, QStringLiteral("1200") },
+        { ColCount, 1 }, { ColColor, QStringLiteral("白") }, { ColSpec, QStringLiteral("60") },
+        { ColItemName, QString::fromUtf8(kProfiles[0]) } };
+    for (const auto& c : typed)
+        list.setData(list.index(addedAt, c.first), c.second);
+    list.setData(list.index(at, ColCount), count);
+    list.revertRow(addedAt);
+    QString why;
+    if (!GridEdits::save(&list, &GridEdits::writeRecord<OutItemModel>, &why) || !OutItemModel(added.id).remove()) {
+        *error = QStringLiteral("the list was not stored: %1").arg(why);
+        return false;
+    }
+    OrderItemModel line(lineId);
+    OrderEntrySave::LineSave save;
+    save.item = &line;
+    save.rowsId = copyId;
+    save.handler = QStringLiteral("王");
+    if (!OrderEntrySave::saveLine(save, error))
+        return false;
+    // The typed count was stored with the line, and the deleted row is gone with nothing of it stored.
+    const QStringList now = rows(
+        QStringLiteral("SELECT `count`, `name` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), { lineId });
+    if (now.value(at).section(QLatin1Char('|'), 0, 0).toInt() != count || now.filter(QStringLiteral("中梃")).size() > 0)
+        *error = QStringLiteral("the line's rows after the save: %1").arg(now.join(QStringLiteral(", ")));
+    return error->isEmpty();
 }
 
 // A number in the full-width digits a Chinese input method gives.
@@ -502,12 +607,12 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
     const int line = pick(QStringLiteral("SELECT `id` FROM `order_item` WHERE `order_id` = ? ORDER BY `id`"), order);
     const int row = pick(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id`"), line);
     const int orders = scalar(QStringLiteral("SELECT COUNT(*) FROM `order`")).toInt();
-    int kind = orders == 0 ? 0 : int(random.bounded(allKinds ? 15 : orders > 6 ? 7 : 6));
+    int kind = orders == 0 ? 0 : int(random.bounded(allKinds ? 17 : orders > 6 ? 7 : 6));
     if (kind == 6 && orders <= 6)
         kind = 0;
     // A day of corrections: half the steps cells typed in the cutting lists.
     if (mostlyTyped && orders > 0 && random.bounded(2) == 0)
-        kind = 13 + int(random.bounded(2));
+        kind = 13 + int(random.bounded(4));
     const QList<Cut> cuts = sizes();
     error.clear();
     if (kind == 0) {
@@ -724,6 +829,60 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
             return OrderEntrySave::copyLine(line, QStringLiteral("王"), &error) > 0;
         }
         return true;
+    }
+    if (kind == 15) {
+        // A stored row's note given 整支 (typed alone, or a preset note picked from the list's menu, which writes
+        // it behind the plan) or relieved of it (typed over, over the plan alone, or cleared from the menu). Half
+        // of these steps relieve a row that asks for whole bars, where the day has one.
+        int noted = row;
+        int notedLine = line;
+        const QStringList asking = rows(QStringLiteral("SELECT `id`, `order_item_id` FROM `out_item` WHERE `note` LIKE "
+                                                       "'%整支%' AND `order_item_id` > 0 ORDER BY `id`"));
+        if (random.bounded(2) == 0 && !asking.isEmpty()) {
+            const QString chosen = asking.at(int(random.bounded(quint32(asking.size()))));
+            noted = chosen.section(QLatin1Char('|'), 0, 0).toInt();
+            notedLine = chosen.section(QLatin1Char('|'), 1, 1).toInt();
+        }
+        const QStringList was
+            = rows(QStringLiteral("SELECT `item_name`, `note` FROM `out_item` WHERE `id` = ?"), { noted })
+                  .value(0)
+                  .split(QLatin1Char('|'));
+        const QString note = was.value(1);
+        const QString plan = AutoStockUtil::planOf(note);
+        const bool give = !AutoStockUtil::wholeBarsOnly(note);
+        const QString whole = QStringLiteral("整支");
+        const int how = int(random.bounded(3));
+        const QString typed = give ? (how == 0 || plan.isEmpty() ? whole : plan + QLatin1Char(' ') + whole)
+                                   : (how == 0        ? QStringLiteral("左")
+                                           : how == 1 ? plan
+                                                      : QString());
+        done = QStringLiteral("row %1 (%2) of line %3: note %4 typed")
+                   .arg(noted)
+                   .arg(was.join(QLatin1Char('|')), QString::number(notedLine), typed);
+        if (noted < 0 || was.value(0) == QString::fromUtf8(kGlass) || was.value(0) == QString::fromUtf8(kHinges))
+            return true;
+        if (!typedAlone(notedLine, noted, ColNote, typed, &error))
+            return false;
+        g_linesWithoutStock.remove(notedLine);
+        if (AutoStockUtil::wholeBarsOnly(
+                scalar(QStringLiteral("SELECT `note` FROM `out_item` WHERE `id` = ?"), { noted }).toString())
+            != give)
+            error = QStringLiteral("the note was not stored as typed");
+        return error.isEmpty();
+    }
+    if (kind == 16) {
+        const int count = scalar(QStringLiteral("SELECT `count` FROM `out_item` WHERE `id` = ?"), { row }).toInt();
+        const int by = 1 + int(random.bounded(3));
+        const int newCount = std::max(1, count + (random.bounded(2) == 0 ? by : -by));
+        done = QStringLiteral("row 中梃 1200 added to line %1 and deleted while row %2's count %3 -> %4 was pending")
+                   .arg(line)
+                   .arg(row)
+                   .arg(count)
+                   .arg(newCount);
+        if (row < 0)
+            return true;
+        g_linesWithoutStock.remove(line);
+        return addedRowDeletedWhileAnotherIsTyped(line, row, newCount, &error);
     }
     done = QStringLiteral("order %1 removed").arg(order);
     OrderModel removed(order);
@@ -1384,22 +1543,40 @@ private slots:
         QRandomGenerator targets(seed - 1);
         QString error;
         int shared = 0;
+        int damaged = 0;
         for (int step = 0; step < steps; ++step) {
             if (upgradeFrom > 0 && step == steps / 2) {
+                // What the older version left: a row's count changed and its stock kept (here every fifth row of a
+                // profile that holds stock, one piece more at the amount a piece it had), where its lines noted
+                // what they were taken for.
+                if (upgradeFrom >= 23)
+                    damaged = query(
+                        QStringLiteral(
+                            "UPDATE `out_item` o SET o.`total` = o.`total` + o.`total` / o.`count`, o.`count` = "
+                            "o.`count` + 1 WHERE o.`count` > 0 AND o.`item_name` IN "
+                            "('框料', '扇料') AND o.`id` % 5 = 0 AND o.`order_item_id` > 0 AND EXISTS (SELECT "
+                            "1 FROM `stock_out_item` s WHERE s.`out_item_id` = o.`id`)"))
+                                  .numRowsAffected();
                 QVERIFY(storedBeforeTheUpgrade(upgradeFrom));
-                // The upgrade describes the lines of a row whose 小计 carries an allowance as taken for pieces of
-                // its size, as the older version took them: each line is saved as it stands, as the repair pass
-                // brings such rows into line, and takes for the pieces the row cuts.
-                for (const QString& line : rows(QStringLiteral("SELECT `id` FROM `order_item` ORDER BY `id`")))
-                    QVERIFY2(editRows(line.toInt(), {}, &error), qPrintable(error));
+                // The repair pass (自动修复) finds those rows and brings them into line, and a second pass finds
+                // nothing; without it the stock would not add up at the next step.
+                // The day's orders were saved without codes: the pass names none of them.
+                OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error);
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+                const QStringList repaired = OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error);
+                QVERIFY2(repaired.isEmpty() && error.isEmpty(),
+                    qPrintable(QStringLiteral("%1 %2").arg(repaired.join(' '), error)));
+                const QString wrong = stockWrong() + rowsWrong();
+                QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("after the repair pass: %1").arg(wrong)));
             }
             QString done;
             const bool ok = randomStep(random, targets, &done, &error, allKinds, mostlyTyped);
             QVERIFY2(ok, qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, error)));
             const QString wrong = stockWrong() + rowsWrong();
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, wrong)));
-            // What this version's saves booked matches the rows: the repair pass finds nothing to bring into line.
-            if (upgradeFrom == 0 && step % 20 == 19) {
+            // What this version's saves booked matches the rows, and after the upgrade what the repair pass
+            // brought into line: the repair pass finds nothing to bring into line.
+            if ((upgradeFrom == 0 || step >= steps / 2) && step % 20 == 19) {
                 const QStringList changed = OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error);
                 QVERIFY2(changed.isEmpty() && error.isEmpty(),
                     qPrintable(QStringLiteral("step %1: %2 %3").arg(step).arg(changed.join(' '), error)));
@@ -1413,6 +1590,7 @@ private slots:
         }
         // The day shared leftovers: steps began with a line holding a cut of a piece another line's bar made.
         QVERIFY2(shared > 40, qPrintable(QString::number(shared)));
+        qInfo("%d steps, %d with a leftover shared, %d rows out of line before the upgrade", steps, shared, damaged);
         for (const QString& order : rows(QStringLiteral("SELECT `id` FROM `order`"))) {
             OrderModel removed(order.toInt());
             QVERIFY(removed.removeWithItems());
