@@ -35,6 +35,11 @@ class CustomerListModel : public CustomerModel {
 public:
     using CustomerModel::CustomerModel;
     bool select() override { return ListPages::select(this, selectStatement()); }
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override
+    {
+        if (!ListPages::fetchMoreElsewhere(this, parent))
+            CustomerModel::fetchMore(parent);
+    }
 };
 
 // How long typing must pause before the list is filtered by the keyword.

@@ -120,6 +120,12 @@ bool OutItemModel::select()
                    : QSqlTableModel::select();
 }
 
+void OutItemModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}
+
 namespace {
 // Columns of `out_item` whose typing moves the 小计.
 enum RowColumn { ColSize = 3, ColCount = 5, ColTotal = 6 };

@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QSqlTableModel>
 
+#include <memory>
+
 namespace {
 
 // Every item view that shows a list read in pages paints it only: while its viewport paints, a row whose page
@@ -67,12 +69,13 @@ PageReader* ListPages::reader()
 bool ListPages::select(const QString& statement)
 {
     const bool byKeyOrder = keyOrder;
-    const QString paged
-        = background ? XSqlTabelModel::pagedStatement(model, statement, byKeyOrder, keysFirst) : QString();
-    if (!paged.isEmpty()) {
-        reader()->read(paged, [this, statement, byKeyOrder](const XSqlTabelModel::FirstPage& page) {
+    const bool byKeys = keysFirst;
+    const QString first
+        = background ? XSqlTabelModel::firstPageStatement(model, statement, byKeyOrder, byKeys) : QString();
+    if (!first.isEmpty()) {
+        reader()->readPage(first, [this, statement, byKeyOrder, byKeys](const XSqlTabelModel::FirstPage& page) {
             // A page that failed there fails the list here, without a read on the window's thread.
-            XSqlTabelModel::selectInPages(model, statement, byKeyOrder, false, &page);
+            XSqlTabelModel::selectInPages(model, statement, byKeyOrder, byKeys, &page);
             readDroppedPagesElsewhere();
             emit rowsRead();
         });
@@ -108,7 +111,7 @@ bool ListPages::isReadingRows() const
 
 bool ListPages::fetchMore(const QModelIndex& parent)
 {
-    if (!laterElsewhere || parent.isValid() || XSqlTabelModel::fetchesNow(model))
+    if (parent.isValid() || XSqlTabelModel::fetchesNow(model))
         return false;
     const XSqlTabelModel::NextPage next = XSqlTabelModel::nextPage(model);
     if (next.statement.isEmpty())
@@ -149,6 +152,46 @@ void ListPages::whileShown(const QAbstractItemView* view, const std::function<vo
 ListPages* ListPages::of(const QObject* model)
 {
     return model ? model->findChild<ListPages*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+ListPages* ListPages::forModel(QSqlTableModel* model)
+{
+    ListPages* pages = of(model);
+    return pages ? pages : new ListPages(model);
+}
+
+void ListPages::filterElsewhere(QSqlTableModel* model, const QString& filter)
+{
+    forModel(model)->filterInBackground(filter);
+}
+
+void ListPages::whenRead(QSqlTableModel* model, QObject* context, const std::function<void()>& done)
+{
+    ListPages* pages = forModel(model);
+    if (!pages->isReadingRows()) {
+        done();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(pages, &ListPages::rowsRead, context, [pages, once, done] {
+        // A later page may come first: the rows asked for are in once nothing is on its way.
+        if (pages->isReadingRows())
+            return;
+        disconnect(*once);
+        done();
+    });
+}
+
+bool ListPages::fetchMoreElsewhere(QSqlTableModel* model, const QModelIndex& parent)
+{
+    ListPages* pages = of(model);
+    return pages && pages->fetchMore(parent);
+}
+
+bool ListPages::readingRows(const QObject* model)
+{
+    const ListPages* pages = of(model);
+    return pages && pages->isReadingRows();
 }
 
 bool ListPages::select(QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)

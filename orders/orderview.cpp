@@ -216,6 +216,8 @@ void OrderView::selectIds(const QList<int>& ids, int current)
 {
     if (ids.isEmpty() && current <= 0)
         return;
+    // The rows are needed now, however far down the list they are.
+    const XSqlTabelModel::FetchNow now(m_model);
     QList<int> wanted = ids;
     bool currentFound = current <= 0;
     QItemSelection selection;

@@ -1,6 +1,7 @@
 #include "makelogview.h"
 
 #include "columnfitter.h"
+#include "listpages.h"
 #include "makelogmodel.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
@@ -14,7 +15,6 @@
 #include "tablegrid.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
-#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -91,6 +91,9 @@ MakeLogView::MakeLogView(QWidget* parent)
     TableGrid::install(this);
     logs = new MakeLogModel(this);
     setModel(logs);
+    // A day's or a search's rows are read on the list's own thread (a keyword over a year takes as long as the
+    // firm's history); they are fitted once they came.
+    connect(ListPages::forModel(logs), &ListPages::rowsRead, this, [this] { ColumnFitter::fit(this); });
     for (const int column : { int(IdColumn), int(FullnameColumn), int(PriorityColumn), int(StepItemColumn) })
         setColumnHidden(column, true);
     createActions();
@@ -149,8 +152,7 @@ void MakeLogView::writeCell(const QModelIndex& index, const QVariant& value)
 
 void MakeLogView::applyFilter(const QString& filter)
 {
-    XSqlTabelModel::refilter(logs, filter);
-    ColumnFitter::fit(this);
+    ListPages::filterElsewhere(logs, filter);
 }
 
 void MakeLogView::filterByDate(const QDate& day)
@@ -175,9 +177,11 @@ void MakeLogView::refresh()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    logs->select();
-    horizontalScrollBar()->setValue(h);
-    verticalScrollBar()->setValue(v);
+    ListPages::forModel(logs)->selectInBackground();
+    ListPages::whenRead(logs, this, [this, h, v] {
+        horizontalScrollBar()->setValue(h);
+        verticalScrollBar()->setValue(v);
+    });
 }
 
 void MakeLogView::saveChanges()
