@@ -5,6 +5,7 @@
 #include "inventoryleftform.h"
 #include "inventoryleftmodel.h"
 #include "inventoryprivilege.h"
+#include "listpages.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
@@ -47,14 +48,17 @@ void InventoryLeftView::search(const QDate& from, const QDate& to, const QString
         terms << QStringLiteral("`left_date` >= ") + SqlFilter::literal(from.toString(day));
     if (to.isValid())
         terms << QStringLiteral("`left_date` <= ") + SqlFilter::literal(to.toString(day));
-    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
-    XSqlTabelModel::refilter(listModel, terms.join(QStringLiteral(" AND ")));
+    // Every piece in stock: read on the list's own thread, once.
+    ListPages::filterElsewhere(listModel, terms.join(QStringLiteral(" AND ")));
     setColumnHidden(IdColumn, true);
     setColumnHidden(InventoryIdColumn, true);
-    QList<int> columns;
-    for (const char* column : { "unit", "length", "length_left" })
-        columns << listModel->fieldIndex(QLatin1String(column));
-    ColumnFitter::fit(this, columns);
+    // Fitted to the rows once they came.
+    ListPages::whenRead(listModel, this, [this] {
+        QList<int> columns;
+        for (const char* column : { "unit", "length", "length_left" })
+            columns << listModel->fieldIndex(QLatin1String(column));
+        ColumnFitter::fit(this, columns);
+    });
 }
 
 void InventoryLeftView::selectProfile(const QString& name, const QString& spec, const QString& color)

@@ -106,7 +106,7 @@ void ListPages::selectInBackground()
 
 bool ListPages::isReadingRows() const
 {
-    return own && own->isReading();
+    return asidesOnTheirWay > 0 || (own && own->isReading());
 }
 
 bool ListPages::fetchMore(const QModelIndex& parent)
@@ -117,7 +117,7 @@ bool ListPages::fetchMore(const QModelIndex& parent)
     if (next.statement.isEmpty())
         return false;
     // The view asks again once the rows on their way are in.
-    if (isReadingRows())
+    if (own && own->isReading())
         return true;
     reader()->readPage(next.statement, [this, next](const XSqlTabelModel::FirstPage& page) {
         if (!XSqlTabelModel::takePage(model, next, page))
@@ -132,7 +132,11 @@ bool ListPages::fetchMore(const QModelIndex& parent)
 void ListPages::readAside(
     const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
 {
-    reader()->readAside(statement, done);
+    ++asidesOnTheirWay;
+    reader()->readAside(statement, [this, done](const XSqlTabelModel::FirstPage& page) {
+        --asidesOnTheirWay;
+        done(page);
+    });
 }
 
 const QAbstractItemModel* ListPages::listOf(const QAbstractItemView* view)
@@ -168,14 +172,14 @@ void ListPages::filterElsewhere(QSqlTableModel* model, const QString& filter)
 void ListPages::whenRead(QSqlTableModel* model, QObject* context, const std::function<void()>& done)
 {
     ListPages* pages = forModel(model);
-    if (!pages->isReadingRows()) {
+    if (!pages->own || !pages->own->isReading()) {
         done();
         return;
     }
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = connect(pages, &ListPages::rowsRead, context, [pages, once, done] {
-        // A later page may come first: the rows asked for are in once nothing is on its way.
-        if (pages->isReadingRows())
+        // A later page may come first: the rows asked for are in once no page is on its way.
+        if (pages->own && pages->own->isReading())
             return;
         disconnect(*once);
         done();

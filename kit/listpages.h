@@ -44,7 +44,10 @@ public:
     void filterInBackground(const QString& filter);
     // Reads the model's rows again under its filter, the first page on the reader's thread.
     void selectInBackground();
-    // Whether rows asked for by filterInBackground, or a later page, have not come yet.
+    // Whether the select under way reads its first page elsewhere (filterInBackground, selectInBackground).
+    bool readsInBackground() const { return background; }
+    // Whether rows asked for by filterInBackground, a later page, or a statement read aside (totals, a range
+    // the list's next search needs) have not come yet.
     bool isReadingRows() const;
     // The model's fetchMore: true when the page is asked for on the reader's thread (the rows come with
     // rowsRead), false when the model fetches here as it would without pages.
@@ -90,6 +93,8 @@ private:
     bool background = false;
     bool keyOrder = false;
     bool keysFirst = false;
+    // Statements read aside (readAside) whose rows have not come yet.
+    int asidesOnTheirWay = 0;
     // A dropped page is being read again: the view asks again once it came.
     bool asideUnderWay = false;
 };

@@ -435,9 +435,21 @@ QString XSqlTabelModel::labelTableName() const
 
 bool XSqlTabelModel::select()
 {
-    captionsRead = false;
-    if (!inPages)
-        return QSqlTableModel::select();
+    if (!inPages || !pages->readsInBackground()) {
+        captionsRead = false;
+        return inPages ? pages->select(selectStatement()) : QSqlTableModel::select();
+    }
+    // The captions come with the rows, from the list's own thread.
+    const QString table = database().driver()->escapeIdentifier(labelTableName(), QSqlDriver::TableName);
+    pages->readAside(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table), [this](const FirstPage& page) {
+        captionsRead = true;
+        captionTableUsable = page.ok && page.rows > 0;
+        captions.clear();
+        if (captionTableUsable)
+            captions = QVariantList(page.values.begin(), page.values.begin() + page.fields.count());
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    });
     return pages->select(selectStatement());
 }
 

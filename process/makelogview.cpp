@@ -147,7 +147,7 @@ void MakeLogView::writeCell(const QModelIndex& index, const QVariant& value)
     if (!MakeLogModel::writeCell(id, column, value))
         XInfoDlg::information(this, tr("提示"), tr("保存失败，分配记录可能已被其他用户删除"));
     // The list shows what is stored once the editor has closed.
-    QMetaObject::invokeMethod(this, &MakeLogView::refresh, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MakeLogView::reloadNow, Qt::QueuedConnection);
 }
 
 void MakeLogView::applyFilter(const QString& filter)
@@ -182,6 +182,15 @@ void MakeLogView::refresh()
         horizontalScrollBar()->setValue(h);
         verticalScrollBar()->setValue(v);
     });
+}
+
+void MakeLogView::reloadNow()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    logs->select();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
 }
 
 void MakeLogView::saveChanges()
@@ -228,10 +237,10 @@ void MakeLogView::move(int step)
     saveChanges();
     if (!MakeLogModel::swapPriorities(id, otherId)) {
         XInfoDlg::information(this, tr("提示"), tr("移动失败，分配记录可能已被其他用户删除"));
-        refresh();
+        reloadNow();
         return;
     }
-    refresh();
+    reloadNow();
     selectRow(neighbour);
 }
 
@@ -262,7 +271,7 @@ void MakeLogView::insertBlank()
     }
     if (!blank.save())
         XInfoDlg::information(this, tr("提示"), tr("插入空行失败"));
-    refresh();
+    reloadNow();
 }
 
 void MakeLogView::setFinished()
@@ -304,10 +313,10 @@ void MakeLogView::finish(bool done)
         XInfoDlg::information(this, tr("提示"),
             RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
                                                    : tr("保存失败，加工环节或分配记录可能已被其他用户删除"));
-        refresh();
+        reloadNow();
         return;
     }
-    refresh();
+    reloadNow();
     if (stepGone)
         XInfoDlg::information(this, tr("提示"), tr("该加工环节已被其他用户删除，只设置了这条分配记录的完成日期"));
     else if (stepItemId > 0)
@@ -339,5 +348,5 @@ void MakeLogView::del()
         XInfoDlg::information(this, tr("提示"),
             RetryingTransaction::lastRefusedBusy() ? RetryingTransaction::busyText()
                                                    : tr("删除失败，分配记录可能已被其他用户删除"));
-    refresh();
+    reloadNow();
 }

@@ -5,6 +5,7 @@
 #include "inventoryview.h"
 #include "inventorywindow.h"
 #include "stainventory.h"
+#include "xsqltabelmodel.h"
 #include "usermodel.h"
 
 #include <QAction>
@@ -46,8 +47,7 @@ QStringList column(QTableView* view, const QString& name)
 {
     auto* model = qobject_cast<QSqlTableModel*>(view->model());
     QStringList out;
-    while (model->canFetchMore())
-        model->fetchMore();
+    XSqlTabelModel::fetchAll(model);
     for (int row = 0; row < model->rowCount(); ++row)
         out << model->index(row, model->fieldIndex(name)).data().toString();
     out.sort();
@@ -58,8 +58,7 @@ QStringList column(QTableView* view, const QString& name)
 QStringList listed(QTableView* view, const QString& name)
 {
     auto* model = qobject_cast<QSqlTableModel*>(view->model());
-    while (model->canFetchMore())
-        model->fetchMore();
+    XSqlTabelModel::fetchAll(model);
     QStringList out;
     for (int row = 0; row < model->rowCount(); ++row)
         out << model->index(row, model->fieldIndex(name)).data().toString();
