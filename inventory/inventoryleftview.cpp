@@ -66,12 +66,16 @@ void InventoryLeftView::selectProfile(const QString& name, const QString& spec, 
     const QString n = name.trimmed();
     const QString s = spec.trimmed();
     const QString c = color.trimmed();
-    XSqlTabelModel::fetchAll(listModel);
-    const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
-    for (int row = 0; row < listModel->rowCount(); ++row)
-        if (text(row, NameColumn) == n && text(row, SpecColumn) == s && text(row, ColorColumn) == c)
-            selectionModel()->select(
-                listModel->index(row, NameColumn), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Among the rows of the search under way, once they came.
+    ListPages::whenRead(listModel, this, [this, n, s, c] {
+        XSqlTabelModel::fetchAll(listModel);
+        const auto text
+            = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
+        for (int row = 0; row < listModel->rowCount(); ++row)
+            if (text(row, NameColumn) == n && text(row, SpecColumn) == s && text(row, ColorColumn) == c)
+                selectionModel()->select(
+                    listModel->index(row, NameColumn), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }

@@ -138,14 +138,18 @@ QList<int> OrderView::getSelectedIds() const
     return ids;
 }
 
-void OrderView::getSums(double& total, double& received, double& outstanding, double& discount) const
+QString OrderView::sumsStatement() const
 {
     const QString filter = m_model->filter();
+    return QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
+                          "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
+        .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter);
+}
+
+void OrderView::getSums(double& total, double& received, double& outstanding, double& discount) const
+{
     QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
-                              "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
-                   .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
-        && q.next()) {
+    if (q.exec(sumsStatement()) && q.next()) {
         total += q.value(0).toDouble();
         received += q.value(1).toDouble();
         discount += q.value(2).toDouble();
@@ -155,9 +159,8 @@ void OrderView::getSums(double& total, double& received, double& outstanding, do
 
 void OrderView::applyFilter(const QString& filter)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    XSqlTabelModel::refilter(m_model, filter);
-    QApplication::restoreOverrideCursor();
+    // Read on the list's own thread: the orders of a customer or a day take as long as the firm's history.
+    m_model->filterInBackground(filter);
 }
 
 void OrderView::filterByCustomers(const QStringList& customers)

@@ -41,6 +41,8 @@ public:
     // The statement getAllIds reads them with: the list's condition and order.
     QString allIdsStatement() const;
     QList<int> getSelectedIds() const;
+    // The statement of getSums's total, received and discount, one row, for a road that reads it elsewhere.
+    QString sumsStatement() const;
     // Totals over every order the filter shows (one query, whatever has been fetched).
     void getSums(double& total, double& received, double& outstanding, double& discount) const;
     void filterByCustomers(const QStringList& customers);

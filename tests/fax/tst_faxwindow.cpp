@@ -172,6 +172,8 @@ private:
     }
     QStringList column(MessageView* view, int column)
     {
+        // The rows come from the list's own thread.
+        TestSupport::waitForList(view->model());
         QStringList out;
         for (int r = 0; r < view->model()->rowCount(); ++r)
             out << view->model()->index(r, column).data().toString();
@@ -246,8 +248,8 @@ private slots:
         QCOMPARE(column(view, MessageModel::FaxNumColumn), QStringList({ "4" }));
     }
 
-    // The fax list reads its rows once for another day, box or search: the model reads the rows it holds
-    // again itself as its filter is set.
+    // The fax list reads its rows for another day, box or search on the list's own thread: nothing on the
+    // window's connection.
     void filterReadsOnce_data()
     {
         QTest::addColumn<QString>("change");
@@ -261,6 +263,7 @@ private slots:
         addFax("1", MessageModel::inboxType());
         MessageView view;
         view.showInbox();
+        QVERIFY(TestSupport::waitForList(view.model()));
         const qlonglong before = TestSupport::statementsSent();
         if (change == QLatin1String("day"))
             view.filterByDate(QDate::currentDate().addDays(-1));
@@ -269,7 +272,8 @@ private slots:
         else
             view.search(QStringLiteral("1"), MessageModel::inboxType(), QDateTime::currentDateTime().addDays(-1),
                 QDateTime::currentDateTime().addDays(1));
-        QCOMPARE(TestSupport::statementsSent() - before, 1);
+        QCOMPARE(TestSupport::statementsSent() - before, 0);
+        QVERIFY(TestSupport::waitForList(view.model()));
     }
 
     // Delete to the trash, restore, delete for good; the shared copies stay.
@@ -729,7 +733,9 @@ private slots:
         MessageView view;
         view.resize(900, 300);
         view.filterByDate(QDate::currentDate());
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.showDraft();
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto painted = [&](const QString& state) {

@@ -254,10 +254,11 @@ private slots:
         QCOMPARE(listed(dock.view, "code"), expected);
         QCOMPARE(dock.lMoney->text(), QString::number(total, 'f', 2) + QStringLiteral("元"));
 
-        // A wider period reads its first page once, its ids and then their rows, and its total once.
+        // A wider period reads its first page once (its ids found alone and their rows, in one statement), and its
+        // total once.
         const qlonglong before = TestSupport::statementsSent();
         dock.cbMonth->setCurrentText("3");
-        QCOMPARE(TestSupport::statementsSent() - before, 3);
+        QCOMPARE(TestSupport::statementsSent() - before, 2);
         QCOMPARE(dock.lMoney->text(), QString::number(total + 1000, 'f', 2) + QStringLiteral("元"));
     }
 

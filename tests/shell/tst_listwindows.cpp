@@ -7,9 +7,13 @@
 #include "messageview.h"
 #include "orderitemview.h"
 #include "orderview.h"
+#include "outitemview.h"
 #include "rowtest.h"
 #include "saleview.h"
 #include "stadelivery.h"
+#include "staorder.h"
+#include "staorderitem.h"
+#include "staoutitem.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
 #include "stapay.h"
@@ -121,6 +125,8 @@ private slots:
                      "'张三', ? " + seq, { today }));
         QVERIFY(exec("INSERT INTO `order_item` (`order_id`, `name`, `code`, `spec`, `price`, `money`) SELECT `seq`, "
                      "CONCAT('line ', `seq`), '', '1000x900(1)', 10, 10 " + seq));
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`) SELECT `seq`, "
+                     "CONCAT('row ', `seq`), '1000', 1, 1 " + seq));
         QVERIFY(exec("INSERT INTO `step_item` (`order_item_id`, `name`, `quantity`, `money`, `start_time`, "
                      "`order_code`) SELECT `seq`, '下料', 1, 2, TIMESTAMP(CURDATE()) + INTERVAL `seq` SECOND, "
                      "CONCAT('N', `seq`) " + seq));
@@ -232,6 +238,24 @@ private slots:
                 },
                 [p] { p->findChild<QToolButton*>(QStringLiteral("tbShowAll"))->click(); });
         });
+        QTest::newRow("statistics window: orders") << Opener([] {
+            auto* w = new StaOrder;
+            return window(
+                w, w->view, [w] { w->filterByCustomers({ QStringLiteral("张三") }); },
+                [w] { w->view->doFilter(QStringLiteral(" ")); });
+        });
+        QTest::newRow("statistics window: order lines") << Opener([] {
+            auto* w = new StaOrderItem;
+            return window(
+                w, w->view, [w] { w->view->doFilter(QStringLiteral("`name` LIKE '%line 1%'")); },
+                [w] { w->view->filterByOrderCondition(QString()); });
+        });
+        QTest::newRow("statistics window: cutting-list rows") << Opener([] {
+            auto* w = new StaOutItem;
+            return window(
+                w, w->view, [w] { w->view->filterByKeywords(QStringLiteral("row 1")); },
+                [w] { w->view->showOrdersWhere(QString()); });
+        });
         QTest::newRow("leftovers") << Opener([] {
             auto* v = new InventoryLeftView;
             return window(
@@ -284,6 +308,9 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found));
         found = none("searched", sentWhile(view, w.search));
         QVERIFY2(found.isEmpty(), qPrintable(found));
+        // Known: the cutting-list rows' tint (whether a row's material is a stock item) looks the materials up as
+        // the rows paint.
+        QEXPECT_FAIL("statistics window: cutting-list rows", "the rows' stock tint is read as they paint", Abort);
         found = none("set to all", sentWhile(view, w.all));
         QVERIFY2(found.isEmpty(), qPrintable(found));
         QVERIFY(view->model()->rowCount() > 0);
