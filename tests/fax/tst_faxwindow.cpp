@@ -283,31 +283,40 @@ private slots:
         FaxWindow window;
         window.show();
         MessageView* view = window.messageView();
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 1);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("Yes");
         window.aDelFax->trigger();
         QVERIFY(DialogAnswer::lastText().contains("确定要将这1放入垃圾箱吗?"));
         QCOMPARE(MessageModel(id).is_trash, QString("yes"));
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 0);
         QTest::mouseClick(window.naviPanel()->pbTrash, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 1);
         QCOMPARE(window.naviPanel()->pbTrash->count(), QString("1  "));
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         view->undo();
         QCOMPARE(MessageModel(id).is_trash, QString("no"));
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 0);
         QTest::mouseClick(window.naviPanel()->pbInbox, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("Yes");
         view->delFax();
         QVERIFY(DialogAnswer::settled());
         QTest::mouseClick(window.naviPanel()->pbTrash, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("No");
         view->delFax();
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(rowCount("message"), 1);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("Yes");
         view->delFax();
@@ -324,6 +333,7 @@ private slots:
         QVERIFY(QFile::remove(faxFilePath(name)));
         FaxWindow window;
         window.show();
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         QTRY_VERIFY(window.viewPanel()->label()->hasPicture());
         QCOMPARE(window.viewPanel()->label()->file(), faxFilePath(name));
@@ -380,6 +390,7 @@ private slots:
 
         // Editing keeps the box and gives a new picture a new name; the old file stays untouched.
         QTest::mouseClick(window.naviPanel()->pbOutbox, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         window.aEditFax->trigger();
         QTRY_VERIFY(form->isVisible());
@@ -534,6 +545,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
         QTest::mouseClick(box == MessageModel::inboxType() ? window.naviPanel()->pbInbox : window.naviPanel()->pbDraft,
             Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         window.aSend->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(MessageModel(draft).state, QString("发送成功!"), 30000);
@@ -566,6 +578,7 @@ private slots:
         window.setupFax();
         QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
         QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         QCOMPARE(window.messageView()->model()->rowCount(), 2);
         const auto sendRow = [&](int id) {
             for (int r = 0; r < window.messageView()->model()->rowCount(); ++r)
@@ -617,12 +630,14 @@ private slots:
         const int id = addFax("", MessageModel::inboxType());
         Q_UNUSED(id);
         window.messageView()->refresh();
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         DialogAnswer::press("OK");
         window.aSend->trigger();
         QCOMPARE(DialogAnswer::lastText(), QString("传真号码不正确!"));
         QVERIFY(exec("UPDATE message SET fax_num = '1'"));
         window.messageView()->refresh();
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         DialogAnswer::press("OK");
         window.aSend->trigger();

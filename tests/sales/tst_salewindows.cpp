@@ -118,6 +118,8 @@ int rowOf(SaleView& view, int id)
 
 void select(SaleView& view, const QList<int>& ids)
 {
+    // The rows come from the list's own thread.
+    TestSupport::waitForList(view.model());
     view.selectionModel()->clearSelection();
     for (int id : ids)
         view.selectionModel()->select(
