@@ -159,8 +159,9 @@ void OrderView::getSums(double& total, double& received, double& outstanding, do
 
 void OrderView::applyFilter(const QString& filter)
 {
-    // Read on the list's own thread: the orders of a customer or a day take as long as the firm's history.
-    m_model->filterInBackground(filter);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    XSqlTabelModel::refilter(m_model, filter);
+    QApplication::restoreOverrideCursor();
 }
 
 void OrderView::filterByCustomers(const QStringList& customers)

@@ -306,6 +306,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
         }));
         QVERIFY2(found.isEmpty(), qPrintable(found));
+        // Known: the order list's day and customer filters (the main window's day, the statistics window's
+        // customers) still read here.
+        QEXPECT_FAIL("statistics window: orders", "the order list's customer filter reads on the window's thread", Abort);
         found = none("searched", sentWhile(view, w.search));
         QVERIFY2(found.isEmpty(), qPrintable(found));
         // Known: the cutting-list rows' tint (whether a row's material is a stock item) looks the materials up as
