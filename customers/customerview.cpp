@@ -35,6 +35,11 @@ class CustomerListModel : public CustomerModel {
 public:
     using CustomerModel::CustomerModel;
     bool select() override { return ListPages::select(this, selectStatement()); }
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override
+    {
+        if (!ListPages::fetchMoreElsewhere(this, parent))
+            CustomerModel::fetchMore(parent);
+    }
 };
 
 // How long typing must pause before the list is filtered by the keyword.
@@ -164,7 +169,16 @@ void CustomerView::showAdvancedFilter()
 void CustomerView::applyFilter(const QString& filter)
 {
     keywordTimer->stop();
-    XSqlTabelModel::refilter(m_model, filter);
+    // Read on the list's own thread: a keyword tests every customer of the firm.
+    ListPages::filterElsewhere(m_model, filter);
+}
+
+QString CustomerView::keywordFilter(const QString& keyword)
+{
+    return SqlFilter::contains(
+        { QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("telephone"), QStringLiteral("address"),
+            QStringLiteral("linkman"), QStringLiteral("phone"), QStringLiteral("fax"), QStringLiteral("region") },
+        keyword);
 }
 
 void CustomerView::doFilter(const QString& filter)
@@ -181,15 +195,14 @@ void CustomerView::searchWhenTypingPauses(const QString& keyword)
 
 void CustomerView::searchByKeywords(const QString& keyword)
 {
-    applyFilter(SqlFilter::contains(
-        { QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("telephone"), QStringLiteral("address"),
-            QStringLiteral("linkman"), QStringLiteral("phone"), QStringLiteral("fax"), QStringLiteral("region") },
-        keyword));
+    applyFilter(keywordFilter(keyword));
 }
 
 QStringList CustomerView::searchNames(const QString& keyword)
 {
-    searchByKeywords(keyword);
+    // The names are wanted now: read here.
+    keywordTimer->stop();
+    XSqlTabelModel::refilter(m_model, keywordFilter(keyword));
     fetchAllRows();
     QStringList names;
     for (int row = 0; row < m_model->rowCount(); ++row) {

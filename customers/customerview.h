@@ -59,6 +59,8 @@ private:
     void createActions();
     void applyFilter(const QString& filter);
     void fetchAllRows() const;
+    // The list's condition for a keyword typed into the search.
+    static QString keywordFilter(const QString& keyword);
 
     CustomerModel* m_model;
     QTimer* keywordTimer;

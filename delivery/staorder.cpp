@@ -1,5 +1,6 @@
 #include "staorder.h"
 
+#include "listpages.h"
 #include "orderitemmodel.h"
 #include "ordermodel.h"
 #include "outitemmodel.h"
@@ -42,20 +43,19 @@ void StaOrder::filter()
 
 void StaOrder::showStatisticInfo()
 {
-    double total = 0;
-    double received = 0;
-    double left = 0;
-    double discount = 0;
-    // Totals that could not be read show nothing, never 0 or the last list's.
-    if (!view->getSums(total, received, left, discount)) {
-        for (QLabel* sum : { lMoneySum, lMoneyGet, lMoneyLeft, lMoneyCut })
-            sum->clear();
-        return;
-    }
-    lMoneySum->setText(tr("%1元").arg(total, 0, 'f', 2));
-    lMoneyGet->setText(tr("%1元").arg(received, 0, 'f', 2));
-    lMoneyLeft->setText(tr("%1元").arg(left, 0, 'f', 2));
-    lMoneyCut->setText(tr("%1元").arg(discount, 0, 'f', 2));
+    // Summed on the list's own thread; totals that could not be read are not shown.
+    ListPages::forModel(view->orderModel())
+        ->readAside(view->sumsStatement(), [this](const XSqlTabelModel::FirstPage& row) {
+            const bool read = row.ok && row.rows > 0 && row.values.size() >= 3;
+            const double total = read ? row.values[0].toDouble() : 0;
+            const double received = read ? row.values[1].toDouble() : 0;
+            const double discount = read ? row.values[2].toDouble() : 0;
+            const auto money = [this, read](double value) { return read ? tr("%1元").arg(value, 0, 'f', 2) : QString(); };
+            lMoneySum->setText(money(total));
+            lMoneyGet->setText(money(received));
+            lMoneyLeft->setText(money(total - discount - received));
+            lMoneyCut->setText(money(discount));
+        });
 }
 
 void StaOrder::cleanTempData()

@@ -1,5 +1,6 @@
 #include "staorderitem.h"
 
+#include "listpages.h"
 #include "orderitemmodel.h"
 #include "statistictotals.h"
 
@@ -18,17 +19,16 @@ StaOrderItem::~StaOrderItem() = default;
 void StaOrderItem::showStatisticInfo()
 {
     QString orders;
-    const StatisticTotals::Lines t = view->showsOrdersWhere(&orders)
-        ? StatisticTotals::linesOfOrders(orders)
-        : StatisticTotals::lines(view->itemModel()->filter());
-    // Totals that could not be read show nothing, never 0 or the last list's.
-    if (!t.read) {
-        for (QLabel* total : { lMoney, lArea, lPdtCount, lCost })
-            total->clear();
-        return;
-    }
-    lMoney->setText(tr("%1元").arg(t.money, 0, 'f', 2));
-    lArea->setText(tr("%1平方").arg(t.quantity, 0, 'f', 2));
-    lPdtCount->setText(tr("%1件").arg(t.pieces));
-    lCost->setText(tr("%1元").arg(t.cost, 0, 'f', 2));
+    const QString statement = view->showsOrdersWhere(&orders)
+        ? StatisticTotals::linesOfOrdersStatement(orders)
+        : StatisticTotals::linesStatement(view->itemModel()->filter());
+    // Summed on the list's own thread; totals that could not be read are not shown.
+    ListPages::forModel(view->itemModel())->readAside(statement, [this](const XSqlTabelModel::FirstPage& row) {
+        StatisticTotals::Lines t;
+        const bool read = StatisticTotals::linesOf(row, &t);
+        lMoney->setText(read ? tr("%1元").arg(t.money, 0, 'f', 2) : QString());
+        lArea->setText(read ? tr("%1平方").arg(t.quantity, 0, 'f', 2) : QString());
+        lPdtCount->setText(read ? tr("%1件").arg(t.pieces) : QString());
+        lCost->setText(read ? tr("%1元").arg(t.cost, 0, 'f', 2) : QString());
+    });
 }

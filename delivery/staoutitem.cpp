@@ -1,5 +1,6 @@
 #include "staoutitem.h"
 
+#include "listpages.h"
 #include "outitemmodel.h"
 #include "statistictotals.h"
 
@@ -18,15 +19,14 @@ StaOutItem::~StaOutItem() = default;
 void StaOutItem::showStatisticInfo()
 {
     QString orders;
-    const StatisticTotals::CuttingRows t = view->showsOrdersWhere(&orders)
-        ? StatisticTotals::cuttingRowsOfOrders(orders)
-        : StatisticTotals::cuttingRows(view->outItemModel()->filter());
-    // Totals that could not be read show nothing, never 0 or the last list's.
-    if (!t.read) {
-        lQuantity->clear();
-        lCount->clear();
-        return;
-    }
-    lQuantity->setText(QString::number(t.total, 'f', 2));
-    lCount->setText(tr("%1件").arg(t.count));
+    const QString statement = view->showsOrdersWhere(&orders)
+        ? StatisticTotals::cuttingRowsOfOrdersStatement(orders)
+        : StatisticTotals::cuttingRowsStatement(view->outItemModel()->filter());
+    // Summed on the list's own thread; totals that could not be read are not shown.
+    ListPages::forModel(view->outItemModel())->readAside(statement, [this](const XSqlTabelModel::FirstPage& row) {
+        StatisticTotals::CuttingRows t;
+        const bool read = StatisticTotals::cuttingRowsOf(row, &t);
+        lQuantity->setText(read ? QString::number(t.total, 'f', 2) : QString());
+        lCount->setText(read ? tr("%1件").arg(t.count) : QString());
+    });
 }

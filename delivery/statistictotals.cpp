@@ -55,29 +55,68 @@ StatisticTotals::CuttingRows readCuttingRows(const QString& sql)
 }
 }
 
+QString StatisticTotals::linesStatement(const QString& condition)
+{
+    return QStringLiteral("SELECT COALESCE(SUM(`money`), 0), COALESCE(SUM(`quantity`), 0), "
+                          "COALESCE(SUM(%1), 0), COALESCE(SUM(`cost`), 0) FROM `order_item`%2")
+        .arg(OrderSummary::pieceCountSql(QStringLiteral("`spec`")), where(condition));
+}
+
+QString StatisticTotals::cuttingRowsStatement(const QString& condition)
+{
+    return QStringLiteral("SELECT COALESCE(SUM(`count`), 0), COALESCE(SUM(`total`), 0) FROM `out_item`%1")
+        .arg(where(condition));
+}
+
+QString StatisticTotals::linesOfOrdersStatement(const QString& orderCondition)
+{
+    return QStringLiteral("SELECT COALESCE(SUM(`line_money`), 0), COALESCE(SUM(`line_quantity`), 0), "
+                          "COALESCE(SUM(`line_pieces`), 0), COALESCE(SUM(`line_cost`), 0)%1")
+        .arg(ofOrders(orderCondition));
+}
+
+QString StatisticTotals::cuttingRowsOfOrdersStatement(const QString& orderCondition)
+{
+    return QStringLiteral("SELECT COALESCE(SUM(`cut_count`), 0), COALESCE(SUM(`cut_total`), 0)%1")
+        .arg(ofOrders(orderCondition));
+}
+
+bool StatisticTotals::linesOf(const XSqlTabelModel::FirstPage& row, Lines* totals)
+{
+    if (!row.ok || row.rows < 1 || row.values.size() < 4)
+        return false;
+    totals->money = row.values[0].toDouble();
+    totals->quantity = row.values[1].toDouble();
+    totals->pieces = row.values[2].toLongLong();
+    totals->cost = row.values[3].toDouble();
+    return true;
+}
+
+bool StatisticTotals::cuttingRowsOf(const XSqlTabelModel::FirstPage& row, CuttingRows* totals)
+{
+    if (!row.ok || row.rows < 1 || row.values.size() < 2)
+        return false;
+    totals->count = row.values[0].toLongLong();
+    totals->total = row.values[1].toDouble();
+    return true;
+}
+
 StatisticTotals::Lines StatisticTotals::lines(const QString& condition)
 {
-    return readLines(QStringLiteral("SELECT COALESCE(SUM(`money`), 0), COALESCE(SUM(`quantity`), 0), "
-                                    "COALESCE(SUM(%1), 0), COALESCE(SUM(`cost`), 0) FROM `order_item`%2")
-                         .arg(OrderSummary::pieceCountSql(QStringLiteral("`spec`")), where(condition)));
+    return readLines(linesStatement(condition));
 }
 
 StatisticTotals::CuttingRows StatisticTotals::cuttingRows(const QString& condition)
 {
-    return readCuttingRows(
-        QStringLiteral("SELECT COALESCE(SUM(`count`), 0), COALESCE(SUM(`total`), 0) FROM `out_item`%1")
-            .arg(where(condition)));
+    return readCuttingRows(cuttingRowsStatement(condition));
 }
 
 StatisticTotals::Lines StatisticTotals::linesOfOrders(const QString& orderCondition)
 {
-    return readLines(QStringLiteral("SELECT COALESCE(SUM(`line_money`), 0), COALESCE(SUM(`line_quantity`), 0), "
-                                    "COALESCE(SUM(`line_pieces`), 0), COALESCE(SUM(`line_cost`), 0)%1")
-                         .arg(ofOrders(orderCondition)));
+    return readLines(linesOfOrdersStatement(orderCondition));
 }
 
 StatisticTotals::CuttingRows StatisticTotals::cuttingRowsOfOrders(const QString& orderCondition)
 {
-    return readCuttingRows(QStringLiteral("SELECT COALESCE(SUM(`cut_count`), 0), COALESCE(SUM(`cut_total`), 0)%1")
-                               .arg(ofOrders(orderCondition)));
+    return readCuttingRows(cuttingRowsOfOrdersStatement(orderCondition));
 }

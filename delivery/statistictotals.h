@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xsqltabelmodel.h"
+
 #include <QString>
 
 // The totals of the statistics lists, each from one aggregate statement over the list's condition
@@ -28,4 +30,12 @@ CuttingRows cuttingRows(const QString& condition);
 // the orders' summaries, one row per order.
 Lines linesOfOrders(const QString& orderCondition);
 CuttingRows cuttingRowsOfOrders(const QString& orderCondition);
+// The statements of those totals, for a window that reads them on its list's own thread, and the totals of
+// the row such a statement read (false when it was not read).
+QString linesStatement(const QString& condition);
+QString cuttingRowsStatement(const QString& condition);
+QString linesOfOrdersStatement(const QString& orderCondition);
+QString cuttingRowsOfOrdersStatement(const QString& orderCondition);
+bool linesOf(const XSqlTabelModel::FirstPage& row, Lines* totals);
+bool cuttingRowsOf(const XSqlTabelModel::FirstPage& row, CuttingRows* totals);
 }

@@ -122,6 +122,8 @@ QList<int> OrderItemView::getAllIds() const
 
 int OrderItemView::rowOfItem(int itemId)
 {
+    // The row is needed now, however far down the list it is.
+    const XSqlTabelModel::FetchNow now(m_model);
     for (int row = 0;; ++row) {
         if (row >= m_model->rowCount()) {
             if (!m_model->canFetchMore())

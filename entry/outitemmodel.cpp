@@ -118,6 +118,12 @@ bool OutItemModel::select()
     return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst) : QSqlTableModel::select();
 }
 
+void OutItemModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}
+
 namespace {
 // Columns of `out_item` whose typing moves the cells that follow it.
 enum TypedColumn { TypedId = 0, TypedSize = 3, TypedArea = 4, TypedCount = 5, TypedTotal = 6 };

@@ -47,6 +47,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QString orderByClause() const override;
     bool select() override;
+    // Its later pages come as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     // Takes what stock read a moment ago says of these materials (colour, spec, item name as the rows
     // hold them; handles: each one's material in stock) for the next select, so that showing its rows
     // asks the server only about the others.

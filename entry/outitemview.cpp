@@ -3,6 +3,7 @@
 #include "columnfitter.h"
 #include "fitdelegate.h"
 #include "floatingdock.h"
+#include "listpages.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
 #include "outitemfilter.h"
@@ -135,7 +136,9 @@ void OutItemView::applyFilter(const QString& filter, bool keepsNearlyAll, bool k
 {
     m_model->setPagesInKeyOrder(keepsNearlyAll);
     m_model->setPagesByKeysFirst(keepsSome);
-    XSqlTabelModel::refilter(m_model, filter);
+    // A list read in pages (the statistics window's rows of every order) reads them on its own thread; the rows
+    // of one line are read here.
+    ListPages::filterElsewhere(m_model, filter);
 }
 
 void OutItemView::showFilterPanel()

@@ -251,3 +251,9 @@ bool MessageModel::select()
 {
     return ListPages::select(this, selectStatement());
 }
+
+void MessageModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        LookupListModel::fetchMore(parent);
+}

@@ -12,6 +12,8 @@ class MessageModel : public LookupListModel {
 public:
     // The list reads every fax message of the firm a page at a time as the view scrolls (ListPages).
     bool select() override;
+    // Its later pages come as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     enum Column {
         IdColumn,
         TitleColumn,

@@ -1,6 +1,7 @@
 #include "messageview.h"
 
 #include "forwardfaxform.h"
+#include "listpages.h"
 #include "messagedelegate.h"
 #include "messagemodel.h"
 #include "messagesearchpanel.h"
@@ -150,8 +151,8 @@ void MessageView::refresh()
 
 void MessageView::refilter(const QString& filter)
 {
-    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
-    reread([this, &filter] { XSqlTabelModel::refilter(m_model, filter); });
+    // Every fax of the firm: read on the list's own thread, once.
+    reread([this, &filter] { ListPages::filterElsewhere(m_model, filter); });
 }
 
 void MessageView::reread(const std::function<void()>& read)

@@ -163,3 +163,9 @@ bool InventoryLeftModel::select()
 {
     return ListPages::select(this, selectStatement());
 }
+
+void InventoryLeftModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}

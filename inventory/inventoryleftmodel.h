@@ -17,6 +17,8 @@ class InventoryLeftModel : public QSqlTableModel, public Record {
 public:
     // The list reads every leftover piece in stock a page at a time as the view scrolls (ListPages).
     bool select() override;
+    // Its later pages come as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     explicit InventoryLeftModel(QObject* parent);
     explicit InventoryLeftModel(int id = -1);
     // The first piece of that name, spec and colour; with a length above 0 the one whose remaining

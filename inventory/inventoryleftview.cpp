@@ -5,6 +5,7 @@
 #include "inventoryleftform.h"
 #include "inventoryleftmodel.h"
 #include "inventoryprivilege.h"
+#include "listpages.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
@@ -47,14 +48,17 @@ void InventoryLeftView::search(const QDate& from, const QDate& to, const QString
         terms << QStringLiteral("`left_date` >= ") + SqlFilter::literal(from.toString(day));
     if (to.isValid())
         terms << QStringLiteral("`left_date` <= ") + SqlFilter::literal(to.toString(day));
-    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
-    XSqlTabelModel::refilter(listModel, terms.join(QStringLiteral(" AND ")));
+    // Every piece in stock: read on the list's own thread, once.
+    ListPages::filterElsewhere(listModel, terms.join(QStringLiteral(" AND ")));
     setColumnHidden(IdColumn, true);
     setColumnHidden(InventoryIdColumn, true);
-    QList<int> columns;
-    for (const char* column : { "unit", "length", "length_left" })
-        columns << listModel->fieldIndex(QLatin1String(column));
-    ColumnFitter::fit(this, columns);
+    // Fitted to the rows once they came.
+    ListPages::whenRead(listModel, this, [this] {
+        QList<int> columns;
+        for (const char* column : { "unit", "length", "length_left" })
+            columns << listModel->fieldIndex(QLatin1String(column));
+        ColumnFitter::fit(this, columns);
+    });
 }
 
 void InventoryLeftView::selectProfile(const QString& name, const QString& spec, const QString& color)
@@ -62,12 +66,16 @@ void InventoryLeftView::selectProfile(const QString& name, const QString& spec, 
     const QString n = name.trimmed();
     const QString s = spec.trimmed();
     const QString c = color.trimmed();
-    XSqlTabelModel::fetchAll(listModel);
-    const auto text = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
-    for (int row = 0; row < listModel->rowCount(); ++row)
-        if (text(row, NameColumn) == n && text(row, SpecColumn) == s && text(row, ColorColumn) == c)
-            selectionModel()->select(
-                listModel->index(row, NameColumn), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Among the rows of the search under way, once they came.
+    ListPages::whenRead(listModel, this, [this, n, s, c] {
+        XSqlTabelModel::fetchAll(listModel);
+        const auto text
+            = [this](int row, int column) { return listModel->index(row, column).data().toString().trimmed(); };
+        for (int row = 0; row < listModel->rowCount(); ++row)
+            if (text(row, NameColumn) == n && text(row, SpecColumn) == s && text(row, ColorColumn) == c)
+                selectionModel()->select(
+                    listModel->index(row, NameColumn), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }

@@ -1,12 +1,12 @@
 #include "stockdocumentview.h"
 
+#include "listpages.h"
 #include "moneydelegate.h"
 #include "retryingtransaction.h"
 #include "sqlfilter.h"
 #include "stockdocumentform.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
-#include "xsqltabelmodel.h"
 
 #include <QDate>
 #include <QMessageBox>
@@ -35,16 +35,19 @@ void StockDocumentView::setDocuments(QSqlTableModel* documents, StockDocumentFor
 
 void StockDocumentView::refresh()
 {
-    reread([this] { list->select(); });
+    reread([this] { ListPages::forModel(list)->selectInBackground(); });
 }
 
 void StockDocumentView::reread(const std::function<void()>& read)
 {
     const int x = horizontalScrollBar()->value();
     const int y = verticalScrollBar()->value();
+    // Years of documents are read on the list's own thread; the list is where it was once they came.
     read();
-    horizontalScrollBar()->setValue(x);
-    verticalScrollBar()->setValue(y);
+    ListPages::whenRead(list, this, [this, x, y] {
+        horizontalScrollBar()->setValue(x);
+        verticalScrollBar()->setValue(y);
+    });
 }
 
 void StockDocumentView::followChange()
@@ -55,7 +58,7 @@ void StockDocumentView::followChange()
 
 void StockDocumentView::doFilter(const QString& filter)
 {
-    reread([this, &filter] { XSqlTabelModel::refilter(list, filter); });
+    reread([this, &filter] { ListPages::filterElsewhere(list, filter); });
 }
 
 void StockDocumentView::filterByDate(const QDate& date)

@@ -126,3 +126,9 @@ bool StockInModel::select()
         statement += QStringLiteral(" ORDER BY `stock_in`.`in_date`, `stock_in`.`id`");
     return ListPages::select(this, statement, false, true);
 }
+
+void StockInModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}

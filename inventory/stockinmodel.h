@@ -37,6 +37,8 @@ public:
     // hundreds of thousands of rows. Such a list is in the order of the date, then of entry.
     void setReadInPages(bool on) { inPages = on; }
     bool select() override;
+    // Its later pages come as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     // Quantity of the item received on documents dated from `from` up to, not including, `until`,
     // on lines after afterLine up to and including upToLine; a null date bounds nothing.
     static double stockInSum(int inventoryId, const QDate& from, const QDate& until, int afterLine = 0,

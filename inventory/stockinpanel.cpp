@@ -1,7 +1,5 @@
 #include "stockinpanel.h"
 
-#include "stockinitemmodel.h"
-#include "stockinmodel.h"
 
 StockInPanel::StockInPanel(QWidget* parent)
     : StockRecordPanel(parent)
@@ -15,10 +13,7 @@ void StockInPanel::stockIn()
     view->add();
 }
 
-QList<StockLineModel*> StockInPanel::linesOf(int documentId) const
+StockRecordPanel::LineTable StockInPanel::lineTable() const
 {
-    QList<StockLineModel*> lines;
-    for (int id : StockInModel(documentId).itemIds())
-        lines << new StockInItemModel(id);
-    return lines;
+    return { QStringLiteral("stock_in_item"), QStringLiteral("stock_in_id") };
 }

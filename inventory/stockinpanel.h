@@ -18,5 +18,5 @@ public slots:
     void stockIn();
 
 protected:
-    QList<StockLineModel*> linesOf(int documentId) const override;
+    LineTable lineTable() const override;
 };

@@ -7,6 +7,8 @@ StockInView::StockInView(QWidget* parent)
     : StockDocumentView(parent)
 {
     model = new StockInModel(static_cast<QObject*>(this));
+    // Years of documents: read a page at a time, on the list's own thread.
+    model->setReadInPages(true);
     form = new StockInForm(this);
     setDocuments(model, form,
         { QStringLiteral("in_date"), InventoryPrivilege::StockIn, InventoryPrivilege::ChangeStockIn,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xsqltabelmodel.h"
+
 #include <QList>
 
 class QTreeWidget;
@@ -10,4 +12,6 @@ class StockLineModel;
 namespace StockLineTable {
 // Refills the table; fits the first fitColumns columns to their contents. Returns the lines' money sum.
 double fill(QTreeWidget* table, const QList<StockLineModel*>& lines, int fitColumns);
+// The same from rows read elsewhere, their columns in that order (name to note); a failed read leaves it empty.
+double fill(QTreeWidget* table, const XSqlTabelModel::FirstPage& rows, int fitColumns);
 }

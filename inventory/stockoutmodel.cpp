@@ -216,3 +216,9 @@ bool StockOutModel::select()
         statement += QStringLiteral(" ORDER BY `stock_out`.`out_date`, `stock_out`.`id`");
     return ListPages::select(this, statement, false, true);
 }
+
+void StockOutModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}

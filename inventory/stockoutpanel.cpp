@@ -1,8 +1,6 @@
 #include "stockoutpanel.h"
 
 #include "sqlfilter.h"
-#include "stockoutitemmodel.h"
-#include "stockoutmodel.h"
 
 StockOutPanel::StockOutPanel(QWidget* parent)
     : StockRecordPanel(parent)
@@ -37,10 +35,7 @@ void StockOutPanel::stockOut()
     view->add();
 }
 
-QList<StockLineModel*> StockOutPanel::linesOf(int documentId) const
+StockRecordPanel::LineTable StockOutPanel::lineTable() const
 {
-    QList<StockLineModel*> lines;
-    for (int id : StockOutModel(documentId).itemIds())
-        lines << new StockOutItemModel(id);
-    return lines;
+    return { QStringLiteral("stock_out_item"), QStringLiteral("stock_out_id") };
 }

@@ -22,5 +22,5 @@ public slots:
     void showAll();
 
 protected:
-    QList<StockLineModel*> linesOf(int documentId) const override;
+    LineTable lineTable() const override;
 };

@@ -8,6 +8,8 @@ StockOutView::StockOutView(QWidget* parent)
     : StockDocumentView(parent)
 {
     model = new StockOutModel(static_cast<QObject*>(this));
+    // Years of documents: read a page at a time, on the list's own thread.
+    model->setReadInPages(true);
     form = new StockOutForm(this);
     setDocuments(model, form,
         { QStringLiteral("out_date"), InventoryPrivilege::StockOut, InventoryPrivilege::ChangeStockOut,

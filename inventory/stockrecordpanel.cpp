@@ -1,13 +1,16 @@
 #include "stockrecordpanel.h"
 
 #include "stockdocumentview.h"
-#include "stocklinemodel.h"
+#include "listpages.h"
 #include "stocklinetable.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLayout>
 #include <QSplitter>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlTableModel>
 #include <QToolButton>
 
 StockRecordPanel::StockRecordPanel(QWidget* parent)
@@ -55,11 +58,24 @@ void StockRecordPanel::goPrev()
 void StockRecordPanel::showStockInDetail()
 {
     const QModelIndex current = f.documents->currentIndex();
-    if (current.row() < 0 || current.column() < 0 || !current.model())
+    auto* list = qobject_cast<QSqlTableModel*>(f.documents->model());
+    if (current.row() < 0 || current.column() < 0 || !list)
         return;
-    const QList<StockLineModel*> lines = linesOf(current.model()->index(current.row(), 0).data().toInt());
-    StockLineTable::fill(f.lines, lines, f.fitColumns);
-    qDeleteAll(lines);
+    const int id = list->index(current.row(), 0).data().toInt();
+    // Read on the documents list's own thread, as its rows are: the lines of the document still current when they
+    // come are shown.
+    const LineTable lines = lineTable();
+    QSqlField key(QString(), QMetaType(QMetaType::Int));
+    key.setValue(id);
+    const QString statement
+        = QStringLiteral("SELECT `name`, `spec`, `color`, `length`, `quantity`, `unit`, `price`, `money`, `note` FROM `")
+        + lines.table + QStringLiteral("` WHERE `") + lines.documentColumn + QStringLiteral("` = ")
+        + list->database().driver()->formatValue(key) + QStringLiteral(" ORDER BY `id`");
+    shownDocument = id;
+    ListPages::forModel(list)->readAside(statement, [this, id](const XSqlTabelModel::FirstPage& page) {
+        if (shownDocument == id)
+            StockLineTable::fill(f.lines, page, f.fitColumns);
+    });
 }
 
 void StockRecordPanel::showEvent(QShowEvent* event)

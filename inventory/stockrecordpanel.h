@@ -2,13 +2,13 @@
 
 #include <QDockWidget>
 #include <QList>
+#include <QString>
 
 class QDateEdit;
 class QGroupBox;
 class QToolButton;
 class QTreeWidget;
 class StockDocumentView;
-class StockLineModel;
 
 // What the stock-in and stock-out record docks share: the documents of one day, stepped day by day,
 // with the lines of the current document below them.
@@ -46,11 +46,17 @@ protected:
     };
     // Called by the kind once its form is set up.
     void bind(const Fields& fields);
-    // The lines of the stored document, made for the detail table; the caller deletes them.
-    virtual QList<StockLineModel*> linesOf(int documentId) const = 0;
+    // Where the kind's document lines are: their table and the column naming their document.
+    struct LineTable {
+        QString table;
+        QString documentColumn;
+    };
+    virtual LineTable lineTable() const = 0;
 
     void showEvent(QShowEvent* event) override;
 
 private:
     Fields f {};
+    // The document whose lines the detail table is to show.
+    int shownDocument = -1;
 };

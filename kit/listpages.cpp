@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QSqlTableModel>
 
+#include <memory>
+
 namespace {
 
 // Every item view that shows a list read in pages paints it only: while its viewport paints, a row whose page
@@ -71,12 +73,13 @@ PageReader* ListPages::reader()
 bool ListPages::select(const QString& statement)
 {
     const bool byKeyOrder = keyOrder;
-    const QString paged
-        = background ? XSqlTabelModel::pagedStatement(model, statement, byKeyOrder, keysFirst) : QString();
-    if (!paged.isEmpty()) {
-        reader()->read(paged, [this, statement, byKeyOrder](const XSqlTabelModel::FirstPage& page) {
+    const bool byKeys = keysFirst;
+    const QString first
+        = background ? XSqlTabelModel::firstPageStatement(model, statement, byKeyOrder, byKeys) : QString();
+    if (!first.isEmpty()) {
+        reader()->readPage(first, [this, statement, byKeyOrder, byKeys](const XSqlTabelModel::FirstPage& page) {
             // A page that failed there fails the list here, without a read on the window's thread.
-            XSqlTabelModel::selectInPages(model, statement, byKeyOrder, false, &page);
+            XSqlTabelModel::selectInPages(model, statement, byKeyOrder, byKeys, &page);
             readDroppedPagesElsewhere();
             emit rowsRead();
         });
@@ -107,18 +110,18 @@ void ListPages::selectInBackground()
 
 bool ListPages::isReadingRows() const
 {
-    return own && own->isReading();
+    return asidesOnTheirWay > 0 || (own && own->isReading());
 }
 
 bool ListPages::fetchMore(const QModelIndex& parent)
 {
-    if (!laterElsewhere || parent.isValid() || XSqlTabelModel::fetchesNow(model))
+    if (parent.isValid() || XSqlTabelModel::fetchesNow(model))
         return false;
     const XSqlTabelModel::NextPage next = XSqlTabelModel::nextPage(model);
     if (next.statement.isEmpty())
         return false;
     // The view asks again once the rows on their way are in.
-    if (isReadingRows())
+    if (own && own->isReading())
         return true;
     reader()->readPage(next.statement, [this, next](const XSqlTabelModel::FirstPage& page) {
         if (!XSqlTabelModel::takePage(model, next, page))
@@ -133,7 +136,11 @@ bool ListPages::fetchMore(const QModelIndex& parent)
 void ListPages::readAside(
     const QString& statement, const std::function<void(const XSqlTabelModel::FirstPage&)>& done)
 {
-    reader()->readAside(statement, done);
+    ++asidesOnTheirWay;
+    reader()->readAside(statement, [this, done](const XSqlTabelModel::FirstPage& page) {
+        --asidesOnTheirWay;
+        done(page);
+    });
 }
 
 const QAbstractItemModel* ListPages::listOf(const QAbstractItemView* view)
@@ -153,6 +160,46 @@ void ListPages::whileShown(const QAbstractItemView* view, const std::function<vo
 ListPages* ListPages::of(const QObject* model)
 {
     return model ? model->findChild<ListPages*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+ListPages* ListPages::forModel(QSqlTableModel* model)
+{
+    ListPages* pages = of(model);
+    return pages ? pages : new ListPages(model);
+}
+
+void ListPages::filterElsewhere(QSqlTableModel* model, const QString& filter)
+{
+    forModel(model)->filterInBackground(filter);
+}
+
+void ListPages::whenRead(QSqlTableModel* model, QObject* context, const std::function<void()>& done)
+{
+    ListPages* pages = forModel(model);
+    if (!pages->own || !pages->own->isReading()) {
+        done();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(pages, &ListPages::rowsRead, context, [pages, once, done] {
+        // A later page may come first: the rows asked for are in once no page is on its way.
+        if (pages->own && pages->own->isReading())
+            return;
+        disconnect(*once);
+        done();
+    });
+}
+
+bool ListPages::fetchMoreElsewhere(QSqlTableModel* model, const QModelIndex& parent)
+{
+    ListPages* pages = of(model);
+    return pages && pages->fetchMore(parent);
+}
+
+bool ListPages::readingRows(const QObject* model)
+{
+    const ListPages* pages = of(model);
+    return pages && pages->isReadingRows();
 }
 
 bool ListPages::select(QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)

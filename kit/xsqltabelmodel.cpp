@@ -30,7 +30,7 @@ public:
     // subqueries, where the server would otherwise gather and sort every whole row the condition keeps
     // before it hands over the first page; the keys alone are found and sorted on the table's keys.
     struct ByKeys {
-        // The keys of the rows under the condition, in the list's order.
+        // The keys of the rows under the condition (as `page_key`), in the list's order.
         QString keys;
         // The list's rows without a condition, and its order.
         QString rows;
@@ -170,11 +170,10 @@ private:
     // Asks for the page around the row elsewhere; false when it is to be read here.
     bool readElsewhere(int row)
     {
-        if (!elsewhere || !byKeys.keys.isEmpty())
+        if (!elsewhere)
             return false;
         const int first = qMax(0, row - firstPageRows / 2);
-        return elsewhere(serial, first, firstPageRows,
-            prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(firstPageRows).arg(first));
+        return elsewhere(serial, first, firstPageRows, statementAt(first, firstPageRows));
     }
 
     Page* pageOf(int row)
@@ -192,57 +191,15 @@ private:
     bool loadOnward()
     {
         int rows = qMin(lastRows * 2, maxPageRows);
-        if (!byKeys.keys.isEmpty())
-            return load(loadedUpTo, rows);
         const QString sql = onwardStatement(loadedUpTo, &rows);
         return load(loadedUpTo, rows, sql);
-    }
-
-    // The statement of a page found by its keys first: the keys of the page's rows, in the list's
-    // order, then those rows by their keys. Empty when the page holds no row and the columns are known.
-    bool pageByKeys(int first, int rows, QString* sql)
-    {
-        QSqlQuery keys(db);
-        keys.setForwardOnly(true);
-        if (!keys.exec(byKeys.keys + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first))) {
-            setLastError(keys.lastError());
-            qWarning("list page not read: %s", qPrintable(keys.lastError().text()));
-            return false;
-        }
-        QStringList literals;
-        while (keys.next()) {
-            QSqlField key(QString(), keys.value(0).metaType());
-            key.setValue(keys.value(0));
-            literals << db.driver()->formatValue(key);
-        }
-        if (!literals.isEmpty())
-            *sql = byKeys.rows + QStringLiteral(" WHERE %1 IN (%2) ").arg(byKeys.key, literals.join(QLatin1Char(',')))
-                + byKeys.orderBy;
-        else if (fields.isEmpty())
-            // A list with no rows still has its columns.
-            *sql = byKeys.rows + QStringLiteral(" LIMIT 0");
-        return true;
     }
 
     // pageStatement: the page's whole statement, its prefix included; empty: the list's rows from first.
     // onward: the page reads on after the last one read; else it is read again around a row before that.
     bool load(int first, int rows, const QString& pageStatement = QString(), bool onward = true)
     {
-        QString sql = pageStatement.isEmpty()
-            ? prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first)
-            : pageStatement;
-        if (!byKeys.keys.isEmpty()) {
-            sql.clear();
-            if (!pageByKeys(first, rows, &sql))
-                return false;
-            if (sql.isEmpty()) {
-                if (onward) {
-                    total = first;
-                    loadedUpTo = first;
-                }
-                return true;
-            }
-        }
+        const QString sql = pageStatement.isEmpty() ? statementAt(first, rows) : pageStatement;
         QSqlQuery q(db);
         // Kept whole on this side, so that its rows are turned into values in any order.
         q.setForwardOnly(false);
@@ -350,11 +307,11 @@ public:
     // is at hand (read already, past the end, or found otherwise than by one statement).
     QString onwardStatement(int row, int* rows) const
     {
-        if (row < loadedUpTo || total >= 0 || !byKeys.keys.isEmpty())
+        if (row < loadedUpTo || total >= 0)
             return QString();
         *rows = qMin(lastRows * 2, maxPageRows);
         if (keyIndex < 0 || lastKey.isNull())
-            return prefix + statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(*rows).arg(loadedUpTo);
+            return statementAt(loadedUpTo, *rows);
         QSqlField key(QString(), lastKey.metaType());
         key.setValue(lastKey);
         const QString literal = db.driver()->formatValue(key);
@@ -401,6 +358,25 @@ public:
     {
         return statement + QStringLiteral(" LIMIT %1 OFFSET 0").arg(firstPageRows);
     }
+
+    // The whole statement of the page of rows rows from the row first. A list read keys first finds the keys of
+    // the page's rows in a derived table of its own, sorted on the keys alone (a derived table with a limit is
+    // read before it is joined), then those rows through their key: one statement, so that any connection
+    // reads any of its pages as it reads a page of another list.
+    static QString statementAt(const QString& statement, const QString& prefix, const ByKeys& byKeys, int first,
+        int rows)
+    {
+        const QString limit = QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(first);
+        if (byKeys.keys.isEmpty())
+            return prefix + statement + limit;
+        return byKeys.rows + QStringLiteral(" JOIN (") + byKeys.keys + limit + QStringLiteral(") AS `page_keys` ON ")
+            + byKeys.key + QStringLiteral(" = `page_keys`.`page_key` ") + byKeys.orderBy;
+    }
+    static QString firstPageStatement(const QString& statement, const QString& prefix, const ByKeys& byKeys)
+    {
+        return statementAt(statement, prefix, byKeys, 0, firstPageRows);
+    }
+    QString statementAt(int first, int rows) const { return statementAt(statement, prefix, byKeys, first, rows); }
 
 private:
     static constexpr int firstPageRows = 256;
@@ -461,9 +437,21 @@ QString XSqlTabelModel::labelTableName() const
 
 bool XSqlTabelModel::select()
 {
-    captionsRead = false;
-    if (!inPages)
-        return QSqlTableModel::select();
+    if (!inPages || !pages->readsInBackground()) {
+        captionsRead = false;
+        return inPages ? pages->select(selectStatement()) : QSqlTableModel::select();
+    }
+    // The captions come with the rows, from the list's own thread.
+    const QString table = database().driver()->escapeIdentifier(labelTableName(), QSqlDriver::TableName);
+    pages->readAside(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table), [this](const FirstPage& page) {
+        captionsRead = true;
+        captionTableUsable = page.ok && page.rows > 0;
+        captions.clear();
+        if (captionTableUsable)
+            captions = QVariantList(page.values.begin(), page.values.begin() + page.fields.count());
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    });
     return pages->select(selectStatement());
 }
 
@@ -586,7 +574,7 @@ PagePlan planPages(const QSqlTableModel* model, const QString& statement, bool i
         byKeys.key = escapedTable(model) + QLatin1Char('.') + escapedField(model, key.fieldName(0));
         const qsizetype order = plan.paged.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
         byKeys.orderBy = order >= 0 ? plan.paged.mid(order + 1) : QStringLiteral("ORDER BY ") + byKeys.key;
-        byKeys.keys = QStringLiteral("SELECT %1 FROM %2%3 %4")
+        byKeys.keys = QStringLiteral("SELECT %1 AS `page_key` FROM %2%3 %4")
                           .arg(byKeys.key, escapedTable(model), whereOf(model), byKeys.orderBy);
         byKeys.rows = model->database().driver()->sqlStatement(
             QSqlDriver::SelectStatement, model->tableName(), model->record(), false);
@@ -606,6 +594,15 @@ QString XSqlTabelModel::pagedStatement(
     return plan.byKeys.keys.isEmpty() ? plan.prefix + plan.paged : QString();
 }
 
+QString XSqlTabelModel::firstPageStatement(
+    const QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst)
+{
+    if (statement.isEmpty())
+        return QString();
+    const PagePlan plan = planPages(model, statement, inKeyOrder, keysFirst);
+    return PagedResult::firstPageStatement(plan.paged, plan.prefix, plan.byKeys);
+}
+
 bool XSqlTabelModel::selectInPages(
     QSqlTableModel* model, const QString& statement, bool inKeyOrder, bool keysFirst, const FirstPage* first)
 {
@@ -615,7 +612,9 @@ bool XSqlTabelModel::selectInPages(
     model->revertAll();
     // A page read elsewhere serves only the list it was read for, read as it would be here. One that failed
     // there fails the list here, without a read here.
-    const bool given = first && plan.byKeys.keys.isEmpty() && first->statement == plan.prefix + plan.paged;
+    const bool given = first
+        && (first->statement == PagedResult::firstPageStatement(plan.paged, plan.prefix, plan.byKeys)
+            || (plan.byKeys.keys.isEmpty() && first->statement == plan.prefix + plan.paged));
     // The columns the model knows: a list that fails keeps them, and so its select statement.
     QSqlRecord columns = model->record();
     if (columns.isEmpty())

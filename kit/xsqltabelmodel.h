@@ -95,8 +95,12 @@ public:
     };
     static FirstPage readFirstPage(const QSqlDatabase& db, const QString& statement);
     // The statement whose first page readFirstPage reads for selectInPages of the model with the same
-    // arguments; empty where its pages cannot be read elsewhere (keys first).
+    // arguments; empty for a list read keys first, whose first page is firstPageStatement's.
     static QString pagedStatement(
+        const QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
+    // The whole statement of the first page selectInPages of the model reads with the same arguments, for every
+    // list (keys first too): read by readPage on any connection, it is a first page selectInPages takes.
+    static QString firstPageStatement(
         const QSqlTableModel* model, const QString& statement, bool inKeyOrder = false, bool keysFirst = false);
     // The rows of one page's whole statement (a NextPage's), as readFirstPage reads them.
     static FirstPage readPage(const QSqlDatabase& db, const QString& pageStatement);

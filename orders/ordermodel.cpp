@@ -73,7 +73,6 @@ OrderModel::OrderModel(QObject* parent)
     : QSqlTableModel(parent)
     , pages(new ListPages(this))
 {
-    pages->setLaterPagesElsewhere(true);
     connect(pages, &ListPages::rowsRead, this, &OrderModel::rowsRead);
     setTable(QStringLiteral("`order`"));
     const struct {

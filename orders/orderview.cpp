@@ -138,14 +138,18 @@ QList<int> OrderView::getSelectedIds() const
     return ids;
 }
 
-bool OrderView::getSums(double& total, double& received, double& outstanding, double& discount) const
+QString OrderView::sumsStatement() const
 {
     const QString filter = m_model->filter();
+    return QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
+                          "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
+        .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter);
+}
+
+bool OrderView::getSums(double& total, double& received, double& outstanding, double& discount) const
+{
     QSqlQuery q;
-    const bool read = q.exec(QStringLiteral("SELECT COALESCE(SUM(`money_sum`), 0), COALESCE(SUM(`money_get`), 0), "
-                                            "COALESCE(SUM(`money_cut`), 0) FROM `order`%1")
-                                 .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
-        && q.next();
+    const bool read = q.exec(sumsStatement()) && q.next();
     if (read) {
         total += q.value(0).toDouble();
         received += q.value(1).toDouble();
@@ -218,6 +222,8 @@ void OrderView::selectIds(const QList<int>& ids, int current)
 {
     if (ids.isEmpty() && current <= 0)
         return;
+    // The rows are needed now, however far down the list they are.
+    const XSqlTabelModel::FetchNow now(m_model);
     QList<int> wanted = ids;
     bool currentFound = current <= 0;
     QItemSelection selection;

@@ -41,6 +41,8 @@ public:
     // The statement getAllIds reads them with: the list's condition and order.
     QString allIdsStatement() const;
     QList<int> getSelectedIds() const;
+    // The statement of getSums's total, received and discount, one row, for a road that reads it elsewhere.
+    QString sumsStatement() const;
     // Totals over every order the filter shows (one query, whatever has been fetched), added to the figures
     // given; false, adding nothing, when they could not be read.
     bool getSums(double& total, double& received, double& outstanding, double& discount) const;

@@ -1,6 +1,7 @@
 #include "makelogdlg.h"
 
 #include "excelhelper.h"
+#include "listpages.h"
 #include "localsetting.h"
 #include "makelogmodel.h"
 #include "tdpreviewdialog.h"
@@ -103,20 +104,16 @@ void MakeLogDlg::showAssociatedByStepItemId(int stepItemId)
         return;
     }
     view->filterByDate(log.assign_date);
-    QAbstractItemModel* model = view->model();
-    for (int row = 0;; ++row) {
-        if (row >= model->rowCount()) {
-            if (!model->canFetchMore(QModelIndex()))
+    // The day's rows come from the list's own thread; the row is looked for once they are in.
+    ListPages::whenRead(view->logModel(), this, [this, stepItemId] {
+        QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount() || XSqlTabelModel::fetchAll(model, row) > row; ++row) {
+            if (model->index(row, 17).data().toInt() == stepItemId) {
+                view->activateWindow();
+                view->setFocus(Qt::OtherFocusReason);
+                view->selectRow(row);
                 return;
-            model->fetchMore(QModelIndex());
-            if (row >= model->rowCount())
-                return;
+            }
         }
-        if (model->index(row, 17).data().toInt() == stepItemId) {
-            view->activateWindow();
-            view->setFocus(Qt::OtherFocusReason);
-            view->selectRow(row);
-            return;
-        }
-    }
+    });
 }

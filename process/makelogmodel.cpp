@@ -106,6 +106,12 @@ bool MakeLogModel::select()
     return ListPages::select(this, selectStatement());
 }
 
+void MakeLogModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}
+
 bool MakeLogModel::writeCell(int id, const QString& column, const QVariant& value)
 {
     static const QStringList columns = QString(Columns).remove(QLatin1Char('`')).split(QStringLiteral(", "));

@@ -19,6 +19,8 @@ public:
     QString orderByClause() const override;
     // The list reads its rows a page at a time; cells are written through writeCell, not the model.
     bool select() override;
+    // Its later pages come as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
     void load(int id);
     // Loads the log row of the step; true when there is one.

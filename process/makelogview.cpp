@@ -1,6 +1,7 @@
 #include "makelogview.h"
 
 #include "columnfitter.h"
+#include "listpages.h"
 #include "makelogmodel.h"
 #include "moneydelegate.h"
 #include "numberfield.h"
@@ -14,7 +15,6 @@
 #include "tablegrid.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
-#include "xsqltabelmodel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -91,6 +91,9 @@ MakeLogView::MakeLogView(QWidget* parent)
     TableGrid::install(this);
     logs = new MakeLogModel(this);
     setModel(logs);
+    // A day's or a search's rows are read on the list's own thread (a keyword over a year takes as long as the
+    // firm's history); they are fitted once they came.
+    connect(ListPages::forModel(logs), &ListPages::rowsRead, this, [this] { ColumnFitter::fit(this); });
     for (const int column : { int(IdColumn), int(FullnameColumn), int(PriorityColumn), int(StepItemColumn) })
         setColumnHidden(column, true);
     createActions();
@@ -144,13 +147,12 @@ void MakeLogView::writeCell(const QModelIndex& index, const QVariant& value)
     if (!MakeLogModel::writeCell(id, column, value))
         XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，分配记录可能已被其他用户删除")));
     // The list shows what is stored once the editor has closed.
-    QMetaObject::invokeMethod(this, &MakeLogView::refresh, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MakeLogView::reloadNow, Qt::QueuedConnection);
 }
 
 void MakeLogView::applyFilter(const QString& filter)
 {
-    XSqlTabelModel::refilter(logs, filter);
-    ColumnFitter::fit(this);
+    ListPages::filterElsewhere(logs, filter);
 }
 
 void MakeLogView::filterByDate(const QDate& day)
@@ -172,6 +174,17 @@ void MakeLogView::filterByKeyword(const QDate& from, const QDate& to, const QStr
 }
 
 void MakeLogView::refresh()
+{
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    ListPages::forModel(logs)->selectInBackground();
+    ListPages::whenRead(logs, this, [this, h, v] {
+        horizontalScrollBar()->setValue(h);
+        verticalScrollBar()->setValue(v);
+    });
+}
+
+void MakeLogView::reloadNow()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
@@ -224,10 +237,10 @@ void MakeLogView::move(int step)
     saveChanges();
     if (!MakeLogModel::swapPriorities(id, otherId)) {
         XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("移动失败，分配记录可能已被其他用户删除")));
-        refresh();
+        reloadNow();
         return;
     }
-    refresh();
+    reloadNow();
     selectRow(neighbour);
 }
 
@@ -258,7 +271,7 @@ void MakeLogView::insertBlank()
     }
     if (!blank.save())
         XInfoDlg::information(this, tr("提示"), tr("插入空行失败"));
-    refresh();
+    reloadNow();
 }
 
 void MakeLogView::setFinished()
@@ -302,10 +315,10 @@ void MakeLogView::finish(bool done)
     }
     if (!written) {
         XInfoDlg::information(this, tr("提示"), why);
-        refresh();
+        reloadNow();
         return;
     }
-    refresh();
+    reloadNow();
     if (stepGone)
         XInfoDlg::information(this, tr("提示"), tr("该加工环节已被其他用户删除，只设置了这条分配记录的完成日期"));
     else if (stepItemId > 0)
@@ -335,5 +348,5 @@ void MakeLogView::del()
         ids << index.data().toInt();
     if (!MakeLogModel::remove(ids))
         XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("删除失败，分配记录可能已被其他用户删除")));
-    refresh();
+    reloadNow();
 }

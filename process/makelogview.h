@@ -36,6 +36,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The list read again here and now, after a change made here: the rows changed are at hand at once.
+    void reloadNow();
     void writeCell(const QModelIndex& index, const QVariant& value);
     // Writes the changes the model holds and reloads, keeping the scroll positions; a refused write is
     // dropped, so the list shows what is stored.

@@ -154,14 +154,8 @@ void StaMake::filter()
     showStatistic();
 }
 
-void StaMake::setRangeFromData()
+void StaMake::setRange(const QDateTime& first, const QDateTime& last)
 {
-    QDateTime first;
-    QDateTime last;
-    if (searchPanel->rbStart->isChecked())
-        StepItemModel::getStartTimeRange(first, last);
-    else
-        StepItemModel::getEndTimeRange(first, last);
     if (first.isValid() && last.isValid()) {
         // Show all lists the range itself, in id order through the primary key: the edits listing the
         // range on their own would sort every step of it by the day index first.
@@ -177,13 +171,20 @@ void StaMake::setRangeFromData()
 
 void StaMake::showAll()
 {
-    setRangeFromData();
-    currentFilter = timeCondition();
-    // The range of every step: the table in id order is the quick way. Its first page and its sums, over
-    // every step, are read on the list's own thread.
-    view->stepModel()->setNarrowFilter(false);
-    view->searchInBackground(currentFilter);
-    showStatistic();
+    // The range of every step, the first page and the sums over every step are read on the list's own thread:
+    // a steps' table another session holds leaves the window answering. A range that could not be read lists
+    // the range the panel shows.
+    ListPages::forModel(view->stepModel())
+        ->readAside(StepItemModel::timeRangeStatement(searchPanel->rbStart->isChecked()),
+            [this](const XSqlTabelModel::FirstPage& range) {
+                if (range.ok && range.rows > 0 && range.values.size() >= 2)
+                    setRange(range.values[0].toDateTime(), range.values[1].toDateTime());
+                currentFilter = timeCondition();
+                // The range of every step: the table in id order is the quick way.
+                view->stepModel()->setNarrowFilter(false);
+                view->searchInBackground(currentFilter);
+                showStatistic();
+            });
 }
 
 void StaMake::doDayChange()

@@ -2,6 +2,7 @@
 
 #include "ui_stamake.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 class MakeGiveDlg;
@@ -54,7 +55,8 @@ private:
     void connectSignals();
     void fillChoiceLists();
     void refreshCodeList();
-    void setRangeFromData();
+    // Sets the panel's time range to the range of every step.
+    void setRange(const QDateTime& first, const QDateTime& last);
     void applyPrivileges();
     QString timeCondition() const;
     QString currentFilter;

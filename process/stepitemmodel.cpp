@@ -159,6 +159,12 @@ bool StepItemModel::select()
     return ListPages::select(this, selectStatement());
 }
 
+void StepItemModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}
+
 void StepItemModel::setNarrowFilter(bool narrow)
 {
     narrowFilter = narrow;
@@ -405,8 +411,7 @@ namespace {
 void timeRange(const char* column, QDateTime& first, QDateTime& last)
 {
     QVariantList row;
-    if (!RecordSql::loadRow(
-            QStringLiteral("SELECT MIN(`%1`), MAX(`%1`) FROM `step_item`").arg(QLatin1String(column)), {}, &row))
+    if (!RecordSql::loadRow(StepItemModel::timeRangeStatement(qstrcmp(column, "start_time") == 0), {}, &row))
         return;
     first = row.at(0).toDateTime();
     last = row.at(1).toDateTime();
@@ -429,6 +434,12 @@ QString StepItemModel::sumsStatement(const QString& filter)
 {
     const QString where = filter.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
     return QStringLiteral("SELECT COALESCE(SUM(`quantity`), 0), COALESCE(SUM(`money`), 0) FROM `step_item`") + where;
+}
+
+QString StepItemModel::timeRangeStatement(bool byStart)
+{
+    return QStringLiteral("SELECT MIN(`%1`), MAX(`%1`) FROM `step_item`")
+        .arg(byStart ? QStringLiteral("start_time") : QStringLiteral("end_time"));
 }
 
 void StepItemModel::getStartTimeRange(QDateTime& first, QDateTime& last)

@@ -28,6 +28,8 @@ public:
     QString orderByClause() const override;
     // The list reads its rows a page at a time as the view scrolls; nothing is edited through it.
     bool select() override;
+    // Its later pages come as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     // Whether the filter picks a part of the table (a range of days) rather than nearly all of it. Then the
     // rows are found through the filter's index and put in id order afterwards; otherwise the server walks
     // the table in id order until enough rows match, which for the latest weeks reads nearly all of it.
@@ -75,6 +77,8 @@ public:
     static bool getSums(const QString& filter, double* quantity, double* money);
     // The statement of those sums: the quantity, then the money.
     static QString sumsStatement(const QString& filter);
+    // The statement of the first and last start times (byStart) or end times of every step, one row.
+    static QString timeRangeStatement(bool byStart);
     static void getStartTimeRange(QDateTime& first, QDateTime& last);
     static void getEndTimeRange(QDateTime& first, QDateTime& last);
 

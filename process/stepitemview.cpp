@@ -129,12 +129,13 @@ void StepItemView::doFilter(const QString& filter)
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    XSqlTabelModel::refilter(steps, filter);
-    QApplication::restoreOverrideCursor();
-    fitColumns();
-    horizontalScrollBar()->setValue(h);
-    verticalScrollBar()->setValue(v);
+    // A day's steps, or a search over months, are read on the list's own thread; the list is fitted (rowsRead)
+    // and put back where it was once they came.
+    searchInBackground(filter);
+    ListPages::whenRead(steps, this, [this, h, v] {
+        horizontalScrollBar()->setValue(h);
+        verticalScrollBar()->setValue(v);
+    });
 }
 
 void StepItemView::searchInBackground(const QString& filter)

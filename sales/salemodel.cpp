@@ -298,3 +298,9 @@ bool SaleModel::select()
 {
     return ListPages::select(this, selectStatement());
 }
+
+void SaleModel::fetchMore(const QModelIndex& parent)
+{
+    if (!ListPages::fetchMoreElsewhere(this, parent))
+        QSqlTableModel::fetchMore(parent);
+}

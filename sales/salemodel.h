@@ -18,6 +18,8 @@ class SaleModel : public QSqlTableModel, public Record {
 public:
     // The list reads the sales of the firm a page at a time as the view scrolls (ListPages).
     bool select() override;
+    // Its later pages come as ListPages says.
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     explicit SaleModel(QObject* parent);
     explicit SaleModel(int id);
 

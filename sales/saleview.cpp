@@ -1,5 +1,6 @@
 #include "saleview.h"
 
+#include "listpages.h"
 #include "moneydelegate.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
@@ -117,8 +118,8 @@ void SaleView::del()
 
 void SaleView::filterByDate(const QDate& date)
 {
-    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
-    XSqlTabelModel::refilter(
+    // Read on the list's own thread, once.
+    ListPages::filterElsewhere(
         m_model, QStringLiteral("`order_date` = %1").arg(SqlFilter::literal(date.toString(Qt::ISODate))));
 }
 
@@ -130,8 +131,8 @@ void SaleView::filterByKeyword(const QDate& from, const QDate& to, const QString
     if (!keyword.isEmpty())
         filter += QStringLiteral(" AND (") + SqlFilter::contains({ "`customer`", "`code`", "`note`" }, keyword)
             + QLatin1Char(')');
-    // The model reads the rows it holds again itself as its filter is set: one reading, not two.
-    XSqlTabelModel::refilter(m_model, filter);
+    // A keyword over years: read on the list's own thread, once.
+    ListPages::filterElsewhere(m_model, filter);
 }
 
 void SaleView::sendSaleSelected()

@@ -1,26 +1,39 @@
 // Walks every list window on the realistic data set with a probe on the window's thread: a timer beating every
 // 5 ms notes the longest gap between its beats while a road runs and until its rows (and totals) have come. That
-// gap is the road's longest freeze; beside it, the statements the road sent (the server's general log, every
-// connection) sent bare, one after the other, and the same probe over an idle window.
+// gap is the road's longest freeze; beside it, an idle window's longest freeze over as long as the road took (so
+// that a verdict can be read on a busy machine), and the statements the road sent (the server's general log,
+// every connection) sent bare, one after the other.
 // Roads: the order list's search of every order, walked to its end, a jump back to a dropped page and a jump near
 // the end; the lines dock's every line and a search; the payments' and deliveries' keyword search over a year;
-// the batch window's 全部; the work log of a day; the stock documents of a year; the leftovers; the customers.
+// the batch window's 全部, 今天 and a day; the work log's keys typed into its search; the stock-out documents'
+// 显示全部 and a keyword, the stock-in documents' every document; the leftovers; the customers; the sales; the
+// fax messages. Each window's list is walked to its end where the road says so. The data set is only read: its
+// tables' checksums before and after the run must agree.
 // Usage: bench_lists DATASET_DIR [ROAD]   (the data set's server is started and stopped here; with ROAD only the
 // roads whose name starts with it)
 
 #include "benchsupport.h"
 #include "customerview.h"
+#include "globalparam.h"
 #include "inventoryleftview.h"
 #include "listpages.h"
+#include "makelogdlg.h"
+#include "makelogview.h"
+#include "messageview.h"
 #include "orderitemmodel.h"
 #include "orderitemview.h"
 #include "ordermodel.h"
 #include "orderview.h"
+#include "saleview.h"
 #include "stadelivery.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
 #include "stapay.h"
 #include "stepitemview.h"
+#include "stockinpanel.h"
+#include "stockinview.h"
+#include "stockoutpanel.h"
+#include "stockoutview.h"
 #include "usermodel.h"
 
 #include <QApplication>
@@ -29,9 +42,11 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <QToolButton>
 
 #include <cstdio>
@@ -88,20 +103,73 @@ void measure(const Road& road)
 {
     road.before();
     QStringList sent = Bench::captured([&] { longestFreeze(road.act, road.done); }, true);
-    QList<double> freezes, floors;
+    QList<double> freezes, idles, floors;
     for (int r = 0; r < runs; ++r) {
         road.before();
+        QElapsedTimer took;
+        took.start();
         freezes << longestFreeze(road.act, road.done);
+        // An idle window over as long as the road took: what the machine alone holds the window meanwhile.
+        const qint64 span = qMax<qint64>(took.elapsed(), 200);
+        QElapsedTimer idle;
+        idles << longestFreeze([&] { idle.start(); }, [&] { return idle.elapsed() > span; });
         QElapsedTimer t;
         t.start();
         Bench::sendBare(sent);
         floors << t.nsecsElapsed() / 1e6;
     }
-    std::printf("%-44s longest freeze %7.1f ms %-16s statements bare %7.1f ms %-16s statements %lld   %s\n",
-        qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(floors),
-        qPrintable(Bench::spread(floors)), static_cast<long long>(sent.size()),
-        Bench::median(freezes) <= 16.7 ? "within a frame" : "OVER a frame");
+    std::printf("%-52s longest freeze %7.1f ms %-16s idle window %6.1f ms %-14s statements bare %7.1f ms %-16s "
+                "statements %lld   %s\n",
+        qPrintable(road.name), Bench::median(freezes), qPrintable(Bench::spread(freezes)), Bench::median(idles),
+        qPrintable(Bench::spread(idles)), Bench::median(floors), qPrintable(Bench::spread(floors)),
+        static_cast<long long>(sent.size()),
+        Bench::median(freezes) <= qMax(16.7, 2 * Bench::median(idles)) ? "within a frame (or idle's noise)"
+                                                                       : "OVER a frame");
     std::fflush(stdout);
+}
+
+// Whether the list a view shows has rows, pages or totals still on their way from its own thread.
+bool reading(const QAbstractItemView* view)
+{
+    return ListPages::readingRows(ListPages::listOf(view));
+}
+
+// Runs the window's events until the view's list has what it asked for.
+void settle(const QAbstractItemView* view)
+{
+    while (reading(view))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
+// Scrolls the view down as a user drags its scroll bar until its list stops growing.
+void walkToEnd(QAbstractItemView* view)
+{
+    QAbstractItemModel* model = view->model();
+    QScrollBar* bar = view->verticalScrollBar();
+    QElapsedTimer limit;
+    limit.start();
+    while (model->canFetchMore(QModelIndex()) || reading(view)) {
+        if (limit.elapsed() > 600000)
+            Bench::fail(QStringLiteral("a list never reached its end"));
+        if (!reading(view)) {
+            bar->setValue(bar->maximum());
+            if (model->canFetchMore(QModelIndex()))
+                model->fetchMore(QModelIndex());
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+// The checksums of the tables the list windows read: the run leaves them as it found them.
+QStringList checksums()
+{
+    QStringList out;
+    QSqlQuery q = Bench::exec(QStringLiteral(
+        "CHECKSUM TABLE `order`, `order_item`, `step_item`, `make_log`, `pay`, `delivery`, `stock_in`, `stock_out`, "
+        "`inventory_left`, `customer`, `sale`, `message`"));
+    while (q.next())
+        out << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+    return out;
 }
 
 bool wanted(const QString& only, const QString& name)
@@ -127,6 +195,9 @@ int main(int argc, char** argv)
     if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), QString::fromLocal8Bit(argv[1]))
         || !Bench::openDatabase(server.port(), QStringLiteral("quarn_bench")))
         return 1;
+    // As the program does at its start.
+    reloadGlobalParameters();
+    const QStringList found = checksums();
     {
         QWidget idle;
         idle.show();
@@ -233,6 +304,8 @@ int main(int argc, char** argv)
         batch.show();
         measure({ "batch window: 全部 (every step)", [&] { batch.today(); },
             [&] { batch.searchPanel->tbShowAll->click(); }, [&] { return !batch.view->isReadingRows(); } });
+        measure({ "batch window: 今天", [&] { batch.deNav->setDate(QDate(2026, 11, 30)); },
+            [&] { batch.tbToday->click(); }, [&] { return !batch.view->isReadingRows(); } });
         measure({ "batch window: one day", [&] { batch.deNav->setDate(QDate(2026, 11, 30)); },
             [&] { batch.deNav->setDate(QDate(2026, 12, 1)); }, [&] { return !batch.view->isReadingRows(); } });
     }
@@ -240,16 +313,126 @@ int main(int argc, char** argv)
         InventoryLeftView left;
         left.resize(1400, 700);
         left.show();
-        measure({ "leftovers: every piece", [&] { left.search(QDate(), QDate(), QStringLiteral("none such")); },
-            [&] { left.search(QDate(), QDate(), QString()); }, [] { return true; } });
+        measure({ "leftovers: every piece, walked to its end",
+            [&] {
+                left.search(QDate(), QDate(), QStringLiteral("none such"));
+                settle(&left);
+            },
+            [&] {
+                left.search(QDate(), QDate(), QString());
+                walkToEnd(&left);
+            },
+            [&] { return !reading(&left); } });
     }
     if (wanted(only, "customers")) {
         CustomerView customers;
         customers.resize(1400, 700);
         customers.show();
-        measure({ "customers: every customer", [&] { customers.searchByKeywords(QStringLiteral("none such")); },
-            [&] { customers.showAll(); }, [] { return true; } });
+        measure({ "customers: every customer",
+            [&] {
+                customers.searchByKeywords(QStringLiteral("none such"));
+                settle(&customers);
+            },
+            [&] { customers.showAll(); }, [&] { return !reading(&customers); } });
     }
+    if (wanted(only, "stock-out documents")) {
+        StockOutPanel panel;
+        panel.resize(1400, 700);
+        panel.show();
+        StockOutView* view = panel.documents();
+        auto* keywords = panel.findChild<QLineEdit*>(QStringLiteral("leKeywords"));
+        auto* showAll = panel.findChild<QToolButton*>(QStringLiteral("tbShowAll"));
+        const auto oneDay = [&] {
+            keywords->clear();
+            view->filterByDate(QDate(2026, 12, 1));
+            settle(view);
+        };
+        measure({ "stock-out documents: 显示全部", oneDay, [&] { showAll->click(); }, [&] { return !reading(view); } });
+        measure({ "stock-out documents: 显示全部, walked to its end", oneDay,
+            [&] {
+                showAll->click();
+                walkToEnd(view);
+            },
+            [&] { return !reading(view); } });
+        measure({ "stock-out documents: a keyword matching nothing", oneDay,
+            [&] {
+                keywords->setText(QStringLiteral("无此单号"));
+                QTest::keyClick(keywords, Qt::Key_Return);
+            },
+            [&] { return !reading(view); } });
+    }
+    if (wanted(only, "stock-in documents")) {
+        StockInPanel panel;
+        panel.resize(1400, 700);
+        panel.show();
+        StockInView* view = panel.documents();
+        measure({ "stock-in documents: every document",
+            [&] {
+                view->filterByDate(QDate(2026, 12, 1));
+                settle(view);
+            },
+            [&] {
+                view->doFilter(QString());
+                walkToEnd(view);
+            },
+            [&] { return !reading(view); } });
+    }
+    if (wanted(only, "work log")) {
+        MakeLogDlg log;
+        log.resize(1400, 700);
+        log.show();
+        log.deFrom->setDate(QDate(2025, 12, 14));
+        log.deTo->setDate(QDate(2026, 12, 14));
+        // Typed as a clerk types, a key every 150 ms.
+        measure({ "work log: QN202612 typed into its search over a year",
+            [&] {
+                log.leKeyword->clear();
+                settle(log.view);
+            },
+            [&] {
+                for (const QChar key : QStringLiteral("QN202612")) {
+                    QTest::keyClicks(log.leKeyword, QString(key));
+                    QElapsedTimer pause;
+                    pause.start();
+                    while (pause.elapsed() < 150)
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+                }
+            },
+            [&] { return !reading(log.view); } });
+    }
+    if (wanted(only, "sales")) {
+        SaleView sales;
+        sales.resize(1400, 700);
+        sales.show();
+        measure({ "sales: five years, walked to its end",
+            [&] {
+                sales.filterByDate(QDate(2026, 12, 1));
+                settle(&sales);
+            },
+            [&] {
+                sales.filterByKeyword(QDate(2021, 12, 14), QDate(2026, 12, 14), QString());
+                walkToEnd(&sales);
+            },
+            [&] { return !reading(&sales); } });
+    }
+    if (wanted(only, "fax messages")) {
+        MessageView faxes;
+        faxes.resize(1400, 700);
+        faxes.show();
+        measure({ "fax messages: a keyword over five years",
+            [&] {
+                faxes.filterByDate(QDate(2026, 12, 1));
+                settle(&faxes);
+            },
+            [&] {
+                faxes.search(QStringLiteral("张"), QStringLiteral("所有"), QDateTime(QDate(2021, 12, 14), QTime()),
+                    QDateTime(QDate(2026, 12, 15), QTime()));
+            },
+            [&] { return !reading(&faxes); } });
+    }
+    if (checksums() != found)
+        Bench::fail(QStringLiteral("the run changed the data set"));
+    std::printf("the data set is as the run found it\n");
     QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     return 0;
 }

@@ -41,9 +41,15 @@ private:
         return c.save() ? c.id : -1;
     }
 
+    // The names the view lists once its rows came from the list's own thread.
+    static QStringList shown(CustomerView& view)
+    {
+        TestSupport::waitForList(view.model());
+        return view.listedNames();
+    }
     static QStringList names(CustomerView& view)
     {
-        QStringList out = view.listedNames();
+        QStringList out = shown(view);
         out.sort();
         return out;
     }
@@ -100,7 +106,7 @@ private slots:
         found.sort();
         QCOMPARE(found, expected);
         view.showAll();
-        QCOMPARE(view.listedNames().size(), 4);
+        QCOMPARE(shown(view).size(), 4);
     }
 
     // A keyword found in more rows than the first page holds: scrolling down brings in every one. A
@@ -145,13 +151,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.searchByKeywords(keyword);
         QAbstractItemModel* model = view.model();
+        QVERIFY(TestSupport::waitForList(model));
         QVERIFY(model->rowCount() < matching);
-        // as a user drags the scroll bar to the bottom again and again
-        int shown = -1;
-        while (model->rowCount() != shown) {
-            shown = model->rowCount();
-            view.scrollToBottom();
-        }
+        // as a user drags the scroll bar to the bottom again and again, its later pages coming from the list's
+        // own thread
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (TestSupport::waitForList(model))
+                    view.scrollToBottom();
+                return model->rowCount() == matching || !model->canFetchMore(QModelIndex());
+            },
+            120000));
         QCOMPARE(model->rowCount(), matching);
         QVERIFY(model->index(matching - 1, 1).data().toString().startsWith(nameOf(matching - 1)));
     }
@@ -192,21 +202,21 @@ private slots:
 
         dock->cbCategory->setCurrentIndex(1);
         QCOMPARE(dock->filterText(), QString("`category` = '银''牌'"));
-        QCOMPARE(view.listedNames(), QStringList { "乙" });
+        QCOMPARE(shown(view), QStringList { "乙" });
         QCOMPARE(done.count(), 1);
         dock->cbCategory->setCurrentIndex(0);
         QCOMPARE(dock->filterText(), QString("`category` = '金牌'"));
-        QCOMPARE(view.listedNames(), QStringList { "甲" });
+        QCOMPARE(shown(view), QStringList { "甲" });
 
         // choosing another field refills its list and filters on its first name
         dock->rbRegion->click();
         QVERIFY(dock->cbRegion->isEnabled());
         QVERIFY(!dock->cbCategory->isEnabled());
         QCOMPARE(dock->filterText(), QString("`region` = '华东'"));
-        QVERIFY(view.listedNames().isEmpty());
+        QVERIFY(shown(view).isEmpty());
 
         view.showAll();
-        QCOMPARE(view.listedNames().size(), 3);
+        QCOMPARE(shown(view).size(), 3);
     }
 
     void filterDockHidesWithItsList()
@@ -250,7 +260,7 @@ private slots:
         DialogAnswer::press("是(Y)");
         view.del();
         QCOMPARE(rowCount("customer"), 1);
-        QCOMPARE(view.listedNames(), QStringList { "乙" });
+        QCOMPARE(shown(view), QStringList { "乙" });
         QCOMPARE(CustomerModel(a).name, QString());
     }
 
@@ -314,14 +324,14 @@ private slots:
         CustomerDlg dlg;
         dlg.setKeywords("张");
         // the search runs once typing pauses
-        QTRY_COMPARE(dlg.view->listedNames(), QStringList { "张三" });
+        QTRY_COMPARE(shown(*dlg.view), QStringList { "张三" });
         dlg.tbShowAll->click();
         QVERIFY(dlg.leKeywords->text().isEmpty());
-        QTRY_COMPARE(dlg.view->listedNames().size(), 2);
+        QTRY_COMPARE(shown(*dlg.view).size(), 2);
     }
 
-    // A word typed into the keyword box is searched once the typing pauses, by one statement; a
-    // condition from the filter dock is one statement too.
+    // A word typed into the keyword box is searched once the typing pauses, on the list's own thread: nothing on
+    // the window's connection; a condition from the filter dock too.
     void oneStatementPerChange()
     {
         addCustomer("张三");
@@ -336,11 +346,11 @@ private slots:
         dlg.leKeywords->insert("张");
         dlg.leKeywords->insert("三");
         dlg.leKeywords->insert("丰");
-        QTRY_COMPARE(dlg.view->listedNames(), QStringList { "张三丰" });
-        QCOMPARE(selects() - before, 1);
+        QTRY_COMPARE(shown(*dlg.view), QStringList { "张三丰" });
+        QCOMPARE(selects() - before, 0);
         dlg.view->doFilter("`name` = '李四'");
-        QCOMPARE(dlg.view->listedNames(), QStringList { "李四" });
-        QCOMPARE(selects() - before, 2);
+        QCOMPARE(shown(*dlg.view), QStringList { "李四" });
+        QCOMPARE(selects() - before, 0);
     }
 
     void pickerPrivileges_data()
@@ -533,7 +543,7 @@ private slots:
         QCOMPARE(rowCount("customer"), 700);
         const CustomerModel back(QString("客户700"));
         QCOMPARE(back.telephone, QString("013800000700"));
-        QCOMPARE(view.listedNames().size(), 700);
+        QCOMPARE(shown(view).size(), 700);
     }
 
     void refusedRowWritesNothing()

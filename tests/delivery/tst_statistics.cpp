@@ -14,6 +14,7 @@
 #include "stapay.h"
 #include "statistictotals.h"
 #include "statisticwindow.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -113,20 +114,22 @@ private slots:
         window.findChild<StaOrder*>()->view->doFilter(condition(QDate(2024, 3, 1), QDate(2024, 3, 31)));
         QVERIFY(rowsRead(window.findChild<StaOrder*>()->view));
         QVERIFY(linesRead(window.findChild<StaOrderItem*>()->view));
+        QVERIFY(TestSupport::waitForList(window.findChild<StaOrder*>()->view->model()));
         QCOMPARE(window.findChild<StaOrder*>()->view->model()->rowCount(), 2);
-        QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QString("1500.00元"));
-        QCOMPARE(window.findChild<StaOrder*>()->lMoneyGet->text(), QString("300.00元"));
-        QCOMPARE(window.findChild<StaOrder*>()->lMoneyCut->text(), QString("100.00元"));
-        QCOMPARE(window.findChild<StaOrder*>()->lMoneyLeft->text(), QString("1100.00元"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrder*>()->lMoneySum->text(), QString("1500.00元"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrder*>()->lMoneyGet->text(), QString("300.00元"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrder*>()->lMoneyCut->text(), QString("100.00元"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrder*>()->lMoneyLeft->text(), QString("1100.00元"), 60000);
         QCOMPARE(ids(window.findChild<StaOrderItem*>()->view->model()), marchLines);
-        QCOMPARE(window.findChild<StaOrderItem*>()->lMoney->text(), QString("1500.00元"));
-        QCOMPARE(window.findChild<StaOrderItem*>()->lArea->text(), QString("3.34平方"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->lMoney->text(), QString("1500.00元"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->lArea->text(), QString("3.34平方"), 60000);
         // 2 + 3 suits of 2 + nothing
-        QCOMPARE(window.findChild<StaOrderItem*>()->lPdtCount->text(), QString("8件"));
-        QCOMPARE(window.findChild<StaOrderItem*>()->lCost->text(), QString("650.00元"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->lPdtCount->text(), QString("8件"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->lCost->text(), QString("650.00元"), 60000);
+        QVERIFY(TestSupport::waitForList(window.findChild<StaOutItem*>()->view->model()));
         QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 3);
-        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("7件"));
-        QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("10.14"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->lCount->text(), QString("7件"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->lQuantity->text(), QString("10.14"), 60000);
 
         // The chain gives the lines and rows the id lists give.
         OrderItemView byIds;
@@ -139,8 +142,9 @@ private slots:
 
         // The cutting list's own search stays within the lines handed to it.
         window.findChild<StaOutItem*>()->view->filterByKeywords("%");
+        QVERIFY(TestSupport::waitForList(window.findChild<StaOutItem*>()->view->model()));
         QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 0);
-        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"), 60000);
 
         // A hidden panel still passes the chain on.
         window.aOrderItem->trigger();
@@ -148,9 +152,10 @@ private slots:
         window.findChild<StaOrder*>()->view->doFilter(QString());
         QVERIFY(rowsRead(window.findChild<StaOrder*>()->view));
         QVERIFY(linesRead(window.findChild<StaOrderItem*>()->view));
+        QVERIFY(TestSupport::waitForList(window.findChild<StaOrderItem*>()->view->model()));
         QCOMPARE(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 4);
-        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("14件"));
-        QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("110.14"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->lCount->text(), QString("14件"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->lQuantity->text(), QString("110.14"), 60000);
         // Unfiltered, the lists read their pages walking their tables in key order: still the rows of
         // saved orders only (not the line of an unsaved order, nor its row), as the id lists give.
         QVERIFY(window.findChild<StaOrderItem*>()->view->itemModel()->pagesInKeyOrder());
@@ -159,19 +164,22 @@ private slots:
         QCOMPARE(ids(window.findChild<StaOrderItem*>()->view->model()), ids(byIds.model()));
         rowsByIds.showOrderItems(byIds.getAllIds());
         QCOMPARE(ids(window.findChild<StaOutItem*>()->view->model()), ids(rowsByIds.model()));
+        QVERIFY(TestSupport::waitForList(window.findChild<StaOutItem*>()->view->model()));
         QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 4);
 
         // An order filter that matches nothing shows zeros everywhere.
         window.findChild<StaOrder*>()->filterByCustomers({});
         QVERIFY(linesRead(window.findChild<StaOrderItem*>()->view));
-        QCOMPARE(window.findChild<StaOrder*>()->lMoneySum->text(), QString("0.00元"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrder*>()->lMoneySum->text(), QString("0.00元"), 60000);
+        QVERIFY(TestSupport::waitForList(window.findChild<StaOrderItem*>()->view->model()));
         QCOMPARE(window.findChild<StaOrderItem*>()->view->model()->rowCount(), 0);
-        QCOMPARE(window.findChild<StaOrderItem*>()->lMoney->text(), QString("0.00元"));
-        QCOMPARE(window.findChild<StaOrderItem*>()->lArea->text(), QString("0.00平方"));
-        QCOMPARE(window.findChild<StaOrderItem*>()->lPdtCount->text(), QString("0件"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->lMoney->text(), QString("0.00元"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->lArea->text(), QString("0.00平方"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOrderItem*>()->lPdtCount->text(), QString("0件"), 60000);
+        QVERIFY(TestSupport::waitForList(window.findChild<StaOutItem*>()->view->model()));
         QCOMPARE(window.findChild<StaOutItem*>()->view->model()->rowCount(), 0);
-        QCOMPARE(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"));
-        QCOMPARE(window.findChild<StaOutItem*>()->lQuantity->text(), QString("0.00"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->lCount->text(), QString("0件"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<StaOutItem*>()->lQuantity->text(), QString("0.00"), 60000);
     }
 
     // A list of more lines than a page shows a page of them; its totals are over every line all the same.
@@ -188,10 +196,10 @@ private slots:
         QVERIFY(linesRead(lines->view));
         QVERIFY(lines->view->model()->rowCount() < 603);
         QCOMPARE(lines->view->getAllIds().size(), 603);
-        QCOMPARE(lines->lMoney->text(), QString("3300.00元"));
-        QCOMPARE(lines->lArea->text(), QString("303.34平方"));
-        QCOMPARE(lines->lPdtCount->text(), QString("1208件"));
-        QCOMPARE(lines->lCost->text(), QString("1250.00元"));
+        QTRY_COMPARE_WITH_TIMEOUT(lines->lMoney->text(), QString("3300.00元"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(lines->lArea->text(), QString("303.34平方"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(lines->lPdtCount->text(), QString("1208件"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(lines->lCost->text(), QString("1250.00元"), 60000);
     }
 
     // The line list's own search keeps to the orders the order list shows, whatever their number: before and
@@ -215,7 +223,7 @@ private slots:
         search->pbFilter->click();
         QVERIFY(linesRead(lines->view));
         QCOMPARE(ids(lines->view->model()), QList<int>({ marchLines.at(0), marchLines.at(1) }));
-        QCOMPARE(lines->lMoney->text(), QString("1000.00元"));
+        QTRY_COMPARE_WITH_TIMEOUT(lines->lMoney->text(), QString("1000.00元"), 60000);
         // Opened again after its own search, it still searches those orders.
         lines->tbFilter->click();
         search->leKeywords->clear();
@@ -228,6 +236,7 @@ private slots:
         lines->tbFilter->click();
         search->pbFilter->click();
         QVERIFY(linesRead(lines->view));
+        QVERIFY(TestSupport::waitForList(lines->view->model()));
         QCOMPARE(lines->view->model()->rowCount(), 1);
     }
 

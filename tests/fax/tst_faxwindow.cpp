@@ -172,6 +172,8 @@ private:
     }
     QStringList column(MessageView* view, int column)
     {
+        // The rows come from the list's own thread.
+        TestSupport::waitForList(view->model());
         QStringList out;
         for (int r = 0; r < view->model()->rowCount(); ++r)
             out << view->model()->index(r, column).data().toString();
@@ -246,8 +248,8 @@ private slots:
         QCOMPARE(column(view, MessageModel::FaxNumColumn), QStringList({ "4" }));
     }
 
-    // The fax list reads its rows once for another day, box or search: the model reads the rows it holds
-    // again itself as its filter is set.
+    // The fax list reads its rows for another day, box or search on the list's own thread: nothing on the
+    // window's connection.
     void filterReadsOnce_data()
     {
         QTest::addColumn<QString>("change");
@@ -261,6 +263,7 @@ private slots:
         addFax("1", MessageModel::inboxType());
         MessageView view;
         view.showInbox();
+        QVERIFY(TestSupport::waitForList(view.model()));
         const qlonglong before = TestSupport::statementsSent();
         if (change == QLatin1String("day"))
             view.filterByDate(QDate::currentDate().addDays(-1));
@@ -269,7 +272,8 @@ private slots:
         else
             view.search(QStringLiteral("1"), MessageModel::inboxType(), QDateTime::currentDateTime().addDays(-1),
                 QDateTime::currentDateTime().addDays(1));
-        QCOMPARE(TestSupport::statementsSent() - before, 1);
+        QCOMPARE(TestSupport::statementsSent() - before, 0);
+        QVERIFY(TestSupport::waitForList(view.model()));
     }
 
     // Delete to the trash, restore, delete for good; the shared copies stay.
@@ -279,31 +283,40 @@ private slots:
         FaxWindow window;
         window.show();
         MessageView* view = window.messageView();
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 1);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("Yes");
         window.aDelFax->trigger();
         QVERIFY(DialogAnswer::lastText().contains("确定要将这1放入垃圾箱吗?"));
         QCOMPARE(MessageModel(id).is_trash, QString("yes"));
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 0);
         QTest::mouseClick(window.naviPanel()->pbTrash, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 1);
         QCOMPARE(window.naviPanel()->pbTrash->count(), QString("1  "));
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         view->undo();
         QCOMPARE(MessageModel(id).is_trash, QString("no"));
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->model()->rowCount(), 0);
         QTest::mouseClick(window.naviPanel()->pbInbox, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("Yes");
         view->delFax();
         QVERIFY(DialogAnswer::settled());
         QTest::mouseClick(window.naviPanel()->pbTrash, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("No");
         view->delFax();
         QVERIFY(DialogAnswer::settled());
         QCOMPARE(rowCount("message"), 1);
+        QVERIFY(TestSupport::waitForList(view->model()));
         view->selectRow(0);
         DialogAnswer::press("Yes");
         view->delFax();
@@ -320,6 +333,7 @@ private slots:
         QVERIFY(QFile::remove(faxFilePath(name)));
         FaxWindow window;
         window.show();
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         QTRY_VERIFY(window.viewPanel()->label()->hasPicture());
         QCOMPARE(window.viewPanel()->label()->file(), faxFilePath(name));
@@ -376,6 +390,7 @@ private slots:
 
         // Editing keeps the box and gives a new picture a new name; the old file stays untouched.
         QTest::mouseClick(window.naviPanel()->pbOutbox, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         window.aEditFax->trigger();
         QTRY_VERIFY(form->isVisible());
@@ -530,6 +545,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
         QTest::mouseClick(box == MessageModel::inboxType() ? window.naviPanel()->pbInbox : window.naviPanel()->pbDraft,
             Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         window.aSend->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(MessageModel(draft).state, QString("发送成功!"), 30000);
@@ -562,6 +578,7 @@ private slots:
         window.setupFax();
         QTRY_VERIFY_WITH_TIMEOUT(FaxThread::instance()->modemFound(), 30000);
         QTest::mouseClick(window.naviPanel()->pbDraft, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         QCOMPARE(window.messageView()->model()->rowCount(), 2);
         const auto sendRow = [&](int id) {
             for (int r = 0; r < window.messageView()->model()->rowCount(); ++r)
@@ -613,12 +630,14 @@ private slots:
         const int id = addFax("", MessageModel::inboxType());
         Q_UNUSED(id);
         window.messageView()->refresh();
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         DialogAnswer::press("OK");
         window.aSend->trigger();
         QCOMPARE(DialogAnswer::lastText(), QString("传真号码不正确!"));
         QVERIFY(exec("UPDATE message SET fax_num = '1'"));
         window.messageView()->refresh();
+        QVERIFY(TestSupport::waitForList(window.messageView()->model()));
         window.messageView()->selectRow(0);
         DialogAnswer::press("OK");
         window.aSend->trigger();
@@ -729,7 +748,9 @@ private slots:
         MessageView view;
         view.resize(900, 300);
         view.filterByDate(QDate::currentDate());
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.showDraft();
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto painted = [&](const QString& state) {

@@ -210,6 +210,7 @@ private slots:
     void addFromWindow()
     {
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.show();
         DialogAnswer::handleNext<InventoryLeftForm>([](InventoryLeftForm* f) { f->pbCancel->click(); });
         dlg.pbAdd->click();
@@ -245,6 +246,7 @@ private slots:
         QVERIFY(
             other.hold(QString("SELECT `id` FROM `inventory_left` WHERE `id` = %1 FOR UPDATE").arg(held), -1, false));
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.show();
         dlg.pbClean->click();
         other.finish();
@@ -276,6 +278,7 @@ private slots:
             { itemId });
         makeAccount("看库存", { "仓库->入库" });
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.show();
         QCOMPARE(dlg.view->model()->rowCount(), 1);
         dlg.view->selectRow(0);

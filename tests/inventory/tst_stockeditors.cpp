@@ -585,6 +585,7 @@ private slots:
         QWidget owner;
         if (kind == "in") {
             StockInPanel panel(&owner);
+            QVERIFY(TestSupport::waitForList(panel.documents()->QTableView::model()));
             panel.documents()->selectRow(0);
             DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->reject(); });
             panel.documents()->del();
@@ -594,6 +595,7 @@ private slots:
             panel.documents()->del();
         } else {
             StockOutPanel panel(&owner);
+            QVERIFY(TestSupport::waitForList(panel.documents()->QTableView::model()));
             panel.documents()->selectRow(0);
             DialogAnswer::handleNext<XQuestionDlg>([](XQuestionDlg* d) { d->accept(); });
             if (!madeBy.isEmpty())
@@ -647,6 +649,7 @@ private slots:
         const QStringList before = RowTest::snapshot(tables);
         QWidget owner;
         StockOutPanel panel(&owner);
+        QVERIFY(TestSupport::waitForList(panel.documents()->QTableView::model()));
         panel.documents()->selectRow(0);
         DialogScript dialogs;
         QString said;
@@ -840,6 +843,7 @@ private slots:
             "('SO-C', CURDATE() - INTERVAL 10 DAY, '100%', '')");
         QWidget owner;
         StockOutPanel panel(&owner);
+        QVERIFY(TestSupport::waitForList(panel.documents()->QTableView::model()));
         // The search widgets sit in the dock's bar (the document editor has a "label" of its own).
         auto* bar = panel.findChild<QGroupBox*>("groupBox_2");
         QVERIFY(bar);
@@ -856,11 +860,13 @@ private slots:
         for (const auto& search : searches) {
             keywords->setText(search.first);
             QTest::keyClick(keywords, Qt::Key_Return);
+            QVERIFY(TestSupport::waitForList(list));
             QVERIFY2(list->rowCount() == search.second, qPrintable(search.first));
         }
         keywords->setText("ORD7");
         QTest::keyClick(keywords, Qt::Key_Return);
         QTest::mouseClick(showAll, Qt::LeftButton);
+        QVERIFY(TestSupport::waitForList(list));
         QCOMPARE(list->rowCount(), 3);
         QVERIFY(keywords->text().isEmpty());
     }
@@ -870,8 +876,10 @@ private slots:
     {
         QWidget owner;
         StockOutPanel panel(&owner);
+        QVERIFY(TestSupport::waitForList(panel.documents()->QTableView::model()));
         QCOMPARE(panel.documents()->editTriggers(), QAbstractItemView::NoEditTriggers);
         StockInPanel inPanel(&owner);
+        QVERIFY(TestSupport::waitForList(inPanel.documents()->QTableView::model()));
         QCOMPARE(inPanel.documents()->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 

@@ -5,6 +5,7 @@
 #include "inventoryview.h"
 #include "inventorywindow.h"
 #include "stainventory.h"
+#include "xsqltabelmodel.h"
 #include "usermodel.h"
 
 #include <QAction>
@@ -46,8 +47,7 @@ QStringList column(QTableView* view, const QString& name)
 {
     auto* model = qobject_cast<QSqlTableModel*>(view->model());
     QStringList out;
-    while (model->canFetchMore())
-        model->fetchMore();
+    XSqlTabelModel::fetchAll(model);
     for (int row = 0; row < model->rowCount(); ++row)
         out << model->index(row, model->fieldIndex(name)).data().toString();
     out.sort();
@@ -58,8 +58,7 @@ QStringList column(QTableView* view, const QString& name)
 QStringList listed(QTableView* view, const QString& name)
 {
     auto* model = qobject_cast<QSqlTableModel*>(view->model());
-    while (model->canFetchMore())
-        model->fetchMore();
+    XSqlTabelModel::fetchAll(model);
     QStringList out;
     for (int row = 0; row < model->rowCount(); ++row)
         out << model->index(row, model->fieldIndex(name)).data().toString();
@@ -255,10 +254,11 @@ private slots:
         QCOMPARE(listed(dock.view, "code"), expected);
         QCOMPARE(dock.lMoney->text(), QString::number(total, 'f', 2) + QStringLiteral("元"));
 
-        // A wider period reads its first page once, its ids and then their rows, and its total once.
+        // A wider period reads its first page once (its ids found alone and their rows, in one statement), and its
+        // total once.
         const qlonglong before = TestSupport::statementsSent();
         dock.cbMonth->setCurrentText("3");
-        QCOMPARE(TestSupport::statementsSent() - before, 3);
+        QCOMPARE(TestSupport::statementsSent() - before, 2);
         QCOMPARE(dock.lMoney->text(), QString::number(total + 1000, 'f', 2) + QStringLiteral("元"));
     }
 

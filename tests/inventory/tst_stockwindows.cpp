@@ -58,6 +58,8 @@ class TestStockWindows : public QObject {
     {
         QStringList out;
         QAbstractItemModel* model = view->model();
+        // The rows come from the list's own thread.
+        TestSupport::waitForList(model);
         for (int row = 0; row < model->rowCount(); ++row) {
             if (selectedOnly && !view->selectionModel()->isRowSelected(row, QModelIndex()))
                 continue;
@@ -479,10 +481,12 @@ private slots:
         piece("a_b", "60", "白", 1, 0.3, today.addDays(-7));
         piece("C:\\料", "5", "_白", 0.8, 0.3, today);
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.deFrom->setDate(today.addDays(fromDays));
         dlg.deTo->setDate(today.addDays(toDays));
         dlg.leKeyword->setText(keyword);
         dlg.pbSearch->click();
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QCOMPARE(items(dlg.view, false, Pieces), listed);
     }
 
@@ -493,6 +497,7 @@ private slots:
         piece("框料", "60", "白", 2.5, 0.3, today.addDays(-8));
         piece("框料", "60", "白", 1.2, 0.3, today.addDays(-7));
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QCOMPARE(dlg.deFrom->date(), today.addDays(-7));
         QCOMPARE(dlg.deTo->date(), today);
         QCOMPARE(items(dlg.view, false, Pieces), QStringList { "框料|60|白|1.2" });
@@ -508,8 +513,10 @@ private slots:
         piece("大框料", "60", "白", 3, 0.3, today);
         piece("框料", "70", "白", 4, 0.3, today);
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QVERIFY(dlg.pbAdd->isEnabled());
         dlg.showItem("框料", "60 ", "白");
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.leKeyword->text(), QStringLiteral("框料"));
         QCOMPARE(items(dlg.view, false, Pieces).size(), 4);
@@ -527,8 +534,10 @@ private slots:
         const int longer = piece("框料", "60", "白", 1, 0.3, today);
         piece("玻璃", "5", "透明", 0.1, 0.3, today);
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.leKeyword->setText("框料");
         dlg.search();
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.pbClean->click();
         QCOMPARE(scalar("SELECT GROUP_CONCAT(`id` ORDER BY `id`) FROM `inventory_left`").toString(),
             QString("%1,%2").arg(equal).arg(longer));
@@ -541,6 +550,7 @@ private slots:
         piece("框料", "60", "白", 2, 0.3, QDate::currentDate());
         piece("框料", "60", "白", 3, 0.3, QDate::currentDate());
         InventoryLeftDlg dlg;
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         DialogAnswer::handleNext<XInfoDlg>([](XInfoDlg* d) { d->accept(); });
         dlg.pbDel->click();
         QCOMPARE(DialogAnswer::lastText(), QStringLiteral("请选择要删除的行"));

@@ -199,6 +199,7 @@ private slots:
                     list->filterByDate(QDate::currentDate());
                 if (auto* list = qobject_cast<StockOutView*>(table))
                     list->filterByDate(QDate::currentDate());
+                QVERIFY(TestSupport::waitForList(table->model()));
                 table->setCurrentIndex(table->model()->index(0, 1));
                 QVERIFY(target == "picker" || table->currentIndex().isValid());
             }
@@ -689,17 +690,20 @@ private slots:
     }
 
     // A stock list whose filter changes reads its rows once: the model reads the rows it holds again itself
-    // as its filter is set.
+    // as its filter is set. The leftovers read theirs on the list's own thread: nothing on the window's
+    // connection.
     void filterReadsOnce_data()
     {
         QTest::addColumn<QString>("list");
-        QTest::newRow("items by warehouse") << "inventory";
-        QTest::newRow("checks by date") << "inventory_check";
-        QTest::newRow("leftovers by keyword") << "inventory_left";
+        QTest::addColumn<int>("reads");
+        QTest::newRow("items by warehouse") << "inventory" << 1;
+        QTest::newRow("checks by date") << "inventory_check" << 1;
+        QTest::newRow("leftovers by keyword") << "inventory_left" << 0;
     }
     void filterReadsOnce()
     {
         QFETCH(QString, list);
+        QFETCH(int, reads);
         item("框", "60", "白", 6);
         std::function<void()> filter;
         std::unique_ptr<QWidget> view;
@@ -715,13 +719,14 @@ private slots:
             auto* leftovers = new InventoryLeftView;
             view.reset(leftovers);
             leftovers->search(QDate(), QDate(), QString());
+            QVERIFY(TestSupport::waitForList(leftovers->model()));
             filter = [leftovers] { leftovers->search(QDate(), QDate(), QStringLiteral("框")); };
         }
         StatementLog log;
         filter();
         log.stop();
-        const QStringList reads = log.statements().filter(QStringLiteral("FROM `%1`").arg(list));
-        QVERIFY2(reads.size() == 1, qPrintable(reads.join(QLatin1Char('\n'))));
+        const QStringList sent = log.statements().filter(QStringLiteral("FROM `%1`").arg(list));
+        QVERIFY2(sent.size() == reads, qPrintable(sent.join(QLatin1Char('\n'))));
     }
 
     // The stock-out button opens one document, also once the stock-out records exist.
@@ -776,8 +781,8 @@ private slots:
             QVERIFY(dock->isVisible());
     }
 
-    // A day step in the stock-in and stock-out records reads that day's documents, once, and nothing
-    // else: the item list beside them has not changed.
+    // A day step in the stock-in and stock-out records reads that day's documents on the list's own thread, and
+    // nothing on the window's connection: the item list beside them has not changed.
     void recordDocksStepOneStatementADay()
     {
         addItem(Item());
@@ -792,7 +797,7 @@ private slots:
                 const qlonglong before = TestSupport::statementsSent();
                 dock->findChild<QToolButton*>(button)->click();
                 const qlonglong sent = TestSupport::statementsSent() - before;
-                QVERIFY2(sent == 1,
+                QVERIFY2(sent == 0,
                     qPrintable(
                         QStringLiteral("%1 %2: %3 statements")
                             .arg(QString::fromLatin1(dock->metaObject()->className()), QString::fromLatin1(button))

@@ -334,8 +334,7 @@ private slots:
         view.setModel(&model);
         view.resize(600, 300);
         view.show();
-        while (model.canFetchMore())
-            model.fetchMore();
+        XSqlTabelModel::fetchAll(&model);
         view.verticalScrollBar()->setValue(1500);
         view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
         const int x = view.horizontalScrollBar()->value();
@@ -411,6 +410,8 @@ private slots:
         QVERIFY2(model.select(), qPrintable(model.lastError().text()));
         XTableView view;
         view.setModel(&model);
+        // The walk reads here and now, as a caller that needs the rows at once.
+        const XSqlTabelModel::FetchNow now(&model);
         for (int w = 0; w < walks.size(); w += 2) {
             const int end = walks.at(w + 1) < 0 ? int(expected.size()) : walks.at(w + 1);
             for (int row = walks.at(w); row < end; ++row) {
@@ -441,6 +442,7 @@ private slots:
         QSqlDatabase db = QSqlDatabase::database();
         db.close();
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        const XSqlTabelModel::FetchNow now(&model);
         for (int row = 0; row < expected.size(); ++row) {
             while (row >= model.rowCount() && model.canFetchMore())
                 model.fetchMore();

@@ -60,6 +60,7 @@ private slots:
         QSignalSpy done(&view, &XTableView::filterDone);
 
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 2);
         QCOMPARE(view.orderModel()->filter(), QString("order_date = '2024-03-05'"));
         QCOMPARE(selected.size(), 1);
@@ -74,9 +75,11 @@ private slots:
 
         // An empty customer selection shows nothing and is no finished filter.
         view.filterByCustomers({});
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 0);
         QCOMPARE(done.size(), 2);
         view.filterByCustomers({ "O'Brien", "李四" });
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 2);
         QCOMPARE(done.size(), 3);
         double sum = -1;
@@ -94,6 +97,7 @@ private slots:
         const int c = insertOrder("C", "李四", "2024-03-07");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 1);
         QSignalSpy reset(view.model(), &QAbstractItemModel::modelReset);
         QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "holder");
@@ -123,6 +127,7 @@ private slots:
         view.doFilter("`customer` = '张三'");
         QVERIFY(holder.exec("UNLOCK TABLES"));
         view.filterByDate(QDate(2024, 3, 7));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(shown(), QList<int>({ c }));
         // The worker's next page comes after the one dropped: when it is in, the dropped one never came.
         view.doFilter("`code` = 'B'");
@@ -282,6 +287,7 @@ private slots:
         insertOrder("A", "张三", "2024-03-05");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 1);
         QList<QStringList> rows; // per cell: the type, a blank, the text
         QVERIFY(exported(view, &rows));
@@ -309,6 +315,7 @@ private slots:
         insertOrder("other", "李四", "2024-03-05", 1e6);
         OrderView view;
         view.filterByCustomers({ "张三" });
+        QVERIFY(TestSupport::waitForList(view.model()));
         double total = 0, received = 0, outstanding = 0, discount = 0;
         view.getSums(total, received, outstanding, discount);
         QCOMPARE(total, scalar("SELECT SUM(money_sum) FROM `order` WHERE customer = '张三'").toDouble());
@@ -320,6 +327,7 @@ private slots:
         QCOMPARE(ids.first(), idAt(view, 0));
 
         view.filterByCustomers({});
+        QVERIFY(TestSupport::waitForList(view.model()));
         total = received = discount = 0;
         view.getSums(total, received, outstanding, discount);
         QCOMPARE(total, 0.0);
@@ -360,6 +368,7 @@ private slots:
         const int b = insertOrder("B", "张三", "2024-03-05");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QSignalSpy selected(&view, &OrderView::orderSelected);
         view.setCurrentIndex(view.model()->index(0, 1));
         QCOMPARE(selected.size(), 1);
@@ -377,12 +386,15 @@ private slots:
         insertOrder("B", "张三", "2024-03-06");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(0, 1));
         QSignalSpy selected(&view, &OrderView::orderSelected);
         // Another date announces nothing selected; back on the first date, the same order picked again is
         // announced, or the docks would go on showing nothing.
         view.filterByDate(QDate(2024, 3, 6));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(selected.size(), 2);
         QCOMPARE(selected.last().at(0).toInt(), -1);
         view.setCurrentIndex(view.model()->index(0, 1));
@@ -398,6 +410,7 @@ private slots:
         loginAs("clerk");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.selectRow(0);
         QVERIFY(!view.actionConfirm->isEnabled() && !view.actionExtCost->isEnabled());
         // Reached without the menu (a shortcut, a script): still refused, and nothing changes.
@@ -430,6 +443,7 @@ private slots:
         loginAs("owner");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
 
         DialogAnswer::pressDefault();
         view.del();
@@ -460,6 +474,7 @@ private slots:
         OrderModel::setDescription(id, "<b>旧</b>备注");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         const QModelIndex note = view.model()->index(0, OrderModel::ColDescription);
         view.setCurrentIndex(note);
         QString shown;
@@ -484,6 +499,7 @@ private slots:
         OrderModel::setDescription(id, "<b>加急</b>备注");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         const QModelIndex note = view.model()->index(0, OrderModel::ColDescription);
         view.setCurrentIndex(note);
         DialogAnswer::press("保存");
@@ -510,6 +526,7 @@ private slots:
         insertOrder("A", "张三", "2024-03-05");
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(0, column));
         QStringList shown;
         DialogScript menus;
@@ -530,6 +547,7 @@ private slots:
         LocalSetting::setPayStatusBgColor(QColor(1, 2, 3));
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(0, OrderModel::ColPayStatus));
         DialogAnswer::handleNext<QDialog>([](QDialog* d) { d->reject(); });
         view.changeColor();
@@ -553,6 +571,7 @@ private slots:
         OrderView::setHooks(hooks);
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QSignalSpy refreshItems(&view, &OrderView::needRefreshOrderItem);
         view.setCurrentIndex(view.model()->index(0, 1));
         QVERIFY(view.actionEdit->isEnabled());
@@ -578,6 +597,7 @@ private slots:
         OrderView::setHooks(hooks);
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         const QModelIndex cell = view.model()->index(0, 1);
         view.setCurrentIndex(cell);
         QVERIFY(!view.actionEdit->isEnabled());
@@ -632,6 +652,7 @@ private slots:
         LocalSetting::setPayStatusBgColor(QColor(0, 0, 255));
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         OrderDelegate delegate;
         QImage image(200, 20, QImage::Format_RGB32);
         image.fill(Qt::white);

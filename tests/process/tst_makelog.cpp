@@ -29,6 +29,8 @@ class TestMakeLog : public QObject {
     }
     static QStringList listed(MakeLogView& view)
     {
+        // The rows come from the list's own thread.
+        TestSupport::waitForList(view.model());
         QStringList out;
         for (int r = 0; r < view.model()->rowCount(); ++r)
             out << QStringLiteral("%1@%2").arg(view.model()->index(r, 2).data().toString(),
@@ -59,21 +61,29 @@ private slots:
         addLog("2024-03-06", 2, "a\\b", 0, "x_y");
         MakeLogView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(listed(view), (QStringList { "甲@3", "乙@7" }));
         view.filterByKeyword(QDate(2024, 3, 1), QDate(2024, 3, 7), QString());
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(listed(view), (QStringList { "前@1", "甲@3", "乙@7", "a\\b@2" }));
         view.filterByKeyword(QDate(2024, 2, 1), QDate(2024, 3, 7), QStringLiteral("%"));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(listed(view), QStringList { "100%老王@1" });
         view.filterByKeyword(QDate(2024, 2, 1), QDate(2024, 3, 7), QStringLiteral("'"));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(listed(view), QStringList { "100%老王@1" });
         view.filterByKeyword(QDate(2024, 2, 1), QDate(2024, 3, 7), QStringLiteral("\\"));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(listed(view), QStringList { "a\\b@2" });
         view.filterByKeyword(QDate(2024, 2, 1), QDate(2024, 3, 7), QStringLiteral("_"));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(listed(view), QStringList { "a\\b@2" });
         // Out of the range the keyword finds nothing.
         view.filterByKeyword(QDate(2024, 3, 1), QDate(2024, 3, 7), QStringLiteral("老王"));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QVERIFY(listed(view).isEmpty());
         view.filterByKeyword(QDate(2024, 3, 7), QDate(2024, 3, 1), QString());
+        QVERIFY(TestSupport::waitForList(view.model()));
         QVERIFY(listed(view).isEmpty());
     }
 
@@ -84,6 +94,7 @@ private slots:
         addLog("2024-03-04", 12, "前");
         MakeLogView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(0, 1));
         view.down();
         QCOMPARE(listed(view), (QStringList { "乙@3", "甲@7" }));
@@ -95,6 +106,7 @@ private slots:
         QCOMPARE(listed(view), (QStringList { "乙@3", "甲@7" }));
         // Across days each row stays in its day.
         view.filterByKeyword(QDate(2024, 3, 4), QDate(2024, 3, 5), QString());
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(1, 1));
         view.up();
         QCOMPARE(listed(view), (QStringList { "前@3", "甲@7", "乙@12" }));
@@ -107,6 +119,7 @@ private slots:
         addLog("2024-03-05", 7, "乙");
         MakeLogView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(0, 1));
         QVERIFY(view.model()->setData(view.model()->index(0, 14), QStringLiteral("急"), Qt::EditRole));
         view.down();
@@ -125,6 +138,7 @@ private slots:
         addLog("2024-03-05", 8, "丙");
         MakeLogView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(2, 1));
         view.insertBlank();
         QCOMPARE(listed(view), (QStringList { "甲@4", "乙@5", "@6.5", "丙@8" }));
@@ -133,6 +147,7 @@ private slots:
         QCOMPARE(listed(view).first(), QStringLiteral("@2"));
         // The first row of a day in a range: the blank row goes to the end of the day before.
         view.filterByKeyword(QDate(2024, 3, 4), QDate(2024, 3, 5), QString());
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(1, 1));
         view.insertBlank();
         QCOMPARE(scalar("SELECT `assign_date` FROM `make_log` WHERE `priority` = 12.001").toDate(), QDate(2024, 3, 4));
@@ -194,6 +209,7 @@ private slots:
         addLog("2024-03-05", 7, "乙");
         MakeLogView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.show();
         const QModelIndex note = view.model()->index(0, 14);
         view.setCurrentIndex(note);
@@ -205,7 +221,9 @@ private slots:
         QTRY_COMPARE(scalar("SELECT `note` FROM `make_log` WHERE `id` = ?", { a }).toString(), QStringLiteral("加急"));
         // A reload keeps it, and another row's move writes only the move.
         view.filterByDate(QDate(2024, 3, 6));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->index(0, 14).data().toString(), QStringLiteral("加急"));
         // A number keeps every digit typed.
         // The reload that follows a write has run, and the note's editor has gone, before the next one opens.
@@ -243,6 +261,7 @@ private slots:
         QVERIFY(addStep(s) > 0);
         MakeLogView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.selectRow(0);
         view.selectionModel()->select(
             view.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -262,23 +281,31 @@ private slots:
         addLog("2024-03-05", 2, "乙", step);
         MakeLogDlg dlg;
         dlg.show();
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QCOMPARE(dlg.view->model()->rowCount(), 3);
         const QDate nav = dlg.deNav->date();
         dlg.showAssociatedByStepItemId(step);
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QCOMPARE(dlg.view->model()->rowCount(), 2);
         QCOMPARE(dlg.view->currentIndex().row(), 1);
         QCOMPARE(dlg.deNav->date(), nav);
         DialogAnswer::press(QStringLiteral("确定"));
         dlg.showAssociatedByStepItemId(step + 1000);
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QCOMPARE(DialogAnswer::lastText(), QStringLiteral("未找到相应分配记录"));
         QCOMPARE(dlg.view->model()->rowCount(), 2);
         // The navigator lists exactly its day.
         dlg.deNav->setDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.tbPrev->click();
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QCOMPARE(dlg.view->model()->rowCount(), 1);
         dlg.deFrom->setDate(QDate(2024, 3, 1));
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.deTo->setDate(QDate(2024, 3, 31));
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         dlg.leKeyword->setText(QStringLiteral("乙"));
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QCOMPARE(dlg.view->model()->rowCount(), 1);
     }
 
@@ -288,6 +315,7 @@ private slots:
         addLog("2024-03-05", 2, "乙");
         MakeLogDlg dlg;
         dlg.show();
+        QVERIFY(TestSupport::waitForList(dlg.view->model()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("log.xls"));
         DialogScript dialogs;

@@ -20,6 +20,8 @@ class TestStaMake : public QObject {
 
     static QStringList listed(StaMake& w)
     {
+        // The rows come from the list's own thread.
+        TestSupport::waitForList(w.view->model());
         QStringList out;
         for (int r = 0; r < w.view->model()->rowCount(); ++r)
             out << w.view->model()->index(r, 11).data().toString();
@@ -116,6 +118,7 @@ private slots:
         QFETCH(QStringList, expected);
         addSteps();
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         StaMakeSearchPanel* p = w.searchPanel;
         p->dteFrom->setDateTime(QDate::currentDate().addDays(-10).startOfDay());
         p->dteTo->setDateTime(QDate::currentDate().addDays(1).startOfDay());
@@ -136,6 +139,7 @@ private slots:
     {
         addSteps();
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         QCOMPARE(listed(w), (QStringList { "A-1", "A-2", "A-3", "A-4" }));
         QTRY_COMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
         w.tbPrev->click();
@@ -146,19 +150,20 @@ private slots:
         QTRY_COMPARE(w.lQuantitySum->text(), QStringLiteral("6.00"));
     }
 
-    // Each reading of the list sends its first page once on the window's connection, whatever moved it, and its
-    // totals on the list's own thread; show all reads the range of the stored steps first, and lists every
-    // step in id order, its first page read on the list's own thread too.
+    // No reading of the list sends anything on the window's connection, whatever moved it (a day, 今天, a search,
+    // 显示所有登记): its first page, its totals and the range of the stored steps come from the list's own thread,
+    // so that a steps' table another session holds leaves the window answering.
     void eachReadingSendsItsStatementsOnce()
     {
         addSteps();
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         struct Case {
             const char* what;
             std::function<void()> before;
             std::function<void()> act;
             QStringList listed;
-            int statements = 1;
+            int statements = 0;
         } cases[] = {
             { "a day back", [] {}, [&] { w.tbPrev->click(); }, {} },
             { "a day on", [] {}, [&] { w.tbNext->click(); }, { "A-1", "A-2", "A-3", "A-4" } },
@@ -166,14 +171,13 @@ private slots:
                 { "A-1", "A-2", "A-3", "A-4" } },
             { "search", [&] { w.searchPanel->leSearch->setText(QStringLiteral("O'Neil")); },
                 [&] { w.searchPanel->tbSearch->click(); }, { "A-1" } },
-            { "show all", [] {}, [&] { w.searchPanel->tbShowAll->click(); }, { "A-1", "A-2", "A-3", "A-4", "A-5" }, 1 },
+            { "show all", [] {}, [&] { w.searchPanel->tbShowAll->click(); }, { "A-1", "A-2", "A-3", "A-4", "A-5" } },
         };
         for (const Case& c : cases) {
             c.before();
             const qlonglong before = TestSupport::statementsSent();
             c.act();
             const qlonglong sent = TestSupport::statementsSent() - before;
-            // the first page of the list, or the range of show all
             QVERIFY2(sent == c.statements,
                 qPrintable(QStringLiteral("%1: %2 statements").arg(QString::fromUtf8(c.what)).arg(sent)));
             QVERIFY(QTest::qWaitFor([&] { return !w.view->isReadingRows(); }, 60000));
@@ -185,6 +189,7 @@ private slots:
     {
         addSteps();
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         StaMakeSearchPanel* p = w.searchPanel;
         QCOMPARE(p->cbDayCount->itemText(0), QStringLiteral("1"));
         QCOMPARE(p->cbDayCount->count(), 18);
@@ -205,6 +210,7 @@ private slots:
     {
         addSteps();
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         w.view->selectAll();
         DialogAnswer::press(QStringLiteral("确定"));
         w.tbMakeGive->click();
@@ -255,6 +261,7 @@ private slots:
         StaMake* batch = panel.staMake;
         QVERIFY(batch && batch->isVisible());
         QAbstractItemModel* list = batch->view->model();
+        QVERIFY(TestSupport::waitForList(list));
         QCOMPARE(list->rowCount(), 2);
         QCOMPARE(list->index(0, 18).data().toString(), QStringLiteral("已分配"));
 
@@ -270,6 +277,7 @@ private slots:
         batch->showGiveLog();
         MakeLogView* log = batch->logDlg->view;
         log->filterByDate(assigned);
+        QVERIFY(TestSupport::waitForList(log->model()));
         QCOMPARE(log->model()->rowCount(), 1);
         log->setCurrentIndex(log->model()->index(0, 13));
         log->setFinished();
@@ -305,6 +313,7 @@ private slots:
         s.quantity = 1234567.891;
         addStep(s);
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         w.resize(900, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -322,6 +331,7 @@ private slots:
     {
         const QDateTime today = QDate::currentDate().startOfDay();
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         w.resize(900, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -337,6 +347,7 @@ private slots:
             addStep(s);
         }
         w.tbToday->click();
+        QVERIFY(TestSupport::waitForList(view->model()));
         QCOMPARE(view->rowAt(view->viewport()->height() - 1) + 1, onScreen);
         const QModelIndex below = view->model()->index(onScreen + 2, 12);
         QCOMPARE(below.data().toString(), QStringLiteral("广东省佛山市南海区大沥镇某某门窗装饰工程有限公司"));
@@ -371,6 +382,7 @@ private slots:
         s.itemName = QStringLiteral("断桥铝合金平开内倒窗（三玻两腔）");
         addStep(s);
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         w.resize(900, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -414,6 +426,7 @@ private slots:
         s.customer = QStringLiteral("赵六");
         addStep(s);
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         StepItemView* view = w.view;
@@ -423,6 +436,7 @@ private slots:
         if (how == QLatin1String("stored")) {
             QVERIFY(exec("UPDATE `step_item` SET `customer` = ? WHERE `id` = ?", { shown, first }));
             view->refresh();
+            QVERIFY(TestSupport::waitForList(view->model()));
         } else if (how == QLatin1String("finished")) {
             view->setCurrentIndex(view->model()->index(0, 5));
             view->setFinished();
@@ -446,6 +460,7 @@ private slots:
         QFETCH(bool, shown);
         loginWith(granted);
         StaMake w;
+        QVERIFY(TestSupport::waitForList(w.view->model()));
         QVERIFY(!w.tbDel->isEnabled());
         QVERIFY(!w.tbEdit->isEnabled());
         if (!shown)

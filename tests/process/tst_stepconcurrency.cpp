@@ -381,6 +381,7 @@ private slots:
             { id }));
         MakeLogView log;
         log.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(log.model()));
         QVERIFY(exec("DELETE FROM `step_item` WHERE `id` = ?", { id }));
         log.setCurrentIndex(log.model()->index(0, 13));
         DialogAnswer::press(QStringLiteral("确定"));

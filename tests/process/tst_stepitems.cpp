@@ -50,17 +50,20 @@ private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
 
     // A list whose filter changes reads its rows once, also when it already holds rows: the model reads
-    // them again by itself when its filter is set.
+    // them again by itself when its filter is set. The work log reads them on its own thread: nothing on the
+    // window's connection.
     void filterChangeReadsOnce_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::newRow("step dock, another line") << "step_item";
-        QTest::newRow("work log, another day") << "make_log";
-        QTest::newRow("workers, a keyword") << "worker";
+        QTest::addColumn<int>("reads");
+        QTest::newRow("step dock, another line") << "step_item" << 1;
+        QTest::newRow("work log, another day") << "make_log" << 0;
+        QTest::newRow("workers, a keyword") << "worker" << 1;
     }
     void filterChangeReadsOnce()
     {
         QFETCH(QString, table);
+        QFETCH(int, reads);
         std::unique_ptr<QWidget> view;
         std::function<void(int)> filter;
         if (table == QLatin1String("step_item")) {
@@ -80,8 +83,8 @@ private slots:
         StatementLog log;
         filter(2);
         log.stop();
-        const QStringList reads = log.statements().filter(QStringLiteral("FROM `%1`").arg(table));
-        QVERIFY2(reads.size() == 1, qPrintable(reads.join(QLatin1Char('\n'))));
+        const QStringList sent = log.statements().filter(QStringLiteral("FROM `%1`").arg(table));
+        QVERIFY2(sent.size() == reads, qPrintable(sent.join(QLatin1Char('\n'))));
     }
 
     void manualStepTakesTheLine()
@@ -335,6 +338,7 @@ private slots:
         list.showStepItems(s.line);
         MakeLogView log;
         log.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(log.model()));
         QSignalSpy listFinished(&list, &StepItemView::finished);
         QSignalSpy logFinished(&log, &MakeLogView::needRefreshStepItemFinishedState);
 
@@ -447,6 +451,7 @@ private slots:
         MakeLogView log;
         QSignalSpy finished(&log, &MakeLogView::needRefreshStepItemFinishedState);
         log.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(log.model()));
         selectCell(&log, 0, 13);
         log.setFinished();
         QCOMPARE(scalar("SELECT `finish_date` FROM `make_log`").toDate(), QDate::currentDate());
@@ -465,10 +470,12 @@ private slots:
         }
         StepItemView view;
         view.filterByStartDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 2);
         QCOMPARE(view.model()->index(0, 2).data().toString(), QStringLiteral("2024-03-05T00:00:00"));
         QCOMPARE(view.model()->index(1, 2).data().toString(), QStringLiteral("2024-03-05T23:59:59"));
         view.filterByStartDate(QDate(2024, 3, 6));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 1);
     }
 

@@ -118,6 +118,8 @@ int rowOf(SaleView& view, int id)
 
 void select(SaleView& view, const QList<int>& ids)
 {
+    // The rows come from the list's own thread.
+    TestSupport::waitForList(view.model());
     view.selectionModel()->clearSelection();
     for (int id : ids)
         view.selectionModel()->select(
@@ -563,6 +565,7 @@ private slots:
         DialogAnswer::press("确定");
         SaleView list;
         list.filterByDate(kToday);
+        QVERIFY(TestSupport::waitForList(list.model()));
         select(list, { sale });
         SaleForm form;
         form.loadSale(sale);
@@ -604,11 +607,14 @@ private slots:
         QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(view.isColumnHidden(0) && view.isColumnHidden(5));
         view.filterByDate(kToday);
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 5);
         const QDate from = kToday.addDays(-7);
         auto found = [&](const QString& keyword) {
             view.filterByKeyword(from, kToday, keyword);
             QList<int> ids;
+            if (!TestSupport::waitForList(view.model()))
+                return QList<int> { -1 };
             for (int row = 0; row < view.model()->rowCount(); ++row)
                 ids << view.model()->index(row, 0).data().toInt();
             std::sort(ids.begin(), ids.end());
@@ -626,6 +632,7 @@ private slots:
         QVERIFY(SaleModel::bookStockOut(fifty));
         QCOMPARE(quantity(a), 98.0);
         view.filterByDate(kToday);
+        QVERIFY(TestSupport::waitForList(view.model()));
         select(view, { fifty, quote });
         DialogAnswer::press("否(N)");
         view.del();
@@ -642,8 +649,8 @@ private slots:
         QCOMPARE(refreshed.count(), 1);
     }
 
-    // A list whose filter changes reads its rows once: the model reads the rows it holds again itself as
-    // its filter is set.
+    // A list whose filter changes reads its rows on the list's own thread: nothing on the window's connection. A
+    // sale's lines read theirs once: the model reads the rows it holds again itself as its filter is set.
     void filterReadsOnce()
     {
         const int sale = addSale("S-1", "甲");
@@ -654,8 +661,11 @@ private slots:
         };
         SaleView view;
         view.filterByDate(kToday);
-        QCOMPARE(sent([&] { view.filterByDate(kToday.addDays(-1)); }), 1);
-        QCOMPARE(sent([&] { view.filterByKeyword(kToday.addDays(-7), kToday, QStringLiteral("甲")); }), 1);
+        QVERIFY(TestSupport::waitForList(view.model()));
+        QCOMPARE(sent([&] { view.filterByDate(kToday.addDays(-1)); }), 0);
+        QVERIFY(TestSupport::waitForList(view.model()));
+        QCOMPARE(sent([&] { view.filterByKeyword(kToday.addDays(-7), kToday, QStringLiteral("甲")); }), 0);
+        QVERIFY(TestSupport::waitForList(view.model()));
         QCOMPARE(view.model()->rowCount(), 1);
         SaleItemModel items(static_cast<QObject*>(nullptr));
         items.filterBySaleId(sale + 1);
@@ -670,6 +680,7 @@ private slots:
         addLine(today, b, 2);
         const int monthStart = addSale("W-2", "甲", QString(), QDate(2026, 2, 1));
         SaleWindow window;
+        QVERIFY(TestSupport::waitForList(window.list()->model()));
         QCOMPARE(window.list()->model()->rowCount(), 1);
         QVERIFY(!window.actionAnalyse->isEnabled());
         window.list()->setCurrentIndex(window.list()->model()->index(0, 1));
@@ -678,10 +689,12 @@ private slots:
         QCOMPARE(window.itemPanel()->view->editTriggers(), QAbstractItemView::NoEditTriggers);
         window.dateEdit()->setDate(QDate(2026, 1, 31));
         window.actionNext->trigger();
+        QVERIFY(TestSupport::waitForList(window.list()->model()));
         QCOMPARE(window.dateEdit()->date(), QDate(2026, 2, 1));
         QCOMPARE(window.list()->model()->rowCount(), 1);
         QCOMPARE(window.list()->model()->index(0, 0).data().toInt(), monthStart);
         window.actionToday->trigger();
+        QVERIFY(TestSupport::waitForList(window.list()->model()));
         QCOMPARE(window.list()->model()->index(0, 0).data().toInt(), today);
         QSignalSpy inventory(&window, &SaleWindow::needShowInventory);
         window.actionInventory->trigger();
@@ -691,6 +704,7 @@ private slots:
         window.searchPanel()->deFrom->setDate(QDate(2026, 1, 1));
         window.searchPanel()->leKeyword->setText("W-");
         window.searchPanel()->pbSearch->click();
+        QVERIFY(TestSupport::waitForList(window.list()->model()));
         QCOMPARE(window.list()->model()->rowCount(), 2);
     }
 

@@ -99,6 +99,7 @@ private slots:
         window.actionMakeLog->trigger();
         StaMake* batch = window.stepItemPanel->staMake;
         QVERIFY(batch && batch->isVisible());
+        QVERIFY(TestSupport::waitForList(batch->view->model()));
         // It opens on today's steps.
         QCOMPARE(batch->view->model()->rowCount(), 2);
         batch->view->setCurrentIndex(batch->view->model()->index(0, 5));
@@ -163,6 +164,8 @@ private slots:
         showTheLine(window);
         window.actionMakeLog->trigger();
         StaMake* batch = window.stepItemPanel->staMake;
+        QVERIFY(batch);
+        QVERIFY(TestSupport::waitForList(batch->view->model()));
         QCOMPARE(batch->view->model()->rowCount(), 2);
         batch->hide();
         insert("INSERT INTO `step_item` (`order_item_id`, `name`, `start_time`, `status`, `finish_flag`) "
@@ -170,6 +173,7 @@ private slots:
             { line });
         window.actionMakeLog->trigger();
         QVERIFY(batch->isVisible());
+        QVERIFY(TestSupport::waitForList(batch->view->model()));
         QCOMPARE(batch->view->model()->rowCount(), 3);
     }
 
@@ -185,6 +189,7 @@ private slots:
         batch->trigger();
         StaMake* made = window.statisticWindow->findChild<StaMake*>();
         QVERIFY(made && made->isVisible());
+        QVERIFY(TestSupport::waitForList(made->view->model()));
         made->view->setCurrentIndex(made->view->model()->index(0, 5));
         made->view->setFinished();
         QVERIFY(!dockEnds(window).at(0).isEmpty());

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "dbserverprocess.h"
+#include "listpages.h"
 #include "localsetting.h"
 #include "logindlg.h"
 #include "passwordhash.h"
@@ -9,6 +10,7 @@
 #include "shippedschema.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
@@ -267,6 +269,13 @@ qlonglong TestSupport::statementsSent()
     // differ by nothing.
     static qlonglong reads = 0;
     return q.value(1).toLongLong() - ++reads;
+}
+
+bool TestSupport::waitForList(const QAbstractItemModel* model)
+{
+    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
+        model = proxy->sourceModel();
+    return QTest::qWaitFor([model] { return !ListPages::readingRows(model); }, 60000);
 }
 
 TestSupport::NewConnections::NewConnections(const QSqlDatabase& db)

@@ -2,6 +2,7 @@
 
 #include "dbconfig.h"
 
+#include <QAbstractItemModel>
 #include <QEvent>
 #include <QList>
 #include <QObject>
@@ -62,6 +63,9 @@ int rowCount(const QString& table);
 // The statements the default connection has sent so far, not counting these reads (the server's
 // Questions counter); -1 when it cannot be read. The difference of two reads is what was sent between.
 qlonglong statementsSent();
+// Waits (a generous minute at most) until the rows a list shown through the model (or a proxy of it) asked for on
+// its own thread have come; false when they never came.
+bool waitForList(const QAbstractItemModel* model);
 // The id of the statement that connection has been running for a third of a second or more, read on db; -1
 // when it runs none so long. In these small fixtures such a statement waits for a lock another connection
 // holds. Read from the process list, which the server fills afresh on every read: its lock tables are a
