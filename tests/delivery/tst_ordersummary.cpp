@@ -379,8 +379,8 @@ private slots:
             QVERIFY(addRows(madeRows, { { 9, 12.25 }, { 2, 1 } }));
 
         LockHolder workstation;
-        QVERIFY(workstation.hold(QString("SELECT `order_id` FROM `order_summary` WHERE `order_id` = %1 FOR UPDATE")
-                                     .arg(order),
+        QVERIFY(workstation.hold(
+            QString("SELECT `order_id` FROM `order_summary` WHERE `order_id` = %1 FOR UPDATE").arg(order),
             scalar("SELECT CONNECTION_ID()").toLongLong(), true));
         const qint64 retriesBefore = RetryingTransaction::counts().retries;
         QString error;
@@ -413,8 +413,8 @@ private slots:
         QVERIFY2(RetryingTransaction::counts().retries > retriesBefore, "the save never met the held summary");
         QVERIFY_SUMMARIES();
         QCOMPARE(scalar("SELECT `cut_count` FROM `order_summary` WHERE `order_id` = ?", { order }).toInt(), cutCount);
-        QCOMPARE(scalar("SELECT `line_money` FROM `order_summary` WHERE `order_id` = ?", { order }).toDouble(),
-            lineMoney);
+        QCOMPARE(
+            scalar("SELECT `line_money` FROM `order_summary` WHERE `order_id` = ?", { order }).toDouble(), lineMoney);
         QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` o JOIN `order_item` i ON i.`id` = o.`order_item_id` "
                         "WHERE i.`order_id` = ?",
                      { order })
