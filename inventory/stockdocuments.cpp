@@ -189,20 +189,27 @@ QString saveOnce(Document& document, QList<Line*>& items, QList<Line*>& removed,
 template <class Document, class Line>
 bool saveDocument(Document& document, QList<Line*>& items, QList<Line*>& removed, bool takeCode, QString* error)
 {
-    const int documentId = document.id;
+    const Record::State documentBefore = document.recordState();
     const QString code = document.code;
     QList<bool> wasNew;
-    for (const Line* line : std::as_const(items))
+    QList<Record::State> linesBefore;
+    for (Line* line : std::as_const(items)) {
         wasNew << (line->id < 0);
+        linesBefore << line->recordState();
+    }
     QString problem;
-    // A rolled back try leaves new records believing they are stored: they forget the rows it took away,
-    // and a stored document reloads, so that the next try compares with what the database holds.
+    // A rolled back try leaves the records believing what it wrote is stored: new ones forget the rows it
+    // took away, and the document and stored lines take back what they knew before it, with the user's
+    // edits still on them, so that the next try writes those edits again and compares with what the
+    // database holds.
     const auto restore = [&] {
-        document.load(documentId);
+        document.restoreRecordState(documentBefore);
         document.code = code;
         for (int i = 0; i < items.size(); ++i) {
-            if (!wasNew.at(i))
+            if (!wasNew.at(i)) {
+                items.at(i)->restoreRecordState(linesBefore.at(i));
                 continue;
+            }
             Line* fresh = unstored(*items.at(i));
             delete items.at(i);
             items[i] = fresh;

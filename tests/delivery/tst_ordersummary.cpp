@@ -1,6 +1,7 @@
 #include "dbupgrade.h"
 #include "deliverytest.h"
 #include "globalparam.h"
+#include "lockholder.h"
 #include "orderentrysave.h"
 #include "orderitemmodel.h"
 #include "orderitemmodelservice.h"
@@ -10,6 +11,7 @@
 #include "outitemmodel.h"
 #include "outitemview.h"
 #include "paymodel.h"
+#include "retryingtransaction.h"
 #include "statistictotals.h"
 
 #include <QSqlDatabase>
@@ -32,12 +34,15 @@ struct Row {
     double total;
 };
 
-// Rows of a cutting list made under an id, as a formula run makes them before the line is saved.
-void addRows(int underId, const QList<Row>& rows)
+// Rows of a cutting list made under an id, as a formula run makes them before the line is saved; false
+// when one was not stored.
+bool addRows(int underId, const QList<Row>& rows)
 {
     for (const Row& r : rows)
-        exec("INSERT INTO `out_item` (`order_item_id`, `name`, `count`, `total`) VALUES (?, '边框', ?, ?)",
-            { underId, r.count, r.total });
+        if (!exec("INSERT INTO `out_item` (`order_item_id`, `name`, `count`, `total`) VALUES (?, '边框', ?, ?)",
+                { underId, r.count, r.total }))
+            return false;
+    return true;
 }
 
 // What the summary must hold for each order: its lines and their rows added up as the statistics add
@@ -124,6 +129,17 @@ class TestOrderSummary : public QObject {
     // its rows made first under a temporary id as the formula run makes them.
     int saveLine(int orderId, const QString& spec, double quantity, double money, double cost, const QList<Row>& rows)
     {
+        const int rowsId = OrderEntrySave::newTempId();
+        if (!addRows(rowsId, rows)) {
+            qWarning("rows of the line not made");
+            return -1;
+        }
+        return saveLine(orderId, spec, quantity, money, cost, rowsId);
+    }
+
+    // The same with the rows made earlier under rowsId.
+    int saveLine(int orderId, const QString& spec, double quantity, double money, double cost, int rowsId)
+    {
         OrderItemModel line(-1);
         line.order_id = orderId;
         line.name = "平开门";
@@ -133,8 +149,6 @@ class TestOrderSummary : public QObject {
         line.money = money;
         line.cost = cost;
         line.door()->count = 1;
-        const int rowsId = OrderEntrySave::newTempId();
-        addRows(rowsId, rows);
         OrderEntrySave::LineSave save;
         save.item = &line;
         save.rowsId = rowsId;
@@ -213,7 +227,7 @@ private slots:
             QVERIFY_SUMMARIES();
 
             save.rowsId = OrderEntrySave::newTempId();
-            addRows(save.rowsId, { { 9, 12.25 } });
+            QVERIFY(addRows(save.rowsId, { { 9, 12.25 } }));
             QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
             QVERIFY_SUMMARIES();
             QCOMPARE(scalar("SELECT `cut_count` FROM `order_summary` WHERE `order_id` = ?", { order }).toInt(), 13);
@@ -276,6 +290,11 @@ private slots:
         QVERIFY(saveLine(tempOrder, "(1)", 1, 100, 10, { { 1, 1 } }) > 0);
         const int order = saveOrder(tempOrder, "T-1");
         QVERIFY(order > 0);
+        // The rows of the line saved here are made before the other workstation begins, as a formula run
+        // makes them while the line is typed: the other's read of the order's rows holds the gap where
+        // rows under a temporary id go, and the save is what must wait for it.
+        const int myRows = OrderEntrySave::newTempId();
+        QVERIFY(addRows(myRows, { { 5, 6.5 } }));
 
         // The other workstation adds a line with its rows and its order's summary, and keeps its transaction
         // open until the save here waits for it.
@@ -311,13 +330,96 @@ private slots:
             QSqlDatabase::removeDatabase("other_workstation");
         });
         const bool theirs = written.get_future().get();
-        const int mine = theirs ? saveLine(order, "(4)", 4, 400, 40, { { 5, 6.5 } }) : -1;
+        const int mine = theirs ? saveLine(order, "(4)", 4, 400, 40, myRows) : -1;
         otherWorkstation.join();
         QVERIFY(theirs);
         QVERIFY(mine > 0);
         QVERIFY_SUMMARIES();
         QCOMPARE(scalar("SELECT `line_money` FROM `order_summary` WHERE `order_id` = ?", { order }).toDouble(), 700.0);
         QCOMPARE(scalar("SELECT `cut_count` FROM `order_summary` WHERE `order_id` = ?", { order }).toInt(), 9);
+    }
+
+    void retriedRoadsKeepTheSummaryEqualToItsRows_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("cutCount");
+        QTest::addColumn<double>("lineMoney");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("line added") << "line added" << 6 << 500.0 << 2;
+        QTest::newRow("rows made anew") << "rows made anew" << 11 << 100.0 << 2;
+        QTest::newRow("line copied") << "line copied" << 2 << 200.0 << 2;
+        QTest::newRow("line removed") << "line removed" << 0 << 0.0 << 0;
+        QTest::newRow("row added") << "row added" << 1 << 100.0 << 2;
+        QTest::newRow("row removed") << "row removed" << 0 << 100.0 << 0;
+        QTest::newRow("line fields") << "line fields" << 1 << 150.0 << 1;
+        QTest::newRow("order saved") << "order saved" << 1 << 100.0 << 1;
+    }
+
+    // Another workstation holds the order's summary until the save here met it twice: the first try, which
+    // had already stored the line and moved or made its rows, is rolled back and the road tries again. What
+    // the second try stores is the whole save: nothing the first try did or learnt (ids, rows taken as moved,
+    // the rows it read) is taken as done, and the summary counts every row that is stored.
+    void retriedRoadsKeepTheSummaryEqualToItsRows()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, cutCount);
+        QFETCH(double, lineMoney);
+        QFETCH(int, rows);
+        const int tempOrder = OrderEntrySave::newTempId();
+        const int first = saveLine(tempOrder, "(1)", 1, 100, 10, { { 1, 1 } });
+        QVERIFY(first > 0);
+        const int order = saveOrder(tempOrder, "R-1");
+        QVERIFY(order > 0);
+        const int firstRow = scalar("SELECT `id` FROM `out_item` WHERE `order_item_id` = ?", { first }).toInt();
+        // Rows a formula run makes are made before the save begins.
+        const int madeRows = OrderEntrySave::newTempId();
+        if (road == "line added")
+            QVERIFY(addRows(madeRows, { { 5, 6.5 } }));
+        else if (road == "rows made anew")
+            QVERIFY(addRows(madeRows, { { 9, 12.25 }, { 2, 1 } }));
+
+        LockHolder workstation;
+        QVERIFY(workstation.hold(
+            QString("SELECT `order_id` FROM `order_summary` WHERE `order_id` = %1 FOR UPDATE").arg(order),
+            scalar("SELECT CONNECTION_ID()").toLongLong(), true));
+        const qint64 retriesBefore = RetryingTransaction::counts().retries;
+        QString error;
+        bool saved = false;
+        if (road == "line added") {
+            saved = saveLine(order, "(4)", 4, 400, 40, madeRows) > 0;
+        } else if (road == "rows made anew") {
+            OrderItemModel line(first);
+            OrderEntrySave::LineSave save;
+            save.item = &line;
+            save.rowsId = madeRows;
+            saved = OrderEntrySave::saveLine(save, &error);
+        } else if (road == "line copied") {
+            saved = OrderEntrySave::copyLine(first, UserModel::superUserName(), &error) > 0;
+        } else if (road == "line removed") {
+            saved = OrderEntrySave::removeLine(first, &error);
+        } else if (road == "row added") {
+            saved = OrderEntrySave::addRow(first, &error) > 0;
+        } else if (road == "row removed") {
+            saved = OrderEntrySave::removeRow(firstRow, &error);
+        } else if (road == "line fields") {
+            OrderItemModel line(first);
+            line.money = 150;
+            saved = OrderEntrySave::saveLineFields(line, &error);
+        } else {
+            saved = saveOrder(order, "R-1") == order;
+        }
+        workstation.finish();
+        QVERIFY2(saved, qPrintable(error));
+        QVERIFY2(RetryingTransaction::counts().retries > retriesBefore, "the save never met the held summary");
+        QVERIFY_SUMMARIES();
+        QCOMPARE(scalar("SELECT `cut_count` FROM `order_summary` WHERE `order_id` = ?", { order }).toInt(), cutCount);
+        QCOMPARE(
+            scalar("SELECT `line_money` FROM `order_summary` WHERE `order_id` = ?", { order }).toDouble(), lineMoney);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM `out_item` o JOIN `order_item` i ON i.`id` = o.`order_item_id` "
+                        "WHERE i.`order_id` = ?",
+                     { order })
+                     .toInt(),
+            rows);
     }
 
     // An older database, its rows written before the summary existed: the upgrade fills the summary from
@@ -334,10 +436,10 @@ private slots:
                               "'1x1(3*4)', 2, 200.2, NULL)",
             { b });
         const int unsaved = insert("INSERT INTO `order_item` (`order_id`, `spec`, `money`) VALUES (-9, '(7)', 999)");
-        addRows(l1, { { 2, 3.5 }, { 1, 0.25 } });
-        addRows(l2, { { 4, 8 } });
-        addRows(unsaved, { { 9, 9 } });
-        addRows(123456, { { 5, 5 } });
+        QVERIFY(addRows(l1, { { 2, 3.5 }, { 1, 0.25 } }));
+        QVERIFY(addRows(l2, { { 4, 8 } }));
+        QVERIFY(addRows(unsaved, { { 9, 9 } }));
+        QVERIFY(addRows(123456, { { 5, 5 } }));
         exec("DROP TABLE `order_summary`");
         exec("UPDATE `parameter` SET `pvalue` = '13' WHERE `pname` = ?", { schemaVersionKey() });
 

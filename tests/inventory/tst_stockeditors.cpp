@@ -4,7 +4,10 @@
 #include "inventoryview.h"
 #include "itemselectform.h"
 #include "itemselectpanel.h"
+#include "lockholder.h"
+#include "retryingtransaction.h"
 #include "rowtest.h"
+#include "sessionsettings.h"
 #include "stockdocuments.h"
 #include "stockinform.h"
 #include "stockinitemmodel.h"
@@ -532,6 +535,44 @@ private slots:
         QCOMPARE(quantity(b), stored ? 52.0 : 52.0);
         QCOMPARE(count("stock_in"), 1);
         QCOMPARE(value("SELECT `note` FROM `stock_in`").toString(), QString("改过"));
+    }
+
+    // Another workstation holds the line taken out of a stored document until the save met it twice: the
+    // first try, which had already written the header and the changed line and moved their stock, is rolled
+    // back, and the next try stores the same edits again, the line's stock moved once, by what it changed.
+    void retriedSaveStoresItsEditsOnce()
+    {
+        StockInForm editor;
+        editor.newStockIn();
+        editor.addStockInItem(inLine(a, 1));
+        editor.addStockInItem(inLine(b, 1));
+        editor.pbSave->click();
+        const int id = value("SELECT `id` FROM `stock_in`").toInt();
+        const int lineOfB = value("SELECT `id` FROM `stock_in_item` WHERE `inventory_id` = ?", { b }).toInt();
+        editor.editStockIn(id);
+        editor.leNote->setText(QStringLiteral("改过"));
+        StockInItemModel* lineOfA = editor.lines().first();
+        QCOMPARE(lineOfA->inventory_id, a);
+        lineOfA->quantity = 4;
+        lineOfA->money = 40;
+        editor.view->setCurrentItem(editor.view->topLevelItem(1));
+        editor.tbDel->click();
+
+        // The lock wait every workstation's connection has, so that a try gives up well within the patience.
+        QVERIFY(SessionSettings::apply());
+        LockHolder workstation;
+        QVERIFY(workstation.hold(QString("SELECT `id` FROM `stock_in_item` WHERE `id` = %1 FOR UPDATE").arg(lineOfB),
+            value("SELECT CONNECTION_ID()").toLongLong(), true));
+        const qint64 retriesBefore = RetryingTransaction::counts().retries;
+        editor.pbSave->click();
+        workstation.finish();
+
+        QVERIFY2(RetryingTransaction::counts().retries > retriesBefore, "the save never met the held line");
+        QCOMPARE(RowTest::rows("SELECT `inventory_id`, `quantity` FROM `stock_in_item`"),
+            QStringList { QString("%1|4").arg(a) });
+        QCOMPARE(value("SELECT `note` FROM `stock_in`").toString(), QString("改过"));
+        QCOMPARE(quantity(a), 104.0);
+        QCOMPARE(quantity(b), 50.0);
     }
 
     void removingDocuments_data()

@@ -329,8 +329,8 @@ QSqlDatabase TestSupport::openStation(const QString& name)
 qlonglong TestSupport::waitingStatement(const QSqlDatabase& db, qlonglong connection)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT `QUERY_ID` FROM information_schema.PROCESSLIST WHERE `ID` = ? AND `COMMAND` = "
-                             "'Query' AND `TIME_MS` >= 300"));
+    q.prepare(QStringLiteral("SELECT `QUERY_ID` FROM information_schema.PROCESSLIST WHERE `ID` = ? AND `COMMAND` IN "
+                             "('Query', 'Execute') AND `TIME_MS` >= 300"));
     q.addBindValue(connection);
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }

@@ -70,7 +70,8 @@ bool waitForList(const QAbstractItemModel* model);
 // when it runs none so long. In these small fixtures such a statement waits for a lock another connection
 // holds. Read from the process list, which the server fills afresh on every read: its lock tables are a
 // cache renewed only when no one read it for 0.1 s, which with other test programs on the same server
-// reading them may be never.
+// reading them may be never. A prepared statement counts as much as a text one: the server lists its run as
+// an "Execute", not a "Query".
 qlonglong waitingStatement(const QSqlDatabase& db, qlonglong connection);
 // Another workstation's connection to the test program's database, registered under name for the calling thread and
 // opened (see isOpen()); the caller removes it.
