@@ -76,7 +76,9 @@ start)
     for _ in $(seq 5); do
         port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' \
             2>/dev/null || shuf -i 20000-60000 -n 1)
-        setsid /usr/sbin/hfaxd -q "$spool" -l 127.0.0.1 -i "$port" -d >"$dir/hfaxd.log" 2>&1 &
+        # The spool folder comes last: test scripts that still end servers by the command line's
+        # "hfaxd -q FOLDER" then miss this one, whose folder has the same path in every checkout.
+        setsid /usr/sbin/hfaxd -l 127.0.0.1 -i "$port" -d -q "$spool" >"$dir/hfaxd.log" 2>&1 &
         pid=$!
         echo $pid >"$dir/hfaxd.pid"
         # A loaded machine may take long to start it; its binding is a matter of a moment once it runs.
