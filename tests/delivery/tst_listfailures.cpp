@@ -358,14 +358,16 @@ private slots:
         const QList<QLabel*> totals = panel == "orders" ? QList<QLabel*> { orders->lMoneySum, orders->lMoneyGet }
             : panel == "lines"                          ? QList<QLabel*> { lines->lMoney, lines->lPdtCount }
                                                         : QList<QLabel*> { cutting->lQuantity, cutting->lCount };
+        // The totals are read on the lists' own threads: they come a moment after the rows.
         orders->filterByCustomers({ "张三" });
-        QCOMPARE(orders->lMoneySum->text(), QString("150.00元"));
+        QTRY_COMPARE_WITH_TIMEOUT(orders->lMoneySum->text(), QString("150.00元"), 60000);
         for (QLabel* total : totals)
-            QVERIFY2(!total->text().isEmpty(), qPrintable(total->objectName()));
+            QTRY_VERIFY2_WITH_TIMEOUT(!total->text().isEmpty(), qPrintable(total->objectName()), 60000);
         link.proxy.cutStatementContaining(statement.toUtf8());
         orders->filterByCustomers({ "张三" });
         for (QLabel* total : totals)
-            QVERIFY2(total->text().isEmpty(), qPrintable(total->objectName() + " shows " + total->text()));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                total->text().isEmpty(), qPrintable(total->objectName() + " shows " + total->text()), 60000);
     }
 
     // A list's reader keeps its connection between searches. The server ends that session while it waits (its

@@ -182,6 +182,7 @@ private slots:
         QVERIFY(leftovers);
         QVERIFY(leftovers->isVisible());
         QVERIFY(!leftovers->isModal());
+        QVERIFY(TestSupport::waitForList(leftovers->view->model()));
         QCOMPARE(listed(leftovers->view, false, PieceColumns).size(), 3);
         QCOMPARE(listed(leftovers->view, true, PieceColumns), (QStringList { "框料|60|白", "框料|60|白" }));
     }

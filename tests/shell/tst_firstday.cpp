@@ -391,6 +391,7 @@ private slots:
         StaMake assignment;
         assignment.show();
         assignment.tbToday->click();
+        QVERIFY(TestSupport::waitForList(assignment.view->model()));
         QCOMPARE(assignment.view->model()->rowCount(), 2);
         assignment.view->selectAll();
         assignment.doGiveStuff();
@@ -739,12 +740,10 @@ private slots:
         const int address = found->record().indexOf(QStringLiteral("address"));
         list.leKeywords->setText(QStringLiteral("2楼"));
         QTRY_VERIFY_WITH_TIMEOUT(found->index(0, address).data().toString() == QStringLiteral("城西2楼"), 30000);
-        int shown = -1;
-        while (found->rowCount() != shown) {
-            shown = found->rowCount();
-            list.view->scrollToBottom();
-        }
-        QCOMPARE(found->rowCount(), upstairs);
+        // Later pages come on the list's own thread as the view scrolls to them.
+        QTRY_VERIFY_WITH_TIMEOUT((list.view->scrollToBottom(), TestSupport::waitForList(found))
+                && !found->canFetchMore(QModelIndex()) && found->rowCount() == upstairs,
+            60000);
 
         OrderItemView lines;
         lines.filterByOrder(scalar("SELECT `id` FROM `order`").toInt());

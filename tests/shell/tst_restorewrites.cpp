@@ -183,7 +183,7 @@ QMap<QString, Road> roads()
     r["sale list: 删除"] = [](const Rows&, bool refused) {
         SaleView view;
         view.filterByDate(QDate::currentDate());
-        if (view.model()->rowCount() != 1)
+        if (!TestSupport::waitForList(view.model()) || view.model()->rowCount() != 1)
             return QStringLiteral("<no sale shown>");
         view.selectRow(0);
         return answered({ "是(Y)" }, refused, [&] { view.del(); });
