@@ -9,7 +9,7 @@
 namespace {
 
 // The decoded icons by the files they were made of; bounded by the program's resources.
-QIcon sharedIcon(const QString& key, const QList<std::tuple<QString, QIcon::Mode, QIcon::State>>& files)
+QIcon sharedIcon(const QString& key, const QList<SharedIconEngine::File>& files)
 {
     static QMutex lock;
     static QHash<QString, QIcon> known;
@@ -17,11 +17,11 @@ QIcon sharedIcon(const QString& key, const QList<std::tuple<QString, QIcon::Mode
     auto at = known.find(key);
     if (at == known.end()) {
         QIcon icon;
-        for (const auto& [file, mode, state] : files) {
-            QImageReader reader(file);
+        for (const SharedIconEngine::File& file : files) {
+            QImageReader reader(file.name);
             QImage image;
             while (reader.read(&image))
-                icon.addPixmap(QPixmap::fromImage(image), mode, state);
+                icon.addPixmap(QPixmap::fromImage(image), file.mode, file.state);
         }
         at = known.insert(key, icon);
     }
@@ -68,18 +68,14 @@ void SharedIconEngine::addFile(const QString& fileName, const QSize& size, QIcon
         shared.addFile(fileName, size, mode, state);
         return;
     }
-    // Forms name each picture once per mode and state, and the toolkit may add the same file again.
-    const QString entry = fileName + QLatin1Char('|') + QString::number(int(mode)) + QLatin1Char('|')
+    // The toolkit may add a file it was made from once more.
+    for (const File& file : std::as_const(files))
+        if (file.name == fileName && file.mode == mode && file.state == state)
+            return;
+    files.append({ fileName, mode, state });
+    filesKey += fileName + QLatin1Char('|') + QString::number(int(mode)) + QLatin1Char('|')
         + QString::number(int(state)) + QLatin1Char('\n');
-    if (files.contains(entry))
-        return;
-    files += entry;
-    QList<std::tuple<QString, QIcon::Mode, QIcon::State>> parts;
-    for (const QString& line : files.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList field = line.split(QLatin1Char('|'));
-        parts.append({ field.at(0), QIcon::Mode(field.at(1).toInt()), QIcon::State(field.at(2).toInt()) });
-    }
-    shared = sharedIcon(files, parts);
+    shared = sharedIcon(filesKey, files);
 }
 
 QString SharedIconEngine::key() const

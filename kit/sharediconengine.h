@@ -27,12 +27,19 @@ public:
     QIconEngine* clone() const override;
     bool isNull() override;
 
+    struct File {
+        QString name;
+        QIcon::Mode mode;
+        QIcon::State state;
+    };
+
     // Whether icons of that file are shared: the program's own resources, a set that does not grow.
     static bool shares(const QString& fileName);
 
 private:
-    // The files added so far, as the key of the shared icon made of them.
-    QString files;
+    // The files added so far, and the same as the key of the shared icon made of them.
+    QList<File> files;
+    QString filesKey;
     QIcon shared;
     // An icon changed after it was made (a picture added by hand) stops sharing and keeps its own copy.
     bool own = false;

@@ -108,6 +108,20 @@ private slots:
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(", ")));
     }
 
+    // A picture of the user's (a design's picture) is read afresh each time: a kept copy would show the old
+    // picture after the file changed, and would keep every picture ever shown.
+    void userPicturesAreReadAfresh()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("design.png");
+        for (const QColor colour : { QColor(Qt::red), QColor(Qt::blue) }) {
+            QImage image(8, 8, QImage::Format_ARGB32);
+            image.fill(colour);
+            QVERIFY(image.save(path));
+            QCOMPARE(QIcon(path).pixmap(QSize(8, 8)).toImage().pixelColor(4, 4), colour);
+        }
+    }
+
     // Opening and closing windows leaves nothing behind that grows with each round. The pixmap cache is held
     // small, so that what it keeps is bounded well inside the measure and what it forgets shows: the toolkit
     // keeps the name of every entry it ever dropped, so pictures drawn under new names at each opening grow
