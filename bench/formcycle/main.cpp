@@ -3,9 +3,10 @@
 // after each tenth cycle, relative to the heap after a few warm-up cycles.
 //
 // Two passes: first with the toolkit's pixmap cache at its default, then with it switched off. The
-// cache keeps what styles and icons drew under keys that hold a palette's or an icon's serial number;
-// every form brings new palettes and icons, so each opening adds entries that are never asked for
-// again, until the cache's limit (QPixmapCache::cacheLimit, 10 MB) makes it drop the oldest. The
+// cache keeps what styles and icons drew under keys that hold a palette's or a picture's serial number;
+// a form that brings new palettes adds entries that are never asked for again, until the cache's limit
+// (QPixmapCache::cacheLimit, 10 MB) makes it drop the oldest, and the cache keeps the name of every
+// entry it dropped (the program's own pictures are decoded once, so they repeat their names). The
 // second pass shows what the form itself and everything else keeps.
 //
 // Usage: bench_formcycle [CYCLES]   (default 300; the server of $QUARN_TESTSERVER or a private one).
