@@ -1,4 +1,5 @@
 #include "customerview.h"
+#include "designview.h"
 #include "globalparam.h"
 #include "inventoryleftview.h"
 #include "listpages.h"
@@ -49,10 +50,10 @@ class TestListWindows : public QObject {
     // Rows in every list: more than a list's first page, so that its end is a later page.
     static constexpr int rows = 600;
 
-    // A list window and what a clerk does in it.
+    // A list window and what a clerk does in it. Its list is an item view, or a scroll area of tiles.
     struct Window {
         std::unique_ptr<QWidget> widget;
-        QAbstractItemView* view = nullptr;
+        QAbstractScrollArea* view = nullptr;
         std::function<void()> search;
         std::function<void()> all;
     };
@@ -60,7 +61,7 @@ class TestListWindows : public QObject {
     using Opener = std::function<Window()>;
 
     static Window window(
-        QWidget* widget, QAbstractItemView* view, std::function<void()> search, std::function<void()> all)
+        QWidget* widget, QAbstractScrollArea* view, std::function<void()> search, std::function<void()> all)
     {
         Window w;
         w.widget.reset(widget);
@@ -72,10 +73,10 @@ class TestListWindows : public QObject {
 
     // Waits until the rows, later pages and totals the window asked for on the list's own thread are in, and its
     // events (rows laid out, columns fitted, the screen painted) have run.
-    static bool settle(QAbstractItemView* view)
+    static bool settle(QAbstractScrollArea* view)
     {
-        const QAbstractItemModel* list = ListPages::listOf(view);
-        const bool came = QTest::qWaitFor([list] { return !ListPages::readingRows(list); }, 60000);
+        const QAbstractItemModel* list = ListPages::listOf(qobject_cast<QAbstractItemView*>(view));
+        const bool came = QTest::qWaitFor([list] { return !list || !ListPages::readingRows(list); }, 60000);
         QCoreApplication::sendPostedEvents();
         view->viewport()->repaint();
         QCoreApplication::processEvents();
@@ -83,7 +84,7 @@ class TestListWindows : public QObject {
     }
 
     // The statements the window's connection sent while step ran and its rows came.
-    static QStringList sentWhile(QAbstractItemView* view, const std::function<void()>& step)
+    static QStringList sentWhile(QAbstractScrollArea* view, const std::function<void()>& step)
     {
         StatementLog log;
         step();
@@ -93,10 +94,15 @@ class TestListWindows : public QObject {
         return log.statements();
     }
 
-    static bool scrollToEnd(QAbstractItemView* view)
+    static bool scrollToEnd(QAbstractScrollArea* area)
     {
+        QScrollBar* bar = area->verticalScrollBar();
+        auto* view = qobject_cast<QAbstractItemView*>(area);
+        if (!view) {
+            bar->setValue(bar->maximum());
+            return true;
+        }
         QAbstractItemModel* model = view->model();
-        QScrollBar* bar = view->verticalScrollBar();
         return QTest::qWaitFor(
             [&] {
                 if (ListPages::readingRows(ListPages::listOf(view)))
@@ -301,6 +307,11 @@ private slots:
                         QDateTime::currentDateTime().addDays(1));
                 });
         });
+        QTest::newRow("designs") << Opener([] {
+            auto* v = new DesignView;
+            return window(
+                v, v, [v] { v->filterByName(QStringLiteral("门")); }, [v] { v->filterByName(QString()); });
+        });
         QTest::newRow("workshop screen") << Opener([] {
             auto* v = new workshop::ScreenView;
             return window(
@@ -312,7 +323,8 @@ private slots:
         QFETCH(Opener, open);
         Window w = open();
         QVERIFY(w.view);
-        QAbstractItemView* view = w.view;
+        QAbstractScrollArea* view = w.view;
+        auto* items = qobject_cast<QAbstractItemView*>(view);
         // What the window read while it was made is in before it shows.
         QVERIFY(settle(view));
         const auto none = [](const char* step, const QStringList& sent) {
@@ -326,6 +338,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
         }));
         QVERIFY2(found.isEmpty(), qPrintable(found));
+        // Known: the designs' grid finds the ids of its designs, and builds their tiles, on the window's thread.
+        QEXPECT_FAIL("designs", "the designs' grid reads its designs on the window's thread", Abort);
         // Known: a turn of the workshop screen builds its page (the shared page table written, then read) on the
         // window's thread.
         QEXPECT_FAIL("workshop screen", "a turn of the workshop screen builds its page on the window's thread", Abort);
@@ -333,7 +347,7 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found));
         found = none("set to all", sentWhile(view, w.all));
         QVERIFY2(found.isEmpty(), qPrintable(found));
-        QVERIFY(view->model()->rowCount() > 0);
+        QVERIFY(!items || items->model()->rowCount() > 0);
         bool atEnd = false;
         found = none("scrolled to its end", sentWhile(view, [&] { atEnd = scrollToEnd(view); }));
         QVERIFY2(found.isEmpty(), qPrintable(found));
