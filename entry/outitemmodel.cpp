@@ -12,6 +12,7 @@
 #include "rowmemory.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
+#include "warehousemodel.h"
 #include "workstationsession.h"
 
 #include <QColor>
@@ -115,6 +116,8 @@ bool OutItemModel::select()
 {
     stockKinds = std::exchange(stockItemsAhead, {});
     tints.clear();
+    ++selects;
+    lookingUpAside = false;
     return inPages ? ListPages::select(this, selectStatement(), keyOrder, keysFirst) : QSqlTableModel::select();
 }
 
@@ -202,6 +205,11 @@ bool OutItemModel::rowTinted(int row) const
         tints.resize(qMax(rowCount(), row + 1), -1);
     if (tints.at(row) >= 0)
         return tints.at(row) == 1;
+    const QString key = materialKey(QSqlTableModel::data(index(row, 8)).toString(),
+        QSqlTableModel::data(index(row, 9)).toString(), QSqlTableModel::data(index(row, 10)).toString());
+    // Until the answer comes from the list's own thread the row shows untinted.
+    if (!stockKinds.contains(key) && lookUpStockItemsAside())
+        return false;
     const bool tinted = stockKindOf(row) != CutMeasure::Unknown;
     tints[row] = tinted ? 1 : 0;
     return tinted;
@@ -223,6 +231,67 @@ void OutItemModel::lookUpStockItems() const
     // A failed read tints nothing and is not tried again until the next select.
     for (auto it = handles.cbegin(); it != handles.cend(); ++it)
         stockKinds.insert(it.key(), read ? stock.kind(it.value()) : CutMeasure::Unknown);
+}
+
+bool OutItemModel::lookUpStockItemsAside() const
+{
+    ListPages* pages = inPages ? ListPages::of(this) : nullptr;
+    if (!pages)
+        return false;
+    if (lookingUpAside)
+        return true;
+    // One stored row per material not known yet: the database matches its texts to the stock items as
+    // MaterialStock does, and says how the first item of each is counted.
+    QHash<QString, int> asked;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QString key = materialKey(QSqlTableModel::data(index(row, 8)).toString(),
+            QSqlTableModel::data(index(row, 9)).toString(), QSqlTableModel::data(index(row, 10)).toString());
+        if (!stockKinds.contains(key) && !asked.contains(key))
+            asked.insert(key, QSqlTableModel::data(index(row, 0)).toInt());
+    }
+    if (asked.isEmpty())
+        return false;
+    QStringList ids;
+    for (int id : std::as_const(asked))
+        ids << QString::number(id);
+    const QString statement
+        = QStringLiteral("SELECT o.`color`, o.`spec`, o.`item_name`, i.`unit`, i.`warehouse` FROM `out_item` o "
+                         "JOIN `inventory` i ON i.`name` = COALESCE(o.`item_name`, '') AND i.`spec` = "
+                         "COALESCE(o.`spec`, '') AND i.`color` = COALESCE(o.`color`, '') WHERE o.`id` IN (%1) "
+                         "ORDER BY i.`id`")
+              .arg(ids.join(QLatin1Char(',')));
+    lookingUpAside = true;
+    const int select = selects;
+    auto* self = const_cast<OutItemModel*>(this);
+    const QList<QString> keys = asked.keys();
+    pages->readAside(statement, [self, select, keys](const XSqlTabelModel::FirstPage& page) {
+        if (select != self->selects)
+            return;
+        self->lookingUpAside = false;
+        // A failed read tints nothing and is not tried again until the next select.
+        for (const QString& key : keys)
+            self->stockKinds.insert(key, CutMeasure::Unknown);
+        if (page.ok) {
+            QSet<QString> first;
+            for (int r = 0; r < page.rows; ++r) {
+                const auto value = [&page, r](int c) { return page.values[size_t(r) * 5 + size_t(c)].toString(); };
+                const QString key = materialKey(value(0), value(1), value(2));
+                // The first item of a material says how it is counted.
+                if (first.contains(key))
+                    continue;
+                first.insert(key);
+                const QString warehouse = value(4);
+                self->stockKinds.insert(key,
+                    CutMeasure::kindOf(value(3),
+                        WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse)));
+            }
+        }
+        self->tints.clear();
+        if (self->rowCount() > 0)
+            emit self->dataChanged(
+                self->index(0, 0), self->index(self->rowCount() - 1, self->columnCount() - 1), { Qt::BackgroundRole });
+    });
+    return true;
 }
 
 void OutItemModel::knowStockItems(

@@ -132,6 +132,10 @@ protected:
 private:
     // Looks up the materials of every loaded row not looked up yet, with one statement.
     void lookUpStockItems() const;
+    // The same for a list read in pages, read aside on the list's own thread: the rows are repainted with
+    // their tint when the answer comes. False when the list reads no pages (its rows are edited and need the
+    // answer now).
+    bool lookUpStockItemsAside() const;
     // Whether the row is tinted, worked out on first need.
     bool rowTinted(int row) const;
     void watchRows();
@@ -140,6 +144,10 @@ private:
     CutMeasure::Kind stockKindOf(int row) const;
 
     mutable QHash<QString, CutMeasure::Kind> stockKinds;
+    // A look-up read aside has not come yet.
+    mutable bool lookingUpAside = false;
+    // Counts the selects: a look-up asked before the last one is of rows that are gone.
+    int selects = 0;
     // Per row: -1 not worked out yet, else whether it is tinted. Emptied when rows come, go or move; a
     // changed row is worked out again.
     mutable QList<qint8> tints;

@@ -168,7 +168,9 @@ void OrderView::applyFilter(const QString& filter)
 
 void OrderView::filterByCustomers(const QStringList& customers)
 {
-    applyFilter(SqlFilter::inList(QStringLiteral("customer"), customers));
+    // A customer's orders may be years of them: they come from the list's own thread, and the window answers
+    // meanwhile. The condition is the list's now, for the figures and lists that follow it.
+    m_model->filterInBackground(SqlFilter::inList(QStringLiteral("customer"), customers));
     if (!customers.isEmpty())
         emit filterDone();
 }

@@ -358,13 +358,19 @@ private slots:
         const QList<QLabel*> totals = panel == "orders" ? QList<QLabel*> { orders->lMoneySum, orders->lMoneyGet }
             : panel == "lines"                          ? QList<QLabel*> { lines->lMoney, lines->lPdtCount }
                                                         : QList<QLabel*> { cutting->lQuantity, cutting->lCount };
-        // The totals are read on the lists' own threads: they come a moment after the rows.
+        // The orders of a customer, and the lines, rows and totals after them, come from the lists' own threads.
+        const auto read = [&] {
+            return TestSupport::waitForList(orders->view->model()) && TestSupport::waitForList(lines->view->model())
+                && TestSupport::waitForList(cutting->view->model());
+        };
         orders->filterByCustomers({ "张三" });
+        QVERIFY(read());
         QTRY_COMPARE_WITH_TIMEOUT(orders->lMoneySum->text(), QString("150.00元"), 60000);
         for (QLabel* total : totals)
             QTRY_VERIFY2_WITH_TIMEOUT(!total->text().isEmpty(), qPrintable(total->objectName()), 60000);
         link.proxy.cutStatementContaining(statement.toUtf8());
         orders->filterByCustomers({ "张三" });
+        QVERIFY(read());
         for (QLabel* total : totals)
             QTRY_VERIFY2_WITH_TIMEOUT(
                 total->text().isEmpty(), qPrintable(total->objectName() + " shows " + total->text()), 60000);

@@ -199,6 +199,43 @@ private slots:
         QCOMPARE(model.headerData(9, Qt::Horizontal).toString(), QString("规格/编号"));
     }
 
+    // A list read in pages (the statistics) looks the materials up on the list's own thread: painting its rows
+    // sends nothing here, and the tint comes with the answer, for the first page and for a later one, matched
+    // as the database matches the texts.
+    void rowTintOfAListReadInPages()
+    {
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `color`, `spec`, `item_name`) VALUES "
+                     "(1, '白', '60', '型材'), (1, '白 ', '60', '型材'), (1, '黑', '60', '型材')"));
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `color`, `spec`, `item_name`) SELECT 1, '黑', '60', "
+                     "'型材' FROM `seq_1_to_600`"));
+        QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `color`, `spec`, `item_name`) VALUES "
+                     "(1, '灰', '60', '型材')"));
+        QVERIFY(exec("INSERT INTO `inventory` (`name`, `spec`, `color`) VALUES ('型材', '60', '白'), "
+                     "('型材', '60', '灰')"));
+        OutItemModel model(this);
+        model.setReadInPages(true);
+        QVERIFY(model.select());
+        QVERIFY(TestSupport::waitForList(&model));
+        QVERIFY(model.rowCount() < 604);
+        const qlonglong before = statements();
+        tints(model);
+        QCOMPARE(statements() - before, 1); // the counter's own read
+        QTRY_COMPARE_WITH_TIMEOUT(tints(model).left(4), QString("++--"), 60000);
+        while (model.canFetchMore()) {
+            model.fetchMore();
+            QVERIFY(TestSupport::waitForList(&model));
+        }
+        QCOMPARE(model.rowCount(), 604);
+        tints(model);
+        QTRY_COMPARE_WITH_TIMEOUT(tints(model).right(2), QString("-+"), 60000);
+        // The answer follows the stock at the next select.
+        QVERIFY(exec("INSERT INTO `inventory` (`name`, `spec`, `color`) VALUES ('型材', '60', '黑')"));
+        QVERIFY(model.select());
+        QVERIFY(TestSupport::waitForList(&model));
+        tints(model);
+        QTRY_COMPARE_WITH_TIMEOUT(tints(model).left(4), QString("++++"), 60000);
+    }
+
     // An edit of a row's colour, spec or item name waiting in the list retints the row at once, every
     // cell of it, and no other row.
     void rowTintFollowsEdits_data()

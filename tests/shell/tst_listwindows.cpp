@@ -1,4 +1,5 @@
 #include "customerview.h"
+#include "designview.h"
 #include "globalparam.h"
 #include "inventoryleftview.h"
 #include "listpages.h"
@@ -10,12 +11,13 @@
 #include "outitemview.h"
 #include "rowtest.h"
 #include "saleview.h"
+#include "screenview.h"
 #include "stadelivery.h"
+#include "stamake.h"
+#include "stamakesearchpanel.h"
 #include "staorder.h"
 #include "staorderitem.h"
 #include "staoutitem.h"
-#include "stamake.h"
-#include "stamakesearchpanel.h"
 #include "stapay.h"
 #include "statementlog.h"
 #include "stepitemview.h"
@@ -48,18 +50,18 @@ class TestListWindows : public QObject {
     // Rows in every list: more than a list's first page, so that its end is a later page.
     static constexpr int rows = 600;
 
-    // A list window and what a clerk does in it.
+    // A list window and what a clerk does in it. Its list is an item view, or a scroll area of tiles.
     struct Window {
         std::unique_ptr<QWidget> widget;
-        QAbstractItemView* view = nullptr;
+        QAbstractScrollArea* view = nullptr;
         std::function<void()> search;
         std::function<void()> all;
     };
 
     using Opener = std::function<Window()>;
 
-    static Window window(QWidget* widget, QAbstractItemView* view, std::function<void()> search,
-        std::function<void()> all)
+    static Window window(
+        QWidget* widget, QAbstractScrollArea* view, std::function<void()> search, std::function<void()> all)
     {
         Window w;
         w.widget.reset(widget);
@@ -71,10 +73,10 @@ class TestListWindows : public QObject {
 
     // Waits until the rows, later pages and totals the window asked for on the list's own thread are in, and its
     // events (rows laid out, columns fitted, the screen painted) have run.
-    static bool settle(QAbstractItemView* view)
+    static bool settle(QAbstractScrollArea* view)
     {
-        const QAbstractItemModel* list = ListPages::listOf(view);
-        const bool came = QTest::qWaitFor([list] { return !ListPages::readingRows(list); }, 60000);
+        const QAbstractItemModel* list = ListPages::listOf(qobject_cast<QAbstractItemView*>(view));
+        const bool came = QTest::qWaitFor([list] { return !list || !ListPages::readingRows(list); }, 60000);
         QCoreApplication::sendPostedEvents();
         view->viewport()->repaint();
         QCoreApplication::processEvents();
@@ -82,7 +84,7 @@ class TestListWindows : public QObject {
     }
 
     // The statements the window's connection sent while step ran and its rows came.
-    static QStringList sentWhile(QAbstractItemView* view, const std::function<void()>& step)
+    static QStringList sentWhile(QAbstractScrollArea* view, const std::function<void()>& step)
     {
         StatementLog log;
         step();
@@ -92,10 +94,15 @@ class TestListWindows : public QObject {
         return log.statements();
     }
 
-    static bool scrollToEnd(QAbstractItemView* view)
+    static bool scrollToEnd(QAbstractScrollArea* area)
     {
+        QScrollBar* bar = area->verticalScrollBar();
+        auto* view = qobject_cast<QAbstractItemView*>(area);
+        if (!view) {
+            bar->setValue(bar->maximum());
+            return true;
+        }
         QAbstractItemModel* model = view->model();
-        QScrollBar* bar = view->verticalScrollBar();
         return QTest::qWaitFor(
             [&] {
                 if (ListPages::readingRows(ListPages::listOf(view)))
@@ -122,32 +129,46 @@ private slots:
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         const QString seq = QStringLiteral("FROM `seq_1_to_%1`").arg(rows);
         QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`) SELECT CONCAT('N', LPAD(`seq`, 5, '0')), "
-                     "'张三', ? " + seq, { today }));
+                     "'张三', ? "
+                + seq,
+            { today }));
         QVERIFY(exec("INSERT INTO `order_item` (`order_id`, `name`, `code`, `spec`, `price`, `money`) SELECT `seq`, "
-                     "CONCAT('line ', `seq`), '', '1000x900(1)', 10, 10 " + seq));
+                     "CONCAT('line ', `seq`), '', '1000x900(1)', 10, 10 "
+            + seq));
         QVERIFY(exec("INSERT INTO `out_item` (`order_item_id`, `name`, `size`, `count`, `total`) SELECT `seq`, "
-                     "CONCAT('row ', `seq`), '1000', 1, 1 " + seq));
+                     "CONCAT('row ', `seq`), '1000', 1, 1 "
+            + seq));
         QVERIFY(exec("INSERT INTO `step_item` (`order_item_id`, `name`, `quantity`, `money`, `start_time`, "
                      "`order_code`) SELECT `seq`, '下料', 1, 2, TIMESTAMP(CURDATE()) + INTERVAL `seq` SECOND, "
-                     "CONCAT('N', `seq`) " + seq));
+                     "CONCAT('N', `seq`) "
+            + seq));
         QVERIFY(exec("INSERT INTO `make_log` (`step`, `worker`, `order_code`, `assign_date`, `priority`) SELECT "
-                     "'下料', '张三', CONCAT('QN', `seq`), CURDATE(), `seq` " + seq));
+                     "'下料', '张三', CONCAT('QN', `seq`), CURDATE(), `seq` "
+            + seq));
         QVERIFY(exec("INSERT INTO `pay` (`order_id`, `order_code`, `money_sum`, `money_cut`, `pay_money`, "
                      "`money_left`, `pay_date`, `note`) SELECT `seq`, CONCAT('N', `seq`), 10, 0, 10, 0, CURDATE(), "
-                     "'首付' " + seq));
+                     "'首付' "
+            + seq));
         QVERIFY(exec("INSERT INTO `delivery` (`order_id`, `order_code`, `customer`, `cost`, `delivery_date`, `note`) "
-                     "SELECT `seq`, CONCAT('N', `seq`), '张三', 10, CURDATE(), '尾款' " + seq));
+                     "SELECT `seq`, CONCAT('N', `seq`), '张三', 10, CURDATE(), '尾款' "
+            + seq));
         QVERIFY(exec("INSERT INTO `stock_in` (`code`, `handler`, `money`, `in_date`, `note`) SELECT CONCAT('RK', "
-                     "`seq`), '张三', 10, CURDATE() - INTERVAL (`seq` MOD 3) DAY, '' " + seq));
+                     "`seq`), '张三', 10, CURDATE() - INTERVAL (`seq` MOD 3) DAY, '' "
+            + seq));
         QVERIFY(exec("INSERT INTO `stock_out` (`code`, `out_date`, `money`, `handler`, `out_type`, `note`) SELECT "
-                     "CONCAT('CK', `seq`), CURDATE() - INTERVAL (`seq` MOD 3) DAY, 10, '张三', '加工出库', '' " + seq));
+                     "CONCAT('CK', `seq`), CURDATE() - INTERVAL (`seq` MOD 3) DAY, 10, '张三', '加工出库', '' "
+            + seq));
         QVERIFY(exec("INSERT INTO `inventory_left` (`name`, `spec`, `color`, `unit`, `length`, `length_left`, "
-                     "`left_date`) SELECT CONCAT('型材', `seq`), '60', '白', '支', 6, 1.5, CURDATE() " + seq));
-        QVERIFY(exec("INSERT INTO `customer` (`name`, `code`) SELECT CONCAT('客户', `seq`), CONCAT('C', `seq`) " + seq));
+                     "`left_date`) SELECT CONCAT('型材', `seq`), '60', '白', '支', 6, 1.5, CURDATE() "
+            + seq));
+        QVERIFY(
+            exec("INSERT INTO `customer` (`name`, `code`) SELECT CONCAT('客户', `seq`), CONCAT('C', `seq`) " + seq));
         QVERIFY(exec("INSERT INTO `sale` (`code`, `customer`, `order_date`) SELECT CONCAT('XS', `seq`), '张三', "
-                     "CURDATE() " + seq));
+                     "CURDATE() "
+            + seq));
         QVERIFY(exec("INSERT INTO `message` (`title`, `customer`, `message_type`, `finish_time`, `is_trash`) SELECT "
-                     "CONCAT('fax ', `seq`), '张三', '接收', NOW(), 'false' " + seq));
+                     "CONCAT('fax ', `seq`), '张三', '接收', NOW(), 'false' "
+            + seq));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
 
@@ -286,19 +307,30 @@ private slots:
                         QDateTime::currentDateTime().addDays(1));
                 });
         });
+        QTest::newRow("designs") << Opener([] {
+            auto* v = new DesignView;
+            return window(
+                v, v, [v] { v->filterByName(QStringLiteral("门")); }, [v] { v->filterByName(QString()); });
+        });
+        QTest::newRow("workshop screen") << Opener([] {
+            auto* v = new workshop::ScreenView;
+            return window(
+                v, v, [v] { v->nextPage(); }, [v] { v->showCurrentPage(); });
+        });
     }
     void nothingOnTheWindowsThread()
     {
         QFETCH(Opener, open);
         Window w = open();
         QVERIFY(w.view);
-        QAbstractItemView* view = w.view;
+        QAbstractScrollArea* view = w.view;
+        auto* items = qobject_cast<QAbstractItemView*>(view);
         // What the window read while it was made is in before it shows.
         QVERIFY(settle(view));
         const auto none = [](const char* step, const QStringList& sent) {
-            return sent.isEmpty()
-                ? QString()
-                : QStringLiteral("%1 read on the window's thread: %2").arg(QLatin1String(step), sent.join(QStringLiteral("; ")));
+            return sent.isEmpty() ? QString()
+                                  : QStringLiteral("%1 read on the window's thread: %2")
+                                        .arg(QLatin1String(step), sent.join(QStringLiteral("; ")));
         };
         QString found = none("shown", sentWhile(view, [&] {
             w.widget->resize(900, 600);
@@ -306,17 +338,16 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
         }));
         QVERIFY2(found.isEmpty(), qPrintable(found));
-        // Known: the order list's day and customer filters (the main window's day, the statistics window's
-        // customers) still read here.
-        QEXPECT_FAIL("statistics window: orders", "the order list's customer filter reads on the window's thread", Abort);
+        // Known: the designs' grid finds the ids of its designs, and builds their tiles, on the window's thread.
+        QEXPECT_FAIL("designs", "the designs' grid reads its designs on the window's thread", Abort);
+        // Known: a turn of the workshop screen builds its page (the shared page table written, then read) on the
+        // window's thread.
+        QEXPECT_FAIL("workshop screen", "a turn of the workshop screen builds its page on the window's thread", Abort);
         found = none("searched", sentWhile(view, w.search));
         QVERIFY2(found.isEmpty(), qPrintable(found));
-        // Known: the cutting-list rows' tint (whether a row's material is a stock item) looks the materials up as
-        // the rows paint.
-        QEXPECT_FAIL("statistics window: cutting-list rows", "the rows' stock tint is read as they paint", Abort);
         found = none("set to all", sentWhile(view, w.all));
         QVERIFY2(found.isEmpty(), qPrintable(found));
-        QVERIFY(view->model()->rowCount() > 0);
+        QVERIFY(!items || items->model()->rowCount() > 0);
         bool atEnd = false;
         found = none("scrolled to its end", sentWhile(view, [&] { atEnd = scrollToEnd(view); }));
         QVERIFY2(found.isEmpty(), qPrintable(found));
