@@ -177,6 +177,12 @@ QList<int> DesignModel::getAllIds()
     return ids(QStringLiteral("SELECT id FROM  `design`") + QLatin1String(kOrder));
 }
 
+QString DesignModel::idsStatement(const QString& condition)
+{
+    return QStringLiteral("SELECT `id` FROM `design`")
+        + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) + QLatin1String(kOrder);
+}
+
 QList<int> DesignModel::getIdsByGroup(const QString& group)
 {
     if (group.isEmpty())

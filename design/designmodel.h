@@ -39,6 +39,9 @@ public:
     // Designs whose name contains the text as typed (wildcards are plain characters).
     static QList<int> getIdsByName(const QString& text);
     static QList<int> getIdsByGroups(const QStringList& groups);
+    // The statement of the ids of the designs under a condition as SqlFilter writes it (empty: all designs), in
+    // the order of the lists above: for a reader elsewhere.
+    static QString idsStatement(const QString& condition);
     static QString getGroupById(int id);
     static bool exists(int id);
     // Highest priority in the group; 0 for an empty group name or a group without designs.

@@ -7,8 +7,11 @@
 #include "designgrouptable.h"
 #include "designmodel.h"
 #include "designprivilege.h"
+#include "designrow.h"
 #include "globalparam.h"
+#include "listpages.h"
 #include "localsetting.h"
+#include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -22,6 +25,7 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSqlTableModel>
 
 namespace {
 // Tiles built before the grid first shows, when its height is not known yet.
@@ -48,6 +52,8 @@ DesignView::DesignView(QWidget* parent)
     , ui(new Ui::DesignView)
 {
     ui->setupUi(this);
+    // Never selected: its own thread reads the grid's designs and tile rows.
+    list = new QSqlTableModel(this);
     currentId = -1;
     filterMode = 0;
     // The stored group tree starts with its header row, named by blanks and no group of any design:
@@ -83,9 +89,9 @@ bool DesignView::allowed(const QString& privilege)
     return DesignPrivilege::check(this, privilege);
 }
 
-DesignBox* DesignView::addBox(int id)
+DesignBox* DesignView::addBox(DesignBox* box)
 {
-    auto* box = new DesignBox(id, ui->scrollAreaWidgetContents);
+    const int id = box->designId();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAutoExclusive(!multiSelection);
     connect(box, &DesignBox::needRefresh, this, &DesignView::refresh);
@@ -103,22 +109,58 @@ DesignBox* DesignView::addBox(int id)
     return box;
 }
 
-void DesignView::reload(bool rebuild)
+void DesignView::reload(bool rebuild, const std::function<void()>& then)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     if (rebuild) {
         const QList<DesignBox*> all = m_kept.values();
         m_kept.clear();
         for (DesignBox* box : all)
             box->close();
+        // Rows asked before the rebuild may be older than what it shows.
+        rowsAsked.clear();
+        ++rowsRound;
     }
+    // An empty group, name or list shows every design.
+    QString condition;
+    if (filterMode == 0 && !filterText.isEmpty())
+        condition = SqlFilter::equals(QStringLiteral("group"), filterText);
+    else if (filterMode == 1 && !filterText.isEmpty())
+        condition = SqlFilter::contains({ QStringLiteral("`name`") }, filterText);
+    else if (filterMode == 2 && !filterGroups.isEmpty())
+        condition = SqlFilter::inList(QStringLiteral("group"), filterGroups);
+    idsOnTheirWay = DesignModel::idsStatement(condition);
+    afterIds = then;
+    const quint64 number = ++idsAsked;
+    emit reloaded();
+    if (XSqlTabelModel::fetchesNow(list)) {
+        idsNow();
+        return;
+    }
+    ListPages::forModel(list)->readAside(idsOnTheirWay, [this, number](const XSqlTabelModel::FirstPage& page) {
+        // Only the last filter's designs are shown.
+        if (number == idsAsked)
+            showIds(page);
+    });
+}
+
+void DesignView::idsNow()
+{
+    if (idsOnTheirWay.isEmpty())
+        return;
+    // What comes from the list's own thread for it is no longer wanted.
+    ++idsAsked;
+    showIds(XSqlTabelModel::readPage(list->database(), idsOnTheirWay));
+}
+
+void DesignView::showIds(const XSqlTabelModel::FirstPage& page)
+{
+    idsOnTheirWay.clear();
+    if (!page.ok)
+        qWarning("design ids: %s", qPrintable(page.error.text()));
     QList<int> ids;
-    if (filterMode == 0)
-        ids = DesignModel::getIdsByGroup(filterText);
-    else if (filterMode == 1)
-        ids = DesignModel::getIdsByName(filterText);
-    else
-        ids = DesignModel::getIdsByGroups(filterGroups);
+    const int columns = page.fields.count();
+    for (int r = 0; columns > 0 && r < page.rows; ++r)
+        ids << page.values.at(size_t(r) * size_t(columns)).toInt();
     for (DesignBox* box : qAsConst(boxes))
         if (box)
             box->hide();
@@ -128,8 +170,10 @@ void DesignView::reload(bool rebuild)
     layoutBoxes();
     buildRange(0, kFirstTiles);
     buildVisible();
-    QApplication::restoreOverrideCursor();
-    emit reloaded();
+    const std::function<void()> then = std::move(afterIds);
+    afterIds = nullptr;
+    if (then)
+        then();
 }
 
 DesignBox* DesignView::buildAt(int index)
@@ -140,19 +184,64 @@ DesignBox* DesignView::buildAt(int index)
     const int id = m_ids.at(index);
     box = m_kept.value(id);
     if (!box)
-        box = addBox(id);
+        box = addBox(new DesignBox(id, ui->scrollAreaWidgetContents));
+    placeAt(index, box);
+    return box;
+}
+
+void DesignView::placeAt(int index, DesignBox* box)
+{
     boxes[index] = box;
     if (auto* grid = qobject_cast<QGridLayout*>(ui->scrollAreaWidgetContents->layout()))
         grid->addWidget(box, index / columnCount(), index % columnCount());
     box->show();
-    return box;
 }
 
 void DesignView::buildRange(int first, int count)
 {
     const int end = qMin(int(boxes.size()), first + count);
-    for (int i = qMax(0, first); i < end; ++i)
-        buildAt(i);
+    QList<int> missing;
+    for (int i = qMax(0, first); i < end; ++i) {
+        if (boxes.at(i))
+            continue;
+        const int id = m_ids.at(i);
+        if (DesignBox* kept = m_kept.value(id))
+            placeAt(i, kept);
+        else if (!rowsAsked.contains(id))
+            missing << id;
+    }
+    if (missing.isEmpty())
+        return;
+    const QString statement = DesignRow::rowsStatement(missing);
+    if (XSqlTabelModel::fetchesNow(list)) {
+        placeRows(XSqlTabelModel::readPage(list->database(), statement));
+        return;
+    }
+    for (int id : qAsConst(missing))
+        rowsAsked.insert(id);
+    const quint64 round = rowsRound;
+    ListPages::forModel(list)->readAside(statement, [this, missing, round](const XSqlTabelModel::FirstPage& page) {
+        if (round != rowsRound)
+            return;
+        for (int id : missing)
+            rowsAsked.remove(id);
+        placeRows(page);
+    });
+}
+
+void DesignView::placeRows(const XSqlTabelModel::FirstPage& page)
+{
+    if (!page.ok)
+        qWarning("design rows: %s", qPrintable(page.error.text()));
+    const int columns = page.fields.count();
+    for (int r = 0; columns > 0 && r < page.rows; ++r) {
+        const DesignRow row = DesignRow::fromValues(&page.values.at(size_t(r) * size_t(columns)));
+        // A tile built here meanwhile stays; a design no longer in the filter is not built.
+        const int index = int(m_ids.indexOf(row.id));
+        if (m_kept.contains(row.id) || index < 0 || boxes.at(index))
+            continue;
+        placeAt(index, addBox(new DesignBox(row, ui->scrollAreaWidgetContents)));
+    }
 }
 
 void DesignView::buildVisible()
@@ -213,8 +302,16 @@ void DesignView::settleLayout()
 
 QList<DesignBox*> DesignView::tiles()
 {
-    buildRange(0, int(boxes.size()));
+    idsNow();
+    for (int i = 0; i < int(boxes.size()); ++i)
+        buildAt(i);
     return boxes;
+}
+
+int DesignView::designCount()
+{
+    idsNow();
+    return int(m_ids.size());
 }
 
 int DesignView::builtTileCount() const
@@ -238,12 +335,13 @@ void DesignView::refresh()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    reload(true);
-    // Every row has its height already: the position can be restored before the tiles are built.
-    settleLayout();
-    horizontalScrollBar()->setValue(h);
-    verticalScrollBar()->setValue(v);
-    buildVisible();
+    reload(true, [this, h, v]() {
+        // Every row has its height already: the position can be restored before the tiles are built.
+        settleLayout();
+        horizontalScrollBar()->setValue(h);
+        verticalScrollBar()->setValue(v);
+        buildVisible();
+    });
 }
 
 void DesignView::filterByGroup(const QString& group)
@@ -294,6 +392,7 @@ void DesignView::selectDesign(int id)
 {
     if (id < 0)
         return;
+    idsNow();
     if (boxes.isEmpty()) {
         currentGroup = DesignModel::getGroupById(id);
         m_ids = { id };

@@ -3,10 +3,17 @@
 #include <QHash>
 #include <QList>
 #include <QScrollArea>
+#include <QSet>
 #include <QStringList>
+
+#include "xsqltabelmodel.h"
+
+#include <functional>
 
 class DesignBox;
 class QAction;
+class QSqlTableModel;
+struct DesignRow;
 
 namespace Ui {
 class DesignView;
@@ -14,9 +21,14 @@ class DesignView;
 
 // The designs of the catalogue as a grid of tiles, three to a row, with the catalogue's commands
 // on designs. A filter shows the designs of one group, of several groups, or those whose name
-// contains a text. Only the tiles of the rows in view are built (a tile reads its design row, picture
+// contains a text. Only the tiles of the rows in view are built (a tile shows its design row, picture
 // included); tiles once built are kept while filters change, so typing in the name search reads no
 // design row again; refresh() reloads them from the database.
+// A filter's designs and the rows of the tiles coming into view are read on the list's own thread
+// (ListPages::readAside over listModel()), so that a search or a scroll never waits on the server: the
+// grid shows them when they come. A caller that needs them at once (tiles(), designCount(),
+// selectDesign()) reads them here and now, as does every read while a caller holds
+// XSqlTabelModel::FetchNow on listModel(); a caller that can wait uses ListPages::whenRead.
 class DesignView : public QScrollArea {
     Q_OBJECT
 public:
@@ -29,7 +41,9 @@ public:
     QList<DesignBox*> tiles();
     // How many tiles of the current filter are built (those shown and those once shown).
     int builtTileCount() const;
-    int designCount() const { return int(m_ids.size()); }
+    int designCount();
+    // The list through which the grid reads on its own thread.
+    QSqlTableModel* listModel() const { return list; }
     QList<int> selectedIds();
     // The context-menu action "新增..." (enabled by the catalogue's privileges).
     QAction* addAction() const { return m_addAction; }
@@ -70,13 +84,24 @@ public slots:
     void importData();
 
 private:
-    DesignBox* addBox(int id);
+    // Keeps a new tile of the grid.
+    DesignBox* addBox(DesignBox* box);
     void layoutBoxes();
-    // Shows the designs of the current filter; rebuild drops every kept tile first.
-    void reload(bool rebuild = false);
-    // Builds the tile at that place of the current filter (kept tiles are reused) and puts it in its cell.
+    // Asks for the designs of the current filter, shown when they come, then runs then; rebuild drops every
+    // kept tile first.
+    void reload(bool rebuild = false, const std::function<void()>& then = {});
+    // The designs of the current filter are in: lays out their grid.
+    void showIds(const XSqlTabelModel::FirstPage& page);
+    // Reads here and now the designs of a filter whose read is still on its way.
+    void idsNow();
+    // Builds the tile at that place of the current filter here and now (kept tiles are reused) and puts it in
+    // its cell.
     DesignBox* buildAt(int index);
+    void placeAt(int index, DesignBox* box);
+    // Builds the tiles of those places: kept ones at once, the others once their rows come.
     void buildRange(int first, int count);
+    // Builds the tiles of the rows read for them that still have a place in the grid.
+    void placeRows(const XSqlTabelModel::FirstPage& page);
     // Builds the tiles of the rows in view and of one row on either side.
     void buildVisible();
     // Lays the grid out now, so that tile places and the scroll range are current.
@@ -91,6 +116,14 @@ private:
     QList<int> m_ids;
     QList<DesignBox*> boxes;
     QHash<int, DesignBox*> m_kept;
+    QSqlTableModel* list = nullptr;
+    // The statement of the filter's designs while they are on their way; counted so that only the last comes.
+    QString idsOnTheirWay;
+    quint64 idsAsked = 0;
+    std::function<void()> afterIds;
+    // Designs whose tile rows are on their way; a rebuild ends what is on its way.
+    QSet<int> rowsAsked;
+    quint64 rowsRound = 0;
     bool multiSelection = false;
     int currentId = -1;
     QString currentName;

@@ -63,6 +63,23 @@ DesignBox::DesignBox(int designId, QWidget* parent)
     loaded = true;
     setUp();
     loadInfo(designId);
+    setUpCatalogueTile();
+}
+
+DesignBox::DesignBox(const DesignRow& design, QWidget* parent)
+    : QPushButton(parent)
+{
+    setStyle(tileStyle());
+    id = design.id;
+    loaded = true;
+    setUp();
+    row = std::make_unique<DesignRow>(design);
+    showRow();
+    setUpCatalogueTile();
+}
+
+void DesignBox::setUpCatalogueTile()
+{
     setFixedSize(180, 170);
     modify = UserModel::currentUser()->hasPrivilege(QString::fromUtf8(formulaPrivilege));
 }
@@ -139,6 +156,11 @@ void DesignBox::loadInfo(int designId)
     row->load(designId);
     if (designId < 0)
         return;
+    showRow();
+}
+
+void DesignBox::showRow()
+{
     name = row->name;
     if (editor) {
         editor->setScript(row->script);

@@ -25,6 +25,8 @@ public:
     explicit DesignBox(QWidget* parent = nullptr);
     // A tile of one design, loaded at once; changing it needs the formula privilege.
     DesignBox(int id, QWidget* parent);
+    // A tile of a design whose row was read already (on a list's own thread).
+    DesignBox(const DesignRow& design, QWidget* parent);
     ~DesignBox() override;
 
     // Runs the design's formula with the object registered as the global "make".
@@ -86,6 +88,10 @@ private:
     };
 
     void setUp();
+    // The catalogue's tile look and privilege.
+    void setUpCatalogueTile();
+    // Shows the row just read (or read elsewhere) and runs what waits for it.
+    void showRow();
     QString rawScript() const;
     std::shared_ptr<Compiled> compiled();
     void reportError(const QJSValue& error, const QStringList& stack, bool timedOut, const QString& script);

@@ -3,6 +3,7 @@
 #include "recordsql.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -18,6 +19,22 @@ bool update(const QString& sql, const QVariantList& values, int id)
 }
 }
 
+namespace {
+const char* const kColumns = "`name`, `script`, `script_ext`, `picture`, `tag`, `priority`, `group`";
+
+// The columns of kColumns, in their order, from values.
+void take(DesignRow& row, const QVariant* v)
+{
+    row.name = v[0].toString();
+    row.script = v[1].toString();
+    row.scriptExt = v[2].toString();
+    row.picture = v[3].toByteArray();
+    row.tag = v[4].toString();
+    row.priority = v[5].toDouble();
+    row.group = v[6].toString();
+}
+}
+
 bool DesignRow::load(int designId)
 {
     *this = DesignRow();
@@ -26,18 +43,31 @@ bool DesignRow::load(int designId)
         return false;
     // Read on every formula run of a tile: one text statement, not a prepared one's three round trips.
     QVariantList v;
-    if (!RecordSql::loadRow(QStringLiteral("SELECT `name`, `script`, `script_ext`, `picture`, `tag`, `priority`, "
-                                           "`group` FROM `design` WHERE `id` = ?"),
-            { designId }, &v))
+    if (!RecordSql::loadRow(
+            QStringLiteral("SELECT %1 FROM `design` WHERE `id` = ?").arg(QLatin1String(kColumns)), { designId }, &v))
         return false;
-    name = v.at(0).toString();
-    script = v.at(1).toString();
-    scriptExt = v.at(2).toString();
-    picture = v.at(3).toByteArray();
-    tag = v.at(4).toString();
-    priority = v.at(5).toDouble();
-    group = v.at(6).toString();
+    take(*this, v.constData());
     return true;
+}
+
+QString DesignRow::rowsStatement(const QList<int>& ids)
+{
+    // Ids are numbers made here, never typed text.
+    QStringList numbers;
+    for (int i : ids)
+        numbers << QString::number(i);
+    if (numbers.isEmpty())
+        numbers << QStringLiteral("NULL");
+    return QStringLiteral("SELECT `id`, %1 FROM `design` WHERE `id` IN (%2)")
+        .arg(QLatin1String(kColumns), numbers.join(QLatin1Char(',')));
+}
+
+DesignRow DesignRow::fromValues(const QVariant* values)
+{
+    DesignRow row;
+    row.id = values[0].toInt();
+    take(row, values + 1);
+    return row;
 }
 
 bool DesignRow::saveScripts() const

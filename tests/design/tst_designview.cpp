@@ -7,6 +7,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "rolemodel.h"
+#include "testsupport.h"
 #include "usermodel.h"
 
 #include <QCheckBox>
@@ -151,6 +152,8 @@ private slots:
         QVERIFY(view.builtTileCount() < 45);
         // Scrolling back to the top builds the first rows as they come into view.
         view.verticalScrollBar()->setValue(0);
+        // Their rows come on the list's own thread.
+        QVERIFY(TestSupport::waitForList(view.listModel()));
         bool firstBuilt = false;
         for (DesignBox* box : view.findChildren<DesignBox*>())
             firstBuilt = firstBuilt || (box->designId() == ids.at(0) && box->isVisible());

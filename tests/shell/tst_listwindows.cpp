@@ -75,7 +75,10 @@ class TestListWindows : public QObject {
     // events (rows laid out, columns fitted, the screen painted) have run.
     static bool settle(QAbstractScrollArea* view)
     {
-        const QAbstractItemModel* list = ListPages::listOf(qobject_cast<QAbstractItemView*>(view));
+        // A scroll area of tiles reads through a list model of its own.
+        auto* items = qobject_cast<QAbstractItemView*>(view);
+        const QAbstractItemModel* list
+            = items ? ListPages::listOf(items) : view->findChild<QAbstractItemModel*>(QString(), Qt::FindDirectChildrenOnly);
         const bool came = QTest::qWaitFor([list] { return !list || !ListPages::readingRows(list); }, 60000);
         QCoreApplication::sendPostedEvents();
         view->viewport()->repaint();
@@ -169,6 +172,9 @@ private slots:
         QVERIFY(exec("INSERT INTO `message` (`title`, `customer`, `message_type`, `finish_time`, `is_trash`) SELECT "
                      "CONCAT('fax ', `seq`), '张三', '接收', NOW(), 'false' "
             + seq));
+        // Designs enough for the grid's rows to scroll past its window, so that tiles are built as they come in view.
+        QVERIFY(exec("INSERT INTO `design` (`name`, `group`, `tag`, `priority`, `script`) SELECT CONCAT(IF(`seq` MOD 2, "
+                     "'门', '窗'), `seq`), '平开', CONCAT('T', `seq`), `seq`, '' FROM `seq_1_to_60`"));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
 
@@ -338,8 +344,6 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
         }));
         QVERIFY2(found.isEmpty(), qPrintable(found));
-        // Known: the designs' grid finds the ids of its designs, and builds their tiles, on the window's thread.
-        QEXPECT_FAIL("designs", "the designs' grid reads its designs on the window's thread", Abort);
         // Known: a turn of the workshop screen builds its page (the shared page table written, then read) on the
         // window's thread.
         QEXPECT_FAIL("workshop screen", "a turn of the workshop screen builds its page on the window's thread", Abort);
