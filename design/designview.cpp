@@ -373,8 +373,14 @@ void DesignView::setCurrentDesign(int id, const QString& name)
     if (id != currentId || name != currentName) {
         currentId = id;
         currentName = name;
-        const DesignModel record(id);
-        emit currentDesignChanged(record.group, record.name, record.tag, record.priority);
+        // The tile clicked holds its row: only a design without a tile is read.
+        const DesignBox* box = m_kept.value(id);
+        if (const DesignRow* row = box ? box->design() : nullptr) {
+            emit currentDesignChanged(row->group, row->name, row->tag, row->priority);
+        } else {
+            const DesignModel record(id);
+            emit currentDesignChanged(record.group, record.name, record.tag, record.priority);
+        }
     }
     if (multiSelection)
         return;

@@ -7,6 +7,7 @@
 #include "globalparam.h"
 #include "localsetting.h"
 #include "rolemodel.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
@@ -216,11 +217,19 @@ private slots:
         DesignView view;
         view.show();
         QSignalSpy changed(&view, &DesignView::currentDesignChanged);
-        QTest::mouseClick(tile(view, "A"), Qt::LeftButton);
-        QTest::mouseClick(tile(view, "B"), Qt::LeftButton);
+        DesignBox* a = tile(view, "A");
+        DesignBox* b = tile(view, "B");
+        StatementLog log;
+        QTest::mouseClick(a, Qt::LeftButton);
+        QTest::mouseClick(b, Qt::LeftButton);
+        log.stop();
+        // A clicked tile holds its design's row: the click waits on no server.
+        QVERIFY2(log.statements().isEmpty(), qPrintable(log.statements().join(QLatin1String("; "))));
         QCOMPARE(checked(view), QStringList({ "B" }));
         QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().at(0).toString(), QString("G"));
         QCOMPARE(changed.last().at(1).toString(), QString("B"));
+        QCOMPARE(changed.last().at(3).toDouble(), 2.0);
         QTest::mouseClick(tile(view, "B"), Qt::LeftButton);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(checked(view), QStringList({ "B" }));
