@@ -5,6 +5,7 @@
 #include "designtest.h"
 #include "designview.h"
 #include "globalparam.h"
+#include "listpages.h"
 #include "localsetting.h"
 #include "rolemodel.h"
 #include "statementlog.h"
@@ -235,6 +236,38 @@ private slots:
         QCOMPARE(checked(view), QStringList({ "B" }));
         view.selectDesign(DesignModel::getIdsByName("A").first());
         QCOMPARE(checked(view), QStringList({ "A" }));
+    }
+
+    // A search's designs and its tiles' rows come from the list's own thread, only the last search's shown; a
+    // caller holding FetchNow gets them at once.
+    void searchesReadOnTheListsThread()
+    {
+        addDesign("A", "G", 1);
+        addDesign("B", "G", 2);
+        DesignView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.filterByName("A");
+        view.filterByName("B");
+        QVERIFY(TestSupport::waitForList(view.listModel()));
+        const auto shown = [&view] {
+            QStringList out;
+            for (DesignBox* box : view.findChildren<DesignBox*>())
+                if (box->isVisible())
+                    out << box->designName();
+            out.sort();
+            return out;
+        };
+        QCOMPARE(shown(), QStringList({ "B" }));
+        {
+            const XSqlTabelModel::FetchNow now(view.listModel());
+            view.filterByName("");
+            QVERIFY(!ListPages::readingRows(view.listModel()));
+            QCOMPARE(shown(), QStringList({ "A", "B" }));
+        }
+        view.refresh();
+        QVERIFY(TestSupport::waitForList(view.listModel()));
+        QCOMPARE(shown(), QStringList({ "A", "B" }));
     }
 
     // Holding Ctrl selects several tiles; releasing it goes back to one.
