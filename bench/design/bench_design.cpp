@@ -12,6 +12,7 @@
 #include "designmodel.h"
 #include "designview.h"
 #include "globalparam.h"
+#include "listpages.h"
 #include "programdir.h"
 #include "shippedschema.h"
 #include "usermodel.h"
@@ -107,6 +108,13 @@ long residentKb()
     return -1;
 }
 
+// Waits until the designs and tile rows the grid asked for on its list's own thread are in.
+void waitForDesigns(DesignView* view)
+{
+    while (ListPages::readingRows(view->listModel()))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Opens the catalogue as the main window does and measures until its first tiles are painted.
 void openCatalogue(const char* label)
 {
@@ -118,6 +126,7 @@ void openCatalogue(const char* label)
     dlg->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 0);
     auto* view = dlg->findChild<DesignView*>(QStringLiteral("view"));
+    waitForDesigns(view);
     view->viewport()->repaint();
     const double first = timer.nsecsElapsed() / 1e6;
     std::printf("catalogue %s: %d designs, first tiles shown %.0f ms, %d tiles built, memory +%.1f MB\n", label,
@@ -263,6 +272,8 @@ int main(int argc, char** argv)
         name->setText(typed.left(i));
         view->viewport()->repaint();
         keys << timer.nsecsElapsed() / 1e6;
+        // What the window's thread did for the key is measured; the designs come from the list's own thread.
+        waitForDesigns(view);
         shown << view->designCount();
     }
     for (int i = typed.size() - 1; i >= 0; --i) {
@@ -270,6 +281,8 @@ int main(int argc, char** argv)
         name->setText(typed.left(i));
         view->viewport()->repaint();
         keys << timer.nsecsElapsed() / 1e6;
+        // What the window's thread did for the key is measured; the designs come from the list's own thread.
+        waitForDesigns(view);
         shown << view->designCount();
     }
     const qint64 sent = bytesSent() - sentBefore;
