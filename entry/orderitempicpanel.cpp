@@ -1,11 +1,12 @@
 #include "orderitempicpanel.h"
 
 #include "designbox.h"
-#include "orderitemmodel.h"
+#include "designrow.h"
+#include "listpages.h"
 
 #include <QHBoxLayout>
 #include <QHash>
-#include <QSqlQuery>
+#include <QSqlTableModel>
 
 OrderItemPicPanel::OrderItemPicPanel(QWidget* parent)
     : QDockWidget(parent)
@@ -13,11 +14,22 @@ OrderItemPicPanel::OrderItemPicPanel(QWidget* parent)
 {
     setupUi(this);
     tileLayout = new QHBoxLayout(contents);
+    // Never selected: its own thread reads the lines' designs.
+    list = new QSqlTableModel(this);
 }
 
 void OrderItemPicPanel::loadOrder(int orderId)
 {
-    showItems(OrderItemModel::getIdsByOrderId(orderId));
+    if (!isVisible())
+        return;
+    const quint64 number = ++asked;
+    // A line's design is that of its door data; a line without door data has none. The order id is a number.
+    const QString statement = QStringLiteral("SELECT `id`, (SELECT `design_id` FROM `door` WHERE `order_item_id` = "
+                                             "`order_item`.`id` LIMIT 1) FROM `order_item` WHERE `order_id` = %1 "
+                                             "ORDER BY `id`")
+                                  .arg(orderId);
+    ListPages::forModel(list)->readAside(statement,
+        [this, number](const XSqlTabelModel::FirstPage& lines) { readDesigns(number, lines); });
 }
 
 QList<DesignBox*> OrderItemPicPanel::tiles() const
@@ -29,7 +41,29 @@ QList<DesignBox*> OrderItemPicPanel::tiles() const
     return out;
 }
 
-void OrderItemPicPanel::showItems(const QList<int>& itemIds)
+void OrderItemPicPanel::readDesigns(quint64 number, const XSqlTabelModel::FirstPage& lines)
+{
+    if (number != asked)
+        return;
+    if (!lines.ok)
+        qWarning("order line pictures: %s", qPrintable(lines.error.text()));
+    QList<int> itemIds;
+    QList<int> designIds;
+    const int columns = lines.fields.count();
+    for (int r = 0; columns >= 2 && r < lines.rows; ++r) {
+        const QVariant& design = lines.values.at(size_t(r) * size_t(columns) + 1);
+        itemIds << lines.values.at(size_t(r) * size_t(columns)).toInt();
+        designIds << (design.isNull() ? -1 : design.toInt());
+    }
+    ListPages::forModel(list)->readAside(DesignRow::rowsStatement(designIds),
+        [this, number, itemIds, designIds](const XSqlTabelModel::FirstPage& rows) {
+            if (number == asked)
+                showItems(itemIds, designIds, rows);
+        });
+}
+
+void OrderItemPicPanel::showItems(
+    const QList<int>& itemIds, const QList<int>& designIds, const XSqlTabelModel::FirstPage& rows)
 {
     if (!isVisible())
         return;
@@ -43,27 +77,24 @@ void OrderItemPicPanel::showItems(const QList<int>& itemIds)
     m_tiles.clear();
     m_itemIds.clear();
 
-    // The designs of all the lines in one query; a line without door data has no design.
-    QHash<int, int> designs;
-    if (!itemIds.isEmpty()) {
-        QStringList ids;
-        for (int id : itemIds)
-            ids << QString::number(id);
-        QSqlQuery q;
-        if (q.exec(QStringLiteral("SELECT `order_item_id`, `design_id` FROM `door` WHERE `order_item_id` IN (%1)")
-                       .arg(ids.join(QLatin1Char(',')))))
-            while (q.next())
-                designs.insert(q.value(0).toInt(), q.value(1).isNull() ? -1 : q.value(1).toInt());
+    QHash<int, DesignRow> designs;
+    const int columns = rows.fields.count();
+    for (int r = 0; columns > 0 && r < rows.rows; ++r) {
+        const DesignRow row = DesignRow::fromValues(&rows.values.at(size_t(r) * size_t(columns)));
+        designs.insert(row.id, row);
     }
-
-    for (int itemId : itemIds) {
-        auto* tile = new DesignBox(designs.value(itemId, -1), contents);
+    for (int i = 0; i < int(itemIds.size()); ++i) {
+        const int designId = designIds.at(i);
+        // A design gone from the catalogue shows an empty tile of its id.
+        DesignRow row = designs.value(designId);
+        row.id = designId;
+        auto* tile = designId < 0 ? new DesignBox(-1, contents) : new DesignBox(row, contents);
         connect(tile, &DesignBox::focusedOn, this, &OrderItemPicPanel::sendItemPicFocusedOn);
         connect(tile, &DesignBox::selectedThis, this, &OrderItemPicPanel::sendItemPicSelected);
         tile->hidePriority();
         tile->setAttribute(Qt::WA_DeleteOnClose);
         m_tiles << tile;
-        m_itemIds << itemId;
+        m_itemIds << itemIds.at(i);
         tileLayout->addWidget(tile);
     }
 }

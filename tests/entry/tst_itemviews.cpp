@@ -13,6 +13,7 @@
 #include "orderitemview.h"
 #include "ordermodel.h"
 #include "rowtest.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include "usermodel.h"
 
@@ -707,7 +708,8 @@ private slots:
 
     // Tiles stand in line order, an empty tile for a line without door data or with a deleted design;
     // a click on a tile selects that line in the line dock by id, also when the dock lists several
-    // orders sorted another way.
+    // orders sorted another way. The lines, their designs and the tiles' rows are read on the dock's own
+    // thread, never on the window's.
     void picturesAgreeWithRowsById()
     {
         const int doorDesign = design("平开门A");
@@ -732,7 +734,18 @@ private slots:
         items->showOrders(a, { b, a });
         items->view->setSortingEnabled(true);
         items->view->sortByColumn(2, Qt::AscendingOrder);
-        pictures->loadOrder(a);
+        // The line dock's own reads are done before the window's connection is watched.
+        QVERIFY(TestSupport::waitForList(items->view->model()));
+        items->view->viewport()->repaint();
+        items->view->horizontalHeader()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        {
+            StatementLog log;
+            pictures->loadOrder(a);
+            QVERIFY(TestSupport::waitForList(pictures->listModel()));
+            log.stop();
+            QVERIFY2(log.statements().isEmpty(), qPrintable(log.statements().join(QLatin1String("; "))));
+        }
         const QList<DesignBox*> tiles = pictures->tiles();
         QCOMPARE(tiles.size(), 3);
         QCOMPARE(pictures->itemIds(), (QList<int> { first, second, third }));
@@ -763,9 +776,11 @@ private slots:
         // A hidden dock keeps its tiles; an order without lines empties a visible one.
         pictures->hide();
         pictures->loadOrder(b);
+        QVERIFY(TestSupport::waitForList(pictures->listModel()));
         QCOMPARE(pictures->itemIds(), (QList<int> { first, second, third }));
         pictures->show();
         pictures->loadOrder(order("E"));
+        QVERIFY(TestSupport::waitForList(pictures->listModel()));
         QVERIFY(pictures->itemIds().isEmpty());
         QWidget* contents = pictures->contents;
         QTRY_VERIFY(contents->findChildren<DesignBox*>().isEmpty());
