@@ -61,6 +61,8 @@ private slots:
         clickOrder(window, rowOfA);
         OrderItemView* lines = window.orderItemPanel->view;
         QCOMPARE(lines->model()->rowCount(), 2);
+        // The pictures come from the dock's own thread.
+        QVERIFY(TestSupport::waitForList(window.orderItemPicPanel->listModel()));
         QCOMPARE(window.orderItemPicPanel->itemIds(), (QList<int> { a1, a2 }));
         // The first line is announced: the cutting-list dock shows its rows.
         QCOMPARE(window.outItemPanel->view->model()->rowCount(), 1);
@@ -75,6 +77,7 @@ private slots:
         clickOrder(window, 1 - rowOfA);
         QCOMPARE(lines->model()->rowCount(), 1);
         QCOMPARE(lines->model()->index(0, 0).data().toInt(), b1);
+        QVERIFY(TestSupport::waitForList(window.orderItemPicPanel->listModel()));
         QCOMPARE(window.orderItemPicPanel->itemIds(), QList<int> { b1 });
         QCOMPARE(window.outItemPanel->view->model()->rowCount(), 0);
 
@@ -114,6 +117,7 @@ private slots:
         QCOMPARE(lines->model()->rowCount(), 2);
         const int rowOfDoor = lines->model()->index(0, 0).data().toInt() == door ? 0 : 1;
         if (how == "tile") {
+            QVERIFY(TestSupport::waitForList(window.orderItemPicPanel->listModel()));
             QTest::mouseClick(window.orderItemPicPanel->tiles().at(rowOfDoor), Qt::LeftButton);
         } else if (how == "key") {
             const int other = 1 - rowOfDoor;
