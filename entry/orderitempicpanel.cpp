@@ -28,8 +28,8 @@ void OrderItemPicPanel::loadOrder(int orderId)
                                              "`order_item`.`id` LIMIT 1) FROM `order_item` WHERE `order_id` = %1 "
                                              "ORDER BY `id`")
                                   .arg(orderId);
-    ListPages::forModel(list)->readAside(statement,
-        [this, number](const XSqlTabelModel::FirstPage& lines) { readDesigns(number, lines); });
+    ListPages::forModel(list)->readAside(
+        statement, [this, number](const XSqlTabelModel::FirstPage& lines) { readDesigns(number, lines); });
 }
 
 QList<DesignBox*> OrderItemPicPanel::tiles() const
@@ -55,8 +55,8 @@ void OrderItemPicPanel::readDesigns(quint64 number, const XSqlTabelModel::FirstP
         itemIds << lines.values.at(size_t(r) * size_t(columns)).toInt();
         designIds << (design.isNull() ? -1 : design.toInt());
     }
-    ListPages::forModel(list)->readAside(DesignRow::rowsStatement(designIds),
-        [this, number, itemIds, designIds](const XSqlTabelModel::FirstPage& rows) {
+    ListPages::forModel(list)->readAside(
+        DesignRow::rowsStatement(designIds), [this, number, itemIds, designIds](const XSqlTabelModel::FirstPage& rows) {
             if (number == asked)
                 showItems(itemIds, designIds, rows);
         });

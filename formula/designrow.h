@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 // The fields of one row of table `design` that a design tile shows, runs and edits.
 struct DesignRow {

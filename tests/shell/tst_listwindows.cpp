@@ -77,8 +77,9 @@ class TestListWindows : public QObject {
     {
         // A scroll area of tiles reads through a list model of its own.
         auto* items = qobject_cast<QAbstractItemView*>(view);
-        const QAbstractItemModel* list
-            = items ? ListPages::listOf(items) : view->findChild<QAbstractItemModel*>(QString(), Qt::FindDirectChildrenOnly);
+        const QAbstractItemModel* list = items
+            ? ListPages::listOf(items)
+            : view->findChild<QAbstractItemModel*>(QString(), Qt::FindDirectChildrenOnly);
         const bool came = QTest::qWaitFor([list] { return !list || !ListPages::readingRows(list); }, 60000);
         QCoreApplication::sendPostedEvents();
         view->viewport()->repaint();
@@ -173,8 +174,9 @@ private slots:
                      "CONCAT('fax ', `seq`), '张三', '接收', NOW(), 'false' "
             + seq));
         // Designs enough for the grid's rows to scroll past its window, so that tiles are built as they come in view.
-        QVERIFY(exec("INSERT INTO `design` (`name`, `group`, `tag`, `priority`, `script`) SELECT CONCAT(IF(`seq` MOD 2, "
-                     "'门', '窗'), `seq`), '平开', CONCAT('T', `seq`), `seq`, '' FROM `seq_1_to_60`"));
+        QVERIFY(
+            exec("INSERT INTO `design` (`name`, `group`, `tag`, `priority`, `script`) SELECT CONCAT(IF(`seq` MOD 2, "
+                 "'门', '窗'), `seq`), '平开', CONCAT('T', `seq`), `seq`, '' FROM `seq_1_to_60`"));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
 
