@@ -323,6 +323,9 @@ private slots:
             { "orders/ordermodel.h:OrderModel", pages },
             { "entry/orderitemmodel.h:OrderItemModel", pages },
             { "entry/outitemmodel.h:OutItemModel", pages },
+            // Never selected: each carries the reader its window's side reads go through.
+            { "entry/orderitempicpanel.cpp:new QSqlTableModel", pages },
+            { "design/designview.cpp:new QSqlTableModel", pages },
             { "delivery/paymodel.h:PayModel", pages },
             { "delivery/deliverymodel.h:DeliveryModel", pages },
             { "process/stepitemmodel.h:StepItemModel", pages },
