@@ -56,7 +56,8 @@ void ScreenModel::resetId()
 }
 
 bool ScreenModel::readStepRows(
-    const QList<int>& orderItemIds, const QStringList& steps, QHash<int, QVector<StepRow>>* rows, QSqlError* failure)
+    const QList<int>& orderItemIds, const QStringList& steps, QHash<int, QVector<StepRow>>* rows, QSqlError* failure,
+    const QSqlDatabase& db)
 {
     rows->clear();
     const int count = int(qMin<qsizetype>(steps.size(), WatchedSteps));
@@ -74,9 +75,10 @@ bool ScreenModel::readStepRows(
         values << id;
     for (int i = 0; i < count; ++i)
         values << steps.at(i);
-    QSqlQuery q;
+    const QSqlDatabase on = db.isValid() ? db : QSqlDatabase::database();
+    QSqlQuery q(on);
     q.setForwardOnly(true);
-    if (!RecordSql::run(q,
+    if (!RecordSql::run(on, q,
             QStringLiteral("SELECT `order_item_id`, `end_time`, %1 FROM `step_item` WHERE `order_item_id` IN (%2) AND "
                            "`name` IN (%3) ORDER BY `id`")
                 .arg(matches.join(QStringLiteral(", ")), RecordSql::marks(int(orderItemIds.size())),

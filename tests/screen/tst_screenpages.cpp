@@ -276,6 +276,8 @@ private slots:
         a.showCurrentPage();
         b.showCurrentPage();
         b.nextPage();
+        QVERIFY(turned(a));
+        QVERIFY(turned(b));
         QCOMPARE(pageOf(*a.dataWatcher()), QString("1/3"));
         QCOMPARE(pageOf(*b.dataWatcher()), QString("2/3"));
         // Each shows the page it built: b's turn took nothing from a's screen.
@@ -284,6 +286,8 @@ private slots:
         QCOMPARE(b.model()->index(0, ScreenModel::ColOrderItemId).data().toInt(), ids.at(ids.size() - 19));
         a.nextPage();
         b.nextPage();
+        QVERIFY(turned(a));
+        QVERIFY(turned(b));
         QCOMPARE(pageOf(*a.dataWatcher()), QString("2/3"));
         QCOMPARE(pageOf(*b.dataWatcher()), QString("3/3"));
         QCOMPARE(b.model()->rowCount(), 1);
