@@ -239,13 +239,9 @@ bool DataWatcher::build(Move move)
     if (!ScreenModel::readStepRows(pageItems, steps, &stepRows, &stepFailure, db))
         return fail(QStringLiteral("steps"), stepFailure);
     for (ScreenRow& row : rows) {
-        ScreenModel record(-1);
-        record.order_item_id = row.orderItemId;
-        record.fillStepTimes(steps, stepRows.value(row.orderItemId));
-        const QString* const ext[] = { &record.ext1, &record.ext2, &record.ext3, &record.ext4, &record.ext5,
-            &record.ext6, &record.ext7, &record.ext8, &record.ext9 };
-        for (int s = 0; s < int(std::size(ext)); ++s)
-            row.ext[s] = s < steps.size() ? *ext[s] : ScreenModel::noStepMarker();
+        const QStringList states = ScreenModel::stepStates(steps, stepRows.value(row.orderItemId));
+        for (int s = 0; s < int(std::size(row.ext)); ++s)
+            row.ext[s] = s < states.size() ? states.at(s) : ScreenModel::noStepMarker();
     }
 
     captionRow = captions;

@@ -114,9 +114,17 @@ bool ScreenModel::fillStepTimes(const QStringList& steps, QSqlError* failure)
 void ScreenModel::fillStepTimes(const QStringList& steps, const QVector<StepRow>& rows)
 {
     const QVector<QString*> columns = extColumns();
-    const int count = int(qMin<qsizetype>(steps.size(), columns.size()));
+    const QStringList states = stepStates(steps, rows);
+    for (int i = 0; i < states.size() && i < columns.size(); ++i)
+        *columns[i] = states.at(i);
+}
+
+QStringList ScreenModel::stepStates(const QStringList& steps, const QVector<StepRow>& rows)
+{
+    const int count = int(qMin<qsizetype>(steps.size(), WatchedSteps));
+    QStringList states;
     for (int i = 0; i < count; ++i)
-        *columns[i] = noStepMarker();
+        states << noStepMarker();
     // The rows in the order they were stored: of two steps of one name the one stored first decides.
     QVector<bool> decided(count, false);
     for (const StepRow& row : rows) {
@@ -127,9 +135,10 @@ void ScreenModel::fillStepTimes(const QStringList& steps, const QVector<StepRow>
             if (decided[i] || !row.names.testBit(i))
                 continue;
             decided[i] = true;
-            *columns[i] = state;
+            states[i] = state;
         }
     }
+    return states;
 }
 
 QVector<QString*> ScreenModel::extColumns()

@@ -85,6 +85,9 @@ public:
     // The same from the item's steps read already (in the order they were stored), for a page of items
     // read with one statement.
     void fillStepTimes(const QStringList& steps, const QVector<StepRow>& rows);
+    // The states of the watched steps, one per name in steps (nine at most), from an item's steps read already:
+    // what fillStepTimes puts in ext1 to ext9, without a record (a page is built on a thread of its own).
+    static QStringList stepStates(const QStringList& steps, const QVector<StepRow>& rows);
     // The steps of the items that bear one of the watched names, by item, each item's in stored order, with
     // one statement. False, with its error in failure, when it failed.
     // On db when given, otherwise on the program's connection.
