@@ -297,6 +297,31 @@ private slots:
         QCOMPARE(TestSupport::rowCount("screen"), 0);
     }
 
+    // Turns asked one after another before any page came run in order, each from where the one before left;
+    // only the page of the last is shown, once.
+    void overtakenTurnsShowOnlyTheLastPage()
+    {
+        const QList<int> ids = addItemsInProduction(37);
+        workshop::ScreenView view;
+        QSignalSpy shown(&view, &workshop::ScreenView::pageInfoChanged);
+        view.showCurrentPage();
+        view.nextPage();
+        view.nextPage();
+        QVERIFY(view.isTurning());
+        QVERIFY(turned(view));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).toInt(), 3);
+        QCOMPARE(shown.at(0).at(1).toInt(), 3);
+        QCOMPARE(pageOf(*view.dataWatcher()), QString("3/3"));
+        QCOMPARE(view.model()->rowCount(), 1);
+        QCOMPARE(view.model()->index(0, ScreenModel::ColOrderItemId).data().toInt(), ids.first());
+        // And back: the turns go on from the page the last one left.
+        view.prevPage();
+        QVERIFY(turned(view));
+        QCOMPARE(pageOf(*view.dataWatcher()), QString("2/3"));
+        QCOMPARE(view.model()->index(0, ScreenModel::ColOrderItemId).data().toInt(), ids.at(ids.size() - 19));
+    }
+
     void aTurnSendsAFixedHandfulOfStatements_data()
     {
         QTest::addColumn<int>("items");
