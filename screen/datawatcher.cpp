@@ -4,6 +4,7 @@
 
 #include "dbconfig.h"
 #include "dbconnection.h"
+#include "ownconnection.h"
 #include "screentables.h"
 #include "serverwaitlimit.h"
 
@@ -29,6 +30,29 @@ DataWatcher::DataWatcher(QObject* parent)
 {
 }
 
+DataWatcher::State DataWatcher::state() const
+{
+    return { first, items, built, failed, captionRow, stepList, pageRows, error };
+}
+
+void DataWatcher::setState(const State& state)
+{
+    first = state.first;
+    items = state.items;
+    built = state.built;
+    failed = state.failed;
+    captionRow = state.captions;
+    stepList = state.steps;
+    pageRows = state.rows;
+    error = state.error;
+}
+
+QSqlDatabase DataWatcher::database() const
+{
+    return QSqlDatabase::database(
+        connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connection, false);
+}
+
 void DataWatcher::setPageSize(int pageSize)
 {
     size = qMax(1, pageSize);
@@ -51,7 +75,7 @@ void DataWatcher::setWatchStepList(const QStringList& names)
 
 int DataWatcher::countUnfinishedItems(QSqlError* failure) const
 {
-    QSqlQuery q(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    QSqlQuery q(database());
     if (q.exec(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kInProduction)) && q.next())
         return q.value(0).toInt();
     if (failure)
@@ -62,8 +86,7 @@ int DataWatcher::countUnfinishedItems(QSqlError* failure) const
 
 bool DataWatcher::clearOldData()
 {
-    return RecordSql::exec(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false),
-        QStringLiteral("DELETE FROM `screen`"));
+    return RecordSql::exec(database(), QStringLiteral("DELETE FROM `screen`"));
 }
 
 bool DataWatcher::scanData()
@@ -73,13 +96,16 @@ bool DataWatcher::scanData()
 
 bool DataWatcher::toNextPage()
 {
-    clearOldData();
+    // A connection not opened yet is opened by the turn.
+    if (database().isOpen())
+        clearOldData();
     return turn(Move::Forward);
 }
 
 bool DataWatcher::toPrevPage()
 {
-    clearOldData();
+    if (database().isOpen())
+        clearOldData();
     return turn(Move::Back);
 }
 
@@ -111,7 +137,24 @@ bool DataWatcher::turn(Move move)
 
 bool DataWatcher::reopen()
 {
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!connection.isEmpty()) {
+        // The turns' own connection is made anew from the program's, whose settings may have changed since.
+        if (QSqlDatabase::contains(connection))
+            QSqlDatabase::removeDatabase(connection);
+        if (!openKeptConnection(QLatin1String(QSqlDatabase::defaultConnection), connection)) {
+            const QSqlError e = QSqlDatabase::contains(connection) ? database().lastError() : QSqlError();
+            if (QSqlDatabase::contains(connection))
+                QSqlDatabase::removeDatabase(connection);
+            if (!e.isValid()) {
+                error = QCoreApplication::translate("DbConnection", "加载数据库驱动失败.");
+                return false;
+            }
+            return fail(QStringLiteral("connection"), e);
+        }
+        createScreenTables(nullptr, connection);
+        return true;
+    }
+    QSqlDatabase db = database();
     if (!db.isValid()) {
         error = QCoreApplication::translate("DbConnection", "加载数据库驱动失败.");
         return false;
@@ -126,7 +169,7 @@ bool DataWatcher::reopen()
 
 bool DataWatcher::build(Move move)
 {
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    QSqlDatabase db = database();
     if (!db.isOpen())
         return fail(QStringLiteral("connection"), db.lastError());
     QSqlQuery q(db);
@@ -193,16 +236,12 @@ bool DataWatcher::build(Move move)
         pageItems << row.orderItemId;
     QHash<int, QVector<ScreenModel::StepRow>> stepRows;
     QSqlError stepFailure;
-    if (!ScreenModel::readStepRows(pageItems, steps, &stepRows, &stepFailure))
+    if (!ScreenModel::readStepRows(pageItems, steps, &stepRows, &stepFailure, db))
         return fail(QStringLiteral("steps"), stepFailure);
     for (ScreenRow& row : rows) {
-        ScreenModel record(-1);
-        record.order_item_id = row.orderItemId;
-        record.fillStepTimes(steps, stepRows.value(row.orderItemId));
-        const QString* const ext[] = { &record.ext1, &record.ext2, &record.ext3, &record.ext4, &record.ext5,
-            &record.ext6, &record.ext7, &record.ext8, &record.ext9 };
-        for (int s = 0; s < int(std::size(ext)); ++s)
-            row.ext[s] = s < steps.size() ? *ext[s] : ScreenModel::noStepMarker();
+        const QStringList states = ScreenModel::stepStates(steps, stepRows.value(row.orderItemId));
+        for (int s = 0; s < int(std::size(row.ext)); ++s)
+            row.ext[s] = s < states.size() ? states.at(s) : ScreenModel::noStepMarker();
     }
 
     captionRow = captions;

@@ -3,6 +3,7 @@
 #include "screenmodel.h"
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
 #include <QVector>
@@ -18,10 +19,33 @@ namespace workshop {
 // When the database cannot be reached, or a statement fails, the turn fails: errorText() says why, the
 // page built last stays, and the next turn opens the connection again (and makes the screen tables
 // where they are missing) before it builds.
+//
+// A watcher runs its statements on the program's connection, unless it was given a connection name: then on a
+// connection of that name, opened on the thread the watcher lives on like the program's connection (the screen
+// view's turns run so on a thread of their own, so that the window never waits on the server).
 class DataWatcher : public QObject {
     Q_OBJECT
 public:
     explicit DataWatcher(QObject* parent = nullptr);
+
+    // What a turn leaves: the position, the page and why the turn failed; handed from the thread that turned to
+    // the window's own watcher.
+    struct State {
+        int first = 0;
+        int items = 0;
+        bool built = false;
+        bool failed = false;
+        QStringList captions;
+        QStringList steps;
+        QVector<ScreenRow> rows;
+        QString error;
+    };
+    State state() const;
+    void setState(const State& state);
+
+    // The turns' own connection (see above); empty: the program's connection.
+    void setConnectionName(const QString& name) { connection = name; }
+    QString connectionName() const { return connection; }
 
     void setPageSize(int size);
     int pageSize() const { return size; }
@@ -65,6 +89,7 @@ private:
     bool build(Move move);
     bool reopen();
     bool fail(const QString& what, const QSqlError& e);
+    QSqlDatabase database() const;
 
     int size = 18;
     int first = 0;
@@ -75,6 +100,7 @@ private:
     QStringList stepList;
     QVector<ScreenRow> pageRows;
     QString error;
+    QString connection;
 };
 
 } // namespace workshop

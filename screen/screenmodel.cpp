@@ -56,7 +56,8 @@ void ScreenModel::resetId()
 }
 
 bool ScreenModel::readStepRows(
-    const QList<int>& orderItemIds, const QStringList& steps, QHash<int, QVector<StepRow>>* rows, QSqlError* failure)
+    const QList<int>& orderItemIds, const QStringList& steps, QHash<int, QVector<StepRow>>* rows, QSqlError* failure,
+    const QSqlDatabase& db)
 {
     rows->clear();
     const int count = int(qMin<qsizetype>(steps.size(), WatchedSteps));
@@ -74,9 +75,10 @@ bool ScreenModel::readStepRows(
         values << id;
     for (int i = 0; i < count; ++i)
         values << steps.at(i);
-    QSqlQuery q;
+    const QSqlDatabase on = db.isValid() ? db : QSqlDatabase::database();
+    QSqlQuery q(on);
     q.setForwardOnly(true);
-    if (!RecordSql::run(q,
+    if (!RecordSql::run(on, q,
             QStringLiteral("SELECT `order_item_id`, `end_time`, %1 FROM `step_item` WHERE `order_item_id` IN (%2) AND "
                            "`name` IN (%3) ORDER BY `id`")
                 .arg(matches.join(QStringLiteral(", ")), RecordSql::marks(int(orderItemIds.size())),
@@ -112,9 +114,17 @@ bool ScreenModel::fillStepTimes(const QStringList& steps, QSqlError* failure)
 void ScreenModel::fillStepTimes(const QStringList& steps, const QVector<StepRow>& rows)
 {
     const QVector<QString*> columns = extColumns();
-    const int count = int(qMin<qsizetype>(steps.size(), columns.size()));
+    const QStringList states = stepStates(steps, rows);
+    for (int i = 0; i < states.size() && i < columns.size(); ++i)
+        *columns[i] = states.at(i);
+}
+
+QStringList ScreenModel::stepStates(const QStringList& steps, const QVector<StepRow>& rows)
+{
+    const int count = int(qMin<qsizetype>(steps.size(), WatchedSteps));
+    QStringList states;
     for (int i = 0; i < count; ++i)
-        *columns[i] = noStepMarker();
+        states << noStepMarker();
     // The rows in the order they were stored: of two steps of one name the one stored first decides.
     QVector<bool> decided(count, false);
     for (const StepRow& row : rows) {
@@ -125,9 +135,10 @@ void ScreenModel::fillStepTimes(const QStringList& steps, const QVector<StepRow>
             if (decided[i] || !row.names.testBit(i))
                 continue;
             decided[i] = true;
-            *columns[i] = state;
+            states[i] = state;
         }
     }
+    return states;
 }
 
 QVector<QString*> ScreenModel::extColumns()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlDatabase>
+
 #include "record.h"
 #include "xsqltabelmodel.h"
 
@@ -83,10 +85,14 @@ public:
     // The same from the item's steps read already (in the order they were stored), for a page of items
     // read with one statement.
     void fillStepTimes(const QStringList& steps, const QVector<StepRow>& rows);
+    // The states of the watched steps, one per name in steps (nine at most), from an item's steps read already:
+    // what fillStepTimes puts in ext1 to ext9, without a record (a page is built on a thread of its own).
+    static QStringList stepStates(const QStringList& steps, const QVector<StepRow>& rows);
     // The steps of the items that bear one of the watched names, by item, each item's in stored order, with
     // one statement. False, with its error in failure, when it failed.
+    // On db when given, otherwise on the program's connection.
     static bool readStepRows(const QList<int>& orderItemIds, const QStringList& steps,
-        QHash<int, QVector<StepRow>>* rows, QSqlError* failure = nullptr);
+        QHash<int, QVector<StepRow>>* rows, QSqlError* failure = nullptr, const QSqlDatabase& db = QSqlDatabase());
     static constexpr int WatchedSteps = 9;
 
     // The page to show: the caption row read with it (one caption per column) and its rows.

@@ -44,7 +44,7 @@ namespace {
 
 } // namespace
 
-bool createScreenTables(QString* error)
+bool createScreenTables(QString* error, const QString& connection)
 {
     QString first;
     auto failed = [&first](const QString& what, const QSqlError& e) {
@@ -52,7 +52,8 @@ bool createScreenTables(QString* error)
         if (first.isEmpty())
             first = e.text();
     };
-    QSqlQuery q(QSqlDatabase::database());
+    const QSqlDatabase db = connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection, false);
+    QSqlQuery q(db);
     const ShippedSchema shipped = ShippedSchema::load();
     // CREATE TABLE of the tables missing, and the seed of caption row 1, harmless where it exists.
     const QSet<QString> tables = existingTables(q);
@@ -63,17 +64,17 @@ bool createScreenTables(QString* error)
                 first = QStringLiteral("the shipped schema has no table %1").arg(name);
             continue;
         }
-        if (!tables.contains(name) && !RecordSql::run(q, table.create))
+        if (!tables.contains(name) && !RecordSql::run(db, q, table.create))
             failed(table.create, q.lastError());
         for (const QString& seed : table.seeds)
-            if (!RecordSql::run(q, seed))
+            if (!RecordSql::run(db, q, seed))
                 failed(seed, q.lastError());
     }
     // Looked at first: an ALTER of a shared table waits for every open transaction on it.
     const ShippedTable& steps = shipped.table(QStringLiteral("step_define"));
     const QString dueDay = QStringLiteral("due_day");
     if (!dueDayExists(q)
-        && !RecordSql::run(q,
+        && !RecordSql::run(db, q,
             QStringLiteral("ALTER TABLE `step_define` ADD COLUMN IF NOT EXISTS %1 %2")
                 .arg(steps.columnEntry(dueDay), steps.place(dueDay))))
         failed(dueDay, q.lastError());

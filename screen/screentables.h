@@ -11,7 +11,8 @@ namespace workshop {
 // nothing that exists (captions renamed since stay as they are). A table or column that exists is not
 // asked for again, so a start under the workstation's account, which may not change the schema, sends
 // nothing it would refuse. True when every step succeeded;
-// otherwise error (when given) receives the first failure.
-bool createScreenTables(QString* error = nullptr);
+// otherwise error (when given) receives the first failure. On the connection of that name when given (one of
+// the calling thread's own), otherwise on the default connection.
+bool createScreenTables(QString* error = nullptr, const QString& connection = QString());
 
 } // namespace workshop

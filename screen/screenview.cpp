@@ -5,6 +5,8 @@
 #include "screendelegate.h"
 #include "screenmodel.h"
 
+#include <QSqlDatabase>
+#include <QThread>
 #include <QTimer>
 
 namespace workshop {
@@ -15,6 +17,9 @@ ScreenView::ScreenView(QWidget* parent)
     , watcher(nullptr)
     , timer(new QTimer)
     , flash(nullptr)
+    , turns(new QThread)
+    , turner(new DataWatcher)
+    , closing(std::make_shared<std::atomic<bool>>(false))
 {
     setItemDelegate(new ScreenDelegate(this));
     setModel(pageModel);
@@ -23,6 +28,13 @@ ScreenView::ScreenView(QWidget* parent)
     for (int column = ScreenModel::ColExt1; column <= ScreenModel::ColExt9; ++column)
         setColumnWidth(column, 50);
     watcher = new DataWatcher(this);
+    turner->setConnectionName(QStringLiteral("screen-turns-%1").arg(quintptr(this), 0, 16));
+    // The turns' connection is opened by the first turn, as after a failure.
+    DataWatcher::State start;
+    start.failed = true;
+    turner->setState(start);
+    turner->moveToThread(turns);
+    turns->start();
     flash = new MySplashScreen(this);
     initWatchStepList();
     connect(timer, &QTimer::timeout, this, &ScreenView::renderScreen);
@@ -35,11 +47,27 @@ void ScreenView::initWatchStepList()
     for (int column = ScreenModel::ColExt1; column <= ScreenModel::ColExt9; ++column)
         names << pageModel->headerData(column, Qt::Horizontal).toString();
     watcher->setWatchStepList(names);
+    DataWatcher* const w = turner;
+    QMetaObject::invokeMethod(turner, [w, names] { w->setWatchStepList(names); });
 }
 
 ScreenView::~ScreenView()
 {
     delete timer;
+    // The turns still queued are skipped; the connection goes on the thread that opened it.
+    closing->store(true);
+    const QString name = turner->connectionName();
+    QMetaObject::invokeMethod(
+        turner,
+        [name] {
+            if (QSqlDatabase::contains(name))
+                QSqlDatabase::removeDatabase(name);
+        },
+        Qt::BlockingQueuedConnection);
+    turns->quit();
+    turns->wait();
+    delete turner;
+    delete turns;
 }
 
 void ScreenView::restartPlayTimer()
@@ -49,22 +77,47 @@ void ScreenView::restartPlayTimer()
 
 void ScreenView::showCurrentPage()
 {
-    updatePageInfo(watcher->scanData());
+    turn(Turn::Stay);
 }
 
 void ScreenView::renderScreen()
 {
-    updatePageInfo(watcher->toNextPage());
+    turn(Turn::Forward);
 }
 
 void ScreenView::nextPage()
 {
-    updatePageInfo(watcher->toNextPage());
+    turn(Turn::Forward);
 }
 
 void ScreenView::prevPage()
 {
-    updatePageInfo(watcher->toPrevPage());
+    turn(Turn::Back);
+}
+
+void ScreenView::turn(Turn move)
+{
+    const quint64 number = ++asked;
+    const int size = watcher->pageSize();
+    DataWatcher* const w = turner;
+    const auto gone = closing;
+    QMetaObject::invokeMethod(turner, [this, w, gone, number, size, move] {
+        if (gone->load())
+            return;
+        // Every turn runs, in the order asked: each moves on from where the one before left.
+        w->setPageSize(size);
+        const bool built = move == Turn::Stay ? w->scanData()
+            : move == Turn::Forward           ? w->toNextPage()
+                                              : w->toPrevPage();
+        const DataWatcher::State state = w->state();
+        QMetaObject::invokeMethod(this, [this, number, built, state] {
+            if (number != asked)
+                return;
+            handed = number;
+            watcher->setState(state);
+            updatePageInfo(built);
+        });
+    });
 }
 
 void ScreenView::stopPlay(bool)

@@ -2,6 +2,10 @@
 
 #include "screenxtableview.h"
 
+#include <atomic>
+#include <memory>
+
+class QThread;
 class QTimer;
 
 namespace workshop {
@@ -13,6 +17,10 @@ class ScreenModel;
 // The table that fills the workshop screen: the page of order items in production that its data watcher
 // builds, with the nine watched steps as icons, turned on a play timer and by hand. Renaming a step
 // column's caption (right click on the header) changes the step it watches from the next turn on.
+// A turn is built on a thread of the view's own, over a connection of that thread's own, so that the window
+// never waits on the server: its page comes back to the window's thread, and dataWatcher() holds what the last
+// turn handed over. Turns run in the order asked, each from where the one before left; the page of a turn
+// that a later turn overtook is not shown.
 class ScreenView : public XTableView {
     Q_OBJECT
 public:
@@ -21,6 +29,8 @@ public:
 
     ScreenModel* screenModel() const { return pageModel; }
     DataWatcher* dataWatcher() const { return watcher; }
+    // Whether a turn was asked for whose page has not come yet.
+    bool isTurning() const { return handed != asked; }
     QTimer* playTimer() const { return timer; }
     MySplashScreen* flashWindow() const { return flash; }
 
@@ -50,6 +60,8 @@ private slots:
     void initWatchStepList();
 
 private:
+    enum class Turn { Stay, Forward, Back };
+    void turn(Turn move);
     void updatePageInfo(bool built);
 
     ScreenModel* pageModel;
@@ -57,6 +69,14 @@ private:
     double interval = 1.0;
     QTimer* timer;
     MySplashScreen* flash;
+    // The turns' thread and the watcher that lives there; the number of the turn asked for last, and of the one
+    // whose page is shown.
+    QThread* turns;
+    DataWatcher* turner;
+    quint64 asked = 0;
+    quint64 handed = 0;
+    // Set when the view goes: the turns still queued are skipped.
+    std::shared_ptr<std::atomic<bool>> closing;
 };
 
 } // namespace workshop

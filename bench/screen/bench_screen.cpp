@@ -158,11 +158,18 @@ int main(int argc, char** argv)
     workshop::ScreenView view;
     view.resize(1600, 900);
     workshop::DataWatcher* watcher = view.dataWatcher();
+    // A turn is built on the view's own thread: it is timed until its page is in the view.
+    const auto turned = [&view] {
+        while (view.isTurning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
     view.showCurrentPage();
+    turned();
     const QStringList steps = watcher->watchStepList();
     // Warm the server's caches on every path measured.
     for (int i = 0; i < 3; ++i) {
-        watcher->toNextPage();
+        view.nextPage();
+        turned();
         bareTurn(steps, watcher->offset());
         perStepTurn(steps, watcher->offset());
     }
@@ -171,7 +178,10 @@ int main(int argc, char** argv)
     QList<qlonglong> turnStatements, paintStatements;
     for (int i = 0; i < runs; ++i) {
         const qlonglong before = Bench::questions();
-        turn << timeMs([&] { view.nextPage(); });
+        turn << timeMs([&] {
+            view.nextPage();
+            turned();
+        });
         turnStatements << Bench::questions() - before - 1;
         const int offset = watcher->offset();
         bare << timeMs([&] { bareTurn(steps, offset); });
@@ -194,7 +204,7 @@ int main(int argc, char** argv)
     for (qlonglong n : paintStatements)
         maxPaint = qMax(maxPaint, n);
     std::printf("median of %d runs, ms:\n", runs);
-    std::printf("  page turn (count, page of 18, nine steps of each, into the view): %8.2f   statements: %lld\n",
+    std::printf("  page turn (count, page of 18, nine steps of each, into the view): %8.2f   on the window's connection: %lld\n",
         Bench::median(turn), maxTurn);
     std::printf("  floor: the same statements sent bare and read to their end:        %8.2f\n", Bench::median(bare));
     std::printf("  floor: four round trips (SELECT 1):                                %8.2f\n", Bench::median(ping));

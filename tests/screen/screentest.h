@@ -3,15 +3,23 @@
 // What the screen program's tests share: order items in production with their steps.
 
 #include "rowtest.h"
+#include "screenview.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTest>
 #include <QVariant>
 
 namespace ScreenTest {
+
+// Waits until the page of the view's last turn is on the screen: a turn is built on the view's own thread.
+inline bool turned(const workshop::ScreenView& view)
+{
+    return QTest::qWaitFor([&view] { return !view.isTurning(); }, 60000);
+}
 
 // Empties the tables a page is built from.
 inline bool clearProduction()

@@ -276,6 +276,8 @@ private slots:
         a.showCurrentPage();
         b.showCurrentPage();
         b.nextPage();
+        QVERIFY(turned(a));
+        QVERIFY(turned(b));
         QCOMPARE(pageOf(*a.dataWatcher()), QString("1/3"));
         QCOMPARE(pageOf(*b.dataWatcher()), QString("2/3"));
         // Each shows the page it built: b's turn took nothing from a's screen.
@@ -284,6 +286,8 @@ private slots:
         QCOMPARE(b.model()->index(0, ScreenModel::ColOrderItemId).data().toInt(), ids.at(ids.size() - 19));
         a.nextPage();
         b.nextPage();
+        QVERIFY(turned(a));
+        QVERIFY(turned(b));
         QCOMPARE(pageOf(*a.dataWatcher()), QString("2/3"));
         QCOMPARE(pageOf(*b.dataWatcher()), QString("3/3"));
         QCOMPARE(b.model()->rowCount(), 1);
@@ -291,6 +295,31 @@ private slots:
         QCOMPARE(a.model()->rowCount(), 18);
         // Nothing of a page is written: a turn only empties the scratch table of older screens.
         QCOMPARE(TestSupport::rowCount("screen"), 0);
+    }
+
+    // Turns asked one after another before any page came run in order, each from where the one before left;
+    // only the page of the last is shown, once.
+    void overtakenTurnsShowOnlyTheLastPage()
+    {
+        const QList<int> ids = addItemsInProduction(37);
+        workshop::ScreenView view;
+        QSignalSpy shown(&view, &workshop::ScreenView::pageInfoChanged);
+        view.showCurrentPage();
+        view.nextPage();
+        view.nextPage();
+        QVERIFY(view.isTurning());
+        QVERIFY(turned(view));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).toInt(), 3);
+        QCOMPARE(shown.at(0).at(1).toInt(), 3);
+        QCOMPARE(pageOf(*view.dataWatcher()), QString("3/3"));
+        QCOMPARE(view.model()->rowCount(), 1);
+        QCOMPARE(view.model()->index(0, ScreenModel::ColOrderItemId).data().toInt(), ids.first());
+        // And back: the turns go on from the page the last one left.
+        view.prevPage();
+        QVERIFY(turned(view));
+        QCOMPARE(pageOf(*view.dataWatcher()), QString("2/3"));
+        QCOMPARE(view.model()->index(0, ScreenModel::ColOrderItemId).data().toInt(), ids.at(ids.size() - 19));
     }
 
     void aTurnSendsAFixedHandfulOfStatements_data()

@@ -165,6 +165,7 @@ private slots:
         // Rows an earlier run left in the old page table are not what the screen shows.
         QVERIFY(exec("INSERT INTO `screen` (`order_item_id`, `order_code`) VALUES (7, '旧的')"));
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         QCOMPARE(label(window), QString("总页数:3  当前页:1"));
         QCOMPARE(window.view()->model()->rowCount(), 18);
         QCOMPARE(firstItem(window), ids.last());
@@ -190,18 +191,23 @@ private slots:
     {
         addItemsInProduction(40);
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         action(window, "aNext")->trigger();
+        QVERIFY(turned(*window.view()));
         QCOMPARE(label(window), QString("总页数:3  当前页:2"));
         action(window, "aPrev")->trigger();
+        QVERIFY(turned(*window.view()));
         QCOMPARE(label(window), QString("总页数:3  当前页:1"));
         // The timer turns forward.
         window.view()->renderScreen();
+        QVERIFY(turned(*window.view()));
         QCOMPARE(label(window), QString("总页数:3  当前页:2"));
         // "停止滚动" stops the turning; the page buttons still turn.
         action(window, "aStop")->trigger();
         QVERIFY(action(window, "aStop")->isChecked());
         QVERIFY(!window.view()->playTimer()->isActive());
         action(window, "aNext")->trigger();
+        QVERIFY(turned(*window.view()));
         QCOMPARE(label(window), QString("总页数:3  当前页:3"));
         // "自动滚动" while stopped restarts the timer, but "停止滚动" stays checked and wins.
         action(window, "aPlay")->trigger();
@@ -220,6 +226,7 @@ private slots:
     void fullScreenAndEscape()
     {
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         window.showMaximized();
         action(window, "aFullScreen")->trigger();
         QVERIFY(window.isFullScreen());
@@ -236,6 +243,7 @@ private slots:
         addStep(item, "打款", QDateTime(QDate(2011, 5, 3), QTime(14, 20)));
         addStep(item, "下单");
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         window.resize(1200, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -277,6 +285,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.showCurrentPage();
+        QVERIFY(turned(view));
         QAbstractItemModel* model = view.model();
         QCOMPARE(model->rowCount(), 4);
         QCOMPARE(view.editTriggers(), QTableView().editTriggers());
@@ -323,6 +332,7 @@ private slots:
 
         // The one page turns into itself: built again, the edits are gone.
         view.nextPage();
+        QVERIFY(turned(view));
         QCOMPARE(model->index(0, ScreenModel::ColProduct).data().toString(), QString("折叠门"));
         QVERIFY(model->index(2, ScreenModel::ColNote).data().isNull());
     }
@@ -333,6 +343,7 @@ private slots:
         addStep(item, "质检", QDateTime(QDate(2012, 1, 2), QTime(3, 4)));
         addStep(item, "玻璃1");
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         window.resize(1200, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -355,6 +366,7 @@ private slots:
         QCOMPARE(window.view()->dataWatcher()->watchStepList().at(4), QString("质检"));
         QVERIFY(window.view()->model()->index(0, column).data().isNull());
         action(window, "aNext")->trigger();
+        QVERIFY(turned(*window.view()));
         QCOMPARE(window.view()->model()->index(0, column).data().toString(), QString("2012-01-02 03:04"));
         // Hidden and shown again from the same menu, the id columns too.
         header->setMenuPoint(QPoint(header->sectionViewportPosition(ScreenModel::ColNote) + 5, 5));
@@ -371,6 +383,7 @@ private slots:
     {
         addItem("DD-长名");
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         window.resize(1200, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -412,6 +425,7 @@ private slots:
         const QList<int> ids = addItemsInProduction(20);
         setRelayOpen(false);
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         // Said on the screen, not shown as a page of nothing.
         QVERIFY(!window.findChild<QLabel*>("lConnection")->isHidden());
         QVERIFY(window.findChild<QLabel*>("lConnection")->text().contains("无法读取生产数据"));
@@ -419,24 +433,29 @@ private slots:
         QCOMPARE(window.view()->model()->rowCount(), 0);
         // Every turn tries again.
         window.view()->renderScreen();
+        QVERIFY(turned(*window.view()));
         QVERIFY(!window.findChild<QLabel*>("lConnection")->isHidden());
         setRelayOpen(true);
         window.view()->renderScreen();
+        QVERIFY(turned(*window.view()));
         QVERIFY(window.findChild<QLabel*>("lConnection")->isHidden());
         // The first page, although a forward turn brought the database back.
         QCOMPARE(label(window), QString("总页数:2  当前页:1"));
         QCOMPARE(firstItem(window), ids.last());
         action(window, "aNext")->trigger();
+        QVERIFY(turned(*window.view()));
         QCOMPARE(label(window), QString("总页数:2  当前页:2"));
 
         // Lost while running: the page shown stays with the banner over it, and comes back with the database.
         setRelayOpen(false);
         action(window, "aNext")->trigger();
+        QVERIFY(turned(*window.view()));
         QVERIFY(!window.findChild<QLabel*>("lConnection")->isHidden());
         QCOMPARE(label(window), QString("总页数:2  当前页:2"));
         QCOMPARE(window.view()->model()->rowCount(), 2);
         setRelayOpen(true);
         action(window, "aNext")->trigger();
+        QVERIFY(turned(*window.view()));
         QVERIFY(window.findChild<QLabel*>("lConnection")->isHidden());
         QCOMPARE(label(window), QString("总页数:2  当前页:1"));
     }
@@ -445,6 +464,7 @@ private slots:
     {
         QVERIFY(exec("INSERT INTO `screen_param` (`pname`, `pvalue`) VALUES ('font_size', '24')"));
         workshop::MainWindow window;
+        QVERIFY(turned(*window.view()));
         QCOMPARE(window.view()->styleSheet(), QString("font: 24pt \"宋体\";"));
         window.viewData();
         workshop::DataWindow* data = window.dataView();

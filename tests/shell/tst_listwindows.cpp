@@ -322,8 +322,10 @@ private slots:
         });
         QTest::newRow("workshop screen") << Opener([] {
             auto* v = new workshop::ScreenView;
+            // A turn is built on the screen's own thread: the step waits until its page is on the screen.
+            const auto turned = [v] { QVERIFY(QTest::qWaitFor([v] { return !v->isTurning(); }, 60000)); };
             return window(
-                v, v, [v] { v->nextPage(); }, [v] { v->showCurrentPage(); });
+                v, v, [v, turned] { v->nextPage(); turned(); }, [v, turned] { v->showCurrentPage(); turned(); });
         });
     }
     void nothingOnTheWindowsThread()
@@ -346,9 +348,6 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
         }));
         QVERIFY2(found.isEmpty(), qPrintable(found));
-        // Known: a turn of the workshop screen builds its page (the shared page table written, then read) on the
-        // window's thread.
-        QEXPECT_FAIL("workshop screen", "a turn of the workshop screen builds its page on the window's thread", Abort);
         found = none("searched", sentWhile(view, w.search));
         QVERIFY2(found.isEmpty(), qPrintable(found));
         found = none("set to all", sentWhile(view, w.all));
