@@ -420,6 +420,8 @@ private slots:
         workshop::MainWindow screen;
         QVERIFY(screen.findChild<QLabel*>("lConnection")->isHidden());
         QAbstractItemModel* shown = screen.view()->model();
+        // A page is built on the screen's own thread: it is there once its turn has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.view()->isTurning() && shown->rowCount() > 0, 60000);
         int cutting = -1;
         for (int c = workshop::ScreenModel::ColExt1; c <= workshop::ScreenModel::ColExt9; ++c) {
             if (shown->headerData(c, Qt::Horizontal).toString() == QStringLiteral("下料"))

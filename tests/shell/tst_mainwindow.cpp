@@ -724,12 +724,13 @@ private slots:
             emit window.menuScreen->aboutToShow();
             QVERIFY(window.screenProcess->waitForStarted(30000));
             pid = window.screenProcess->processId();
-            QTRY_VERIFY_WITH_TIMEOUT(connections() == before + 1, 60000);
+            // The screen program holds its own connection and the one its page turns run on.
+            QTRY_VERIFY_WITH_TIMEOUT(connections() == before + 2, 60000);
             // F11 while it runs starts no second one.
             QTest::keyClick(&window, Qt::Key_F11);
             QCOMPARE(window.screenProcess->processId(), pid);
             QCOMPARE(window.screenProcess->state(), QProcess::Running);
-            QCOMPARE(connections(), before + 1);
+            QCOMPARE(connections(), before + 2);
         }
         // Destroying the window stops the screen program and closes the statistics' connection.
         QVERIFY(::kill(pid_t(pid), 0) != 0);
