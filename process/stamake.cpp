@@ -154,8 +154,12 @@ void StaMake::filter()
     showStatistic();
 }
 
-void StaMake::setRange(const QDateTime& first, const QDateTime& last)
+void StaMake::setRangeFromData(const XSqlTabelModel::FirstPage& range)
 {
+    if (!range.ok || range.rows <= 0 || range.values.size() < 2)
+        return;
+    const QDateTime first = range.values[0].toDateTime();
+    const QDateTime last = range.values[1].toDateTime();
     if (first.isValid() && last.isValid()) {
         // Show all lists the range itself, in id order through the primary key: the edits listing the
         // range on their own would sort every step of it by the day index first.
@@ -177,8 +181,7 @@ void StaMake::showAll()
     ListPages::forModel(view->stepModel())
         ->readAside(StepItemModel::timeRangeStatement(searchPanel->rbStart->isChecked()),
             [this](const XSqlTabelModel::FirstPage& range) {
-                if (range.ok && range.rows > 0 && range.values.size() >= 2)
-                    setRange(range.values[0].toDateTime(), range.values[1].toDateTime());
+                setRangeFromData(range);
                 currentFilter = timeCondition();
                 // The range of every step: the table in id order is the quick way.
                 view->stepModel()->setNarrowFilter(false);

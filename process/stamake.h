@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_stamake.h"
+#include "xsqltabelmodel.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -55,8 +56,9 @@ private:
     void connectSignals();
     void fillChoiceLists();
     void refreshCodeList();
-    // Sets the panel's time range to the range of every step.
-    void setRange(const QDateTime& first, const QDateTime& last);
+    // Sets the panel's time range to the range of every step, as the list's own thread read it (its first and
+    // last start or end time); a range that could not be read leaves the panel as it is.
+    void setRangeFromData(const XSqlTabelModel::FirstPage& range);
     void applyPrivileges();
     QString timeCondition() const;
     QString currentFilter;
