@@ -1,5 +1,7 @@
 #include "phonebookdlg.h"
 
+#include "tableenter.h"
+
 #include <QMessageBox>
 
 PhoneBookDlg::PhoneBookDlg(QWidget* parent)
@@ -9,6 +11,8 @@ PhoneBookDlg::PhoneBookDlg(QWidget* parent)
     connect(leKeywords, &QLineEdit::textChanged, view, &PhoneBookView::search);
     connect(pbOk, &QPushButton::clicked, this, &PhoneBookDlg::doOk);
     connect(view, &QAbstractItemView::doubleClicked, this, &PhoneBookDlg::doOk);
+    // Its default button takes the row: Enter on the list chooses it.
+    TableEnter::choosesRow(this);
 }
 
 void PhoneBookDlg::doOk()

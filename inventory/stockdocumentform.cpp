@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -38,6 +39,8 @@ void StockDocumentForm::bind(const Fields& fields, const Kind& kind)
     StockText::acceptNumbers(f.money);
     connect(f.add, &QToolButton::clicked, this, &StockDocumentForm::showItemSelectPanel);
     connect(f.save, &QPushButton::clicked, this, &StockDocumentForm::save);
+    // The save key (Ctrl+S) stores the document as its button does; Enter in its lines does not.
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, f.save, &QPushButton::click);
     connect(f.reset, &QPushButton::clicked, this, &StockDocumentForm::reset);
     connect(f.money, &QLineEdit::textEdited, this, [this]() { moneyTyped = true; });
 }
