@@ -20,19 +20,13 @@
 #include <QLocale>
 
 namespace {
-void refill(QComboBox* box, const QStringList& names)
-{
-    box->clear();
-    box->addItems(names);
-}
-
 // Runs a master list dialog; when an entry was picked, the box gets the fresh list and the pick.
 template <typename Dlg> void pickInto(QWidget* parent, QComboBox* box, QStringList (*names)())
 {
     Dlg dlg(parent);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    refill(box, names());
+    ComboText::fill(box, names());
     box->setCurrentIndex(box->findText(dlg.getCurrentName()));
 }
 }
@@ -58,10 +52,10 @@ CustomerForm::CustomerForm(QWidget* parent)
 
 void CustomerForm::fillCombos()
 {
-    refill(cbCategory, CustomerCategoryModel::getNames());
-    refill(cbShop, ShopModel::getNames());
-    refill(cbRegion, RegionModel::getNames());
-    refill(cbSalesman, SalesmanModel::getNames());
+    ComboText::fill(cbCategory, CustomerCategoryModel::getNames());
+    ComboText::fill(cbShop, ShopModel::getNames());
+    ComboText::fill(cbRegion, RegionModel::getNames());
+    ComboText::fill(cbSalesman, SalesmanModel::getNames());
 }
 
 void CustomerForm::setName(const QString& name)

@@ -16,7 +16,7 @@ SalesmanForm::SalesmanForm(QWidget* parent)
     cbRegion->hide();
     lDepartment->hide();
     leDepartment->hide();
-    cbRegion->addItems(RegionModel::getNames());
+    ComboText::fill(cbRegion, RegionModel::getNames());
     cbRegion->setCurrentIndex(-1);
     cbRegion->clearEditText();
 }

@@ -1,5 +1,6 @@
 #include "payform.h"
 
+#include "combotext.h"
 #include "datefield.h"
 #include "editguard.h"
 #include "money.h"
@@ -22,12 +23,9 @@ PayForm::PayForm(QWidget* parent)
     connect(tbMethod, &QToolButton::clicked, this, &PayForm::methodSetting);
     connect(tbUsage, &QToolButton::clicked, this, &PayForm::usageSetting);
     connect(tbPayee, &QToolButton::clicked, this, &PayForm::payeeSetting);
-    cbUsage->clear();
-    cbUsage->addItems(ParamListModel::usageList());
-    cbPayee->clear();
-    cbPayee->addItems(ParamListModel::payeeList());
-    cbMethod->clear();
-    cbMethod->addItems(ParamListModel::methodList());
+    ComboText::fill(cbUsage, ParamListModel::usageList());
+    ComboText::fill(cbPayee, ParamListModel::payeeList());
+    ComboText::fill(cbMethod, ParamListModel::methodList());
     Money::acceptNumbersOnly(lePayMoney);
 }
 

@@ -1,6 +1,7 @@
 #include "inventoryform.h"
 
 #include "colormodel.h"
+#include "combotext.h"
 #include "editguard.h"
 #include "inventorymodel.h"
 #include "localsetting.h"
@@ -51,14 +52,12 @@ InventoryForm::InventoryForm(QWidget* parent)
     record = new InventoryModel(-1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    cbWarehouse->addItems(WarehouseModel::getNames());
-    cbWarehouse->setEditText(QString());
+    ComboText::fill(cbWarehouse, WarehouseModel::getNames());
     leName->setFocus();
-    cbColor->addItems(ColorModel::colorList());
-    cbUnit->addItems(UnitModel::getNames());
-    cbUnit->setEditText(QString());
+    ComboText::fill(cbColor, ColorModel::colorList());
+    ComboText::fill(cbUnit, UnitModel::getNames());
     // The design groups live in a module above the stock; their names are read from their table here.
-    cbProduct->addItems(RecordSql::column(QStringLiteral("SELECT `name` FROM `design_group` ORDER BY `id`")));
+    ComboText::fill(cbProduct, RecordSql::column(QStringLiteral("SELECT `name` FROM `design_group` ORDER BY `id`")));
     lQuantity->hide();
     leQuantity->hide();
     pbReset->hide();
@@ -246,15 +245,13 @@ void InventoryForm::showPicture()
 void InventoryForm::browseCategory()
 {
     const QStringList values = listEditor ? listEditor(this, Categories) : QStringList();
-    cbCategory->clear();
-    cbCategory->addItems(values);
+    ComboText::fill(cbCategory, values);
 }
 
 void InventoryForm::browseManufacturer()
 {
     const QStringList values = listEditor ? listEditor(this, Manufacturers) : QStringList();
-    cbManufacturer->clear();
-    cbManufacturer->addItems(values);
+    ComboText::fill(cbManufacturer, values);
 }
 
 void InventoryForm::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,8 @@
 #include "combotext.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
+#include <QStringList>
 
 void ComboText::show(QComboBox* box, const QString& stored)
 {
@@ -16,4 +18,13 @@ void ComboText::show(QComboBox* box, const QString& stored)
         box->addItem(stored);
         box->setCurrentIndex(box->count() - 1);
     }
+}
+
+void ComboText::fill(QComboBox* box, const QStringList& entries)
+{
+    const QString shown = box->currentText();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(entries);
+    show(box, shown);
 }

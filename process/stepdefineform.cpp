@@ -1,6 +1,7 @@
 #include "stepdefineform.h"
 
 #include "columnlimit.h"
+#include "combotext.h"
 #include "editguard.h"
 #include "processnumber.h"
 #include "stepdefinemodel.h"
@@ -22,8 +23,7 @@ StepDefineForm::StepDefineForm(QWidget* parent)
     connect(tbBrowseWorker, &QToolButton::clicked, this, &StepDefineForm::browseWorker);
     cbMeasure->clear();
     cbMeasure->addItems(StepDefineModel::getMeasures());
-    cbUnit->clear();
-    cbUnit->addItems(UnitModel::getNames());
+    ComboText::fill(cbUnit, UnitModel::getNames());
 }
 
 void StepDefineForm::load(int definitionId)

@@ -55,12 +55,10 @@ StepItemForm::StepItemForm(QWidget* parent)
 void StepItemForm::fillLists()
 {
     defaultWorkers = StepDefineModel::getDefaultWorkers();
-    cbStepName->clear();
-    cbStepName->addItems(defaultWorkers.keys());
+    ComboText::fill(cbStepName, defaultWorkers.keys());
     dteStart->setDateTime(QDateTime::currentDateTime());
     dteEnd->setDateTime(QDateTime::currentDateTime());
-    cbUnit->clear();
-    cbUnit->addItems(UnitModel::getNames());
+    ComboText::fill(cbUnit, UnitModel::getNames());
     cbMeasure->clear();
     cbMeasure->addItems(StepDefineModel::getMeasures());
 }
@@ -181,8 +179,7 @@ void StepItemForm::browseStepName()
     StepDefineDlg dlg(this);
     dlg.exec();
     defaultWorkers = StepDefineModel::getDefaultWorkers();
-    cbStepName->clear();
-    cbStepName->addItems(defaultWorkers.keys());
+    ComboText::fill(cbStepName, defaultWorkers.keys());
 }
 
 void StepItemForm::browseWorker()

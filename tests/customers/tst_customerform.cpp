@@ -122,20 +122,80 @@ private slots:
         QCOMPARE(form.leCode->text(), code);
     }
 
-    void newCustomerTakesFirstListNames()
+    // 添加 opens with no region, salesman, brand or shop that nobody chose: saved untouched they stay empty, and a
+    // name typed there (as an input method commits it, or key by key) is the name stored, not added to another.
+    void newCustomerChoosesNothing_data()
     {
-        CustomerForm form;
-        form.setName("张三门窗");
-        form.pbSave->click();
-        QCOMPARE(form.result(), int(QDialog::Accepted));
-        const CustomerModel c(QString("张三门窗"));
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byInputMethod");
+        QTest::newRow("untouched") << ""
+                                   << "" << false;
+        QTest::newRow("salesman, input method") << "cbSalesman"
+                                                << "李娜" << true;
+        QTest::newRow("salesman, keys") << "cbSalesman"
+                                        << "Lina" << false;
+        QTest::newRow("region") << "cbRegion"
+                                << "华南" << true;
+        QTest::newRow("brand") << "cbCategory"
+                               << "铜牌" << true;
+        QTest::newRow("shop") << "cbShop"
+                              << "三店" << true;
+    }
+    void newCustomerChoosesNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, byInputMethod);
+        CustomerView view;
+        QStringList shown;
+        DialogAnswer::handleNext<CustomerForm>([&](CustomerForm* form) {
+            for (QComboBox* combo : { form->cbRegion, form->cbSalesman, form->cbCategory, form->cbShop }) {
+                QCOMPARE(combo->count(), 2);
+                shown << combo->currentText();
+            }
+            if (!box.isEmpty()) {
+                QLineEdit* line = form->findChild<QComboBox*>(box)->lineEdit();
+                QTest::mouseClick(line, Qt::LeftButton);
+                if (byInputMethod)
+                    commitText(line, typed);
+                else
+                    QTest::keyClicks(line, typed);
+            }
+            form->pbSave->click();
+        });
+        view.add("门窗");
+        QVERIFY(DialogAnswer::settled());
+        QCOMPARE(shown, QStringList(4, QString()));
+        const CustomerModel c(QString("门窗"));
         QVERIFY(c.id > 0);
-        QCOMPARE(c.region, QString("华东"));
-        QCOMPARE(c.salesman, QString("李四"));
-        QCOMPARE(c.category, QString("金牌"));
-        QCOMPARE(c.shop, QString("一店"));
+        QCOMPARE(c.region, box == "cbRegion" ? typed : QString());
+        QCOMPARE(c.salesman, box == "cbSalesman" ? typed : QString());
+        QCOMPARE(c.category, box == "cbCategory" ? typed : QString());
+        QCOMPARE(c.shop, box == "cbShop" ? typed : QString());
         QCOMPARE(c.code, QString("mc"));
         QCOMPARE(c.discount, 0.0);
+    }
+
+    // A stored customer without a salesman opens without one and keeps none; a salesman picked is stored.
+    void storedEmptyChoiceStaysEmpty()
+    {
+        CustomerModel c(-1);
+        c.name = "门窗";
+        QVERIFY(c.save());
+        CustomerForm form;
+        form.load(c.id);
+        QCOMPARE(form.cbSalesman->currentText(), QString());
+        QTest::keyClicks(form.leTel, "138");
+        form.pbSave->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(CustomerModel(c.id).salesman, QString());
+        QCOMPARE(CustomerModel(c.id).telephone, QString("138"));
+        CustomerForm again;
+        again.load(c.id);
+        again.cbSalesman->setCurrentIndex(again.cbSalesman->findText("王五"));
+        again.pbSave->click();
+        QCOMPARE(CustomerModel(c.id).salesman, QString("王五"));
     }
 
     void emptyNameIsMarked()
