@@ -1,6 +1,7 @@
 #include "appstyle.h"
 #include "arthurstyle.h"
 #include "localsetting.h"
+#include "pixmapcachelimit.h"
 #include "testsupport.h"
 #include "xsplashscreen.h"
 
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +44,22 @@ int pixelsNear(const QImage& image, const QColor& colour, int tolerance = 12)
 class TestStyle : public QObject {
     Q_OBJECT
 private slots:
+    // The style's images are cached within the program's bound from the start, not the toolkit's 10 MB; images
+    // beyond it give way, the oldest first.
+    void pixmapCacheIsBounded()
+    {
+        QCOMPARE(QPixmapCache::cacheLimit(), PixmapCacheLimit::kilobytes);
+        // 256 KB each, one more than the bound holds.
+        QPixmap piece(256, 256);
+        piece.fill(Qt::white);
+        QList<QPixmapCache::Key> keys;
+        for (int i = 0; i <= PixmapCacheLimit::kilobytes / 256; ++i)
+            keys << QPixmapCache::insert(piece.copy());
+        QPixmap found;
+        QVERIFY(!QPixmapCache::find(keys.first(), &found));
+        QVERIFY(QPixmapCache::find(keys.last(), &found));
+        QPixmapCache::clear();
+    }
     void savedLookAtStart_data()
     {
         QTest::addColumn<QVariant>("stored");
@@ -286,7 +304,8 @@ private slots:
     void stylesAreMadeWithAnOwner()
     {
         QStringList unowned;
-        for (const auto& [path, text] : TestSupport::programSources({ QStringLiteral("*.cpp"), QStringLiteral("*.h") })) {
+        for (const auto& [path, text] :
+            TestSupport::programSources({ QStringLiteral("*.cpp"), QStringLiteral("*.h") })) {
             if (path == QLatin1String("kit/appstyle.cpp"))
                 continue;
             const QStringList lines = text.split(QLatin1Char('\n'));
