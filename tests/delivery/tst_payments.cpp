@@ -402,7 +402,11 @@ private slots:
             form.setOrder(order);
             QCOMPARE(form.leMoneyLeft->text(), QString("650.00"));
             QCOMPARE(form.lePayMoney->text(), QString("650.00"));
-            QCOMPARE(form.cbPayee->currentText(), QString("王"));
+            // Nobody chose a payee or a use yet: the form shows none.
+            QCOMPARE(form.cbPayee->currentText(), QString());
+            QCOMPARE(form.cbUsage->currentText(), QString());
+            form.cbPayee->setCurrentIndex(form.cbPayee->findText("王"));
+            form.cbUsage->setCurrentIndex(form.cbUsage->findText("订金"));
             form.lePayMoney->setText("200");
             QTest::mouseClick(form.pbOk, Qt::LeftButton);
             QCOMPARE(form.result(), int(QDialog::Accepted));

@@ -364,7 +364,8 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(RowTest::rows("SELECT `warehouse`, `unit`, `color`, `product`, `use_rate`, `quantity`, `price_in`, "
                                "`price_out`, `name` FROM `inventory`"),
-            QStringList { "五金|个|白|推拉门|1|0|12.5|13|" });
+            // No colour or product that nobody chose.
+            QStringList { "五金|个|||1|0|12.5|13|" });
     }
 
     void itemEditorRefusals()

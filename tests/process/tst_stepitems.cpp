@@ -101,6 +101,9 @@ private slots:
         QCOMPARE(form.leItemCode->text(), QStringLiteral("K-7"));
         QCOMPARE(form.leSize->text(), QStringLiteral("1500x1200"));
         QCOMPARE(form.leColor->text(), QStringLiteral("白"));
+        // No step is taken that nobody chose.
+        QCOMPARE(form.cbStepName->currentText(), QString());
+        form.cbStepName->setCurrentIndex(form.cbStepName->findText(QStringLiteral("下料")));
         form.leQuantity->setText(QStringLiteral("3"));
         form.lePrice->setText(QStringLiteral("12.5"));
         form.pbSave->click();
