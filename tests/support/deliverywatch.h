@@ -16,7 +16,7 @@ public:
     DeliveryWatch() { qApp->installEventFilter(this); }
     ~DeliveryWatch() override { qApp->removeEventFilter(this); }
 
-    // Runs the step; the texts of the modal windows that opened inside it.
+    // Runs the step; the class, title and texts of each modal window that opened inside it.
     QStringList during(const std::function<void()>& step)
     {
         opened.clear();
@@ -34,7 +34,7 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !window->isModal())
             return false;
-        QStringList texts { window->windowTitle() };
+        QStringList texts { QString::fromLatin1(window->metaObject()->className()), window->windowTitle() };
         for (const QLabel* label : window->findChildren<QLabel*>())
             texts << label->text();
         opened << texts.join(QLatin1Char(' '));
