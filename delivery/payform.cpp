@@ -58,7 +58,7 @@ void PayForm::save()
     QString typed = lePayMoney->text();
     typed.remove(QLatin1Char(' '));
     if (typed.isEmpty() || m_orderId < 0) {
-        XInfoDlg::information(this, tr("提示"), tr("请填写金额 "));
+        XInfoDlg::informationLater(this, tr("提示"), tr("请填写金额 "));
         return;
     }
     double amount = 0;

@@ -13,12 +13,13 @@ ItemSelectForm::ItemSelectForm(QWidget* parent)
     setupUi(this);
     StockText::acceptNumbers(leQuantity);
     StockText::acceptNumbers(leInput);
-    connect(leQuantity, &QLineEdit::returnPressed, this, &ItemSelectForm::doOk);
+    // After the key: a refusal's message must not open inside it.
+    connect(leQuantity, &QLineEdit::returnPressed, this, &ItemSelectForm::doOk, Qt::QueuedConnection);
     connect(leInput, &QLineEdit::textChanged, this, &ItemSelectForm::unitConvert);
     connect(cbFrom, qOverload<int>(&QComboBox::currentIndexChanged), this, &ItemSelectForm::unitConvert);
     connect(cbTo, qOverload<int>(&QComboBox::currentIndexChanged), this, &ItemSelectForm::unitConvert);
     connect(pbOk, &QPushButton::clicked, this, &ItemSelectForm::doOk);
-    connect(leInput, &QLineEdit::returnPressed, this, &ItemSelectForm::doOk);
+    connect(leInput, &QLineEdit::returnPressed, this, &ItemSelectForm::doOk, Qt::QueuedConnection);
     // Bar length and weight per bar serve the conversion only; they reach no line and no item.
     leLength->setEnabled(g_auto_stock_by_meter);
     leWeightRate->setEnabled(g_auto_stock_by_meter);

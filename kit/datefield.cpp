@@ -348,7 +348,7 @@ QDateTimeEdit* refuseUnreadable(QWidget* form)
             continue;
         watch->mark();
         edit->setFocus();
-        XInfoDlg::information(form, QCoreApplication::translate("DateField", "提示"), refusalText(edit));
+        XInfoDlg::informationLater(form, QCoreApplication::translate("DateField", "提示"), refusalText(edit));
         return edit;
     }
     return nullptr;

@@ -27,7 +27,8 @@ void forget(QDateTimeEdit* edit);
 // The message that refuses the field's typed text, naming the field and the form it reads.
 QString refusalText(const QDateTimeEdit* edit);
 // The first unreadable field of form (the form itself when it is one), marked, with the focus, after
-// telling the user which field and what it reads; nullptr when every field reads.
+// telling the user (once the event that asked is done) which field and what it reads; nullptr when every
+// field reads.
 QDateTimeEdit* refuseUnreadable(QWidget* form);
 
 }

@@ -1,5 +1,6 @@
 #include "fieldlabel.h"
 
+#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -23,6 +24,13 @@ QString of(const QWidget* field)
     const QWidget* parent = field ? field->parentWidget() : nullptr;
     if (!parent)
         return QString();
+    // A cell's editor sits over its cell in the list's viewport: it is known by its column's heading.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(parent->parentWidget());
+        view && view->viewport() == parent && view->model()) {
+        const QModelIndex cell = view->indexAt(field->geometry().center());
+        return cell.isValid() ? view->model()->headerData(cell.column(), Qt::Horizontal).toString().trimmed()
+                              : QString();
+    }
     auto* widget = const_cast<QWidget*>(field);
     for (const QLabel* label : parent->findChildren<QLabel*>()) {
         if (label->buddy() == field)

@@ -119,15 +119,18 @@ QString spinBoxRefusal(const QAbstractSpinBox* box)
     return NumberField::takesRefusalText(nameOf(box), typed, takes);
 }
 
+// Told once the key or focus change that found the text is done: the box (a list's cell editor) may be
+// gone by the time a message's own loop returns.
 void refuseSpinBoxText(QAbstractSpinBox* box)
 {
-    XInfoDlg::information(box->window(), QCoreApplication::translate("NumberField", "提示"), spinBoxRefusal(box));
+    XInfoDlg::informationLater(box, QCoreApplication::translate("NumberField", "提示"), spinBoxRefusal(box));
 }
 
 // A key its validator refuses still goes into a field's text: a validator drops it silently and keeps the
 // rest ("2/3" would read as 23), where the text as typed is refused when it is read. A spin box would put
-// its last value back over text it cannot take when it is left or Enter is pressed: the user is told
-// first, naming the field, and the box then shows the value it held before the typing.
+// its last value back over text it cannot take when it is left or Enter is pressed: the user is told,
+// naming the field, and the box shows the value it held before the typing. Enter on such text is taken
+// here, so that it neither presses a form's default button nor commits a list's cell.
 class TypedKeysKept : public QObject {
 public:
     // Owned by the application, so that it goes with it.
@@ -195,8 +198,6 @@ private:
             // Left for another window (this message's included) the box comes back to its text.
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || spinBoxTakes(box))
                 return false;
-            // Told before the box puts its value back, so that a save clicked meanwhile does not go on as
-            // if the text had been taken.
             refuseSpinBoxText(box);
             return false;
         }
@@ -204,9 +205,10 @@ private:
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (!spinBoxTakes(box))
-                refuseSpinBoxText(box);
-            return false;
+            if (spinBoxTakes(box))
+                return false;
+            refuseSpinBoxText(box);
+            return true;
         }
         QString typed;
         QString text;
@@ -299,7 +301,7 @@ bool readTyped(QWidget* parent, const QString& name, const QString& typed, doubl
     bool ok = !kind || kind->validate(copy, position) == QValidator::Acceptable;
     const double read = ok ? readDouble(copy, &ok) : 0;
     if (!ok) {
-        XInfoDlg::information(
+        XInfoDlg::informationLater(
             parent, QCoreApplication::translate("NumberField", "提示"), refusalText(name, typed, kind));
         return false;
     }
@@ -321,7 +323,7 @@ QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits, bool emptyAllowed)
     }
     if (first) {
         first->setFocus();
-        XInfoDlg::information(
+        XInfoDlg::informationLater(
             first->window(), QCoreApplication::translate("NumberField", "提示"), notANumberText(first, first->text()));
     }
     return first;

@@ -39,6 +39,9 @@ bool readCount(QComboBox* box, int* value);
 // colour, tells the user the first one's name and what it holds, and gives it the focus; returns it, or
 // nullptr when all are acceptable. The one road by which a number a field cannot read stops anything:
 // a field is never marked without the message.
+// Every message here shows once the event that asked is done (XInfoDlg::informationLater): a read may be
+// asked by a key (Enter pressing a form's default button, a box's text changing), whose widget may go
+// while a message's own loop runs.
 // An empty field is refused too where `emptyAllowed` is false.
 QLineEdit* refuseUnacceptable(const QList<QLineEdit*>& edits, bool emptyAllowed = true);
 }

@@ -20,6 +20,11 @@ public:
 
     static void information(QWidget* parent, const QString& title, const QString& text);
     static void message(const QString& text, QWidget* parent = nullptr, const QString& title = QString());
+    // The message for a slip found while an event is being delivered (a key, a focus change, an editor's
+    // commit, an event filter): a message's own loop there lets the widget that got the event go, and the
+    // event then goes on to it. Shown once the event is done, over the parent's window while that stands;
+    // the same message already waiting for that window is not shown twice.
+    static void informationLater(QWidget* parent, const QString& title, const QString& text);
 
     // The workshop screen program shows its messages without the beep.
     static void setBeepEnabled(bool on);

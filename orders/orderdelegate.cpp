@@ -5,6 +5,7 @@
 #include "moneydelegate.h"
 #include "moneytext.h"
 #include "ordermodel.h"
+#include "xinfodlg.h"
 
 #include <QCompleter>
 #include <QDateTimeEdit>
@@ -127,7 +128,10 @@ void OrderDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
     else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
         // A date the cell cannot read keeps the stored one, and the user hears which.
         DateField::setName(date, model->headerData(index.column(), Qt::Horizontal).toString());
-        if (!DateField::refuseUnreadable(date))
+        // Told once the editor's commit is done: the editor closes meanwhile.
+        if (DateField::unreadable(date))
+            XInfoDlg::informationLater(date, tr("提示"), DateField::refusalText(date));
+        else
             model->setData(index, date->date().toString(dateFormat), Qt::EditRole);
     }
 }

@@ -140,12 +140,13 @@ void MakeLogView::writeCell(const QModelIndex& index, const QVariant& value)
     const QString column = logs->record().fieldName(index.column());
     // A number column's text that did not read comes as the text typed.
     if (value.typeId() == QMetaType::QString && index.data(Qt::EditRole).typeId() == QMetaType::Double) {
-        XInfoDlg::information(this, tr("提示"),
+        XInfoDlg::informationLater(this, tr("提示"),
             NumberField::refusalText(logs->headerData(index.column(), Qt::Horizontal).toString(), value.toString()));
         return;
     }
     if (!MakeLogModel::writeCell(id, column, value))
-        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败，分配记录可能已被其他用户删除")));
+        XInfoDlg::informationLater(
+            this, tr("提示"), RecordSql::failureText(tr("保存失败，分配记录可能已被其他用户删除")));
     // The list shows what is stored once the editor has closed.
     QMetaObject::invokeMethod(this, &MakeLogView::reloadNow, Qt::QueuedConnection);
 }

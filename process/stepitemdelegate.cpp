@@ -2,6 +2,7 @@
 
 #include "datefield.h"
 #include "moneytext.h"
+#include "xinfodlg.h"
 
 #include <QCompleter>
 #include <QDateTimeEdit>
@@ -59,7 +60,10 @@ void StepItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     else if (auto* time = qobject_cast<QDateTimeEdit*>(editor)) {
         // A time the cell cannot read keeps the stored one, and the user hears which.
         DateField::setName(time, model->headerData(index.column(), Qt::Horizontal).toString());
-        if (!DateField::refuseUnreadable(time))
+        // Told once the editor's commit is done: the editor closes meanwhile.
+        if (DateField::unreadable(time))
+            XInfoDlg::informationLater(time, tr("提示"), DateField::refusalText(time));
+        else
             model->setData(index, time->dateTime(), Qt::EditRole);
     }
 }

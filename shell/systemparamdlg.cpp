@@ -75,12 +75,13 @@ void SystemParamDlg::loadValues()
 }
 
 namespace {
-// A shared value just written that the database refused: the clerk is told why, as the write said it.
+// A shared value just written that the database refused: the clerk is told why, as the write said it, once
+// the key or click that wrote it is done.
 void tellUnwritten(QWidget* parent)
 {
     const QString why = SystemParam::lastWriteError();
     if (!why.isEmpty())
-        XInfoDlg::information(parent, QCoreApplication::translate("SystemParamDlg", "提示"), why);
+        XInfoDlg::informationLater(parent, QCoreApplication::translate("SystemParamDlg", "提示"), why);
 }
 }
 

@@ -1,4 +1,5 @@
 #include "dbupgrade.h"
+#include "deliverywatch.h"
 #include "makelogdlg.h"
 #include "makelogmodel.h"
 #include "makelogview.h"
@@ -237,7 +238,8 @@ private slots:
         number->setText(QStringLiteral("1234567.891"));
         QTest::keyClick(number, Qt::Key_Return);
         QTRY_COMPARE(scalar("SELECT `price` FROM `make_log` WHERE `id` = ?", { a }).toDouble(), 1234567.891);
-        // A number that does not read is refused by its column's name, and the stored one stays.
+        // A number that does not read is refused by its column's name once the editor's commit is done (the
+        // editor closes meanwhile), and the stored one stays.
         QCoreApplication::sendPostedEvents();
         QTRY_VERIFY(view.viewport()->findChildren<QLineEdit*>().isEmpty());
         view.setCurrentIndex(price);
@@ -246,7 +248,9 @@ private slots:
         QVERIFY(number);
         number->setText(QStringLiteral("1/2"));
         DialogAnswer::press(QStringLiteral("确定"));
-        QTest::keyClick(number, Qt::Key_Return);
+        DeliveryWatch watch;
+        const QStringList inside = watch.during([&] { QTest::keyClick(number, Qt::Key_Return); });
+        QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char('\n'))));
         QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“单价”不是数字:1/2")),
             qPrintable(DialogAnswer::lastText()));
         QCOMPARE(scalar("SELECT `price` FROM `make_log` WHERE `id` = ?", { a }).toDouble(), 1234567.891);

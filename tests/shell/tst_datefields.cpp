@@ -1,6 +1,7 @@
 #include "chineseui.h"
 #include "datefield.h"
 #include "deliverypanel.h"
+#include "deliverywatch.h"
 #include "makegivedlg.h"
 #include "orderdelegate.h"
 #include "orderform.h"
@@ -136,8 +137,8 @@ private slots:
             << std::function<QAbstractItemDelegate*()>([] { return new OrderDelegate; }) << int(OrderModel::ColDueDate)
             << "2026-13-45";
     }
-    // A date typed into a list's cell that cannot be read keeps the stored one, and the user hears which
-    // column refused it.
+    // A date typed into a list's cell that cannot be read keeps the stored one, and the user hears which column
+    // refused it once the editor's commit is done (the editor closes meanwhile).
     void cellRefusesImpossibleValue()
     {
         QFETCH(std::function<QAbstractItemDelegate*()>, make);
@@ -162,7 +163,9 @@ private slots:
         edit->setSelectedSection(edit->sectionAt(0));
         QTest::keyClicks(edit, keys);
         DialogAnswer::press(QStringLiteral("确定"));
-        delegate->setModelData(edit, &model, cell);
+        DeliveryWatch watch;
+        const QStringList inside = watch.during([&] { delegate->setModelData(edit, &model, cell); });
+        QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char('\n'))));
         QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“那一列”无法识别:2026-13-45")),
             qPrintable(DialogAnswer::lastText()));
         QCOMPARE(cell.data(), stored);
