@@ -15,6 +15,9 @@ set(QUARN_TEST_SECONDS
     print_tst_printconsole_ranges2 110
     layering 93
     db_tst_backupkinds 92
+    print_tst_printconsole 90
+    print_tst_printconsole_pages 85
+    print_tst_printconsole_spooler 70
     db_tst_serverfolder 82
     db_tst_loginhang 79
     db_tst_upgrade 61
