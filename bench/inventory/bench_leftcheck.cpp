@@ -178,23 +178,22 @@ int main(int argc, char** argv)
         listed << QStringLiteral("`%1`").arg(columns.value(0).toString());
     const QString items = QStringLiteral("SELECT %1 FROM `inventory`").arg(listed.join(QStringLiteral(", ")));
     // 36 months of stock-in and then of stock-out documents: the first page of each list and its total.
+    // The months list the documents of the period, with their total; a document's lines show once it is chosen.
     QString monthsShown;
     const auto months = [&monthsShown](StaInventory* dock) {
         dock->rbStockIn->click();
         dock->cbMonth->setCurrentText(QStringLiteral("36"));
-        paintList(dock->viewExt, QStringLiteral("36 months of stock-in"));
+        paintList(dock->view, QStringLiteral("36 months of stock-in"));
         dock->grab();
-        monthsShown = QStringLiteral("stock-in rows %1, quantity %2, money %3")
-                          .arg(rowsShown(dock->viewExt, QStringLiteral("36 months of stock-in")))
-                          .arg(shownFigure(dock->leQuantityExt->text(), QStringLiteral("36 months of stock-in")),
-                              shownFigure(dock->leMoneyExt->text(), QStringLiteral("36 months of stock-in")));
+        monthsShown = QStringLiteral("stock-in documents %1, money %2")
+                          .arg(rowsShown(dock->view, QStringLiteral("36 months of stock-in")))
+                          .arg(shownFigure(dock->lMoney->text(), QStringLiteral("36 months of stock-in")));
         dock->rbStockOut->click();
-        paintList(dock->viewExt, QStringLiteral("36 months of stock-out"));
+        paintList(dock->view, QStringLiteral("36 months of stock-out"));
         dock->grab();
-        monthsShown += QStringLiteral("; stock-out rows %1, quantity %2, money %3")
-                           .arg(rowsShown(dock->viewExt, QStringLiteral("36 months of stock-out")))
-                           .arg(shownFigure(dock->leQuantityExt->text(), QStringLiteral("36 months of stock-out")),
-                               shownFigure(dock->leMoneyExt->text(), QStringLiteral("36 months of stock-out")));
+        monthsShown += QStringLiteral("; stock-out documents %1, money %2")
+                           .arg(rowsShown(dock->view, QStringLiteral("36 months of stock-out")))
+                           .arg(shownFigure(dock->lMoney->text(), QStringLiteral("36 months of stock-out")));
     };
     const auto stockShown = [](StaInventory* dock) {
         paintList(dock->view, QStringLiteral("the current stock"));
