@@ -68,38 +68,45 @@ int main(int argc, char** argv)
     // First rows of the list, against the bare query of one page and the whole table.
     {
         QList<double> shown;
+        int firstRows = 0;
         for (int i = 0; i < 5; ++i) {
             timer.restart();
             CustomerView view;
             view.resize(1200, 800);
-            view.show();
-            QApplication::processEvents();
+            if (!shownAfter(
+                    &view, [&] { view.show(); }, QStringLiteral("the customer list")))
+                fail(QStringLiteral("the customer list was not painted"));
             shown << timer.nsecsElapsed() / 1e6;
-            if (view.model()->rowCount() == 0)
-                std::printf("no rows shown!\n");
+            firstRows = rowsShown(&view, QStringLiteral("the customer list"));
         }
         const double page = queryMs(QStringLiteral("SELECT * FROM customer ORDER BY id LIMIT 256"));
         const double whole = queryMs(QStringLiteral("SELECT * FROM customer"));
-        std::printf("customer list first rows (median of 5): %.1f ms; floor: bare query of one page %.1f ms, "
+        std::printf("customer list first rows (median of 5): %.1f ms, %d rows; floor: bare query of one page %.1f ms, "
                     "of all %d rows %.1f ms\n",
-            median(shown), page, customers, whole);
+            median(shown), firstRows, page, customers, whole);
     }
 
     // Keyword filter: one statement per change.
     {
         CustomerView view;
         view.resize(1200, 800);
-        view.show();
-        QApplication::processEvents();
+        if (!shownAfter(
+                &view, [&] { view.show(); }, QStringLiteral("the customer list")))
+            fail(QStringLiteral("the customer list was not painted"));
         for (const QString& keyword : { QStringLiteral("客户4711"), QStringLiteral("9"), QStringLiteral("建国路13"),
                  QStringLiteral("没有这个词") }) {
             QList<double> times;
             for (int i = 0; i < 3; ++i) {
                 timer.restart();
-                view.searchByKeywords(keyword);
-                QApplication::processEvents();
+                if (!shownAfter(
+                        &view, [&] { view.searchByKeywords(keyword); }, keyword))
+                    fail(QStringLiteral("the customer list was not painted"));
                 times << timer.nsecsElapsed() / 1e6;
             }
+            // Every keyword but the last names customers there are.
+            const bool none = keyword == QStringLiteral("没有这个词");
+            if (none != (view.model()->rowCount() == 0))
+                fail(QStringLiteral("keyword %1: %2 rows shown").arg(keyword).arg(view.model()->rowCount()));
             const QString like = QStringLiteral("'%") + keyword + QStringLiteral("%'");
             QStringList parts;
             for (const char* c : { "name", "code", "telephone", "address", "linkman", "phone", "fax", "region" })
@@ -160,6 +167,8 @@ int main(int argc, char** argv)
             customers, median(exported), ok ? "ok" : "FAILED", QFileInfo(file).size() / 1e6, median(dumped),
             QFileInfo(dumpFile).size() / 1e6, median(queried), QFileInfo(queryFile).size() / 1e6,
             median(exported) / median(dumped), median(exported) / median(queried));
+        if (!ok)
+            fail(QStringLiteral("the export failed"));
     }
 
     // Import against LOAD DATA of the same rows.
@@ -184,6 +193,8 @@ int main(int argc, char** argv)
                     "import is %.2f x LOAD DATA\n",
             customers, importMs, result.ok ? "ok" : "FAILED", result.stored, count.value(0).toLongLong(), loadMs,
             importMs / loadMs);
+        if (!result.ok || count.value(0).toLongLong() != customers)
+            fail(QStringLiteral("the import failed"));
     }
     run(QStringLiteral("DROP DATABASE quarn_bench_customers"));
     return 0;

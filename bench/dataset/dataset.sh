@@ -4,6 +4,9 @@
 # Usage: dataset.sh create DIR [SCALE]  make (or remake) it; the server is left stopped
 #        dataset.sh start DIR           start its server; the port is written to DIR/port
 #        dataset.sh stop DIR            stop its server
+#        dataset.sh copy DIR FROM       make DIR a copy of the set in FROM (for a benchmark that writes; FROM's
+#                                       server must be stopped), its server left stopped
+#        dataset.sh remove DIR          stop its server and remove it (a copy a benchmark wrote into)
 # The shipped schema is taken from $QUARN_SCHEMA, else build/quarn/schema.sql beside this folder.
 set -euo pipefail
 cmd=$1
@@ -110,7 +113,24 @@ create)
     stop_server
     echo "generated in $((t1 - t0)) s, loaded in $((t2 - t1)) s: $dir"
     ;;
+copy)
+    from=$(realpath -m "${3:?usage: $0 copy DIR FROM}")
+    [ -d "$from/data" ] || { echo "no data set in $from: make it first (target bench_dataset)" >&2; exit 1; }
+    if [ -f "$from/mariadbd.pid" ] && kill -0 "$(cat "$from/mariadbd.pid")" 2>/dev/null; then
+        echo "the server of $from runs: a copy of its files would not be whole; stop it first" >&2
+        exit 1
+    fi
+    stop_server
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp -a --reflink=auto "$from/data" "$dir/data"
+    echo "copied $from to $dir"
+    ;;
+remove)
+    stop_server
+    rm -rf "$dir"
+    ;;
 start) start_server ;;
 stop) stop_server ;;
-*) echo "usage: $0 create|start|stop DIR [SCALE]" >&2; exit 2 ;;
+*) echo "usage: $0 create|start|stop|copy|remove DIR [SCALE|FROM]" >&2; exit 2 ;;
 esac

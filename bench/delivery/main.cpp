@@ -6,7 +6,7 @@
 // statements the window sent (as the server's general log wrote them) sent bare, one round trip each;
 // for the statistics window also a plain sum of the summary table, and the least a bare client sends to
 // show the same (the totals and the first page of each list). Median of several runs with their range;
-// statements counted by the server's Questions.
+// statements on the window's own connection counted by the server's Questions (the lists read on their own).
 // Usage: bench_delivery DATASET_DIR   (the data set's server is started here unless it runs already; the
 // fresh database is made on the server of $QUARN_TESTSERVER or on a private one)
 
@@ -137,11 +137,22 @@ void report(const char* name, const Figure& f, double limitMs = 0)
         limitMs > 0 ? (m <= limitMs ? "  (within limit)" : "  (OVER LIMIT)") : "");
 }
 
+// The three lists painted once their rows and totals came from the lists' own threads (the lines follow the
+// orders, the rows the lines): what the clerk waits for.
 void paintAll(StatisticWindow& window)
 {
-    window.findChild<StaOrder*>()->view->viewport()->grab();
-    window.findChild<StaOrderItem*>()->view->viewport()->grab();
-    window.findChild<StaOutItem*>()->view->viewport()->grab();
+    const QList<QAbstractItemView*> views { window.findChild<StaOrder*>()->view,
+        window.findChild<StaOrderItem*>()->view, window.findChild<StaOutItem*>()->view };
+    Bench::waitForLists({ views.cbegin(), views.cend() }, QStringLiteral("the statistics window"));
+    for (QAbstractItemView* view : views)
+        view->viewport()->grab();
+}
+
+// A list painted once its rows and totals came.
+void paintList(QAbstractItemView* view, const char* what)
+{
+    Bench::waitForLists({ view }, QLatin1String(what));
+    view->viewport()->grab();
 }
 
 // The statistics window, the payments window and the payment and delivery lists on the database the
@@ -192,9 +203,12 @@ void measureWindows(const char* where, const QDate& end)
         };
         // The window's own statements, as it sends them for this change.
         orders->view->doFilter(day);
-        const QStringList sent = Bench::captured(change);
+        paintAll(window);
+        // Every connection's: the lists read on their own.
+        const QStringList sent = Bench::captured(change, true);
         for (int i = 0; i < runs; ++i) {
             orders->view->doFilter(day);
+            paintAll(window);
             f.floor << timeMs([&] { Bench::sendBare(sent); });
             f.least << timeMs([&] { chainFloor(c.condition); });
             f.plainSum << timeMs([&] {
@@ -213,27 +227,38 @@ void measureWindows(const char* where, const QDate& end)
             Bench::median(f.plainSum), Bench::median(f.least), Bench::median(f.fromRows));
         for (const QString& sql : sent)
             std::printf("    sent: %s\n", qPrintable(sql.left(220)));
-        // The totals the window shows for this case, and the first rows of its lists.
+        // The totals the window shows for this case, and the first rows of its lists, waited for in each timed run:
+        // none shown fails the benchmark.
+        const QString what = QLatin1String(c.name);
+        const StaOrderItem* lines = window.findChild<StaOrderItem*>();
+        const StaOutItem* rows = window.findChild<StaOutItem*>();
         std::printf("  totals: %s | %s %s %s %s | %s %s; rows read %d / %d / %d\n",
-            qPrintable(orders->lMoneySum->text()), qPrintable(window.findChild<StaOrderItem*>()->lMoney->text()),
-            qPrintable(window.findChild<StaOrderItem*>()->lArea->text()),
-            qPrintable(window.findChild<StaOrderItem*>()->lPdtCount->text()),
-            qPrintable(window.findChild<StaOrderItem*>()->lCost->text()),
-            qPrintable(window.findChild<StaOutItem*>()->lCount->text()),
-            qPrintable(window.findChild<StaOutItem*>()->lQuantity->text()), orders->view->model()->rowCount(),
-            window.findChild<StaOrderItem*>()->view->model()->rowCount(),
-            window.findChild<StaOutItem*>()->view->model()->rowCount());
+            qPrintable(Bench::shownFigure(orders->lMoneySum->text(), what + QStringLiteral(", orders' sum"))),
+            qPrintable(Bench::shownFigure(lines->lMoney->text(), what + QStringLiteral(", lines' money"))),
+            qPrintable(Bench::shownFigure(lines->lArea->text(), what + QStringLiteral(", lines' area"))),
+            qPrintable(Bench::shownFigure(lines->lPdtCount->text(), what + QStringLiteral(", lines' pieces"))),
+            qPrintable(Bench::shownFigure(lines->lCost->text(), what + QStringLiteral(", lines' cost"))),
+            qPrintable(Bench::shownFigure(rows->lCount->text(), what + QStringLiteral(", rows' count"))),
+            qPrintable(Bench::shownFigure(rows->lQuantity->text(), what + QStringLiteral(", rows' quantity"))),
+            Bench::rowsShown(orders->view, what + QStringLiteral(", orders")),
+            Bench::rowsShown(lines->view, what + QStringLiteral(", lines")),
+            Bench::rowsShown(rows->view, what + QStringLiteral(", cutting-list rows")));
     }
 
     // Opening the payments window, which lists every payment.
     {
         Figure f;
-        const auto open = [] {
+        int rows = 0;
+        QString sum;
+        const auto open = [&] {
             StaPay opened;
             opened.show();
-            opened.view->viewport()->grab();
+            paintList(opened.view, "the payments window opened");
+            rows = Bench::rowsShown(opened.view, QStringLiteral("the payments window opened"));
+            sum = Bench::shownFigure(opened.leMoneySum->text(), QStringLiteral("the payments window's sum"));
         };
-        const QStringList sent = Bench::captured(open);
+        // The statements of every connection: the list reads on its own.
+        const QStringList sent = Bench::captured(open, true);
         for (int i = 0; i < runs; ++i) {
             f.floor << timeMs([&] { Bench::sendBare(sent); });
             const qlonglong before = Bench::questions();
@@ -241,6 +266,7 @@ void measureWindows(const char* where, const QDate& end)
             f.statements = Bench::questions() - before - 1;
         }
         report("payments window opened, every payment", f, 300);
+        std::printf("  rows %d, sum %s\n", rows, qPrintable(sum));
         for (const QString& sql : sent)
             std::printf("    sent: %s\n", qPrintable(sql.left(220)));
     }
@@ -254,6 +280,22 @@ void measureWindows(const char* where, const QDate& end)
         const char* name;
         std::function<void()> prepare;
         std::function<void()> change;
+        // What the case shows: its rows and its total.
+        std::function<QString()> shown;
+    };
+    const auto payShown = [&pay](const char* what) {
+        return [&pay, what] {
+            return QStringLiteral("rows %1, sum %2")
+                .arg(Bench::rowsShown(pay.view, QLatin1String(what)))
+                .arg(Bench::shownFigure(pay.leMoneySum->text(), QLatin1String(what)));
+        };
+    };
+    const auto deliveryShown = [&delivery](const char* what) {
+        return [&delivery, what] {
+            return QStringLiteral("rows %1, cost %2")
+                .arg(Bench::rowsShown(delivery.view, QLatin1String(what)))
+                .arg(Bench::shownFigure(delivery.leMoney->text(), QLatin1String(what)));
+        };
     };
     const QList<ListCase> lists {
         { "payments, a month's period",
@@ -263,8 +305,9 @@ void measureWindows(const char* where, const QDate& end)
             },
             [&] {
                 pay.deFrom->setDate(end.addMonths(-1));
-                pay.view->viewport()->grab();
-            } },
+                paintList(pay.view, "payments, a month's period");
+            },
+            payShown("payments, a month's period") },
         { "payments, keyword over a year",
             [&] {
                 pay.deFrom->setDate(end.addMonths(-12));
@@ -274,8 +317,9 @@ void measureWindows(const char* where, const QDate& end)
             [&] {
                 pay.leKeywords->setText(QStringLiteral("现金"));
                 pay.filter();
-                pay.view->viewport()->grab();
-            } },
+                paintList(pay.view, "payments, keyword over a year");
+            },
+            payShown("payments, keyword over a year") },
         { "deliveries, a month's period",
             [&] {
                 delivery.deTo->setDate(end);
@@ -283,8 +327,9 @@ void measureWindows(const char* where, const QDate& end)
             },
             [&] {
                 delivery.deFrom->setDate(end.addMonths(-1));
-                delivery.view->viewport()->grab();
-            } },
+                paintList(delivery.view, "deliveries, a month's period");
+            },
+            deliveryShown("deliveries, a month's period") },
         { "deliveries, keyword over a year",
             [&] {
                 delivery.deFrom->setDate(end.addMonths(-12));
@@ -294,24 +339,28 @@ void measureWindows(const char* where, const QDate& end)
             [&] {
                 delivery.leKeywords->setText(QStringLiteral("物流"));
                 delivery.filter();
-                delivery.view->viewport()->grab();
-            } },
+                paintList(delivery.view, "deliveries, keyword over a year");
+            },
+            deliveryShown("deliveries, keyword over a year") },
     };
     for (const ListCase& c : lists) {
         Figure f;
         c.prepare();
-        const QStringList sent = Bench::captured(c.change);
+        paintList(pay.view, c.name);
+        paintList(delivery.view, c.name);
+        const QStringList sent = Bench::captured(c.change, true);
         for (int i = 0; i < runs; ++i) {
             c.prepare();
+            paintList(pay.view, c.name);
+            paintList(delivery.view, c.name);
             const qlonglong before = Bench::questions();
             f.ms << timeMs(c.change);
             f.statements = Bench::questions() - before - 1;
             f.floor << timeMs([&] { Bench::sendBare(sent); });
         }
         report(c.name, f, 300);
+        std::printf("  %s\n", qPrintable(c.shown()));
     }
-    std::printf("  payments listed %d (of the year's keyword), deliveries listed %d\n", pay.view->model()->rowCount(),
-        delivery.view->model()->rowCount());
 }
 
 // A fresh database holding two months of a small firm's orders, each paid and delivered on its day.

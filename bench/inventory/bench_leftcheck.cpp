@@ -16,6 +16,7 @@
 #include "stainventory.h"
 #include "usermodel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,9 +59,16 @@ double firstRowsMs(const QStringList& sqls)
     });
 }
 
-void report(const char* what, const QList<double>& times, const QList<double>& floor)
+void report(const char* what, const QList<double>& times, const QList<double>& floor, const QString& shown = {})
 {
-    std::printf("%-58s median %7.1f ms   floor %6.1f ms\n", what, median(times), median(floor));
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms   %s\n", what, median(times), median(floor), qPrintable(shown));
+}
+
+// A list painted once its rows came from its own thread.
+void paintList(QAbstractItemView* view, const QString& what)
+{
+    waitForLists({ view }, what);
+    view->viewport()->grab();
 }
 
 } // namespace
@@ -100,28 +108,36 @@ int main(int argc, char** argv)
                                       .arg(keyword);
     firstRowsMs({ allPieces });
     QList<double> list, listFloor, search, searchFloor;
+    int listRows = 0;
+    int searchRows = 0;
     for (int i = 0; i < kRuns; ++i) {
         listFloor << firstRowsMs({ allPieces });
-        list << timeMs([] {
+        list << timeMs([&] {
             InventoryLeftDlg dlg;
             dlg.resize(925, 573);
             dlg.deFrom->setDate(QDate(2000, 1, 1));
             dlg.pbSearch->click();
             dlg.show();
+            paintList(dlg.view, QStringLiteral("the leftover window"));
             dlg.grab();
+            listRows = rowsShown(dlg.view, QStringLiteral("the leftover window"));
         });
         searchFloor << firstRowsMs({ keywordPieces });
         InventoryLeftDlg dlg;
         dlg.resize(925, 573);
         dlg.show();
+        paintList(dlg.view, QStringLiteral("the leftover window"));
         dlg.grab();
         search << timeMs([&] {
             dlg.showItem(keyword, QString(), QString());
+            paintList(dlg.view, QStringLiteral("the leftover window's keyword"));
             dlg.grab();
         });
+        searchRows = rowsShown(dlg.view, QStringLiteral("the leftover window's keyword"));
     }
-    report("leftover window: every piece listed", list, listFloor);
-    report("leftover window: a profile's pieces of every day", search, searchFloor);
+    report("leftover window: every piece listed", list, listFloor, QStringLiteral("rows %1").arg(listRows));
+    report("leftover window: a profile's pieces of every day", search, searchFloor,
+        QStringLiteral("rows %1").arg(searchRows));
 
     QList<double> scrap, scrapFloor;
     for (int i = 0; i < kRuns; ++i) {
@@ -162,20 +178,39 @@ int main(int argc, char** argv)
         listed << QStringLiteral("`%1`").arg(columns.value(0).toString());
     const QString items = QStringLiteral("SELECT %1 FROM `inventory`").arg(listed.join(QStringLiteral(", ")));
     // 36 months of stock-in and then of stock-out documents: the first page of each list and its total.
-    const auto months = [](StaInventory* dock) {
+    // The months list the documents of the period, with their total; a document's lines show once it is chosen.
+    QString monthsShown;
+    const auto months = [&monthsShown](StaInventory* dock) {
         dock->rbStockIn->click();
         dock->cbMonth->setCurrentText(QStringLiteral("36"));
+        paintList(dock->view, QStringLiteral("36 months of stock-in"));
         dock->grab();
+        monthsShown = QStringLiteral("stock-in documents %1, money %2")
+                          .arg(rowsShown(dock->view, QStringLiteral("36 months of stock-in")))
+                          .arg(shownFigure(dock->lMoney->text(), QStringLiteral("36 months of stock-in")));
         dock->rbStockOut->click();
+        paintList(dock->view, QStringLiteral("36 months of stock-out"));
         dock->grab();
+        monthsShown += QStringLiteral("; stock-out documents %1, money %2")
+                           .arg(rowsShown(dock->view, QStringLiteral("36 months of stock-out")))
+                           .arg(shownFigure(dock->lMoney->text(), QStringLiteral("36 months of stock-out")));
+    };
+    const auto stockShown = [](StaInventory* dock) {
+        paintList(dock->view, QStringLiteral("the current stock"));
+        dock->grab();
+        return QStringLiteral("rows %1, money %2")
+            .arg(rowsShown(dock->view, QStringLiteral("the current stock")))
+            .arg(shownFigure(dock->lMoney->text(), QStringLiteral("the current stock")));
     };
     QStringList monthsSent;
+    QString stockFigures;
     {
         StaInventory dock;
         dock.resize(1112, 472);
         dock.show();
-        dock.grab();
-        monthsSent = captured([&] { months(&dock); });
+        stockShown(&dock);
+        // Every connection's: the lists read on their own.
+        monthsSent = captured([&] { months(&dock); }, true);
     }
     QList<double> stock, stockFloor, monthsMs, monthsFloor;
     for (int i = 0; i < kRuns; ++i) {
@@ -185,15 +220,15 @@ int main(int argc, char** argv)
             dock = new StaInventory;
             dock->resize(1112, 472);
             dock->show();
-            dock->grab();
+            stockFigures = stockShown(dock);
         });
         // The floor: the dock's own statements for the change, sent bare.
         monthsFloor << timeMs([&] { sendBare(monthsSent); });
         monthsMs << timeMs([&] { months(dock); });
         delete dock;
     }
-    report("statistics dock: current stock with its total", stock, stockFloor);
-    report("statistics dock: 36 months of stock-in and stock-out", monthsMs, monthsFloor);
+    report("statistics dock: current stock with its total", stock, stockFloor, stockFigures);
+    report("statistics dock: 36 months of stock-in and stock-out", monthsMs, monthsFloor, monthsShown);
     for (const QString& sql : monthsSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
     return 0;

@@ -100,6 +100,14 @@ int main(int argc, char** argv)
     g_money_precision = 2;
     g_length_precision = 2;
     UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
+    // The pictures and stock-in documents of another run would change what is measured: a copy of the shared set
+    // is made afresh for each run (target run_bench_warehouse) and removed after it.
+    if (!datasetDir.isEmpty()) {
+        QSqlQuery before = exec(QStringLiteral("SELECT COUNT(*) FROM `inventory` WHERE LENGTH(`picture`) >= 204800"));
+        if (!before.next() || before.value(0).toInt() > 0)
+            fail(QStringLiteral("the data set holds the pictures of another run: give the benchmark a fresh copy of "
+                                "the data set (bench/dataset/dataset.sh copy)"));
+    }
 
     run(QStringLiteral("UPDATE `inventory` SET `picture` = REPEAT('p', 204800) WHERE `id` % 5 = 0 AND "
                        "(`picture` IS NULL OR LENGTH(`picture`) < 204800)"));
@@ -118,15 +126,21 @@ int main(int argc, char** argv)
     // The user waits until the window is built, shown with its first row's quick information, and
     // painted once by the window system.
     bool allPainted = true;
+    int openRows = 0;
     const auto opening = [&] {
         InventoryWindow window;
         window.resize(1200, 700);
-        allPainted &= paintedAfter(window.itemView()->viewport(), [&] {
-            window.show();
-            window.itemView()->selectRow(0);
-        });
+        allPainted &= shownAfter(
+            window.itemView(),
+            [&] {
+                window.show();
+                window.itemView()->selectRow(0);
+            },
+            QStringLiteral("the warehouse window opened"));
+        openRows = rowsShown(window.itemView(), QStringLiteral("the warehouse window opened"));
     };
-    const QStringList openSent = captured(opening);
+    // Every connection's: a list may read on its own.
+    const QStringList openSent = captured(opening, true);
     QList<double> open, openFloor, listFloor, withPictures, openFaults;
     for (int i = 0; i < kRuns; ++i) {
         // The floor: the window's own statements for its opening, sent bare.
@@ -138,10 +152,10 @@ int main(int argc, char** argv)
         openFaults << double(minorFaults() - faults);
     }
     std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   (list's first rows %6.1f ms, with "
-                "pictures %6.1f ms; %.0f page faults)\n",
+                "pictures %6.1f ms; %.0f page faults)   rows %d\n",
         "open window: list, duplicate hint, quick info", median(open), qPrintable(spread(open)), median(openFloor),
         qPrintable(spread(openFloor)), qPrintable(runRatios(open, openFloor)), median(listFloor), median(withPictures),
-        median(openFaults));
+        median(openFaults), openRows);
     for (const QString& sql : openSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
@@ -151,15 +165,21 @@ int main(int argc, char** argv)
     {
         InventoryWindow window;
         window.resize(1200, 700);
-        allPainted &= paintedAfter(window.itemView()->viewport(), [&] { window.show(); });
+        allPainted &= shownAfter(
+            window.itemView(), [&] { window.show(); }, QStringLiteral("the warehouse window"));
+        int reopenRows = 0;
         const auto reopening = [&] {
-            allPainted &= paintedAfter(window.itemView()->viewport(), [&] {
-                window.show();
-                window.itemView()->selectRow(0);
-            });
+            allPainted &= shownAfter(
+                window.itemView(),
+                [&] {
+                    window.show();
+                    window.itemView()->selectRow(0);
+                },
+                QStringLiteral("the warehouse window opened again"));
+            reopenRows = rowsShown(window.itemView(), QStringLiteral("the warehouse window opened again"));
         };
         window.hide();
-        const QStringList reopenSent = captured(reopening);
+        const QStringList reopenSent = captured(reopening, true);
         QList<double> reopen, reopenFloor, reopenFaults;
         for (int i = 0; i < kRuns; ++i) {
             window.hide();
@@ -170,9 +190,10 @@ int main(int argc, char** argv)
             reopen << timeMs(reopening);
             reopenFaults << double(minorFaults() - faults);
         }
-        std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   (%.0f page faults)\n",
+        std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   (%.0f page faults)   rows %d\n",
             "open again: the kept window shown anew", median(reopen), qPrintable(spread(reopen)), median(reopenFloor),
-            qPrintable(spread(reopenFloor)), qPrintable(runRatios(reopen, reopenFloor)), median(reopenFaults));
+            qPrintable(spread(reopenFloor)), qPrintable(runRatios(reopen, reopenFloor)), median(reopenFaults),
+            reopenRows);
         for (const QString& sql : reopenSent)
             std::printf("    sent: %s\n", qPrintable(sql.left(200)));
     }
@@ -186,15 +207,20 @@ int main(int argc, char** argv)
     const int itemId = first.next() ? first.value(0).toInt() : 0;
     QList<double> refresh, refreshFloor;
     QStringList refreshSent;
+    int refreshRows = 0;
     {
         InventoryWindow window;
         window.resize(1200, 700);
-        allPainted &= paintedAfter(window.itemView()->viewport(), [&] { window.show(); });
+        allPainted &= shownAfter(
+            window.itemView(), [&] { window.show(); }, QStringLiteral("the warehouse window"));
         auto* editor = new StockInForm(window.itemView());
         QObject::connect(editor, &StockInForm::saved, window.itemView(), &InventoryView::refresh);
         // Saved, the list read again and painted again.
-        const auto saveAndRefresh
-            = [&] { allPainted &= paintedAfter(window.itemView()->viewport(), [&] { editor->save(); }); };
+        const auto saveAndRefresh = [&] {
+            allPainted &= shownAfter(
+                window.itemView(), [&] { editor->save(); }, QStringLiteral("the stock-in saved"));
+            refreshRows = rowsShown(window.itemView(), QStringLiteral("the warehouse window refreshed"));
+        };
         // One untimed document whose statements are the floor: the same statements sent bare.
         for (int i = -1; i < kRuns; ++i) {
             editor->newStockIn();
@@ -203,7 +229,7 @@ int main(int argc, char** argv)
             line->quantity = 1;
             editor->addStockInItem(line);
             if (i < 0) {
-                refreshSent = captured(saveAndRefresh);
+                refreshSent = captured(saveAndRefresh, true);
                 // Sent again bare, the captured document's code is taken: the floor stores it under a code of
                 // its own (its transaction is rolled back), or its INSERT fails on the unique code.
                 QSqlQuery saved = exec(QStringLiteral("SELECT `code` FROM `stock_in` ORDER BY `id` DESC LIMIT 1"));
@@ -218,9 +244,10 @@ int main(int argc, char** argv)
             refreshFloor << timeMs([&] { sendBare(refreshSent); });
         }
     }
-    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s\n", "save a stock-in document, window refreshed",
-        median(refresh), qPrintable(spread(refresh)), median(refreshFloor), qPrintable(spread(refreshFloor)),
-        qPrintable(runRatios(refresh, refreshFloor)));
+    std::printf("%-58s median %7.1f ms %s   floor %6.1f ms %s   %s   rows %d\n",
+        "save a stock-in document, window refreshed", median(refresh), qPrintable(spread(refresh)),
+        median(refreshFloor), qPrintable(spread(refreshFloor)), qPrintable(runRatios(refresh, refreshFloor)),
+        refreshRows);
     for (const QString& sql : refreshSent)
         std::printf("    sent: %s\n", qPrintable(sql.left(200)));
 
@@ -244,11 +271,13 @@ int main(int argc, char** argv)
             for (const QStringList& mat : materials)
                 dlg.addMaterial(mat[0], mat[1], mat[2]);
             dlg.filter();
+            waitForLists({ dlg.view }, QStringLiteral("the material dialog"));
             dlg.grab();
         });
     }
-    std::printf("%-58s median %7.1f ms   floor %6.1f ms   %s\n", "material dialog: 30 materials filtered",
-        median(dialog), median(dialogFloor), qPrintable(runRatios(dialog, dialogFloor)));
+    std::printf("%-58s median %7.1f ms   floor %6.1f ms   %s   rows %d\n", "material dialog: 30 materials filtered",
+        median(dialog), median(dialogFloor), qPrintable(runRatios(dialog, dialogFloor)),
+        rowsShown(dlg.view, QStringLiteral("the material dialog")));
     if (!allPainted) {
         std::fprintf(
             stderr, "a window was not painted within a minute: the figures above are not of painted windows\n");

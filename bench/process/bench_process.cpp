@@ -71,16 +71,17 @@ QVariant scalar(const QString& sql)
     return q.next() ? q.value(0) : QVariant();
 }
 
-void report(const char* what, const QList<double>& shown, const QList<double>& floor, int rows)
+void report(const char* what, const QList<double>& shown, const QList<double>& floor, int rows, const QString& figures)
 {
     // Each run's change beside its own statements sent right after it: a busy machine slows both alike.
     QList<double> ratios;
     for (int i = 0; i < shown.size(); ++i)
         ratios << shown.at(i) / floor.at(i);
     std::printf("%-52s median %7.1f ms %s   floor (its statements bare) %6.1f ms %s   per run %.1fx %s   first rows "
-                "%d\n",
+                "%d%s\n",
         what, Bench::median(shown), qPrintable(Bench::spread(shown)), Bench::median(floor),
-        qPrintable(Bench::spread(floor)), Bench::median(ratios), qPrintable(Bench::spread(ratios)), rows);
+        qPrintable(Bench::spread(floor)), Bench::median(ratios), qPrintable(Bench::spread(ratios)), rows,
+        qPrintable(figures));
 }
 
 void onDataset(const QString& dir)
@@ -88,10 +89,10 @@ void onDataset(const QString& dir)
     Bench::Server server;
     if (!server.startDataset(QStringLiteral(QUARN_DATASET_SCRIPT), dir)
         || !Bench::openDatabase(server.port(), QStringLiteral("quarn_bench")))
-        return;
+        Bench::fail(QStringLiteral("the data set's server"));
     QSqlQuery q = Bench::exec(QStringLiteral("SELECT COUNT(*), MAX(`start_time`) FROM `step_item`"));
-    if (!q.next())
-        return;
+    if (!q.next() || q.value(0).toLongLong() == 0)
+        Bench::fail(QStringLiteral("the data set holds no steps"));
     const QDate last = q.value(1).toDate();
     std::printf("data set: %lld steps, last registered %s; %s work log rows\n", q.value(0).toLongLong(),
         qPrintable(last.toString(Qt::ISODate)),
@@ -103,22 +104,21 @@ void onDataset(const QString& dir)
     StaMake window;
     window.resize(1200, 700);
     QWidget* list = window.view->viewport();
-    if (!Bench::paintedAfter(list, [&] { window.show(); }))
-        std::printf("  wrong: the batch window was never painted\n");
+    if (!Bench::shownAfter(
+            window.view, [&] { window.show(); }, QStringLiteral("the batch window shown")))
+        Bench::fail(QStringLiteral("the batch window was never painted"));
     std::printf("batch window %dx%d, its list %dx%d\n", window.width(), window.height(), list->width(), list->height());
     // Each run: the change once untimed with its statements captured, the window put back, the change
     // timed until the window system has painted the list, and its statements sent bare. Every untimed
     // change and put-back is painted before the next one starts, so no paint of another is timed; a
     // put-back that leaves the window as it is asks for no paint of its own, so one is asked for.
-    bool allPainted = true;
+    // The list's rows and its sums come from its own thread: a change is shown once they came and were painted.
     bool allMoved = true;
-    const auto painted = [&](const std::function<void()>& cause) { allPainted &= Bench::paintedAfter(list, cause); };
-    const auto settled = [&](const std::function<void()>& cause) {
-        Bench::paintedAfter(list, [&] {
-            cause();
-            list->update();
-        });
+    const auto painted = [&](const std::function<void()>& cause) {
+        if (!Bench::shownAfter(window.view, cause, QStringLiteral("a change of the batch window")))
+            Bench::fail(QStringLiteral("a change of the batch window was not painted within a minute"));
     };
+    const auto settled = painted;
     // A first showing times the change before its statements are captured, so the day timed has not been
     // shown before; otherwise the timed change shows again what the capture just showed.
     // The server too is slower on a day's rows the first time it reads them, even with every page in its
@@ -130,6 +130,7 @@ void onDataset(const QString& dir)
         const bool firstShowing = bool(firstShown);
         QList<double> shown, floor;
         int rows = 0;
+        QString figures;
         for (int i = 0; i <= runs; ++i) {
             settled([&] { putBack(i); });
             QStringList sent;
@@ -137,13 +138,30 @@ void onDataset(const QString& dir)
             if (firstShowing) {
                 ms = timeMs([&] { painted([&] { change(i); }); });
                 settled([&] { putBack(i); });
-                settled([&] { sent = Bench::captured([&] { change(i); }); });
+                settled([&] {
+                    sent = Bench::captured(
+                        [&] {
+                            change(i);
+                            Bench::waitForLists({ window.view }, QLatin1String(name));
+                        },
+                        true);
+                });
             } else {
-                settled([&] { sent = Bench::captured([&] { change(i); }); });
+                settled([&] {
+                    sent = Bench::captured(
+                        [&] {
+                            change(i);
+                            Bench::waitForLists({ window.view }, QLatin1String(name));
+                        },
+                        true);
+                });
                 settled([&] { putBack(i); });
                 ms = timeMs([&] { painted([&] { change(i); }); });
             }
-            rows = window.view->model()->rowCount();
+            rows = Bench::rowsShown(window.view, QLatin1String(name));
+            figures = QStringLiteral(", sums %1 / %2")
+                          .arg(Bench::shownFigure(window.lQuantitySum->text(), QLatin1String(name)),
+                              Bench::shownFigure(window.lMoneySum->text(), QLatin1String(name)));
             const double f = floorMs(firstShowing ? movedToUnreadDay(sent, firstShown(i), &allMoved) : sent);
             if (i > 0) {
                 shown << ms;
@@ -158,7 +176,7 @@ void onDataset(const QString& dir)
                         qPrintable(firstShown(i).toString(Qt::ISODate)));
             }
         }
-        report(name, shown, floor, rows);
+        report(name, shown, floor, rows, figures);
     };
     const auto day = [&](int i) { return last.addDays(-3 - i * 2); };
     measure(
@@ -181,10 +199,9 @@ void onDataset(const QString& dir)
         panel->cbDayCount->setEditText(QStringLiteral("90"));
     });
     measure("batch window: all steps (show all), with totals", dayBefore, [&](int) { panel->tbShowAll->click(); });
-    if (!allPainted)
-        std::printf("  wrong: a change of the batch window was not painted within a minute\n");
     if (!allMoved)
-        std::printf("  wrong: a first showing's statements named no day to move, so its floor read rows read before\n");
+        Bench::fail(
+            QStringLiteral("a first showing's statements named no day to move, so its floor read rows read before"));
 
     QList<double> shown, floor;
     QStringList sent;
@@ -193,18 +210,20 @@ void onDataset(const QString& dir)
         MakeLogDlg log;
         log.resize(1200, 700);
         const auto showLog = [&] {
-            if (!Bench::paintedAfter(log.view->viewport(), [&] { log.show(); }))
-                std::printf("  wrong: the work log window was never painted\n");
+            if (!Bench::shownAfter(
+                    log.view, [&] { log.show(); }, QStringLiteral("the work log window")))
+                Bench::fail(QStringLiteral("the work log window was never painted"));
         };
         if (i == 0) {
-            sent = Bench::captured(showLog);
+            // Every connection's: the list reads on its own.
+            sent = Bench::captured(showLog, true);
             continue;
         }
         shown << timeMs(showLog);
-        rows = log.view->model()->rowCount();
+        rows = Bench::rowsShown(log.view, QStringLiteral("the work log window"));
         floor << floorMs(sent);
     }
-    report("work log window: first show of every row", shown, floor, rows);
+    report("work log window: first show of every row", shown, floor, rows, QString());
 }
 
 // Answers the worker picker the dialog opens with its first worker.
@@ -225,12 +244,10 @@ void assignment(const QString& home)
 {
     Bench::Server server;
     if (!server.start(home) || !Bench::openFreshDatabase(server.port(), QStringLiteral("quarn_bench_process")))
-        return;
+        Bench::fail(QStringLiteral("a fresh database"));
     QString error;
-    if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return;
-    }
+    if (!ShippedSchema::create(QSqlDatabase::database(), QStringLiteral("bench"), &error))
+        Bench::fail(QStringLiteral("schema: %1").arg(error));
     Bench::run(QStringLiteral("INSERT INTO `worker` (`name`) VALUES ('张三')"));
     std::printf("\nassignment dialog on a fresh database (statements sent, the server's Questions counter):\n");
     for (const int count : { 100, 250, 500 }) {
@@ -277,7 +294,7 @@ void assignment(const QString& home)
             total << ms;
             const qlonglong logged = scalar(QStringLiteral("SELECT COUNT(*) FROM `make_log`")).toLongLong();
             if (logged != count)
-                std::printf("  wrong: %lld log rows for %d steps\n", logged, count);
+                Bench::fail(QStringLiteral("%1 log rows for %2 steps").arg(logged).arg(count));
         }
         std::printf("  %3d steps: listed %lld statements, picked and moved %lld, saved %lld in %.1f ms; "
                     "hand-over to saved %.1f ms (median of 3)\n",

@@ -1,10 +1,12 @@
 #include "benchsupport.h"
 
 #include "dbupgrade.h"
+#include "listpages.h"
 #include "ordersummary.h"
 #include "programdir.h"
 #include "shippedschema.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -404,7 +406,8 @@ QStringList captured(const std::function<void()>& work, bool everyConnection)
         const QString sql = q.value(1).toString();
         if ((kind != QLatin1String("Query") && kind != QLatin1String("Execute"))
             || sql.startsWith(QLatin1String("SHOW ")) || sql.startsWith(QLatin1String("SET GLOBAL"))
-            || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK")
+            || sql == QLatin1String("BEGIN WORK") || sql == QLatin1String("COMMIT")
+            || sql == QLatin1String("ROLLBACK")
             // A list that goes ends the statement its page reader still runs: no part of the work, and the session
             // it names is gone by the time the statements are sent again.
             || sql.startsWith(QLatin1String("KILL "), Qt::CaseInsensitive)
@@ -455,6 +458,51 @@ bool paintedAfter(QWidget* widget, const std::function<void()>& cause)
     }
     widget->removeEventFilter(&watch);
     return watch.painted;
+}
+
+void waitForLists(const QList<const QAbstractItemView*>& views, const QString& what)
+{
+    const auto reading = [&views] {
+        return std::any_of(views.cbegin(), views.cend(),
+            [](const QAbstractItemView* view) { return ListPages::readingRows(ListPages::listOf(view)); });
+    };
+    QElapsedTimer limit;
+    limit.start();
+    for (;;) {
+        while (reading()) {
+            if (limit.elapsed() > 600000)
+                fail(QStringLiteral("%1: the rows never came").arg(what));
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        // What the rows that came set off (the next list of a chain) is posted: it runs before the lists are done.
+        QCoreApplication::processEvents();
+        if (!reading())
+            return;
+    }
+}
+
+int rowsShown(const QAbstractItemView* view, const QString& what)
+{
+    waitForLists({ view }, what);
+    const int rows = view->model() ? view->model()->rowCount() : 0;
+    if (rows <= 0)
+        fail(QStringLiteral("%1: the list shows no row").arg(what));
+    return rows;
+}
+
+QString shownFigure(const QString& text, const QString& what)
+{
+    if (text.trimmed().isEmpty())
+        fail(QStringLiteral("%1: no figure shown").arg(what));
+    return text;
+}
+
+bool shownAfter(QAbstractItemView* view, const std::function<void()>& cause, const QString& what)
+{
+    cause();
+    waitForLists({ view }, what);
+    // The rows that came asked for a paint, due now; when it ran while the other lists were read, this is another.
+    return paintedAfter(view->viewport(), [view] { view->viewport()->update(); });
 }
 
 HoldMeter::HoldMeter()

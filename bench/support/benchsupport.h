@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace Bench {
@@ -117,6 +118,19 @@ void sendBare(const QStringList& statements);
 // that the next round of events paints. The paint that ends the wait finishes the whole repaint and its
 // flush before this returns. False when no paint came within a minute.
 bool paintedAfter(QWidget* widget, const std::function<void()>& cause);
+
+// Runs the window's events until the lists the views show have every row, page and total they asked for on their
+// own threads (a list that sets off another's filter when its rows come counts the other's too): what a clerk
+// waits for. Fails the benchmark, naming what, when they have not come within ten minutes.
+void waitForLists(const QList<const QAbstractItemView*>& views, const QString& what);
+// The rows the view's list has once they came, at least one: fails the benchmark, naming what, when the list
+// shows none.
+int rowsShown(const QAbstractItemView* view, const QString& what);
+// A figure a window shows, once it came: fails the benchmark, naming what, when the text is empty.
+QString shownFigure(const QString& text, const QString& what);
+// The cause, then the window's events until the view's list has what it asked for (waitForLists) and the view
+// painted it (paintedAfter). False when no paint came within a minute.
+bool shownAfter(QAbstractItemView* view, const std::function<void()>& cause, const QString& what);
 
 // The longest time the window's thread was held, away from its event loop, while it was watched: a timer
 // beating every millisecond notes the longest gap between its beats, and work run from outside the loop

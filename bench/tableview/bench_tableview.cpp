@@ -126,6 +126,8 @@ void orderLines(const QTemporaryDir& home)
         const double ms = timer.nsecsElapsed() / 1e6;
         std::printf("export of %d order lines: %.0f ms (%s, %.0f MB), %.2f us per row\n", rows, ms,
             ok ? "ok" : "FAILED", QFileInfo(file).size() / 1e6, ms * 1000 / rows);
+        if (!ok)
+            fail(QStringLiteral("the export of the order lines failed"));
         QFile::remove(file);
     }
 }
@@ -166,6 +168,8 @@ int main(int argc, char** argv)
         const bool ok = ExcelHelper::exportView(&view, file, true);
         std::printf("export %d rows: %.2f s (%s, %.1f MB)\n", rowCount, timer.elapsed() / 1000.0, ok ? "ok" : "FAILED",
             QFileInfo(file).size() / 1e6);
+        if (!ok)
+            fail(QStringLiteral("the export failed"));
     }
     {
         XSqlTabelModel model;
@@ -186,6 +190,8 @@ int main(int argc, char** argv)
                                       "a.created = b.created"));
         same.next();
         std::printf("rows identical after the round trip: %d\n", same.value(0).toInt());
+        if (!ok || same.value(0).toInt() != rowCount)
+            fail(QStringLiteral("the import did not bring back every row"));
     }
     {
         XSqlTabelModel model;

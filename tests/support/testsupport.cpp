@@ -10,8 +10,8 @@
 #include "shippedschema.h"
 
 #include <QAbstractButton>
-#include <QAbstractProxyModel>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -275,7 +275,12 @@ bool TestSupport::waitForList(const QAbstractItemModel* model)
 {
     while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
         model = proxy->sourceModel();
-    return QTest::qWaitFor([model] { return !ListPages::readingRows(model); }, 60000);
+    // Once a list's rows never came, the program's lists are known not to end their reads: every later wait
+    // gives up at once rather than hold each test for its minute.
+    static bool neverCame = false;
+    const bool came = QTest::qWaitFor([model] { return !ListPages::readingRows(model); }, neverCame ? 0 : 60000);
+    neverCame = neverCame || !came;
+    return came;
 }
 
 TestSupport::NewConnections::NewConnections(const QSqlDatabase& db)
@@ -632,6 +637,49 @@ namespace {
 QPointer<DialogScript> g_shortForm;
 }
 
+namespace {
+// How long a dialog no script answered may stay open: far longer than any test's own answer takes.
+constexpr int kUnansweredMs = 60000;
+
+// A dialog that no script answers waits for an answer no one gives: a step that opened a dialog its test did not
+// expect would hold the test there until the suite's limit. Such a dialog still open a minute after it showed
+// fails the running test and is closed, so that the test goes on to its end and says why; once one did, the
+// program is known to open dialogs unasked, and every later one is failed and closed at once.
+class UnansweredDialogs : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!needsAnswer(w))
+            return false;
+        const QPointer<QWidget> dialog(w);
+        QTimer::singleShot(metOne ? 0 : kUnansweredMs, w, [this, dialog] {
+            if (!dialog || !dialog->isVisible())
+                return;
+            metOne = true;
+            const QString what = QStringLiteral("a dialog no test answered was left open: %1").arg(describe(dialog));
+            qWarning("%s", qPrintable(what));
+            QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+            closeDialog(dialog);
+        });
+        return false;
+    }
+
+private:
+    bool metOne = false;
+};
+
+void watchUnansweredDialogs()
+{
+    auto* watch = new UnansweredDialogs;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+}
+Q_COREAPP_STARTUP_FUNCTION(watchUnansweredDialogs)
+}
+
 DialogScript& DialogAnswer::script(int timeoutMs)
 {
     const QString test = currentTest();
@@ -957,10 +1005,45 @@ QString TestSupport::shippedSchemaOfVersion(int version)
     return QString();
 }
 
+namespace {
+// The entries of a part's list: test functions, or rows of one ("function:row"), apart by '|'.
+QStringList partEntries(const char* variable)
+{
+    return qEnvironmentVariable(variable).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+QString functionOf(const QString& entry)
+{
+    return entry.section(QLatin1Char(':'), 0, 0);
+}
+
+// The data rows of each test function of this program, as QtTest lists them (-datatags) to a copy of it run
+// without parts; false when the copy could not list them.
+bool dataRows(QHash<QString, QStringList>* rows)
+{
+    QProcess listing;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUARN_TEST_ONLY"));
+    environment.remove(QStringLiteral("QUARN_TEST_SKIP"));
+    listing.setProcessEnvironment(environment);
+    listing.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-datatags") });
+    if (!listing.waitForFinished(120000) || listing.exitStatus() != QProcess::NormalExit || listing.exitCode() != 0)
+        return false;
+    // Each line: the class, the function and the row's name (which may hold blanks).
+    for (const QString& line : QString::fromUtf8(listing.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString function = line.section(QLatin1Char(' '), 1, 1);
+        const QString row = line.section(QLatin1Char(' '), 2);
+        if (!function.isEmpty() && !row.isEmpty())
+            (*rows)[function] << row;
+    }
+    return true;
+}
+}
+
 int TestSupport::execPart(QObject* test, int argc, char** argv)
 {
-    const QStringList only = qEnvironmentVariable("QUARN_TEST_ONLY").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringList skip = qEnvironmentVariable("QUARN_TEST_SKIP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList only = partEntries("QUARN_TEST_ONLY");
+    const QStringList skip = partEntries("QUARN_TEST_SKIP");
     bool named = false;
     for (int i = 1; i < argc; ++i)
         named = named || argv[i][0] != '-';
@@ -977,23 +1060,53 @@ int TestSupport::execPart(QObject* test, int argc, char** argv)
         if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
             || method.parameterCount() != 0 || fixture.contains(name) || name.endsWith(QLatin1String("_data")))
             continue;
-        if (only.isEmpty() ? !skip.contains(name) : only.contains(name))
-            functions << name;
+        functions << name;
     }
-    for (const QString& name : only)
-        if (!functions.contains(name)) {
-            qWarning("the part names %s, which is no test function of %s", qPrintable(name), meta->className());
+    for (const QString& entry : only + skip)
+        if (!functions.contains(functionOf(entry))) {
+            qWarning("a part names %s, which is no test function of %s", qPrintable(entry), meta->className());
             return 1;
         }
-    if (functions.isEmpty()) {
+    // Rows named are checked against the rows there are: QtTest would run none of a row misnamed.
+    const auto namesRows = [](const QString& entry) { return entry.contains(QLatin1Char(':')); };
+    QHash<QString, QStringList> rows;
+    if (std::any_of(only.cbegin(), only.cend(), namesRows) || std::any_of(skip.cbegin(), skip.cend(), namesRows)) {
+        if (!dataRows(&rows)) {
+            qWarning("the data rows of %s could not be listed", meta->className());
+            return 1;
+        }
+        for (const QString& entry : only + skip)
+            if (namesRows(entry) && !rows.value(functionOf(entry)).contains(entry.section(QLatin1Char(':'), 1))) {
+                qWarning("a part names %s, which is no data row of %s", qPrintable(entry), meta->className());
+                return 1;
+            }
+    }
+    QStringList run = only;
+    if (only.isEmpty()) {
+        for (const QString& function : std::as_const(functions)) {
+            if (skip.contains(function))
+                continue;
+            const bool split = std::any_of(skip.cbegin(), skip.cend(),
+                [&](const QString& entry) { return namesRows(entry) && functionOf(entry) == function; });
+            if (!split) {
+                run << function;
+                continue;
+            }
+            // The rows no part runs, rows added later among them.
+            for (const QString& row : rows.value(function))
+                if (!skip.contains(function + QLatin1Char(':') + row))
+                    run << function + QLatin1Char(':') + row;
+        }
+    }
+    if (run.isEmpty()) {
         qWarning("the part leaves no test function of %s", meta->className());
         return 1;
     }
     QList<QByteArray> words;
     for (int i = 0; i < argc; ++i)
         words << QByteArray(argv[i]);
-    for (const QString& function : std::as_const(functions))
-        words << function.toLatin1();
+    for (const QString& entry : std::as_const(run))
+        words << entry.toUtf8();
     QList<char*> pointers;
     for (QByteArray& word : words)
         pointers << word.data();

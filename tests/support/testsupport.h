@@ -64,7 +64,7 @@ int rowCount(const QString& table);
 // Questions counter); -1 when it cannot be read. The difference of two reads is what was sent between.
 qlonglong statementsSent();
 // Waits (a generous minute at most) until the rows a list shown through the model (or a proxy of it) asked for on
-// its own thread have come; false when they never came.
+// its own thread have come; false when they never came. After a list whose rows never came, it no longer waits.
 bool waitForList(const QAbstractItemModel* model);
 // The id of the statement that connection has been running for a third of a second or more, read on db; -1
 // when it runs none so long. In these small fixtures such a statement waits for a lock another connection
@@ -150,9 +150,10 @@ QList<QProcess*> startWorkstations(int count, const QString& role, const QList<s
 bool openWorkstationDb();
 
 // Runs the test object as QTest::qExec does, on the part of its test functions the environment names: those in
-// QUARN_TEST_ONLY (names apart by blanks), or all but those in QUARN_TEST_SKIP; all when neither is set or the
-// command line names functions itself. ctest runs the parts of one long program beside each other (see
-// quarn_test_part in the tests' CMakeLists.txt).
+// QUARN_TEST_ONLY, or all but those in QUARN_TEST_SKIP; all when neither is set or the command line names
+// functions itself. Each names test functions, or data rows of one as "function:row", apart by '|'; a function
+// some of whose rows are skipped runs its other rows. ctest runs the parts of one long program beside each other
+// (see quarn_test_part in the tests' CMakeLists.txt).
 int execPart(QObject* test, int argc, char** argv);
 }
 
