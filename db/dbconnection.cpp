@@ -115,6 +115,12 @@ bool DbConnection::connect(const QString& name)
         if (!name.isEmpty())
             QSqlDatabase::removeDatabase(connectionName);
     };
+    // A login that replaces the program's connection closes the one it replaces: the toolkit only drops its
+    // name, and the link with its buffers would stay open until the program ends.
+    if (name.isEmpty() && QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(m_config->dbdriver, connectionName);
     if (!db.isValid()) {
         db = QSqlDatabase();

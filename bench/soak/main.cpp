@@ -52,6 +52,8 @@ using namespace Bench;
 namespace {
 // Workstations at once, unless the command line asks for another number.
 int kWorkstations = 10;
+// The argument count a station's application is made with, kept for as long as the application lives.
+int g_stationArgc = 0;
 constexpr int kOrders = 30;
 constexpr int kItems = 12;
 constexpr int kProfiles = 6;
@@ -528,7 +530,7 @@ private:
 
 int runWorkstation()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(g_stationArgc, nullptr);
     // The workstation's connection as the program opens it: the session settings pinned.
     if (!openDatabase(qEnvironmentVariableIntValue("SOAK_PORT"), qEnvironmentVariable("SOAK_DB"))
         || !SessionSettings::apply())
@@ -547,7 +549,7 @@ int runWorkstation()
 // The terminal that holds the item locked for kHoldMs at a time, lets go for kReleaseMs, until the run ends.
 int runHolder()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(g_stationArgc, nullptr);
     if (!openDatabase(qEnvironmentVariableIntValue("SOAK_PORT"), qEnvironmentVariable("SOAK_DB")))
         return 2;
     const int item = qEnvironmentVariableIntValue("SOAK_HELD_ITEM");

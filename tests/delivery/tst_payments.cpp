@@ -28,7 +28,7 @@ namespace {
 // A second workstation: enters payments of one order through the records, round after round.
 int runPayer()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     // A workstation works at the precisions the firm configured, read when it starts.
@@ -65,7 +65,7 @@ int runPayer()
 // is 0 when the line was saved, 3 when it was refused.
 int runLineSaver()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     // The session settings the program pins on its connection: a lock is waited for a few seconds per try.
     if (!TestSupport::openWorkstationDb() || !SessionSettings::apply())
         return 2;

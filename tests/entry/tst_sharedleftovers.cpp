@@ -895,7 +895,7 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
 // because another user held the rows to the end.
 int runStation()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 100;
     g_length_precision = 2;

@@ -118,7 +118,7 @@ QDate kDay(2026, 12, 14);
 // $BOOKING_NEW as lines saved a moment ago (no document, nothing taken yet).
 int runBooker()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     g_length_precision = 2;
@@ -140,7 +140,7 @@ int runBooker()
 // items by name, interleaved.
 int runCoder()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     const int names = qEnvironmentVariableIntValue("BOOKING_NAMES");

@@ -69,7 +69,7 @@ StockOutItemModel* outLine(int item, double quantity, double price = 12)
 // One workstation of the two-connection test: writes and changes documents over the same two items.
 int runEditor()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     g_money_precision = 2;

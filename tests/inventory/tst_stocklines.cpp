@@ -34,7 +34,7 @@ int stockOutLine(int objectId, int type, double quantity)
 // A second workstation: books stock and takes document codes through the records, round after round.
 int runBooker()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     g_length_precision = 2;

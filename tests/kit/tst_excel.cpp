@@ -475,7 +475,7 @@ private slots:
         QFile ordinary(QStringLiteral(QUARN_SOURCE_DIR "/tests/customers/biff8_ordinary_xls.xls"));
         QVERIFY(ordinary.open(QIODevice::ReadOnly));
         QTest::newRow("ordinary xls") << ordinary.readAll() << saveAs;
-        QTest::newRow("xlsx") << QByteArray("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 16) << saveAs;
+        QTest::newRow("xlsx") << QByteArray("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 14) << saveAs;
         QTest::newRow("empty file") << QByteArray() << saveAs;
         QTest::newRow("truncated") << workbook("<Row><Cell><Data ss:Type=\"String\">门</Data></Cell></Row>\n").left(300)
                                    << QStringLiteral("不完整");

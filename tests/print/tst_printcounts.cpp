@@ -12,7 +12,7 @@ namespace {
 // A second workstation: prints the orders round after round, form type 4 under its caption.
 int runPrinter()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     QList<int> orders;

@@ -22,7 +22,7 @@ namespace {
 // its exit code whether its batch was stored (0) or refused (7).
 int runAssigner()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     WorkAssignment::Group group;

@@ -362,7 +362,7 @@ private slots:
 // one through the record; stores a blank row each time too. Prints how many step rows it stored.
 int runLogger()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     int stored = 0;

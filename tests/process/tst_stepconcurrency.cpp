@@ -36,7 +36,7 @@ QList<int> idList(const QString& text)
 // retried deadlock is invisible in the refusals).
 int runFinisher()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!readyAndWaitForGo())
         return 100;
     int refused = 0;
@@ -50,7 +50,7 @@ int runFinisher()
 // its exit code is the number of batches refused.
 int runAssigner()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!readyAndWaitForGo())
         return 100;
     int refused = 0;

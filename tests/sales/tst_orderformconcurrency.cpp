@@ -68,7 +68,7 @@ bool sell(QString* error, const Item& item = kProfile)
 // work; the exit code is the number of saves refused.
 int runWorkstation()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb() || !SessionSettings::apply())
         return 100;
     g_length_precision = 2;

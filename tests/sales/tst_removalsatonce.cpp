@@ -82,7 +82,7 @@ bool runRoad(const QString& road, int id, QString* error)
 // road once.
 int runWorkstation()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb() || !SessionSettings::apply())
         return NotStarted;
     g_length_precision = 2;

@@ -30,7 +30,7 @@ int addSale(const QString& code, const QDate& date = kDay, const QString& note =
 // changes and deletes some, each step one transaction.
 int runSeller()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 2;
     g_money_precision = 2;
@@ -67,7 +67,7 @@ int runSeller()
 // and said; the exit code is their number.
 int runCrossedSeller()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     if (!TestSupport::openWorkstationDb())
         return 100;
     g_money_precision = 2;

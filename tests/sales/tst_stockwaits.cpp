@@ -25,7 +25,7 @@ namespace {
 // through, 3 when it was refused.
 int runOrderRoad()
 {
-    QCoreApplication app(*new int(0), nullptr);
+    QCoreApplication app(TestSupport::workstationArgc(), nullptr);
     // The session settings the program pins on its connection: a lock is waited for a few seconds per try.
     if (!TestSupport::openWorkstationDb() || !SessionSettings::apply())
         return 2;

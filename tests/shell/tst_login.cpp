@@ -101,6 +101,7 @@ private slots:
     void lanAccessRestartsServer();
     void destructorStopsServer();
     void loginRunsOnceAtATime();
+    void loginClosesTheLinkItReplaces();
     void firstStartSaysItBuildsTheDatabase();
 
 private:
@@ -532,6 +533,30 @@ void TstLogin::loginRunsOnceAtATime()
     QVERIFY(disabledMeanwhile);
     QVERIFY(button->isEnabled());
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+}
+
+// A login replaces the program's connection: the one it replaces is closed, not left open on the server (and its
+// buffers in the program) until the program ends.
+void TstLogin::loginClosesTheLinkItReplaces()
+{
+    QSqlQuery id(QSqlDatabase::database());
+    QVERIFY(id.exec("SELECT CONNECTION_ID()") && id.next());
+    const qlonglong replaced = id.value(0).toLongLong();
+    id = QSqlQuery();
+    attempt("tramb", "tramb");
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QSqlQuery now(QSqlDatabase::database());
+    QVERIFY(now.exec("SELECT CONNECTION_ID()") && now.next());
+    QVERIFY(now.value(0).toLongLong() != replaced);
+    QSqlDatabase watch = TestSupport::openStation(QStringLiteral("login_watch"));
+    QVERIFY(watch.isOpen());
+    const auto alive = [&] {
+        QSqlQuery q(watch);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?"));
+        q.addBindValue(replaced);
+        return q.exec() && q.next() && q.value(0).toInt() > 0;
+    };
+    QTRY_VERIFY(!alive());
 }
 
 // The first start (made by initTestCase on a new program folder) shows the splash screen with a

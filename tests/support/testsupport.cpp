@@ -397,6 +397,12 @@ QList<QProcess*> TestSupport::startWorkstations(int count, const QString& role,
     return workstations;
 }
 
+int& TestSupport::workstationArgc()
+{
+    static int argc = 0;
+    return argc;
+}
+
 bool TestSupport::openWorkstationDb()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));

@@ -148,6 +148,9 @@ QList<QProcess*> startWorkstations(int count, const QString& role, const QList<s
     QObject* parent, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
 // In a workstation started so: opens the test program's database as the default connection.
 bool openWorkstationDb();
+// The argument count a workstation's application is made with: the toolkit keeps a reference to it for as long as
+// the application lives.
+int& workstationArgc();
 
 // Runs the test object as QTest::qExec does, on the part of its test functions the environment names: those in
 // QUARN_TEST_ONLY, or all but those in QUARN_TEST_SKIP; all when neither is set or the command line names
