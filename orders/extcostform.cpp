@@ -5,6 +5,7 @@
 #include "globalparam.h"
 #include "moneytext.h"
 #include "numberfield.h"
+#include "ordermodel.h"
 #include "xinfodlg.h"
 
 #include <QDoubleValidator>
@@ -103,7 +104,9 @@ void ExtCostForm::save()
     if (cost.save())
         accept();
     else
-        XInfoDlg::information(this, tr("提示"), tr("附加费用没有保存。") + QLatin1Char('\n') + cost.saveErrorText());
+        XInfoDlg::information(this, tr("提示"),
+            tr("附加费用没有保存。") + QLatin1Char('\n')
+                + (cost.saveError() == Record::RowMissing ? OrderModel::goneText() : cost.saveErrorText()));
 }
 
 void ExtCostForm::reject()

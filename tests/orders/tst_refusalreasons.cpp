@@ -2,6 +2,7 @@
 // running, the row held by another workstation, the row deleted by another, the server lost.
 
 #include "extcostdlg.h"
+#include "extcostform.h"
 #include "orderitemservice.h"
 #include "orderview.h"
 #include "refusalroads.h"
@@ -54,6 +55,17 @@ QMap<QString, Road> roads()
             strike();
             return shownBy([&] { dlg.tbDel->click(); });
         } };
+    r["附加费用: 添加"] = { makeOrder, "order", [](int id, const std::function<void()>& strike) {
+                               ExtCostForm form;
+                               form.orderId = id;
+                               form.leName->setText(QStringLiteral("安装"));
+                               form.lePrice->setText("10");
+                               form.leQuantity->setText("2");
+                               form.leMoney->setText("20");
+                               form.teReason->setPlainText(QStringLiteral("上门安装"));
+                               strike();
+                               return shownBy([&] { form.pbSave->click(); });
+                           } };
     return r;
 }
 
