@@ -110,8 +110,8 @@ private slots:
         check(roads(), road, Refusal(refusal));
     }
 
-    // A tag saved after another workstation held the design (the save gave up over its lock) and then deleted
-    // it: the second refusal is the design gone, not the lock of the first.
+    // A tag saved after an earlier save of this station gave up over a lock another workstation held, the design
+    // since deleted by another: the tag's refusal is the design gone, not the lock the earlier save met.
     void goneAfterAHeldRefusalSaysGone()
     {
         const int id = makeDesign();
@@ -119,12 +119,15 @@ private slots:
         DesignView view;
         DesignBox* tile = tileOf(view, id);
         QVERIFY(tile);
+        QVERIFY(striker.strike(Held, "design", id));
+        // A save on the transaction road, as the catalogue's order and groups are saved.
+        QVERIFY(!RetryingTransaction::run([id] {
+            return RecordSql::exec(QStringLiteral("UPDATE `design` SET `priority` = 2 WHERE `id` = ?"), { id });
+        }));
+        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        striker.end();
         tile->editText();
         tile->textEditor()->editArea()->setPlainText(QStringLiteral("新标签"));
-        QVERIFY(striker.strike(Held, "design", id));
-        const QString held = shownBy([&] { tile->textEditor()->saveToOwnerButton()->click(); });
-        striker.end();
-        QVERIFY2(wrongReason(Held, held).isEmpty(), qPrintable(held));
         QVERIFY(striker.strike(Gone, "design", id));
         const QString gone = shownBy([&] { tile->textEditor()->saveToOwnerButton()->click(); });
         QVERIFY2(wrongReason(Gone, gone).isEmpty(), qPrintable(gone));
