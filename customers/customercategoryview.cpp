@@ -6,7 +6,7 @@
 CustomerCategoryView::CustomerCategoryView(QWidget* parent)
     : MasterListView(parent)
 {
-    setUp(new CustomerCategoryModel(this), &CustomerCategoryModel::remove, &execForm<CustomerCategoryForm>,
+    setUp(new CustomerCategoryModel(this), &execForm<CustomerCategoryForm>,
         { tr("请选择一个客户"), tr("请选择要删除的行"), tr("删除失败"), true });
     hideColumn(3);
     hideColumn(2);

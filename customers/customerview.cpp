@@ -8,6 +8,8 @@
 #include "listpages.h"
 #include "localsetting.h"
 #include "progressjob.h"
+#include "record.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -136,8 +138,14 @@ void CustomerView::del()
     for (const QModelIndex& index : rows) {
         const int id = index.data().toInt();
         const CustomerModel customer(id);
-        if (!CustomerModel::remove(id))
-            QMessageBox::information(this, QString(), tr("Delete %1 failed").arg(customer.code), QMessageBox::Ok);
+        if (!Record::removeFoundRow(QStringLiteral("customer"), id)) {
+            // The rows after it stay: the list shows what is stored.
+            QMessageBox::information(this, QString(),
+                tr("Delete %1 failed").arg(customer.code) + QLatin1Char('\n')
+                    + RecordSql::failureText(tr("这个客户已被其他用户删除。")),
+                QMessageBox::Ok);
+            break;
+        }
     }
     refresh();
 }

@@ -6,6 +6,8 @@
 #include "filelimit.h"
 #include "gridedits.h"
 #include "manufacturermodel.h"
+#include "record.h"
+#include "recordsql.h"
 #include "xinfodlg.h"
 
 #include <QFile>
@@ -74,8 +76,17 @@ void ManufacturerForm::save()
         XInfoDlg::information(this, tr("提示"), why);
         return;
     }
-    if (company.save())
+    if (company.save()) {
         accept();
+        return;
+    }
+    // A logo too large for a backup is refused before any statement.
+    QString tooLarge;
+    if (!FileLimit::fits(company.logo_data.size(), &tooLarge)) {
+        XInfoDlg::information(this, tr("提示"), tooLarge);
+        return;
+    }
+    XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败:公司信息已被其他用户删除。")));
 }
 
 void ManufacturerForm::browseLogo()
@@ -106,7 +117,8 @@ void ManufacturerForm::addBankCard()
 {
     BankCardModel card(-1);
     card.manufacturer = ManufacturerModel::getCurrentName();
-    card.save();
+    if (!card.save())
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText());
     m_cards->select();
 }
 
@@ -117,8 +129,9 @@ void ManufacturerForm::delBankCard()
         QMessageBox::information(this, tr("提示"), tr("请选择"), QMessageBox::Ok);
         return;
     }
-    if (BankCardModel::remove(m_cards->index(current.row(), 0).data().toInt()))
-        m_cards->select();
+    if (!Record::removeFoundRow(QStringLiteral("bank_card"), m_cards->index(current.row(), 0).data().toInt()))
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("删除失败:这张银行卡已被其他用户删除。")));
+    m_cards->select();
 }
 
 void ManufacturerForm::reject()

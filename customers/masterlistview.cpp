@@ -1,5 +1,7 @@
 #include "masterlistview.h"
 
+#include "record.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -14,10 +16,9 @@ MasterListView::MasterListView(QWidget* parent)
 {
 }
 
-void MasterListView::setUp(QSqlTableModel* model, RemoveFn remove, FormFn form, const Notices& notices)
+void MasterListView::setUp(QSqlTableModel* model, FormFn form, const Notices& notices)
 {
     m_model = model;
-    m_remove = remove;
     m_form = form;
     m_notices = notices;
     setModel(m_model);
@@ -62,8 +63,12 @@ void MasterListView::del()
     if (XQuestionDlg(tr("您确定要删除这%1行吗").arg(rows.count()), this).declined())
         return;
     for (const QModelIndex& index : rows) {
-        if (!m_remove(index.data().toInt()))
-            tell(tr("删除"), m_notices.deleteFailed);
+        if (!Record::removeFoundRow(m_model->tableName(), index.data().toInt())) {
+            // The rows after it stay: the list shows what is stored.
+            tell(tr("删除"),
+                m_notices.deleteFailed + QLatin1Char('\n') + RecordSql::failureText(tr("这一行已被其他用户删除。")));
+            break;
+        }
     }
     refresh();
 }

@@ -31,14 +31,13 @@ protected:
         QString deleteFailed;
         bool infoDlg = false; // through XInfoDlg rather than a plain message box
     };
-    using RemoveFn = bool (*)(int id);
     // Opens the form on the row with that id, or on a new row for -1; true once accepted.
     using FormFn = bool (*)(QWidget* parent, int id);
 
     explicit MasterListView(QWidget* parent);
 
-    // Shows and selects the model (owned by the view), its id column hidden.
-    void setUp(QSqlTableModel* model, RemoveFn remove, FormFn form, const Notices& notices);
+    // Shows and selects the model (owned by the view), its id column hidden; a delete removes rows of its table.
+    void setUp(QSqlTableModel* model, FormFn form, const Notices& notices);
 
     template <class Form> static bool execForm(QWidget* parent, int id)
     {
@@ -54,7 +53,6 @@ private:
     void reread(const std::function<void()>& read);
 
     QSqlTableModel* m_model = nullptr;
-    RemoveFn m_remove = nullptr;
     FormFn m_form = nullptr;
     Notices m_notices;
 };

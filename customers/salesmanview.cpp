@@ -6,8 +6,7 @@
 SalesmanView::SalesmanView(QWidget* parent)
     : MasterListView(parent)
 {
-    setUp(new SalesmanModel(this), &SalesmanModel::remove, &execForm<SalesmanForm>,
-        { QString(), tr("请现在要删除的行"), tr("删除 失败") });
+    setUp(new SalesmanModel(this), &execForm<SalesmanForm>, { QString(), tr("请现在要删除的行"), tr("删除 失败") });
     hideColumn(3);
     setColumnWidth(1, 200);
 }

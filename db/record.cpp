@@ -58,7 +58,8 @@ QString Record::saveErrorText() const
         return m_errorText == restoreRunningText() ? m_errorText : RetryingTransaction::busyText();
     case TooLong:
         if (m_tooLongLimit > 0)
-            return tr("保存失败:“%1”太长，最多%2个字，请缩短后再保存。").arg(m_tooLongField, QString::number(m_tooLongLimit));
+            return tr("保存失败:“%1”太长，最多%2个字，请缩短后再保存。")
+                .arg(m_tooLongField, QString::number(m_tooLongLimit));
         return tr("保存失败:“%1”太长，请缩短后再保存。").arg(m_tooLongField);
     case DatabaseError:
         if (m_unreachable)
@@ -80,6 +81,11 @@ QString Record::conflictText(const QStringList& captions, const QVariantList& va
 bool Record::removeRow(const QString& table, int id)
 {
     return RecordSql::exec(QStringLiteral("DELETE FROM `%1` WHERE `id` = ?").arg(table), { id });
+}
+
+bool Record::removeFoundRow(const QString& table, int id)
+{
+    return RecordSql::affected(QStringLiteral("DELETE FROM `%1` WHERE `id` = ?").arg(table), { id }) > 0;
 }
 
 Record::State Record::recordState()

@@ -108,6 +108,9 @@ public:
 
     // Deletes the row of that id from table; true when the statement ran.
     static bool removeRow(const QString& table, int id);
+    // The same for a removal the user asked for: false also when no row was left to delete (someone deleted it
+    // first), which RecordSql::failureText(gone) tells apart from a failed statement.
+    static bool removeFoundRow(const QString& table, int id);
 
     // What a save changes in the record: its id and what it knows of the stored row. A caller whose
     // transaction is rolled back after the record's save puts it back, so the next save writes again.

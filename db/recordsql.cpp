@@ -368,6 +368,12 @@ QString RecordSql::failureText(const QString& gone)
     return lastStatementFailed() || RetryingTransaction::lastRefusedBusy() ? failureText() : gone;
 }
 
+bool RecordSql::lastFailureBeyondTheRoad()
+{
+    return lastRestoreRefused() || RetryingTransaction::lastRefusedBusy() || lastLockFailure()
+        || lastServerUnreachable();
+}
+
 bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     RetryingTransaction::beforeStatement(q.driver());
@@ -397,9 +403,10 @@ bool RecordSql::execBound(QSqlQuery& q, const QString& sql, const QVariantList& 
 
 bool RecordSql::isUnreachable(const QSqlError& error)
 {
-    // Can't connect, server gone away, connection lost during a statement, lost at the handshake.
+    // Can't connect, server gone away, connection lost during a statement, lost at the handshake; the session
+    // ended by the server in the middle of a statement (killed, or the server shutting down).
     static const QStringList codes { QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"),
-        QStringLiteral("2013"), QStringLiteral("2055") };
+        QStringLiteral("2013"), QStringLiteral("2055"), QStringLiteral("1927"), QStringLiteral("1053") };
     return codes.contains(error.nativeErrorCode());
 }
 

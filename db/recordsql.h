@@ -100,6 +100,10 @@ public:
     // The same where a road that ran every statement and found its row missing says so: gone, the road's own
     // words for it, when no statement failed and no lock was given up; else the reason above.
     static QString failureText(const QString& gone);
+    // Whether the last failure on this thread is one no road's own words tell better than failureText(): a
+    // restore, locks another user held, the server out of reach. A road that kept its words from an earlier
+    // try (the try before the server went) says failureText() then.
+    static bool lastFailureBeyondTheRoad();
     // The statement with each ? placeholder (outside quotes, quoted names and comments) replaced by its
     // value's literal, as execBound sends it; empty when a value has no literal or the placeholders and values
     // do not match.

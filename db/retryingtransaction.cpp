@@ -137,6 +137,12 @@ QString RetryingTransaction::busyText()
 
 void RetryingTransaction::beforeStatement(const QSqlDriver* driver)
 {
+    // A statement outside a run is the last thing this thread did: a run that gave up before it no longer
+    // answers for what failed.
+    if (!t_runClock.isValid() && !TransactionGuard::inTransaction(driver)) {
+        t_lastBusy = false;
+        return;
+    }
     if (!t_runClock.isValid())
         return;
     const QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);

@@ -35,7 +35,8 @@ public:
     // locks, each record's save error says so.
     static bool run(const QList<Record*>& records, const std::function<bool()>& work);
 
-    // Whether the last run failed because locks kept it from finishing (rather than for another reason).
+    // Whether the last run failed because locks kept it from finishing (rather than for another reason); a
+    // statement run after it outside any transaction ends what the run answers for.
     static bool lastRefusedBusy();
     // "Another user is changing the same thing, try again later."
     static QString busyText();

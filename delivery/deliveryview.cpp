@@ -2,6 +2,7 @@
 
 #include "deliverymodel.h"
 #include "moneydelegate.h"
+#include "recordsql.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
@@ -80,13 +81,21 @@ void DeliveryView::del()
     if (!question.ask())
         return;
     int failed = 0;
+    // A removal refused for a reason of the database's (a restore, locks held elsewhere, the server gone) says that
+    // reason; one that found nothing to remove, that the record is gone.
+    QString why;
     for (int id : ids) {
-        if (!DeliveryModel::remove(id))
+        if (!DeliveryModel::remove(id)) {
             ++failed;
+            if (why.isEmpty())
+                why = RecordSql::failureText(QString());
+        }
     }
     refresh();
     if (failed > 0)
-        XInfoDlg::information(this, tr("提示"), tr("%1条货运记录没有删除(可能已被其他用户删除)").arg(failed));
+        XInfoDlg::information(this, tr("提示"),
+            why.isEmpty() ? tr("%1条货运记录没有删除(已被其他用户删除)").arg(failed)
+                          : tr("%1条货运记录没有删除:").arg(failed) + why);
 }
 
 void DeliveryView::contextMenuEvent(QContextMenuEvent* event)

@@ -85,7 +85,8 @@ void PayDlg::setMoneyCut()
     // The discount and the money that follows it are stored together, on the transaction road.
     const bool saved = OrderModel::setMoneyCut(m_orderId, cut);
     // Asked before the money is read again, which the reason would not survive.
-    const QString why = saved ? QString() : RecordSql::failureText(tr("保存失败:优惠没有保存。"));
+    const QString why
+        = saved ? QString() : RecordSql::failureText(tr("保存失败:优惠没有保存。") + OrderModel::goneText());
     showMoney();
     QApplication::restoreOverrideCursor();
     leMoneyCutInput->clear();

@@ -1,6 +1,7 @@
 #include "designgroupmanage.h"
 #include "ui_designgroupmanage.h"
 
+#include "recordsql.h"
 #include "treemodel.h"
 #include "xinfodlg.h"
 
@@ -37,7 +38,7 @@ void DesignGroupManage::setGroupEditable(bool on)
 void DesignGroupManage::save()
 {
     if (!ui->groupView->save())
-        XInfoDlg::information(this, tr("提示"), tr("分组保存失败"));
+        XInfoDlg::information(this, tr("提示"), tr("分组保存失败:") + RecordSql::failureText());
     setGroupEditable(false);
 }
 

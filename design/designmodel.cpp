@@ -331,7 +331,7 @@ bool DesignModel::importSql(const QString& sql, const QString& group, QString* e
     TransactionGuard guard(db);
     if (!guard.isActive()) {
         if (error)
-            *error = tr("无法开始事务: %1").arg(db.lastError().text());
+            *error = RecordSql::failureText();
         return false;
     }
     for (const DesignExportRow& row : rows) {
@@ -353,7 +353,7 @@ bool DesignModel::importSql(const QString& sql, const QString& group, QString* e
     }
     if (!guard.commit()) {
         if (error)
-            *error = tr("无法提交: %1").arg(db.lastError().text());
+            *error = RecordSql::failureText();
         return false;
     }
     return true;

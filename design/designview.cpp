@@ -11,6 +11,8 @@
 #include "globalparam.h"
 #include "listpages.h"
 #include "localsetting.h"
+#include "record.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
@@ -507,8 +509,14 @@ void DesignView::del()
     XQuestionDlg question(tr("您确定要删除%1个吗").arg(ids.size()), this);
     if (question.declined())
         return;
-    for (int id : ids)
-        DesignModel::remove(id);
+    for (int id : ids) {
+        if (!Record::removeFoundRow(QStringLiteral("design"), id)) {
+            // The rows after it stay: the list shows what is stored.
+            XInfoDlg::information(
+                this, tr("提示"), tr("删除失败:") + RecordSql::failureText(tr("这个加工样式已被其他用户删除。")));
+            break;
+        }
+    }
     refresh();
 }
 
@@ -527,6 +535,8 @@ void DesignView::clone(int id)
     copy.picture = source.picture;
     if (copy.save())
         refresh();
+    else
+        XInfoDlg::information(this, tr("提示"), copy.lastErrorText());
 }
 
 void DesignView::exportData()

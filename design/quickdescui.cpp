@@ -1,6 +1,9 @@
 #include "quickdescui.h"
 
 #include "quickdescmodel.h"
+#include "record.h"
+#include "recordsql.h"
+#include "xinfodlg.h"
 
 #include <QInputDialog>
 #include <QScrollBar>
@@ -58,6 +61,8 @@ void QuickDescUi::add()
     record.desc = text;
     if (record.save())
         refresh();
+    else
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText());
 }
 
 void QuickDescUi::edit()
@@ -72,8 +77,9 @@ void QuickDescUi::edit()
     if (!ok || text.isEmpty())
         return;
     record.desc = text;
-    if (record.save())
-        refresh();
+    if (!record.save())
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("保存失败:这条描述已被其他用户删除。")));
+    refresh();
 }
 
 void QuickDescUi::del()
@@ -81,6 +87,7 @@ void QuickDescUi::del()
     const int id = currentId();
     if (id < 0)
         return;
-    if (QuickDescModel::remove(id))
-        refresh();
+    if (!Record::removeFoundRow(QStringLiteral("quick_desc"), id))
+        XInfoDlg::information(this, tr("提示"), RecordSql::failureText(tr("删除失败:这条描述已被其他用户删除。")));
+    refresh();
 }

@@ -46,8 +46,8 @@ bool fail(QString* error, const QString& why)
 
 QString databaseFailure()
 {
-    if (RecordSql::lastServerUnreachable())
-        return RecordSql::unreachableText();
+    if (RecordSql::lastFailureBeyondTheRoad())
+        return RecordSql::failureText();
     const QString detail = RecordSql::lastError();
     return tr("数据库出错,没有保存任何内容。") + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail);
 }
@@ -477,8 +477,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     // stays and what is taken.
     QString why;
     const bool stocked = askStock(claim, [&] {
-        return AutoStockOut::bringLineStock(id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0,
-            oldId < 0 ? &cuts : nullptr, &relieved);
+        return AutoStockOut::bringLineStock(
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr, &relieved);
     });
     if (!stocked)
         return fail(error, why.isEmpty() ? databaseFailure() : why);
@@ -493,8 +493,10 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
 // the last try failed.
 bool refused(QString* error, const QString& why)
 {
-    if (RetryingTransaction::lastRefusedBusy())
-        return fail(error, RetryingTransaction::busyText());
+    // Words a try kept (from a try before the server went, or before the commit a restore refused) give way to
+    // what stopped the last one.
+    if (RecordSql::lastFailureBeyondTheRoad())
+        return fail(error, RecordSql::failureText());
     return fail(error, why.isEmpty() ? databaseFailure() : why);
 }
 }

@@ -603,7 +603,7 @@ void OrderForm::delOrderItemRow()
     for (int id : std::as_const(ids)) {
         QString error;
         if (!OrderEntrySave::removeLine(id, &error)) {
-            XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+            XInfoDlg::information(this, tr("提示"), tr("删除失败") + QLatin1Char('\n') + error);
             continue;
         }
         if (id == item->id) {

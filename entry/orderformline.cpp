@@ -24,6 +24,7 @@
 #include "paramlistpanel.h"
 #include "piclistdlg.h"
 #include "quickdescui.h"
+#include "recordsql.h"
 #include "systemparam.h"
 #include "ui_orderform.h"
 #include "usermodel.h"
@@ -312,7 +313,7 @@ void OrderForm::addOutItemRow()
     row.order_item_id = rowsId;
     row.stock_flag = -1;
     if (!row.save())
-        XInfoDlg::information(this, tr("提示"), tr("添加失败"));
+        XInfoDlg::information(this, tr("提示"), tr("添加失败:") + row.saveErrorText());
     refreshOutItems();
 }
 
@@ -337,7 +338,8 @@ void OrderForm::delOutItemRow()
     for (int id : std::as_const(ids)) {
         OutItemModel record(id);
         if (!record.remove())
-            XInfoDlg::information(this, tr("提示"), tr("删除失败"));
+            XInfoDlg::information(
+                this, tr("提示"), tr("删除失败:") + RecordSql::failureText(tr("下料单中的这一行已被其他用户删除。")));
     }
     refreshOutItems();
 }

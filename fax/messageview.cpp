@@ -5,6 +5,8 @@
 #include "messagedelegate.h"
 #include "messagemodel.h"
 #include "messagesearchpanel.h"
+#include "record.h"
+#include "recordsql.h"
 #include "sendfaxform.h"
 #include "sqlfilter.h"
 #include "xsqltabelmodel.h"
@@ -217,21 +219,32 @@ void MessageView::delFax()
         return;
     }
     const QList<int> ids = selectedIds();
+    // The rows after one that could not be deleted stay: the list shows what is stored.
+    QString why;
     if (m_box == trashBox()) {
         if (QMessageBox::question(
                 this, tr("提示"), tr("要彻底删除这%1行吗?").arg(ids.size()), QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes)
-            for (int id : ids)
-                MessageModel::remove(id);
+            for (int id : ids) {
+                if (!Record::removeFoundRow(QStringLiteral("message"), id)) {
+                    why = RecordSql::failureText(tr("这份传真已被其他用户删除。"));
+                    break;
+                }
+            }
     } else if (QMessageBox::question(this, tr("提示"), tr("确定要将这%1放入垃圾箱吗?").arg(ids.size()),
                    QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
         for (int id : ids) {
             MessageModel message(id);
             message.is_trash = MessageModel::trashMark();
-            message.save();
+            if (!message.save()) {
+                why = message.saveErrorText();
+                break;
+            }
         }
     }
+    if (!why.isEmpty())
+        QMessageBox::information(this, tr("提示"), tr("删除失败:") + why);
     refresh();
 }
 

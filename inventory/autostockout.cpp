@@ -38,8 +38,8 @@ bool fail(QString* error, const QString& why)
 
 QString databaseFailure()
 {
-    if (RecordSql::lastServerUnreachable())
-        return RecordSql::unreachableText();
+    if (RecordSql::lastFailureBeyondTheRoad())
+        return RecordSql::failureText();
     return tr("出库失败:数据库出错。") + QLatin1Char('\n') + RecordSql::lastError();
 }
 

@@ -6,6 +6,7 @@
 #include "inventoryleftmodel.h"
 #include "inventoryprivilege.h"
 #include "listpages.h"
+#include "record.h"
 #include "recordsql.h"
 #include "sqlfilter.h"
 #include "xinfodlg.h"
@@ -109,8 +110,14 @@ void InventoryLeftView::del()
     }
     XQuestionDlg question(tr("您确定要删除这%1行吗").arg(rows.size()), this);
     if (question.ask()) {
-        for (const QModelIndex& index : rows)
-            InventoryLeftModel::remove(index.data().toInt());
+        for (const QModelIndex& index : rows) {
+            if (!Record::removeFoundRow(QStringLiteral("inventory_left"), index.data().toInt())) {
+                // The rows after it stay: the list shows what is stored.
+                XInfoDlg::information(
+                    this, tr("提示"), tr("删除失败:") + RecordSql::failureText(tr("这支余料已被其他用户删除或取用。")));
+                break;
+            }
+        }
     }
     refresh();
 }

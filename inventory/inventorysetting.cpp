@@ -4,6 +4,8 @@
 #include "editguard.h"
 #include "gridedits.h"
 #include "inventoryprivilege.h"
+#include "record.h"
+#include "recordsql.h"
 #include "unitmodel.h"
 #include "warehousemodel.h"
 #include "xinfodlg.h"
@@ -95,6 +97,8 @@ void InventorySetting::addUnit()
     UnitModel unit(-1);
     if (unit.save())
         reload(unitModel, unitView, true);
+    else
+        XInfoDlg::information(this, tr("提示"), unit.saveErrorText());
 }
 
 void InventorySetting::addColor()
@@ -104,6 +108,8 @@ void InventorySetting::addColor()
     ColorModel color(-1);
     if (color.save())
         reload(colorModel, colorView, true);
+    else
+        XInfoDlg::information(this, tr("提示"), color.saveErrorText());
 }
 
 void InventorySetting::addWarehouse()
@@ -113,9 +119,11 @@ void InventorySetting::addWarehouse()
     WarehouseModel warehouse(-1);
     if (warehouse.save())
         reload(warehouseModel, warehouseView, true);
+    else
+        XInfoDlg::information(this, tr("提示"), warehouse.saveErrorText());
 }
 
-bool InventorySetting::removeCurrent(QTableView* view, QSqlTableModel* model, bool (*remove)(int), bool infoDialog)
+bool InventorySetting::removeCurrent(QTableView* view, QSqlTableModel* model, bool infoDialog)
 {
     const QModelIndex current = view->currentIndex();
     if (!current.isValid()) {
@@ -125,8 +133,9 @@ bool InventorySetting::removeCurrent(QTableView* view, QSqlTableModel* model, bo
             QMessageBox::information(this, tr("提示"), tr("请选择要删除的行"));
         return false;
     }
-    if (!remove(model->record(current.row()).value(0).toInt())) {
-        XInfoDlg::information(this, tr("提示"), tr("删除失败: %1").arg(model->lastError().text()));
+    if (!Record::removeFoundRow(model->tableName(), model->record(current.row()).value(0).toInt())) {
+        XInfoDlg::information(
+            this, tr("提示"), tr("删除失败: %1").arg(RecordSql::failureText(tr("这一行已被其他用户删除。"))));
         return false;
     }
     reload(model, view, false);
@@ -136,13 +145,13 @@ bool InventorySetting::removeCurrent(QTableView* view, QSqlTableModel* model, bo
 void InventorySetting::delUnit()
 {
     if (InventoryPrivilege::checkSettings(this))
-        removeCurrent(unitView, unitModel, &UnitModel::remove, false);
+        removeCurrent(unitView, unitModel, false);
 }
 
 void InventorySetting::delColor()
 {
     if (InventoryPrivilege::checkSettings(this))
-        removeCurrent(colorView, colorModel, &ColorModel::remove, false);
+        removeCurrent(colorView, colorModel, false);
 }
 
 void InventorySetting::delWarehouse()
@@ -157,7 +166,7 @@ void InventorySetting::delWarehouse()
         XInfoDlg::information(this, tr("提示"), tr("型材仓库关联自动出库，不能删除"));
         return;
     }
-    removeCurrent(warehouseView, warehouseModel, &WarehouseModel::remove, true);
+    removeCurrent(warehouseView, warehouseModel, true);
 }
 
 void InventorySetting::save()

@@ -38,7 +38,7 @@ private:
     void createConnections();
     // Reads the list again, then puts back the cells typed into it and not yet submitted.
     void reload(QSqlTableModel* model, QTableView* view, bool scrollToEnd);
-    bool removeCurrent(QTableView* view, QSqlTableModel* model, bool (*remove)(int), bool infoDialog);
+    bool removeCurrent(QTableView* view, QSqlTableModel* model, bool infoDialog);
 
     UnitModel* unitModel;
     ColorModel* colorModel;

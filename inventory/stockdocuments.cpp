@@ -131,21 +131,28 @@ QVariant madeElsewhereMarks(int id, bool withCuttingRows)
         { id });
 }
 
-// Why the stored document may not be changed by the editor; empty when it may.
-QString refusal(const StockInModel&)
+// The stored document's row, locked first, so that what the save reads next is what it works against; why it
+// cannot be, empty when it is held (or the document is new).
+QString lockStored(const QString& table, int id)
 {
-    return QString();
+    if (id < 0
+        || RecordSql::value(QStringLiteral("SELECT `id` FROM `%1` WHERE `id` = ? FOR UPDATE").arg(table), { id })
+               .isValid())
+        return QString();
+    return RecordSql::failureText(tr("保存失败:这张单据已被其他用户删除。"));
+}
+
+// Why the stored document may not be changed by the editor; empty when it may.
+QString refusal(const StockInModel& document)
+{
+    return lockStored(QStringLiteral("stock_in"), document.id);
 }
 
 QString refusal(const StockOutModel& document)
 {
-    if (document.id < 0)
-        return QString();
-    // The document row is locked first, so that the marks read are the ones the save works against.
-    if (!RecordSql::value(QStringLiteral("SELECT `id` FROM `stock_out` WHERE `id` = ? FOR UPDATE"), { document.id })
-             .isValid()
-        && RecordSql::lastStatementFailed())
-        return tr("保存单据出错: %1").arg(RecordSql::lastError());
+    const QString gone = lockStored(QStringLiteral("stock_out"), document.id);
+    if (document.id < 0 || !gone.isEmpty())
+        return gone;
     const QVariant made = madeElsewhereMarks(document.id, true);
     if (!made.isValid())
         return tr("保存单据出错: %1").arg(RecordSql::lastError());
@@ -225,14 +232,9 @@ bool saveDocument(Document& document, QList<Line*>& items, QList<Line*>& removed
         removed.clear();
         return true;
     }
-    if (error) {
-        if (RecordSql::lastServerUnreachable())
-            *error = RecordSql::unreachableText();
-        else if (RetryingTransaction::lastRefusedBusy())
-            *error = RetryingTransaction::busyText();
-        else
-            *error = problem.isEmpty() ? tr("保存出错: %1").arg(RecordSql::lastError()) : problem;
-    }
+    // Words a try kept (from a try before the server went) give way to what stopped the last one.
+    if (error)
+        *error = problem.isEmpty() || RecordSql::lastFailureBeyondTheRoad() ? RecordSql::failureText() : problem;
     return false;
 }
 

@@ -93,8 +93,12 @@ void ExtCostDlg::del()
     if (!current.isValid())
         return;
     const int id = costModel->data(costModel->index(current.row(), 0)).toInt();
-    if (ExtCostModel::remove(id))
-        refresh();
+    bool found = false;
+    if (!ExtCostModel::remove(id, &found))
+        XInfoDlg::information(this, tr("提示"), tr("删除失败:") + RecordSql::failureText());
+    else if (!found)
+        XInfoDlg::information(this, tr("提示"), tr("删除失败:这项附加费用已被其他用户删除。"));
+    refresh();
 }
 
 void ExtCostDlg::addByOrderItem()

@@ -5,6 +5,8 @@
 #include "globalparam.h"
 #include "moneytext.h"
 #include "numberfield.h"
+#include "ordermodel.h"
+#include "xinfodlg.h"
 
 #include <QDoubleValidator>
 
@@ -101,6 +103,10 @@ void ExtCostForm::save()
     cost.order_id = orderId;
     if (cost.save())
         accept();
+    else
+        XInfoDlg::information(this, tr("提示"),
+            tr("附加费用没有保存。") + QLatin1Char('\n')
+                + (cost.saveError() == Record::RowMissing ? OrderModel::goneText() : cost.saveErrorText()));
 }
 
 void ExtCostForm::reject()

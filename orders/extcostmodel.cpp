@@ -83,16 +83,24 @@ bool ExtCostModel::remove()
     return remove(id);
 }
 
-bool ExtCostModel::remove(int costId)
+bool ExtCostModel::remove(int costId, bool* found)
 {
-    return RetryingTransaction::run([costId] {
+    bool removed = false;
+    const bool done = RetryingTransaction::run([costId, &removed] {
+        removed = false;
         const QVariant orderId
             = RecordSql::value(QStringLiteral("SELECT `order_id` FROM `ext_cost` WHERE `id` = ?"), { costId });
         if (!orderId.isValid())
             return !RecordSql::lastStatementFailed() && Record::removeRow(QStringLiteral("ext_cost"), costId);
-        return OrderModel::lock(orderId.toInt()) && Record::removeRow(QStringLiteral("ext_cost"), costId)
-            && (orderId.toInt() < 0 || OrderModel::reCalculateMoney(orderId.toInt()));
+        if (!OrderModel::lock(orderId.toInt()))
+            return false;
+        const int rows = RecordSql::affected(QStringLiteral("DELETE FROM `ext_cost` WHERE `id` = ?"), { costId });
+        removed = rows > 0;
+        return rows >= 0 && (orderId.toInt() < 0 || OrderModel::reCalculateMoney(orderId.toInt()));
     });
+    if (found)
+        *found = done && removed;
+    return done;
 }
 
 double ExtCostModel::getMoneyByOrder(int orderId)

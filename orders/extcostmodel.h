@@ -20,7 +20,8 @@ public:
     void load(int id);
     bool save();
     bool remove();
-    static bool remove(int id);
+    // found, when given, says whether a cost was there to remove (another user may have removed it first).
+    static bool remove(int id, bool* found = nullptr);
     // The edited costs of the order saved together with the order's money, its row held first: all or
     // none (each cost's save error tells why one failed).
     static bool saveAll(int orderId, const QList<ExtCostModel*>& costs);

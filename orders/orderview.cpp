@@ -382,9 +382,9 @@ void OrderView::del()
         QApplication::restoreOverrideCursor();
         if (!removed)
             XInfoDlg::information(this, tr("删除订单"),
-                order.saveError() == Record::RowMissing
-                    ? tr("删除订单 %1 失败:%2").arg(order.code, OrderModel::goneText())
-                    : tr("删除订单 %1 失败").arg(order.code));
+                tr("删除订单 %1 失败:%2")
+                    .arg(order.code,
+                        order.saveError() == Record::RowMissing ? OrderModel::goneText() : RecordSql::failureText()));
     }
     refresh();
     emit orderSelected(-1, QList<int>());

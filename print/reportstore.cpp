@@ -156,34 +156,40 @@ QString printsMark(const QString& templateText)
     return prints.hasMatch() ? prints.captured(1).mid(1).chopped(1).trimmed() : QString();
 }
 
-// Whether a query of the template reads a table of the sales.
-bool readsSales(const QString& templateText)
+// What the template's queries read: "sale" when one reads a table of the sales, "order" when they read other
+// tables only, empty when they read none.
+QString readSubject(const QString& templateText)
 {
     static const QRegularExpression query(QStringLiteral("<query\\b[^>]*>(.*?)</query\\s*>"),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     // A table after FROM, JOIN or a comma of a FROM list, quoted or not, with or without its database's name.
     static const QRegularExpression table(QStringLiteral("(?:\\bFROM|\\bJOIN|,)\\s*(?:`?\\w+`?\\s*\\.\\s*)?`?(\\w+)`?"),
         QRegularExpression::CaseInsensitiveOption);
+    bool readsTables = false;
     for (QRegularExpressionMatchIterator q = query.globalMatch(templateText); q.hasNext();) {
         const QString statement = q.next().captured(1);
         for (QRegularExpressionMatchIterator t = table.globalMatch(statement); t.hasNext();) {
             const QString name = t.next().captured(1);
             if (name.compare(QLatin1String("sale"), Qt::CaseInsensitive) == 0
                 || name.compare(QLatin1String("sale_item"), Qt::CaseInsensitive) == 0)
-                return true;
+                return QStringLiteral("sale");
+            readsTables = true;
         }
     }
-    return false;
+    return readsTables ? QStringLiteral("order") : QString();
 }
 }
 
 QString ReportStore::subjectOf(const QString& templateText)
 {
+    // The ids a template is given are sales' only where it reads sales, and orders' where it reads other tables,
+    // whatever its root says (a file marked for one window may read the other's tables): what it prints is what
+    // it reads. Only a template that reads no table is what its root says, or else the order list's.
+    const QString read = readSubject(templateText);
+    if (!read.isEmpty())
+        return read;
     const QString marked = printsMark(templateText);
-    if (!marked.isEmpty())
-        return marked;
-    // Made before templates said what they print: the ids it is given are sales' only where it reads sales.
-    return readsSales(templateText) ? QStringLiteral("sale") : QStringLiteral("order");
+    return marked.isEmpty() ? QStringLiteral("order") : marked;
 }
 
 QString ReportStore::withSubject(const QString& templateText, const QString& subject)
@@ -208,8 +214,12 @@ ReportStore::Result ReportStore::add(const QString& name, const QString& sourceP
         return fail(NoFile, tr("无法读取文件 %1").arg(sourcePath));
     if (text.trimmed().isEmpty())
         return fail(EmptyFile, tr("文件 %1 是空的").arg(sourcePath));
-    if (!subject.isEmpty() && printsMark(text) != subject)
-        text = withSubject(text, subject);
+    // Its root says what it prints, as what it reads decides; the adding window's subject only where it reads
+    // nothing.
+    const QString read = readSubject(text);
+    const QString prints = read.isEmpty() ? subject : read;
+    if (!prints.isEmpty() && printsMark(text) != prints)
+        text = withSubject(text, prints);
     TransactionGuard guard;
     // The name's row is locked (or its gap, when there is none), so two workstations adding one name meet here.
     if (RecordSql::value(QStringLiteral("SELECT `id` FROM `report` WHERE `report_name` = ? FOR UPDATE"), { name })
@@ -231,7 +241,7 @@ ReportStore::Result ReportStore::add(const QString& name, const QString& sourceP
             writeWhole(path, before);
         else
             QFile::remove(path);
-        return fail(DatabaseError, RecordSql::lastError());
+        return fail(DatabaseError, RecordSql::failureText());
     }
     if (newId)
         *newId = record.id;
@@ -247,7 +257,8 @@ ReportStore::Result ReportStore::rename(int id, const QString& newName)
     QVariantList row;
     if (!RecordSql::loadRow(
             QStringLiteral("SELECT `report_name` FROM `report` WHERE `id` = ? FOR UPDATE"), { id }, &row))
-        return fail(NoRow, tr("这个报表已被删除"));
+        return RecordSql::lastStatementFailed() ? fail(DatabaseError, RecordSql::failureText())
+                                                : fail(NoRow, tr("这个报表已被删除"));
     const QString oldName = row.value(0).toString();
     const QVariant other
         = RecordSql::value(QStringLiteral("SELECT `id` FROM `report` WHERE `report_name` = ? FOR UPDATE"), { newName });
@@ -271,7 +282,7 @@ ReportStore::Result ReportStore::rename(int id, const QString& newName)
     if (!guard.commit()) {
         if (moveFile)
             QFile::rename(newPath, oldPath);
-        return fail(DatabaseError, RecordSql::lastError());
+        return fail(DatabaseError, RecordSql::failureText());
     }
     return Ok;
 }
@@ -282,9 +293,10 @@ ReportStore::Result ReportStore::remove(int id)
     QVariantList row;
     if (!RecordSql::loadRow(
             QStringLiteral("SELECT `report_name` FROM `report` WHERE `id` = ? FOR UPDATE"), { id }, &row))
-        return fail(NoRow, tr("这个报表已被删除"));
+        return RecordSql::lastStatementFailed() ? fail(DatabaseError, RecordSql::failureText())
+                                                : fail(NoRow, tr("这个报表已被删除"));
     if (!ReportModel::remove(id))
-        return fail(DatabaseError, RecordSql::lastError());
+        return fail(DatabaseError, RecordSql::failureText());
     // The file is moved aside first, so that it can come back when the row cannot be deleted.
     const QString path = reportFilePath(row.value(0).toString());
     const QString aside
@@ -298,7 +310,7 @@ ReportStore::Result ReportStore::remove(int id)
     if (!guard.commit()) {
         if (moveFile)
             QFile::rename(aside, path);
-        return fail(DatabaseError, RecordSql::lastError());
+        return fail(DatabaseError, RecordSql::failureText());
     }
     if (moveFile)
         QFile::remove(aside);

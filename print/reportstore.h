@@ -47,12 +47,13 @@ public:
     static Result download(const QString& name, bool overwrite);
     // Writes the local file's text into the template's row.
     static Result upload(const QString& name);
-    // A new template of that name with the text of the source file: its row and its local file. With a subject,
-    // the new template prints that (see withSubject).
+    // A new template of that name with the text of the source file: its row and its local file. Its root is marked
+    // with what it prints (subjectOf); a template that reads no table prints the subject, when one is given.
     static Result add(
         const QString& name, const QString& sourcePath, int* newId = nullptr, const QString& subject = QString());
-    // What a template prints ("order", "sale"): what its root's prints="…" says; a template made before templates
-    // said it is told by what it reads, the sales ("sale" or "sale_item") or else the order list's.
+    // What a template prints ("order", "sale"): the one place a template's kind is decided, for every road it comes
+    // by. It is told by what its queries read: the sales ("sale" or "sale_item"), or else the order list's; a
+    // template that reads no table prints what its root's prints="…" says, or the order list's.
     static QString subjectOf(const QString& templateText);
     // The text with its root saying it prints the subject, in place of what it said.
     static QString withSubject(const QString& templateText, const QString& subject);

@@ -271,7 +271,7 @@ void MakeLogView::insertBlank()
         }
     }
     if (!blank.save())
-        XInfoDlg::information(this, tr("提示"), tr("插入空行失败"));
+        XInfoDlg::information(this, tr("提示"), tr("插入空行失败:") + RecordSql::failureText());
     reloadNow();
 }
 

@@ -4,6 +4,7 @@
 #include "combotext.h"
 #include "editguard.h"
 #include "processnumber.h"
+#include "recordsql.h"
 #include "stepdefinemodel.h"
 #include "unitmodel.h"
 #include "workerdlg.h"
@@ -61,8 +62,9 @@ void StepDefineForm::save()
         return;
     }
     // A rename to another definition's name is refused as a new definition of that name is.
-    XInfoDlg::information(
-        this, tr("提示"), duplicate ? tr("该加工环节已经存在，不可重复定义") : tr("保存加工环节失败"));
+    XInfoDlg::information(this, tr("提示"),
+        duplicate ? tr("该加工环节已经存在，不可重复定义")
+                  : tr("保存加工环节失败:") + RecordSql::failureText(tr("这个加工环节已被其他用户删除。")));
 }
 
 void StepDefineForm::browseWorker()

@@ -2,6 +2,7 @@
 
 #include "moneydelegate.h"
 #include "processprivileges.h"
+#include "recordsql.h"
 #include "stepdefineform.h"
 #include "stepdefinemodel.h"
 #include "usermodel.h"
@@ -82,6 +83,7 @@ void StepDefineView::del()
     if (!dlg.ask())
         return;
     if (!StepDefineModel::remove(id))
-        XInfoDlg::information(this, tr("提示"), tr("删除%1失败").arg(name));
+        XInfoDlg::information(this, tr("提示"),
+            tr("删除%1失败:").arg(name) + RecordSql::failureText(tr("这个加工环节已被其他用户删除。")));
     refresh();
 }

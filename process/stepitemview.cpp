@@ -195,7 +195,7 @@ void StepItemView::addQuickly(int orderItemId)
     step.start_time = QDateTime::currentDateTime();
     const bool added = step.saveFromForm(false);
     if (!added)
-        XInfoDlg::information(this, tr("提示"), tr("添加加工环节失败"));
+        XInfoDlg::information(this, tr("提示"), tr("添加加工环节失败:") + step.saveErrorText());
     refresh();
     if (added)
         emit stepsEdited();

@@ -44,7 +44,7 @@ bool WorkAssignment::save(const QList<Group>& groups, const QDate& assignDate, Q
     if (error)
         // What the assignment found wrong says so; a refusal of the database's (a restore, locks held elsewhere, an
         // error) says its reason.
-        *error = RetryingTransaction::lastRefusedBusy() || problem.isEmpty() ? RecordSql::failureText() : problem;
+        *error = RecordSql::lastFailureBeyondTheRoad() || problem.isEmpty() ? RecordSql::failureText() : problem;
     return false;
 }
 
@@ -174,7 +174,8 @@ bool WorkAssignment::saveOnce(const QList<Group>& groups, const QDate& assignDat
         return fail(failed);
 
     // Each step to its group's worker, through the caller's way of giving one step.
-    const auto giveOne = give ? give : [](int stepItemId, const QString& worker) { return giveStep(worker, stepItemId); };
+    const auto giveOne
+        = give ? give : [](int stepItemId, const QString& worker) { return giveStep(worker, stepItemId); };
     for (const int id : std::as_const(order))
         if (!giveOne(id, groups.at(placeOf.value(id).first).worker))
             return fail(failed);

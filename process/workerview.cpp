@@ -1,6 +1,7 @@
 #include "workerview.h"
 
 #include "gridedits.h"
+#include "recordsql.h"
 #include "sqlfilter.h"
 #include "workermodel.h"
 #include "xinfodlg.h"
@@ -43,7 +44,7 @@ void WorkerView::add()
         return;
     WorkerModel worker;
     if (!worker.save())
-        XInfoDlg::information(this, tr("提示"), tr("添加员工失败"));
+        XInfoDlg::information(this, tr("提示"), tr("添加员工失败:") + RecordSql::failureText());
     refresh();
 }
 
@@ -64,7 +65,8 @@ void WorkerView::del()
         WorkerModel worker(id);
         if (!worker.remove()) {
             // The rows after it stay: the list shows what is stored.
-            XInfoDlg::information(this, tr("提示"), tr("删除%1失败").arg(worker.name));
+            XInfoDlg::information(this, tr("提示"),
+                tr("删除%1失败:").arg(worker.name) + RecordSql::failureText(tr("这个员工已被其他用户删除。")));
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "columnlimit.h"
 #include "editguard.h"
+#include "recordsql.h"
 #include "roledlg.h"
 #include "rolemodel.h"
 #include "usermodel.h"
@@ -60,6 +61,12 @@ void UserForm::setPasswordMode(int id)
 
 void UserForm::save()
 {
+    // An account another user removed (or one the server can't be asked about) has no password to compare.
+    if (m_userId >= 0 && !RecordSql::rowExists(QStringLiteral("user"), m_userId)) {
+        QMessageBox::information(
+            this, tr("提示"), RecordSql::failureText(tr("保存失败:这个用户已被其他用户删除。")), QMessageBox::Ok);
+        return;
+    }
     UserModel user(m_userId);
     // A logged-in record without an account (the demonstration login) has no password to change.
     if (m_changeMode && !user.checkPassword(lePasswordPre->text())) {
@@ -74,8 +81,14 @@ void UserForm::save()
     user.setPlainPassword(lePassword->text());
     user.pri = cbRoles->currentIndex();
     user.role = cbRoles->currentIndex() < 0 ? QString() : cbRoles->currentText();
-    if (user.password.isEmpty() || !user.save()) {
+    if (user.password.isEmpty()) {
         QMessageBox::information(this, tr("错误"), tr("添加用户失败！"), QMessageBox::Ok);
+        return;
+    }
+    if (!user.save()) {
+        QMessageBox::information(this, tr("错误"),
+            tr("添加用户失败！") + QLatin1Char('\n') + RecordSql::failureText(tr("这个用户已被其他用户删除。")),
+            QMessageBox::Ok);
         return;
     }
     QMessageBox::information(this, tr("成功"), tr("保存成功！"), QMessageBox::Ok);

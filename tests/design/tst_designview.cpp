@@ -335,7 +335,10 @@ private slots:
         QCOMPARE(copy.picture, png(Qt::red));
         QVERIFY(copy.note.isEmpty());
         QVERIFY(names(view.tiles()).contains("A副本"));
+        // A second copy would repeat the copy's name: the clerk is told so.
+        DialogAnswer::press("确定");
         view.clone(a);
+        QVERIFY2(DialogAnswer::lastText().contains("已经存在"), qPrintable(DialogAnswer::lastText()));
         QCOMPARE(rowCount("design"), 5);
     }
 

@@ -1017,6 +1017,78 @@ private slots:
         QVERIFY(reports->selectPanel()->list->selectReport("sale"));
     }
 
+    // A template imported through a window is of what it reads, whatever window imports it and whatever its root
+    // says: one reading the orders, imported on the sale road, is not offered there (it would print the order whose
+    // id is the sale's) but is to the order list; one reading only a sale's lines, imported on the order list, the
+    // other way round.
+    void importedTemplateIsOfWhatItReads_data()
+    {
+        QTest::addColumn<bool>("intoSales");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("mark");
+        const QString orders = QStringLiteral("SELECT o.`code`, o.`customer` FROM `order` o WHERE o.`id` IN (:ids[])");
+        const QString saleLines
+            = QStringLiteral("SELECT i.`name` AS `code`, i.`count` AS `customer` FROM `sale_item` i "
+                             "WHERE i.`sale_id` IN (:ids[])");
+        QTest::newRow("orders into the sale window") << true << orders << QString();
+        QTest::newRow("orders marked as a sale's into the sale window") << true << orders << QString("sale");
+        QTest::newRow("sale lines into the order list") << false << saleLines << QString();
+        QTest::newRow("sale lines marked as an order's into the order list") << false << saleLines << QString("order");
+    }
+    void importedTemplateIsOfWhatItReads()
+    {
+        QFETCH(bool, intoSales);
+        QFETCH(QString, query);
+        QFETCH(QString, mark);
+        if (!QSqlDatabase::contains("quarn"))
+            QVERIFY(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "quarn").open());
+        ReportWizard::setFactory([](const QString& c, QWidget* p) { return new ReportWindow(c, p); });
+        LocalSetting::setValue("report_system", QString("true"));
+        const QString name = QStringLiteral("导入的模板");
+        struct Restore {
+            QString name;
+            ~Restore()
+            {
+                run("DELETE FROM `report` WHERE `report_name` = ?", { name });
+                QFile::remove(ReportStore::reportFilePath(name));
+            }
+        } restore { name };
+        QTemporaryDir outside;
+        const QString file = outside.filePath("template.xml");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report title=\"明细\"%1>\n"
+                                   "  <query name=\"rows\">%2</query>\n"
+                                   "  <body><band query=\"rows\"><p><field column=\"code\"/> "
+                                   "<field column=\"customer\"/></p></band></body>\n</report>\n")
+                        .arg(mark.isEmpty() ? QString() : QStringLiteral(" prints=\"%1\"").arg(mark), query)
+                        .toUtf8());
+        }
+        const int sale = addSale("R-8");
+        SaleWindow saleWindow;
+        select(*saleWindow.list(), { sale });
+        saleWindow.actionPrint->trigger();
+        ReportWindow* saleReports = saleWindow.findChild<ReportWindow*>();
+        QVERIFY(saleReports && saleReports->isVisible());
+        ReportWindow orderReports("quarn");
+        ReportWindow* importing = intoSales ? saleReports : &orderReports;
+        ReportWindow* other = intoSales ? &orderReports : saleReports;
+        DialogAnswer::handleNext<ReportAddDlg>([&](ReportAddDlg* d) {
+            d->gbImport->setChecked(true);
+            d->leImportFile->setText(file);
+            d->leName->setText(name);
+            d->pbOk->click();
+        });
+        importing->selectPanel()->actionAdd->trigger();
+        QVERIFY(DialogAnswer::settled());
+        QVERIFY(value("SELECT COUNT(*) FROM `report` WHERE `report_name` = ?", { name }).toInt() == 1);
+        for (ReportWindow* reports : { importing, other })
+            reports->selectPanel()->list->refresh();
+        QVERIFY(!importing->selectPanel()->list->selectReport(name));
+        QVERIFY(other->selectPanel()->list->selectReport(name));
+    }
+
     // Lines of a sale being entered stay while their workstation works on, and go at a later start when
     // the run that stored them ended without saving the sale.
     void unsavedLinesOfEndedRunsGo()

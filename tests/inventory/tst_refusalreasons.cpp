@@ -1,0 +1,234 @@
+// What the stock windows say when a save or a deletion is refused through no fault of the clerk's: a restore
+// running, the row held by another workstation, the row deleted by another, the server lost.
+
+#include "inventoryleftdlg.h"
+#include "inventorysetting.h"
+#include "inventorytest.h"
+#include "refusalroads.h"
+#include "stockdocuments.h"
+#include "stockinform.h"
+#include "stockinitemmodel.h"
+#include "stockinmodel.h"
+#include "stockoutform.h"
+#include "stockoutitemmodel.h"
+#include "usermodel.h"
+
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QSet>
+#include <QThread>
+
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+using namespace InventoryTest;
+using namespace RefusalRoads;
+
+namespace {
+
+// A leftover piece of today.
+int makePiece()
+{
+    clearStock();
+    const Item item;
+    return run(
+        QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, "
+                       "`length`, `length_left`, `left_date`, `trash`) VALUES (?, ?, ?, ?, ?, ?, 2.5, CURDATE(), ?)"),
+        { addItem(item), item.name, item.spec, item.color, item.unit, item.length, item.trash })
+        .lastInsertId()
+        .toInt();
+}
+
+// A stored stock-in of one line.
+int makeStockIn()
+{
+    clearStock();
+    const int item = addItem(Item());
+    StockInModel document(-1);
+    document.in_date = QDate::currentDate();
+    auto* line = new StockInItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = item;
+    line->name = QStringLiteral("框料");
+    line->quantity = 2;
+    line->price = 10;
+    line->money = 20;
+    QList<StockInItemModel*> lines { line };
+    QList<StockInItemModel*> removed;
+    QString error;
+    const bool saved = StockDocuments::saveStockIn(document, lines, removed, true, &error);
+    qDeleteAll(lines);
+    return saved ? document.id : -1;
+}
+
+StockOutItemModel* outLine(int item, double quantity)
+{
+    auto* line = new StockOutItemModel(static_cast<QObject*>(nullptr));
+    line->inventory_id = item;
+    line->name = QStringLiteral("框料");
+    line->quantity = quantity;
+    line->price = 12;
+    line->money = 12 * quantity;
+    line->out_item_id = -1;
+    return line;
+}
+
+// A row of one of the settings' lists (unit, color, warehouse), the last one.
+int makeSetting(const QString& table, const QString& column)
+{
+    return run(QStringLiteral("INSERT INTO `%1` (`%2`) VALUES ('试')").arg(table, column)).lastInsertId().toInt();
+}
+
+// The settings' list of that table, its last row current.
+QTableView* lastRowOf(InventorySetting& setting, const QString& view)
+{
+    auto* list = setting.findChild<QTableView*>(view);
+    if (!list || list->model()->rowCount() == 0)
+        return nullptr;
+    list->setCurrentIndex(list->model()->index(list->model()->rowCount() - 1, 1));
+    return list;
+}
+
+QMap<QString, Road> roads()
+{
+    QMap<QString, Road> r;
+    r["余料: 删除"] = { makePiece, "inventory_left", [](int, const std::function<void()>& strike) {
+                           InventoryLeftDlg dlg;
+                           if (!TestSupport::waitForList(dlg.view->model()) || dlg.view->model()->rowCount() != 1)
+                               return QStringLiteral("<no piece shown>");
+                           dlg.view->selectRow(0);
+                           strike();
+                           return shownBy([&] { dlg.pbDel->click(); }, { "是(Y)" });
+                       } };
+    r["入库单: 编辑 保存"] = { makeStockIn, "stock_in", [](int id, const std::function<void()>& strike) {
+                                  StockInForm editor;
+                                  editor.editStockIn(id);
+                                  editor.leNote->setText(QStringLiteral("改过"));
+                                  strike();
+                                  return shownBy([&] { editor.pbSave->click(); });
+                              } };
+    // A new document's save waits for the item it takes from: held, it gives up over that lock.
+    r["出库单: 新建 保存"] = { [] {
+                                  clearStock();
+                                  return addItem(Item());
+                              },
+        "inventory",
+        [](int item, const std::function<void()>& strike) {
+            StockOutForm editor;
+            editor.newStockOut();
+            editor.addStockOutItem(outLine(item, 1));
+            strike();
+            return shownBy([&] { editor.pbSave->click(); });
+        },
+        { Restore, Held, Lost } };
+    const QList<std::tuple<QString, QString, QString, QString>> settings {
+        { "单位", "unit", "unit", "Unit" },
+        { "颜色", "color", "color", "Color" },
+        { "仓库", "warehouse", "name", "Warehouse" },
+    };
+    for (const auto& [caption, table, column, button] : settings) {
+        r[caption + ": 添加"] = { [] { return -1; }, table,
+            [button = button](int, const std::function<void()>& strike) {
+                InventorySetting setting;
+                strike();
+                return shownBy([&] { setting.findChild<QToolButton*>("tbAdd" + button)->click(); });
+            },
+            { Restore, Lost } };
+        r[caption + ": 删除"] = { [table = table, column = column] { return makeSetting(table, column); }, table,
+            [table = table, button = button](int, const std::function<void()>& strike) {
+                InventorySetting setting;
+                if (!lastRowOf(setting, table + "View"))
+                    return QStringLiteral("<no row shown>");
+                strike();
+                return shownBy([&] { setting.findChild<QToolButton*>("tbDel" + button)->click(); });
+            } };
+    }
+    return r;
+}
+
+} // namespace
+
+class TestRefusalReasons : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(setUp(&error), qPrintable(error));
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void windowSaysWhy_data() { addRows(roads()); }
+    void windowSaysWhy()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, refusal);
+        check(roads(), road, Refusal(refusal));
+    }
+
+    // A stock-out whose first try gave up on the item another workstation held, and whose next try lost the server
+    // while it waited for the item again: the clerk reads that the server cannot be reached, not what the first try
+    // met.
+    void lockGivenUpThenServerLost()
+    {
+        clearStock();
+        const int item = addItem(Item());
+        const qlonglong saver = Striker::ownSession();
+        std::promise<bool> held;
+        std::future<bool> holding = held.get_future();
+        std::atomic<bool> killed { false };
+        std::thread other([&] {
+            {
+                QSqlDatabase db = TestSupport::openStation(QStringLiteral("holder"));
+                QSqlQuery q(db);
+                const bool ok = db.isOpen() && q.exec("START TRANSACTION")
+                    && q.exec(QStringLiteral("SELECT `id` FROM `inventory` WHERE `id` = %1 FOR UPDATE").arg(item));
+                held.set_value(ok);
+                // Each wait of the saving connection, by its statement: the second is the next try's.
+                QSet<qlonglong> waits;
+                const QDeadlineTimer deadline(120000);
+                while (ok && waits.size() < 2 && !deadline.hasExpired()) {
+                    const qlonglong waiting = TestSupport::waitingStatement(db, saver);
+                    if (waiting >= 0)
+                        waits.insert(waiting);
+                    QThread::msleep(20);
+                }
+                killed = waits.size() == 2 && q.exec(QStringLiteral("KILL CONNECTION %1").arg(saver));
+                q.exec("ROLLBACK");
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        });
+        const auto joinOther = qScopeGuard([&other] {
+            if (other.joinable())
+                other.join();
+        });
+        QVERIFY(holding.get());
+        QString shown;
+        {
+            StockOutForm editor;
+            editor.newStockOut();
+            editor.addStockOutItem(outLine(item, 1));
+            shown = shownBy([&] { editor.pbSave->click(); });
+        }
+        other.join();
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        QVERIFY(db.open() && SessionSettings::apply());
+        QVERIFY(killed);
+        QVERIFY2(wrongReason(Lost, shown).isEmpty(), qPrintable(shown));
+        QCOMPARE(count("stock_out"), 0);
+        QCOMPARE(quantity(item), 100.0);
+    }
+};
+
+QTEST_MAIN(TestRefusalReasons)
+#include "tst_refusalreasons.moc"

@@ -1,0 +1,71 @@
+// What the account form says when a password change is refused through no fault of the clerk's: the account
+// deleted by another workstation, the server lost.
+
+#include "refusalroads.h"
+#include "rowtest.h"
+#include "testsupport.h"
+#include "userform.h"
+#include "usermodel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace RefusalRoads;
+
+namespace {
+
+int makeAccount()
+{
+    RowTest::exec("DELETE FROM `user` WHERE `username` = '会计'");
+    UserModel user(-1);
+    user.username = QStringLiteral("会计");
+    user.setPlainPassword(QStringLiteral("pw"));
+    return user.save() ? user.id : -1;
+}
+
+QMap<QString, Road> roads()
+{
+    QMap<QString, Road> r;
+    // Accounts reach the server their own way until their statements take the db layer's road: a restore and a
+    // held row are told there.
+    r["用户: 修改密码"] = { makeAccount, "user",
+        [](int id, const std::function<void()>& strike) {
+            UserForm form;
+            form.setPasswordMode(id);
+            form.lePasswordPre->setText(QStringLiteral("pw"));
+            form.lePassword->setText(QStringLiteral("new"));
+            form.lePassword2->setText(QStringLiteral("new"));
+            strike();
+            return shownBy([&] { form.pbOk->click(); });
+        },
+        { Gone, Lost } };
+    return r;
+}
+
+} // namespace
+
+class TestRefusalReasons : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        UserModel::currentUser()->loadByName(UserModel::superUserName());
+    }
+    void cleanupTestCase() { TestDb::tearDown(); }
+    void cleanup() { QVERIFY(DialogAnswer::settled()); }
+
+    void windowSaysWhy_data() { addRows(roads()); }
+    void windowSaysWhy()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, refusal);
+        check(roads(), road, Refusal(refusal));
+    }
+};
+
+QTEST_MAIN(TestRefusalReasons)
+#include "tst_refusalreasons.moc"

@@ -1,0 +1,208 @@
+#pragma once
+
+// The four things that refuse a clerk's save through no fault of the clerk's: a restore running on another
+// workstation, the row held by another workstation's open transaction, the row deleted by another workstation,
+// and the server's session ended. Each is made to happen to one window road just before the clerk's last press;
+// the message the window shows is read back and must name that reason and no other.
+
+#include "dbtools.h"
+#include "lockholder.h"
+#include "recordsql.h"
+#include "retryingtransaction.h"
+#include "sessionsettings.h"
+#include "testsupport.h"
+
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace RefusalRoads {
+
+enum Refusal { Restore, Held, Gone, Lost };
+
+inline const char* name(Refusal refusal)
+{
+    switch (refusal) {
+    case Restore:
+        return "restore running";
+    case Held:
+        return "row held";
+    case Gone:
+        return "row gone";
+    case Lost:
+        return "server lost";
+    }
+    return "";
+}
+
+// One window road: make() stores what it works on and gives the id of the row in table that a held or gone case
+// holds or deletes (-1 for a road that adds a row to table, which meets neither); drive() opens the window on it, calls
+// strike() right before the clerk's last press (false: the road could not be driven), presses, and gives back the text
+// of the message the window showed.
+struct Road {
+    std::function<int()> make;
+    QString table;
+    std::function<QString(int id, const std::function<void()>& strike)> drive;
+    QList<Refusal> refusals { Restore, Held, Gone, Lost };
+};
+
+// The message of the window, answered with its 确定, after act (which may first answer questions itself).
+inline QString shownBy(const std::function<void()>& act, QStringList before = QStringList())
+{
+    DialogScript dialogs;
+    for (const QString& button : std::as_const(before))
+        dialogs.press(button);
+    dialogs.pressDefault();
+    act();
+    if (!dialogs.finish())
+        return QStringLiteral("<no message: %1>").arg(dialogs.seenClasses().join(QLatin1String(", ")));
+    return dialogs.lastText();
+}
+
+inline bool saysGone(const QString& text)
+{
+    return (text.contains(QStringLiteral("已被")) && text.contains(QStringLiteral("删除")))
+        || text.contains(QStringLiteral("不存在")) || text.contains(QStringLiteral("已不在"));
+}
+
+// Why the text is not the message of that refusal; empty when it is.
+inline QString wrongReason(Refusal refusal, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("nothing said");
+    const QMap<Refusal, bool> says { { Restore, text.contains(restoreRunningText()) },
+        { Held, text.contains(RetryingTransaction::busyText()) }, { Gone, saysGone(text) },
+        { Lost, text.contains(RecordSql::unreachableText()) } };
+    if (!says.value(refusal))
+        return QStringLiteral("the reason is missing");
+    for (auto it = says.cbegin(); it != says.cend(); ++it)
+        if (it.key() != refusal && it.value())
+            return QStringLiteral("names %1 too").arg(QLatin1String(name(it.key())));
+    if (text.contains(QStringLiteral("数据库出错")))
+        return QStringLiteral("says a database error");
+    return QString();
+}
+
+// Another workstation: makes the refusal happen and undoes what it can afterwards.
+class Striker {
+public:
+    Striker()
+    {
+        m_other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), QStringLiteral("refusal_striker"));
+        m_other.open();
+    }
+    ~Striker()
+    {
+        end();
+        m_other.close();
+        m_other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("refusal_striker"));
+    }
+
+    bool strike(Refusal refusal, const QString& table, int id)
+    {
+        QSqlQuery q(m_other);
+        switch (refusal) {
+        case Restore:
+            // As a restore on another workstation holds it for as long as it runs.
+            q.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)"));
+            q.addBindValue(restoreLockName(QSqlDatabase::database().databaseName()));
+            return m_restoring = q.exec() && q.next() && q.value(0).toInt() == 1;
+        case Held:
+            m_holder = std::make_unique<LockHolder>();
+            return m_holder->hold(
+                QStringLiteral("SELECT * FROM `%1` WHERE `id` = %2 FOR UPDATE").arg(table).arg(id), -1, false);
+        case Gone:
+            return q.exec(QStringLiteral("DELETE FROM `%1` WHERE `id` = %2").arg(table).arg(id))
+                && q.numRowsAffected() == 1;
+        case Lost: {
+            const qlonglong self = ownSession();
+            m_killed = true;
+            return self > 0 && q.exec(QStringLiteral("KILL CONNECTION %1").arg(self));
+        }
+        }
+        return false;
+    }
+
+    // Lets go of the restore's lock and the held row, and opens the program's connection again after a kill.
+    void end()
+    {
+        if (m_restoring) {
+            QSqlQuery q(m_other);
+            q.prepare(QStringLiteral("DO RELEASE_LOCK(?)"));
+            q.addBindValue(restoreLockName(QSqlDatabase::database().databaseName()));
+            q.exec();
+            m_restoring = false;
+        }
+        m_holder.reset();
+        if (m_killed) {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            db.open();
+            SessionSettings::apply(db);
+            m_killed = false;
+        }
+    }
+
+    static qlonglong ownSession()
+    {
+        QSqlQuery q;
+        return q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    // What the table holds, as the server sums it.
+    QString checksum(const QString& table)
+    {
+        QSqlQuery q(m_other);
+        return q.exec(QStringLiteral("CHECKSUM TABLE `%1`").arg(table)) && q.next() ? q.value(1).toString() : QString();
+    }
+
+private:
+    QSqlDatabase m_other;
+    std::unique_ptr<LockHolder> m_holder;
+    bool m_restoring = false;
+    bool m_killed = false;
+};
+
+// The table of a test program: every road by every refusal it meets.
+inline void addRows(const QMap<QString, Road>& roads)
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("refusal");
+    for (auto it = roads.cbegin(); it != roads.cend(); ++it)
+        for (const Refusal refusal : it.value().refusals)
+            QTest::addRow("%s, %s", qPrintable(it.key()), name(refusal)) << it.key() << int(refusal);
+}
+
+// Drives the road against the refusal: the window says that reason and no other, and a refused road changed
+// nothing of its table while a restore ran.
+inline void check(const QMap<QString, Road>& roads, const QString& roadName, Refusal refusal)
+{
+    const Road road = roads.value(roadName);
+    QVERIFY(road.drive);
+    const int id = road.make();
+    QVERIFY(id >= 0 || (!road.refusals.contains(Held) && !road.refusals.contains(Gone)));
+    Striker striker;
+    QString before;
+    bool struck = false;
+    const QString shown = road.drive(id, [&] {
+        before = striker.checksum(road.table);
+        struck = striker.strike(refusal, road.table, id);
+    });
+    const QString after = refusal == Restore ? striker.checksum(road.table) : QString();
+    striker.end();
+    QVERIFY2(struck, qPrintable(QStringLiteral("the refusal could not be made: ") + shown));
+    const QString wrong = wrongReason(refusal, shown);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral(": ") + shown));
+    if (refusal == Restore)
+        QCOMPARE(after, before);
+    QVERIFY(DialogAnswer::settled());
+}
+
+} // namespace RefusalRoads
