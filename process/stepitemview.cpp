@@ -2,6 +2,7 @@
 
 #include "columnfitter.h"
 #include "excelhelper.h"
+#include "gridedits.h"
 #include "listpages.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
@@ -172,9 +173,12 @@ bool StepItemView::submitChanges()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    const bool written = steps->submitAll();
+    // Typed cells, if any, take the road every grid's edits take (the table model's own submit would send them past
+    // the door every change leaves by).
+    QString why;
+    const bool written = GridEdits::saveFields(steps, &why);
     if (!written)
-        qWarning("step list: changes not written: %s", qPrintable(steps->lastError().text()));
+        qWarning("step list: changes not written: %s", qPrintable(why));
     // Whatever the model's cache still holds, written or refused, is dropped, and the rows are read back
     // as stored.
     steps->revertAll();

@@ -2,6 +2,7 @@
 
 #include "columnlimit.h"
 #include "editguard.h"
+#include "recordsql.h"
 #include "roledlg.h"
 #include "rolemodel.h"
 #include "usermodel.h"
@@ -74,8 +75,14 @@ void UserForm::save()
     user.setPlainPassword(lePassword->text());
     user.pri = cbRoles->currentIndex();
     user.role = cbRoles->currentIndex() < 0 ? QString() : cbRoles->currentText();
-    if (user.password.isEmpty() || !user.save()) {
+    if (user.password.isEmpty()) {
         QMessageBox::information(this, tr("错误"), tr("添加用户失败！"), QMessageBox::Ok);
+        return;
+    }
+    if (!user.save()) {
+        QMessageBox::information(this, tr("错误"),
+            tr("添加用户失败！") + QLatin1Char('\n') + RecordSql::failureText(tr("这个用户已被其他用户删除。")),
+            QMessageBox::Ok);
         return;
     }
     QMessageBox::information(this, tr("成功"), tr("保存成功！"), QMessageBox::Ok);
