@@ -6,9 +6,12 @@
 
 #include "bankcardmodel.h"
 #include "changecount.h"
+#include "colormodel.h"
+#include "customermodel.h"
 #include "dbsqlrepairdlg.h"
 #include "dbtools.h"
 #include "dbupgrade.h"
+#include "designmodel.h"
 #include "designrow.h"
 #include "globalparam.h"
 #include "lineprintcount.h"
@@ -37,6 +40,7 @@
 #include "userform.h"
 #include "usermodel.h"
 #include "userview.h"
+#include "warehousemodel.h"
 #include "workerdlg.h"
 #include "workermodel.h"
 #include "xlabel.h"
@@ -69,7 +73,8 @@ namespace {
 
 // The tables the roads below write.
 const QStringList kTables { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
-    "bank_card", "worker", "xlabel", "parameter", "user", "role", "privilege", "door", "door_ext", "inventory" };
+    "bank_card", "worker", "xlabel", "parameter", "user", "role", "privilege", "door", "door_ext", "inventory",
+    "customer", "color", "warehouse" };
 
 // What the tables hold, as the server sums them.
 QStringList checksums()
@@ -104,12 +109,13 @@ struct Rows {
     int worker = -1;
     int user = -1;
     int role = -1;
+    int customer = -1;
 };
 
 Rows makeRows()
 {
     for (const char* t : { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
-             "bank_card", "worker", "xlabel", "role", "privilege", "door", "door_ext", "inventory" })
+             "bank_card", "worker", "xlabel", "role", "privilege", "door", "door_ext", "inventory", "customer" })
         exec(QString("DELETE FROM `%1`").arg(t));
     exec("DELETE FROM `user` WHERE `username` <> ?", { UserModel::superUserName() });
     Rows r;
@@ -132,6 +138,7 @@ Rows makeRows()
     r.worker = insert("INSERT INTO `worker` (`name`) VALUES ('李四')");
     insert("INSERT INTO `sale` (`code`, `customer`, `order_date`, `money_sum`) VALUES ('S-1', '张三', ?, 80)",
         { QDate::currentDate() });
+    r.customer = insert("INSERT INTO `customer` (`name`) VALUES ('张三')");
     r.role = insert("INSERT INTO `role` (`role`, `note`) VALUES ('店员', '前台')");
     insert("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, '用户管理')", { r.role });
     r.user = insert("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES ('店员甲', ?, 0, '店员')",
@@ -396,6 +403,23 @@ QMap<QString, Road> roads()
         return reasonOf(picture.save());
     };
     r["bank card: 删除"] = [](const Rows& rows, bool) { return reasonOf(BankCardModel::remove(rows.card)); };
+    r["customer: 保存"] = [](const Rows& rows, bool) {
+        CustomerModel customer(rows.customer);
+        customer.telephone = "010-1234";
+        return reasonOf(customer.save());
+    };
+    r["customer: 删除"] = [](const Rows& rows, bool) { return reasonOf(CustomerModel::remove(rows.customer)); };
+    r["design: 删除"] = [](const Rows& rows, bool) { return reasonOf(DesignModel::remove(rows.design)); };
+    r["colour: 添加"] = [](const Rows&, bool) {
+        ColorModel colour(-1);
+        colour.color = QStringLiteral("香槟%1").arg(QDateTime::currentMSecsSinceEpoch());
+        return reasonOf(colour.save());
+    };
+    r["warehouse: 添加"] = [](const Rows&, bool) {
+        WarehouseModel warehouse(-1);
+        warehouse.name = QStringLiteral("二号库%1").arg(QDateTime::currentMSecsSinceEpoch());
+        return reasonOf(warehouse.save());
+    };
     r["work log: 备注"]
         = [](const Rows& rows, bool) { return reasonOf(MakeLogModel::writeCell(rows.log, "note", "明天做")); };
     return r;
