@@ -2,7 +2,6 @@
 
 #include "columnfitter.h"
 #include "excelhelper.h"
-#include "gridedits.h"
 #include "listpages.h"
 #include "localsetting.h"
 #include "privilegecheck.h"
@@ -173,12 +172,9 @@ bool StepItemView::submitChanges()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    // Typed cells, if any, take the road every grid's edits take (the table model's own submit would send them past
-    // the door every change leaves by).
-    QString why;
-    const bool written = GridEdits::saveFields(steps, &why);
+    const bool written = steps->submitAll();
     if (!written)
-        qWarning("step list: changes not written: %s", qPrintable(why));
+        qWarning("step list: changes not written: %s", qPrintable(steps->lastError().text()));
     // Whatever the model's cache still holds, written or refused, is dropped, and the rows are read back
     // as stored.
     steps->revertAll();
