@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -231,6 +232,14 @@ bool DbConnection::repairTables(QString* error)
     QList<QPair<QString, QString>> tables;
     while (list.next())
         tables.append({ list.value(0).toString(), list.value(1).toString() });
+    // A table another station holds (LOCK TABLES, a long ALTER) is waited for as a row is, not for the server's
+    // year: the table is then named as not repaired.
+    QSqlQuery bound(db);
+    if (!RecordSql::run(
+            db, bound, QStringLiteral("SET SESSION lock_wait_timeout = ?"), { SessionSettings::kLockWaitSeconds }))
+        return statementFailed(QString(), bound.lastError());
+    const auto unbound
+        = qScopeGuard([&db] { RecordSql::exec(db, QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")); });
     QStringList damaged;
     for (const auto& [table, engine] : std::as_const(tables)) {
         // InnoDB brings its tables back from its log as the server starts: REPAIR TABLE repairs nothing there, but

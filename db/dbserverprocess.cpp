@@ -6,6 +6,7 @@
 #include "jobconnection.h"
 #include "localsetting.h"
 #include "programdir.h"
+#include "recordsql.h"
 #include "reportaccount.h"
 #include "shippedschema.h"
 
@@ -189,16 +190,7 @@ bool fail(QString* error, const QString& text)
 
 bool runSql(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
 {
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (ok)
+    if (RecordSql::run(q, sql, values))
         return true;
     return fail(error, q.lastError().text());
 }

@@ -7,6 +7,7 @@
 #include "ordersummary.h"
 #include "recordsql.h"
 #include "shippedschema.h"
+#include "transactionguard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -306,15 +308,9 @@ bool renumberCodes(const QSqlDatabase& db, QSqlQuery& query, const QString& tabl
         }
         if (failed)
             return false;
-        QSqlQuery u(db);
-        u.prepare(QStringLiteral("UPDATE `%1` SET `code` = ? WHERE `id` = ?").arg(table));
-        u.addBindValue(code);
-        u.addBindValue(row.first);
-        if (!u.exec()) {
-            qWarning("schema upgrade: cannot renumber %s %d: %s", qPrintable(table), row.first,
-                qPrintable(u.lastError().text()));
+        if (!RecordSql::exec(
+                db, QStringLiteral("UPDATE `%1` SET `code` = ? WHERE `id` = ?").arg(table), { code, row.first }))
             return false;
-        }
     }
     return true;
 }
@@ -747,18 +743,10 @@ bool recordSchemaVersion(const QSqlDatabase& db, int version)
     q.addBindValue(schemaVersionKey());
     if (!q.exec() || !q.next())
         return false;
-    QSqlQuery write(db);
-    if (q.value(0).toInt() > 0)
-        write.prepare(QStringLiteral("UPDATE `parameter` SET `pvalue` = ? WHERE `pname` = ?"));
-    else
-        write.prepare(QStringLiteral("INSERT INTO `parameter` (`pvalue`, `pname`) VALUES (?, ?)"));
-    write.addBindValue(QString::number(version));
-    write.addBindValue(schemaVersionKey());
-    if (!write.exec()) {
-        qWarning("schema upgrade: cannot record the schema version: %s", qPrintable(write.lastError().text()));
-        return false;
-    }
-    return true;
+    return RecordSql::exec(db,
+        q.value(0).toInt() > 0 ? QStringLiteral("UPDATE `parameter` SET `pvalue` = ? WHERE `pname` = ?")
+                               : QStringLiteral("INSERT INTO `parameter` (`pvalue`, `pname`) VALUES (?, ?)"),
+        { QString::number(version), schemaVersionKey() });
 }
 
 // The standard progress dialog of the repair passes: never modal, never consulted for cancelling.
@@ -827,13 +815,28 @@ int childRow(const QString& table, const QString& keyColumn, int key)
     if (!rows.isEmpty())
         return rows.first();
     QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO `%1` (`%2`) VALUES (?)").arg(table, keyColumn));
-    insert.addBindValue(key);
-    if (!insert.exec()) {
-        qWarning("repair: cannot add a row to %s: %s", qPrintable(table), qPrintable(insert.lastError().text()));
+    if (!RecordSql::run(insert, QStringLiteral("INSERT INTO `%1` (`%2`) VALUES (?)").arg(table, keyColumn), { key }))
         return -1;
-    }
     return insert.lastInsertId().toInt();
+}
+
+// One piece of a repair pass (an order's lines, a stock item) stored as one transaction: when a statement or the
+// commit fails, nothing of it is stored and what it was and why is added to failed. stop tells whether the rest of
+// the pass would meet the same (a restore runs, the server is out of reach): the pass then ends there.
+bool storePiece(const QString& what, const std::function<bool()>& work, QStringList* failed, bool* stop)
+{
+    TransactionGuard guard;
+    if (guard.isActive() && work() && guard.commit())
+        return true;
+    guard.rollback();
+    failed->append(what + QStringLiteral("：") + RecordSql::failureText());
+    *stop = RecordSql::lastRestoreRefused() || RecordSql::lastServerUnreachable();
+    return false;
+}
+
+QString orderPiece(const QString& code, int id)
+{
+    return QCoreApplication::translate("DbUpgrade", "订单 %1").arg(code.isEmpty() ? QString::number(id) : code);
 }
 
 } // namespace
@@ -961,80 +964,95 @@ bool upgradeDatabaseIfOld()
     return true;
 }
 
-void repairProductData(const RepairProgress& report)
+QStringList repairProductData(const RepairProgress& report)
 {
     const QList<int> orders = orderIds();
     PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复产品数据..."));
-    for (int i = 0; i < orders.size(); ++i) {
+    QStringList failed;
+    bool stop = false;
+    for (int i = 0; i < orders.size() && !stop; ++i) {
         QSqlQuery order;
         order.prepare(QStringLiteral("SELECT `code`, `customer` FROM `order` WHERE `id` = ?"));
         order.addBindValue(orders.at(i));
         const bool found = order.exec() && order.next();
         const QString code = found ? order.value(0).toString() : QString();
         const QString customer = found ? order.value(1).toString() : QString();
-        for (int itemId : orderItemIds(orders.at(i))) {
-            // A line without door data gets an empty colour, not NULL.
-            QString color = QLatin1String("");
-            const int doorId = childRow(QStringLiteral("door"), QStringLiteral("order_item_id"), itemId);
-            if (doorId >= 0) {
-                const int extId = childRow(QStringLiteral("door_ext"), QStringLiteral("door_id"), doorId);
-                QSqlQuery ext;
-                ext.prepare(QStringLiteral("SELECT `color` FROM `door_ext` WHERE `id` = ?"));
-                ext.addBindValue(extId);
-                if (ext.exec() && ext.next() && !ext.value(0).isNull())
-                    color = ext.value(0).toString();
-            }
-            QSqlQuery update;
-            update.prepare(
-                QStringLiteral("UPDATE `order_item` SET `order_code` = ?, `customer` = ?, `color` = ? WHERE `id` = ?"));
-            update.addBindValue(code);
-            update.addBindValue(customer);
-            update.addBindValue(color);
-            update.addBindValue(itemId);
-            if (!update.exec())
-                qWarning("repair: order item %d: %s", itemId, qPrintable(update.lastError().text()));
-        }
+        storePiece(
+            orderPiece(code, orders.at(i)),
+            [&] {
+                for (int itemId : orderItemIds(orders.at(i))) {
+                    // A line without door data gets an empty colour, not NULL.
+                    QString color = QLatin1String("");
+                    const int doorId = childRow(QStringLiteral("door"), QStringLiteral("order_item_id"), itemId);
+                    if (doorId < 0)
+                        return false;
+                    const int extId = childRow(QStringLiteral("door_ext"), QStringLiteral("door_id"), doorId);
+                    if (extId < 0)
+                        return false;
+                    QSqlQuery ext;
+                    ext.prepare(QStringLiteral("SELECT `color` FROM `door_ext` WHERE `id` = ?"));
+                    ext.addBindValue(extId);
+                    if (ext.exec() && ext.next() && !ext.value(0).isNull())
+                        color = ext.value(0).toString();
+                    if (!RecordSql::exec(QStringLiteral("UPDATE `order_item` SET `order_code` = ?, `customer` = ?, "
+                                                        "`color` = ? WHERE `id` = ?"),
+                            { code, customer, color, itemId }))
+                        return false;
+                }
+                return true;
+            },
+            &failed, &stop);
         progress.step(i, int(orders.size()));
     }
+    return failed;
 }
 
-void repairStepItems(const RepairProgress& report)
+QStringList repairStepItems(const RepairProgress& report)
 {
     const QList<int> orders = orderIds();
     PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复加工登记表..."));
-    for (int i = 0; i < orders.size(); ++i) {
-        for (int itemId : orderItemIds(orders.at(i))) {
-            QSqlQuery item;
-            item.prepare(QStringLiteral("SELECT `customer`, `color` FROM `order_item` WHERE `id` = ?"));
-            item.addBindValue(itemId);
-            if (!item.exec() || !item.next())
-                continue;
-            QSqlQuery update;
-            update.prepare(
-                QStringLiteral("UPDATE `step_item` SET `customer` = ?, `color` = ? WHERE `order_item_id` = ?"));
-            update.addBindValue(item.value(0).toString());
-            update.addBindValue(item.value(1).toString());
-            update.addBindValue(itemId);
-            if (!update.exec())
-                qWarning("repair: steps of order item %d: %s", itemId, qPrintable(update.lastError().text()));
-        }
+    QStringList failed;
+    bool stop = false;
+    for (int i = 0; i < orders.size() && !stop; ++i) {
+        const QVariant code
+            = RecordSql::value(QStringLiteral("SELECT `code` FROM `order` WHERE `id` = ?"), { orders.at(i) });
+        storePiece(
+            orderPiece(code.toString(), orders.at(i)),
+            [&] {
+                for (int itemId : orderItemIds(orders.at(i))) {
+                    QSqlQuery item;
+                    item.prepare(QStringLiteral("SELECT `customer`, `color` FROM `order_item` WHERE `id` = ?"));
+                    item.addBindValue(itemId);
+                    if (!item.exec() || !item.next())
+                        continue;
+                    if (!RecordSql::exec(QStringLiteral("UPDATE `step_item` SET `customer` = ?, `color` = ? WHERE "
+                                                        "`order_item_id` = ?"),
+                            { item.value(0).toString(), item.value(1).toString(), itemId }))
+                        return false;
+                }
+                return true;
+            },
+            &failed, &stop);
         progress.step(i, int(orders.size()));
     }
+    return failed;
 }
 
-void optimizeLists(const OrphanRemoval& removal, const RepairProgress& report)
+QStringList optimizeLists(const OrphanRemoval& removal, const RepairProgress& report)
 {
+    QStringList failed;
     PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在优化产品列表..."));
     if (removal.lines && !removal.lines())
-        qWarning("repair: order items of no order not all removed");
+        failed << QCoreApplication::translate("DbUpgrade", "没有订单的产品：") + RecordSql::failureText();
     progress.setLabel(QCoreApplication::translate("DbUpgrade", "正在优化材料列表"));
     progress.set(50);
     if (removal.rows && !removal.rows())
-        qWarning("repair: cutting-list rows of no order item not all removed");
+        failed << QCoreApplication::translate("DbUpgrade", "没有产品的下料单：") + RecordSql::failureText();
     progress.set(90);
+    return failed;
 }
 
-void repairInventoryData(const RepairProgress& report)
+QStringList repairInventoryData(const RepairProgress& report)
 {
     const QList<int> items = ids(QStringLiteral("SELECT `id` FROM `inventory`"));
     PassProgress progress(report, QCoreApplication::translate("DbUpgrade", "正在修复仓库数据..."));
@@ -1042,28 +1060,31 @@ void repairInventoryData(const RepairProgress& report)
     // cutting lists: at no decimals a 6.5 m bar would become 7 m.
     auto rounded
         = [](const QVariant& v) { return v.isNull() ? v : QVariant(std::round(v.toDouble() * 1000.0) / 1000.0); };
-    for (int i = 0; i < items.size(); ++i) {
+    QStringList failed;
+    bool stop = false;
+    for (int i = 0; i < items.size() && !stop; ++i) {
         QSqlQuery item;
-        item.prepare(
-            QStringLiteral("SELECT `length`, `trash`, `quantity`, `price_out` FROM `inventory` WHERE `id` = ?"));
+        item.prepare(QStringLiteral(
+            "SELECT `length`, `trash`, `quantity`, `price_out`, `name` FROM `inventory` WHERE `id` = ?"));
         item.addBindValue(items.at(i));
         if (item.exec() && item.next()) {
-            QSqlQuery update;
-            update.prepare(
-                QStringLiteral("UPDATE `inventory` SET `length` = ?, `trash` = ?, `money` = ? WHERE `id` = ?"));
-            update.addBindValue(rounded(item.value(0)));
-            update.addBindValue(rounded(item.value(1)));
-            // The stock item's money is always its quantity at the selling price.
-            update.addBindValue(item.value(2).toDouble() * item.value(3).toDouble());
-            update.addBindValue(items.at(i));
-            if (!update.exec())
-                qWarning("repair: stock item %d: %s", items.at(i), qPrintable(update.lastError().text()));
+            storePiece(
+                QCoreApplication::translate("DbUpgrade", "材料 %1").arg(item.value(4).toString()),
+                [&] {
+                    // The stock item's money is always its quantity at the selling price.
+                    return RecordSql::exec(
+                        QStringLiteral("UPDATE `inventory` SET `length` = ?, `trash` = ?, `money` = ? WHERE `id` = ?"),
+                        { rounded(item.value(0)), rounded(item.value(1)),
+                            item.value(2).toDouble() * item.value(3).toDouble(), items.at(i) });
+                },
+                &failed, &stop);
         }
         progress.step(i, int(items.size()));
     }
+    return failed;
 }
 
-void migrateStepMeasures(const RepairProgress&)
+QStringList migrateStepMeasures(const RepairProgress&)
 {
     const QList<QPair<QString, QString>> renames {
         { QCoreApplication::translate("DbUpgrade", "计件"), QCoreApplication::translate("DbUpgrade", "按门扇数") },
@@ -1071,7 +1092,11 @@ void migrateStepMeasures(const RepairProgress&)
         { QCoreApplication::translate("DbUpgrade", "计玻璃面积"),
             QCoreApplication::translate("DbUpgrade", "按单层玻璃面积") },
     };
+    QStringList failed;
+    bool stop = false;
     for (int id : ids(QStringLiteral("SELECT `id` FROM `step_define`"))) {
+        if (stop)
+            break;
         QSqlQuery q;
         q.prepare(QStringLiteral("SELECT `measure` FROM `step_define` WHERE `id` = ?"));
         q.addBindValue(id);
@@ -1084,11 +1109,13 @@ void migrateStepMeasures(const RepairProgress&)
                 measure = rename.second;
         if (measure == old)
             continue;
-        QSqlQuery update;
-        update.prepare(QStringLiteral("UPDATE `step_define` SET `measure` = ? WHERE `id` = ?"));
-        update.addBindValue(measure);
-        update.addBindValue(id);
-        if (!update.exec())
-            qWarning("repair: step definition %d: %s", id, qPrintable(update.lastError().text()));
+        storePiece(
+            QCoreApplication::translate("DbUpgrade", "加工环节定义 %1").arg(id),
+            [&] {
+                return RecordSql::exec(
+                    QStringLiteral("UPDATE `step_define` SET `measure` = ? WHERE `id` = ?"), { measure, id });
+            },
+            &failed, &stop);
     }
+    return failed;
 }

@@ -57,11 +57,13 @@ bool upgradeDatabaseIfOld();
 // passes shows it.
 using RepairProgress = std::function<void(const QString& label, int percent)>;
 
-// Repair passes over the shared data; each reports its progress through the callback, which may be empty.
+// Repair passes over the shared data; each reports its progress through the callback, which may be empty, and
+// returns what it could not store and why (each piece, an order's lines or a stock item, is stored whole or not at
+// all; a pass stops at the first piece refused because a restore runs or the server is out of reach).
 // Fills order code, customer and colour of every order item from its order and door data.
-void repairProductData(const RepairProgress& report = {});
+QStringList repairProductData(const RepairProgress& report = {});
 // Copies customer and colour of every order item into its production steps.
-void repairStepItems(const RepairProgress& report = {});
+QStringList repairStepItems(const RepairProgress& report = {});
 // The removal roads of what an earlier version left behind: order lines whose order is gone, and
 // cutting-list rows whose line is gone, each with what it holds (steps, documents, the stock it took). They
 // belong to order entry; the repair pass takes them. False when one fails.
@@ -71,8 +73,8 @@ struct OrphanRemoval {
 };
 // Removes order items whose order is gone, then cutting-list rows whose order item is gone, through the
 // removal roads given.
-void optimizeLists(const OrphanRemoval& removal, const RepairProgress& report = {});
+QStringList optimizeLists(const OrphanRemoval& removal, const RepairProgress& report = {});
 // Rounds length and trash of every stock item at the length precision.
-void repairInventoryData(const RepairProgress& report = {});
+QStringList repairInventoryData(const RepairProgress& report = {});
 // Renames the old measure names of the step definitions.
-void migrateStepMeasures(const RepairProgress& report = {});
+QStringList migrateStepMeasures(const RepairProgress& report = {});

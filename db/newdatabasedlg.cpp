@@ -3,6 +3,7 @@
 #include "adminconnection.h"
 #include "dbconfig.h"
 #include "dbtools.h"
+#include "recordsql.h"
 #include "xinfodlg.h"
 
 #include <QSqlDatabase>
@@ -38,12 +39,9 @@ void NewDatabaseDlg::doOk()
                 // The workstations' shared account may not create databases; the server's own
                 // administrator does it on the server's workstation.
                 AdminConnection admin;
-                QSqlQuery q(admin.sameServerAs(db) ? admin.database() : db);
-                ok = q.exec(
+                ok = RecordSql::exec(admin.sameServerAs(db) ? admin.database() : db,
                     QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                         .arg(name));
-                if (!ok)
-                    qWarning("new database: %s", qPrintable(q.lastError().text()));
             }
             db.close();
         }

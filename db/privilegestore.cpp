@@ -1,5 +1,6 @@
 #include "privilegestore.h"
 
+#include "recordsql.h"
 #include "transactionguard.h"
 
 #include <QSqlError>
@@ -27,21 +28,12 @@ bool setPrivilegesOfRole(int roleId, const QStringList& names)
             return false;
     }
     TransactionGuard guard;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM `privilege` WHERE `role_id` = ?"));
-    q.addBindValue(roleId);
-    if (!q.exec()) {
-        qWarning("cannot clear privileges of role %d: %s", roleId, qPrintable(q.lastError().text()));
+    if (!guard.isActive()
+        || !RecordSql::exec(QStringLiteral("DELETE FROM `privilege` WHERE `role_id` = ?"), { roleId }))
         return false;
-    }
-    q.prepare(QStringLiteral("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, ?)"));
-    for (const QString& name : names) {
-        q.addBindValue(roleId);
-        q.addBindValue(name);
-        if (!q.exec()) {
-            qWarning("cannot grant privilege %s: %s", qPrintable(name), qPrintable(q.lastError().text()));
+    for (const QString& name : names)
+        if (!RecordSql::exec(
+                QStringLiteral("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, ?)"), { roleId, name }))
             return false;
-        }
-    }
     return guard.commit();
 }

@@ -305,8 +305,8 @@ bool RecordSql::changesData(QStringView sql)
     while (end < n && isWordChar(sql.at(end).unicode()))
         ++end;
     const QStringView word = sql.mid(i, end - i);
-    static const char* const changing[]
-        = { "INSERT", "UPDATE", "DELETE", "REPLACE", "TRUNCATE", "LOAD", "CREATE", "ALTER", "DROP", "RENAME" };
+    static const char* const changing[] = { "INSERT", "UPDATE", "DELETE", "REPLACE", "TRUNCATE", "LOAD", "CREATE",
+        "ALTER", "DROP", "RENAME", "REPAIR", "OPTIMIZE" };
     for (const char* w : changing)
         if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
             return true;

@@ -1,6 +1,8 @@
 #include "rolemodel.h"
 
 #include "privilegestore.h"
+#include "recordsql.h"
+#include "transactionguard.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,26 +53,17 @@ void RoleModel::load(int roleId)
 
 bool RoleModel::save()
 {
-    QSqlQuery q;
-    if (id < 0)
-        q.prepare(QStringLiteral("INSERT INTO `role` (`role`, `note`) VALUES (?, ?)"));
-    else
-        q.prepare(QStringLiteral("UPDATE `role` SET `role` = ?, `note` = ? WHERE `id` = ?"));
-    q.addBindValue(role);
-    q.addBindValue(note);
-    if (id >= 0)
-        q.addBindValue(id);
-    const bool ok = q.exec();
-    if (!ok)
-        qWarning("cannot save role: %s", qPrintable(q.lastError().text()));
-    if (id < 0) {
-        // A role that was never stored has no privilege rows to replace.
-        if (!ok)
-            return false;
-        id = q.lastInsertId().toInt();
-    }
-    const bool granted = setPrivilegesOfRole(id, m_privileges);
-    return ok && granted;
+    // The role and its privilege set are stored as one: a refused commit (a restore running) leaves neither.
+    TransactionGuard guard;
+    int stored = id;
+    if (!guard.isActive()
+        || RecordSql::writeColumns(
+               QStringLiteral("role"), { QStringLiteral("role"), QStringLiteral("note") }, { role, note }, &stored)
+            != RecordSql::Done
+        || !setPrivilegesOfRole(stored, m_privileges) || !guard.commit())
+        return false;
+    id = stored;
+    return true;
 }
 
 bool RoleModel::remove()
@@ -80,10 +73,7 @@ bool RoleModel::remove()
 
 bool RoleModel::remove(int roleId)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM `role` WHERE `id` = ?"));
-    q.addBindValue(roleId);
-    return q.exec();
+    return RecordSql::exec(QStringLiteral("DELETE FROM `role` WHERE `id` = ?"), { roleId });
 }
 
 QStringList RoleModel::privileges()

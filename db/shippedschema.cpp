@@ -2,6 +2,7 @@
 
 #include "passwordhash.h"
 #include "programdir.h"
+#include "recordsql.h"
 #include "sqltokenizer.h"
 
 #include <QFile>
@@ -245,7 +246,7 @@ bool ShippedSchema::create(QSqlDatabase db, const QString& superUserPassword, QS
     }
     QSqlQuery query(db);
     for (const QString& statement : schema.statements()) {
-        if (!query.exec(statement)) {
+        if (!RecordSql::run(db, query, statement)) {
             if (error)
                 *error = query.lastError().text() + QLatin1Char('\n') + statement.left(200);
             return false;
@@ -268,12 +269,9 @@ bool ShippedSchema::create(QSqlDatabase db, const QString& superUserPassword, QS
         return false;
     }
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, ?, ?, ?)"));
-    insert.addBindValue(superUserName());
-    insert.addBindValue(hashed);
-    insert.addBindValue(-1);
-    insert.addBindValue(QString());
-    if (!insert.exec()) {
+    if (!RecordSql::run(db, insert,
+            QStringLiteral("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, ?, ?, ?)"),
+            { superUserName(), hashed, -1, QStringLiteral("") })) {
         if (error)
             *error = insert.lastError().text();
         return false;
@@ -291,7 +289,7 @@ bool ShippedSchema::createTables(const QStringList& tables, QSqlDatabase db)
             qWarning("the schema script defines no table %s", qPrintable(name));
             return false;
         }
-        if (!q.exec(table.create)) {
+        if (!RecordSql::run(db, q, table.create)) {
             qWarning("cannot create table %s: %s", qPrintable(name), qPrintable(q.lastError().text()));
             return false;
         }

@@ -1,6 +1,7 @@
 #include "usermodel.h"
 
 #include "passwordhash.h"
+#include "recordsql.h"
 #include "rolemodel.h"
 #include "shippedschema.h"
 
@@ -86,14 +87,10 @@ bool UserModel::checkPassword(const QString& typed)
         return false;
     const QString hashed = PasswordHash::hash(typed);
     if (!hashed.isEmpty()) {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE `user` SET `password` = ? WHERE `id` = ?"));
-        q.addBindValue(hashed);
-        q.addBindValue(id);
-        if (q.exec())
+        if (RecordSql::exec(QStringLiteral("UPDATE `user` SET `password` = ? WHERE `id` = ?"), { hashed, id }))
             password = hashed;
         else
-            qWarning("cannot hash an older password: %s", qPrintable(q.lastError().text()));
+            qWarning("cannot hash an older password: %s", qPrintable(RecordSql::lastError()));
     }
     return true;
 }
@@ -105,24 +102,13 @@ void UserModel::setPlainPassword(const QString& plain)
 
 bool UserModel::save()
 {
-    QSqlQuery q;
-    if (id < 0)
-        q.prepare(QStringLiteral("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES (?, ?, ?, ?)"));
-    else
-        q.prepare(
-            QStringLiteral("UPDATE `user` SET `username` = ?, `password` = ?, `pri` = ?, `role` = ? WHERE `id` = ?"));
-    q.addBindValue(username);
-    q.addBindValue(password);
-    q.addBindValue(pri);
-    q.addBindValue(role);
-    if (id >= 0)
-        q.addBindValue(id);
-    if (!q.exec()) {
-        qWarning("cannot save account: %s", qPrintable(q.lastError().text()));
+    int stored = id;
+    if (RecordSql::writeColumns(QStringLiteral("user"),
+            { QStringLiteral("username"), QStringLiteral("password"), QStringLiteral("pri"), QStringLiteral("role") },
+            { username, password, pri, role }, &stored)
+        != RecordSql::Done)
         return false;
-    }
-    if (id < 0)
-        id = q.lastInsertId().toInt();
+    id = stored;
     return true;
 }
 
@@ -133,10 +119,7 @@ bool UserModel::remove()
 
 bool UserModel::remove(int rowId)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM `user` WHERE `id` = ?"));
-    q.addBindValue(rowId);
-    return q.exec();
+    return RecordSql::exec(QStringLiteral("DELETE FROM `user` WHERE `id` = ?"), { rowId });
 }
 
 QString UserModel::superUserName()

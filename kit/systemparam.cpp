@@ -95,24 +95,24 @@ QString SystemParam::getString(const QString& name, const QString& defaultValue)
     return v.isValid() ? v.toString() : defaultValue;
 }
 
-void SystemParam::setBool(const QString& name, bool value)
+bool SystemParam::setBool(const QString& name, bool value)
 {
-    setValue(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    return setValue(name, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void SystemParam::setInt(const QString& name, int value)
+bool SystemParam::setInt(const QString& name, int value)
 {
-    setValue(name, QString::number(value));
+    return setValue(name, QString::number(value));
 }
 
-void SystemParam::setDouble(const QString& name, double value)
+bool SystemParam::setDouble(const QString& name, double value)
 {
-    setValue(name, MoneyText::text(value));
+    return setValue(name, MoneyText::text(value));
 }
 
-void SystemParam::setString(const QString& name, const QString& value)
+bool SystemParam::setString(const QString& name, const QString& value)
 {
-    setValue(name, value);
+    return setValue(name, value);
 }
 
 QColor SystemParam::getColor(const QString& name)
@@ -123,9 +123,9 @@ QColor SystemParam::getColor(const QString& name)
     return QColor::fromString(v.toString());
 }
 
-void SystemParam::setColor(const QString& name, const QColor& color)
+bool SystemParam::setColor(const QString& name, const QColor& color)
 {
-    setValue(name, color.name(QColor::HexRgb));
+    return setValue(name, color.name(QColor::HexRgb));
 }
 
 // Precisions fall back to their default only when the key has no row: a NULL value reads 0.
@@ -135,8 +135,9 @@ int SystemParam::getAreaPrecision()
 }
 void SystemParam::setAreaPrecision(int decimals)
 {
-    setInt(QStringLiteral("area_precision"), decimals);
-    g_area_precision = decimals;
+    // A refused change leaves this station rounding as the others do.
+    if (setInt(QStringLiteral("area_precision"), decimals))
+        g_area_precision = decimals;
 }
 int SystemParam::getMoneyPrecision()
 {
@@ -144,8 +145,9 @@ int SystemParam::getMoneyPrecision()
 }
 void SystemParam::setMoneyPrecision(int decimals)
 {
-    setInt(QStringLiteral("money_precision"), decimals);
-    g_money_precision = decimals;
+    // A refused change leaves this station rounding as the others do.
+    if (setInt(QStringLiteral("money_precision"), decimals))
+        g_money_precision = decimals;
 }
 int SystemParam::getLengthPrecision()
 {
@@ -153,8 +155,9 @@ int SystemParam::getLengthPrecision()
 }
 void SystemParam::setLengthPrecision(int decimals)
 {
-    setInt(QStringLiteral("length_precision"), decimals);
-    g_length_precision = decimals;
+    // A refused change leaves this station rounding as the others do.
+    if (setInt(QStringLiteral("length_precision"), decimals))
+        g_length_precision = decimals;
 }
 
 double SystemParam::getMinAreaLimit()
@@ -172,8 +175,8 @@ bool SystemParam::is4To5()
 }
 void SystemParam::set4To5(bool on)
 {
-    setBool(QStringLiteral("is4To5"), on);
-    g_is4To5 = on;
+    if (setBool(QStringLiteral("is4To5"), on))
+        g_is4To5 = on;
 }
 
 bool SystemParam::isAutoStockByMeter()
@@ -184,8 +187,8 @@ bool SystemParam::isAutoStockByMeter()
 }
 void SystemParam::setAutoStockByMeter(bool on)
 {
-    setBool(QStringLiteral("auto_stock_by_meter"), on);
-    g_auto_stock_by_meter = on;
+    if (setBool(QStringLiteral("auto_stock_by_meter"), on))
+        g_auto_stock_by_meter = on;
 }
 
 bool SystemParam::isAutoInventoryStockOut()

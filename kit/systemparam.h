@@ -27,13 +27,13 @@ public:
     static int getInt(const QString& name, int defaultValue);
     static double getDouble(const QString& name, double defaultValue);
     static QString getString(const QString& name, const QString& defaultValue);
-    static void setBool(const QString& name, bool value);
-    static void setInt(const QString& name, int value);
-    static void setDouble(const QString& name, double value);
-    static void setString(const QString& name, const QString& value);
+    static bool setBool(const QString& name, bool value);
+    static bool setInt(const QString& name, int value);
+    static bool setDouble(const QString& name, double value);
+    static bool setString(const QString& name, const QString& value);
     // White when absent; an invalid colour when the stored text is no colour.
     static QColor getColor(const QString& name);
-    static void setColor(const QString& name, const QColor& color);
+    static bool setColor(const QString& name, const QColor& color);
 
     static int getAreaPrecision();
     static void setAreaPrecision(int decimals);

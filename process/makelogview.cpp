@@ -1,6 +1,7 @@
 #include "makelogview.h"
 
 #include "columnfitter.h"
+#include "gridedits.h"
 #include "listpages.h"
 #include "makelogmodel.h"
 #include "moneydelegate.h"
@@ -198,8 +199,11 @@ void MakeLogView::saveChanges()
 {
     const int h = horizontalScrollBar()->value();
     const int v = verticalScrollBar()->value();
-    if (!logs->submitAll())
-        qWarning("work log: changes not written: %s", qPrintable(logs->lastError().text()));
+    // Typed cells, if any, take the road every grid's edits take (the table model's own submit would send them past
+    // the door every change leaves by).
+    QString why;
+    if (!GridEdits::saveFields(logs, &why))
+        qWarning("work log: changes not written: %s", qPrintable(why));
     // The list reads its rows page by page, past the table model's cache: whatever the cache still holds,
     // written or refused, is dropped, and the rows are read back as stored.
     logs->revertAll();

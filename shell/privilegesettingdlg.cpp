@@ -3,6 +3,7 @@
 #include "editguard.h"
 #include "privilegenames.h"
 #include "privilegestore.h"
+#include "recordsql.h"
 #include "rolemodel.h"
 #include "xinfodlg.h"
 
@@ -128,8 +129,10 @@ void PrivilegeSettingDlg::save()
         accept();
         return;
     }
-    // The role keeps its stored names; the user learns which one could not be kept.
+    // The role keeps its stored names; the user learns why, or which one could not be kept.
     QString text = tr("保存出错");
+    if (RecordSql::lastStatementFailed())
+        text += QLatin1Char('\n') + RecordSql::failureText();
     for (const QString& name : names) {
         if (name.size() > MaxPrivilegeNameLength) {
             text += QLatin1Char('\n')

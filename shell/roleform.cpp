@@ -2,6 +2,7 @@
 
 #include "columnlimit.h"
 #include "editguard.h"
+#include "recordsql.h"
 #include "rolemodel.h"
 #include "xinfodlg.h"
 
@@ -52,7 +53,8 @@ void RoleForm::save()
     if (role.save())
         accept();
     else
-        XInfoDlg::information(this, tr("提示"), tr("保存出错"));
+        XInfoDlg::information(this, tr("提示"),
+            tr("保存出错") + QLatin1Char('\n') + RecordSql::failureText(tr("这个角色已被其他用户删除。")));
 }
 
 void RoleForm::reject()

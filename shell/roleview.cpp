@@ -1,5 +1,6 @@
 #include "roleview.h"
 
+#include "recordsql.h"
 #include "roleform.h"
 #include "rolemodel.h"
 #include "xinfodlg.h"
@@ -64,6 +65,7 @@ void RoleView::del()
     XQuestionDlg question(tr("确定要删除吗?"), this);
     if (!question.ask())
         return;
-    if (RoleModel::remove(m_model->index(currentIndex().row(), 0).data().toInt()))
-        refresh();
+    if (!RoleModel::remove(m_model->index(currentIndex().row(), 0).data().toInt()))
+        XInfoDlg::information(this, tr("提示"), tr("删除失败") + QLatin1Char('\n') + RecordSql::failureText());
+    refresh();
 }

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <QSignalBlocker>
 
 #include <limits>
 
@@ -108,22 +109,32 @@ void SystemParamDlg::createConnections()
     connect(cbReport, &QCheckBox::clicked, this, &SystemParamDlg::setReport);
 }
 
+namespace {
+// A precision chosen in box: stored, or refused and the box back at the precision this station still rounds at.
+void choosePrecision(QComboBox* box, int index, void (*store)(int), const int& inForce)
+{
+    store(index);
+    if (SystemParam::lastWriteError().isEmpty())
+        return;
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(inForce);
+    tellUnwritten(box->window());
+}
+}
+
 void SystemParamDlg::setAreaPrecision(int index)
 {
-    SystemParam::setAreaPrecision(index);
-    tellUnwritten(this);
+    choosePrecision(cbAreaPrecision, index, &SystemParam::setAreaPrecision, g_area_precision);
 }
 
 void SystemParamDlg::setMoneyPrecision(int index)
 {
-    SystemParam::setMoneyPrecision(index);
-    tellUnwritten(this);
+    choosePrecision(cbMoneyPrecision, index, &SystemParam::setMoneyPrecision, g_money_precision);
 }
 
 void SystemParamDlg::setLengthPrecision(int index)
 {
-    SystemParam::setLengthPrecision(index);
-    tellUnwritten(this);
+    choosePrecision(cbLengthPrecision, index, &SystemParam::setLengthPrecision, g_length_precision);
 }
 
 void SystemParamDlg::saveMinAreaLimit()
@@ -139,6 +150,10 @@ void SystemParamDlg::saveMinAreaLimit()
 void SystemParamDlg::setAutoStockMethod()
 {
     SystemParam::setAutoStockByMeter(rbByMeter->isChecked());
+    if (SystemParam::lastWriteError().isEmpty())
+        return;
+    // Refused: the choice shown is the one this station still books by.
+    (g_auto_stock_by_meter ? rbByMeter : rbByOne)->setChecked(true);
     tellUnwritten(this);
 }
 
@@ -225,7 +240,10 @@ void SystemParamDlg::repairDatabase()
     // The connection's session: one lost during the passes and opened again meanwhile (the connection's watch does)
     // lets the table step run, though the passes' work was cut short.
     const QVariant session = RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()"));
-    upgradeDatabaseSchema();
+    // What a pass could not store, and why: the dialog names it rather than say the repair succeeded.
+    QStringList failed;
+    if (!upgradeDatabaseSchema())
+        failed << tr("数据库结构：") + RecordSql::failureText();
     QStringList restocked;
     QString stockWhy;
     {
@@ -238,18 +256,28 @@ void SystemParamDlg::repairDatabase()
             progress.setLabelText(label);
             progress.setValue(percent);
         };
-        repairProductData(report);
-        repairStepItems(report);
-        optimizeLists(OrderEntrySave::orphanRemoval(), report);
+        failed << repairProductData(report);
+        failed << repairStepItems(report);
+        failed << optimizeLists(OrderEntrySave::orphanRemoval(), report);
         restocked = OrderEntrySave::repairRowStock(
             UserModel::currentUser()->username,
             [&report](int done, int of) { report(tr("正在核对下料单的出库..."), of > 0 ? done * 100 / of : 100); },
             &stockWhy);
-        repairInventoryData(report);
-        migrateStepMeasures(report);
+        failed << repairInventoryData(report);
+        failed << migrateStepMeasures(report);
     }
     QString why;
     bool repaired = DbConnection::repairTables(&why);
+    if (!failed.isEmpty()) {
+        // A long list (every order refused) is cut to its head: the reason is the same for the rest.
+        constexpr int shown = 10;
+        QString list = failed.mid(0, shown).join(QLatin1Char('\n'));
+        if (failed.size() > shown)
+            list += QLatin1Char('\n') + tr("……等共 %1 项").arg(failed.size());
+        why = tr("修复没有完成，这些数据没有能修复：") + QLatin1Char('\n') + list
+            + (repaired ? QString() : QLatin1Char('\n') + why);
+        repaired = false;
+    }
     if (repaired && (!session.isValid() || RecordSql::value(QStringLiteral("SELECT CONNECTION_ID()")) != session)) {
         repaired = false;
         why = tr("修复没有完成：修复时和数据库服务器的连接断过，有的修复可能没有做完。请在连接恢复后再修复一次。");

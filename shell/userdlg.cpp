@@ -1,6 +1,7 @@
 #include "userdlg.h"
 
 #include "privilegesettingdlg.h"
+#include "recordsql.h"
 #include "userform.h"
 #include "usermodel.h"
 #include "xinfodlg.h"
@@ -60,7 +61,7 @@ void UserDlg::del()
     XQuestionDlg question(tr("你确定删除%1吗?").arg(name), this);
     if (question.ask()) {
         if (!UserModel::remove(view->model()->index(row, 0).data().toInt()))
-            XInfoDlg::information(this, tr("错误"), tr("删除用户失败."));
+            XInfoDlg::information(this, tr("错误"), tr("删除用户失败.") + QLatin1Char('\n') + RecordSql::failureText());
     }
     view->refresh();
 }

@@ -1,8 +1,11 @@
 #include "globalparam.h"
 #include "recordsql.h"
+#include "retryingtransaction.h"
+#include "sessionsettings.h"
 #include "systemparamdlg.h"
 #include "testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -172,6 +175,45 @@ private:
     std::atomic<int> m_saves { 0 };
 };
 
+// Another station with a transaction left open over rows it changed (not committed), on a thread and a connection of
+// its own, until the object goes.
+class RowHold {
+public:
+    explicit RowHold(const QStringList& statements)
+    {
+        std::promise<bool> held;
+        std::future<bool> isHeld = held.get_future();
+        m_thread = std::thread([this, statements, held = std::move(held)]() mutable {
+            {
+                QSqlDatabase db = TestSupport::openStation(QStringLiteral("rowholder"));
+                QSqlQuery q(db);
+                bool ok = db.isOpen() && q.exec(QStringLiteral("START TRANSACTION"));
+                for (const QString& statement : statements)
+                    ok = ok && q.exec(statement);
+                held.set_value(ok);
+                while (ok && !m_done)
+                    QThread::msleep(5);
+                q.exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("rowholder"));
+        });
+        m_held = isHeld.get();
+    }
+    ~RowHold()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool held() const { return m_held; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_done { false };
+    bool m_held = false;
+};
+
 // 系统参数 → 自动修复 as the clerk runs it: the warning answered, the passes run, and what the dialog says at the end.
 QString runRepair()
 {
@@ -190,6 +232,8 @@ class TestRepairWaits : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { QVERIFY(DialogAnswer::settled()); }
+    // As the program's connection has them (a case reopens it): a row lock is waited for a few seconds.
+    void init() { QVERIFY(SessionSettings::apply()); }
     void initTestCase()
     {
         QString error;
@@ -262,6 +306,70 @@ private slots:
         QVERIFY(TestSupport::exec(QStringLiteral("DROP TABLE `repair_probe`")));
         QVERIFY2(said.startsWith(QStringLiteral("修复没有完成")), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("repair_probe：")), qPrintable(said));
+    }
+
+    // A table another station holds is waited for as a row is, a few seconds, not for as long as the station keeps
+    // it: the dialog comes back naming the table with the server's own words from the repair's answer rows.
+    void heldTableIsWaitedForAsARowIs()
+    {
+        QVERIFY(TestSupport::exec(QStringLiteral("CREATE TABLE `held_probe` (`id` INT PRIMARY KEY) ENGINE=MyISAM")));
+        const auto drop = qScopeGuard([] { TestSupport::exec(QStringLiteral("DROP TABLE IF EXISTS `held_probe`")); });
+        std::atomic<bool> returned { false };
+        // Held until the repair has come back; a repair that waits without a bound gets the table after a long
+        // minute, repairs it, and says it succeeded.
+        const QDeadlineTimer patience(90000);
+        TableLock lock(
+            QStringLiteral("held_probe"), [&](const QSqlDatabase&) { return !returned && !patience.hasExpired(); });
+        QVERIFY(lock.locked());
+        const QString said = runRepair();
+        returned = true;
+        lock.release();
+        QVERIFY2(said.startsWith(QStringLiteral("修复没有完成")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("held_probe：")), qPrintable(said));
+        // The server's words come from the rows the repair answers with, not from a failed statement.
+        QVERIFY2(said.contains(QStringLiteral("Lock wait timeout")), qPrintable(said));
+    }
+
+    // Rows of an order that another station holds in an open transaction: the repair of that order's lines and of
+    // their steps is given up after the program's lock wait, each named in the dialog with the reason, never told as
+    // a success; and nothing of that order is half stored.
+    void heldRowsAreNamedNotPassedOver()
+    {
+        QVERIFY(TestSupport::exec(QStringLiteral("DELETE FROM `order`")));
+        QVERIFY(TestSupport::exec(QStringLiteral("DELETE FROM `order_item`")));
+        QVERIFY(TestSupport::exec(QStringLiteral("DELETE FROM `step_item`")));
+        QVERIFY(TestSupport::exec(QStringLiteral(
+            "INSERT INTO `order` (`id`, `code`, `customer`, `order_date`, `money_sum`, `money_get`, `money_cut`, "
+            "`pay_status`, `process_status`, `user`) VALUES (901, 'D-901', '李四', CURDATE(), 0, 0, 0, 0, 0, 'tramb'), "
+            "(902, 'D-902', '王五', CURDATE(), 0, 0, 0, 0, 0, 'tramb')")));
+        QVERIFY(
+            TestSupport::exec(QStringLiteral("INSERT INTO `order_item` (`id`, `order_id`, `name`, `customer`) VALUES "
+                                             "(911, 901, '门', '旧名'), (912, 902, '窗', '旧名')")));
+        QVERIFY(TestSupport::exec(QStringLiteral("INSERT INTO `step_item` (`order_item_id`, `name`, `customer`, "
+                                                 "`status`, `finish_flag`) VALUES (911, '切割', '旧名', '', 0), "
+                                                 "(912, '切割', '旧名', '', 0)")));
+        QString said;
+        {
+            RowHold hold({ QStringLiteral("UPDATE `order_item` SET `customer` = '别人在改' WHERE `id` = 911"),
+                QStringLiteral("UPDATE `step_item` SET `customer` = '别人在改' WHERE `order_item_id` = 911") });
+            QVERIFY(hold.held());
+            said = runRepair();
+        }
+        QVERIFY2(said.startsWith(QStringLiteral("修复没有完成")), qPrintable(said));
+        QCOMPARE(said.count(QStringLiteral("订单 D-901：") + RetryingTransaction::busyText()), 2);
+        QVERIFY2(!said.contains(QStringLiteral("D-902")), qPrintable(said));
+        // The order nobody held is repaired; the held one is left as it was.
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("SELECT `id`, `customer` FROM `order_item` ORDER BY `id`")));
+        QStringList items;
+        while (q.next())
+            items << q.value(0).toString() + "=" + q.value(1).toString();
+        QCOMPARE(items, (QStringList { "911=旧名", "912=王五" }));
+        QVERIFY(q.exec(QStringLiteral("SELECT `order_item_id`, `customer` FROM `step_item` ORDER BY `order_item_id`")));
+        QStringList steps;
+        while (q.next())
+            steps << q.value(0).toString() + "=" + q.value(1).toString();
+        QCOMPARE(steps, (QStringList { "911=旧名", "912=王五" }));
     }
 };
 

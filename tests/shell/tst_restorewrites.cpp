@@ -1,9 +1,17 @@
 // What a workstation saves while a restore runs on another: every road that changes data is refused with the
 // restore's reason, through the window a clerk uses, and nothing reaches the tables; and every statement that
-// changes data reaches the server through the db layer's one door, whatever road sends it.
+// changes data reaches the server through the db layer's one door, whatever road sends it: the records' saves, the
+// accounts and roles, the repair pass, the statement window, the upgrade. The door is checked by what the server
+// counted on the program's session against what passed the door.
 
 #include "bankcardmodel.h"
+#include "changecount.h"
+#include "colormodel.h"
+#include "customermodel.h"
+#include "dbsqlrepairdlg.h"
 #include "dbtools.h"
+#include "dbupgrade.h"
+#include "designmodel.h"
 #include "designrow.h"
 #include "globalparam.h"
 #include "lineprintcount.h"
@@ -11,25 +19,38 @@
 #include "makelogmodel.h"
 #include "ordermodel.h"
 #include "orderview.h"
+#include "passwordhash.h"
 #include "paydlg.h"
 #include "payform.h"
 #include "paymodel.h"
 #include "payview.h"
 #include "piclistmodel.h"
+#include "privilegesettingdlg.h"
 #include "recordsql.h"
+#include "roledlg.h"
+#include "roleform.h"
+#include "roleview.h"
 #include "rowtest.h"
 #include "saleview.h"
 #include "stepitemview.h"
+#include "systemparam.h"
 #include "systemparamdlg.h"
 #include "testsupport.h"
+#include "userdlg.h"
+#include "userform.h"
 #include "usermodel.h"
+#include "userview.h"
+#include "warehousemodel.h"
 #include "workerdlg.h"
 #include "workermodel.h"
 #include "xlabel.h"
 
 #include <QComboBox>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -52,7 +73,8 @@ namespace {
 
 // The tables the roads below write.
 const QStringList kTables { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
-    "bank_card", "worker", "xlabel", "parameter" };
+    "bank_card", "worker", "xlabel", "parameter", "user", "role", "privilege", "door", "door_ext", "inventory",
+    "customer", "color", "warehouse" };
 
 // What the tables hold, as the server sums them.
 QStringList checksums()
@@ -71,14 +93,7 @@ QStringList checksums()
 // The statements that change data this program's connection has sent, as the server counted them.
 qlonglong serverChanges()
 {
-    QSqlQuery q;
-    if (!q.exec("SELECT SUM(`VARIABLE_VALUE`) FROM information_schema.`SESSION_STATUS` WHERE `VARIABLE_NAME` IN "
-                "('COM_INSERT', 'COM_INSERT_SELECT', 'COM_UPDATE', 'COM_UPDATE_MULTI', 'COM_DELETE', "
-                "'COM_DELETE_MULTI', 'COM_REPLACE', 'COM_REPLACE_SELECT', 'COM_TRUNCATE', 'COM_LOAD', "
-                "'COM_CREATE_TABLE', 'COM_ALTER_TABLE', 'COM_DROP_TABLE', 'COM_RENAME_TABLE')")
-        || !q.next())
-        return -1;
-    return q.value(0).toLongLong();
+    return TestSupport::changesCounted();
 }
 
 // The rows one road works on, made afresh for each.
@@ -92,13 +107,17 @@ struct Rows {
     int picture = -1;
     int card = -1;
     int worker = -1;
+    int user = -1;
+    int role = -1;
+    int customer = -1;
 };
 
 Rows makeRows()
 {
     for (const char* t : { "order", "order_item", "pay", "sale", "step_item", "make_log", "design", "pic_list",
-             "bank_card", "worker", "xlabel" })
+             "bank_card", "worker", "xlabel", "role", "privilege", "door", "door_ext", "inventory", "customer" })
         exec(QString("DELETE FROM `%1`").arg(t));
+    exec("DELETE FROM `user` WHERE `username` <> ?", { UserModel::superUserName() });
     Rows r;
     r.order = insert("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`, `money_get`, `money_cut`, "
                      "`pay_status`, `process_status`, `user`) VALUES ('D-1', '张三', ?, 1000, 100, 0, 0, 0, ?)",
@@ -119,6 +138,18 @@ Rows makeRows()
     r.worker = insert("INSERT INTO `worker` (`name`) VALUES ('李四')");
     insert("INSERT INTO `sale` (`code`, `customer`, `order_date`, `money_sum`) VALUES ('S-1', '张三', ?, 80)",
         { QDate::currentDate() });
+    r.customer = insert("INSERT INTO `customer` (`name`) VALUES ('张三')");
+    r.role = insert("INSERT INTO `role` (`role`, `note`) VALUES ('店员', '前台')");
+    insert("INSERT INTO `privilege` (`role_id`, `name`) VALUES (?, '用户管理')", { r.role });
+    r.user = insert("INSERT INTO `user` (`username`, `password`, `pri`, `role`) VALUES ('店员甲', ?, 0, '店员')",
+        { PasswordHash::hash("pw") });
+    // A bar length stored finer than the millimetre, as an older version left it: the repair pass rounds it.
+    insert(
+        "INSERT INTO `inventory` (`name`, `length`, `trash`, `quantity`, `price_out`) VALUES ('型材', 6.5004, 0.3, 2, "
+        "10)");
+    // A database an older program left: the upgrade brings it to today's schema version.
+    exec("DELETE FROM `parameter` WHERE `pname` = ?", { schemaVersionKey() });
+    insert("INSERT INTO `parameter` (`pname`, `pvalue`) VALUES (?, '0')", { schemaVersionKey() });
     return r;
 }
 
@@ -146,6 +177,52 @@ QString answered(QStringList buttons, bool refused, const std::function<void()>&
     if (!dialogs.finish())
         return QStringLiteral("<dialogs did not come as expected: %1>").arg(dialogs.seenClasses().join(", "));
     return refused ? dialogs.lastText() : QString();
+}
+
+// Chinese text as an input method commits it into the field.
+void commitText(QWidget* field, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+// Runs act with a script that presses the buttons named, one dialog each; gives the last dialog's text.
+QString lastShown(const QStringList& buttons, const std::function<void()>& act)
+{
+    DialogScript dialogs;
+    for (const QString& b : buttons)
+        dialogs.press(b);
+    act();
+    if (!dialogs.finish())
+        return QStringLiteral("<dialogs did not come as expected: %1>").arg(dialogs.seenClasses().join(", "));
+    return dialogs.lastText();
+}
+
+// What a road that always ends in a message showed: nothing when it is the road's word for stored.
+QString unlessStored(const QString& shown, const QString& stored)
+{
+    return shown == stored ? QString() : shown;
+}
+
+// Makes the row of the list that shows name in column the current one; false when none does.
+bool selectNamed(QAbstractItemView* view, int column, const QString& name)
+{
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        if (view->model()->index(row, column).data().toString() == name) {
+            view->setCurrentIndex(view->model()->index(row, column));
+            return true;
+        }
+    return false;
+}
+
+// A system parameter's road: the control changed as the clerk changes it; what the dialog showed.
+QString parameterRoad(bool refused, const std::function<void(SystemParamDlg&)>& change)
+{
+    SystemParamDlg dlg;
+    const QString shown = answered({}, refused, [&] { change(dlg); });
+    dlg.reject();
+    return shown;
 }
 
 QMap<QString, Road> roads()
@@ -231,16 +308,86 @@ QMap<QString, Road> roads()
             return QStringLiteral("<dialogs did not come as expected>");
         return refused ? dialogs.lastText() : QString();
     };
-    r["system parameters: 金额精度"] = [](const Rows&, bool refused) {
-        SystemParamDlg dlg;
-        auto* box = dlg.findChild<QComboBox*>("cbMoneyPrecision");
-        if (!box)
-            return QStringLiteral("<no precision box>");
-        const int next = (box->currentIndex() + 1) % box->count();
-        const QString shown = answered({}, refused, [&] { box->setCurrentIndex(next); });
-        dlg.reject();
-        return shown;
+    for (const char* name : { "cbMoneyPrecision", "cbAreaPrecision", "cbLengthPrecision" })
+        r[QStringLiteral("system parameters: ") + name] = [name](const Rows&, bool refused) {
+            return parameterRoad(refused, [name](SystemParamDlg& dlg) {
+                auto* box = dlg.findChild<QComboBox*>(name);
+                box->setCurrentIndex((box->currentIndex() + 1) % box->count());
+            });
+        };
+    r["system parameters: 按米出库"] = [](const Rows&, bool refused) {
+        return parameterRoad(refused, [](SystemParamDlg& dlg) {
+            QTest::mouseClick(dlg.rbByMeter->isChecked() ? dlg.rbByOne : dlg.rbByMeter, Qt::LeftButton);
+        });
     };
+    r["system parameters: 四舍五入, 保存"] = [](const Rows&, bool refused) {
+        return parameterRoad(refused, [](SystemParamDlg& dlg) {
+            QTest::mouseClick(dlg.rb4To5->isChecked() ? dlg.rb4No5 : dlg.rb4To5, Qt::LeftButton);
+            QTest::mouseClick(dlg.pbSave, Qt::LeftButton);
+        });
+    };
+    r["users: 添加"] = [](const Rows&, bool) {
+        UserForm form;
+        commitText(form.leUsername, "新店员");
+        QTest::keyClicks(form.lePassword, "pw2");
+        QTest::keyClicks(form.lePassword2, "pw2");
+        return unlessStored(lastShown({ "OK" }, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); }), "保存成功！");
+    };
+    r["users: 修改密码"] = [](const Rows& rows, bool) {
+        UserForm form;
+        form.loadUser(rows.user);
+        QTest::keyClicks(form.lePasswordPre, "pw");
+        QTest::keyClicks(form.lePassword, "pw2");
+        QTest::keyClicks(form.lePassword2, "pw2");
+        return unlessStored(lastShown({ "OK" }, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); }), "保存成功！");
+    };
+    r["users: 删除"] = [](const Rows&, bool refused) {
+        UserDlg dlg;
+        if (!selectNamed(dlg.view, 1, "店员甲"))
+            return QStringLiteral("<no user shown>");
+        return answered({ "是(Y)" }, refused, [&] { QTest::mouseClick(dlg.pbDel, Qt::LeftButton); });
+    };
+    r["roles: 添加"] = [](const Rows&, bool refused) {
+        RoleForm form;
+        commitText(form.leRole, "会计");
+        return answered({}, refused, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); });
+    };
+    r["roles: 修改"] = [](const Rows&, bool refused) {
+        RoleForm form;
+        form.loadRoleByName("店员");
+        commitText(form.leNote, "和仓库");
+        return answered({}, refused, [&] { QTest::mouseClick(form.pbOk, Qt::LeftButton); });
+    };
+    r["roles: 删除"] = [](const Rows&, bool refused) {
+        RoleDlg dlg;
+        if (!selectNamed(dlg.view, 1, "店员"))
+            return QStringLiteral("<no role shown>");
+        return answered({ "是(Y)" }, refused, [&] { QTest::mouseClick(dlg.pbDel, Qt::LeftButton); });
+    };
+    r["privileges: 保存"] = [](const Rows&, bool refused) {
+        PrivilegeSettingDlg dlg;
+        dlg.setRole("店员");
+        if (dlg.twTo->topLevelItemCount() != 1)
+            return QStringLiteral("<privilege not listed>");
+        dlg.twTo->topLevelItem(0)->setSelected(true);
+        dlg.back();
+        return answered({}, refused, [&] { QTest::mouseClick(dlg.pbOk, Qt::LeftButton); });
+    };
+    r["system parameters: 自动修复"] = [](const Rows&, bool) {
+        SystemParamDlg dlg;
+        const QString shown = lastShown({ "确定", "确定" }, [&] { dlg.tbRepairDatabase->click(); });
+        dlg.reject();
+        return unlessStored(shown, "修复成功!");
+    };
+    r["statement window (F12)"] = [](const Rows& rows, bool) {
+        DbSqlRepairDlg dlg;
+        QTest::keyClicks(
+            dlg.teCmd, QStringLiteral("UPDATE `bank_card` SET `card_num` = '6223' WHERE `id` = %1").arg(rows.card));
+        const QString shown = lastShown({ "确定" }, [&] { QTest::mouseClick(dlg.pbRepair, Qt::LeftButton); });
+        return shown == "数据修复成功" ? QString() : shown + '\n' + dlg.teError->toPlainText();
+    };
+    r["upgrade of an older database"]
+        = [](const Rows&, bool) { return reasonOf(upgradeDatabaseSchema(QSqlDatabase::database())); };
     r["workers: 删除"] = [](const Rows& rows, bool) { return reasonOf(WorkerModel::remove(rows.worker)); };
     r["print count"]
         = [](const Rows& rows, bool) { return reasonOf(LinePrintCount::record("生产单", "`id` = ?", { rows.line })); };
@@ -256,6 +403,23 @@ QMap<QString, Road> roads()
         return reasonOf(picture.save());
     };
     r["bank card: 删除"] = [](const Rows& rows, bool) { return reasonOf(BankCardModel::remove(rows.card)); };
+    r["customer: 保存"] = [](const Rows& rows, bool) {
+        CustomerModel customer(rows.customer);
+        customer.telephone = "010-1234";
+        return reasonOf(customer.save());
+    };
+    r["customer: 删除"] = [](const Rows& rows, bool) { return reasonOf(CustomerModel::remove(rows.customer)); };
+    r["design: 删除"] = [](const Rows& rows, bool) { return reasonOf(DesignModel::remove(rows.design)); };
+    r["colour: 添加"] = [](const Rows&, bool) {
+        ColorModel colour(-1);
+        colour.color = QStringLiteral("香槟%1").arg(QDateTime::currentMSecsSinceEpoch());
+        return reasonOf(colour.save());
+    };
+    r["warehouse: 添加"] = [](const Rows&, bool) {
+        WarehouseModel warehouse(-1);
+        warehouse.name = QStringLiteral("二号库%1").arg(QDateTime::currentMSecsSinceEpoch());
+        return reasonOf(warehouse.save());
+    };
     r["work log: 备注"]
         = [](const Rows& rows, bool) { return reasonOf(MakeLogModel::writeCell(rows.log, "note", "明天做")); };
     return r;
@@ -341,6 +505,56 @@ private slots:
         const qlonglong sent = RecordSql::changesSent() - sentBefore;
         QVERIFY(sent > 0);
         QCOMPARE(serverChanges() - serverBefore, sent);
+    }
+
+    // A system parameter refused while a restore runs leaves this station as it was: it rounds and books as every
+    // other station does, and the dialog shows what is in force.
+    void refusedParameterLeavesTheStationAsItWas_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("金额精度") << "cbMoneyPrecision";
+        QTest::newRow("面积精度") << "cbAreaPrecision";
+        QTest::newRow("长度精度") << "cbLengthPrecision";
+        QTest::newRow("按米出库") << "rbByMeter";
+        QTest::newRow("四舍五入") << "rb4To5";
+    }
+    void refusedParameterLeavesTheStationAsItWas()
+    {
+        QFETCH(QString, control);
+        makeRows();
+        SystemParam::setMoneyPrecision(2);
+        SystemParam::setAreaPrecision(2);
+        SystemParam::setLengthPrecision(2);
+        SystemParam::setAutoStockByMeter(false);
+        SystemParam::set4To5(false);
+        reloadGlobalParameters();
+        const auto station = [] {
+            return QStringList { QString::number(roundByPrecision(1.23456, MoneyPrecision)),
+                QString::number(roundByPrecision(1.23456, AreaPrecision)),
+                QString::number(roundByPrecision(1.23456, LengthPrecision)), g_auto_stock_by_meter ? "按米" : "按支",
+                g_is4To5 ? "四舍五入" : "只舍不入" };
+        };
+        const QStringList before = station();
+        QCOMPARE(before, (QStringList { "1.23", "1.23", "1.23", "按支", "只舍不入" }));
+        QVERIFY(holdRestoreLock(restoreLockName(QSqlDatabase::database().databaseName())));
+        SystemParamDlg dlg;
+        auto* box = dlg.findChild<QComboBox*>(control);
+        DialogAnswer::press("确定");
+        if (box) {
+            box->setCurrentIndex(3);
+        } else if (control == "rbByMeter") {
+            QTest::mouseClick(dlg.rbByMeter, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(dlg.rb4To5, Qt::LeftButton);
+            QTest::mouseClick(dlg.pbSave, Qt::LeftButton);
+        }
+        QVERIFY2(DialogAnswer::lastText().contains(restoreRunningText()), qPrintable(DialogAnswer::lastText()));
+        QCOMPARE(station(), before);
+        if (box)
+            QCOMPARE(box->currentIndex(), 2);
+        if (control == "rbByMeter")
+            QVERIFY(dlg.rbByOne->isChecked());
+        dlg.reject();
     }
 
     // A cleanup of what a killed restore left (a login on the server's workstation) holds the restore's lock for a

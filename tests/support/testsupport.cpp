@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "changecount.h"
+
 #include "dbserverprocess.h"
 #include "listpages.h"
 #include "localsetting.h"
@@ -269,6 +271,20 @@ qlonglong TestSupport::statementsSent()
     // differ by nothing.
     static qlonglong reads = 0;
     return q.value(1).toLongLong() - ++reads;
+}
+
+qlonglong TestSupport::changesCounted(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "SELECT SUM(`VARIABLE_VALUE`) FROM information_schema.`SESSION_STATUS` WHERE `VARIABLE_NAME` IN "
+            "('COM_INSERT', 'COM_INSERT_SELECT', 'COM_UPDATE', 'COM_UPDATE_MULTI', 'COM_DELETE', 'COM_DELETE_MULTI', "
+            "'COM_REPLACE', 'COM_REPLACE_SELECT', 'COM_TRUNCATE', 'COM_LOAD', 'COM_CREATE_TABLE', 'COM_ALTER_TABLE', "
+            "'COM_DROP_TABLE', 'COM_RENAME_TABLE', 'COM_CREATE_INDEX', 'COM_DROP_INDEX', 'COM_CREATE_DB', "
+            "'COM_DROP_DB', 'COM_CREATE_USER', 'COM_DROP_USER', 'COM_REPAIR', 'COM_OPTIMIZE')"))
+        || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
 }
 
 bool TestSupport::waitForList(const QAbstractItemModel* model)
