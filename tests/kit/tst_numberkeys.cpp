@@ -341,7 +341,9 @@ private slots:
     // A new number field is of a kind the typed-keys watch covers (a validated line edit, a number spin box),
     // and a source that reads a number out of a field refuses one it cannot read through the one road that
     // names the field. Every other conversion of a text to a number is found in the compiled program by the
-    // shell's number-reading guard.
+    // shell's number-reading guard. A list's model that converts the value a cell's editor hands it reads a
+    // typed text through the road too (a text's own conversion is the C locale's, or the database's, which
+    // takes "4,5" as 4), and no spin box reads its text its own way: its reading drops every comma.
     void everyNumberFieldIsRefusedByName()
     {
         static const QRegularExpression uiSpin(QStringLiteral("class=\"(Q\\w*SpinBox)\""));
@@ -350,9 +352,15 @@ private slots:
             QStringLiteral("NumberField::(to(Double|Int)|readDouble)\\(|ProcessNumber::read(Field)?\\("));
         static const QRegularExpression refuses(QStringLiteral(
             "NumberField::(refuseUnacceptable|refusalText|readTyped|readCount)\\(|ProcessNumber::readField\\("));
+        static const QRegularExpression setsCells(QStringLiteral("::setData\\(const QModelIndex&"));
+        static const QRegularExpression convertsCell(
+            QStringLiteral("\\bvalue\\.to(Double|Float|Int|UInt|LongLong|ULongLong)\\("));
+        static const QRegularExpression readsOwnWay(QStringLiteral("\\b(valueFromText|validateAndInterpret)\\("));
         const QStringList covered { QStringLiteral("QSpinBox"), QStringLiteral("QDoubleSpinBox") };
         QStringList uncovered;
         QStringList silent;
+        QStringList cellsOffTheRoad;
+        QStringList ownReading;
         for (const auto& [relative, text] :
             TestSupport::programSources({ QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") })) {
             // The road itself, the stock windows' reading of it, whose callers refuse through the road, and the
@@ -369,9 +377,15 @@ private slots:
             }
             if (text.contains(readsField) && !text.contains(refuses))
                 silent << relative;
+            if (text.contains(setsCells) && text.contains(convertsCell) && !text.contains(refuses))
+                cellsOffTheRoad << relative;
+            if (text.contains(readsOwnWay))
+                ownReading << relative;
         }
         QCOMPARE(uncovered, QStringList());
         QCOMPARE(silent, QStringList());
+        QCOMPARE(cellsOffTheRoad, QStringList());
+        QCOMPARE(ownReading, QStringList());
     }
 };
 
