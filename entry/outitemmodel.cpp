@@ -7,6 +7,7 @@
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "materialstock.h"
+#include "numberfield.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "rowmemory.h"
@@ -17,6 +18,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QIntValidator>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlDatabase>
@@ -144,17 +146,26 @@ bool OutItemModel::setData(const QModelIndex& index, const QVariant& value, int 
         cell(TypedTotal).toDouble() };
     CutMeasure::Cells typed = before;
     int which = 0;
+    // A number handed over as text is read as typed numbers are; one that does not read is refused naming
+    // its column, and changes nothing.
+    double number = value.toDouble();
+    if (column != TypedSize && value.typeId() == QMetaType::QString) {
+        const QIntValidator pieces;
+        if (!NumberField::readTyped(nullptr, headerData(column, Qt::Horizontal).toString(), value.toString(), &number,
+                column == TypedCount ? &pieces : nullptr))
+            return false;
+    }
     if (column == TypedSize) {
         typed.size = value.toString();
         which = CutMeasure::SizeTyped;
     } else if (column == TypedArea) {
-        typed.area = value.toDouble();
+        typed.area = number;
         which = CutMeasure::AreaTyped;
     } else if (column == TypedCount) {
-        typed.count = value.toInt();
+        typed.count = int(number);
         which = CutMeasure::CountTyped;
     } else {
-        typed.total = value.toDouble();
+        typed.total = number;
         which = CutMeasure::TotalTyped;
     }
     const int id = cell(TypedId).toInt();

@@ -2,47 +2,58 @@
 
 #include "fieldlabel.h"
 #include "moneytext.h"
+#include "numbertext.h"
 #include "xinfodlg.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QSpinBox>
 #include <QValidator>
 
+#include <cmath>
 #include <limits>
 
 namespace {
-QLocale localeOf(const QLineEdit* edit)
+// Whether the validator takes the number as written out by the reader (no unit, no separators).
+bool validatorTakes(const QValidator* validator, QString number)
 {
-    const QValidator* validator = edit->validator();
-    return validator ? validator->locale() : QLocale();
-}
-
-bool validatorTakes(const QLineEdit* edit)
-{
-    const QValidator* validator = edit->validator();
-    if (!validator)
-        return true;
-    QString copy = edit->text();
     int position = 0;
-    return validator->validate(copy, position) == QValidator::Acceptable;
+    return !validator || validator->validate(number, position) == QValidator::Acceptable;
 }
 
-// The name the user knows the field by: an editable box's own line is named as the box.
+// The name the user knows the field by: an editable box's own line is named as the box, a list's cell
+// editor as its column.
 QString nameOf(const QWidget* field)
 {
     if (qobject_cast<const QComboBox*>(field->parentWidget()))
         field = field->parentWidget();
     const QString name = FieldLabel::of(field);
-    return name.isEmpty() ? field->objectName() : name;
+    if (!name.isEmpty())
+        return name;
+    const QWidget* viewport = field->parentWidget();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(viewport ? viewport->parentWidget() : nullptr)) {
+        const QModelIndex cell = view->indexAt(field->geometry().center());
+        if (cell.isValid() && view->model())
+            return view->model()->headerData(cell.column(), Qt::Horizontal).toString();
+    }
+    return field->objectName();
+}
+
+// The field's text read by the one reader with the units its name gives, and taken by its validator.
+bool readField(const QLineEdit* edit, double* value)
+{
+    QString number;
+    return NumberText::read(edit->text(), value, NumberText::unitsOf(nameOf(edit)), &number)
+        && validatorTakes(edit->validator(), number);
 }
 
 // Bounds at or beyond these (a money field's trillion) are no bound a user needs told.
@@ -94,43 +105,64 @@ QAbstractSpinBox* numberSpinBox(QObject* object)
     return nullptr;
 }
 
-bool spinBoxTakes(const QAbstractSpinBox* box)
+QString cleanTextOf(const QAbstractSpinBox* box)
 {
-    QString text = box->text();
+    if (const auto* whole = qobject_cast<const QSpinBox*>(box))
+        return whole->cleanText();
+    if (const auto* decimal = qobject_cast<const QDoubleSpinBox*>(box))
+        return decimal->cleanText();
+    return box->text();
+}
+
+// Reads the box's text by the one reader, as the box takes numbers (its range, whole or its decimals), and
+// puts the number read in the box before the box reads its text itself: its own reading drops every comma.
+bool spinBoxTakes(QAbstractSpinBox* box)
+{
+    double value = 0;
+    QString number;
+    if (!NumberText::read(cleanTextOf(box), &value, NumberText::unitsOf(nameOf(box)), &number))
+        return false;
     int position = 0;
-    if (box->validate(text, position) == QValidator::Acceptable)
-        return true;
-    box->fixup(text);
-    return box->validate(text, position) == QValidator::Acceptable;
+    if (box->validate(number, position) != QValidator::Acceptable)
+        return false;
+    if (auto* whole = qobject_cast<QSpinBox*>(box))
+        whole->setValue(int(value));
+    else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(box))
+        decimal->setValue(value);
+    return true;
 }
 
 // Why the box cannot take its text: what it takes, its range and kind.
 QString spinBoxRefusal(const QAbstractSpinBox* box)
 {
-    QString typed;
     QString takes;
-    if (const auto* whole = qobject_cast<const QSpinBox*>(box)) {
-        typed = whole->cleanText();
+    if (const auto* whole = qobject_cast<const QSpinBox*>(box))
         takes = takesText(true, whole->minimum(), whole->maximum(), 0);
-    } else if (const auto* decimal = qobject_cast<const QDoubleSpinBox*>(box)) {
-        typed = decimal->cleanText();
+    else if (const auto* decimal = qobject_cast<const QDoubleSpinBox*>(box))
         takes = takesText(false, decimal->minimum(), decimal->maximum(), decimal->decimals());
-    }
-    return NumberField::takesRefusalText(nameOf(box), typed, takes);
+    return NumberField::takesRefusalText(nameOf(box), cleanTextOf(box), takes);
 }
 
 // Told once the key or focus change that found the text is done: the box (a list's cell editor) may be
 // gone by the time a message's own loop returns.
 void refuseSpinBoxText(QAbstractSpinBox* box)
 {
-    XInfoDlg::informationLater(box, QCoreApplication::translate("NumberField", "提示"), spinBoxRefusal(box));
+    const QString refusal = spinBoxRefusal(box);
+    // The box shows the value it held again before the message: its own reading, when it is left, would take
+    // "1,5" as 15.
+    if (auto* whole = qobject_cast<QSpinBox*>(box))
+        whole->setValue(whole->value());
+    else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(box))
+        decimal->setValue(decimal->value());
+    XInfoDlg::informationLater(box, QCoreApplication::translate("NumberField", "提示"), refusal);
 }
 
 // A key its validator refuses still goes into a field's text: a validator drops it silently and keeps the
-// rest ("2/3" would read as 23), where the text as typed is refused when it is read. A spin box would put
-// its last value back over text it cannot take when it is left or Enter is pressed: the user is told,
-// naming the field, and the box shows the value it held before the typing. Enter on such text is taken
-// here, so that it neither presses a form's default button nor commits a list's cell.
+// rest ("2/3" would read as 23), where the text as typed is refused when it is read; so does what an input
+// method commits. A spin box's text is read by the one reader when it is left or Enter is pressed: a number
+// it takes is put in the box, and text it cannot take is refused naming the field, the box showing the
+// value it held before the typing. Enter on such text is taken here, so that it neither presses a form's
+// default button nor commits a list's cell.
 class TypedKeysKept : public QObject {
 public:
     // Owned by the application, so that it goes with it.
@@ -141,7 +173,7 @@ protected:
     {
         if (QAbstractSpinBox* box = numberSpinBox(watched))
             return spinBoxEvent(box, event);
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod)
             return false;
         auto* line = qobject_cast<QLineEdit*>(watched);
         // A spin box's own line reads its keys itself, as a date field's watch does.
@@ -150,14 +182,33 @@ protected:
         QString typed;
         QString text;
         int at = 0;
-        if (!textAfterKey(static_cast<QKeyEvent*>(event), line, &typed, &text, &at)
-            || line->validator()->validate(text, at) != QValidator::Invalid)
+        if (!textAfter(event, line, &typed, &text, &at) || line->validator()->validate(text, at) != QValidator::Invalid)
             return false;
         insertUnchecked(line, typed);
         return true;
     }
 
 private:
+    // The same for what an input method commits (the full-width "８" of a Chinese one), which a validator
+    // would drop as silently as a key.
+    static bool textAfter(QEvent* event, const QLineEdit* line, QString* typed, QString* text, int* at)
+    {
+        if (event->type() == QEvent::KeyPress)
+            return textAfterKey(static_cast<QKeyEvent*>(event), line, typed, text, at);
+        const auto* input = static_cast<QInputMethodEvent*>(event);
+        if (input->commitString().isEmpty() || !input->preeditString().isEmpty() || input->replacementLength() != 0)
+            return false;
+        *typed = input->commitString();
+        *text = line->text();
+        *at = line->cursorPosition();
+        if (line->hasSelectedText()) {
+            *at = line->selectionStart();
+            text->remove(*at, line->selectedText().size());
+        }
+        text->insert(*at, *typed);
+        return true;
+    }
+
     // The line's text as a printable key would leave it, and where the cursor would stand; false for any
     // other key.
     static bool textAfterKey(const QKeyEvent* key, const QLineEdit* line, QString* typed, QString* text, int* at)
@@ -201,10 +252,10 @@ private:
             refuseSpinBoxText(box);
             return false;
         }
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             if (spinBoxTakes(box))
                 return false;
             refuseSpinBoxText(box);
@@ -213,7 +264,7 @@ private:
         QString typed;
         QString text;
         int at = 0;
-        if (!textAfterKey(key, line, &typed, &text, &at) || box->validate(text, at) != QValidator::Invalid)
+        if (!textAfter(event, line, &typed, &text, &at) || box->validate(text, at) != QValidator::Invalid)
             return false;
         insertUnchecked(line, typed);
         return true;
@@ -230,10 +281,10 @@ Q_COREAPP_STARTUP_FUNCTION(keepTypedKeys)
 
 namespace NumberField {
 
-double readDouble(const QString& text, bool* ok)
+double readDouble(const QString& text, bool* ok, const QString& name)
 {
-    bool read = false;
-    const double value = QLocale().toDouble(text.trimmed(), &read);
+    double value = 0;
+    const bool read = NumberText::read(text, &value, NumberText::unitsOf(name));
     if (ok)
         *ok = read;
     return read ? value : 0;
@@ -241,10 +292,8 @@ double readDouble(const QString& text, bool* ok)
 
 double toDouble(const QLineEdit* edit, bool* ok)
 {
-    bool read = false;
     double value = 0;
-    if (edit && !edit->text().trimmed().isEmpty() && validatorTakes(edit))
-        value = localeOf(edit).toDouble(edit->text().trimmed(), &read);
+    const bool read = edit && readField(edit, &value);
     if (ok)
         *ok = read;
     return read ? value : 0;
@@ -252,13 +301,13 @@ double toDouble(const QLineEdit* edit, bool* ok)
 
 int toInt(const QLineEdit* edit, bool* ok)
 {
-    bool read = false;
-    int value = 0;
-    if (edit && !edit->text().trimmed().isEmpty() && validatorTakes(edit))
-        value = localeOf(edit).toInt(edit->text().trimmed(), &read);
+    double value = 0;
+    // A whole number within an int's range; a field without a whole-number validator says nothing of it.
+    const bool read = edit && readField(edit, &value) && value == std::trunc(value)
+        && value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
     if (ok)
         *ok = read;
-    return read ? value : 0;
+    return read ? int(value) : 0;
 }
 
 bool acceptable(const QLineEdit* edit, bool emptyAllowed)
@@ -296,11 +345,9 @@ QString refusalText(const QString& name, const QString& typed, const QValidator*
 
 bool readTyped(QWidget* parent, const QString& name, const QString& typed, double* value, const QValidator* kind)
 {
-    QString copy = typed.trimmed();
-    int position = 0;
-    bool ok = !kind || kind->validate(copy, position) == QValidator::Acceptable;
-    const double read = ok ? readDouble(copy, &ok) : 0;
-    if (!ok) {
+    double read = 0;
+    QString number;
+    if (!NumberText::read(typed, &read, NumberText::unitsOf(name), &number) || !validatorTakes(kind, number)) {
         XInfoDlg::informationLater(
             parent, QCoreApplication::translate("NumberField", "提示"), refusalText(name, typed, kind));
         return false;

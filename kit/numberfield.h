@@ -8,8 +8,9 @@ class QLineEdit;
 class QValidator;
 class QWidget;
 
-// Every numeric field of the program is read the way it shows its number: under the locale of the field's
-// validator (the program's zh_CN), so "2,000" reads as 2000 and "1,5" is refused, never read as 0.
+// Every numeric field, cell and prompt of the program is read by the one reader of typed numbers (NumberText):
+// full-width forms as an input method gives them, "2,000" as 2000, and "1,5" refused naming the field, never
+// read as 15 or 0. A field's validator then says whether it takes the number read (whole, a range, decimals).
 namespace NumberField {
 // Whether the field holds a number its validator takes as complete and that reads back under its locale.
 // An empty field is acceptable where `emptyAllowed` (it reads as 0).
@@ -17,8 +18,8 @@ bool acceptable(const QLineEdit* edit, bool emptyAllowed = true);
 // The field's number; 0 when it is empty or not acceptable (`ok` tells which).
 double toDouble(const QLineEdit* edit, bool* ok = nullptr);
 int toInt(const QLineEdit* edit, bool* ok = nullptr);
-// A number typed into a prompt or a cell without a field of its own, under the program's locale.
-double readDouble(const QString& text, bool* ok = nullptr);
+// A number typed into a prompt or a cell without a field of its own, with a unit where its name gives one.
+double readDouble(const QString& text, bool* ok = nullptr, const QString& name = QString());
 // The message refusing a number typed where it cannot be read, naming the field the user knows.
 QString refusalText(const QString& name, const QString& typed);
 // The same for a field that takes only some numbers: it says what the field takes, in the terms of its

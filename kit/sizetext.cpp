@@ -1,42 +1,26 @@
 #include "sizetext.h"
 
 #include "moneytext.h"
-#include "numberfield.h"
+#include "numbertext.h"
 
 #include <QStringList>
-
-#include <cmath>
 
 namespace SizeText {
 
 QString plain(const QString& typed)
 {
-    QString out = typed;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        // The full-width forms of the ASCII characters sit at a fixed distance from them.
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3000)
-            c = QLatin1Char(' ');
-        else if (u == 0x00D7 || u == u'x' || u == u'X')
+    QString out = NumberText::plain(typed);
+    for (QChar& c : out)
+        if (c == QChar(0x00D7) || c == QLatin1Char('x') || c == QLatin1Char('X'))
             c = QLatin1Char('*');
-    }
     return out;
 }
 
 bool length(const QString& typed, double* millimetres)
 {
-    QString text = plain(typed).trimmed();
-    for (const QString& unit : { QStringLiteral("毫米"), QStringLiteral("mm") })
-        if (text.endsWith(unit, Qt::CaseInsensitive)) {
-            text.chop(unit.size());
-            text = text.trimmed();
-            break;
-        }
-    bool ok = false;
-    const double value = text.isEmpty() ? 0 : NumberField::readDouble(text, &ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
+    static const QStringList units = NumberText::unitsOf(QStringLiteral("(mm)"));
+    double value = 0;
+    if (!NumberText::read(plain(typed), &value, units) || value <= 0)
         return false;
     if (millimetres)
         *millimetres = value;

@@ -14,6 +14,7 @@
 #include "sessionsettings.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -453,6 +454,50 @@ private slots:
             QVERIFY(!form.isVisible());
             QCOMPARE(form.result(), int(QDialog::Rejected));
         }
+    }
+
+    // The amount as a Chinese input method commits it into 本次付款: full-width digits and comma read as the
+    // plain number, a comma slipped for a point is refused naming the field, and nothing is stored for it.
+    void amountCommittedByAnInputMethod_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // The amount stored; 0 where the form refuses it.
+        QTest::addColumn<double>("stored");
+        QTest::newRow("full-width digits") << "５０００" << 5000.0;
+        QTest::newRow("full-width thousands comma and point") << "５，０００．５" << 5000.5;
+        QTest::newRow("with the unit the field names") << "５０００元" << 5000.0;
+        QTest::newRow("comma for a point") << "５０，５" << 0.0;
+    }
+    void amountCommittedByAnInputMethod()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        const int order = addOrder("IM", 10000);
+        const int before = payCount(order);
+        PayForm form;
+        form.setOrder(order);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.lePayMoney->setFocus();
+        QTRY_VERIFY(form.lePayMoney->hasFocus());
+        form.lePayMoney->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(form.lePayMoney, &commit);
+        QCOMPARE(form.lePayMoney->text(), typed);
+        if (stored == 0)
+            DialogAnswer::press("确定");
+        QTest::mouseClick(form.pbOk, Qt::LeftButton);
+        if (stored == 0) {
+            QCOMPARE(DialogAnswer::lastText(), "“本次付款 (元)”只能是最多2位小数的数:" + typed);
+            QCOMPARE(payCount(order), before);
+            return;
+        }
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(payCount(order), before + 1);
+        PayModel payment(scalar("SELECT MAX(`id`) FROM `pay`").toInt());
+        QCOMPARE(payment.pay_money, stored);
+        QCOMPARE(money(order, "money_get"), stored);
     }
 
     // Each list button opens the lookup list of its own field, and the field then offers that list.

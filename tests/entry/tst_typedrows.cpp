@@ -13,6 +13,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
@@ -138,8 +139,9 @@ class TestTypedRows : public QObject, public OrderFormDriver {
         return line.id;
     }
 
-    // One cell typed: "k" keys through the view's editor (double-click, select all, the text, Enter), "m" the
-    // text as an input method commits it to the list's model.
+    // One cell typed: "k" keys through the view's editor (double-click, select all, the text, Enter), "i" the
+    // text as an input method commits it into that editor, "m" as an input method commits it to the list's
+    // model.
     void typeCell(QTableView* list, int row, const QString& step)
     {
         const QString how = step.left(1);
@@ -160,10 +162,15 @@ class TestTypedRows : public QObject, public OrderFormDriver {
                 || (editor = list->viewport()->findChild<QLineEdit*>()) != nullptr,
             qPrintable(step));
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             QTest::keyClick(editor, Qt::Key_Delete);
-        else
+        } else if (how == QLatin1String("i")) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(editor, &commit);
+        } else {
             QTest::keyClicks(editor, text);
+        }
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!list->viewport()->findChild<QAbstractSpinBox*>() && !list->viewport()->findChild<QLineEdit*>());
     }
@@ -341,6 +348,108 @@ private slots:
                                  .toString();
         if (!note.isEmpty())
             QVERIFY2(sheet.contains(note), qPrintable(note + sheet));
+    }
+
+    // A number cell typed as a clerk types it, then 完成计算 and 保存订单: full-width digits and point read as
+    // the plain number; a comma slipped for a point is refused at the cell, naming it, and the row keeps what
+    // it held, booked and printed as it was, never as ten or a hundred times it.
+    void numberCellsReadAsTyped_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("step");
+        // The row as stored: size|count|area|total.
+        QTest::addColumn<QString>("stored");
+        // What the cell's refusal says; empty where the text reads.
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("glass 面积, comma for a point") << 2 << "k面积=0,84"
+                                                       << "1400*1100|1|1.54|1.54"
+                                                       << "“面积”只能是最多2位小数的数:0,84";
+        QTest::newRow("hinges 小计, comma for a point") << 3 << "k小计=4,5"
+                                                        << "|4|0|4"
+                                                        << "“小计”只能是最多2位小数的数:4,5";
+        QTest::newRow("frame 数量, comma for a point") << 0 << "k数量=2,5"
+                                                       << "1500|2|0|3000"
+                                                       << "“数量”只能是整数:2,5";
+        QTest::newRow("frame 数量, full-width comma for a point") << 0 << "i数量=２，５"
+                                                                  << "1500|2|0|3000"
+                                                                  << "“数量”只能是整数:２，５";
+        QTest::newRow("frame 数量, full-width") << 0 << "i数量=３"
+                                                << "1500|3|0|4500"
+                                                << "";
+        QTest::newRow("hinges 数量, full-width") << 3 << "i数量=６"
+                                                 << "|6|0|6"
+                                                 << "";
+        QTest::newRow("glass 面积, full-width point") << 2 << "i面积=０．８４"
+                                                      << "1400*1100|1|0.84|0.84"
+                                                      << "";
+        QTest::newRow("glass 面积 with its unit") << 2 << "i面积=0.84㎡"
+                                                  << "1400*1100|1|0.84|0.84"
+                                                  << "";
+        QTest::newRow("frame 小计, thousands comma") << 0 << "k小计=3,100"
+                                                     << "1500|2|0|3100"
+                                                     << "";
+        QTest::newRow("glass 小计, full-width") << 2 << "i小计=４.５"
+                                                << "1400*1100|1|1.54|4.5"
+                                                << "";
+    }
+    void numberCellsReadAsTyped()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, step);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const int order
+            = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
+        OrderForm entry;
+        form = &entry;
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        entry.loadOrder(order);
+        entry.selectItemRow(0);
+        auto* list = field<QTableView>("outItemView");
+        QCOMPARE(list->model()->rowCount(), 4);
+        if (!refusal.isEmpty())
+            DialogAnswer::press(QStringLiteral("确定"));
+        typeCell(list, row, step);
+        if (QTest::currentTestFailed())
+            return;
+        if (!refusal.isEmpty())
+            QVERIFY2(DialogAnswer::lastText().contains(refusal), qPrintable(DialogAnswer::lastText()));
+        click("pbSaveOrderItem");
+        click("pbSave");
+        form = nullptr;
+        const QString rowSql = QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE "
+                                              "`order_item_id` = ? ORDER BY `id` LIMIT 1 OFFSET %1")
+                                   .arg(row);
+        QCOMPARE(rowsOf(rowSql, line), QStringList { stored });
+        const QStringList f = stored.split(QLatin1Char('|'));
+        // The row's stock is booked as stored: glass by its 小计, hinges by theirs, the frame's pieces by
+        // the sawyer's plan.
+        const int id = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` "
+                                             "LIMIT 1 OFFSET %1")
+                                  .arg(row),
+            { line })
+                           .toInt();
+        if (row == 2)
+            QCOMPARE(stockRow("白玻").toDouble(), 100 - f.at(3).toDouble());
+        else if (row == 3)
+            QCOMPARE(stockRow("合页").toDouble(), 100 - f.at(3).toDouble());
+        else {
+            AutoStockUtil::Plan plan;
+            QVERIFY(AutoStockUtil::readPlan(
+                scalar(QStringLiteral("SELECT `note` FROM `out_item` WHERE `id` = ?"), { id }).toString(), &plan));
+            QVERIFY(AutoStockUtil::planHolds(plan, f.at(3).toDouble() * 0.001 / f.at(1).toInt(), f.at(1).toInt()));
+        }
+        // The 生产加工单 prints the row as stored.
+        OrderItemModel printed(line);
+        const QString sheet = printed.getOutItemTableHtml();
+        for (const QString& cell : { f.at(1), f.at(3) })
+            QVERIFY2(sheet.contains(QStringLiteral("<td>%1</td>").arg(cell)), qPrintable(cell + sheet));
+        if (f.at(2) != QLatin1String("0"))
+            QVERIFY2(sheet.contains(QStringLiteral("<td>%1</td>").arg(f.at(2))), qPrintable(sheet));
     }
 
     // A row stored by an earlier version with its count raised and its 小计 left as it was (3 pieces of 1500,

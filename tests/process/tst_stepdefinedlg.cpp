@@ -5,7 +5,9 @@
 #include "usermodel.h"
 #include "workerdlg.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -84,6 +86,21 @@ private slots:
             << ""
             << "2,000.5"
             << "" << QStringList { "下料|按面积|平方|3|老王", "打孔|%1||2000.5|李" };
+        // As a Chinese input method commits it.
+        QTest::newRow("price in full-width digits") << "打孔"
+                                                    << ""
+                                                    << "８"
+                                                    << "" << QStringList { "下料|按面积|平方|3|老王", "打孔|%1||8|李" };
+        QTest::newRow("price in full-width digits and point")
+            << "打孔"
+            << ""
+            << "１２．５"
+            << "" << QStringList { "下料|按面积|平方|3|老王", "打孔|%1||12.5|李" };
+        QTest::newRow("price with a comma for a point")
+            << "打孔"
+            << ""
+            << "１２，５"
+            << "“加工单价”不是数字:１２，５" << QStringList { "下料|按面积|平方|3|老王" };
         QTest::newRow("measure typed by hand") << "打孔"
                                                << "按米重"
                                                << ""
@@ -115,9 +132,25 @@ private slots:
         w(&form, "leStepName")->setText(name);
         if (!measure.isEmpty())
             measures->setEditText(measure);
-        w(&form, "lePrice")->setText(price);
         w(&form, "leWorker")->setText(QStringLiteral("李"));
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QLineEdit* priceField = w(&form, "lePrice");
+        bool fullWidth = false;
+        for (const QChar c : price)
+            fullWidth = fullWidth || c.unicode() >= 0x80;
+        if (fullWidth) {
+            // What an input method commits, into the field that has the focus.
+            priceField->setFocus();
+            QTRY_VERIFY(priceField->hasFocus());
+            priceField->selectAll();
+            QInputMethodEvent commit;
+            commit.setCommitString(price);
+            QApplication::sendEvent(priceField, &commit);
+            QCOMPARE(priceField->text(), price);
+        } else {
+            priceField->setText(price);
+        }
         DialogScript dialogs;
         if (!message.isEmpty())
             dialogs.press(QStringLiteral("确定"));
@@ -130,7 +163,7 @@ private slots:
         if (name.isEmpty())
             QTRY_VERIFY(w(&form, "leStepName")->hasFocus());
         // The form gives the refused price the focus when its message closes.
-        if (price == QLatin1String("abc"))
+        if (message.contains(QStringLiteral("加工单价")))
             QTRY_COMPARE(form.focusWidget(), w(&form, "lePrice"));
         QCOMPARE(rows(), QStringList(after).replaceInStrings(QStringLiteral("%1"), firstMeasure));
     }

@@ -10,7 +10,8 @@
 // Every place the program turns a text into a number is found in its compiled code, whatever the form of the
 // source (a field's text read straight, a text read into a variable first, a prompt's answer, a cell, a
 // helper taking a QString): each call of a toolkit or C library conversion from text is listed with the
-// program function it stands in. A typed text is read by the one number road (NumberField), which refuses,
+// program function it stands in. A typed text is read by the one number road (NumberText, through
+// NumberField for a field, a cell or a prompt), which refuses,
 // naming the field, what is no number; any other conversion is of a text nobody typed and is listed below
 // with why.
 class TestNumberReads : public QObject {
@@ -169,11 +170,9 @@ private slots:
         const QString made = QStringLiteral("a text the program made itself (an id on a row, a code, a mark)");
         const QString server = QStringLiteral("what a server or the system answers");
         const QHash<QString, QString> notTyped {
-            // The one road (NumberField): reads what a field or a prompt holds and refuses, naming the field,
-            // what it cannot.
-            { "kit/numberfield.cpp readDouble", road },
-            { "kit/numberfield.cpp toDouble", road },
-            { "kit/numberfield.cpp toInt", road },
+            // The one reader of typed numbers (NumberText), whose fields, cells and prompts (NumberField)
+            // refuse, naming the field, what it cannot read.
+            { "kit/numbertext.cpp read", road },
             // A sheet's cell is typed, by whoever filled the sheet: the import refuses one that is no number
             // naming its row and column, before this reads the cell it took.
             { "customers/customerimporter.cpp discountReads",
@@ -258,8 +257,8 @@ private slots:
         QStringList objects;
         // Only the compiler's objects: servers the tests run keep files of their own in the build folder
         // (cupsd's "printers.conf.O" backups among them).
-        QDirIterator it(QStringLiteral(QUARN_BINARY_DIR), { QStringLiteral("*.o") },
-            QDir::Files | QDir::CaseSensitive, QDirIterator::Subdirectories);
+        QDirIterator it(QStringLiteral(QUARN_BINARY_DIR), { QStringLiteral("*.o") }, QDir::Files | QDir::CaseSensitive,
+            QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString object = it.next();
             if (object.contains(QLatin1String("/CMakeFiles/")))
