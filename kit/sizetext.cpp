@@ -1,5 +1,6 @@
 #include "sizetext.h"
 
+#include "globalparam.h"
 #include "moneytext.h"
 #include "numberfield.h"
 
@@ -13,14 +14,16 @@ QString plain(const QString& typed)
 {
     QString out = typed;
     for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        // The full-width forms of the ASCII characters sit at a fixed distance from them.
+        char16_t u = c.unicode();
+        // The full-width forms of the ASCII characters sit at a fixed distance from them; a full-width x is an x.
         if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3000)
+            u = char16_t(u - 0xFEE0);
+        if (u == 0x3000)
             c = QLatin1Char(' ');
         else if (u == 0x00D7 || u == u'x' || u == u'X')
             c = QLatin1Char('*');
+        else
+            c = QChar(u);
     }
     return out;
 }
@@ -47,6 +50,11 @@ bool widthHeight(const QString& typed, double* width, double* height)
 {
     const QStringList parts = plain(typed).split(QLatin1Char('*'));
     return parts.size() == 2 && length(parts.at(0), width) && length(parts.at(1), height);
+}
+
+double paneArea(double width, double height)
+{
+    return roundByPrecision(width * height * 0.001 * 0.001, AreaPrecision);
 }
 
 QString lengthText(double millimetres)
