@@ -551,8 +551,8 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     // stays and what is taken.
     QString why;
     const bool stocked = askStock(claim, [&] {
-        return AutoStockOut::bringLineStock(id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0,
-            oldId < 0 ? &cuts : nullptr, &relieved);
+        return AutoStockOut::bringLineStock(
+            id, line.handler, &why, AutoStockOut::Take::Missing, oldId < 0, oldId < 0 ? &cuts : nullptr, &relieved);
     });
     if (!stocked)
         return fail(error, why.isEmpty() ? databaseFailure() : why);

@@ -138,7 +138,8 @@ CutMeasure::Cells CutMeasure::follow(Kind stockKind, const Cells& before, const 
         }
         // Whole pieces stay whole; a row booked in fractions (as its formula wrote it) is booked by the same rule.
         const bool whole = std::abs(before.total - std::round(before.total)) < 1e-9;
-        out.total = is.kind == Count && whole ? wholePieces(total) : total;
+        // Stored as the stock moves by it, without a binary remainder (0.3 × 3 is 0.9).
+        out.total = is.kind == Count && whole ? wholePieces(total) : StockUnits::quantity(total);
         break;
     }
     }

@@ -1,5 +1,6 @@
 #include "inventorymodel.h"
 
+#include "cutmeasure.h"
 #include "inventorycheckmodel.h"
 #include "localsetting.h"
 #include "recordsql.h"
@@ -9,7 +10,6 @@
 #include "stockmove.h"
 #include "stockunits.h"
 #include "transactionguard.h"
-#include "cutmeasure.h"
 #include "xsqltabelmodel.h"
 
 #include <QColor>

@@ -138,7 +138,8 @@ int MaterialStock::stockState(int handle, double use) const
     const Item& item = e->items.first();
     if (item.warning == -1)
         return InventoryModel::StockUnknown;
-    const double used = StockUnits::fromCutList(use, item.unit, CutMeasure::isProfile(item.warehouse, item.unit), item.length);
+    const double used
+        = StockUnits::fromCutList(use, item.unit, CutMeasure::isProfile(item.warehouse, item.unit), item.length);
     const double available
         = LocalSetting::isGuessQuantityOn() ? InventoryModel::estimatedQuantity(item.id) : item.quantity;
     return available - used > item.warning ? InventoryModel::StockEnough : InventoryModel::StockLow;

@@ -29,21 +29,36 @@ private slots:
         QTest::addColumn<bool>("profile");
         const int length = CutMeasure::Length;
         const int count = CutMeasure::Count;
-        QTest::newRow("profile in bars") << "型材" << "支" << length << true;
-        QTest::newRow("profile in bars, any warehouse") << "所有仓库" << "支" << length << true;
-        QTest::newRow("profile in metres") << "型材" << "米" << length << true;
-        QTest::newRow("profile in millimetres") << "型材" << "毫米" << length << true;
-        QTest::newRow("unit with blanks") << "型材" << " 支 " << length << true;
-        QTest::newRow("corner cleats kept with the profiles") << "型材" << "个" << count << false;
-        QTest::newRow("a measure kept with the profiles") << "型材" << "公斤" << int(CutMeasure::Amount) << false;
-        QTest::newRow("tubes of sealant") << "辅料" << "支" << count << false;
-        QTest::newRow("a warehouse named like the profiles'") << " 型材" << "支" << count << false;
-        QTest::newRow("metres elsewhere") << "五金" << "米" << length << false;
-        QTest::newRow("millimetres elsewhere") << "五金" << "毫米" << length << false;
-        QTest::newRow("glass") << "玻璃" << "平方" << int(CutMeasure::Area) << false;
-        QTest::newRow("square metres sign") << "玻璃" << "㎡" << int(CutMeasure::Area) << false;
-        QTest::newRow("pieces") << "五金" << "个" << count << false;
-        QTest::newRow("a measure") << "辅料" << "公斤" << int(CutMeasure::Amount) << false;
+        QTest::newRow("profile in bars") << "型材"
+                                         << "支" << length << true;
+        QTest::newRow("profile in bars, any warehouse") << "所有仓库"
+                                                        << "支" << length << true;
+        QTest::newRow("profile in metres") << "型材"
+                                           << "米" << length << true;
+        QTest::newRow("profile in millimetres") << "型材"
+                                                << "毫米" << length << true;
+        QTest::newRow("unit with blanks") << "型材"
+                                          << " 支 " << length << true;
+        QTest::newRow("corner cleats kept with the profiles") << "型材"
+                                                              << "个" << count << false;
+        QTest::newRow("a measure kept with the profiles") << "型材"
+                                                          << "公斤" << int(CutMeasure::Amount) << false;
+        QTest::newRow("tubes of sealant") << "辅料"
+                                          << "支" << count << false;
+        QTest::newRow("a warehouse named like the profiles'") << " 型材"
+                                                              << "支" << count << false;
+        QTest::newRow("metres elsewhere") << "五金"
+                                          << "米" << length << false;
+        QTest::newRow("millimetres elsewhere") << "五金"
+                                               << "毫米" << length << false;
+        QTest::newRow("glass") << "玻璃"
+                               << "平方" << int(CutMeasure::Area) << false;
+        QTest::newRow("square metres sign") << "玻璃"
+                                            << "㎡" << int(CutMeasure::Area) << false;
+        QTest::newRow("pieces") << "五金"
+                                << "个" << count << false;
+        QTest::newRow("a measure") << "辅料"
+                                   << "公斤" << int(CutMeasure::Amount) << false;
     }
     void kindOfAStockItem()
     {
@@ -153,7 +168,7 @@ private slots:
             << count << "|0|2|0.6" << int(CutMeasure::TotalTyped) << "0.75"
             << "|0|2|0.75";
         QTest::newRow("a fraction a window, count") << count << "|0|2|0.6" << int(CutMeasure::CountTyped) << "3"
-                                                     << "|0|3|0.9";
+                                                    << "|0|3|0.9";
         QTest::newRow("two a piece, count") << count << "|0|2|4" << int(CutMeasure::CountTyped) << "3"
                                             << "|0|3|6";
         QTest::newRow("a measure keeps its fraction")
