@@ -552,24 +552,27 @@ private slots:
         QCOMPARE(leftovers("框料"), QStringLiteral("3.16"));
     }
     // Rows an earlier version left out of line with their stock: 框料 1420 × 4 took one bar, then its count
-    // was changed and its stock kept, and the upgrade recorded the lines as taken for the row as it stood. Or
-    // its note asks for whole bars and its stock cuts a leftover. The repair pass plans them again on the
+    // (or its size, to pieces that bar holds as many of) was changed and its stock kept, and the upgrade recorded
+    // the lines as taken for the row as it stood. Or its note asks for whole bars and its stock cuts a leftover. The repair pass plans them again on the
     // stock road and names their orders; an order in line stays as it is, and a second pass finds nothing.
     void repairBringsRowsOutOfLineIntoLine_data()
     {
         QTest::addColumn<int>("saved");
         QTest::addColumn<int>("count");
+        QTest::addColumn<int>("size");
         QTest::addColumn<QString>("note");
         QTest::addColumn<double>("bars");
         QTest::addColumn<QString>("left");
-        QTest::newRow("fewer pieces than taken") << 4 << 2 << "整6*1" << 1.0 << "3.16";
-        QTest::newRow("more pieces than taken") << 4 << 5 << "整6*2" << 2.0 << "0.32 4.58";
-        QTest::newRow("整支 cutting a leftover") << 3 << 3 << "整6*1 整支" << 2.0 << "1.74 4.8";
+        QTest::newRow("fewer pieces than taken") << 4 << 2 << 1420 << "整6*1" << 1.0 << "3.16";
+        QTest::newRow("more pieces than taken") << 4 << 5 << 1420 << "整6*2" << 2.0 << "0.32 4.58";
+        QTest::newRow("shorter pieces than taken") << 4 << 4 << 1400 << "整6*1" << 1.0 << "0.4";
+        QTest::newRow("整支 cutting a leftover") << 3 << 3 << 1420 << "整6*1 整支" << 2.0 << "1.74 4.8";
     }
     void repairBringsRowsOutOfLineIntoLine()
     {
         QFETCH(int, saved);
         QFETCH(int, count);
+        QFETCH(int, size);
         QFETCH(QString, note);
         QFETCH(double, bars);
         QFETCH(QString, left);
@@ -591,8 +594,8 @@ private slots:
                 QStringLiteral("余4.8*1"));
             query(QStringLiteral("UPDATE `out_item` SET `note` = '余4.8*1 整支' WHERE `id` = ?"), { row });
         } else {
-            query(QStringLiteral("UPDATE `out_item` SET `count` = ?, `total` = ? WHERE `id` = ?"),
-                { count, 1420 * count, row });
+            query(QStringLiteral("UPDATE `out_item` SET `size` = ?, `count` = ?, `total` = ? WHERE `id` = ?"),
+                { QString::number(size), count, size * count, row });
             query(
                 QStringLiteral("UPDATE `stock_out_item` SET `cut_count` = ?, `cut_total` = ? WHERE `out_item_id` = ?"),
                 { count, 1420 * count, row });

@@ -152,6 +152,12 @@ private slots:
         QTest::newRow("pane, size rounded as the formula")
             << area << "1400*1100|1.54|2|3.08" << int(CutMeasure::SizeTyped) << "1234*567"
             << "1234*567|0.7|2|1.4";
+        QTest::newRow("pane not in stock, size")
+            << int(CutMeasure::Unknown) << "1400*1100|1.54|2|3.08" << int(CutMeasure::SizeTyped) << "1400*600"
+            << "1400*600|0.84|2|1.68";
+        QTest::newRow("pane not in stock, size with a full-width x")
+            << int(CutMeasure::Unknown) << "|0|1|0" << int(CutMeasure::SizeTyped) << "１４００ｘ６００"
+            << "1400*600|0.84|1|0.84";
         QTest::newRow("pane, 面积") << area << "1400*1100|1.54|2|3.08" << int(CutMeasure::AreaTyped) << "0.84"
                                     << "1400*1100|0.84|2|1.68";
         QTest::newRow("pane, count of one") << area << "1400*1100|1.54|1|1.54" << int(CutMeasure::CountTyped) << "3"
