@@ -7,11 +7,9 @@
 #include "globalparam.h"
 #include "inventorymodel.h"
 #include "materialstock.h"
-#include "numberfield.h"
 #include "recordsql.h"
 #include "retryingtransaction.h"
 #include "rowmemory.h"
-#include "sizetext.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
 #include "workstationsession.h"
@@ -143,29 +141,19 @@ bool OutItemModel::setData(const QModelIndex& index, const QVariant& value, int 
     const auto cell = [this, row](int c) { return data(this->index(row, c), Qt::EditRole); };
     const CutMeasure::Cells before { cell(TypedSize).toString(), cell(TypedArea).toDouble(), cell(TypedCount).toInt(),
         cell(TypedTotal).toDouble() };
-    // A number cell takes text as an input method commits it (full-width digits, a thousands comma) through the
-    // reader of typed numbers; text that reads as no number, or a count that is no whole number, is refused.
-    double number = value.toDouble();
-    if (column != TypedSize && value.typeId() == QMetaType::QString) {
-        const QString text = SizeText::plain(value.toString()).trimmed();
-        bool ok = true;
-        number = text.isEmpty() ? 0 : NumberField::readDouble(text, &ok);
-        if (!ok || !std::isfinite(number) || (column == TypedCount && number != std::trunc(number)))
-            return false;
-    }
     CutMeasure::Cells typed = before;
     int which = 0;
     if (column == TypedSize) {
         typed.size = value.toString();
         which = CutMeasure::SizeTyped;
     } else if (column == TypedArea) {
-        typed.area = number;
+        typed.area = value.toDouble();
         which = CutMeasure::AreaTyped;
     } else if (column == TypedCount) {
-        typed.count = int(number);
+        typed.count = value.toInt();
         which = CutMeasure::CountTyped;
     } else {
-        typed.total = number;
+        typed.total = value.toDouble();
         which = CutMeasure::TotalTyped;
     }
     const int id = cell(TypedId).toInt();

@@ -543,16 +543,6 @@ bool addedRowDeletedWhileAnotherIsTyped(int lineId, int rowId, int count, QStrin
     return error->isEmpty();
 }
 
-// A number with a thousands comma in its place ("6,120.5"), as a clerk may write it.
-QString withThousands(const QString& number)
-{
-    QString whole = number.section(QLatin1Char('.'), 0, 0);
-    const QString fraction = number.contains(QLatin1Char('.')) ? QLatin1Char('.') + number.section('.', 1) : QString();
-    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
-        whole.insert(at, QLatin1Char(','));
-    return whole + fraction;
-}
-
 // A number in the full-width digits a Chinese input method gives.
 QString fullWidth(const QString& text)
 {
@@ -805,17 +795,6 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
             break;
         default:
             break;
-        }
-        // A number typed as the editor reads it, in full-width digits, or with a thousands comma where it has one.
-        for (auto& c : cells) {
-            if (c.first != ColCount && c.first != ColTotal && c.first != ColArea)
-                continue;
-            const QString number = QString::number(c.second.toDouble(), 'g', 12);
-            const int how = int(random.bounded(3));
-            if (how == 1)
-                c.second = fullWidth(number);
-            else if (how == 2)
-                c.second = c.second.toDouble() >= 1000 ? withThousands(number) : fullWidth(withThousands(number));
         }
         QStringList typed;
         for (const auto& c : cells)

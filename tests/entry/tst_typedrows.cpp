@@ -236,10 +236,6 @@ private slots:
                 << pane.arg(QString::fromUtf8(size));
         QTest::newRow("glass size in full-width of three sides")
             << 2 << QStringList { "m尺寸=１４００ｘ６００ｘ２" } << QString() << pane.arg("１４００ｘ６００ｘ２");
-        QTest::newRow("glass count in full-width digits")
-            << 2 << QStringList { "m数量=３" } << "1400*1100|3|1.54|4.62" << QString();
-        QTest::newRow("glass 面积 in full-width digits")
-            << 2 << QStringList { "m面积=０.８４" } << "1400*1100|1|0.84|0.84" << QString();
         QTest::newRow("glass size, then the count")
             << 2 << QStringList { "k尺寸=1400*600", "k数量=3" } << "1400*600|3|0.84|2.52" << QString();
         QTest::newRow("glass count of one pane")
@@ -255,8 +251,6 @@ private slots:
         QTest::newRow("fittings of two a piece, count to 0 and back")
             << 3 << QStringList { "k小计=8", "k数量=0", "k数量=3" } << "|3|0|6" << QString();
         QTest::newRow("corner cleats' count") << 4 << QStringList { "k数量=6" } << "|6|0|6" << QString();
-        QTest::newRow("corner cleats' count in full-width digits")
-            << 4 << QStringList { "m数量=６" } << "|6|0|6" << QString();
         QTest::newRow("sealant's count") << 5 << QStringList { "k数量=3" } << "|3|0|0.9" << QString();
         QTest::newRow("sealant's 小计 then its count")
             << 5 << QStringList { "k小计=0.8", "k数量=3" } << "|3|0|1.2" << QString();
