@@ -28,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -190,16 +191,71 @@ bool refuseNegativeRows(int rowsId, QVariantList* ids, QString* error)
     return true;
 }
 
-// A row whose stock is counted by length cuts pieces of its size: a size that does not read as one length
-// (cleared, or text that is no length) would book its pieces as nothing. The first such row of the line's rows
-// (under rowsId, edits written), named by its place in the list, is refused.
-bool refuseUnreadableSizes(int rowsId, QString* error)
+// Whether the row's cells still book it by the rule of that kind: a pane its 面积 times its count, pieces their
+// length in millimetres.
+bool bookedAs(CutMeasure::Kind kind, const OutItemText& r)
+{
+    if (kind == CutMeasure::Area)
+        return r.area > 0 && std::abs(r.total - r.area * r.count) < 1e-6;
+    if (kind == CutMeasure::Length) {
+        const CutMeasure m = CutMeasure::read(kind, { r.size, r.area, r.count, r.total });
+        return m.sizeRead && r.count > 0 && r.total >= m.length * r.count - 1e-6;
+    }
+    return false;
+}
+
+// What a typed row no longer matches of the item its stock-out lines took under the row's material: the item is
+// now named otherwise (the row names no item in stock), or now counted by another rule than the unit the lines
+// were booked in while the row's cells still follow the old rule. Empty when the row matches; a database failure
+// to *failed.
+QString heldMismatch(int rowId, const OutItemText& r, const MaterialStock& stock, int handle, bool* failed)
+{
+    QString out;
+    *failed = !RecordSql::forEachRow(
+        QStringLiteral("SELECT s.`unit`, i.`name`, i.`spec`, i.`color`, i.`unit`, i.`warehouse` FROM `stock_out_item` "
+                       "s FORCE INDEX (`idx_stock_out_item_out_item`) JOIN `inventory` i ON i.`id` = s.`inventory_id` "
+                       "WHERE s.`out_item_id` = ? AND COALESCE(s.`inventory_type`, 0) = 0 AND s.`name` = ? AND "
+                       "COALESCE(s.`spec`, '') = ? AND COALESCE(s.`color`, '') = ?"),
+        { rowId, r.item_name, r.spec, r.color }, [&](const QSqlQuery& q) {
+            if (!out.isEmpty())
+                return;
+            const QString item = q.value(1).toString();
+            const QString unitNow = q.value(4).toString();
+            const QString warehouse = q.value(5).toString();
+            if (!stock.exists(handle)) {
+                QStringList named { item };
+                for (int c : { 2, 3 })
+                    if (!q.value(c).toString().isEmpty())
+                        named << q.value(c).toString();
+                out = tr("的物料“%1”在库存中找不到了:这一行出库的库存物料现在是“%2”。请改正这一行的物料名称、规格、"
+                         "颜色后再保存。")
+                          .arg(r.item_name, named.join(QLatin1Char(' ')));
+                return;
+            }
+            const CutMeasure::Kind was = CutMeasure::kindOf(warehouse, q.value(0).toString());
+            const CutMeasure::Kind now = CutMeasure::kindOf(warehouse, unitNow);
+            if (was != now && (bookedAs(was, r) || (now == CutMeasure::Area && r.area <= 0)))
+                out = tr("出库时按“%1”计,它的物料“%2”现在按“%3”计。请按“%3”改正这一行的面积、小计后再保存。")
+                          .arg(q.value(0).toString(), item, unitNow);
+        });
+    return out;
+}
+
+// Rows that cannot be booked or printed as typed, the first of the line's rows (under rowsId, edits written)
+// named by its place in the list:
+// - a row whose stock is counted by length cuts pieces of its size: a size that does not read as one length
+//   (cleared, or text that is no length) would book its pieces as nothing; only while the line books its stock;
+// - a pane size typed that does not read as width × height would keep the pane's old 面积 beside it on the sheet
+//   and in the stock, whether the line books its stock or not;
+// - a typed row that no longer matches the item its stock was taken from (renamed, or counted otherwise).
+bool refuseRowsThatDoNotRead(const OrderEntrySave::LineSave& line, QString* error)
 {
     QList<OutItemText> rows;
+    QList<int> ids;
     const bool read = RecordSql::forEachRow(
-        QStringLiteral("SELECT `name`, `size`, `area`, `count`, `total`, `color`, `spec`, `item_name` FROM "
+        QStringLiteral("SELECT `name`, `size`, `area`, `count`, `total`, `color`, `spec`, `item_name`, `id` FROM "
                        "`out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
-        { rowsId }, [&](const QSqlQuery& q) {
+        { line.rowsId }, [&](const QSqlQuery& q) {
             OutItemText r;
             r.name = q.value(0).toString();
             r.size = q.value(1).toString();
@@ -210,6 +266,7 @@ bool refuseUnreadableSizes(int rowsId, QString* error)
             r.spec = q.value(6).toString();
             r.item_name = q.value(7).toString();
             rows << r;
+            ids << q.value(8).toInt();
         });
     if (!read)
         return fail(error, databaseFailure());
@@ -219,13 +276,30 @@ bool refuseUnreadableSizes(int rowsId, QString* error)
         handles << stock.add(r.item_name, r.spec, r.color);
     if (!rows.isEmpty() && !stock.load(false))
         return fail(error, databaseFailure());
+    const bool booked = g_auto_inventory_stock_out && line.item && line.item->back <= 0;
     for (int at = 0; at < rows.size(); ++at) {
         const OutItemText& r = rows.at(at);
-        if (!CutMeasure::read(stock.kind(handles.at(at)), { r.size, r.area, r.count, r.total }).unreadable())
+        const QVariantMap typed = line.rowEdits.value(ids.at(at));
+        const CutMeasure m = CutMeasure::read(stock.kind(handles.at(at)), { r.size, r.area, r.count, r.total });
+        const QString place = tr("下料单第%1行“%2”").arg(QString::number(at + 1), r.name);
+        if (booked && m.unreadable())
+            return fail(error,
+                place
+                    + tr("的尺寸“%1”读不出长度:它的物料按长度出库,尺寸须是一个长度,如1250。请改正后再保存。")
+                          .arg(r.size));
+        if (m.kind == CutMeasure::Area && !m.sizeRead && typed.contains(QStringLiteral("size")))
+            return fail(error,
+                place
+                    + tr("的尺寸“%1”读不出宽×高:玻璃的尺寸须是宽*高,如1400*600,面积由它算出。请改正后再保存。")
+                          .arg(r.size));
+        if (!booked || typed.isEmpty())
             continue;
-        return fail(error,
-            tr("下料单第%1行“%2”的尺寸“%3”读不出长度:它的物料按长度出库,尺寸须是一个长度,如1250。请改正后再保存。")
-                .arg(QString::number(at + 1), r.name, r.size));
+        bool failed = false;
+        const QString mismatch = heldMismatch(ids.at(at), r, stock, handles.at(at), &failed);
+        if (failed)
+            return fail(error, databaseFailure());
+        if (!mismatch.isEmpty())
+            return fail(error, place + mismatch);
     }
     return true;
 }
@@ -429,7 +503,7 @@ bool saveLineOnce(const OrderEntrySave::LineSave& line, int oldId, int* orderId,
     }
     QVariantList rows;
     if (!writeRowEdits(line.rowEdits, line.rowSeen, error) || !refuseNegativeRows(line.rowsId, &rows, error)
-        || !refuseUnreadableSizes(line.rowsId, error))
+        || !refuseRowsThatDoNotRead(line, error))
         return false;
     if (!item->save())
         return fail(error, lineSaveFailure(*item));

@@ -13,7 +13,6 @@
 #include "rowmemory.h"
 #include "stockoutitemmodel.h"
 #include "transactionguard.h"
-#include "warehousemodel.h"
 #include "workstationsession.h"
 
 #include <QColor>
@@ -291,10 +290,7 @@ bool OutItemModel::lookUpStockItemsAside() const
                 if (first.contains(key))
                     continue;
                 first.insert(key);
-                const QString warehouse = value(4);
-                self->stockKinds.insert(key,
-                    CutMeasure::kindOf(value(3),
-                        WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse)));
+                self->stockKinds.insert(key, CutMeasure::kindOf(value(4), value(3)));
             }
         }
         self->tints.clear();

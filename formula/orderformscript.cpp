@@ -10,6 +10,7 @@
 #include "numberfield.h"
 #include "orderformhost.h"
 #include "paramlistpanel.h"
+#include "sizetext.h"
 #include "xinputdlg.h"
 #include "xquestiondlg.h"
 
@@ -323,7 +324,7 @@ void OrderFormScript::BoLi(
     double height, double width, int c, const QString& color, const QString& spec, const QString& itemName)
 {
     const QString size = QStringLiteral("%1*%2").arg(general(byMode(height)), general(byMode(width)));
-    const double area = roundByPrecision(height * width * 0.001 * 0.001, AreaPrecision);
+    const double area = SizeText::paneArea(width, height);
     output(QStringLiteral("玻璃"), size, area, c, area * c, color, spec, itemName);
 }
 
@@ -332,7 +333,7 @@ void OrderFormScript::ChangFangXing(const QString& name, double height, double w
 {
     const double h = byMode(height);
     const double w = byMode(width);
-    const double area = roundByPrecision(h * w * 0.001 * 0.001, AreaPrecision);
+    const double area = SizeText::paneArea(w, h);
     output(name, QStringLiteral("%1*%2").arg(general(h), general(w)), area, c, area * c, color, spec, itemName);
 }
 

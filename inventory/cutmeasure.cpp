@@ -3,6 +3,7 @@
 #include "globalparam.h"
 #include "sizetext.h"
 #include "stockunits.h"
+#include "warehousemodel.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -24,10 +25,17 @@ double wholePieces(double amount)
 }
 }
 
-CutMeasure::Kind CutMeasure::kindOf(const QString& unit, bool profile)
+bool CutMeasure::isProfile(const QString& warehouse, const QString& unit)
 {
     const QString u = unit.trimmed();
-    if (u == StockUnits::metre() || u == StockUnits::millimetre() || (profile && u == StockUnits::bar()))
+    return (WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse))
+        && (u == StockUnits::bar() || u == StockUnits::metre() || u == StockUnits::millimetre());
+}
+
+CutMeasure::Kind CutMeasure::kindOf(const QString& warehouse, const QString& unit)
+{
+    const QString u = unit.trimmed();
+    if (u == StockUnits::metre() || u == StockUnits::millimetre() || isProfile(warehouse, u))
         return Length;
     static const QStringList areas { trMeasure("平方"), trMeasure("平方米"), trMeasure("平米"), QStringLiteral("㎡"),
         QStringLiteral("m²"), QStringLiteral("m2") };
@@ -111,7 +119,7 @@ CutMeasure::Cells CutMeasure::follow(Kind stockKind, const Cells& before, const 
     }
     case Area: {
         if ((typed & SizeTyped) && is.sizeRead && !(typed & AreaTyped))
-            out.area = roundByPrecision(is.width * is.height * 0.001 * 0.001, AreaPrecision);
+            out.area = SizeText::paneArea(is.width, is.height);
         if (typed & TotalTyped)
             break;
         // A pane takes its 面积 when that was worked out or typed now; otherwise what each took before.
@@ -128,7 +136,10 @@ CutMeasure::Cells CutMeasure::follow(Kind stockKind, const Cells& before, const 
             const double each = was.cells.count > 0 ? was.perPiece() : perPiece > 0 ? perPiece : 1;
             total = each * count;
         }
-        out.total = is.kind == Count ? wholePieces(total) : total;
+        // Whole pieces stay whole; a row booked in fractions (as its formula wrote it) is booked by the same rule.
+        const bool whole = std::abs(before.total - std::round(before.total)) < 1e-9;
+        // Stored as the stock moves by it, without a binary remainder (0.3 × 3 is 0.9).
+        out.total = is.kind == Count && whole ? wholePieces(total) : StockUnits::quantity(total);
         break;
     }
     }

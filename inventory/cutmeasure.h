@@ -9,15 +9,20 @@
 //   millimetres, the size plus the allowance a formula put into 小计 (小计 ÷ count, never below the size);
 // - an area row (counted in 平方): count panes of width × height, each `area` square metres as the formula's
 //   glass output rounds it;
-// - a count row: count pieces, 小计 ÷ count of the item each; counted in whole pieces unless its unit is a
-//   measure (公斤, 升, ...), an amount row.
+// - a count row: count pieces, 小计 ÷ count of the item each; counted in whole pieces where its 小计 is whole
+//   (a fraction a formula books per window, 0.3 支 of sealant, stays a fraction through a typed count); a unit
+//   that is a measure (公斤, 升, ...) makes an amount row.
 // A row whose material is not in stock is read by its cells: an area or a size of width × height makes an area
 // row, a size of one length a length row, anything else a count row.
 class CutMeasure {
 public:
     enum Kind { Unknown, Length, Area, Count, Amount };
-    // How an item of that unit is counted; profile: the item is cut by plans (a bar item).
-    static Kind kindOf(const QString& unit, bool profile);
+    // Whether a stock item kept in that warehouse and counted in that unit is a profile: cut from bars and
+    // leftovers by plans, its rows counted by length. An item of the profile warehouse counted by the piece
+    // (corner cleats in 个) is not. The one answer for the form, the save, the stock road and the stock test.
+    static bool isProfile(const QString& warehouse, const QString& unit);
+    // How a stock item kept in that warehouse and counted in that unit is counted.
+    static Kind kindOf(const QString& warehouse, const QString& unit);
 
     // The cells of a row that typing moves.
     struct Cells {

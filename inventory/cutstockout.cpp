@@ -9,7 +9,6 @@
 #include "stockmove.h"
 #include "stockoutitemmodel.h"
 #include "stockunits.h"
-#include "warehousemodel.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -271,11 +270,14 @@ bool CutStockOut::findPlanned(const Material& m, const AutoStockUtil::Plan& plan
     return true;
 }
 
+bool CutStockOut::cutByPlan(const Material& m)
+{
+    return !m.items.isEmpty() && CutMeasure::isProfile(m.items.first().warehouse, m.items.first().unit);
+}
+
 bool CutStockOut::planAgain(const CutItem& cut, const Material& m, AutoStockUtil::Plan* plan, QString* text) const
 {
-    if (m.items.isEmpty()
-        || !(WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
-            || WarehouseModel::isAllWarehouses(m.items.first().warehouse)))
+    if (!cutByPlan(m))
         return false;
     const double pieceLength = cut.pieceLength() * 0.001;
     // The user's 整支 asks for whole bars: no leftover is planned for the row.
@@ -373,8 +375,7 @@ int CutStockOut::addPlain(const CutItem& cut, Material& m)
     if (m.items.isEmpty())
         return plan(cut, StockOutItemModel::Item, -1, 0, cut.total, QString(), 0, missing());
     const Item& item = m.items.first();
-    const bool profile
-        = WarehouseModel::isProfileWarehouse(item.warehouse) || WarehouseModel::isAllWarehouses(item.warehouse);
+    const bool profile = CutMeasure::isProfile(item.warehouse, item.unit);
     // Stored as the stock moves, so that giving the line back restores the stock exactly.
     const double quantity = StockUnits::quantity(StockUnits::fromCutList(cut.total, item.unit, profile, item.length));
     m_itemTakes[item.id] += quantity;
@@ -384,9 +385,7 @@ int CutStockOut::addPlain(const CutItem& cut, Material& m)
 bool CutStockOut::tooLong(const CutItem& cut, double* longest, bool* asLong) const
 {
     const Material m = m_materials.value(key(cut.itemName, cut.spec, cut.color));
-    if (cut.count < 1 || m.items.isEmpty()
-        || !(WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
-            || WarehouseModel::isAllWarehouses(m.items.first().warehouse)))
+    if (cut.count < 1 || !cutByPlan(m))
         return false;
     double bar = 0;
     for (const Item& item : m.items)
@@ -402,10 +401,7 @@ bool CutStockOut::tooLong(const CutItem& cut, double* longest, bool* asLong) con
 bool CutStockOut::sizeUnread(const CutItem& cut) const
 {
     const Material m = m_materials.value(key(cut.itemName, cut.spec, cut.color));
-    return cut.count >= 1 && !m.items.isEmpty()
-        && (WarehouseModel::isProfileWarehouse(m.items.first().warehouse)
-            || WarehouseModel::isAllWarehouses(m.items.first().warehouse))
-        && !(cut.pieceLength() > 0);
+    return cut.count >= 1 && cutByPlan(m) && !(cut.pieceLength() > 0);
 }
 
 int CutStockOut::add(const CutItem& cut, bool anew)

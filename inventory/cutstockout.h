@@ -70,6 +70,8 @@ private:
         QList<Item> items;
         QList<Piece> pieces;
     };
+    // Whether the material's rows are cut by plans: its first item is a profile.
+    static bool cutByPlan(const Material& m);
     struct Cut {
         double total = 0;
         int count = 0;

@@ -1,5 +1,6 @@
 #include "inventorymodel.h"
 
+#include "cutmeasure.h"
 #include "inventorycheckmodel.h"
 #include "localsetting.h"
 #include "recordsql.h"
@@ -9,7 +10,6 @@
 #include "stockmove.h"
 #include "stockunits.h"
 #include "transactionguard.h"
-#include "warehousemodel.h"
 #include "xsqltabelmodel.h"
 
 #include <QColor>
@@ -144,7 +144,7 @@ bool InventoryModel::remove(int id)
 
 bool InventoryModel::isProfile() const
 {
-    return WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse);
+    return CutMeasure::isProfile(warehouse, unit);
 }
 
 void InventoryModel::updateMoney()
@@ -280,8 +280,9 @@ int InventoryModel::stockState(const QString& name, const QString& spec, const Q
     if (warning == -1)
         return StockUnknown;
     const QString warehouse = row.at(4).toString();
-    const bool profile = WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse);
-    const double used = StockUnits::fromCutList(use, row.at(3).toString(), profile, row.at(5).toDouble());
+    const QString unit = row.at(3).toString();
+    const double used
+        = StockUnits::fromCutList(use, unit, CutMeasure::isProfile(warehouse, unit), row.at(5).toDouble());
     const double available
         = LocalSetting::isGuessQuantityOn() ? estimatedQuantity(row.at(0).toInt()) : row.at(1).toDouble();
     return available - used > warning ? StockEnough : StockLow;

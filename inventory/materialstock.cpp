@@ -6,7 +6,6 @@
 #include "recordsql.h"
 #include "stockidentity.h"
 #include "stockunits.h"
-#include "warehousemodel.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -19,11 +18,6 @@
 namespace {
 // Materials per statement: three bound values each stays far below the server's limit of placeholders.
 constexpr int kChunk = 1000;
-
-bool isProfile(const QString& warehouse)
-{
-    return WarehouseModel::isProfileWarehouse(warehouse) || WarehouseModel::isAllWarehouses(warehouse);
-}
 }
 
 int MaterialStock::add(const QString& name, const QString& spec, const QString& color)
@@ -133,8 +127,7 @@ CutMeasure::Kind MaterialStock::kind(int handle) const
     if (!e || e->items.isEmpty())
         return CutMeasure::Unknown;
     const Item& item = e->items.first();
-    return CutMeasure::kindOf(item.unit,
-        WarehouseModel::isProfileWarehouse(item.warehouse) || WarehouseModel::isAllWarehouses(item.warehouse));
+    return CutMeasure::kindOf(item.warehouse, item.unit);
 }
 
 int MaterialStock::stockState(int handle, double use) const
@@ -145,7 +138,8 @@ int MaterialStock::stockState(int handle, double use) const
     const Item& item = e->items.first();
     if (item.warning == -1)
         return InventoryModel::StockUnknown;
-    const double used = StockUnits::fromCutList(use, item.unit, isProfile(item.warehouse), item.length);
+    const double used
+        = StockUnits::fromCutList(use, item.unit, CutMeasure::isProfile(item.warehouse, item.unit), item.length);
     const double available
         = LocalSetting::isGuessQuantityOn() ? InventoryModel::estimatedQuantity(item.id) : item.quantity;
     return available - used > item.warning ? InventoryModel::StockEnough : InventoryModel::StockLow;
@@ -156,7 +150,7 @@ QString MaterialStock::plan(int handle, double pieceLength, int count, bool whol
     if (handle < 0 || handle >= m_entries.size())
         return QString();
     Entry* e = &m_entries[handle];
-    if (count < 1 || e->items.isEmpty() || !isProfile(e->items.first().warehouse))
+    if (count < 1 || e->items.isEmpty() || !CutMeasure::isProfile(e->items.first().warehouse, e->items.first().unit))
         return QString();
     // The planner takes the leftovers it uses out of the list: they are gone for the next row.
     QString leftoverPart;

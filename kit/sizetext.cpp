@@ -1,5 +1,6 @@
 #include "sizetext.h"
 
+#include "globalparam.h"
 #include "moneytext.h"
 #include "numbertext.h"
 
@@ -31,6 +32,11 @@ bool widthHeight(const QString& typed, double* width, double* height)
 {
     const QStringList parts = plain(typed).split(QLatin1Char('*'));
     return parts.size() == 2 && length(parts.at(0), width) && length(parts.at(1), height);
+}
+
+double paneArea(double width, double height)
+{
+    return roundByPrecision(width * height * 0.001 * 0.001, AreaPrecision);
 }
 
 QString lengthText(double millimetres)

@@ -12,6 +12,9 @@ QString plain(const QString& typed);
 bool length(const QString& typed, double* millimetres);
 // Width * height, two lengths; false when the text is not that.
 bool widthHeight(const QString& typed, double* width, double* height);
+// The 面积 of a pane of width × height millimetres, in square metres at the area precision: the one rule for a
+// formula's glass output, a size typed into a cutting list and every road that stores or prints them.
+double paneArea(double width, double height);
 // A length as a size is stored: every digit it holds for certain, without group separators.
 QString lengthText(double millimetres);
 }

@@ -552,24 +552,28 @@ private slots:
         QCOMPARE(leftovers("框料"), QStringLiteral("3.16"));
     }
     // Rows an earlier version left out of line with their stock: 框料 1420 × 4 took one bar, then its count
-    // was changed and its stock kept, and the upgrade recorded the lines as taken for the row as it stood. Or
-    // its note asks for whole bars and its stock cuts a leftover. The repair pass plans them again on the
-    // stock road and names their orders; an order in line stays as it is, and a second pass finds nothing.
+    // (or its size, to pieces that bar holds as many of) was changed and its stock kept, and the upgrade recorded
+    // the lines as taken for the row as it stood. Or its note asks for whole bars and its stock cuts a leftover. The
+    // repair pass plans them again on the stock road and names their orders; an order in line stays as it is, and a
+    // second pass finds nothing.
     void repairBringsRowsOutOfLineIntoLine_data()
     {
         QTest::addColumn<int>("saved");
         QTest::addColumn<int>("count");
+        QTest::addColumn<int>("size");
         QTest::addColumn<QString>("note");
         QTest::addColumn<double>("bars");
         QTest::addColumn<QString>("left");
-        QTest::newRow("fewer pieces than taken") << 4 << 2 << "整6*1" << 1.0 << "3.16";
-        QTest::newRow("more pieces than taken") << 4 << 5 << "整6*2" << 2.0 << "0.32 4.58";
-        QTest::newRow("整支 cutting a leftover") << 3 << 3 << "整6*1 整支" << 2.0 << "1.74 4.8";
+        QTest::newRow("fewer pieces than taken") << 4 << 2 << 1420 << "整6*1" << 1.0 << "3.16";
+        QTest::newRow("more pieces than taken") << 4 << 5 << 1420 << "整6*2" << 2.0 << "0.32 4.58";
+        QTest::newRow("shorter pieces than taken") << 4 << 4 << 1400 << "整6*1" << 1.0 << "0.4";
+        QTest::newRow("整支 cutting a leftover") << 3 << 3 << 1420 << "整6*1 整支" << 2.0 << "1.74 4.8";
     }
     void repairBringsRowsOutOfLineIntoLine()
     {
         QFETCH(int, saved);
         QFETCH(int, count);
+        QFETCH(int, size);
         QFETCH(QString, note);
         QFETCH(double, bars);
         QFETCH(QString, left);
@@ -591,8 +595,8 @@ private slots:
                 QStringLiteral("余4.8*1"));
             query(QStringLiteral("UPDATE `out_item` SET `note` = '余4.8*1 整支' WHERE `id` = ?"), { row });
         } else {
-            query(QStringLiteral("UPDATE `out_item` SET `count` = ?, `total` = ? WHERE `id` = ?"),
-                { count, 1420 * count, row });
+            query(QStringLiteral("UPDATE `out_item` SET `size` = ?, `count` = ?, `total` = ? WHERE `id` = ?"),
+                { QString::number(size), count, size * count, row });
             query(
                 QStringLiteral("UPDATE `stock_out_item` SET `cut_count` = ?, `cut_total` = ? WHERE `out_item_id` = ?"),
                 { count, 1420 * count, row });
@@ -624,6 +628,31 @@ private slots:
                            .arg(rest)));
         QCOMPARE(OrderEntrySave::repairRowStock(QStringLiteral("王"), {}, &error), QStringList());
     }
+    // 整支 typed on a stored row that cut a leftover and then a bar: every line of the row is judged, so the
+    // leftover goes back and the row's pieces come from whole bars alone.
+    void wholeBarsGivenToARowCuttingALeftoverAndABar()
+    {
+        freshStock();
+        QVERIFY(saveNewOrder(output(QStringLiteral("边框"), 3500, 1, QStringLiteral("框料"))) > 0);
+        const int order = saveNewOrder(output(QStringLiteral("边框"), 1200, 3, QStringLiteral("框料")));
+        QVERIFY(order > 0);
+        const int line = lineOf(order);
+        const QString lines = QStringLiteral("SELECT s.`inventory_type` FROM `stock_out_item` s JOIN `out_item` o ON "
+                                             "o.`id` = s.`out_item_id` WHERE o.`order_item_id` = ? ORDER BY s.`id`");
+        QCOMPARE(rows(lines, { line }), (QStringList { "1", "0" }));
+        {
+            OrderForm entry;
+            openOrder(entry, order);
+            typeCell(0, ColNote, QStringLiteral("整支"));
+            saveLineAndOrder();
+        }
+        QCOMPARE(scalar(QStringLiteral("SELECT `note` FROM `out_item` WHERE `order_item_id` = ?"), { line }).toString(),
+            QStringLiteral("整6*1 整支"));
+        QCOMPARE(rows(lines, { line }), QStringList { "0" });
+        QCOMPARE(barsOut("框料"), 2.0);
+        QCOMPARE(leftovers("框料"), QStringLiteral("2.4 2.5"));
+    }
+
     // Another station puts the row back in line (its count 4 again, as its stock was taken) while the repair
     // pass runs: the pass holds the line before it reads the row, so it waits, finds the row in line and
     // changes nothing.

@@ -60,6 +60,8 @@ struct Cut {
 // The glass and the fittings of the day's windows, beside the profiles.
 const char* const kGlass = "白玻";
 const char* const kHinges = "合页";
+// Corner cleats, counted by the piece and kept in the profiles' warehouse: booked as their count, never planned.
+const char* const kCleats = "角码";
 // Lines saved again with automatic stock-out off: their rows took nothing until the line is saved again.
 QSet<int> g_linesWithoutStock;
 
@@ -309,8 +311,8 @@ QString stockWrong()
 
 // What is wrong with the rows of the cutting lists and what glass and fittings took: glass and fittings are
 // taken as their rows' 小计 say; every row that cuts pieces holds stock-out lines for them (but those of a line
-// last saved with automatic stock-out off), a pane's 小计 is its 面积 times its count, and hinges are counted
-// in whole pieces.
+// last saved with automatic stock-out off), a pane's 小计 is its 面积 times its count, and hinges and corner cleats
+// are counted in whole pieces, the cleats never by a plan.
 QString rowsWrong()
 {
     QStringList wrong;
@@ -319,7 +321,7 @@ QString rowsWrong()
         if (n > 0)
             wrong << QStringLiteral("%1 %2").arg(n).arg(what);
     };
-    for (const char* item : { kGlass, kHinges }) {
+    for (const char* item : { kGlass, kHinges, kCleats }) {
         const QString rowsOfItem
             = QStringLiteral("`out_item` o WHERE o.`item_name` = ? AND o.`color` = '白' AND EXISTS "
                              "(SELECT 1 FROM `stock_out_item` s WHERE s.`out_item_id` = o.`id`)");
@@ -351,8 +353,13 @@ QString rowsWrong()
     none(QStringLiteral("rows asking for whole bars that cut a leftover"),
         QStringLiteral("SELECT COUNT(*) FROM `out_item` o WHERE o.`note` LIKE '%整支%' AND EXISTS (SELECT 1 FROM "
                        "`stock_out_item` s WHERE s.`out_item_id` = o.`id` AND s.`inventory_type` = 1)"));
-    none(QStringLiteral("rows of hinges holding a fraction"),
-        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `item_name` = '合页' AND `total` <> ROUND(`total`)"));
+    none(QStringLiteral("rows of hinges or corner cleats holding a fraction"),
+        QStringLiteral("SELECT COUNT(*) FROM `out_item` WHERE `item_name` IN ('合页', '角码') AND `total` <> "
+                       "ROUND(`total`)"));
+    none(QStringLiteral("corner cleats taken by a plan or in bars"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM `stock_out_item` s JOIN `out_item` o ON o.`id` = s.`out_item_id` WHERE "
+            "o.`item_name` = '角码' AND (s.`inventory_type` = 1 OR s.`unit` <> '个' OR s.`note` <> '普通出库')"));
     return wrong.join(QStringLiteral("; "));
 }
 
@@ -591,7 +598,7 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
             // The pane, the hinges, and a bead whose formula puts a weld allowance of 50 mm a piece into 小计.
             const double area = std::floor((width - 100.0) * (height - 100.0) * 0.0001 + 0.5) / 100;
             cuts << Cut { kGlass, 0, n, QStringLiteral("%1*%2").arg(width - 100).arg(height - 100), area, area * n }
-                 << Cut { kHinges, 0, 4 * n, QString(), 0, 4.0 * n }
+                 << Cut { kHinges, 0, 4 * n, QString(), 0, 4.0 * n } << Cut { kCleats, 0, 4 * n, QString(), 0, 4.0 * n }
                  << Cut { "框料", width - 40, 2 * n, QString(), 0, (width - 40 + 50) * 2.0 * n };
         }
         return cuts;
@@ -733,6 +740,7 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
         };
         QList<QPair<int, QVariant>> cells { { ColCount, newCount } };
         bool saveEach = true;
+        bool unreadable = false;
         switch (random.bounded(9)) {
         case 1:
             if (profile)
@@ -761,7 +769,15 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
                 const QString size = QString::number(std::max(100, was.value(0).toInt() + (up ? 100 : -100) * by));
                 cells = { { ColSize, up ? size + QStringLiteral("mm") : fullWidth(size) } };
             } else if (glass) {
-                cells = { { ColSize, fullWidth(pane((up ? 100 : -100) * by)) } };
+                // In full-width text (× or the full-width x), or a size that reads as no pane: refused, naming it.
+                const QString size = pane((up ? 100 : -100) * by);
+                const QStringList sides = size.split(QLatin1Char('*'));
+                const QString forms[] = { fullWidth(size), fullWidth(size).replace(QChar(0x00D7), QChar(0xFF58)),
+                    size + QStringLiteral("*2"), sides.value(0) + QLatin1Char('*'), QLatin1Char('*') + sides.value(1),
+                    sides.value(0) };
+                const int form = int(random.bounded(6));
+                unreadable = form >= 2;
+                cells = { { ColSize, forms[form] } };
             }
             break;
         case 6:
@@ -790,10 +806,25 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
                    .arg(typed.join(saveEach ? QStringLiteral(", saved, ") : QStringLiteral(", ")));
         if (row < 0)
             return true;
-        // A piece typed longer than every bar is refused, naming it; the row stays as it was.
-        if (!typedInList(line, row, cells, saveEach, &error))
+        // A piece typed longer than every bar, or a pane's size that reads as no pane, is refused, naming it; the
+        // row stays as it was.
+        const QString rowNow = QStringLiteral("SELECT `size`, `count`, `total`, `color`, `item_name`, `area` FROM "
+                                              "`out_item` WHERE `id` = ?");
+        if (!typedInList(line, row, cells, saveEach, &error)) {
+            if (unreadable && error.contains(QStringLiteral("读不出宽×高"))) {
+                error.clear();
+                if (rows(rowNow, { row }).value(0) != was.join(QLatin1Char('|')))
+                    error = QStringLiteral("the refused row changed: now %1").arg(rows(rowNow, { row }).value(0));
+                return error.isEmpty();
+            }
             return error.contains(QStringLiteral("比库存中最长的整支还长"))
                 || error.contains(QStringLiteral("和库存中最长的整支一样长"));
+        }
+        if (unreadable) {
+            error = QStringLiteral("a pane's size that reads as no pane was taken: now %1")
+                        .arg(rows(rowNow, { row }).value(0));
+            return false;
+        }
         g_linesWithoutStock.remove(line);
         const QStringList is = rows(QStringLiteral("SELECT `size`, `count`, `total`, `area` FROM `out_item` WHERE "
                                                    "`id` = ?"),
@@ -859,7 +890,8 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
         done = QStringLiteral("row %1 (%2) of line %3: note %4 typed")
                    .arg(noted)
                    .arg(was.join(QLatin1Char('|')), QString::number(notedLine), typed);
-        if (noted < 0 || was.value(0) == QString::fromUtf8(kGlass) || was.value(0) == QString::fromUtf8(kHinges))
+        if (noted < 0 || was.value(0) == QString::fromUtf8(kGlass) || was.value(0) == QString::fromUtf8(kHinges)
+            || was.value(0) == QString::fromUtf8(kCleats))
             return true;
         if (!typedAlone(notedLine, noted, ColNote, typed, &error))
             return false;
@@ -941,7 +973,8 @@ class TestSharedLeftovers : public QObject, public OrderFormDriver {
             .constFirst();
     }
 
-    // withGlass: the firm stocks glass (counted in 平方) and hinges (个) too, as many as bars of each profile.
+    // withGlass: the firm stocks glass (counted in 平方), hinges (个) and corner cleats (个, kept with the profiles)
+    // too, as many as bars of each profile.
     void freshStock(double bars = 30, bool withGlass = false)
     {
         g_bars = bars;
@@ -955,6 +988,11 @@ class TestSharedLeftovers : public QObject, public OrderFormDriver {
                                  "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
                                  "`use_rate`) VALUES (?, '60', '白', '型材', '支', 6, ?, 0.3, 10, 12, 0, 0, 1)"),
                 { profile, bars });
+        if (withGlass)
+            query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "
+                                 "`quantity`, `trash`, `price_in`, `price_out`, `waring_quantity`, `money`, "
+                                 "`use_rate`) VALUES (?, '60', '白', '型材', '个', 0, ?, 0, 10, 12, 0, 0, 1)"),
+                { kCleats, bars });
         if (withGlass)
             for (const auto& item : { std::pair { kGlass, "平方" }, std::pair { kHinges, "个" } })
                 query(QStringLiteral("INSERT INTO `inventory` (`name`, `spec`, `color`, `warehouse`, `unit`, `length`, "

@@ -15,16 +15,19 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
 #include <cmath>
+#include <iterator>
 
 using namespace RowTest;
 
 namespace {
 // The cutting list of a window as its formula makes it: two frame pieces, two beads whose 小计 carries the
-// formula's weld allowance of 50 mm a piece, a pane of glass and four hinges.
+// formula's weld allowance of 50 mm a piece, a pane of glass, four hinges, four corner cleats (counted by the
+// piece, kept with the profiles) and sealant at 0.3 tubes a window.
 struct Row {
     const char* name;
     const char* size;
@@ -34,12 +37,14 @@ struct Row {
     const char* item;
 };
 const Row kRows[] = { { "边框", "1500", 0, 2, 3000, "框料" }, { "压线", "1990", 0, 2, 4080, "框料" },
-    { "玻璃", "1400*1100", 1.54, 1, 1.54, "白玻" }, { "合页", "", 0, 4, 4, "合页" } };
+    { "玻璃", "1400*1100", 1.54, 1, 1.54, "白玻" }, { "合页", "", 0, 4, 4, "合页" }, { "角码", "", 0, 4, 4, "角码" },
+    { "玻璃胶", "", 0, 2, 0.6, "玻璃胶" } };
 
 // The list's columns a clerk types.
 int columnOf(const QString& caption)
 {
-    static const QHash<QString, int> columns { { "尺寸", 3 }, { "面积", 4 }, { "数量", 5 }, { "小计", 6 } };
+    static const QHash<QString, int> columns { { "尺寸", 3 }, { "面积", 4 }, { "数量", 5 }, { "小计", 6 },
+        { "物料名称", 10 } };
     return columns.value(caption, -1);
 }
 
@@ -75,7 +80,8 @@ class TestTypedRows : public QObject, public OrderFormDriver {
 
     OrderItemModelService lineService;
 
-    // The stock: 30 bars of 6 m of the profile with one leftover of 2.5 m, 100 m² of glass, 100 hinges.
+    // The stock: 30 bars of 6 m of the profile with one leftover of 2.5 m, 100 m² of glass, 100 hinges, 100 corner
+    // cleats kept with the profiles, 100 tubes of sealant.
     void freshStock()
     {
         for (const char* table :
@@ -89,6 +95,8 @@ class TestTypedRows : public QObject, public OrderFormDriver {
         const int profile = insert(item, { "框料", "型材", "支", 6, 30 });
         insert(item, { "白玻", "玻璃", "平方", 0, 100 });
         insert(item, { "合页", "五金", "个", 0, 100 });
+        insert(item, { "角码", "型材", "个", 0, 100 });
+        insert(item, { "玻璃胶", "辅料", "支", 0, 100 });
         query(QStringLiteral("INSERT INTO `inventory_left` (`inventory_id`, `name`, `spec`, `color`, `unit`, `length`, "
                              "`length_left`, `left_date`, `trash`, `length_made`) VALUES (?, '框料', '60', '白', '支', "
                              "6, 2.5, CURDATE(), 0.3, 2.5)"),
@@ -137,6 +145,19 @@ class TestTypedRows : public QObject, public OrderFormDriver {
             return -1;
         }
         return line.id;
+    }
+
+    // The stored line opened in the order form, its cutting list shown; nullptr when it did not show.
+    QTableView* openedList(OrderForm& entry, int line)
+    {
+        form = &entry;
+        entry.show();
+        if (!QTest::qWaitForWindowExposed(&entry))
+            return nullptr;
+        entry.loadOrder(scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt());
+        entry.selectItemRow(0);
+        auto* list = field<QTableView>("outItemView");
+        return list && list->model()->rowCount() == int(std::size(kRows)) ? list : nullptr;
     }
 
     // One cell typed: "k" keys through the view's editor (double-click, select all, the text, Enter), "i" the
@@ -213,6 +234,15 @@ private slots:
         QTest::newRow("glass size") << 2 << QStringList { "k尺寸=1400*600" } << "1400*600|1|0.84|0.84" << QString();
         QTest::newRow("glass size with ×")
             << 2 << QStringList { "m尺寸=１４００×６００" } << "1400*600|1|0.84|0.84" << QString();
+        QTest::newRow("glass size with a full-width x")
+            << 2 << QStringList { "m尺寸=１４００ｘ６００" } << "1400*600|1|0.84|0.84" << QString();
+        const QString pane = QStringLiteral("下料单第3行“玻璃”的尺寸“%1”读不出宽×高");
+        for (const char* size : { "1400*600*2", "1400*", "*600", "1400", "" })
+            QTest::addRow("glass size \"%s\"", size)
+                << 2 << QStringList { QStringLiteral("k尺寸=") + QString::fromUtf8(size) } << QString()
+                << pane.arg(QString::fromUtf8(size));
+        QTest::newRow("glass size in full-width of three sides")
+            << 2 << QStringList { "m尺寸=１４００ｘ６００ｘ２" } << QString() << pane.arg("１４００ｘ６００ｘ２");
         QTest::newRow("glass size, then the count")
             << 2 << QStringList { "k尺寸=1400*600", "k数量=3" } << "1400*600|3|0.84|2.52" << QString();
         QTest::newRow("glass count of one pane")
@@ -225,6 +255,12 @@ private slots:
         QTest::newRow("fittings 小计") << 3 << QStringList { "k小计=6" } << "|4|0|6" << QString();
         QTest::newRow("fittings count to 0 and back")
             << 3 << QStringList { "k数量=0", "k数量=3" } << "|3|0|3" << QString();
+        QTest::newRow("fittings of two a piece, count to 0 and back")
+            << 3 << QStringList { "k小计=8", "k数量=0", "k数量=3" } << "|3|0|6" << QString();
+        QTest::newRow("corner cleats' count") << 4 << QStringList { "k数量=6" } << "|6|0|6" << QString();
+        QTest::newRow("sealant's count") << 5 << QStringList { "k数量=3" } << "|3|0|0.9" << QString();
+        QTest::newRow("sealant's 小计 then its count")
+            << 5 << QStringList { "k小计=0.8", "k数量=3" } << "|3|0|1.2" << QString();
         QTest::newRow("allowance kept through the count")
             << 1 << QStringList { "k数量=3" } << "1990|3|0|6120" << QString();
         QTest::newRow("allowance kept through the size")
@@ -257,7 +293,7 @@ private slots:
         entry.loadOrder(order);
         entry.selectItemRow(0);
         auto* list = field<QTableView>("outItemView");
-        QCOMPARE(list->model()->rowCount(), 4);
+        QCOMPARE(list->model()->rowCount(), int(std::size(kRows)));
         for (const QString& step : steps) {
             typeCell(list, row, step);
             if (QTest::currentTestFailed())
@@ -281,8 +317,8 @@ private slots:
         const QStringList now = rowsOf(rowsSql, line);
         QCOMPARE(now.value(row), stored);
         // Every row that cuts pieces holds stock for them; glass and hinges are taken as their 小计 says.
+        QHash<QString, double> counted;
         double glass = 0;
-        double hinges = 0;
         double pieces = 0;
         QSqlQuery rows = query(QStringLiteral("SELECT `id`, `size`, `count`, `total`, `item_name`, `note` FROM "
                                               "`out_item` WHERE `order_item_id` = ? ORDER BY `id`"),
@@ -302,8 +338,8 @@ private slots:
                     qPrintable(size));
             if (item == QStringLiteral("白玻"))
                 glass += total;
-            else if (item == QStringLiteral("合页"))
-                hinges += total;
+            else if (item != QStringLiteral("框料"))
+                counted[item] += total;
             else {
                 pieces += piecesOf(size, count, total);
                 // The sawyer's plan holds the row's pieces as booked.
@@ -315,7 +351,8 @@ private slots:
             }
         }
         QCOMPARE(stockRow("白玻").toDouble(), 100 - glass);
-        QCOMPARE(stockRow("合页").toDouble(), 100 - hinges);
+        for (const char* item : { "合页", "角码", "玻璃胶" })
+            QCOMPARE(stockRow(item).toDouble(), 100 - counted.value(QString::fromUtf8(item)));
         // The profile: bars taken and the leftover of 2.5 m are the pieces, the leftovers and the scrap.
         const double bars = 30 - stockRow("框料").toDouble();
         double scrap = 0;
@@ -348,6 +385,177 @@ private slots:
                                  .toString();
         if (!note.isEmpty())
             QVERIFY2(sheet.contains(note), qPrintable(note + sheet));
+    }
+
+    // With automatic stock-out off no row is booked, and a profile's size that reads as no length is taken as the
+    // clerk typed it (the sheet prints it); a pane's size still works out the 面积 the sheet prints beside it.
+    void sizesWithoutAutomaticStockOut_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("step");
+        // The row as stored: size|count|area|total; empty when 完成计算 refuses.
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("about a length") << 0 << "m尺寸=约1250"
+                                        << "约1250|2|0|3000" << QString();
+        QTest::newRow("cleared") << 0 << "k尺寸="
+                                 << "|2|0|3000" << QString();
+        QTest::newRow("a length") << 0 << "k尺寸=1250"
+                                  << "1250|2|0|2500" << QString();
+        QTest::newRow("pane of one length")
+            << 2 << "k尺寸=1400" << QString() << "下料单第3行“玻璃”的尺寸“1400”读不出宽×高";
+    }
+    void sizesWithoutAutomaticStockOut()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, step);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const QString stockSql
+            = QStringLiteral("SELECT `inventory_id`, `quantity` FROM `stock_out_item` ORDER BY `id`");
+        const QStringList stockBefore = rowsOf(stockSql, -1);
+        g_auto_inventory_stock_out = false;
+        const auto restore = qScopeGuard([] { g_auto_inventory_stock_out = true; });
+        OrderForm entry;
+        QTableView* list = openedList(entry, line);
+        QVERIFY(list);
+        typeCell(list, row, step);
+        DialogScript dialogs;
+        if (!refusal.isEmpty())
+            dialogs.pressDefault();
+        click("pbSaveOrderItem");
+        QVERIFY(dialogs.finish());
+        if (!refusal.isEmpty())
+            QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
+        form = nullptr;
+        const QString rowSql = QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE "
+                                              "`order_item_id` = ? ORDER BY `id` LIMIT 1 OFFSET %1")
+                                   .arg(row);
+        if (refusal.isEmpty())
+            QCOMPARE(rowsOf(rowSql, line).value(0), stored);
+        else
+            QCOMPARE(rowsOf(rowSql, line).value(0).section(QLatin1Char('|'), 0, 0), QString::fromUtf8(kRows[row].size));
+        // Nothing taken: the stock the line held stays, or goes back for the row typed.
+        const QStringList stockNow = rowsOf(stockSql, -1);
+        for (const QString& held : stockNow)
+            QVERIFY2(stockBefore.contains(held), qPrintable(held));
+    }
+
+    // A row whose stock item was renamed, or is counted otherwise since its stock was taken, is not booked
+    // silently another way once a cell of it is typed: 完成计算 says what no longer matches, and the row is saved
+    // once it is typed as the item is counted now.
+    void rowsNoLongerMatchingTheirItem_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("refusal");
+        // Typed after the refusal, then 完成计算 again; none: nothing more.
+        QTest::addColumn<QStringList>("then");
+        // The glass row as stored at the end, and the glass item's stock.
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("renamed")
+            << "UPDATE `inventory` SET `name` = '白玻璃' WHERE `name` = '白玻'" << QStringList { "k数量=3" }
+            << "下料单第3行“玻璃”的物料“白玻”在库存中找不到了:这一行出库的库存物料现在是“白玻璃 60 白”" << QStringList()
+            << "1400*1100|1|1.54|1.54" << 98.46;
+        QTest::newRow("renamed, the row's material typed as it is named now")
+            << "UPDATE `inventory` SET `name` = '白玻璃' WHERE `name` = '白玻'" << QStringList { "k数量=3" }
+            << "在库存中找不到了" << QStringList { "m物料名称=白玻璃" } << "1400*1100|3|1.54|4.62" << 95.38;
+        QTest::newRow("counted in 块") << "UPDATE `inventory` SET `unit` = '块' WHERE `name` = '白玻'"
+                                       << QStringList { "k数量=3" }
+                                       << "下料单第3行“玻璃”出库时按“平方”计,它的物料“白玻”现在按“块”计"
+                                       << QStringList { "k小计=3" } << "1400*1100|3|1.54|3" << 97.0;
+    }
+    void rowsNoLongerMatchingTheirItem()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, then);
+        QFETCH(QString, stored);
+        QFETCH(double, stock);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        query(change);
+        const QString stockSql
+            = QStringLiteral("SELECT `inventory_id`, `quantity` FROM `stock_out_item` ORDER BY `id`");
+        const QStringList stockBefore = rowsOf(stockSql, -1);
+        const QString glassSql = QStringLiteral("SELECT `quantity` FROM `inventory` WHERE `warehouse` = '玻璃'");
+        OrderForm entry;
+        QTableView* list = openedList(entry, line);
+        QVERIFY(list);
+        for (const QString& step : steps)
+            typeCell(list, 2, step);
+        {
+            DialogScript dialogs;
+            dialogs.pressDefault();
+            click("pbSaveOrderItem");
+            QVERIFY(dialogs.finish());
+            QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
+        }
+        QCOMPARE(rowsOf(stockSql, -1), stockBefore);
+        for (const QString& step : then)
+            typeCell(list, 2, step);
+        if (!then.isEmpty()) {
+            click("pbSaveOrderItem");
+            click("pbSave");
+        }
+        form = nullptr;
+        QCOMPARE(rowsOf(QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE "
+                                       "`order_item_id` = ? ORDER BY `id` LIMIT 1 OFFSET 2"),
+                     line)
+                     .value(0),
+            stored);
+        QCOMPARE(scalar(glassSql).toDouble(), stock);
+    }
+
+    // A size or 面积 sent alone by a window other than the list (the cells that follow it not along): the save
+    // stores the pane's 面积 and 小计 it works out, also for glass that is not in stock.
+    void paneCellSentAloneIsStoredWithWhatFollows_data()
+    {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("size") << "白"
+                              << "size" << QVariant("1400*600") << "1400*600|1|0.84|0.84";
+        QTest::newRow("size with a full-width x") << "白"
+                                                  << "size" << QVariant("１４００ｘ６００") << "1400*600|1|0.84|0.84";
+        QTest::newRow("size, glass not in stock") << "灰"
+                                                  << "size" << QVariant("1400*600") << "1400*600|1|0.84|0.84";
+        QTest::newRow("面积") << "白"
+                              << "area" << QVariant(0.84) << "1400*1100|1|0.84|0.84";
+    }
+    void paneCellSentAloneIsStoredWithWhatFollows()
+    {
+        QFETCH(QString, color);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, stored);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        const int id
+            = scalar(QStringLiteral("SELECT `id` FROM `out_item` WHERE `order_item_id` = ? ORDER BY `id` LIMIT 1 "
+                                    "OFFSET 2"),
+                { line })
+                  .toInt();
+        QString error;
+        OrderItemModel item(line);
+        OrderEntrySave::LineSave save;
+        save.item = &item;
+        save.rowsId = line;
+        save.handler = QStringLiteral("王");
+        save.rowEdits = { { id, { { "color", color } } } };
+        QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+        save.rowEdits = { { id, { { column, value } } } };
+        QVERIFY2(OrderEntrySave::saveLine(save, &error), qPrintable(error));
+        QCOMPARE(rowsOf(QStringLiteral("SELECT `size`, `count`, `area`, `total` FROM `out_item` WHERE `id` = ?"), id),
+            QStringList { stored });
     }
 
     // A number cell typed as a clerk types it, then 完成计算 and 保存订单: full-width digits and point read as
@@ -401,16 +609,9 @@ private slots:
         freshStock();
         const int line = savedLine();
         QVERIFY(line > 0);
-        const int order
-            = scalar(QStringLiteral("SELECT `order_id` FROM `order_item` WHERE `id` = ?"), { line }).toInt();
         OrderForm entry;
-        form = &entry;
-        entry.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&entry));
-        entry.loadOrder(order);
-        entry.selectItemRow(0);
-        auto* list = field<QTableView>("outItemView");
-        QCOMPARE(list->model()->rowCount(), 4);
+        QTableView* list = openedList(entry, line);
+        QVERIFY(list);
         if (!refusal.isEmpty())
             DialogAnswer::press(QStringLiteral("确定"));
         typeCell(list, row, step);

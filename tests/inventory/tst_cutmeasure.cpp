@@ -19,26 +19,55 @@ private slots:
         g_area_precision = 2;
     }
 
+    // The kind and whether the item is a profile, from where it is kept and how it is counted: the one answer
+    // the form, the save and the stock road read.
     void kindOfAStockItem_data()
     {
+        QTest::addColumn<QString>("warehouse");
         QTest::addColumn<QString>("unit");
-        QTest::addColumn<bool>("profile");
         QTest::addColumn<int>("kind");
-        QTest::newRow("profile in bars") << "支" << true << int(CutMeasure::Length);
-        QTest::newRow("bars of no profile") << "支" << false << int(CutMeasure::Count);
-        QTest::newRow("metres") << "米" << false << int(CutMeasure::Length);
-        QTest::newRow("millimetres") << "毫米" << false << int(CutMeasure::Length);
-        QTest::newRow("glass") << "平方" << false << int(CutMeasure::Area);
-        QTest::newRow("square metres sign") << "㎡" << false << int(CutMeasure::Area);
-        QTest::newRow("pieces") << "个" << false << int(CutMeasure::Count);
-        QTest::newRow("a measure") << "公斤" << false << int(CutMeasure::Amount);
+        QTest::addColumn<bool>("profile");
+        const int length = CutMeasure::Length;
+        const int count = CutMeasure::Count;
+        QTest::newRow("profile in bars") << "型材"
+                                         << "支" << length << true;
+        QTest::newRow("profile in bars, any warehouse") << "所有仓库"
+                                                        << "支" << length << true;
+        QTest::newRow("profile in metres") << "型材"
+                                           << "米" << length << true;
+        QTest::newRow("profile in millimetres") << "型材"
+                                                << "毫米" << length << true;
+        QTest::newRow("unit with blanks") << "型材"
+                                          << " 支 " << length << true;
+        QTest::newRow("corner cleats kept with the profiles") << "型材"
+                                                              << "个" << count << false;
+        QTest::newRow("a measure kept with the profiles") << "型材"
+                                                          << "公斤" << int(CutMeasure::Amount) << false;
+        QTest::newRow("tubes of sealant") << "辅料"
+                                          << "支" << count << false;
+        QTest::newRow("a warehouse named like the profiles'") << " 型材"
+                                                              << "支" << count << false;
+        QTest::newRow("metres elsewhere") << "五金"
+                                          << "米" << length << false;
+        QTest::newRow("millimetres elsewhere") << "五金"
+                                               << "毫米" << length << false;
+        QTest::newRow("glass") << "玻璃"
+                               << "平方" << int(CutMeasure::Area) << false;
+        QTest::newRow("square metres sign") << "玻璃"
+                                            << "㎡" << int(CutMeasure::Area) << false;
+        QTest::newRow("pieces") << "五金"
+                                << "个" << count << false;
+        QTest::newRow("a measure") << "辅料"
+                                   << "公斤" << int(CutMeasure::Amount) << false;
     }
     void kindOfAStockItem()
     {
+        QFETCH(QString, warehouse);
         QFETCH(QString, unit);
-        QFETCH(bool, profile);
         QFETCH(int, kind);
-        QCOMPARE(int(CutMeasure::kindOf(unit, profile)), kind);
+        QFETCH(bool, profile);
+        QCOMPARE(int(CutMeasure::kindOf(warehouse, unit)), kind);
+        QCOMPARE(CutMeasure::isProfile(warehouse, unit), profile);
     }
 
     // What a size reads as on a row of the kind; the piece its pieces are cut and booked as.
@@ -70,6 +99,11 @@ private slots:
         QTest::newRow("pane with ×") << area << "1400×600" << 0.84 << true << "1400*600" << 0.0;
         QTest::newRow("pane with x and units") << area << "1400mm x 600mm" << 0.84 << true << "1400*600" << 0.0;
         QTest::newRow("pane full-width") << area << "１４００＊６００" << 0.84 << true << "1400*600" << 0.0;
+        QTest::newRow("pane with a full-width x") << area << "１４００ｘ６００" << 0.84 << true << "1400*600" << 0.0;
+        QTest::newRow("pane of three sides") << area << "1400*600*2" << 0.84 << false << "1400*600*2" << 0.0;
+        QTest::newRow("pane without a height") << area << "1400*" << 0.84 << false << "1400*" << 0.0;
+        QTest::newRow("pane without a width") << area << "*600" << 0.84 << false << "*600" << 0.0;
+        QTest::newRow("pane of one length") << area << "1400" << 0.84 << false << "1400" << 0.0;
         QTest::newRow("trapezium") << area << "(600+800)*500*(90,90)" << 0.35 << false << "(600+800)*500*(90,90)"
                                    << 0.0;
         QTest::newRow("not in stock, one length")
@@ -118,6 +152,12 @@ private slots:
         QTest::newRow("pane, size rounded as the formula")
             << area << "1400*1100|1.54|2|3.08" << int(CutMeasure::SizeTyped) << "1234*567"
             << "1234*567|0.7|2|1.4";
+        QTest::newRow("pane not in stock, size")
+            << int(CutMeasure::Unknown) << "1400*1100|1.54|2|3.08" << int(CutMeasure::SizeTyped) << "1400*600"
+            << "1400*600|0.84|2|1.68";
+        QTest::newRow("pane not in stock, size with a full-width x")
+            << int(CutMeasure::Unknown) << "|0|1|0" << int(CutMeasure::SizeTyped) << "１４００ｘ６００"
+            << "1400*600|0.84|1|0.84";
         QTest::newRow("pane, 面积") << area << "1400*1100|1.54|2|3.08" << int(CutMeasure::AreaTyped) << "0.84"
                                     << "1400*1100|0.84|2|1.68";
         QTest::newRow("pane, count of one") << area << "1400*1100|1.54|1|1.54" << int(CutMeasure::CountTyped) << "3"
@@ -130,6 +170,13 @@ private slots:
                                                    << "|0|4|5";
         QTest::newRow("fittings, count from none") << count << "|0|0|0" << int(CutMeasure::CountTyped) << "3"
                                                    << "|0|3|3";
+        QTest::newRow("fittings, 小计 typed on a fraction")
+            << count << "|0|2|0.6" << int(CutMeasure::TotalTyped) << "0.75"
+            << "|0|2|0.75";
+        QTest::newRow("a fraction a window, count") << count << "|0|2|0.6" << int(CutMeasure::CountTyped) << "3"
+                                                    << "|0|3|0.9";
+        QTest::newRow("two a piece, count") << count << "|0|2|4" << int(CutMeasure::CountTyped) << "3"
+                                            << "|0|3|6";
         QTest::newRow("a measure keeps its fraction")
             << int(CutMeasure::Amount) << "|0|4|5" << int(CutMeasure::CountTyped) << "3"
             << "|0|3|3.75";

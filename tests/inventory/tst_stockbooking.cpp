@@ -308,6 +308,44 @@ private slots:
         QCOMPARE(ledger(), before);
     }
 
+    // More pieces than the planner's rounds of bars reach (one 5 m piece to a 6 m bar, a hundred rounds a plan):
+    // the row's plan takes a hundred, the rest is planned again; an item counted in bars then gets further
+    // rounds, a bar each, and one counted in metres takes the pieces no round reaches as a plain line. No piece
+    // goes unbooked, and the release gives every one back.
+    void piecesBeyondThePlansRounds_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("taken");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("bars, one past two plans") << "支" << 201 << 201.0 << "0:1:产生余料:1 ";
+        QTest::newRow("metres, one past two plans") << "米" << 201 << 1205.0 << "0:5:普通出库";
+        QTest::newRow("metres, two past two plans") << "米" << 202 << 1210.0 << "0:10:普通出库";
+        QTest::newRow("metres, the second plan's last")
+            << "米" << 200 << 1200.0 << "0:600:产生余料:" + QString("1 ").repeated(100);
+    }
+    void piecesBeyondThePlansRounds()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, count);
+        QFETCH(double, taken);
+        QFETCH(QString, last);
+        Item i;
+        i.unit = unit;
+        i.quantity = 1300;
+        const int item = addItem(i);
+        const QString before = ledger();
+        const int line = addOrderItem();
+        addCutRow(line, i, 5000, count, QString());
+        planLine(line);
+        QString error;
+        QVERIFY2(AutoStockOut::stockOutOrderItem(line, "王", &error), qPrintable(error));
+        QCOMPARE(booked().constLast(), last);
+        QCOMPARE(quantity(item), 1300 - taken);
+        QVERIFY(AutoStockOut::releaseOrderItem(line));
+        QCOMPARE(ledger(), before);
+    }
+
     // A piece stored finer than the millimetre keeps its digits through a take and its release.
     void releaseGivesBackTheStoredLength()
     {
