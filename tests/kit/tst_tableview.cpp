@@ -73,6 +73,12 @@ int sectionX(XTableView& view, int section)
 
 } // namespace
 
+// A list model whose select statement a test reads, as the list's own road does.
+class ListModel : public XSqlTabelModel {
+public:
+    using XSqlTabelModel::selectStatement;
+};
+
 class TestTableView : public QObject {
     Q_OBJECT
 private slots:
@@ -425,6 +431,54 @@ private slots:
             model.fetchMore();
         QCOMPARE(model.rowCount(), expected.size());
         QCOMPARE(XSqlTabelModel::matchingRows(&model), qint64(expected.size()));
+    }
+
+    // The first page of a search, read on another connection (a list's own thread), holds a page of the list's rows in
+    // the list's order, whatever road it is read by and however the list is sorted.
+    void firstPageReadElsewhere_data()
+    {
+        QTest::addColumn<QString>("filter");
+        // The column the list is sorted on, descending; -1: its key.
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<bool>("keyOrder");
+        QTest::addColumn<bool>("keysFirst");
+        const QString some = QStringLiteral("id IN (SELECT id FROM item WHERE width % 3 <> 0)");
+        QTest::newRow("plain, by key") << QString() << -1 << false << false;
+        QTest::newRow("plain, by height") << some << 4 << false << false;
+        QTest::newRow("in key order") << some << -1 << true << false;
+        QTest::newRow("keys first, by key") << some << -1 << false << true;
+        QTest::newRow("keys first, by height") << some << 4 << false << true;
+        QTest::newRow("keys first, by code") << some << 1 << false << true;
+        QTest::newRow("keys first, a page or less") << QStringLiteral("width < 40") << 4 << false << true;
+    }
+    void firstPageReadElsewhere()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, sortColumn);
+        QFETCH(bool, keyOrder);
+        QFETCH(bool, keysFirst);
+        const QStringList columns { "id", "code", "name", "width", "height", "note" };
+        QList<int> expected;
+        QSqlQuery q(QStringLiteral("SELECT id FROM item%1 ORDER BY %2")
+                        .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter,
+                            sortColumn < 0 ? QStringLiteral("id") : columns.at(sortColumn) + QStringLiteral(" DESC")));
+        while (q.next())
+            expected << q.value(0).toInt();
+        ListModel model;
+        model.setTable(QStringLiteral("item"));
+        model.setFilter(filter);
+        if (sortColumn >= 0)
+            model.setSort(sortColumn, Qt::DescendingOrder);
+        const QString statement
+            = XSqlTabelModel::firstPageStatement(&model, model.selectStatement(), keyOrder, keysFirst);
+        const XSqlTabelModel::FirstPage page = XSqlTabelModel::readPage(QSqlDatabase::database(), statement);
+        QVERIFY2(page.ok, qPrintable(page.error.text()));
+        // A page, not the whole list.
+        const int pageRows = 256;
+        QCOMPARE(page.rows, qMin(int(expected.size()), pageRows));
+        const int width = page.fields.count();
+        for (int row = 0; row < page.rows; ++row)
+            QCOMPARE(page.values.at(size_t(row * width)).toInt(), expected.at(row));
     }
 
     // Rows of a page not shown yet are whole when shown after the connection was closed and opened again.

@@ -767,6 +767,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.orderView->filterByDate(QDate::currentDate());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 1);
         window.orderView->selectRow(0);
         window.actionPrint->trigger();
