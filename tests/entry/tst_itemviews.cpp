@@ -706,9 +706,11 @@ private slots:
         line(a, "二");
         OrderItemPanel panel;
         QSignalSpy selected(&panel, &OrderItemPanel::itemSelected);
+        // Each announced once its lines came.
         panel.showOrders(a, { a });
+        QTRY_COMPARE(selected.size(), 1);
         panel.showOrders(empty, { empty });
-        QCOMPARE(selected.size(), 2);
+        QTRY_COMPARE(selected.size(), 2);
         QCOMPARE(selected.at(0).at(0).toInt(), first);
         QCOMPARE(selected.at(1).at(0).toInt(), 0);
     }

@@ -115,6 +115,7 @@ private slots:
         window.orderItemPicPanel->raise();
         window.stepItemPanel->raise();
         QTRY_VERIFY(window.orderItemPicPanel->isVisible() && window.stepItemPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         clickOrder(window, 0);
         OrderItemView* lines = window.orderItemPanel->view;
         QVERIFY(TestSupport::waitForList(lines->model()));

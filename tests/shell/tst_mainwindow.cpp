@@ -586,8 +586,9 @@ private slots:
         QCOMPARE(window.orderView->model()->rowCount(), 1);
         QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
             window.orderView->visualRect(window.orderView->model()->index(0, 1)).center());
-        QCOMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
+        QTRY_COMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
         window.actionPrev->trigger();
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->index(0, 1).data().toString(), QString("B"));
         window.actionFind->trigger();
         QVERIFY(window.orderView->filterPanel() && window.orderView->filterPanel()->isVisible());
@@ -720,9 +721,10 @@ private slots:
         qint64 pid = 0;
         {
             MainWindow window;
-            // The brief statistics keep a connection of their own for as long as the window lives.
+            // The brief statistics and the order list's reader keep a connection each for as long as the window lives.
             QTRY_VERIFY(!window.statisticPanel->isComputing());
-            QTRY_COMPARE(connections(), 1);
+            QVERIFY(TestSupport::waitForList(window.orderView->model()));
+            QTRY_COMPARE(connections(), 2);
             const int before = connections();
             QVERIFY(window.menuScreen->menuAction()->isEnabled());
             // Opening the menu starts the screen program, which reads the connection settings beside it.
