@@ -392,6 +392,10 @@ private slots:
         w.widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
         QVERIFY(settle(w.view));
+        auto* screen = qobject_cast<workshop::ScreenView*>(w.view);
+        // A search first, so that the list's own connection is open when the server stops answering.
+        w.search();
+        QVERIFY(settle(w.view));
 
         link.proxy->stopAnswering(true);
         // A window that waits for the page, or sends anything on its own connection as it goes, would wait for
@@ -411,12 +415,13 @@ private slots:
             closed = true;
             guard.join();
         });
-        auto* screen = qobject_cast<workshop::ScreenView*>(w.view);
         if (screen)
             screen->nextPage();
         else
             w.search();
         QVERIFY2(screen ? screen->isTurning() : ListPages::readingRows(listOf(w.view)), "no page on its way");
+        // The page's statement is sent, and waits for the server's answer.
+        QTRY_VERIFY(link.proxy->askedWhileSilent());
         w.widget.reset();
         closed = true;
         QVERIFY2(!cutLinks, "the window waited for the server as it closed");

@@ -78,6 +78,8 @@ public:
     // From now on no link passes the server's answers on (a server that stopped answering), until told otherwise;
     // what was kept back is lost.
     void stopAnswering(bool on) { silent = on; }
+    // Whether a request of the client reached the server while it answered nothing.
+    bool askedWhileSilent() const { return askedSilently; }
     // Whether a link kept an answer back.
     bool stalled() const { return keptBack; }
     // A packet of the client holding the text is not passed on: its link holds there until the server ends the
@@ -169,6 +171,8 @@ private:
             }
             link.framing.remove(0, length);
             ++link.requests;
+            if (silent)
+                askedSilently = true;
             if (!sendAll(link.server, packet.constData(), packet.size()))
                 return false;
         }
@@ -242,6 +246,7 @@ private:
     std::atomic<int> stallAt { -1 };
     std::atomic<bool> keptBack { false };
     std::atomic<bool> silent { false };
+    std::atomic<bool> askedSilently { false };
     std::atomic<qlonglong> held { -1 };
     std::mutex guard;
     QByteArray marker;
