@@ -49,6 +49,7 @@ void DeliveryPanel::setOrder(int orderId)
     orderCode.clear();
     if (orderId < 1) {
         shown = number;
+        tbSave->setEnabled(true);
         emit orderShown();
         return;
     }
