@@ -46,12 +46,13 @@ namespace {
 bool linkLayoutKnown()
 {
     static const bool known = [] {
+        // The library's own version, as MARIADB_PACKAGE_VERSION_ID counts it.
         const unsigned long loaded = mysql_get_client_version();
-        const bool same = loaded / 100 == MARIADB_VERSION_ID / 100;
+        const bool same = loaded / 100 == MARIADB_PACKAGE_VERSION_ID / 100;
         if (!same)
             qWarning("client library %lu is not of the series %d the program was built for: a server that stops "
                      "answering during a login is bounded by the connect limit only",
-                loaded, MARIADB_VERSION_ID / 100);
+                loaded, MARIADB_PACKAGE_VERSION_ID / 100);
         return same;
     }();
     return known;
