@@ -1,6 +1,8 @@
 #include "adminconnection.h"
 
+#include "dbconnection.h"
 #include "programdir.h"
+#include "serverwaitlimit.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -31,7 +33,8 @@ AdminConnection::AdminConnection(const QString& database)
     db.setUserName(user());
     db.setDatabaseName(database);
     db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket());
-    m_open = db.open();
+    // A server that accepts and does not answer gives up the opening within the connections' limit.
+    m_open = ServerWaitLimit::open(db, DbConnection::ConnectSeconds);
     if (!m_open)
         qWarning("administrator connection failed: %s", qPrintable(db.lastError().text()));
 }

@@ -2,8 +2,10 @@
 
 #include "adminconnection.h"
 #include "dbconfig.h"
+#include "dbconnection.h"
 #include "dbtools.h"
 #include "recordsql.h"
+#include "serverwaitlimit.h"
 #include "xinfodlg.h"
 
 #include <QSqlDatabase>
@@ -23,6 +25,7 @@ void NewDatabaseDlg::doOk()
 {
     const QString name = leDbPre->text() + leDbName->text();
     bool ok = false;
+    bool noAnswer = false;
     // The name becomes an identifier of the statement, so only plain names are taken.
     if (isPlainDatabaseName(name)) {
         DbConfig config;
@@ -35,7 +38,8 @@ void NewDatabaseDlg::doOk()
             db.setHostName(config.connectHost());
             db.setUserName(config.dbuser);
             db.setPassword(config.dbpwd);
-            if (db.open()) {
+            // A server that accepts and does not answer gives up the opening within the connections' limit.
+            if (ServerWaitLimit::open(db, DbConnection::ConnectSeconds, &noAnswer)) {
                 // The workstations' shared account may not create databases; the server's own
                 // administrator does it on the server's workstation.
                 AdminConnection admin;
@@ -47,6 +51,8 @@ void NewDatabaseDlg::doOk()
         }
         QSqlDatabase::removeDatabase(connectionName);
     }
-    if (!ok)
+    if (noAnswer)
+        XInfoDlg::information(this, tr("Error"), ServerWaitLimit::noAnswerText(DbConnection::ConnectSeconds));
+    else if (!ok)
         XInfoDlg::information(this, tr("Error"), tr("New database error"));
 }

@@ -2,6 +2,7 @@
 
 #include "dbconnection.h"
 #include "progressjob.h"
+#include "runningstatement.h"
 #include "serverwaitlimit.h"
 
 #include <QAtomicInteger>
@@ -19,6 +20,17 @@ QAtomicInteger<quint64> g_ownConnections;
 [[maybe_unused]] const bool ownConnectionRoad = (setOwnConnectionRoad(withOwnConnection), true);
 [[maybe_unused]] const bool keptConnectionRoad = (setKeptConnectionRoad(openKeptConnection), true);
 [[maybe_unused]] const bool idleEndRoad = (setIdleEndRoad(sessionEndedWhileIdle), true);
+
+// A window's worker cuts its own link as the window goes: the client library's cancel shuts the socket, so the
+// read the worker waits in returns at once, and nothing waits for the server.
+std::function<void()> linkCutter(const QSqlDatabase& db)
+{
+    auto* mysql = static_cast<MYSQL*>(ServerWaitLimit::clientHandle(db));
+    if (!mysql)
+        return {};
+    return [mysql] { mariadb_cancel(mysql); };
+}
+[[maybe_unused]] const bool linkCutRoad = (setLinkCutRoad(linkCutter), true);
 }
 
 bool sessionEndedWhileIdle(const QSqlDatabase& db)

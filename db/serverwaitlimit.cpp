@@ -10,8 +10,15 @@
 
 #include <chrono>
 
-#include <ma_pvio.h>
 #include <mysql.h>
+
+// The client library offers no call that changes the limits of a link once it is open: they are lifted through its
+// link structure, whose layout belongs to the library's release series. Built only against the series it was
+// written for; a library of another series loaded at run time is not touched (see linkLayoutKnown).
+#if MARIADB_PACKAGE_VERSION_ID < 30300 || MARIADB_PACKAGE_VERSION_ID >= 30400
+#error "the opening's read limits are lifted through the link structure of MariaDB Connector/C 3.3: check it anew"
+#endif
+#include <ma_pvio.h>
 
 QString ServerWaitLimit::noAnswerText(int seconds)
 {
@@ -34,6 +41,23 @@ void* ServerWaitLimit::clientHandle(const QSqlDatabase& db)
 }
 
 namespace {
+// Whether the loaded client library is of the release series the program was built against, whose link structure
+// it knows. Told once, with why, when it is not: the openings are then bounded by the connect limit only.
+bool linkLayoutKnown()
+{
+    static const bool known = [] {
+        // The library's own version, as MARIADB_PACKAGE_VERSION_ID counts it.
+        const unsigned long loaded = mysql_get_client_version();
+        const bool same = loaded / 100 == MARIADB_PACKAGE_VERSION_ID / 100;
+        if (!same)
+            qWarning("client library %lu is not of the series %d the program was built for: a server that stops "
+                     "answering during a login is bounded by the connect limit only",
+                loaded, MARIADB_PACKAGE_VERSION_ID / 100);
+        return same;
+    }();
+    return known;
+}
+
 // Lifts the read and write limits the connection was opened with: its statements may wait as long as they like,
 // each stretch of work bounding its own wait (ServerWaitLimit). The client library applies its limits to the
 // link when it opens, so they are lifted on the open link itself. False when there is no link.
@@ -59,6 +83,7 @@ bool ServerWaitLimit::open(QSqlDatabase& db, int seconds, bool* noAnswer, bool* 
         *settled = false;
     const QString options = db.connectOptions();
     const bool client = db.driverName() == QLatin1String("QMYSQL");
+    const bool readLimits = client && linkLayoutKnown();
     QStringList bounded;
     for (const QString& option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!option.trimmed().startsWith(QLatin1String("MYSQL_OPT_CONNECT_TIMEOUT"))
@@ -67,9 +92,10 @@ bool ServerWaitLimit::open(QSqlDatabase& db, int seconds, bool* noAnswer, bool* 
             bounded << option;
     }
     if (client) {
-        bounded << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds)
-                << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(seconds)
-                << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(seconds);
+        bounded << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(seconds);
+        if (readLimits)
+            bounded << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(seconds)
+                    << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(seconds);
         db.setConnectOptions(bounded.join(QLatin1Char(';')));
     }
     QElapsedTimer elapsed;
@@ -85,7 +111,7 @@ bool ServerWaitLimit::open(QSqlDatabase& db, int seconds, bool* noAnswer, bool* 
     }
     // The driver goes on past a step of its own that failed (its probe of prepared statements): a link lost
     // while it opened is no connection.
-    if (client && !liftReadLimits(db)) {
+    if (readLimits && !liftReadLimits(db)) {
         qWarning("connection %s lost its link while it opened", qPrintable(db.connectionName()));
         if (noAnswer)
             *noAnswer = elapsed.elapsed() >= seconds * 1000 - 500;

@@ -7,6 +7,7 @@
 #include "deliverymodel.h"
 #include "money.h"
 #include "ordermodel.h"
+#include "pagereader.h"
 #include "paramlistpanel.h"
 #include "stadelivery.h"
 #include "usermodel.h"
@@ -34,41 +35,87 @@ DeliveryPanel::~DeliveryPanel() = default;
 
 void DeliveryPanel::setOrder(int orderId)
 {
+    const quint64 number = ++asked;
     for (QLineEdit* field : { leBillCode, leHandler, leCost, leTel, leCompany, leAddress })
         field->clear();
     leCost->setStyleSheet(QString());
     lStatus->clear();
     teBillNote->clear();
+    lOrderCode->clear();
     m_deliveryId = -1;
     m_orderId = orderId;
+    customer.clear();
+    customerTel.clear();
+    orderCode.clear();
+    if (orderId < 1) {
+        shown = number;
+        tbSave->setEnabled(true);
+        emit orderShown();
+        return;
+    }
+    // Nothing is saved under the order until what it has is read: a save meanwhile would add a second delivery.
+    tbSave->setEnabled(false);
+    if (!reader)
+        reader = new PageReader(this);
+    // The order's first stored delivery, or what a new one is proposed from: the first customer of the order's name
+    // and the first carrier of that customer's. The order id is a number.
+    const QString statement = QStringLiteral(
+        "SELECT `o`.`code`, `o`.`customer`, `d`.`id`, `d`.`customer`, `d`.`order_code`, `d`.`customer_tel`, "
+        "`d`.`biil_code`, `d`.`handler`, `d`.`cost`, `d`.`delivery_date`, `d`.`delivery_company`, `d`.`delivery_tel`, "
+        "`d`.`note`, `d`.`address`, `d`.`package`, `c`.`telephone`, `c`.`delivery`, `c`.`address`, "
+        "`dc`.`telephone` FROM `order` `o` LEFT JOIN `delivery` `d` ON `d`.`id` = (SELECT `id` FROM `delivery` "
+        "WHERE `order_id` = `o`.`id` ORDER BY `id` LIMIT 1) LEFT JOIN `customer` `c` ON `c`.`id` = (SELECT `id` "
+        "FROM `customer` WHERE `name` = `o`.`customer` ORDER BY `id` LIMIT 1) LEFT JOIN `delivery_company` `dc` ON "
+        "`dc`.`id` = (SELECT `id` FROM `delivery_company` WHERE `name` = `c`.`delivery` ORDER BY `id` LIMIT 1) "
+        "WHERE `o`.`id` = %1")
+                                  .arg(orderId);
+    reader->readAside(statement, [this, number](const XSqlTabelModel::FirstPage& page) {
+        if (number != asked)
+            return;
+        shown = number;
+        tbSave->setEnabled(true);
+        showRead(page);
+        emit orderShown();
+    });
+}
+
+void DeliveryPanel::showRead(const XSqlTabelModel::FirstPage& page)
+{
+    if (!page.ok) {
+        qWarning("delivery of the order not read: %s", qPrintable(page.error.text()));
+        // Nothing read is nothing to save under.
+        tbSave->setEnabled(false);
+        return;
+    }
+    if (page.rows != 1)
+        return;
+    const auto value = [&page](int column) { return page.values.at(size_t(column)); };
+    const QString code = value(0).toString();
     // The order the dock saves under is always in sight.
-    const QString code = orderId >= 0 ? OrderModel::getCodeById(orderId) : QString();
     lOrderCode->setText(code);
-    DeliveryModel delivery(-1);
-    if (delivery.loadByOrderId(orderId)) {
-        m_deliveryId = delivery.id;
-        customer = delivery.customer;
-        orderCode = delivery.order_code;
-        customerTel = delivery.customer_tel;
-        leBillCode->setText(delivery.biil_code);
-        leHandler->setText(delivery.handler);
-        leCost->setText(Money::text(delivery.cost));
-        if (delivery.delivery_date.isValid())
-            deDeliveryDate->setDate(delivery.delivery_date);
-        leCompany->setText(delivery.delivery_company);
-        leTel->setText(delivery.delivery_tel);
-        teBillNote->setPlainText(delivery.note);
-        leAddress->setText(delivery.address);
-        lePackage->setText(delivery.package);
+    if (!value(2).isNull()) {
+        m_deliveryId = value(2).toInt();
+        customer = value(3).toString();
+        orderCode = value(4).toString();
+        customerTel = value(5).toString();
+        leBillCode->setText(value(6).toString());
+        leHandler->setText(value(7).toString());
+        leCost->setText(Money::text(value(8).toDouble()));
+        if (value(9).toDate().isValid())
+            deDeliveryDate->setDate(value(9).toDate());
+        leCompany->setText(value(10).toString());
+        leTel->setText(value(11).toString());
+        teBillNote->setPlainText(value(12).toString());
+        leAddress->setText(value(13).toString());
+        lePackage->setText(value(14).toString());
         return;
     }
     orderCode = code;
-    customer = OrderModel::getCustomerById(orderId);
-    CustomerModel buyer(customer);
-    customerTel = buyer.telephone;
-    leCompany->setText(buyer.delivery);
-    leTel->setText(DeliveryCompanyModel::getTelephoneByName(buyer.delivery));
-    leAddress->setText(buyer.address);
+    customer = value(1).toString();
+    customerTel = value(15).toString();
+    leCompany->setText(value(16).toString());
+    leTel->setText(value(18).toString());
+    leAddress->setText(value(17).toString());
     leHandler->setText(UserModel::currentUser()->username);
     lePackage->clear();
 }

@@ -1,5 +1,6 @@
 #include "orderitempanel.h"
 
+#include "listpages.h"
 #include "orderitemmodel.h"
 #include "usermodel.h"
 
@@ -43,13 +44,18 @@ void OrderItemPanel::showOrders(int orderId, const QList<int>& orderIds)
 {
     view->filterBySelectedOrders(orderId, orderIds);
     // The line announced is the one the list marks current, so what the docks show and add to is the
-    // line the user sees selected.
+    // line the user sees selected; once the lines came.
     QAbstractItemModel* model = view->model();
-    if (!view->currentIndex().isValid() && model->rowCount() > 0)
-        view->setCurrentIndex(model->index(0, 2));
-    else
-        emit itemSelected(
-            view->currentIndex().isValid() ? model->index(view->currentIndex().row(), 0).data().toInt() : 0);
+    const quint64 number = ++ordersAsked;
+    ListPages::whenRead(view->itemModel(), this, [this, model, number] {
+        if (number != ordersAsked)
+            return;
+        if (!view->currentIndex().isValid() && model->rowCount() > 0)
+            view->setCurrentIndex(model->index(0, 2));
+        else
+            emit itemSelected(
+                view->currentIndex().isValid() ? model->index(view->currentIndex().row(), 0).data().toInt() : 0);
+    });
 }
 
 void OrderItemPanel::setSortEnable(bool on)

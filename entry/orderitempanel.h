@@ -28,4 +28,7 @@ public slots:
 
 private:
     void applyPrivileges();
+
+    // The orders asked for last: only their lines, once come, announce a line.
+    quint64 ordersAsked = 0;
 };

@@ -190,7 +190,8 @@ void OrderItemView::filterBySelectedOrders(int orderId, const QList<int>& orderI
     QStringList parts;
     for (int id : std::as_const(m_orderIds))
         parts << QStringLiteral(" order_id = %1 ").arg(id);
-    applyFilter(parts.join(QStringLiteral(" OR ")));
+    // The lines of the orders chosen come from the list's own thread: the window answers while they come.
+    applyFilter(parts.join(QStringLiteral(" OR ")), false, Reading::InBackground);
 }
 
 void OrderItemView::contextMenuEvent(QContextMenuEvent* event)

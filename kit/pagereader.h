@@ -9,15 +9,8 @@
 #include <functional>
 #include <memory>
 
-class QSqlDatabase;
 class QThread;
-
-// The server's id of the connection's session; -1 when it cannot be read.
-qlonglong sessionOf(const QSqlDatabase& db);
-// Stops the statement that session runs now (KILL QUERY), sent on the program's connection of that name (empty:
-// the default one): for a reader's statement that waits on a table another session holds, when the window that
-// waits for the reader goes. False when it could not be sent.
-bool stopStatementOf(qlonglong session, const QString& programConnection = QString());
+class RunningStatement;
 
 // Reads a list's pages on a thread of its own, over a connection of that thread's own (opened like the
 // program's default connection when first needed, and kept while the reader lives; opened again for a read when
@@ -25,8 +18,9 @@ bool stopStatementOf(qlonglong session, const QString& programConnection = QStri
 // thread never waits on a statement whose time grows with the firm's history. The page last asked for is the
 // one handed over: a page asked for earlier, or before forget(), is dropped. A page read aside (a dropped page
 // read again) is handed over whatever is asked after it.
-// The reader going stops the statement under way (it may wait on a table another session holds), so that a
-// window closing never waits for another session.
+// The reader going cuts the statement under way on its own side (it may wait on a table another session holds, or
+// on a server that stopped answering) and leaves its thread to end on its own, so that a window closing never
+// waits for the server.
 class PageReader : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +51,6 @@ private:
     bool reading = false;
     // The number of the read last asked for: a read behind it in the thread's queue is skipped.
     std::shared_ptr<std::atomic<quint64>> latest;
-    // The server's id of the reader's session, and whether a statement runs there now.
-    std::shared_ptr<std::atomic<qlonglong>> session;
-    std::shared_ptr<std::atomic<bool>> running;
-    // Set when the reader goes: reads still queued are skipped.
-    std::shared_ptr<std::atomic<bool>> closing;
+    // The statement the reader's thread runs, cut when the reader goes: reads still queued are skipped then.
+    std::shared_ptr<RunningStatement> running;
 };

@@ -302,8 +302,8 @@ void OrderView::doFilter(const QString& filter)
 void OrderView::filterByDate(const QDate& date)
 {
     m_filterDate = date;
-    // One date's orders are found on the date key at once.
-    applyFilter(QStringLiteral("order_date = '%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    // One date's orders come from the list's own thread, as a search's: the table may be held by another session.
+    m_model->filterInBackground(QStringLiteral("order_date = '%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
     emit filterDone();
     // Nothing is selected now: the next order picked is announced, even the one picked last.
     lastSelectedIds.clear();

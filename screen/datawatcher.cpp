@@ -1,6 +1,7 @@
 #include "datawatcher.h"
 
 #include "recordsql.h"
+#include "runningstatement.h"
 
 #include "dbconfig.h"
 #include "dbconnection.h"
@@ -89,24 +90,43 @@ bool DataWatcher::clearOldData()
     return RecordSql::exec(database(), QStringLiteral("DELETE FROM `screen`"));
 }
 
+bool DataWatcher::watch()
+{
+    if (!running)
+        return true;
+    const QSqlDatabase db = database();
+    return db.isOpen() ? running->begin(db) : !running->gone();
+}
+
+bool DataWatcher::turned(bool ok)
+{
+    if (running)
+        running->end();
+    return ok;
+}
+
 bool DataWatcher::scanData()
 {
-    return turn(Move::Stay);
+    return turned(watch() && turn(Move::Stay));
 }
 
 bool DataWatcher::toNextPage()
 {
+    if (!watch())
+        return turned(false);
     // A connection not opened yet is opened by the turn.
     if (database().isOpen())
         clearOldData();
-    return turn(Move::Forward);
+    return turned(turn(Move::Forward));
 }
 
 bool DataWatcher::toPrevPage()
 {
+    if (!watch())
+        return turned(false);
     if (database().isOpen())
         clearOldData();
-    return turn(Move::Back);
+    return turned(turn(Move::Back));
 }
 
 bool DataWatcher::fail(const QString& what, const QSqlError& e)
@@ -124,9 +144,9 @@ bool DataWatcher::turn(Move move)
     if (!built)
         move = Move::Stay;
     // After a failure the connection is opened again first: a server that restarted has dropped it.
-    bool ok = (!failed || reopen()) && build(move);
-    if (!ok && !failed)
-        ok = reopen() && build(move);
+    bool ok = (!failed || (reopen() && watch())) && build(move);
+    if (!ok && !failed && !(running && running->gone()))
+        ok = reopen() && watch() && build(move);
     failed = !ok;
     if (ok) {
         built = true;
@@ -137,6 +157,9 @@ bool DataWatcher::turn(Move move)
 
 bool DataWatcher::reopen()
 {
+    // The link about to close is no longer the one to cut.
+    if (running)
+        running->end();
     if (!connection.isEmpty()) {
         // The turns' own connection is made anew from the program's, whose settings may have changed since.
         if (QSqlDatabase::contains(connection))

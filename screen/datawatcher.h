@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+class RunningStatement;
+
 namespace workshop {
 
 // Builds the page of the screen: the order items still in production (at least one of their steps has
@@ -45,6 +49,9 @@ public:
 
     // The turns' own connection (see above); empty: the program's connection.
     void setConnectionName(const QString& name) { connection = name; }
+    // What that connection runs now, cut from the view's thread as the view goes: a turn under way then fails at
+    // once, and none begins any more.
+    void setRunning(const std::shared_ptr<RunningStatement>& statement) { running = statement; }
     QString connectionName() const { return connection; }
 
     void setPageSize(int size);
@@ -88,6 +95,10 @@ private:
     bool turn(Move move);
     bool build(Move move);
     bool reopen();
+    // Marks the connection's statements from now on as the running ones; false once the view went.
+    bool watch();
+    // Ends a turn of the public calls.
+    bool turned(bool ok);
     bool fail(const QString& what, const QSqlError& e);
     QSqlDatabase database() const;
 
@@ -101,6 +112,7 @@ private:
     QVector<ScreenRow> pageRows;
     QString error;
     QString connection;
+    std::shared_ptr<RunningStatement> running;
 };
 
 } // namespace workshop

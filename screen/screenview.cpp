@@ -2,6 +2,7 @@
 
 #include "datawatcher.h"
 #include "mysplashscreen.h"
+#include "runningstatement.h"
 #include "screendelegate.h"
 #include "screenmodel.h"
 
@@ -19,7 +20,7 @@ ScreenView::ScreenView(QWidget* parent)
     , flash(nullptr)
     , turns(new QThread)
     , turner(new DataWatcher)
-    , closing(std::make_shared<std::atomic<bool>>(false))
+    , running(std::make_shared<RunningStatement>())
 {
     setItemDelegate(new ScreenDelegate(this));
     setModel(pageModel);
@@ -29,6 +30,7 @@ ScreenView::ScreenView(QWidget* parent)
         setColumnWidth(column, 50);
     watcher = new DataWatcher(this);
     turner->setConnectionName(QStringLiteral("screen-turns-%1").arg(quintptr(this), 0, 16));
+    turner->setRunning(running);
     // The turns' connection is opened by the first turn, as after a failure.
     DataWatcher::State start;
     start.failed = true;
@@ -54,20 +56,15 @@ void ScreenView::initWatchStepList()
 ScreenView::~ScreenView()
 {
     delete timer;
-    // The turns still queued are skipped; the connection goes on the thread that opened it.
-    closing->store(true);
+    // A turn under way may wait for a table another session holds, or for a server that stopped answering: its
+    // link is cut on the screen's side, the turns still queued are skipped, and the thread ends on its own, closing
+    // the connection there, so that the screen goes at once.
+    running->cut();
     const QString name = turner->connectionName();
-    QMetaObject::invokeMethod(
-        turner,
-        [name] {
-            if (QSqlDatabase::contains(name))
-                QSqlDatabase::removeDatabase(name);
-        },
-        Qt::BlockingQueuedConnection);
-    turns->quit();
-    turns->wait();
-    delete turner;
-    delete turns;
+    endWithoutWaiting(turns, turner, [name] {
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::removeDatabase(name);
+    });
 }
 
 void ScreenView::restartPlayTimer()
@@ -100,9 +97,9 @@ void ScreenView::turn(Turn move)
     const quint64 number = ++asked;
     const int size = watcher->pageSize();
     DataWatcher* const w = turner;
-    const auto gone = closing;
-    QMetaObject::invokeMethod(turner, [this, w, gone, number, size, move] {
-        if (gone->load())
+    const auto run = running;
+    QMetaObject::invokeMethod(turner, [this, w, run, number, size, move] {
+        if (run->gone())
             return;
         // Every turn runs, in the order asked: each moves on from where the one before left.
         w->setPageSize(size);
@@ -110,12 +107,14 @@ void ScreenView::turn(Turn move)
             : move == Turn::Forward           ? w->toNextPage()
                                               : w->toPrevPage();
         const DataWatcher::State state = w->state();
-        QMetaObject::invokeMethod(this, [this, number, built, state] {
-            if (number != asked)
-                return;
-            handed = number;
-            watcher->setState(state);
-            updatePageInfo(built);
+        run->whileOwnerLives([&] {
+            QMetaObject::invokeMethod(this, [this, number, built, state] {
+                if (number != asked)
+                    return;
+                handed = number;
+                watcher->setState(state);
+                updatePageInfo(built);
+            });
         });
     });
 }

@@ -2,8 +2,9 @@
 
 #include "screenxtableview.h"
 
-#include <atomic>
 #include <memory>
+
+class RunningStatement;
 
 class QThread;
 class QTimer;
@@ -75,8 +76,8 @@ private:
     DataWatcher* turner;
     quint64 asked = 0;
     quint64 handed = 0;
-    // Set when the view goes: the turns still queued are skipped.
-    std::shared_ptr<std::atomic<bool>> closing;
+    // What the turns' connection runs, cut when the view goes: the turns still queued are skipped then.
+    std::shared_ptr<RunningStatement> running;
 };
 
 } // namespace workshop

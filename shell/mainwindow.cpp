@@ -494,17 +494,16 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::showOrderDetail(int id, const QList<int>& ids)
 {
-    // A hidden dock keeps what it showed last.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A hidden dock keeps what it showed last. Each dock reads on its own thread: a table another session holds
+    // never holds the window.
     if (customerPanel->isVisible())
-        customerPanel->showCustomer(OrderModel::getCustomerById(id));
+        customerPanel->showCustomerOfOrder(id);
     if (orderItemPanel->isVisible())
         orderItemPanel->showOrders(id, ids);
     if (deliveryPanel->isVisible())
         deliveryPanel->setOrder(id);
     if (orderItemPicPanel->isVisible())
         orderItemPicPanel->loadOrder(id);
-    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::manageWorker()

@@ -3,8 +3,8 @@
 #include "moneytext.h"
 #include "orderstatistics.h"
 #include "ownconnection.h"
-#include "pagereader.h"
 #include "recordsql.h"
+#include "runningstatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,7 +25,7 @@ public:
     OrderTotals sum(const QString& program, const QStringList& target, const QList<int>& given,
         const QString& statement, const std::atomic_bool* stop)
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        for (int attempt = 0; attempt < 2 && !running->gone(); ++attempt) {
             if (m_connection && m_target != target)
                 m_connection.reset();
             if (!m_connection) {
@@ -35,10 +35,13 @@ public:
                     m_connection.reset();
                     return {};
                 }
-                session = sessionOf(m_connection->database());
             }
+            // Not started once the dock went; cut at once if it goes meanwhile.
+            if (!running->begin(m_connection->database()))
+                return {};
             bool linkLost = false;
             const OrderTotals totals = read(m_connection->database(), given, statement, stop, &linkLost);
+            running->end();
             if (!linkLost)
                 return totals;
             m_connection.reset();
@@ -47,8 +50,8 @@ public:
     }
     // Closes the connection, on the dock's thread, before the thread ends.
     void close() { m_connection.reset(); }
-    // The server's id of the connection's session, for stopping a statement under way from the dock's thread.
-    std::atomic<qlonglong> session { -1 };
+    // What the dock's connection runs now, cut when the dock goes.
+    const std::shared_ptr<RunningStatement> running = std::make_shared<RunningStatement>();
 
 private:
     static OrderTotals read(QSqlDatabase& db, const QList<int>& given, const QString& statement,
@@ -88,22 +91,14 @@ StatisticPanel::~StatisticPanel()
 {
     if (!m_thread)
         return;
-    // The sums under way stop at their next batch; then the connection is closed on its own thread, and the
-    // thread ends before the dock goes.
+    // The sums under way stop: a statement may wait for a table another session holds, or for a server that
+    // stopped answering, so its link is cut on the dock's side and the thread ends on its own, closing the
+    // connection there. The dock (and the main window with it) goes at once.
     if (m_stop)
         *m_stop = true;
-    // A statement under way may wait for a table another session holds, for as long as that one pleases: it is
-    // stopped, so that the dock (and the main window with it) goes at once.
-    if (m_computing)
-        stopStatementOf(m_worker->session.load());
+    m_worker->running->cut();
     StatisticWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] {
-        worker->close();
-        QThread::currentThread()->quit();
-    });
-    m_thread->wait();
-    delete m_worker;
-    delete m_thread;
+    endWithoutWaiting(m_thread, worker, [worker] { worker->close(); });
 }
 
 QString StatisticPanel::joinIds(const QList<int>& ids)
@@ -158,17 +153,19 @@ void StatisticPanel::startNext()
     StatisticWorker* worker = m_worker;
     QMetaObject::invokeMethod(worker, [this, worker, program, target, given, statement, stop] {
         const OrderTotals totals = worker->sum(program, target, given, statement, stop.get());
-        // Delivered on the dock's thread; the dock waits for this thread before it goes.
-        QMetaObject::invokeMethod(
-            this,
-            [this, totals] {
-                m_computing = false;
-                if (m_hasNext)
-                    startNext();
-                else
-                    showTotals(totals);
-            },
-            Qt::QueuedConnection);
+        // Delivered on the dock's thread while the dock lives.
+        worker->running->whileOwnerLives([&] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, totals] {
+                    m_computing = false;
+                    if (m_hasNext)
+                        startNext();
+                    else
+                        showTotals(totals);
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 void StatisticPanel::showTotals(const OrderTotals& totals)

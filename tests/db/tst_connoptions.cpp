@@ -1,3 +1,4 @@
+#include "adminconnection.h"
 #include "arthurstyle.h"
 #include "assistant.h"
 #include "dbconfig.h"
@@ -6,6 +7,7 @@
 #include "localsetting.h"
 #include "loginoption.h"
 #include "newdatabasedlg.h"
+#include "programdir.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -26,6 +30,17 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace {
 // Settings of a server that is not running: a local address with them may be saved, since
@@ -53,6 +68,59 @@ template <typename T> T* child(QWidget* w, const char* name)
         qFatal("no widget %s", name);
     return c;
 }
+
+// A server that accepts and never answers: a socket that listens and takes no connection (the system completes each
+// connection into its queue), on a local port or on a file socket. close() (from any thread) ends every connection
+// queued: the client reads its end.
+class SilentServer {
+public:
+    explicit SilentServer(const QString& path = QString())
+    {
+        if (path.isEmpty()) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in any {};
+            any.sin_family = AF_INET;
+            any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t size = sizeof(any);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof(any)) == 0 && ::listen(fd, 16) == 0
+                && ::getsockname(fd, reinterpret_cast<sockaddr*>(&any), &size) == 0)
+                listening = ntohs(any.sin_port);
+            return;
+        }
+        file = path;
+        QFile::remove(path);
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un at {};
+        at.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (size_t(name.size()) >= sizeof(at.sun_path))
+            return;
+        std::memcpy(at.sun_path, name.constData(), size_t(name.size()));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 && ::listen(fd, 16) == 0)
+            listening = 1;
+    }
+    ~SilentServer()
+    {
+        close();
+        if (!file.isEmpty())
+            QFile::remove(file);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    bool isListening() const { return listening > 0; }
+    int port() const { return listening; }
+    void close()
+    {
+        const int was = fd.exchange(-1);
+        if (was >= 0)
+            ::close(was);
+    }
+
+private:
+    std::atomic<int> fd { -1 };
+    int listening = 0;
+    QString file;
+};
 
 bool databaseExists(const QString& name)
 {
@@ -96,6 +164,8 @@ private slots:
     void officeAddressOfAPrivateNetwork();
     void newDatabase_data();
     void newDatabase();
+    void openingsOnASilentServerComeBack_data();
+    void openingsOnASilentServerComeBack();
 
 private:
     QStringList m_created;
@@ -598,6 +668,85 @@ void TstConnOptions::newDatabase()
     // The program's own connection is left as it was.
     QCOMPARE(QSqlDatabase::database().databaseName(), defaultDatabase);
     QVERIFY(QSqlDatabase::database().isOpen());
+}
+
+// The openings a window waits for, on a server that accepts and never answers (the workstations' server, or the
+// administrator's socket of this workstation's server): each gives up within the connections' limit and the window
+// comes back, saying so where the user asked for something.
+void TstConnOptions::openingsOnASilentServerComeBack_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("adminSilent");
+    QTest::newRow("新建数据库, the server silent") << "new database" << false;
+    QTest::newRow("新建数据库, the administrator's socket silent") << "new database" << true;
+    // A settings file that cannot be read is made afresh with the port this workstation's server runs on.
+    QTest::newRow("a broken settings file, the administrator's socket silent") << "broken settings" << true;
+}
+
+void TstConnOptions::openingsOnASilentServerComeBack()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, adminSilent);
+    QVERIFY(QDir().mkpath(QFileInfo(AdminConnection::socket()).absolutePath()));
+    SilentServer silent(adminSilent ? AdminConnection::socket() : QString());
+    QVERIFY(silent.isListening());
+    DbConfig settings = testServerConfig();
+    settings.port = adminSilent ? TestDb::port() : silent.port();
+    QVERIFY(settings.save());
+    // An opening without a limit never comes back by itself: a bound far past the limit ends the silent server's
+    // connections then, and the test fails.
+    std::atomic<bool> back { false };
+    std::atomic<bool> ended { false };
+    std::thread guard([&] {
+        const QDeadlineTimer deadline((DbConnection::ConnectSeconds * 4 + 60) * 1000);
+        while (!back && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!back) {
+            ended = true;
+            silent.close();
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        back = true;
+        guard.join();
+    });
+    const QString name = QStringLiteral("s%1").arg(QCoreApplication::applicationPid());
+    if (road == "new database") {
+        LoginOption options;
+        options.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&options));
+        DialogAnswer::handleNext<NewDatabaseDlg>([name, adminSilent](NewDatabaseDlg* dlg) {
+            child<QLineEdit>(dlg, "leDbName")->setText(name);
+            if (!adminSilent)
+                DialogAnswer::press(QStringLiteral("确定"));
+            child<QPushButton>(dlg, "pbOk")->click();
+            dlg->reject();
+        });
+        QTest::keyClick(&options, Qt::Key_F12);
+        back = true;
+        QVERIFY(DialogAnswer::settled());
+        if (adminSilent) {
+            // The administrator was not reached: the database is made by the workstations' account.
+            m_created << QStringLiteral("tavek_") + name;
+            QVERIFY(databaseExists(QStringLiteral("tavek_") + name));
+        } else {
+            QCOMPARE(DialogAnswer::lastTitle(), QStringLiteral("Error"));
+            QVERIFY2(
+                DialogAnswer::lastText().contains(QStringLiteral("没有回答")), qPrintable(DialogAnswer::lastText()));
+        }
+    } else {
+        QFile file(programDir() + QStringLiteral("/server.cfg.dll"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not settings at all");
+        file.close();
+        DbConfig repaired;
+        QString notice;
+        QVERIFY(repaired.loadChecked(&notice));
+        back = true;
+        QVERIFY2(notice.contains(QStringLiteral("已损坏")), qPrintable(notice));
+        QVERIFY(DbConfig::isValidPort(repaired.port));
+    }
+    QVERIFY2(!ended, "the window waited for a server that does not answer");
 }
 
 QTEST_MAIN(TstConnOptions)

@@ -126,6 +126,7 @@ private slots:
         panel.deDeliveryDate->setDate(QDate(2024, 2, 2));
         panel.leCost->setText("12");
         panel.setOrder(order);
+        QTRY_VERIFY(!panel.isReading());
         QCOMPARE(panel.deliveryId(), -1);
         QCOMPARE(panel.leCompany->text(), QString("顺达物流"));
         QCOMPARE(panel.leTel->text(), QString("400-1"));
@@ -147,6 +148,7 @@ private slots:
         QCOMPARE(scalar("SELECT `customer_tel` FROM `delivery` WHERE `id` = ?", { id }).toString(), QString("0571-1"));
 
         panel.setOrder(order);
+        QTRY_VERIFY(!panel.isReading());
         QCOMPARE(panel.deliveryId(), id);
         QCOMPARE(panel.leCost->text(), QString("1234567.89"));
         QCOMPARE(panel.lStatus->text(), QString());
@@ -224,6 +226,7 @@ private slots:
             addDelivery(order, "G-4", 5, QDate(2024, 1, 1));
         DeliveryPanel panel;
         panel.setOrder(order);
+        QTRY_VERIFY(!panel.isReading());
         QCOMPARE(panel.lOrderCode->text(), QString("G-4"));
         exec("DELETE FROM `order` WHERE `id` = ?", { order });
         const QStringList before = RowTest::snapshot({ "delivery" });

@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace DeliveryTest;
@@ -328,6 +329,57 @@ private slots:
         records.search("尾款");
         QTRY_COMPARE_WITH_TIMEOUT(records.rows->rowCount(), 2, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(records.total->text(), QString("23.00"), 60000);
+    }
+
+    // The rows of a search fail (the link drops under their page) while its totals, read after them, come whole:
+    // totals beside a list that could not be read show nothing, neither these nor the last list's.
+    void noTotalsBesideAListThatFailed_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("payments") << "pay";
+        QTest::newRow("deliveries") << "delivery";
+        QTest::newRow("batch window") << "steps";
+    }
+    void noTotalsBesideAListThatFailed()
+    {
+        QFETCH(QString, list);
+        ThroughProxy link;
+        // A page's statement, and no totals' one, ends in its rows' limit.
+        const QByteArray page = " LIMIT ";
+        QList<QWidget*> totals;
+        std::unique_ptr<StaMake> batch;
+        std::unique_ptr<RecordList> records;
+        const QAbstractItemModel* rows = nullptr;
+        std::function<void()> search;
+        if (list == "steps") {
+            exec("INSERT INTO `step_item` (`order_item_id`, `name`, `quantity`, `money`, `start_time`) SELECT `seq`, "
+                 "'下料', 1, 2, NOW() - INTERVAL `seq` SECOND FROM `seq_1_to_3`");
+            batch = std::make_unique<StaMake>();
+            QTRY_COMPARE_WITH_TIMEOUT(batch->lMoneySum->text(), QString("6.00"), 60000);
+            totals
+                = { batch->lMoneySum, batch->lQuantitySum, batch->searchPanel->lMoney, batch->searchPanel->lQuantity };
+            rows = batch->view->model();
+            search = [&batch] { batch->searchPanel->tbShowAll->click(); };
+        } else {
+            threeRecords(list);
+            records = std::make_unique<RecordList>(list);
+            QTRY_COMPARE_WITH_TIMEOUT(records->total->text(), QString("33.00"), 60000);
+            totals = { records->total };
+            rows = records->rows;
+            search = [&records] { records->search("尾款"); };
+        }
+        link.proxy.cutStatementContaining(page);
+        search();
+        QVERIFY(TestSupport::waitForList(rows));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(TestSupport::waitForList(rows));
+        link.proxy.cutStatementContaining(QByteArray());
+        QCOMPARE(rows->rowCount(), 0);
+        for (QWidget* total : totals) {
+            const QString shown = total->property("text").toString();
+            QVERIFY2(
+                shown.isEmpty(), qPrintable(total->objectName() + " shows " + shown + " beside a list that failed"));
+        }
     }
 
     // The same for the totals the statistics window reads beside its three lists, on the window's own connection:

@@ -706,6 +706,7 @@ private slots:
         OrderView orders;
         PayDlg::attachTo(&orders);
         orders.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(orders.model()));
         orders.setCurrentIndex(orders.model()->index(0, 1));
         QVERIFY(orders.actionPay->isEnabled());
         orders.actionPay->trigger();

@@ -310,6 +310,7 @@ private slots:
             QVERIFY(linesRead(view));
         } else {
             view.filterBySelectedOrders(orders[current], ids);
+            QVERIFY(TestSupport::waitForList(view.model()));
             QCOMPARE(view.currentOrderId(), orders[current]);
         }
         QCOMPARE(shownNames(view.model()), names);
@@ -384,6 +385,7 @@ private slots:
         line(order("B"), "O'Brien门 100%门 a_b 2000x", 12.5);
         OrderItemView view;
         view.filterBySelectedOrders(a, { a });
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.showFilterPanel();
         OrderItemFilter* dock = view.filterPanel();
         dock->leKeywords->setText(keyword);
@@ -453,6 +455,7 @@ private slots:
 
         OrderItemView view;
         view.filterBySelectedOrders(a, { a });
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(view.rowOfItem(gone), 2));
         DialogAnswer::press("是(Y)");
         view.del();
@@ -488,6 +491,7 @@ private slots:
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
         OrderItemView view;
         view.filterBySelectedOrders(a, { a });
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(0, 2));
         DialogAnswer::press("是(Y)");
         DialogAnswer::press("确定");
@@ -511,6 +515,7 @@ private slots:
         line(a, "门");
         OrderItemView view;
         view.filterBySelectedOrders(a, { a });
+        QVERIFY(TestSupport::waitForList(view.model()));
 
         DialogAnswer::handleNext<QMessageBox>([](QMessageBox* box) {
             QCOMPARE(box->windowTitle(), QString("删除！"));
@@ -544,6 +549,7 @@ private slots:
         exec("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (?, 60)", { a });
         OrderItemView view;
         view.filterBySelectedOrders(a, { a });
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.setCurrentIndex(view.model()->index(0, 2));
         DialogAnswer::handleNext<ExtCostDlg>([a](ExtCostDlg* dialog) {
             // Stored through the dialog's own save, which keeps the order's money with the costs.
@@ -575,6 +581,7 @@ private slots:
             ids << line(a, name);
         OrderItemView view;
         view.filterBySelectedOrders(a, { a });
+        QVERIFY(TestSupport::waitForList(view.model()));
         QSignalSpy print(&view, &OrderItemView::needPrint);
         DialogAnswer::press("确定");
         view.print();
@@ -699,9 +706,11 @@ private slots:
         line(a, "二");
         OrderItemPanel panel;
         QSignalSpy selected(&panel, &OrderItemPanel::itemSelected);
+        // Each announced once its lines came.
         panel.showOrders(a, { a });
+        QTRY_COMPARE(selected.size(), 1);
         panel.showOrders(empty, { empty });
-        QCOMPARE(selected.size(), 2);
+        QTRY_COMPARE(selected.size(), 2);
         QCOMPARE(selected.at(0).at(0).toInt(), first);
         QCOMPARE(selected.at(1).at(0).toInt(), 0);
     }

@@ -73,6 +73,12 @@ int sectionX(XTableView& view, int section)
 
 } // namespace
 
+// A list model whose select statement a test reads, as the list's own road does.
+class ListModel : public XSqlTabelModel {
+public:
+    using XSqlTabelModel::selectStatement;
+};
+
 class TestTableView : public QObject {
     Q_OBJECT
 private slots:
@@ -90,6 +96,8 @@ private slots:
         for (int i = 1; i <= 3000; ++i)
             values << QStringLiteral("('C%1', '门%1', %1, %2, NULL)").arg(i).arg(i * 2);
         QVERIFY(exec(QStringLiteral("INSERT INTO item (code, name, width, height, note) VALUES ") + values.join(',')));
+        QVERIFY(exec(QStringLiteral("CREATE TABLE few_items LIKE item")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO few_items SELECT * FROM item WHERE id <= 12")));
     }
     void cleanupTestCase() { TestDb::tearDown(); }
     void init() { LocalSetting::setValue(columnsKey, QString()); }
@@ -425,6 +433,62 @@ private slots:
             model.fetchMore();
         QCOMPARE(model.rowCount(), expected.size());
         QCOMPARE(XSqlTabelModel::matchingRows(&model), qint64(expected.size()));
+    }
+
+    // The first page of a search, read on another connection (a list's own thread), holds a page of the list's rows in
+    // the list's order, whatever road it is read by and however the list is sorted.
+    void firstPageReadElsewhere_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("filter");
+        // The column the list is sorted on, descending; -1: its key.
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<bool>("keyOrder");
+        QTest::addColumn<bool>("keysFirst");
+        const QString some = QStringLiteral("id IN (SELECT id FROM item WHERE width % 3 <> 0)");
+        const QString item = QStringLiteral("item");
+        QTest::newRow("plain, by key") << item << QString() << -1 << false << false;
+        QTest::newRow("plain, by height") << item << some << 4 << false << false;
+        QTest::newRow("in key order") << item << some << -1 << true << false;
+        QTest::newRow("keys first, by key") << item << some << -1 << false << true;
+        QTest::newRow("keys first, by height") << item << some << 4 << false << true;
+        QTest::newRow("keys first, by code") << item << some << 1 << false << true;
+        QTest::newRow("keys first, a page or less") << item << QStringLiteral("width < 40") << 4 << false << true;
+        // A table of a few rows is joined from its own rows, in its own order: the page's keys give the order
+        // only when the page says so.
+        QTest::newRow("keys first, a table of a few rows, by height")
+            << QStringLiteral("few_items") << QStringLiteral("width % 2 = 0") << 4 << false << true;
+    }
+    void firstPageReadElsewhere()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, filter);
+        QFETCH(int, sortColumn);
+        QFETCH(bool, keyOrder);
+        QFETCH(bool, keysFirst);
+        const QStringList columns { "id", "code", "name", "width", "height", "note" };
+        QList<int> expected;
+        QSqlQuery q(QStringLiteral("SELECT id FROM %1%2 ORDER BY %3")
+                        .arg(table, filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter,
+                            sortColumn < 0 ? QStringLiteral("id") : columns.at(sortColumn) + QStringLiteral(" DESC")));
+        while (q.next())
+            expected << q.value(0).toInt();
+        QVERIFY(!expected.isEmpty());
+        ListModel model;
+        model.setTable(table);
+        model.setFilter(filter);
+        if (sortColumn >= 0)
+            model.setSort(sortColumn, Qt::DescendingOrder);
+        const QString statement
+            = XSqlTabelModel::firstPageStatement(&model, model.selectStatement(), keyOrder, keysFirst);
+        const XSqlTabelModel::FirstPage page = XSqlTabelModel::readPage(QSqlDatabase::database(), statement);
+        QVERIFY2(page.ok, qPrintable(page.error.text()));
+        // A page, not the whole list.
+        const int pageRows = 256;
+        QCOMPARE(page.rows, qMin(int(expected.size()), pageRows));
+        const int width = page.fields.count();
+        for (int row = 0; row < page.rows; ++row)
+            QCOMPARE(page.values.at(size_t(row * width)).toInt(), expected.at(row));
     }
 
     // Rows of a page not shown yet are whole when shown after the connection was closed and opened again.

@@ -228,6 +228,7 @@ private slots:
         // Stored elsewhere since the list loaded: the command must not undo it.
         OrderView view;
         view.filterByDate(QDate(2024, 3, 5));
+        QVERIFY(TestSupport::waitForList(view.model()));
         view.selectRow(0);
         OrderModel::setCanProduce(orderId, true);
         exec(QString("INSERT INTO `pay` (`order_id`, `pay_money`) VALUES (%1, 275)").arg(orderId));

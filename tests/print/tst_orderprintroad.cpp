@@ -96,6 +96,8 @@ class TestOrderPrintRoad : public QObject {
         for (int i = 0; i < lines; ++i)
             addRow(addLine(a, QString("门%1").arg(i)), "板", "1200", 2);
         view.filterByDate(QDate(2026, 3, 1));
+        if (!TestSupport::waitForList(view.model()))
+            return -1;
         select(view, { rowOf(view, a) }, rowOf(view, a));
         return a;
     }
@@ -136,6 +138,7 @@ private slots:
         const int lineA = addLine(a, "门");
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(TestSupport::waitForList(view.model()));
         QVERIFY(view.actionPrint->isEnabled());
         auto* road = static_cast<OrderPrintRoad*>(view.printing());
         // Before the console was opened, showing its report opens nothing.
@@ -188,6 +191,7 @@ private slots:
         addRow(line, "玻璃", "600", 2000000);
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(TestSupport::waitForList(view.model()));
         select(view, { rowOf(view, a) }, rowOf(view, a));
         // The preparation ends before its progress dialog's delay: nothing of it may come up over the notice.
         QStringList pending { "not looked at" };
@@ -224,6 +228,7 @@ private slots:
         const int b1 = addLine(b, "门b");
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(TestSupport::waitForList(view.model()));
         // The current row is an order outside the selection: the parameters still describe the printed orders.
         select(view, { rowOf(view, a), rowOf(view, b) }, rowOf(view, c));
         prepared(view, [&] { view.report(); });
@@ -410,6 +415,7 @@ private slots:
         const int a1 = addLine(a, "木门");
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(TestSupport::waitForList(view.model()));
         select(view, { rowOf(view, a) }, rowOf(view, a));
         prepared(view, [&] { view.report(); });
         auto* road = static_cast<OrderPrintRoad*>(view.printing());
@@ -463,6 +469,7 @@ private slots:
         OrderView view;
         view.show();
         view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(TestSupport::waitForList(view.model()));
         select(view, { rowOf(view, a) }, rowOf(view, a));
         prepared(view, [&] { view.report(); });
         auto* printRoad = static_cast<OrderPrintRoad*>(view.printing());
@@ -521,6 +528,7 @@ private slots:
         OrderView view;
         view.show();
         view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(TestSupport::waitForList(view.model()));
         select(view, { rowOf(view, a) }, rowOf(view, a));
         prepared(view, [&] { view.report(); });
         auto* window = qobject_cast<ReportWindow*>(static_cast<OrderPrintRoad*>(view.printing())->reportWizard());
@@ -547,6 +555,7 @@ private slots:
         const int a = addOrder("A", "甲");
         OrderView view;
         view.filterByDate(QDate(2026, 3, 1));
+        QVERIFY(TestSupport::waitForList(view.model()));
         select(view, { rowOf(view, a) }, rowOf(view, a));
         view.report();
         auto* road = static_cast<OrderPrintRoad*>(view.printing());

@@ -500,6 +500,7 @@ private slots:
         DeliveryPanel panel;
         panel.show();
         panel.setOrder(order);
+        QTRY_VERIFY(!panel.isReading());
         QCOMPARE(panel.deliveryId(), -1);
         panel.leCost->setText(QStringLiteral("30"));
         panel.leBillCode->setText(QStringLiteral("SF001"));
@@ -594,6 +595,7 @@ private slots:
         OrderView list;
         list.show();
         list.filterByDate(QDate::currentDate());
+        QVERIFY(TestSupport::waitForList(list.model()));
         QCOMPARE(list.model()->rowCount(), 1);
         list.selectRow(0);
         list.report();
@@ -767,6 +769,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.orderView->filterByDate(QDate::currentDate());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 1);
         window.orderView->selectRow(0);
         window.actionPrint->trigger();

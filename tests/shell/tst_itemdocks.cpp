@@ -55,11 +55,13 @@ private slots:
         window.outItemPanel->show();
         window.outItemPanel->raise();
         QTRY_VERIFY(window.orderItemPicPanel->isVisible() && window.outItemPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 2);
 
         const int rowOfA = window.orderView->model()->index(0, 1).data().toString() == "A" ? 0 : 1;
         clickOrder(window, rowOfA);
         OrderItemView* lines = window.orderItemPanel->view;
+        QVERIFY(TestSupport::waitForList(lines->model()));
         QCOMPARE(lines->model()->rowCount(), 2);
         // The pictures come from the dock's own thread.
         QVERIFY(TestSupport::waitForList(window.orderItemPicPanel->listModel()));
@@ -75,6 +77,7 @@ private slots:
         QCOMPARE(window.outItemPanel->view->model()->index(0, 2).data().toString(), QString("边框"));
 
         clickOrder(window, 1 - rowOfA);
+        QVERIFY(TestSupport::waitForList(lines->model()));
         QCOMPARE(lines->model()->rowCount(), 1);
         QCOMPARE(lines->model()->index(0, 0).data().toInt(), b1);
         QVERIFY(TestSupport::waitForList(window.orderItemPicPanel->listModel()));
@@ -112,8 +115,10 @@ private slots:
         window.orderItemPicPanel->raise();
         window.stepItemPanel->raise();
         QTRY_VERIFY(window.orderItemPicPanel->isVisible() && window.stepItemPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         clickOrder(window, 0);
         OrderItemView* lines = window.orderItemPanel->view;
+        QVERIFY(TestSupport::waitForList(lines->model()));
         QCOMPARE(lines->model()->rowCount(), 2);
         const int rowOfDoor = lines->model()->index(0, 0).data().toInt() == door ? 0 : 1;
         if (how == "tile") {
@@ -162,11 +167,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.deliveryPanel->raise();
         QTRY_VERIFY(window.deliveryPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 2);
         const int rowOfG1 = window.orderView->model()->index(0, 1).data().toString() == "G-1" ? 0 : 1;
         clickOrder(window, rowOfG1);
         QCOMPARE(window.deliveryPanel->orderId(), g1);
-        QCOMPARE(window.deliveryPanel->lOrderCode->text(), QString("G-1"));
+        QTRY_COMPARE(window.deliveryPanel->lOrderCode->text(), QString("G-1"));
 
         window.deliveryPanel->toggleViewAction()->trigger();
         QTRY_VERIFY(!window.deliveryPanel->isVisible());
@@ -174,7 +180,7 @@ private slots:
         window.deliveryPanel->toggleViewAction()->trigger();
         window.deliveryPanel->raise();
         QTRY_COMPARE(window.deliveryPanel->orderId(), g4);
-        QCOMPARE(window.deliveryPanel->lOrderCode->text(), QString("G-4"));
+        QTRY_COMPARE(window.deliveryPanel->lOrderCode->text(), QString("G-4"));
         window.deliveryPanel->leBillCode->setText("YD-7");
         window.deliveryPanel->save();
         QCOMPARE(window.deliveryPanel->lStatus->text(), QString("保存成功"));

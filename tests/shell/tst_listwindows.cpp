@@ -1,18 +1,26 @@
+#include "customerpanel.h"
 #include "customerview.h"
+#include "deliverypanel.h"
 #include "designview.h"
 #include "globalparam.h"
 #include "inventoryleftview.h"
 #include "listpages.h"
+#include "lockholder.h"
+#include "mainwindow.h"
 #include "makelogdlg.h"
 #include "makelogview.h"
 #include "messageview.h"
+#include "orderitempanel.h"
+#include "orderitempicpanel.h"
 #include "orderitemview.h"
 #include "orderview.h"
+#include "outitempanel.h"
 #include "outitemview.h"
 #include "rowtest.h"
 #include "saleview.h"
 #include "screenview.h"
 #include "stadelivery.h"
+#include "stallproxy.h"
 #include "stamake.h"
 #include "stamakesearchpanel.h"
 #include "staorder.h"
@@ -20,6 +28,7 @@
 #include "staoutitem.h"
 #include "stapay.h"
 #include "statementlog.h"
+#include "stepitempanel.h"
 #include "stepitemview.h"
 #include "stockinpanel.h"
 #include "stockinview.h"
@@ -35,8 +44,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace RowTest;
 
@@ -76,10 +88,7 @@ class TestListWindows : public QObject {
     static bool settle(QAbstractScrollArea* view)
     {
         // A scroll area of tiles reads through a list model of its own.
-        auto* items = qobject_cast<QAbstractItemView*>(view);
-        const QAbstractItemModel* list = items
-            ? ListPages::listOf(items)
-            : view->findChild<QAbstractItemModel*>(QString(), Qt::FindDirectChildrenOnly);
+        const QAbstractItemModel* list = listOf(view);
         const bool came = QTest::qWaitFor([list] { return !list || !ListPages::readingRows(list); }, 60000);
         QCoreApplication::sendPostedEvents();
         view->viewport()->repaint();
@@ -97,6 +106,37 @@ class TestListWindows : public QObject {
         log.stop();
         return log.statements();
     }
+
+    // The list a window shows: its view's, or a scroll area's list model of its own.
+    static const QAbstractItemModel* listOf(QAbstractScrollArea* view)
+    {
+        auto* items = qobject_cast<QAbstractItemView*>(view);
+        return items ? ListPages::listOf(items)
+                     : view->findChild<QAbstractItemModel*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    // The program's connection, and every connection opened like it from now on, through a link that can stop
+    // passing the server's answers on; back to the server itself after.
+    class ThroughProxy {
+    public:
+        ThroughProxy() { reopen(proxy->port()); }
+        ~ThroughProxy()
+        {
+            proxy->shutDown();
+            reopen(TestDb::port());
+        }
+        std::unique_ptr<StallProxy> proxy = std::make_unique<StallProxy>(TestDb::host(), TestDb::port());
+
+    private:
+        static void reopen(int port)
+        {
+            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+            db.close();
+            db.setPort(port);
+            if (!db.open())
+                qWarning("program's connection not opened again: %s", qPrintable(db.lastError().text()));
+        }
+    };
 
     static bool scrollToEnd(QAbstractScrollArea* area)
     {
@@ -127,6 +167,7 @@ private slots:
     {
         QString error;
         QVERIFY2(TestDb::setUp(&error), qPrintable(error));
+        QVERIFY(!TestSupport::makeProgramDir().isEmpty());
         UserModel::currentUser()->loginWithoutAccount(UserModel::superUserName());
         // As the program does at its start.
         reloadGlobalParameters();
@@ -325,9 +366,149 @@ private slots:
             // A turn is built on the screen's own thread: the step waits until its page is on the screen.
             const auto turned = [v] { QVERIFY(QTest::qWaitFor([v] { return !v->isTurning(); }, 60000)); };
             return window(
-                v, v, [v, turned] { v->nextPage(); turned(); }, [v, turned] { v->showCurrentPage(); turned(); });
+                v, v,
+                [v, turned] {
+                    v->nextPage();
+                    turned();
+                },
+                [v, turned] {
+                    v->showCurrentPage();
+                    turned();
+                });
         });
     }
+    // Every list window closed while a page is on its way and the server has stopped answering goes at once: the
+    // window's thread waits neither for the page nor for the server. What the program sends goes through a link
+    // that passes nothing back from the moment the page is asked for.
+    void closedWithAPageOnItsWayOnAStoppedServer_data() { nothingOnTheWindowsThread_data(); }
+    void closedWithAPageOnItsWayOnAStoppedServer()
+    {
+        QFETCH(Opener, open);
+        const ThroughProxy link;
+        Window w = open();
+        QVERIFY(w.view);
+        QVERIFY(settle(w.view));
+        w.widget->resize(900, 600);
+        w.widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        QVERIFY(settle(w.view));
+        auto* screen = qobject_cast<workshop::ScreenView*>(w.view);
+        // A search first, so that the list's own connection is open when the server stops answering.
+        w.search();
+        QVERIFY(settle(w.view));
+
+        link.proxy->stopAnswering(true);
+        // A window that waits for the page, or sends anything on its own connection as it goes, would wait for
+        // ever: a bound far past a quiet close cuts every link then, and the test fails.
+        std::atomic<bool> closed { false };
+        std::atomic<bool> cutLinks { false };
+        std::thread guard([&] {
+            const QDeadlineTimer deadline(120000);
+            while (!closed && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!closed) {
+                cutLinks = true;
+                link.proxy->shutDown();
+            }
+        });
+        const auto joined = qScopeGuard([&] {
+            closed = true;
+            guard.join();
+        });
+        if (screen)
+            screen->nextPage();
+        else
+            w.search();
+        QVERIFY2(screen ? screen->isTurning() : ListPages::readingRows(listOf(w.view)), "no page on its way");
+        // The page's statement is sent, and waits for the server's answer.
+        QTRY_VERIFY(link.proxy->askedWhileSilent());
+        w.widget.reset();
+        closed = true;
+        QVERIFY2(!cutLinks, "the window waited for the server as it closed");
+        // The window's thread turns while the server still answers nothing.
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(!cutLinks);
+    }
+
+    // The main window's order list by day, and an order chosen in it: the day's page and what the docks show of
+    // the order come from their own threads. While another session holds the tables they read, the window's thread
+    // answers and nothing is sent on the window's connection; once they are let go, the day's orders and the
+    // order's customer and delivery come.
+    void dayAndOrderChosen_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("前一天") << "前一天";
+        QTest::newRow("后一天") << "后一天";
+        QTest::newRow("今天") << "今天";
+        QTest::newRow("an order clicked") << "order";
+    }
+    void dayAndOrderChosen()
+    {
+        QFETCH(QString, step);
+        MainWindow window;
+        // The docks that follow the order, in sight: a hidden dock reads nothing.
+        for (QDockWidget* dock : std::initializer_list<QDockWidget*> {
+                 window.customerPanel, window.deliveryPanel, window.orderItemPanel, window.orderItemPicPanel }) {
+            dock->setFloating(true);
+            dock->show();
+        }
+        // The step and cutting-list docks follow the line chosen, not the order.
+        window.stepItemPanel->hide();
+        window.outItemPanel->hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        OrderView* list = window.orderView;
+        const QDate today = QDate::currentDate();
+        if (step == "今天")
+            window.dateEdit->setDate(today.addDays(-3));
+        QVERIFY(settle(list));
+        QVERIFY(window.customerPanel->isVisible() && window.deliveryPanel->isVisible());
+
+        const QMap<QString, QAction*> days { { "前一天", window.actionPrev }, { "后一天", window.actionNext },
+            { "今天", window.actionToday } };
+        const QDate wanted = step == "前一天" ? today.addDays(-1) : step == "后一天" ? today.addDays(1) : today;
+        QString code;
+        StatementLog log;
+        {
+            LockHolder other;
+            QVERIFY(other.hold(QStringLiteral("LOCK TABLES `order` WRITE, `customer` WRITE, `delivery` WRITE, "
+                                              "`delivery_company` WRITE, `order_item` WRITE, `door` WRITE"),
+                -1, false));
+            if (step == "order") {
+                const QModelIndex first = list->model()->index(0, 1);
+                code = first.data().toString();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+            } else {
+                const QList<QObject*> buttons = days.value(step)->associatedObjects();
+                QToolButton* button = nullptr;
+                for (QObject* o : buttons)
+                    button = button ? button : qobject_cast<QToolButton*>(o);
+                QVERIFY(button);
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            QTRY_VERIFY(turned);
+            QVERIFY2(other.holding(), "the window waited for the tables another session held");
+        }
+        QVERIFY(settle(list));
+        if (step == "order") {
+            QTRY_COMPARE(window.customerPanel->leCustomer->text(), QStringLiteral("张三"));
+            QTRY_COMPARE(window.deliveryPanel->lOrderCode->text(), code);
+            QVERIFY(settle(window.orderItemPanel->view));
+            QVERIFY(window.orderItemPanel->view->model()->rowCount() > 0);
+        } else {
+            QCOMPARE(window.dateEdit->date(), wanted);
+            QCOMPARE(list->model()->rowCount() > 0, wanted == today);
+        }
+        QVERIFY(settle(window.orderItemPanel->view));
+        log.stop();
+        const QStringList sent = log.statements();
+        QVERIFY2(sent.isEmpty(), qPrintable("read on the window's thread: " + sent.join("; ")));
+    }
+
     void nothingOnTheWindowsThread()
     {
         QFETCH(Opener, open);

@@ -495,6 +495,7 @@ private slots:
         QVERIFY(exec("DELETE FROM `order`"));
         QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`) VALUES ('EXP-1', '王五', CURDATE())"));
         MainWindow window;
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 1);
         QTemporaryDir dir;
         const QString path = dir.filePath("orders.xls");
@@ -581,11 +582,13 @@ private slots:
         // the customer dock shares its place with the statistics: bring its tab to the front
         window.customerPanel->raise();
         QTRY_VERIFY(window.customerPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 1);
         QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
             window.orderView->visualRect(window.orderView->model()->index(0, 1)).center());
-        QCOMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
+        QTRY_COMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
         window.actionPrev->trigger();
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->index(0, 1).data().toString(), QString("B"));
         window.actionFind->trigger();
         QVERIFY(window.orderView->filterPanel() && window.orderView->filterPanel()->isVisible());
@@ -606,9 +609,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.deliveryPanel->raise();
         QTRY_VERIFY(window.deliveryPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
             window.orderView->visualRect(window.orderView->model()->index(0, 1)).center());
-        QCOMPARE(window.deliveryPanel->leBillCode->text(), QString("SF-9"));
+        QTRY_COMPARE(window.deliveryPanel->leBillCode->text(), QString("SF-9"));
         QCOMPARE(window.deliveryPanel->orderId(), window.orderView->currentId());
 
         QVERIFY(window.orderView->actionPay->isEnabled());
@@ -647,9 +651,10 @@ private slots:
 
         window.customerPanel->raise();
         QTRY_VERIFY(window.customerPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QTest::mouseClick(window.orderView->viewport(), Qt::LeftButton, {},
             window.orderView->visualRect(window.orderView->model()->index(0, 1)).center());
-        QCOMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
+        QTRY_COMPARE(window.customerPanel->leAddress->text(), QString("佛山"));
 
         // Another workstation adds an order for today and moves the customer.
         QVERIFY(exec("INSERT INTO `order` (`code`, `customer`, `order_date`, `money_sum`, `money_get`) VALUES "
@@ -657,9 +662,10 @@ private slots:
         QVERIFY(exec("UPDATE `customer` SET `address` = '顺德' WHERE `name` = '张三'"));
         QVERIFY(window.refreshAction->isEnabled());
         window.refreshAction->trigger();
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 2);
         QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("235567.00"));
-        QCOMPARE(window.customerPanel->leAddress->text(), QString("顺德"));
+        QTRY_COMPARE(window.customerPanel->leAddress->text(), QString("顺德"));
 
         window.actionPrev->trigger();
         QTRY_COMPARE(window.statisticPanel->leMoneySum->text(), QString("7.00"));
@@ -715,9 +721,10 @@ private slots:
         qint64 pid = 0;
         {
             MainWindow window;
-            // The brief statistics keep a connection of their own for as long as the window lives.
+            // The brief statistics and the order list's reader keep a connection each for as long as the window lives.
             QTRY_VERIFY(!window.statisticPanel->isComputing());
-            QTRY_COMPARE(connections(), 1);
+            QVERIFY(TestSupport::waitForList(window.orderView->model()));
+            QTRY_COMPARE(connections(), 2);
             const int before = connections();
             QVERIFY(window.menuScreen->menuAction()->isEnabled());
             // Opening the menu starts the screen program, which reads the connection settings beside it.
@@ -778,8 +785,8 @@ private slots:
                 pages += statement.contains("LIMIT", Qt::CaseInsensitive) ? 1 : 0;
             return pages >= 1 && waiting.size() >= 2;
         };
-        QVERIFY2(QTest::qWaitFor(bothWait, 60000),
-            qPrintable(QStringList(waiting.values()).join(QLatin1String(" | "))));
+        QVERIFY2(
+            QTest::qWaitFor(bothWait, 60000), qPrintable(QStringList(waiting.values()).join(QLatin1String(" | "))));
         QVERIFY(window->statisticPanel->isComputing());
         QVERIFY(window->orderView->orderModel()->isReadingRows());
 
@@ -801,6 +808,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("2011-03-04-09-05.bkz");
         MainWindow window;
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 1);
 
         answerFileDialog(file);
@@ -813,6 +821,7 @@ private slots:
         QVERIFY(exec("DELETE FROM `customer` WHERE `name` = '备份客户'"));
         QVERIFY(exec("DELETE FROM `order` WHERE `code` = 'BK-1'"));
         window.refreshAction->trigger();
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 0);
 
         // Declining the question restores nothing.
@@ -828,6 +837,7 @@ private slots:
         QVERIFY(count.exec("SELECT COUNT(*) FROM `customer` WHERE `name` = '备份客户'") && count.next());
         QCOMPARE(count.value(0).toInt(), 1);
         // The list shows the restored order without being asked.
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 1);
         QCOMPARE(window.orderView->model()->index(0, 1).data().toString(), QString("BK-1"));
 

@@ -231,7 +231,7 @@ QMap<QString, Road> roads()
     r["order list: 财务确认"] = [](const Rows& rows, bool refused) {
         OrderView view;
         view.filterByDate(QDate::currentDate());
-        if (view.model()->rowCount() != 1)
+        if (!TestSupport::waitForList(view.model()) || view.model()->rowCount() != 1)
             return QStringLiteral("<no order shown>");
         view.selectRow(0);
         Q_UNUSED(rows);

@@ -55,6 +55,7 @@ class TestStepDock : public QObject {
         window.stepItemPanel->show();
         window.stepItemPanel->raise();
         QTRY_VERIFY(window.stepItemPanel->isVisible());
+        QVERIFY(TestSupport::waitForList(window.orderView->model()));
         QCOMPARE(window.orderView->model()->rowCount(), 1);
         click(window.orderView, 0, 1);
         OrderItemView* lines = window.orderItemPanel->view;

@@ -75,6 +75,11 @@ public:
     // On every link made from now on, the server's answers reach the client until the client has sent this many
     // packets; the answer to the last of them, and every byte after it, is kept back (0: not even the greeting).
     void stallAfterRequests(int requests) { stallAt = requests; }
+    // From now on no link passes the server's answers on (a server that stopped answering), until told otherwise;
+    // what was kept back is lost.
+    void stopAnswering(bool on) { silent = on; }
+    // Whether a request of the client reached the server while it answered nothing.
+    bool askedWhileSilent() const { return askedSilently; }
     // Whether a link kept an answer back.
     bool stalled() const { return keptBack; }
     // A packet of the client holding the text is not passed on: its link holds there until the server ends the
@@ -166,6 +171,8 @@ private:
             }
             link.framing.remove(0, length);
             ++link.requests;
+            if (silent)
+                askedSilently = true;
             if (!sendAll(link.server, packet.constData(), packet.size()))
                 return false;
         }
@@ -187,7 +194,7 @@ private:
             }
         }
         const int stall = stallAt;
-        if (stall >= 0 && link.requests >= stall) {
+        if (silent || (stall >= 0 && link.requests >= stall)) {
             keptBack = true;
             return true;
         }
@@ -238,6 +245,8 @@ private:
     std::atomic<bool> stopping { false };
     std::atomic<int> stallAt { -1 };
     std::atomic<bool> keptBack { false };
+    std::atomic<bool> silent { false };
+    std::atomic<bool> askedSilently { false };
     std::atomic<qlonglong> held { -1 };
     std::mutex guard;
     QByteArray marker;
