@@ -542,8 +542,10 @@ double OrderFormScript::ShuRuShuZi(const QString& msg, const QString& value)
     dlg.setText(value);
     dlg.setLabelText(msg);
     // What the field shows is what the formula gets: a number it cannot read is marked and asked again.
+    // The prompt is closed when its answer is read, so the refusal (told after the event that found it) is
+    // told before the prompt asks again.
     while (dlg.exec() == QDialog::Accepted && NumberField::refuseUnacceptable({ edit }))
-        ;
+        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     if (dlg.result() != QDialog::Accepted)
         edit->setText(value);
     return NumberField::toDouble(edit);

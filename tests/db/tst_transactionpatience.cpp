@@ -90,13 +90,15 @@ private slots:
             ++tries;
             return note.save() && RecordSql::exec("UPDATE `road_sample` SET `n` = 5 WHERE `id` = 1");
         });
+        // What the road says of the last try, before a later statement says otherwise.
+        const bool refusedBusy = RetryingTransaction::lastRefusedBusy();
         release.release();
         QVERIFY(other.wait(60000));
         QVERIFY(RecordSql::exec("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
         QVERIFY2(other.failure.isEmpty(), qPrintable(other.failure));
 
         QVERIFY(!done);
-        QVERIFY(RetryingTransaction::lastRefusedBusy());
+        QVERIFY(refusedBusy);
         // Tries for as long as the user is kept waiting.
         QVERIFY2(tries >= 2, qPrintable(QString::number(tries)));
         QCOMPARE(note.id, -1);

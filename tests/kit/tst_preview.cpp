@@ -386,6 +386,8 @@ private slots:
             QTest::keyClicks(spin, QStringLiteral("9"));
             typedPage = spin->text();
             QTest::keyClick(spin, Qt::Key_Return);
+            // The refusal is told once the key is done with.
+            QTRY_VERIFY(!refusal.isEmpty());
             pageKept = spin->value() == 2 && findText(preview->pageScene(), QStringLiteral("窗36")) != nullptr;
             auto* view = w->findChild<QGraphicsView*>(QStringLiteral("graphicsView"));
             const double before = view->transform().m11();
