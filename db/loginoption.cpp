@@ -15,7 +15,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QThread>
 
@@ -45,7 +44,7 @@ LoginOption::LoginOption(QWidget* parent)
     cbDatabase->setEnabled(false);
     lePort->setEnabled(false);
     // The ports a server can listen on; the refusal says so, as the fax server's port does.
-    lePort->setValidator(new QIntValidator(1, 65535, lePort));
+    lePort->setValidator(new NumberField::WholeValidator(1, 65535, lePort));
     showRemoteFields();
     showJoinInfo();
 }

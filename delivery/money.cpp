@@ -16,7 +16,7 @@ QString Money::text(double amount)
 
 void Money::acceptNumbersOnly(QLineEdit* field)
 {
-    auto* validator = new QDoubleValidator(-1e12, 1e12, 2, field);
+    auto* validator = new NumberField::DecimalValidator(-1e12, 1e12, 2, field);
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(field->locale());
     field->setValidator(validator);

@@ -14,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QDoubleValidator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -46,7 +45,7 @@ void DesignForm::initWidgets()
 {
     ui->cbGroup->clear();
     ui->cbGroup->addItems(DesignGroupTable::names());
-    ui->lePriority->setValidator(new QDoubleValidator(this));
+    ui->lePriority->setValidator(new NumberField::DecimalValidator(this));
 }
 
 void DesignForm::connectSignals()

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QIntValidator>
 
 DesignSettingDlg::DesignSettingDlg(QWidget* parent)
     : QDialog(parent)
@@ -18,7 +17,7 @@ DesignSettingDlg::DesignSettingDlg(QWidget* parent)
     m_edits = new EditGuard(this);
     // Whole pixels: a size typed that does not read as one is refused by its name, never stored as 0.
     for (QLineEdit* size : { ui->leWidth, ui->leHeight })
-        size->setValidator(new QIntValidator(size));
+        size->setValidator(new NumberField::WholeValidator(size));
     connect(ui->pbSave, &QPushButton::clicked, this, &DesignSettingDlg::save);
     connect(ui->pbClearTemp, &QPushButton::clicked, this, &DesignSettingDlg::clearCache);
     ui->leWidth->setText(QString::number(LocalSetting::getIconWidth()));

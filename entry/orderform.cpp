@@ -14,6 +14,7 @@
 #include "localsetting.h"
 #include "moneydelegate.h"
 #include "moneytext.h"
+#include "numberfield.h"
 #include "orderentrysave.h"
 #include "orderformscript.h"
 #include "orderitemmodel.h"
@@ -30,9 +31,7 @@
 #include "xsqltabelmodel.h"
 
 #include <QButtonGroup>
-#include <QDoubleValidator>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QPixmap>
 #include <QSqlQuery>
 
@@ -134,7 +133,7 @@ OrderForm::OrderForm(QWidget* parent)
     }
     ui->cbDropHeight->hide();
     ui->leDropHeight->hide();
-    ui->leAreaLimt->setValidator(new QDoubleValidator(this));
+    ui->leAreaLimt->setValidator(new NumberField::DecimalValidator(this));
     editing = false;
     ui->cbPrint->hide();
 }
@@ -197,12 +196,12 @@ void OrderForm::addWorkSteps(const QStringList& names)
 void OrderForm::initInputs()
 {
     ui->pbMore->hide();
-    ui->leWidth->setValidator(new QIntValidator(this));
-    ui->leHeight->setValidator(new QIntValidator(this));
-    ui->leCount->setValidator(new QIntValidator(this));
-    ui->lePrice->setValidator(new QDoubleValidator(this));
+    ui->leWidth->setValidator(new NumberField::WholeValidator(this));
+    ui->leHeight->setValidator(new NumberField::WholeValidator(this));
+    ui->leCount->setValidator(new NumberField::WholeValidator(this));
+    ui->lePrice->setValidator(new NumberField::DecimalValidator(this));
     for (QLineEdit* edit : { ui->leUpWindow, ui->leDoorHeight, ui->leDownWindow, ui->leDropHeight, ui->leSuitCount })
-        edit->setValidator(new QIntValidator(this));
+        edit->setValidator(new NumberField::WholeValidator(this));
     ui->deOrderDate->setDate(QDate::currentDate());
     ui->deDueDate->setDate(QDate::currentDate().addDays(SystemParam::getDueDayCount()));
     ui->deOrderDate->setCalendarPopup(true);

@@ -9,7 +9,6 @@
 #include "ordermodel.h"
 #include "xinfodlg.h"
 
-#include <QDoubleValidator>
 
 OrderItemForm::OrderItemForm(QWidget* parent)
     : QDialog(parent)
@@ -18,7 +17,7 @@ OrderItemForm::OrderItemForm(QWidget* parent)
     setupUi(this);
     m_edits = new EditGuard(this);
     for (QLineEdit* edit : { leQuantity, lePrice, leMoney, leCost })
-        edit->setValidator(new QDoubleValidator(edit));
+        edit->setValidator(new NumberField::DecimalValidator(edit));
     connect(pbSave, &QPushButton::clicked, this, &OrderItemForm::save);
     connect(tbBrowse, &QToolButton::clicked, this, &OrderItemForm::browseInventory);
 }

@@ -6,7 +6,6 @@
 #include "faxserverclient.h"
 #include "numberfield.h"
 
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
@@ -18,7 +17,7 @@ ModemSetDlg::ModemSetDlg(QWidget* parent)
 {
     setupUi(this);
     m_edits = new EditGuard(this);
-    leServerPort->setValidator(new QIntValidator(1, 65535, leServerPort));
+    leServerPort->setValidator(new NumberField::WholeValidator(1, 65535, leServerPort));
     showConfig();
     gbParam->hide();
     connect(pbOk, &QPushButton::clicked, this, &ModemSetDlg::saveConfig);

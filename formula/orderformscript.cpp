@@ -536,7 +536,7 @@ double OrderFormScript::ShuRuShuZi(const QString& msg, const QString& value)
     XInputDlg dlg(form());
     // A number prompt takes decimals: sizes and prices are asked here as well as counts.
     auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("leValue"));
-    auto* validator = new QDoubleValidator(edit);
+    auto* validator = new NumberField::DecimalValidator(edit);
     validator->setNotation(QDoubleValidator::StandardNotation);
     edit->setValidator(validator);
     dlg.setText(value);

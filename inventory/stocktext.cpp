@@ -36,7 +36,7 @@ double read(const QString& text, bool* ok)
 
 void acceptNumbers(QLineEdit* field)
 {
-    auto* validator = new QDoubleValidator(field);
+    auto* validator = new NumberField::DecimalValidator(field);
     validator->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     validator->setNotation(QDoubleValidator::StandardNotation);
     field->setValidator(validator);

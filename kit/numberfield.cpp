@@ -281,6 +281,10 @@ Q_COREAPP_STARTUP_FUNCTION(keepTypedKeys)
 
 namespace NumberField {
 
+void WholeValidator::fixup(QString& /*input*/) const { }
+
+void DecimalValidator::fixup(QString& /*input*/) const { }
+
 double readDouble(const QString& text, bool* ok, const QString& name)
 {
     double value = 0;

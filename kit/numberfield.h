@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDoubleValidator>
+#include <QIntValidator>
 #include <QList>
 #include <QString>
 
@@ -12,6 +14,20 @@ class QWidget;
 // full-width forms as an input method gives them, "2,000" as 2000, and "1,5" refused naming the field, never
 // read as 15 or 0. A field's validator then says whether it takes the number read (whole, a range, decimals).
 namespace NumberField {
+// The validators of number fields. They say what a field takes, and leave the text as typed when the field is
+// left: Qt's own would tidy it then, making "1,2500" read as 12500, "0,84" as 84 and "1.234" as 1.23, where
+// the one reader refuses such text naming the field.
+class WholeValidator : public QIntValidator {
+public:
+    using QIntValidator::QIntValidator;
+    void fixup(QString& input) const override;
+};
+class DecimalValidator : public QDoubleValidator {
+public:
+    using QDoubleValidator::QDoubleValidator;
+    void fixup(QString& input) const override;
+};
+
 // Whether the field holds a number its validator takes as complete and that reads back under its locale.
 // An empty field is acceptable where `emptyAllowed` (it reads as 0).
 bool acceptable(const QLineEdit* edit, bool emptyAllowed = true);

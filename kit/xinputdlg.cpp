@@ -1,7 +1,7 @@
 #include "xinputdlg.h"
+#include "numberfield.h"
 #include "ui_xinputdlg.h"
 
-#include <QIntValidator>
 
 XInputDlg::XInputDlg(QWidget* parent)
     : QDialog(parent)
@@ -41,7 +41,7 @@ void XInputDlg::setText(const QString& text)
     ui->leValue->setText(text);
     ui->leValue->selectAll();
     if (!ui->leValue->validator())
-        ui->leValue->setValidator(new QIntValidator(this));
+        ui->leValue->setValidator(new NumberField::WholeValidator(this));
 }
 
 void XInputDlg::setValue(int value)

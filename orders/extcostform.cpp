@@ -8,7 +8,6 @@
 #include "ordermodel.h"
 #include "xinfodlg.h"
 
-#include <QDoubleValidator>
 
 namespace {
 const char* const requiredStyle = "background-color: rgb(255, 176, 178);";
@@ -21,8 +20,8 @@ ExtCostForm::ExtCostForm(QWidget* parent)
     m_edits = new EditGuard(this);
     lName->hide();
     leName->hide();
-    lePrice->setValidator(new QDoubleValidator(lePrice));
-    leQuantity->setValidator(new QDoubleValidator(leQuantity));
+    lePrice->setValidator(new NumberField::DecimalValidator(lePrice));
+    leQuantity->setValidator(new NumberField::DecimalValidator(leQuantity));
     connect(pbSave, &QPushButton::clicked, this, &ExtCostForm::save);
     connect(lePrice, &QLineEdit::textChanged, this, &ExtCostForm::calculate);
     connect(leQuantity, &QLineEdit::textChanged, this, &ExtCostForm::calculate);

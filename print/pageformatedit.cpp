@@ -7,7 +7,6 @@
 #include "systemparam.h"
 #include "textedit.h"
 
-#include <QIntValidator>
 
 namespace {
 QLocale numberLocale()
@@ -24,7 +23,7 @@ PageFormatEdit::PageFormatEdit(QWidget* parent)
     for (QLineEdit* field : numberFields()) {
         // Label breaks may be negative (no break at all); sizes and counts may not.
         const bool signedField = field == leWorkTagRow || field == lePdtTagRow;
-        auto* validator = new QIntValidator(signedField ? -9999 : 0, 99999, field);
+        auto* validator = new NumberField::WholeValidator(signedField ? -9999 : 0, 99999, field);
         validator->setLocale(numberLocale());
         field->setValidator(validator);
         connect(field, &QLineEdit::textEdited, field, [field] { field->setStyleSheet(QString()); });

@@ -3,6 +3,7 @@
 #include "columnlimit.h"
 #include "combotext.h"
 #include "editguard.h"
+#include "numberfield.h"
 #include "processnumber.h"
 #include "recordsql.h"
 #include "stepdefinemodel.h"
@@ -10,7 +11,6 @@
 #include "workerdlg.h"
 #include "xinfodlg.h"
 
-#include <QDoubleValidator>
 
 StepDefineForm::StepDefineForm(QWidget* parent)
     : QDialog(parent)
@@ -19,7 +19,7 @@ StepDefineForm::StepDefineForm(QWidget* parent)
     m_edits = new EditGuard(this);
     ColumnLimit::limit(QStringLiteral("step_define"),
         { { leStepName, "step_name" }, { cbMeasure, "measure" }, { cbUnit, "unit" }, { leWorker, "default_worker" } });
-    lePrice->setValidator(new QDoubleValidator(lePrice));
+    lePrice->setValidator(new NumberField::DecimalValidator(lePrice));
     connect(pbSave, &QPushButton::clicked, this, &StepDefineForm::save);
     connect(tbBrowseWorker, &QToolButton::clicked, this, &StepDefineForm::browseWorker);
     cbMeasure->clear();

@@ -5,6 +5,7 @@
 #include "datefield.h"
 #include "editguard.h"
 #include "globalparam.h"
+#include "numberfield.h"
 #include "processnumber.h"
 #include "stepdefinedlg.h"
 #include "stepdefinemodel.h"
@@ -14,7 +15,6 @@
 #include "xinfodlg.h"
 
 #include <QCalendarWidget>
-#include <QDoubleValidator>
 #include <QKeyEvent>
 
 namespace {
@@ -32,7 +32,7 @@ StepItemForm::StepItemForm(QWidget* parent)
             { leOrderCode, "order_code" }, { leCustomer, "customer" }, { leItemName, "item_name" },
             { leItemCode, "item_code" }, { leSize, "size" }, { leColor, "color" } });
     for (QLineEdit* number : { leQuantity, lePrice, leMoney })
-        number->setValidator(new QDoubleValidator(number));
+        number->setValidator(new NumberField::DecimalValidator(number));
     for (QDateTimeEdit* edit : { dteStart, dteEnd }) {
         edit->setMinimumDateTime(Unset);
         edit->setSpecialValueText(QStringLiteral(" "));

@@ -6,8 +6,6 @@
 #include "ui_settingdlg.h"
 #include "xinfodlg.h"
 
-#include <QDoubleValidator>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -29,13 +27,13 @@ SettingDlg::SettingDlg(QWidget* parent)
 {
     ui->setupUi(this);
     m_edits = new EditGuard(this);
-    auto* lines = new QIntValidator(this);
-    auto* minutes = new QDoubleValidator(this);
+    auto* lines = new NumberField::WholeValidator(this);
+    auto* minutes = new NumberField::DecimalValidator(this);
     lines->setLocale(numberLocale());
     minutes->setLocale(numberLocale());
     ui->leLineNum->setValidator(lines);
     ui->leRefreshTime->setValidator(minutes);
-    auto* points = new QIntValidator(this);
+    auto* points = new NumberField::WholeValidator(this);
     points->setLocale(numberLocale());
     ui->cbFontSize->setValidator(points);
     loadParams();

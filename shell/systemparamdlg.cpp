@@ -17,8 +17,6 @@
 #include "xinfodlg.h"
 
 #include <QApplication>
-#include <QDoubleValidator>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
@@ -33,12 +31,12 @@ SystemParamDlg::SystemParamDlg(QWidget* parent)
     // Filling the controls first stores nothing.
     loadValues();
     createConnections();
-    leMinArea->setValidator(new QDoubleValidator(this));
+    leMinArea->setValidator(new NumberField::DecimalValidator(this));
     // Whole millimetres and days, at least one: a stored 0 or less would read back as the default, so such
     // text is refused on 保存 naming the field and what it takes, never stored as another number (an empty
     // field asks for the default).
-    leLeftForInstall->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), this));
-    leDueDayCount->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), this));
+    leLeftForInstall->setValidator(new NumberField::WholeValidator(1, std::numeric_limits<int>::max(), this));
+    leDueDayCount->setValidator(new NumberField::WholeValidator(1, std::numeric_limits<int>::max(), this));
     mainWindow = qobject_cast<QMainWindow*>(parent);
     lMinArea->hide();
     leMinArea->hide();

@@ -11,6 +11,7 @@
 #include "xinfodlg.h"
 #include "xquestiondlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 using RowTest::query;
@@ -285,6 +288,11 @@ private slots:
                                                     << "1"
                                                     << ""
                                                     << "leHeight|高(mm)";
+        QTest::newRow("a comma out of place in the height") << "1,2500"
+                                                            << "190"
+                                                            << "1"
+                                                            << ""
+                                                            << "leHeight|高(mm)";
         QTest::newRow("bad grouping in the price") << "2000"
                                                    << "1,5"
                                                    << "1"
@@ -303,7 +311,19 @@ private slots:
         QFETCH(QString, suits);
         QFETCH(QString, stored);
         QFETCH(QString, marked);
-        typeLine(height, "1400", "2", price);
+        typeLine(QString(), "1400", "2", QString());
+        // The height and price typed as a clerk types them, each field left by Tab.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QApplication::setActiveWindow(form);
+        for (const auto& [name, text] : { std::pair { "leHeight", height }, std::pair { "lePrice", price } }) {
+            auto* line = field<QLineEdit>(name);
+            line->setFocus();
+            QTRY_VERIFY(line->hasFocus());
+            QTest::keyClicks(line, text);
+            QTest::keyClick(line, Qt::Key_Tab);
+            QTRY_VERIFY(!line->hasFocus());
+        }
         type("leSuitCount", suits);
         field<QRadioButton>("rbDoorHole")->setChecked(true);
         field<QRadioButton>("rbByDoorHole")->setChecked(true);

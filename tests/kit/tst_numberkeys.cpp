@@ -42,19 +42,20 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<double>("value");
         const Make decimal = [](QObject* p) {
-            auto* v = new QDoubleValidator(p);
+            auto* v = new NumberField::DecimalValidator(p);
             v->setNotation(QDoubleValidator::StandardNotation);
             return v;
         };
-        const Make whole = [](QObject* p) { return new QIntValidator(p); };
+        const Make whole = [](QObject* p) { return new NumberField::WholeValidator(p); };
         const Make money = [](QObject* p) {
-            auto* v = new QDoubleValidator(-1e12, 1e12, 2, p);
+            auto* v = new NumberField::DecimalValidator(-1e12, 1e12, 2, p);
             v->setNotation(QDoubleValidator::StandardNotation);
             return v;
         };
-        const Make positive = [](QObject* p) { return new QIntValidator(0, 999, p); };
-        const Make days = [](QObject* p) { return new QIntValidator(1, std::numeric_limits<int>::max(), p); };
-        const Make port = [](QObject* p) { return new QIntValidator(1, 65535, p); };
+        const Make positive = [](QObject* p) { return new NumberField::WholeValidator(0, 999, p); };
+        const Make days
+            = [](QObject* p) { return new NumberField::WholeValidator(1, std::numeric_limits<int>::max(), p); };
+        const Make port = [](QObject* p) { return new NumberField::WholeValidator(1, 65535, p); };
         QTest::newRow("decimal, a fraction") << decimal << "2/3" << false << "不是数字:2/3" << 0.0;
         QTest::newRow("decimal, a letter") << decimal << "12a" << false << "不是数字:12a" << 0.0;
         QTest::newRow("decimal, as shown") << decimal << "2.5" << true << "" << 2.5;
@@ -75,6 +76,9 @@ private slots:
         QTest::newRow("money, a comma out of place")
             << money << "1,2500" << false << "只能是最多2位小数的数:1,2500" << 0.0;
         QTest::newRow("port, the last") << port << "65535" << true << "" << 65535.0;
+        QTest::newRow("whole, a comma out of place") << whole << "1,2500" << false << "只能是整数:1,2500" << 0.0;
+        QTest::newRow("whole, a short group") << whole << "2,00" << false << "只能是整数:2,00" << 0.0;
+        QTest::newRow("decimal, a comma out of place") << decimal << "1,2500.5" << false << "不是数字:1,2500.5" << 0.0;
     }
     void typed()
     {
@@ -83,26 +87,41 @@ private slots:
         QFETCH(bool, reads);
         QFETCH(QString, refusal);
         QFETCH(double, value);
-        QDialog form;
-        auto* grid = new QGridLayout(&form);
-        grid->addWidget(new QLabel(QStringLiteral("数量"), &form), 0, 0);
-        auto* field = new QLineEdit(&form);
-        field->setValidator(make(field));
-        grid->addWidget(field, 0, 1);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::keyClicks(field, keys);
-        QCOMPARE(field->text(), keys);
-        QCOMPARE(NumberField::acceptable(field), reads);
-        if (reads) {
-            QCOMPARE(NumberField::toDouble(field), value);
-            QVERIFY(!NumberField::refuseUnacceptable({ field }));
-            return;
+        // Left by Enter or by the focus moving on, the field keeps the text as typed: a validator's own
+        // tidying would make "1,2500" read as 12500 and "2,00" as 200.
+        for (const char* leave : { "stays", "Enter", "Tab" }) {
+            QDialog form;
+            auto* grid = new QGridLayout(&form);
+            grid->addWidget(new QLabel(QStringLiteral("数量"), &form), 0, 0);
+            auto* field = new QLineEdit(&form);
+            field->setValidator(make(field));
+            grid->addWidget(field, 0, 1);
+            auto* next = new QLineEdit(&form);
+            grid->addWidget(next, 1, 1);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QApplication::setActiveWindow(&form);
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+            QTest::keyClicks(field, keys);
+            if (qstrcmp(leave, "Enter") == 0)
+                QTest::keyClick(field, Qt::Key_Return);
+            else if (qstrcmp(leave, "Tab") == 0) {
+                QTest::keyClick(field, Qt::Key_Tab);
+                QTRY_VERIFY(next->hasFocus());
+            }
+            QVERIFY2(field->text() == keys, qPrintable(QLatin1String(leave) + QLatin1String(": ") + field->text()));
+            QCOMPARE(NumberField::acceptable(field), reads);
+            if (reads) {
+                QCOMPARE(NumberField::toDouble(field), value);
+                QVERIFY(!NumberField::refuseUnacceptable({ field }));
+                continue;
+            }
+            DialogAnswer::press(QStringLiteral("确定"));
+            QCOMPARE(NumberField::refuseUnacceptable({ field }), field);
+            QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“数量”") + refusal),
+                qPrintable(DialogAnswer::lastText()));
         }
-        DialogAnswer::press(QStringLiteral("确定"));
-        QCOMPARE(NumberField::refuseUnacceptable({ field }), field);
-        QVERIFY2(DialogAnswer::lastText().contains(QStringLiteral("“数量”") + refusal),
-            qPrintable(DialogAnswer::lastText()));
     }
 
     // A spin box keeps every key typed too; text it cannot take, left by Enter or by the focus moving on, is
@@ -234,9 +253,9 @@ private slots:
         } else {
             line = new QLineEdit(&form);
             if (kind == QLatin1String("whole"))
-                line->setValidator(new QIntValidator(line));
+                line->setValidator(new NumberField::WholeValidator(line));
             else
-                line->setValidator(new QDoubleValidator(-1e12, 1e12, 2, line));
+                line->setValidator(new NumberField::DecimalValidator(-1e12, 1e12, 2, line));
             field = line;
         }
         row->addWidget(field);
@@ -344,6 +363,7 @@ private slots:
     // shell's number-reading guard. A list's model that converts the value a cell's editor hands it reads a
     // typed text through the road too (a text's own conversion is the C locale's, or the database's, which
     // takes "4,5" as 4), and no spin box reads its text its own way: its reading drops every comma.
+    // A field's validator is the road's own, which leaves a field's text as typed when it is left.
     void everyNumberFieldIsRefusedByName()
     {
         static const QRegularExpression uiSpin(QStringLiteral("class=\"(Q\\w*SpinBox)\""));
@@ -356,13 +376,18 @@ private slots:
         static const QRegularExpression convertsCell(
             QStringLiteral("\\bvalue\\.to(Double|Float|Int|UInt|LongLong|ULongLong)\\("));
         static const QRegularExpression readsOwnWay(QStringLiteral("\\b(valueFromText|validateAndInterpret)\\("));
+        // A field's validator is one of the road's, which leaves the text as typed when the field is left.
+        static const QRegularExpression tidies(QStringLiteral("new (QIntValidator|QDoubleValidator)\\b"));
         const QStringList covered { QStringLiteral("QSpinBox"), QStringLiteral("QDoubleSpinBox") };
         QStringList uncovered;
         QStringList silent;
         QStringList cellsOffTheRoad;
         QStringList ownReading;
+        QStringList tidying;
         for (const auto& [relative, text] :
             TestSupport::programSources({ QStringLiteral("*.ui"), QStringLiteral("*.cpp"), QStringLiteral("*.h") })) {
+            if (text.contains(tidies))
+                tidying << relative;
             // The road itself, the stock windows' reading of it, whose callers refuse through the road, and the
             // reader of typed cutting-list sizes, whose callers refuse what it cannot read naming the row and cell.
             if (relative.startsWith(QLatin1String("kit/numberfield"))
@@ -386,6 +411,7 @@ private slots:
         QCOMPARE(silent, QStringList());
         QCOMPARE(cellsOffTheRoad, QStringList());
         QCOMPARE(ownReading, QStringList());
+        QCOMPARE(tidying, QStringList());
     }
 };
 
