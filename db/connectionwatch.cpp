@@ -12,6 +12,29 @@
 
 namespace {
 ConnectionWatch* g_current = nullptr;
+
+// The program's connection's client handle while it is open, for the watch's thread to cut; the window's thread
+// changes it only under the lock, so that a link is never cut as it goes.
+std::mutex g_programLinkLock;
+void* g_programLink = nullptr;
+
+void cutProgramLink()
+{
+    const std::lock_guard<std::mutex> lock(g_programLinkLock);
+    ServerWaitLimit::cutLink(g_programLink);
+}
+}
+
+void ConnectionWatch::programLinkOpened(const QSqlDatabase& db)
+{
+    const std::lock_guard<std::mutex> lock(g_programLinkLock);
+    g_programLink = ServerWaitLimit::clientHandle(db);
+}
+
+void ConnectionWatch::programLinkClosing()
+{
+    const std::lock_guard<std::mutex> lock(g_programLinkLock);
+    g_programLink = nullptr;
 }
 
 ConnectionWatch::ConnectionWatch(DbServerProcess* server, QObject* parent)
@@ -19,13 +42,23 @@ ConnectionWatch::ConnectionWatch(DbServerProcess* server, QObject* parent)
     , m_server(server)
 {
     g_current = this;
+    programLinkOpened(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
     m_timer.setInterval(2000);
     connect(&m_timer, &QTimer::timeout, this, &ConnectionWatch::check);
     m_timer.start();
+    m_asker = std::thread([this] { askServer(); });
 }
 
 ConnectionWatch::~ConnectionWatch()
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_askLock);
+        m_stopping = true;
+        // A question on its way is not waited out.
+        ServerWaitLimit::cutLink(m_askHandle);
+    }
+    m_askWake.notify_all();
+    m_asker.join();
     if (g_current == this)
         g_current = nullptr;
 }
@@ -33,6 +66,66 @@ ConnectionWatch::~ConnectionWatch()
 ConnectionWatch* ConnectionWatch::current()
 {
     return g_current;
+}
+
+void ConnectionWatch::askServer()
+{
+    const QString name = QStringLiteral("answer-watch-%1").arg(quintptr(this));
+    bool open = false;
+    auto forget = [&] {
+        {
+            const std::lock_guard<std::mutex> held(m_askLock);
+            m_askHandle = nullptr;
+        }
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        open = false;
+    };
+    std::unique_lock<std::mutex> lock(m_askLock);
+    while (!m_stopping) {
+        lock.unlock();
+        bool silent = false;
+        if (!open) {
+            // A copy of the program's connection, read by its name: the toolkit allows that from any thread.
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
+            bool noAnswer = false;
+            open = ServerWaitLimit::open(db, DbConnection::ConnectSeconds, &noAnswer);
+            // A server that refuses the link is no wait: only one that takes it and says nothing is silent.
+            silent = noAnswer;
+            if (open) {
+                const std::lock_guard<std::mutex> held(m_askLock);
+                m_askHandle = ServerWaitLimit::clientHandle(db);
+            }
+        }
+        if (open) {
+            bool answered = false;
+            bool expired = false;
+            {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                const ServerWaitLimit limit(db, DbConnection::ConnectSeconds);
+                QSqlQuery ask(db);
+                answered = ask.exec(QStringLiteral("SELECT 1"));
+                expired = limit.expired();
+            }
+            silent = !answered && expired;
+            if (!answered)
+                forget();
+        } else {
+            forget();
+        }
+        if (silent && !m_silent)
+            qWarning("the database server gave no answer within %d s: the program's connection is cut",
+                DbConnection::ConnectSeconds);
+        m_silent = silent;
+        // Whatever the window's thread waits for now fails as a lost link, and the watch brings the connection
+        // back once the server answers again.
+        if (silent)
+            cutProgramLink();
+        lock.lock();
+        m_askWake.wait_for(lock, std::chrono::milliseconds(m_askInterval.load()), [this] { return m_stopping; });
+    }
+    lock.unlock();
+    forget();
 }
 
 void ConnectionWatch::check()
@@ -44,9 +137,12 @@ void ConnectionWatch::check()
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!m_lost) {
         if (db.isValid() && db.isOpen()) {
+            // A silent server is not asked again from the window's thread: that question would wait like any other.
             QSqlQuery ping(db);
-            if (!ping.exec(QStringLiteral("SELECT 1"))) {
-                qWarning("database connection lost: %s", qPrintable(ping.lastError().text()));
+            const bool silent = m_silent;
+            if (silent || !ping.exec(QStringLiteral("SELECT 1"))) {
+                qWarning("database connection lost: %s",
+                    silent ? "the server gives no answer" : qPrintable(ping.lastError().text()));
                 m_lost = true;
                 DbConfig config;
                 config.load();
@@ -76,13 +172,16 @@ bool ConnectionWatch::reconnect()
         m_server->waitForReady(60000);
     }
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isValid())
+    // Reopened on the window's thread only once the server answers the watch's own thread again.
+    if (!db.isValid() || m_silent)
         return false;
     // Reopened in place: the models hold this same connection and work again with it.
+    programLinkClosing();
     db.close();
     // On the window's thread: a server that stops answering while it opens is given up, not waited for.
     if (!ServerWaitLimit::open(db, DbConnection::ConnectSeconds))
         return false;
+    programLinkOpened(db);
     // The lock that marks this run went with the old connection.
     WorkstationSession::hold();
     return true;

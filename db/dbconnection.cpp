@@ -1,5 +1,6 @@
 #include "dbconnection.h"
 
+#include "connectionwatch.h"
 #include "dbconfig.h"
 #include "dbtools.h"
 #include "recordsql.h"
@@ -119,6 +120,7 @@ bool DbConnection::connect(const QString& name)
     // A login that replaces the program's connection closes the one it replaces: the toolkit only drops its
     // name, and the link with its buffers would stay open until the program ends.
     if (name.isEmpty() && QSqlDatabase::contains(connectionName)) {
+        ConnectionWatch::programLinkClosing();
         QSqlDatabase::database(connectionName, false).close();
         QSqlDatabase::removeDatabase(connectionName);
     }
@@ -142,6 +144,8 @@ bool DbConnection::connect(const QString& name)
     const bool opened = ServerWaitLimit::open(db, ConnectSeconds, &noAnswer);
     if (showWait)
         QGuiApplication::restoreOverrideCursor();
+    if (opened && name.isEmpty())
+        ConnectionWatch::programLinkOpened(db);
     if (opened)
         return true;
     if (noAnswer) {

@@ -40,6 +40,12 @@ void* ServerWaitLimit::clientHandle(const QSqlDatabase& db)
     return *static_cast<MYSQL* const*>(handle.constData());
 }
 
+void ServerWaitLimit::cutLink(void* handle)
+{
+    if (handle)
+        mariadb_cancel(static_cast<MYSQL*>(handle));
+}
+
 namespace {
 // Whether the loaded client library is of the release series the program was built against, whose link structure
 // it knows. Told once, with why, when it is not: the openings are then bounded by the connect limit only.

@@ -29,6 +29,9 @@ public:
 
     // The client library's handle of an open connection of the MariaDB driver; nullptr for any other.
     static void* clientHandle(const QSqlDatabase& db);
+    // Shuts the link of such a handle from any thread: the statement another thread waits in on it fails as a lost
+    // link, and so does every one sent after it.
+    static void cutLink(void* handle);
 
     // Opens the connection and sets its session (SessionSettings), every exchange from the greeting on bounded by
     // seconds: the connect and the greeting by the connect limit, what the driver sends while it opens (the login,
