@@ -279,7 +279,7 @@ bool refuseRowsThatDoNotRead(const OrderEntrySave::LineSave& line, QString* erro
     const bool booked = g_auto_inventory_stock_out && line.item && line.item->back <= 0;
     for (int at = 0; at < rows.size(); ++at) {
         const OutItemText& r = rows.at(at);
-        const QVariantMap typed = line.rowEdits.value(ids.at(at));
+        const QStringList typed = line.rowEdits.value(ids.at(at)).keys() + line.typedStored.value(ids.at(at));
         const CutMeasure m = CutMeasure::read(stock.kind(handles.at(at)), { r.size, r.area, r.count, r.total });
         const QString place = tr("下料单第%1行“%2”").arg(QString::number(at + 1), r.name);
         if (booked && m.unreadable())
@@ -295,7 +295,8 @@ bool refuseRowsThatDoNotRead(const OrderEntrySave::LineSave& line, QString* erro
         if (!booked || typed.isEmpty())
             continue;
         bool failed = false;
-        const QString mismatch = heldMismatch(ids.at(at), r, stock, handles.at(at), &failed);
+        const QString mismatch
+            = heldMismatch(line.madeFrom.value(ids.at(at), ids.at(at)), r, stock, handles.at(at), &failed);
         if (failed)
             return fail(error, databaseFailure());
         if (!mismatch.isEmpty())
@@ -669,13 +670,32 @@ int copyLine(int lineId, const QString& handler, QString* error)
             return fail(&why, heldFailure(held, tr("复制失败:")));
         OrderItemModel copy(lineId);
         // The copy's rows are new rows: the stock-out lines of the source's rows stay the source's.
-        for (OutItemModel* row : copy.outItems())
+        QList<int> sources;
+        for (OutItemModel* row : copy.outItems()) {
             row->stock_flag = -1;
+            sources << row->id;
+        }
         copy.id = -1;
         copy.copyMark = true;
         const QStringList steps = copy.workSteps;
         if (!copy.save())
             return fail(&why, databaseFailure());
+        // Each copied row is checked as a typed row is: a pane's size that reads as no pane (a pane without a
+        // size keeps its 面积), an item renamed or counted otherwise since the source's stock was taken.
+        OrderEntrySave::LineSave copied;
+        copied.item = &copy;
+        copied.rowsId = copy.id;
+        const QList<OutItemModel*> made = copy.outItems();
+        for (int i = 0; i < made.size() && i < sources.size(); ++i) {
+            copied.madeFrom.insert(made.at(i)->id, sources.at(i));
+            QStringList cells { QStringLiteral("area"), QStringLiteral("count"), QStringLiteral("total") };
+            if (!made.at(i)->size.trimmed().isEmpty())
+                cells << QStringLiteral("size");
+            copied.typedStored.insert(made.at(i)->id, cells);
+        }
+        QString unread;
+        if (!refuseRowsThatDoNotRead(copied, &unread))
+            return fail(&why, unread);
         QString stockWhy;
         // The copy's rows take their stock as a new line's do: a plan naming leftover pieces the source's
         // rows were cut from is booked only where such pieces are still in stock, else planned anew. The

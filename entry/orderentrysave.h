@@ -28,6 +28,12 @@ struct LineSave {
     // What those cells held when the list was read: a cell another workstation changed since then is
     // not overwritten.
     QHash<int, QVariantMap> rowSeen;
+    // Cells typed into rows under rowsId and stored there before the save (when a row was added or removed, or
+    // the formula run): row id -> the columns typed. They are checked as the pending edits are.
+    QHash<int, QStringList> typedStored;
+    // Rows under rowsId copied from the line's stored rows: row id -> the stored row's id, whose stock-out lines
+    // say how its item was booked.
+    QHash<int, int> madeFrom;
     // Who takes the stock out.
     QString handler;
 };

@@ -346,9 +346,15 @@ bool OrderForm::storeRowEdits(const QList<int>& going)
         return true;
     for (int row : going)
         outModel->revertRow(row);
+    const QHash<int, QVariantMap> typed = pendingRowEdits();
     QString why;
-    if (GridEdits::save(outModel, &GridEdits::writeRecord<OutItemModel>, &why))
+    if (GridEdits::save(outModel, &GridEdits::writeRecord<OutItemModel>, &why)) {
+        for (auto row = typed.cbegin(); row != typed.cend(); ++row)
+            for (const QString& column : row->keys())
+                if (!typedStored.value(row.key()).contains(column))
+                    typedStored[row.key()] << column;
         return true;
+    }
     XInfoDlg::information(this, tr("提示"), tr("材料列表没有保存。") + QLatin1Char('\n') + why);
     return false;
 }
@@ -506,6 +512,8 @@ void OrderForm::loadOrderItem(int id)
     delete item;
     item = new OrderItemModel(id);
     rowsId = item->id;
+    typedStored.clear();
+    madeFrom.clear();
     DoorModel* door = item->door();
     const auto number = [](int v) { return v >= 0 ? QString::number(v) : QString(); };
     ui->leWidth->setText(number(door->width));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -178,6 +179,10 @@ private:
     OrderItemModel* item = nullptr;
     // Where the cutting list's rows are stored: the line's id, or a temporary one (see above).
     int rowsId = -1;
+    // Cells typed into the rows under a temporary id and stored there before the line's save, and which stored
+    // row each copy under it was made from: the save checks them as it checks the cells still pending.
+    QHash<int, QStringList> typedStored;
+    QHash<int, int> madeFrom;
     OrderItemModel* itemModel = nullptr;
     OutItemModel* outModel = nullptr;
     QButtonGroup* pricingGroup = nullptr;

@@ -54,6 +54,8 @@ void OrderForm::newLineRecord()
     delete item;
     item = new OrderItemModel(OrderEntrySave::newTempId());
     rowsId = item->id;
+    typedStored.clear();
+    madeFrom.clear();
 }
 
 // ---- Design and formula --------------------------------------------------------------------------
@@ -91,11 +93,14 @@ bool OrderForm::detachRows()
         return true;
     const int tempId = OrderEntrySave::newTempId();
     // The rows as listed, edits not yet stored included.
+    const QHash<int, QVariantMap> typed = pendingRowEdits();
+    QList<int> sources;
     std::vector<std::unique_ptr<OutItemModel>> copies;
     QList<const OutItemModel*> rows;
     for (int row = 0; row < outModel->rowCount(); ++row) {
         auto copy = std::make_unique<OutItemModel>(-1);
         const auto cell = [this, row](int column) { return outModel->data(outModel->index(row, column)); };
+        sources << cell(0).toInt();
         copy->order_item_id = tempId;
         copy->name = cell(2).toString();
         copy->size = cell(3).toString();
@@ -115,6 +120,13 @@ bool OrderForm::detachRows()
     outModel->revertAll();
     rowsId = tempId;
     refreshOutItems();
+    // The copies are listed in the order they were made: what was typed into each stays typed.
+    for (int row = 0; row < outModel->rowCount() && row < sources.size(); ++row) {
+        const int id = outModel->data(outModel->index(row, 0)).toInt();
+        madeFrom.insert(id, sources.at(row));
+        if (typed.contains(sources.at(row)))
+            typedStored.insert(id, typed.value(sources.at(row)).keys());
+    }
     return true;
 }
 
@@ -531,6 +543,8 @@ bool OrderForm::lineSaved()
     line.rowsId = rowsId;
     line.rowEdits = pendingRowEdits();
     line.rowSeen = rowsAsRead(line.rowEdits);
+    line.typedStored = typedStored;
+    line.madeFrom = madeFrom;
     line.handler = UserModel::currentUser()->username;
     QString error;
     if (!OrderEntrySave::saveLine(line, &error)) {

@@ -437,7 +437,15 @@ bool typedInList(int lineId, int rowId, const QList<QPair<int, QVariant>>& cells
         const int column = cells.at(i).first;
         const QModelIndex cell = list.index(at, column);
         if (list.flags(cell) & Qt::ItemIsEditable) {
-            list.setData(cell, cells.at(i).second);
+            if (!list.setData(cell, cells.at(i).second)) {
+                // The cell refused the text: its message, shown once the edit is done, is what the clerk reads.
+                DialogScript refusal;
+                refusal.pressDefault();
+                *error = refusal.finish()
+                    ? QStringLiteral("refused: %1").arg(refusal.lastText())
+                    : QStringLiteral("refused without a word: %1").arg(cells.at(i).second.toString());
+                return false;
+            }
             for (int c = 2; c < columns.count(); ++c)
                 if (list.isDirty(list.index(at, c)))
                     edits[rowId].insert(columns.fieldName(c), list.data(list.index(at, c), Qt::EditRole));
@@ -543,13 +551,33 @@ bool addedRowDeletedWhileAnotherIsTyped(int lineId, int rowId, int count, QStrin
     return error->isEmpty();
 }
 
-// A number in the full-width digits a Chinese input method gives.
+// A number with a thousands comma in its place ("6,120.5"), as a clerk may write it.
+QString withThousands(const QString& number)
+{
+    QString whole = number.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = number.contains(QLatin1Char('.')) ? QLatin1Char('.') + number.section('.', 1) : QString();
+    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    return whole + fraction;
+}
+
+// A number in the full-width digits, point and comma a Chinese input method gives; * as ×.
 QString fullWidth(const QString& text)
 {
     QString out;
     for (QChar c : text)
-        out += c.isDigit() ? QChar(char16_t(c.unicode() + 0xFEE0)) : c == QLatin1Char('*') ? QChar(0x00D7) : c;
+        out += c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') ? QChar(char16_t(c.unicode() + 0xFEE0))
+            : c == QLatin1Char('*')                                          ? QChar(0x00D7)
+                                                                             : c;
     return out;
+}
+
+// A comma slipped for the point ("0,84", "2,5"): never a thousands comma in its place.
+QString commaSlip(const QString& number)
+{
+    const QString fraction = number.section(QLatin1Char('.'), 1);
+    return number.section(QLatin1Char('.'), 0, 0) + QLatin1Char(',')
+        + (fraction.isEmpty() || fraction.size() == 3 ? QStringLiteral("5") : fraction);
 }
 
 // The stock-out lines' record of what they were taken for dropped, as a database of an older version
@@ -796,6 +824,28 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
         default:
             break;
         }
+        // Numbers typed as the clerk types them into the list's editor or an input method commits them: plain, in
+        // full-width digits, with a thousands comma in its place; or, in a cell typed alone, a comma slipped for
+        // the point, which the cell refuses naming it.
+        QString slip;
+        QString slipColumn;
+        for (auto& c : cells) {
+            if (c.first != ColCount && c.first != ColTotal && c.first != ColArea)
+                continue;
+            const QString number = QString::number(c.second.toDouble(), 'g', 12);
+            const int how = int(random.bounded(cells.size() == 1 ? 5 : 3));
+            if (how == 1)
+                c.second = fullWidth(number);
+            else if (how == 2)
+                c.second = c.second.toDouble() >= 1000 ? withThousands(number) : fullWidth(withThousands(number));
+            else if (how >= 3) {
+                slip = how == 3 ? commaSlip(number) : fullWidth(commaSlip(number));
+                slipColumn = c.first == ColCount ? QStringLiteral("“数量”")
+                    : c.first == ColTotal        ? QStringLiteral("“小计”")
+                                                 : QStringLiteral("“面积”");
+                c.second = slip;
+            }
+        }
         QStringList typed;
         for (const auto& c : cells)
             typed << QStringLiteral("%1=%2").arg(c.first).arg(c.second.toString());
@@ -810,7 +860,20 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
         // row stays as it was.
         const QString rowNow = QStringLiteral("SELECT `size`, `count`, `total`, `color`, `item_name`, `area` FROM "
                                               "`out_item` WHERE `id` = ?");
+        const QString stockNow = QStringLiteral(
+            "SELECT `id`, `inventory_type`, `inventory_id`, `quantity` FROM `stock_out_item` ORDER BY `id`");
+        const QStringList stockBefore = rows(stockNow) + rows(QStringLiteral("SELECT `quantity` FROM `inventory`"));
         if (!typedInList(line, row, cells, saveEach, &error)) {
+            // A comma slipped for the point is refused naming the cell and what was typed; nothing changes.
+            if (!slip.isEmpty() && error.startsWith(QStringLiteral("refused: ")) && error.contains(slipColumn)
+                && error.contains(slip)) {
+                error.clear();
+                if (rows(rowNow, { row }).value(0) != was.join(QLatin1Char('|')))
+                    error = QStringLiteral("the refused row changed: now %1").arg(rows(rowNow, { row }).value(0));
+                else if (rows(stockNow) + rows(QStringLiteral("SELECT `quantity` FROM `inventory`")) != stockBefore)
+                    error = QStringLiteral("the stock changed for a refused cell");
+                return error.isEmpty();
+            }
             if (unreadable && error.contains(QStringLiteral("读不出宽×高"))) {
                 error.clear();
                 if (rows(rowNow, { row }).value(0) != was.join(QLatin1Char('|')))
@@ -820,9 +883,10 @@ bool randomStep(QRandomGenerator& random, QRandomGenerator& targets, QString* do
             return error.contains(QStringLiteral("比库存中最长的整支还长"))
                 || error.contains(QStringLiteral("和库存中最长的整支一样长"));
         }
-        if (unreadable) {
-            error = QStringLiteral("a pane's size that reads as no pane was taken: now %1")
-                        .arg(rows(rowNow, { row }).value(0));
+        if (unreadable || !slip.isEmpty()) {
+            error = QStringLiteral("%1 was taken: now %2")
+                        .arg(unreadable ? QStringLiteral("a pane's size that reads as no pane") : slip,
+                            rows(rowNow, { row }).value(0));
             return false;
         }
         g_linesWithoutStock.remove(line);

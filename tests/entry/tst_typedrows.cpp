@@ -1,4 +1,5 @@
 #include "autostockutil.h"
+#include "designbox.h"
 #include "globalparam.h"
 #include "materialstock.h"
 #include "orderentrysave.h"
@@ -732,7 +733,7 @@ private slots:
     }
 
     // A profile row whose size reads as no length (stored so by an earlier version) never reaches the stock as
-    // nothing, nor as a fraction of a bar: the line copied is refused, naming the row.
+    // nothing, nor as a fraction of a bar: the line copied is refused, naming the row and its cell.
     void unreadSizeIsRefusedOnTheStockRoad()
     {
         freshStock();
@@ -744,11 +745,119 @@ private slots:
         const int lines = scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item`")).toInt();
         QString error;
         QVERIFY(OrderEntrySave::copyLine(line, QStringLiteral("王"), &error) <= 0);
-        QVERIFY2(error.contains(QStringLiteral("下料单中这些料的尺寸读不出长度"))
-                && error.contains(QStringLiteral("框料 尺寸“” × 2")),
-            qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("下料单第1行“边框”的尺寸“”读不出长度")), qPrintable(error));
         QCOMPARE(stockRow("框料"), before);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM `stock_out_item`")).toInt(), lines);
+    }
+
+    // Every road that puts rows into the line's cutting list anew checks them as a typed row is checked: rows
+    // copied by 添加 or 删除 (the stored line's rows copied under a new key, what was typed in them along), the
+    // typed cells of those copies stored by the next 添加, rows the formula of a grid-bar design keeps beside the
+    // ones it makes, and the line copied by 复制 (its rows as stored). A pane's size that reads as no pane, or an
+    // item renamed or counted otherwise since its stock was taken, is refused naming row and cell, and nothing
+    // of the line or the stock changes. A step "@…" presses the road's button, the others type a cell of the
+    // glass row.
+    void rowsAddedAreCheckedAsTyped_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("steps");
+        // What the refusal says; empty where the road goes through.
+        QTest::addColumn<QString>("refusal");
+        const QString pane = QStringLiteral("下料单第3行“玻璃”的尺寸“1400”读不出宽×高");
+        const QString renamed = QStringLiteral("UPDATE `inventory` SET `name` = '白玻璃' WHERE `name` = '白玻'");
+        const QString recounted = QStringLiteral("UPDATE `inventory` SET `unit` = '块' WHERE `name` = '白玻'");
+        const QString gone = QStringLiteral("下料单第3行“玻璃”的物料“白玻”在库存中找不到了");
+        const QString other = QStringLiteral("下料单第3行“玻璃”出库时按“平方”计,它的物料“白玻”现在按“块”计");
+        QTest::newRow("pane size, then 添加") << QString() << QStringList { "k尺寸=1400", "@添加" } << pane;
+        QTest::newRow("pane size, then another row 删除") << QString() << QStringList { "k尺寸=1400", "@删除" } << pane;
+        QTest::newRow("添加, pane size, 添加 again")
+            << QString() << QStringList { "@添加", "k尺寸=1400", "@添加" } << pane;
+        QTest::newRow("pane size, then the grid-bar formula")
+            << QString() << QStringList { "k尺寸=1400", "@公式" } << pane;
+        QTest::newRow("renamed item's count, then 添加") << renamed << QStringList { "k数量=3", "@添加" } << gone;
+        QTest::newRow("re-counted item's count, then 删除") << recounted << QStringList { "k数量=3", "@删除" } << other;
+        QTest::newRow("添加, renamed item's count, 添加 again")
+            << renamed << QStringList { "@添加", "k数量=3", "@添加" } << gone;
+        QTest::newRow("pane size that reads, then 添加")
+            << QString() << QStringList { "k尺寸=1400*600", "@添加" } << QString();
+        QTest::newRow("复制 a line of a renamed item") << renamed << QStringList { "@复制" } << gone;
+        QTest::newRow("复制 a line of a re-counted item") << recounted << QStringList { "@复制" } << other;
+        QTest::newRow("复制 a line whose pane size reads as no pane")
+            << "UPDATE `out_item` SET `size` = '1400' WHERE `item_name` = '白玻'" << QStringList { "@复制" } << pane;
+        QTest::newRow("复制 a line whose pane has no size")
+            << "UPDATE `out_item` SET `size` = '' WHERE `item_name` = '白玻'" << QStringList { "@复制" } << QString();
+        QTest::newRow("复制 a line") << QString() << QStringList { "@复制" } << QString();
+    }
+    void rowsAddedAreCheckedAsTyped()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refusal);
+        freshStock();
+        const int line = savedLine();
+        QVERIFY(line > 0);
+        if (!change.isEmpty())
+            query(change);
+        const QString linesSql = QStringLiteral("SELECT `id` FROM `order_item` ORDER BY `id`");
+        const QString rowsSql = QStringLiteral("SELECT `name`, `size`, `count`, `area`, `total`, `item_name` FROM "
+                                               "`out_item` WHERE `order_item_id` = ? ORDER BY `id`");
+        const QString stockSql = QStringLiteral("SELECT `inventory_type`, `inventory_id`, `quantity` FROM "
+                                                "`stock_out_item` ORDER BY `id`");
+        const QString itemsSql = QStringLiteral("SELECT `name`, `quantity` FROM `inventory` ORDER BY `id`");
+        const QStringList linesBefore = rowsOf(linesSql, -1);
+        const QStringList rowsBefore = rowsOf(rowsSql, line);
+        const QStringList stockBefore = rowsOf(stockSql, -1) + rowsOf(itemsSql, -1);
+        OrderForm entry;
+        QTableView* list = openedList(entry, line);
+        QVERIFY(list);
+        bool copied = false;
+        DialogScript dialogs;
+        if (!refusal.isEmpty())
+            dialogs.pressDefault();
+        for (const QString& step : steps) {
+            if (step == QStringLiteral("@添加")) {
+                click("tbAddOutItem");
+            } else if (step == QStringLiteral("@删除")) {
+                // The sealant's row goes; the glass stays the third.
+                const QModelIndex sealant = list->model()->index(5, 2);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(sealant).center());
+                click("tbDelOutItem");
+            } else if (step == QStringLiteral("@公式")) {
+                query(QStringLiteral("INSERT INTO `design` (`name`, `script`, `script_ext`, `group`) VALUES ('格条窗', "
+                                     "?, '', '格条')"),
+                    { QStringLiteral("万能输出('格条', '500', 0, 2, 1000, '白', '60', '框料');") });
+                auto* tile = form->findChild<DesignBox*>(QStringLiteral("designBox"));
+                QVERIFY(tile);
+                {
+                    const QSignalBlocker quiet(tile);
+                    tile->loadInfo(scalar(QStringLiteral("SELECT MAX(`id`) FROM `design`")).toInt());
+                }
+                QVERIFY(tile->isGridBarDesign());
+                click("tbAutoFill");
+                QCOMPARE(list->model()->rowCount(), int(std::size(kRows)) + 1);
+            } else if (step == QStringLiteral("@复制")) {
+                auto* lines = field<QTableView>("orderItemView");
+                lines->setCurrentIndex(lines->model()->index(0, 2));
+                click("tbCopyOrderItem");
+                copied = true;
+            } else {
+                typeCell(list, 2, step);
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (!copied)
+            click("pbSaveOrderItem");
+        QVERIFY(dialogs.finish());
+        form = nullptr;
+        if (refusal.isEmpty()) {
+            QCOMPARE(rowsOf(linesSql, -1).size(), linesBefore.size() + (copied ? 1 : 0));
+            return;
+        }
+        QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
+        QCOMPARE(rowsOf(linesSql, -1), linesBefore);
+        QCOMPARE(rowsOf(rowsSql, line), rowsBefore);
+        QCOMPARE(rowsOf(stockSql, -1) + rowsOf(itemsSql, -1), stockBefore);
     }
 
 private:
