@@ -45,6 +45,9 @@ bool OrderPrintRoad::hasReportRoad() const
 
 bool OrderPrintRoad::openPrintWizard()
 {
+    // One print window at a time, whichever road chose it: also when the report system was switched meanwhile.
+    if (m_reportWizard)
+        m_reportWizard->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!m_printWizard) {
         m_printWizard = new PrintWizard(m_list);
@@ -232,6 +235,8 @@ void OrderPrintRoad::prepared(SlicedJob* job, const std::shared_ptr<Preparation>
     for (const QList<QStandardItem*>& row : std::as_const(run->extCostRows))
         m_extCostModel->appendRow(row);
     run->extCostRows.clear();
+    if (m_printWizard)
+        m_printWizard->hide();
     m_reportWizard->raise();
     m_reportWizard->show();
     m_reportWizard->setFocus(Qt::OtherFocusReason);

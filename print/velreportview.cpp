@@ -32,6 +32,10 @@ VelReportView::VelReportView(QWidget* parent)
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     connect(page(), &QWebEnginePage::loadFinished, this, &VelReportView::applyPageState);
+    // The engine adds the page's drawing surface (a child drawn into a texture) once the page is first used. Used
+    // here, the surface is there before the view's window is made, and the window is made for it at once; used
+    // first when shown, a window already on the screen is torn down and made anew around it.
+    page()->runJavaScript(QString(), QWebEngineScript::ApplicationWorld);
     createActions();
 }
 

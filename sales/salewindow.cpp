@@ -92,6 +92,9 @@ void SaleWindow::showSearchPanel()
 
 void SaleWindow::showPrintWizard()
 {
+    // One print window at a time, whichever road chose it: also when the report system was switched meanwhile.
+    if (reports)
+        reports->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!console) {
         console = new PrintWizard(this);
@@ -157,6 +160,8 @@ void SaleWindow::report2(const QList<int>& pdtIds)
     reports->addParameter(QStringLiteral("orderId"), QString::number(ids.first()));
     reports->addParameter(QStringLiteral("yonghu"), UserModel::currentUser()->username);
     reports->addParameter(QStringLiteral("pdtIds"), pdtIds);
+    if (console)
+        console->hide();
     reports->raise();
     reports->show();
     reports->setFocus(Qt::OtherFocusReason);
