@@ -273,6 +273,21 @@ QMap<QString, Road> roads()
         list.setCurrentIndex(list.model()->index(0, 5));
         return answered({}, refused, [&] { list.setFinished(); });
     };
+    r["step list: a typed cell"] = [](const Rows& rows, bool refused) {
+        StepItemView list;
+        list.show();
+        list.showStepItems(rows.line);
+        if (list.model()->rowCount() < 1)
+            return QStringLiteral("<no step shown>");
+        const QModelIndex cell = list.model()->index(0, 3);
+        list.QAbstractItemView::edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(list.indexWidget(cell));
+        if (!editor)
+            return QStringLiteral("<no editor>");
+        commitText(editor, "王五");
+        QTest::keyClick(editor, Qt::Key_Return);
+        return answered({}, refused, [&] { list.submitChanges(); });
+    };
     r["batch assignment: 保存"] = [](const Rows& rows, bool refused) {
         MakeGiveDlg dlg;
         dlg.show();
